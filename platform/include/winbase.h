@@ -1,0 +1,15 @@
+// Kernel services.
+#pragma once
+
+#include "windef.h"
+#include "winerror.h"
+#include "synchapi.h"
+#include "processthreadsapi.h"
+#include "errhandlingapi.h"
+#include "stringapiset.h"
+#include "crtwide.h"
+#include "libloaderapi.h"
+#include "sysinfoapi.h"
+#include "winver.h"
+#include "memoryapi.h"
+#include "eventlogapi.h"
