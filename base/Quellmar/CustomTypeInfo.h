@@ -22,7 +22,6 @@ class CCustomTypeInfo : public CComObjectRootEx<CComMultiThreadModel>, public IT
 {
 public:
     CCustomTypeInfo();
-    virtual ~CCustomTypeInfo();
 
     // The wrapper entry is never reached (the first entry answers ITypeInfo);
     // the wrapper is created and held all the same.
@@ -87,6 +86,7 @@ public:
     virtual HRESULT TranslateError(HRESULT hr, EXCEPINFO* excepInfo) = 0;
     virtual HRESULT SanitizeName(BSTR* name);
     virtual HRESULT AppendNameSuffix(BSTR* name, int n);
+    virtual ~CCustomTypeInfo();
 
 protected:
     enum MemberKind : uint32_t { kFunctionMember = 0, kVariableMember = 1 };
