@@ -2,6 +2,7 @@
 #include <winbase.h>
 #include <winplat/dllmain.h>
 
+#include "kernel_text.h"
 #include "module_internal.h"
 
 #include <dlfcn.h>
@@ -138,69 +139,12 @@ bool IsKernel32Name(std::string_view name)
 
 std::string ToUtf8(LPCWSTR text)
 {
-    std::string out;
-    if (!text) return out;
-    for (const WCHAR* p = text; *p; ++p) {
-        uint32_t c = *p;
-        if (c >= 0xD800 && c <= 0xDBFF && p[1] >= 0xDC00 && p[1] <= 0xDFFF) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (uint32_t(p[1]) - 0xDC00);
-            ++p;
-        } else if (c >= 0xD800 && c <= 0xDFFF) {
-            c = 0xFFFD;
-        }
-        if (c < 0x80) {
-            out += char(c);
-        } else if (c < 0x800) {
-            out += char(0xC0 | (c >> 6));
-            out += char(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += char(0xE0 | (c >> 12));
-            out += char(0x80 | ((c >> 6) & 0x3F));
-            out += char(0x80 | (c & 0x3F));
-        } else {
-            out += char(0xF0 | (c >> 18));
-            out += char(0x80 | ((c >> 12) & 0x3F));
-            out += char(0x80 | ((c >> 6) & 0x3F));
-            out += char(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
+    return text ? text::Utf16ToUtf8(text) : std::string();
 }
 
 std::u16string ToUtf16(std::string_view text)
 {
-    std::u16string out;
-    size_t i = 0;
-    while (i < text.size()) {
-        const auto b = uint8_t(text[i]);
-        uint32_t c = 0xFFFD;
-        size_t n = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
-        if (n == 1) {
-            c = b;
-        } else if (n > 1 && i + n <= text.size()) {
-            c = b & (0x7F >> n);
-            for (size_t k = 1; k < n; ++k) {
-                const auto t = uint8_t(text[i + k]);
-                if ((t >> 6) != 2) {
-                    c = 0xFFFD;
-                    n = k;
-                    break;
-                }
-                c = (c << 6) | (t & 0x3F);
-            }
-        } else {
-            n = 1;
-        }
-        i += n;
-        if (c >= 0x10000 && c <= 0x10FFFF) {
-            c -= 0x10000;
-            out += char16_t(0xD800 + (c >> 10));
-            out += char16_t(0xDC00 + (c & 0x3FF));
-        } else {
-            out += char16_t(c > 0x10FFFF ? 0xFFFD : c);
-        }
-    }
-    return out;
+    return text::Utf8ToUtf16(text);
 }
 
 }  // namespace winplat::module
