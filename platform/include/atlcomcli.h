@@ -1,6 +1,7 @@
 // Client-side helpers: interface smart pointers, CComBSTR and CComVariant.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -151,7 +152,7 @@ public:
     T* operator=(const CComPtr<T>& lp) noexcept { return *this = lp.p; }
     T* operator=(CComPtr<T>&& lp) noexcept
     {
-        if (this != &lp) this->Attach(lp.Detach());
+        if (this != std::addressof(lp)) this->Attach(lp.Detach());
         return *this;
     }
     // A pointer of another interface is converted by QueryInterface.
@@ -289,7 +290,7 @@ public:
     }
     CComBSTR& operator=(CComBSTR&& src) noexcept
     {
-        if (this != &src) {
+        if (this != std::addressof(src)) {
             ::SysFreeString(m_str);
             m_str = src.m_str;
             src.m_str = nullptr;

@@ -1,6 +1,7 @@
 // COM run-time core: apartments, message filters, task memory, the
 // free-threaded marshaler and disconnection.
 #include <objbase.h>
+#include <synchapi.h>
 
 #include <gtest/gtest.h>
 
@@ -268,6 +269,59 @@ TEST(ComDisconnect, CallsDisconnectObjectOfTheObjectsMarshaler)
     EXPECT_EQ(CoDisconnectObject(&withFtm, 0), S_OK);
     EXPECT_EQ(withFtm.refs, 1u);
     withFtm.ftm->Release();
+}
+
+struct Events {
+    HANDLE h[3];
+    Events()
+    {
+        for (HANDLE& e : h) e = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    }
+    ~Events()
+    {
+        for (HANDLE e : h) CloseHandle(e);
+    }
+};
+
+TEST(ComWait, ReturnsTheSignalledIndexOrCallPending)
+{
+    Events ev;
+    DWORD index = 99;
+    EXPECT_EQ(CoWaitForMultipleHandles(0, 0, 3, ev.h, &index), RPC_S_CALLPENDING);
+    EXPECT_EQ(CoWaitForMultipleHandles(0, 20, 3, ev.h, &index), RPC_S_CALLPENDING);
+
+    SetEvent(ev.h[2]);
+    EXPECT_EQ(CoWaitForMultipleHandles(0, 0, 3, ev.h, &index), S_OK);
+    EXPECT_EQ(index, 2u);
+    EXPECT_EQ(CoWaitForMultipleHandles(COWAIT_WAITALL, 0, 3, ev.h, &index), RPC_S_CALLPENDING);
+    SetEvent(ev.h[0]);
+    SetEvent(ev.h[1]);
+    EXPECT_EQ(CoWaitForMultipleHandles(COWAIT_WAITALL, INFINITE, 3, ev.h, &index), S_OK);
+    EXPECT_EQ(index, 0u);
+}
+
+TEST(ComWait, WakesWhenAnotherThreadSignals)
+{
+    Events ev;
+    std::thread setter([&] {
+        Sleep(20);
+        SetEvent(ev.h[1]);
+    });
+    DWORD index = 99;
+    EXPECT_EQ(CoWaitForMultipleHandles(0, INFINITE, 3, ev.h, &index), S_OK);
+    EXPECT_EQ(index, 1u);
+    setter.join();
+}
+
+TEST(ComWait, RejectsBadArguments)
+{
+    Events ev;
+    DWORD index = 99;
+    EXPECT_EQ(CoWaitForMultipleHandles(0, 0, 1, ev.h, nullptr), E_INVALIDARG);
+    EXPECT_EQ(CoWaitForMultipleHandles(0, 0, 1, nullptr, &index), E_INVALIDARG);
+    EXPECT_EQ(CoWaitForMultipleHandles(0, 0, 0, ev.h, &index), RPC_E_NO_SYNC);
+    HANDLE bogus = reinterpret_cast<HANDLE>(0x7777);
+    EXPECT_TRUE(FAILED(CoWaitForMultipleHandles(0, 0, 1, &bogus, &index)));
 }
 
 TEST(ComCurrentProcess, StableWithinTheProcess)
