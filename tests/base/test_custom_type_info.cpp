@@ -101,6 +101,7 @@ TEST_F(CustomTypeInfoTest, MemberNamesAreSanitisedAndMadeUniqueAcrossTheChain)
         baseId = t.Method(u"shared");
         return t.lastResult;
     });
+    ASSERT_EQ(base->EnsureBuilt(), S_OK);  // else its build would take ids amid the derived one's
     struct Row {
         const char16_t* in;
         std::u16string stored;
@@ -405,6 +406,7 @@ TEST_F(CustomTypeInfoTest, FuncDescCopiesOwnTheirParameterArrays)
         t.AddFunction(u"none", &none, nullptr, nullptr);
         return t.lastResult;
     });
+    ASSERT_EQ(info->EnsureBuilt(), S_OK);
     params[0].tdesc.vt = VT_EMPTY;  // the stored copy does not follow the caller's array
 
     FUNCDESC* first = nullptr;
@@ -486,6 +488,7 @@ TEST_F(CustomTypeInfoTest, DocumentationGivesStoredNamesAndAsksTheBases)
     EXPECT_EQ(std::u16string(name), u"Docs");
     SysFreeString(name);
     EXPECT_EQ(info->builds.load(), 0) << "the type name needs no build";
+    ASSERT_EQ(info->EnsureBuilt(), S_OK);
 
     EXPECT_EQ(info->NameOf(own), u"my_member");
     EXPECT_EQ(info->NameOf(baseId), u"inBase");
