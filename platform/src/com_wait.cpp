@@ -1,0 +1,25 @@
+// CoWaitForMultipleHandles over the kernel handle table.
+#include <objbase.h>
+#include <synchapi.h>
+#include <errhandlingapi.h>
+#include <winplat/handles.h>
+
+HRESULT WINAPI CoWaitForMultipleHandles(DWORD dwFlags, DWORD dwTimeout, ULONG cHandles, LPHANDLE pHandles,
+                                        LPDWORD lpdwindex)
+{
+    if (!lpdwindex || !pHandles) return E_INVALIDARG;
+    *lpdwindex = 0;
+    if (cHandles == 0) return RPC_E_NO_SYNC;
+    if (cHandles > MAXIMUM_WAIT_OBJECTS) return E_INVALIDARG;
+
+    const BOOL waitAll = (dwFlags & COWAIT_WAITALL) ? TRUE : FALSE;
+    const DWORD r = winplat::WaitHandles(cHandles, pHandles, waitAll, dwTimeout);
+    if (r == WAIT_TIMEOUT) return RPC_S_CALLPENDING;
+    if (r == WAIT_FAILED) {
+        const DWORD e = GetLastError();
+        return e ? HRESULT_FROM_WIN32(e) : E_FAIL;
+    }
+    // The signalled index, or WAIT_ABANDONED_0 + index for an abandoned mutex.
+    *lpdwindex = r;
+    return S_OK;
+}
