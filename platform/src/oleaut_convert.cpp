@@ -176,11 +176,17 @@ HRESULT ToCurrency(const Value& v, CY& out)
         units = v.i * 10000;
     } else if (v.kind == Value::Cy) {
         units = v.i;
+    } else if (v.kind == Value::Dec) {
+        // Exact, half away from zero.
+        const u128 scaled = v.mant * 10000;
+        u128 q = v.scale ? scaled / Pow10(v.scale) : scaled;
+        if (v.scale && scaled % Pow10(v.scale) >= Pow10(v.scale) / 2) ++q;
+        if (q > u128(INT64_MAX) + 1) return DISP_E_OVERFLOW;
+        units = v.neg ? -i128(q) : i128(q);
     } else {
-        // Reals and decimals go through the double, as OLE does.
-        double r;
-        if (!RoundEven(ToDouble(v) * 10000.0, r) || !(r >= -9223372036854775808.0 && r < 9223372036854775808.0))
-            return DISP_E_OVERFLOW;
+        // The real scaled in extended precision, half to even.
+        const long double r = std::nearbyintl((long double)v.r * 10000.0L);
+        if (!(r >= -9223372036854775808.0L && r < 9223372036854775808.0L)) return DISP_E_OVERFLOW;
         units = i128(r);
     }
     if (units < INT64_MIN || units > INT64_MAX) return DISP_E_OVERFLOW;
@@ -353,7 +359,7 @@ HRESULT ParseNumber(const std::u16string& s, ParsedNumber& out)
                   : -1;
             if (d < 0 || unsigned(d) >= base) break;
             v = v * base + unsigned(d);
-            if (v > UINT64_MAX) return DISP_E_OVERFLOW;
+            if (v > 0xFFFFFFFFu) return DISP_E_OVERFLOW;  // literals have at most 32 bits
             ++i;
         }
         if (i == start) return DISP_E_TYPEMISMATCH;
@@ -427,9 +433,8 @@ HRESULT ParseNumber(const std::u16string& s, ParsedNumber& out)
 HRESULT ParsedToValue(const ParsedNumber& p, Value& v)
 {
     if (p.radix) {
-        // Up to 32 bits the literal is a signed 32-bit number, as the text "&HFFFF0000" means in scripts.
         v.kind = Value::Int;
-        v.vt = p.radixValue <= 0xFFFFFFFFu ? VT_UI4 : VT_UI8;
+        v.vt = VT_UI4;
         v.i = i128(p.radixValue);
         return S_OK;
     }
@@ -679,12 +684,13 @@ HRESULT TextToVariant(BSTR text, VARTYPE vt, USHORT flags, VARIANT& out)
     if (p.radix) {
         v.kind = Value::Int;
         v.vt = VT_I8;
-        v.i = p.radixValue <= 0xFFFFFFFFu ? i128(int32_t(uint32_t(p.radixValue))) : i128(int64_t(p.radixValue));
+        // Beyond the integer types a literal is a signed 32-bit number: &HFFFFFFFF is -1.
+        v.i = i128(int32_t(uint32_t(p.radixValue)));
     } else if (FAILED(hr = ParsedToValue(p, v))) {
         return hr;
     }
-    if (vt == VT_R4 || vt == VT_R8 || vt == VT_CY) {
-        // Text reaches reals and currency through the nearest double.
+    if (vt == VT_R4 || vt == VT_R8 || vt == VT_CY || vt == VT_BOOL) {
+        // Text reaches reals, currency and booleans through the nearest double.
         if (!p.radix) {
             std::string t = (p.neg ? "-" : "") + (p.digits.empty() ? std::string("0") : p.digits) + "e" +
                             std::to_string(p.exp10);

@@ -138,4 +138,413 @@ TEST(VariantChangeType, ScalarMatrix)
     }
 }
 
+
+// ---------------------------------------------------------------- reals
+
+struct RealCase {
+    double value;
+    const char* expected;
+};
+
+// Text of doubles has 15 significant digits, of floats 7; to DECIMAL a real keeps
+// the digits its precision holds.
+const RealCase kR8Text[] = {
+    {0.0, "s:0"},
+    {-0.0, "s:0"},
+    {1.0, "s:1"},
+    {-1.0, "s:-1"},
+    {100.0, "s:100"},
+    {100000000000000.0, "s:100000000000000"},
+    {99999999999999.906, "s:99999999999999.9"},
+    {999999999999999.0, "s:999999999999999"},
+    {1000000000000000.0, "s:1E+15"},
+    {1234567890123456.0, "s:1.23456789012346E+15"},
+    {10000000000000000.0, "s:1E+16"},
+    {1.2345678901234568e+17, "s:1.23456789012346E+17"},
+    {1.0000000000000001e+300, "s:1E+300"},
+    {1.0000000000000001e-05, "s:1E-05"},
+    {0.0001, "s:0.0001"},
+    {1.4999999999999999e-07, "s:1.5E-07"},
+    {0.000123456789, "s:0.000123456789"},
+    {0.33333333333333331, "s:0.333333333333333"},
+    {0.66666666666666663, "s:0.666666666666667"},
+    {0.14285714285714285, "s:0.142857142857143"},
+    {123456.78901234567, "s:123456.789012346"},
+    {0.30000000000000004, "s:0.3"},
+    {1e-300, "s:1E-300"},
+    {4.9406564584124654e-324, "s:4.94065645841247E-324"},
+    {1.7976931348623157e+308, "s:1.79769313486232E+308"},
+    {12345678.9, "s:12345678.9"},
+    {5.0000000000000002e-05, "s:5E-05"},
+    {999999999999999.88, "s:1E+15"},
+    {0.000125, "s:0.000125"},
+    {1234567890.12345, "s:1234567890.12345"},
+};
+
+const RealCase kR4Text[] = {
+    {0.100000001, "s:0.1"},
+    {0.333333343, "s:0.3333333"},
+    {10000000.0, "s:1E+07"},
+    {15000000.0, "s:1.5E+07"},
+    {12345678.0, "s:1.234568E+07"},
+    {1000000.0, "s:1000000"},
+    {9999999.0, "s:9999999"},
+    {9.99999975e-06, "s:1E-05"},
+    {9.99999975e-05, "s:0.0001"},
+    {123.456001, "s:123.456"},
+    {3.40282347e+38, "s:3.402823E+38"},
+    {1.00000001e-07, "s:1E-07"},
+    {16777216.0, "s:1.677722E+07"},
+};
+
+const RealCase kR8Decimal[] = {
+    {0.33333333333333331, "dec:0:16:0:3333333333333333"},
+    {0.66666666666666663, "dec:0:16:0:6666666666666666"},
+    {0.14285714285714285, "dec:0:16:0:1428571428571429"},
+    {0.12345678901234568, "dec:0:16:0:1234567890123457"},
+    {1234.5678901234567, "dec:0:12:0:1234567890123457"},
+    {9.9999999999999995e-21, "dec:0:20:0:1"},
+    {123456789.12345679, "dec:0:7:0:1234567891234568"},
+    {0.00012345678901234567, "dec:0:19:0:1234567890123457"},
+    {9.9999999999999996e+27, "dec:0:0:542101086:4477987603513081856"},
+    {7.8999999999999997e+28, "dec:0:0:4282598581:5861311769720389632"},
+    {7.9999999999999997e+28, "#OV"},
+    {9.9999999999999997e-29, "dec:0:28:0:1"},
+    {9.9999999999999994e-30, "dec:0:0:0:0"},
+    {99999999999999.984, "dec:0:0:0:100000000000000"},
+    {10000000000000000.0, "dec:0:0:0:10000000000000000"},
+    {1.2345678901234567e+19, "dec:0:0:0:12345678901234567168"},
+    {0.5, "dec:0:1:0:5"},
+    {-2.75, "dec:128:2:0:275"},
+    {1.0000000000000001e-15, "dec:0:15:0:1"},
+    {1.23456789012345e-05, "dec:0:19:0:123456789012345"},
+    {3.14159265358979, "dec:0:14:0:314159265358979"},
+};
+
+const RealCase kR4Decimal[] = {
+    {0.333333343, "dec:0:7:0:3333333"},
+    {0.100000001, "dec:0:1:0:1"},
+    {123456.789, "dec:0:2:0:12345679"},
+    {1.00000001e-10, "dec:0:10:0:1"},
+    {16777216.0, "dec:0:0:0:16777216"},
+};
+
+TEST(VariantChangeType, RealsToTextAndDecimal)
+{
+    for (const RealCase& c : kR8Text) EXPECT_EQ(Expected(Convert({VT_R8, 0, c.value, nullptr}, VT_BSTR)), c.expected) << c.value;
+    for (const RealCase& c : kR4Text) EXPECT_EQ(Expected(Convert({VT_R4, 0, c.value, nullptr}, VT_BSTR)), c.expected) << c.value;
+    for (const RealCase& c : kR8Decimal)
+        EXPECT_EQ(Expected(Convert({VT_R8, 0, c.value, nullptr}, VT_DECIMAL)), c.expected) << c.value;
+    for (const RealCase& c : kR4Decimal)
+        EXPECT_EQ(Expected(Convert({VT_R4, 0, c.value, nullptr}, VT_DECIMAL)), c.expected) << c.value;
+}
+
+// ---------------------------------------------------------------- numbers in text
+
+const VARTYPE kTextTargets[] = {VT_I4, VT_UI1, VT_I2, VT_I8, VT_UI8, VT_R8, VT_R4, VT_CY, VT_DECIMAL, VT_BOOL};
+constexpr size_t kTextTargetCount = sizeof kTextTargets / sizeof kTextTargets[0];
+
+struct TextRow {
+    const char16_t* text;
+    const char* expected[kTextTargetCount];
+};
+
+const TextRow kNumberTexts[] = {
+    {u"+3", {"3", "3", "3", "3", "3", "3", "3", "cy:30000", "dec:0:0:0:3", "bool:-1"}},
+    {u" - 3", {"-3", "#OV", "-3", "-3", "#OV", "-3", "-3", "cy:-30000", "dec:128:0:0:3", "bool:-1"}},
+    {u"-  3", {"-3", "#OV", "-3", "-3", "#OV", "-3", "-3", "cy:-30000", "dec:128:0:0:3", "bool:-1"}},
+    {u"(5)", {"-5", "#OV", "-5", "-5", "#OV", "-5", "-5", "cy:-50000", "dec:128:0:0:5", "bool:-1"}},
+    {u"1 000", {"#TM", "#TM", "#TM", "#TM", "#TM", "#TM", "#TM", "#TM", "#TM", "#TM"}},
+    {u"5-", {"-5", "#OV", "-5", "-5", "#OV", "-5", "-5", "cy:-50000", "dec:128:0:0:5", "bool:-1"}},
+    {u".5", {"0", "0", "0", "0", "0", "0.5", "0.5", "cy:5000", "dec:0:1:0:5", "bool:-1"}},
+    {u"5.", {"5", "5", "5", "5", "5", "5", "5", "cy:50000", "dec:0:0:0:5", "bool:-1"}},
+    {u"1e400", {"#OV", "#OV", "#OV", "#OV", "#OV", "#OV", "#OV", "#OV", "#OV", "#OV"}},
+    {u"1e-400", {"0", "0", "0", "0", "0", "0", "0", "cy:0", "dec:0:0:0:0", "bool:0"}},  // mended: no scale beyond 28
+    {u"&O17", {"15", "15", "15", "15", "15", "15", "15", "cy:150000", "dec:0:0:0:15", "bool:-1"}},  // mended: literals are numbers for currency too
+    {u"&HFFFFFFFF", {"-1", "#OV", "#OV", "4294967295", "4294967295", "-1", "-1", "cy:-10000", "dec:128:0:0:1", "bool:-1"}},  // mended: a 32-bit literal is a signed 32-bit number
+    {u"&HFFFF", {"65535", "#OV", "-1", "65535", "65535", "65535", "65535", "cy:655350000", "dec:0:0:0:65535", "bool:-1"}},  // mended: literals are numbers for currency too
+    {u"&H80000000", {"-2147483648", "#OV", "#OV", "2147483648", "2147483648", "-2147483648", "-2.14748365e+09", "cy:-21474836480000", "dec:128:0:0:2147483648", "bool:-1"}},  // mended: a 32-bit literal is a signed 32-bit number
+    {u"&HFFFFFFFFFFFFFFFF", {"#OV", "#OV", "#OV", "#OV", "#OV", "#OV", "#OV", "#OV", "#OV", "#OV"}},
+    {u"1,2,3", {"123", "123", "123", "123", "123", "123", "123", "cy:1230000", "dec:0:0:0:123", "bool:-1"}},
+    {u"1,,2", {"12", "12", "12", "12", "12", "12", "12", "cy:120000", "dec:0:0:0:12", "bool:-1"}},
+    {u",1", {"#TM", "#TM", "#TM", "#TM", "#TM", "#TM", "#TM", "#TM", "#TM", "#TM"}},
+    {u"1.5e", {"#TM", "#TM", "#TM", "#TM", "#TM", "#TM", "#TM", "#TM", "#TM", "#TM"}},
+    {u"1.5e+2", {"150", "150", "150", "150", "150", "150", "150", "cy:1500000", "dec:0:0:0:150", "bool:-1"}},
+    {u"1E2", {"100", "100", "100", "100", "100", "100", "100", "cy:1000000", "dec:0:0:0:100", "bool:-1"}},
+    {u"1d2", {"#TM", "#TM", "#TM", "#TM", "#TM", "#TM", "#TM", "#TM", "#TM", "#TM"}},
+    {u"--1", {"#TM", "#TM", "#TM", "#TM", "#TM", "#TM", "#TM", "#TM", "#TM", "#TM"}},
+    {u"1.2.3", {"#TM", "#TM", "#TM", "#TM", "#TM", "#TM", "#TM", "#TM", "#TM", "#TM"}},
+    {u"\t7\t", {"7", "7", "7", "7", "7", "7", "7", "cy:70000", "dec:0:0:0:7", "bool:-1"}},
+    {u"7\n", {"7", "7", "7", "7", "7", "7", "7", "cy:70000", "dec:0:0:0:7", "bool:-1"}},
+    {u"$ 5", {"5", "5", "5", "5", "5", "5", "5", "cy:50000", "dec:0:0:0:5", "bool:-1"}},
+    {u"5$", {"5", "5", "5", "5", "5", "5", "5", "cy:50000", "dec:0:0:0:5", "bool:-1"}},
+    {u"-$5", {"-5", "#OV", "-5", "-5", "#OV", "-5", "-5", "cy:-50000", "dec:128:0:0:5", "bool:-1"}},
+    {u"$-5", {"-5", "#OV", "-5", "-5", "#OV", "-5", "-5", "cy:-50000", "dec:128:0:0:5", "bool:-1"}},
+    {u"0", {"0", "0", "0", "0", "0", "0", "0", "cy:0", "dec:0:0:0:0", "bool:0"}},
+    {u"-0", {"0", "0", "0", "0", "0", "-0", "-0", "cy:0", "dec:0:0:0:0", "bool:0"}},
+    {u"00012", {"12", "12", "12", "12", "12", "12", "12", "cy:120000", "dec:0:0:0:12", "bool:-1"}},
+    {u"1e", {"#TM", "#TM", "#TM", "#TM", "#TM", "#TM", "#TM", "#TM", "#TM", "#TM"}},
+    {u"e1", {"#TM", "#TM", "#TM", "#TM", "#TM", "#TM", "#TM", "#TM", "#TM", "#TM"}},
+    {u"2147483647", {"2147483647", "#OV", "#OV", "2147483647", "2147483647", "2147483647", "2.14748365e+09", "cy:21474836470000", "dec:0:0:0:2147483647", "bool:-1"}},
+    {u"2147483648", {"#OV", "#OV", "#OV", "2147483648", "2147483648", "2147483648", "2.14748365e+09", "cy:21474836480000", "dec:0:0:0:2147483648", "bool:-1"}},
+    {u"-2147483648", {"-2147483648", "#OV", "#OV", "-2147483648", "#OV", "-2147483648", "-2.14748365e+09", "cy:-21474836480000", "dec:128:0:0:2147483648", "bool:-1"}},
+    {u"-2147483649", {"#OV", "#OV", "#OV", "-2147483649", "#OV", "-2147483649", "-2.14748365e+09", "cy:-21474836490000", "dec:128:0:0:2147483649", "bool:-1"}},
+    {u"2147483647.5", {"#OV", "#OV", "#OV", "2147483648", "2147483648", "2147483647.5", "2.14748365e+09", "cy:21474836475000", "dec:0:1:0:21474836475", "bool:-1"}},
+    {u"4294967295", {"#OV", "#OV", "#OV", "4294967295", "4294967295", "4294967295", "4.2949673e+09", "cy:42949672950000", "dec:0:0:0:4294967295", "bool:-1"}},
+    {u"0.5", {"0", "0", "0", "0", "0", "0.5", "0.5", "cy:5000", "dec:0:1:0:5", "bool:-1"}},
+    {u"1.5", {"2", "2", "2", "2", "2", "1.5", "1.5", "cy:15000", "dec:0:1:0:15", "bool:-1"}},
+    {u"-2.5", {"-2", "#OV", "-2", "-2", "#OV", "-2.5", "-2.5", "cy:-25000", "dec:128:1:0:25", "bool:-1"}},
+    {u"9223372036854775807", {"#OV", "#OV", "#OV", "9223372036854775807", "9223372036854775807", "9.2233720368547758e+18", "9.22337204e+18", "#OV", "dec:0:0:0:9223372036854775807", "bool:-1"}},  // mended: the nearest double
+    {u"9223372036854775808", {"#OV", "#OV", "#OV", "#OV", "9223372036854775808", "9.2233720368547758e+18", "9.22337204e+18", "#OV", "dec:0:0:0:9223372036854775808", "bool:-1"}},  // mended: the nearest double
+    {u"18446744073709551615", {"#OV", "#OV", "#OV", "#OV", "18446744073709551615", "1.8446744073709552e+19", "1.84467441e+19", "#OV", "dec:0:0:0:18446744073709551615", "bool:-1"}},
+    {u"1e28", {"#OV", "#OV", "#OV", "#OV", "#OV", "9.9999999999999996e+27", "9.99999944e+27", "#OV", "dec:0:0:542101086:4477988020393345024", "bool:-1"}},
+    {u"7.9228162514264337593543950335e28", {"#OV", "#OV", "#OV", "#OV", "#OV", "7.9228162514264338e+28", "7.92281625e+28", "#OV", "dec:0:0:4294967295:18446744073709551615", "bool:-1"}},  // mended: the nearest double
+    {u"79228162514264337593543950336", {"#OV", "#OV", "#OV", "#OV", "#OV", "7.9228162514264338e+28", "7.92281625e+28", "#OV", "#OV", "bool:-1"}},  // mended: the nearest double
+    {u"0.0000000000000000000000000001", {"0", "0", "0", "0", "0", "9.9999999999999997e-29", "1e-28", "cy:0", "dec:0:28:0:1", "bool:-1"}},  // mended: the nearest double
+    {u"0.00000000000000000000000000001", {"0", "0", "0", "0", "0", "9.9999999999999994e-30", "1e-29", "cy:0", "dec:0:0:0:0", "bool:-1"}},  // mended: the nearest double; no scale beyond 28
+    {u"1.0000000000000000000000000001", {"1", "1", "1", "1", "1", "1", "1", "cy:10000", "dec:0:28:542101086:4477988020393345025", "bool:-1"}},
+    {u"123456789012345678901234567890", {"#OV", "#OV", "#OV", "#OV", "#OV", "1.2345678901234568e+29", "1.23456789e+29", "#OV", "#OV", "bool:-1"}},  // mended: the nearest double
+};
+
+TEST(VariantChangeType, NumbersInText)
+{
+    for (const TextRow& row : kNumberTexts) {
+        const std::string shown = Narrow(row.text, std::char_traits<char16_t>::length(row.text));
+        for (size_t t = 0; t < kTextTargetCount; ++t)
+            EXPECT_EQ(Expected(Convert({VT_BSTR, 0, 0, row.text}, kTextTargets[t])), row.expected[t])
+                << "'" << shown << "' to vt " << kTextTargets[t];
+    }
+}
+
+// ---------------------------------------------------------------- booleans
+
+TEST(VariantChangeType, BooleanText)
+{
+    EXPECT_EQ(Convert({VT_BOOL, -1, 0, nullptr}, VT_BSTR).value, "s:-1");
+    EXPECT_EQ(Convert({VT_BOOL, 0, 0, nullptr}, VT_BSTR).value, "s:0");
+    for (USHORT flags : {USHORT(VARIANT_ALPHABOOL), USHORT(VARIANT_LOCALBOOL),
+                         USHORT(VARIANT_ALPHABOOL | VARIANT_LOCALBOOL)}) {
+        EXPECT_EQ(Convert({VT_BOOL, -1, 0, nullptr}, VT_BSTR, flags).value, "s:True");
+        EXPECT_EQ(Convert({VT_BOOL, 0, 0, nullptr}, VT_BSTR, flags).value, "s:False");
+        // The flag changes nothing else.
+        EXPECT_EQ(Convert({VT_I4, -1, 0, nullptr}, VT_BSTR, flags).value, "s:-1");
+    }
+    const std::pair<const char16_t*, const char*> texts[] = {
+        {u"True", "bool:-1"},   {u"TRUE", "bool:-1"},   {u"true", "bool:-1"},  {u"false", "bool:0"},
+        {u"#TRUE#", "bool:-1"}, {u"#FALSE#", "bool:0"}, {u"0", "bool:0"},      {u"-0", "bool:0"},
+        {u"2.5", "bool:-1"},    {u"-1", "bool:-1"},     {u"1e-29", "bool:-1"}, {u"1e400", "#OV"},
+        {u"yes", "#TM"},        {u"", "#TM"},           {u"Truth", "#TM"},
+    };
+    for (const auto& t : texts)
+        EXPECT_EQ(Expected(Convert({VT_BSTR, 0, 0, t.first}, VT_BOOL)), t.second)
+            << Narrow(t.first, std::char_traits<char16_t>::length(t.first));
+    // Only booleans read the words.
+    EXPECT_EQ(Convert({VT_BSTR, 0, 0, u"True"}, VT_I4).hr, DISP_E_TYPEMISMATCH);
+    // The system converts arguments in place with VARIANT_ALPHABOOL.
+    VARIANT v = Make({VT_BSTR, 0, 0, u"False"});
+    ASSERT_EQ(VariantChangeType(&v, &v, VARIANT_ALPHABOOL, VT_BOOL), S_OK);
+    EXPECT_EQ(Describe(v), "bool:0");
+}
+
+// ---------------------------------------------------------------- currency and decimals
+
+TEST(VariantChangeType, CurrencyAndDecimalRounding)
+{
+    struct Case {
+        Src src;
+        VARTYPE vt;
+        const char* expected;
+    };
+    const Case cases[] = {
+        // Currency to integers: half to even.
+        {{VT_CY, -15000, 0, nullptr}, VT_I4, "-2"},
+        {{VT_CY, -25000, 0, nullptr}, VT_I4, "-2"},
+        {{VT_CY, -35000, 0, nullptr}, VT_I4, "-4"},
+        {{VT_CY, -12345, 0, nullptr}, VT_I4, "-1"},
+        {{VT_CY, -5001, 0, nullptr}, VT_I4, "-1"},
+        {{VT_CY, 45000, 0, nullptr}, VT_I8, "4"},
+        {{VT_CY, 35000, 0, nullptr}, VT_I8, "4"},
+        {{VT_CY, 5000, 0, nullptr}, VT_UI8, "0"},
+        // mended: the reference takes negative currency down to the next integer below for 64-bit results
+        {{VT_CY, -12345, 0, nullptr}, VT_I8, "-1"},
+        {{VT_CY, -25000, 0, nullptr}, VT_I8, "-2"},
+        {{VT_CY, -15000, 0, nullptr}, VT_UI8, "#OV"},
+        // Reals to currency: the double times 10000, half to even.
+        {{VT_R8, 0, 0.00005, nullptr}, VT_CY, "cy:1"},
+        {{VT_R8, 0, 0.00015, nullptr}, VT_CY, "cy:1"},
+        {{VT_R8, 0, 0.00025, nullptr}, VT_CY, "cy:3"},
+        {{VT_R8, 0, -0.00005, nullptr}, VT_CY, "cy:-1"},
+        {{VT_R8, 0, 0.12345, nullptr}, VT_CY, "cy:1235"},
+        {{VT_R8, 0, 1e-5, nullptr}, VT_CY, "cy:0"},
+        {{VT_R8, 0, 922337203685477.0, nullptr}, VT_CY, "cy:9223372036854770000"},
+        {{VT_R8, 0, 922337203685477.5807, nullptr}, VT_CY, "#OV"},
+        {{VT_R8, 0, -922337203685478.0, nullptr}, VT_CY, "#OV"},
+        // Text and decimals reach currency through the double.
+        {{VT_BSTR, 0, 0, u"0.00015"}, VT_CY, "cy:1"},
+        {{VT_BSTR, 0, 0, u"0.00025"}, VT_CY, "cy:3"},
+        {{VT_BSTR, 0, 0, u"0.000049999"}, VT_CY, "cy:0"},
+        {{VT_BSTR, 0, 0, u"922337203685477.5807"}, VT_CY, "#OV"},
+        {{VT_DECIMAL, 15, 5, nullptr}, VT_CY, "cy:2"},
+        {{VT_DECIMAL, 25, 5, nullptr}, VT_CY, "cy:3"},
+        {{VT_DECIMAL, -5, 5, nullptr}, VT_CY, "cy:-1"},
+        {{VT_DECIMAL, 123456789, 9, nullptr}, VT_CY, "cy:1235"},
+        // Decimals to integers: half to even.
+        {{VT_DECIMAL, -25, 1, nullptr}, VT_I8, "-2"},
+        {{VT_DECIMAL, 35, 1, nullptr}, VT_I8, "4"},
+        {{VT_DECIMAL, 45, 1, nullptr}, VT_I8, "4"},
+        {{VT_DECIMAL, 123456789, 9, nullptr}, VT_I8, "0"},
+        // Text forms.
+        {{VT_CY, 0, 0, nullptr}, VT_BSTR, "s:0"},
+        {{VT_CY, -1, 0, nullptr}, VT_BSTR, "s:-0.0001"},
+        {{VT_CY, 123400, 0, nullptr}, VT_BSTR, "s:12.34"},
+        {{VT_CY, 5, 0, nullptr}, VT_BSTR, "s:0.0005"},
+        {{VT_CY, 9223372036854775807LL, 0, nullptr}, VT_BSTR, "s:922337203685477.5807"},
+        {{VT_DECIMAL, -5, 5, nullptr}, VT_BSTR, "s:-0.00005"},
+        {{VT_DECIMAL, 1, 28, nullptr}, VT_BSTR, "s:0.0000000000000000000000000001"},
+        {{VT_DECIMAL, 1500, 3, nullptr}, VT_BSTR, "s:1.5"},
+    };
+    for (const Case& c : cases) {
+        VARIANT shown = Make(c.src);
+        EXPECT_EQ(Expected(Convert(c.src, c.vt)), c.expected) << Describe(shown) << " to vt " << c.vt;
+        VariantClear(&shown);
+    }
+}
+
+// ---------------------------------------------------------------- objects
+
+TEST(VariantChangeType, ObjectsGiveTheirValueProperty)
+{
+    CountingObject obj;
+    obj.value.vt = VT_R8;
+    obj.value.dblVal = 2.5;
+    VARIANT src, out;
+    src.vt = VT_DISPATCH;
+    src.pdispVal = &obj;
+    VariantInit(&out);
+
+    ASSERT_EQ(VariantChangeType(&out, &src, 0, VT_I4), S_OK);
+    EXPECT_EQ(Describe(out), "2");
+    EXPECT_EQ(obj.invokes, 1);
+    EXPECT_EQ(obj.lastId, DISPID_VALUE);
+    EXPECT_EQ(obj.lastFlags, DISPATCH_PROPERTYGET);
+    EXPECT_EQ(obj.refs, 1u);
+    ASSERT_EQ(VariantChangeType(&out, &src, VARIANT_ALPHABOOL, VT_BSTR), S_OK);
+    EXPECT_EQ(Describe(out), "s:2.5");
+    VariantClear(&out);
+
+    EXPECT_EQ(VariantChangeType(&out, &src, VARIANT_NOVALUEPROP, VT_I4), DISP_E_TYPEMISMATCH);
+    EXPECT_EQ(obj.invokes, 2);
+
+    VariantClear(&obj.value);
+    obj.value.vt = VT_BSTR;
+    obj.value.bstrVal = SysAllocString(u"abc");
+    EXPECT_EQ(VariantChangeType(&out, &src, 0, VT_I4), DISP_E_TYPEMISMATCH);
+    obj.invokeResult = DISP_E_MEMBERNOTFOUND;
+    EXPECT_EQ(VariantChangeType(&out, &src, 0, VT_I4), DISP_E_TYPEMISMATCH);
+
+    // Between interfaces no property is read.
+    const int before = obj.invokes;
+    ASSERT_EQ(VariantChangeType(&out, &src, 0, VT_DISPATCH), S_OK);
+    EXPECT_EQ(out.pdispVal, &obj);
+    EXPECT_EQ(obj.refs, 2u);
+    ASSERT_EQ(VariantChangeType(&out, &src, 0, VT_UNKNOWN), S_OK);
+    EXPECT_EQ(out.vt, VT_UNKNOWN);
+    EXPECT_EQ(obj.refs, 2u);
+    VariantClear(&out);
+    ASSERT_EQ(VariantChangeType(&out, &src, 0, VT_EMPTY), S_OK);
+    EXPECT_EQ(obj.invokes, before);
+    EXPECT_EQ(obj.refs, 1u);
+
+    // A plain IUnknown has no value; it becomes an IDispatch only by asking.
+    src.vt = VT_UNKNOWN;
+    EXPECT_EQ(VariantChangeType(&out, &src, 0, VT_I4), DISP_E_TYPEMISMATCH);
+    EXPECT_EQ(obj.invokes, before);
+    ASSERT_EQ(VariantChangeType(&out, &src, 0, VT_DISPATCH), S_OK);
+    EXPECT_EQ(out.vt, VT_DISPATCH);
+    VariantClear(&out);
+    obj.answersDispatch = false;
+    EXPECT_EQ(VariantChangeType(&out, &src, 0, VT_DISPATCH), E_NOINTERFACE);
+    EXPECT_EQ(obj.refs, 1u);
+
+    VARIANT none;
+    none.vt = VT_DISPATCH;
+    none.pdispVal = nullptr;
+    EXPECT_EQ(VariantChangeType(&out, &none, 0, VT_I4), DISP_E_BADVARTYPE);
+    EXPECT_EQ(VariantChangeType(&out, &none, 0, VT_BSTR), DISP_E_BADVARTYPE);
+    ASSERT_EQ(VariantChangeType(&out, &none, 0, VT_UNKNOWN), S_OK);
+    EXPECT_EQ(out.vt, VT_UNKNOWN);
+    EXPECT_EQ(out.punkVal, nullptr);
+}
+
+// ---------------------------------------------------------------- references, in place, bad types
+
+TEST(VariantChangeType, ReferencesAndInPlace)
+{
+    VARIANT out;
+    VariantInit(&out);
+    LONG n = 7;
+    VARIANT ref;
+    ref.vt = VT_BYREF | VT_I4;
+    ref.plVal = &n;
+    ASSERT_EQ(VariantChangeType(&out, &ref, 0, VT_BSTR), S_OK);
+    EXPECT_EQ(Describe(out), "s:7");
+    ASSERT_EQ(VariantChangeType(&out, &ref, 0, VT_I4), S_OK);
+    EXPECT_EQ(out.vt, VT_I4) << "the value, not the reference";
+    EXPECT_EQ(VariantChangeType(&out, &ref, 0, VT_BYREF | VT_I4), DISP_E_TYPEMISMATCH);
+
+    VARIANT inner = Make({VT_R8, 0, 3.5, nullptr}), outer;
+    outer.vt = VT_BYREF | VT_VARIANT;
+    outer.pvarVal = &inner;
+    ASSERT_EQ(VariantChangeType(&out, &outer, 0, VT_I4), S_OK);
+    EXPECT_EQ(Describe(out), "4");
+
+    // In place over a reference: the VARIANT changes, its target does not.
+    VARIANT self = ref;
+    ASSERT_EQ(VariantChangeType(&self, &self, 0, VT_R8), S_OK);
+    EXPECT_EQ(Describe(self), "7");
+    EXPECT_EQ(n, 7);
+
+    VARIANT text = Make({VT_BSTR, 0, 0, u"5"});
+    ASSERT_EQ(VariantChangeType(&text, &text, 0, VT_I4), S_OK);
+    EXPECT_EQ(Describe(text), "5");
+
+    // On failure the destination keeps its value, also in place.
+    VARIANT bad = Make({VT_BSTR, 0, 0, u"x"}), keep = Make({VT_I4, 99, 0, nullptr});
+    EXPECT_EQ(VariantChangeType(&keep, &bad, 0, VT_I4), DISP_E_TYPEMISMATCH);
+    EXPECT_EQ(Describe(keep), "99");
+    EXPECT_EQ(VariantChangeType(&bad, &bad, 0, VT_I4), DISP_E_TYPEMISMATCH);
+    EXPECT_EQ(Describe(bad), "s:x");
+    VariantClear(&bad);
+
+    // A NULL string converts to an empty one.
+    VARIANT null = Make({VT_BSTR, 0, 0, nullptr});
+    ASSERT_EQ(VariantChangeType(&out, &null, 0, VT_BSTR), S_OK);
+    ASSERT_NE(out.bstrVal, nullptr);
+    VariantClear(&out);
+}
+
+TEST(VariantChangeType, TargetAndSourceTypes)
+{
+    const Src i4{VT_I4, 3, 0, nullptr};
+    EXPECT_EQ(Convert(i4, VT_VARIANT).hr, DISP_E_TYPEMISMATCH);
+    EXPECT_EQ(Convert(i4, VT_RECORD).hr, DISP_E_TYPEMISMATCH);
+    EXPECT_EQ(Convert(i4, VT_ARRAY | VT_I4).hr, DISP_E_TYPEMISMATCH);
+    EXPECT_EQ(Convert(i4, 15).hr, DISP_E_BADVARTYPE);
+    EXPECT_EQ(Convert(i4, VT_VOID).hr, DISP_E_BADVARTYPE);
+    EXPECT_EQ(Convert(i4, VT_LPSTR).hr, DISP_E_BADVARTYPE);
+    EXPECT_EQ(Convert({15, 0, 0, nullptr}, VT_I4).hr, DISP_E_BADVARTYPE);
+
+    VARIANT arr, out;
+    VariantInit(&out);
+    arr.vt = VT_ARRAY | VT_I4;
+    arr.parray = SafeArrayCreateVector(VT_I4, 0, 2);
+    ASSERT_EQ(VariantChangeType(&out, &arr, 0, VT_ARRAY | VT_I4), S_OK);
+    EXPECT_NE(out.parray, arr.parray) << "a copy";
+    VariantClear(&out);
+    EXPECT_EQ(VariantChangeType(&out, &arr, 0, VT_I4), DISP_E_TYPEMISMATCH);
+    EXPECT_EQ(VariantChangeType(&out, &arr, 0, VT_BSTR), DISP_E_TYPEMISMATCH);
+    EXPECT_EQ(VariantChangeType(&out, &arr, 0, VT_ARRAY | VT_R8), DISP_E_TYPEMISMATCH);
+    VariantClear(&arr);
+}
+
 }  // namespace
