@@ -1,9 +1,10 @@
-// CoWaitForMultipleHandles: a wait that keeps a Qt thread's events flowing,
-// as a single-threaded apartment keeps its messages and calls flowing.
-#include "objbase.h"
-#include "synchapi.h"
-#include "errhandlingapi.h"
-#include "winplat/handles.h"
+// CoWaitForMultipleHandles over the kernel handle table. A thread with a Qt
+// event dispatcher keeps its events (and its posted thread messages) flowing
+// while it waits, as a single-threaded apartment keeps its messages flowing.
+#include <objbase.h>
+#include <synchapi.h>
+#include <errhandlingapi.h>
+#include <winplat/handles.h>
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
@@ -22,15 +23,15 @@ bool ThreadHasEventDispatcher()
 
 }  // namespace
 
-WINPLAT_API HRESULT WINAPI CoWaitForMultipleHandles(DWORD dwFlags, DWORD dwTimeout, ULONG cHandles,
-                                                    LPHANDLE pHandles, LPDWORD lpdwindex)
+HRESULT WINAPI CoWaitForMultipleHandles(DWORD dwFlags, DWORD dwTimeout, ULONG cHandles, LPHANDLE pHandles,
+                                        LPDWORD lpdwindex)
 {
-    if (!lpdwindex || (cHandles && !pHandles))
-        return E_INVALIDARG;
-    if (cHandles == 0 || cHandles > MAXIMUM_WAIT_OBJECTS)
-        return RPC_E_NO_SYNC;
-    const BOOL waitAll = (dwFlags & COWAIT_WAITALL) ? TRUE : FALSE;
+    if (!lpdwindex || !pHandles) return E_INVALIDARG;
+    *lpdwindex = 0;
+    if (cHandles == 0) return RPC_E_NO_SYNC;
+    if (cHandles > MAXIMUM_WAIT_OBJECTS) return E_INVALIDARG;
 
+    const BOOL waitAll = (dwFlags & COWAIT_WAITALL) ? TRUE : FALSE;
     DWORD r;
     if (ThreadHasEventDispatcher()) {
         r = winplat::WaitHandles(cHandles, pHandles, waitAll, dwTimeout,
@@ -38,17 +39,12 @@ WINPLAT_API HRESULT WINAPI CoWaitForMultipleHandles(DWORD dwFlags, DWORD dwTimeo
     } else {
         r = winplat::WaitHandles(cHandles, pHandles, waitAll, dwTimeout);
     }
-
-    if (r < WAIT_OBJECT_0 + cHandles) {
-        *lpdwindex = r - WAIT_OBJECT_0;
-        return S_OK;
+    if (r == WAIT_TIMEOUT) return RPC_S_CALLPENDING;
+    if (r == WAIT_FAILED) {
+        const DWORD e = GetLastError();
+        return e ? HRESULT_FROM_WIN32(e) : E_FAIL;
     }
-    if (r >= WAIT_ABANDONED_0 && r < WAIT_ABANDONED_0 + cHandles) {
-        *lpdwindex = r - WAIT_ABANDONED_0;
-        return S_OK;
-    }
-    if (r == WAIT_TIMEOUT)
-        return RPC_S_CALLPENDING;
-    const DWORD e = GetLastError();
-    return e ? HRESULT_FROM_WIN32(e) : E_FAIL;
+    // The signalled index, or WAIT_ABANDONED_0 + index for an abandoned mutex.
+    *lpdwindex = r;
+    return S_OK;
 }

@@ -1,0 +1,28 @@
+// The class library's exception: an HRESULT thrown by value.
+#pragma once
+
+#include "atldef.h"
+
+namespace ATL {
+
+class CAtlException {
+public:
+    CAtlException() noexcept : m_hr(E_FAIL) {}
+    CAtlException(HRESULT hr) noexcept : m_hr(hr) {}
+    operator HRESULT() const noexcept { return m_hr; }
+
+    HRESULT m_hr;
+};
+
+[[noreturn]] inline void AtlThrow(HRESULT hr)
+{
+    throw CAtlException(hr);
+}
+
+// The thread's last error as an HRESULT (HRESULT_FROM_WIN32).
+[[noreturn]] inline void AtlThrowLastWin32()
+{
+    AtlThrow(HRESULT_FROM_WIN32(::GetLastError()));
+}
+
+}  // namespace ATL
