@@ -4,6 +4,8 @@
 // its slot with KVQT_FILE_SCOPE(slot) after its type.
 #pragma once
 
+#include <winplat/dllmain.h>
+
 namespace Quellmar::FileScope {
 enum Slot : int {
     SystemInfoSnapshot = 1,
@@ -20,5 +22,4 @@ enum Slot : int {
 };
 }  // namespace Quellmar::FileScope
 
-// init_priority values 101..200 are left to the runtime and libraries.
-#define KVQT_FILE_SCOPE(slot) __attribute__((init_priority(1000 + ::Quellmar::FileScope::slot)))
+#define KVQT_FILE_SCOPE(slot) WINPLAT_FILE_SCOPE(1000 + ::Quellmar::FileScope::slot)
