@@ -2,6 +2,8 @@
 // order of file-scope objects around attach and detach, and the path helpers.
 #include "Quellmar/ModuleStartup.h"
 
+#include <atlbase.h>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -260,6 +262,38 @@ TEST(ModuleStartup, ModuleVersionOfTheSystemLibrary)
     EXPECT_EQ(Quellmar::GetModuleVersion(kernel, nullptr, nullptr, nullptr, nullptr), S_OK);
     // A module without version information.
     EXPECT_TRUE(FAILED(Quellmar::GetModuleVersion(GetModuleHandleW(nullptr), &major, nullptr, nullptr, nullptr)));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ModuleStartup, LastErrorTextAndException)
+{
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    const std::string narrow = Quellmar::GetLastErrorTextA();
+    EXPECT_NE(narrow.find("cannot find the file"), std::string::npos) << narrow;
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    const Quellmar::WideString wide = Quellmar::GetLastErrorText();
+    EXPECT_EQ(wide, Quellmar::WideString(narrow.begin(), narrow.end()));
+
+    const struct {
+        DWORD error;
+        HRESULT hr;
+    } cases[] = {
+        {ERROR_FILE_NOT_FOUND, HRESULT(0x80070002)},
+        {ERROR_ACCESS_DENIED, HRESULT(0x80070005)},
+        {0, S_OK},  // not positive: passed on unchanged
+    };
+    for (const auto& c : cases) {
+        SetLastError(c.error);
+        try {
+            Quellmar::ThrowLastWin32Error();
+            ADD_FAILURE() << "did not throw";
+        } catch (const ATL::CAtlException& e) {
+            EXPECT_EQ(static_cast<HRESULT>(e), c.hr) << c.error;
+        }
+    }
 }
 
 }  // namespace
