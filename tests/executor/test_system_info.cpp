@@ -197,3 +197,32 @@ TEST(ProcessUtilities, ModuleThreadsRunTheirCallbackOnANewThread)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ProcessUtilities, ModuleThreadHoldsAReferenceToItsModuleWhileItRuns)
+{
+    HMODULE module = LoadLibraryA(EXECUTOR_STARTUP_FIXTURE);
+    ASSERT_NE(module, nullptr);
+    using Start = BOOL (*)(Quellmar::ModuleThreadCallback, void*, HANDLE*);
+    auto start = reinterpret_cast<Start>(GetProcAddress(module, "FixtureStartModuleThread"));
+    ASSERT_NE(start, nullptr);
+
+    HANDLE release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    HANDLE thread = nullptr;
+    ASSERT_TRUE(start([](void* event) { WaitForSingleObject(static_cast<HANDLE>(event), 10000); }, release, &thread));
+    EXPECT_TRUE(FreeLibrary(module));
+    EXPECT_NE(GetModuleHandleA(EXECUTOR_STARTUP_FIXTURE), nullptr);  // the worker's reference keeps it
+
+    // Hold it again while the worker ends: the stand-in's FreeLibraryAndExitThread
+    // cannot yet unload the module whose code is still on the exiting thread's stack.
+    ASSERT_EQ(LoadLibraryA(EXECUTOR_STARTUP_FIXTURE), module);
+    SetEvent(release);
+    EXPECT_EQ(WaitForSingleObject(thread, 10000), WAIT_OBJECT_0);
+    CloseHandle(thread);
+    CloseHandle(release);
+    EXPECT_TRUE(FreeLibrary(module));
+    EXPECT_EQ(GetModuleHandleA(EXECUTOR_STARTUP_FIXTURE), nullptr);  // the worker dropped its reference
+}
+
+}  // namespace
