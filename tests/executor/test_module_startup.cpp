@@ -214,6 +214,13 @@ TEST(ModuleStartup, PathHelpers)
         {"/file.so", "", "file.so"},
         {"file.so", "", "file.so"},
         {"", "", ""},
+        {"/a-folder-name-long-enough-to-pass-the-two-hundred-and-fifty-five-character-limit-of-the-splitter/"
+         "a-folder-name-long-enough-to-pass-the-two-hundred-and-fifty-five-character-limit-of-the-splitter/"
+         "a-folder-name-long-enough-to-pass-the-two-hundred-and-fifty-five-character-limit-of-the-splitter/lib.so",
+         "/a-folder-name-long-enough-to-pass-the-two-hundred-and-fifty-five-character-limit-of-the-splitter/"
+         "a-folder-name-long-enough-to-pass-the-two-hundred-and-fifty-five-character-limit-of-the-splitter/"
+         "a-folder-name-long-enough-to-pass-the-two-hundred-and-fifty-five-character-limit-of-the-splitter",
+         "lib.so"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
