@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace winplat::tlb {
@@ -84,6 +85,16 @@ struct TypeModel {
     std::vector<ImplType> impls;
     int32_t aliasType = -1;
     std::vector<CustItem> cust;
+
+    // Lookups by case-folded name hash and by member id: the first method wins.
+    std::unordered_multimap<uint64_t, uint32_t> byName;
+    std::unordered_map<MEMBERID, uint32_t> byId;
+    const FuncModel* FindFunc(MEMBERID memid) const
+    {
+        auto it = byId.find(memid);
+        return it == byId.end() ? nullptr : &funcs[it->second];
+    }
+    const FuncModel* FindFuncByName(const OLECHAR* name) const;
 };
 
 // A reference into another library (import info + import file).
@@ -145,6 +156,10 @@ struct LibModel {
 constexpr HREFTYPE kTypeRecordSize = 100;
 constexpr HREFTYPE kDualViewBit = 2;
 inline HREFTYPE LocalHref(uint32_t index) { return index * kTypeRecordSize; }
+
+// Fills the lookup tables of every type; called once a model is complete.
+void BuildIndexes(LibModel& lib);
+uint64_t FoldedHash(const char16_t* s, size_t n);
 
 // Reads an MSFT image; TYPE_E_UNSUPFORMAT for what is not one,
 // TYPE_E_INVDATAREAD for any length or offset that does not hold.

@@ -456,6 +456,7 @@ HRESULT ParseMsft(const uint8_t* data, size_t size, LibModel& out)
 {
     try {
         Parser(data, size, out).Run();
+        BuildIndexes(out);
         return S_OK;
     } catch (const Failure& f) {
         return f.hr;
@@ -497,12 +498,47 @@ std::string ToUtf8Len(const char16_t* s, size_t n)
     return out;
 }
 
+namespace {
+char16_t Fold(char16_t c)
+{
+    if ((c >= u'a' && c <= u'z') || (c >= 0xE0 && c <= 0xFE && c != 0xF7)) return char16_t(c - 32);
+    return c;
+}
+}  // namespace
+
+uint64_t FoldedHash(const char16_t* s, size_t n)
+{
+    uint64_t h = 1469598103934665603ull;
+    for (size_t i = 0; i < n; ++i) h = (h ^ Fold(s[i])) * 1099511628211ull;
+    return h;
+}
+
+const FuncModel* TypeModel::FindFuncByName(const OLECHAR* name) const
+{
+    size_t n = 0;
+    while (name[n]) ++n;
+    auto range = byName.equal_range(FoldedHash(name, n));
+    const FuncModel* best = nullptr;
+    for (auto it = range.first; it != range.second; ++it) {
+        const FuncModel& f = funcs[it->second];
+        if (NamesEqual(name, f.name) && (!best || &f < best)) best = &f;
+    }
+    return best;
+}
+
+void BuildIndexes(LibModel& lib)
+{
+    for (TypeModel& t : lib.types) {
+        for (uint32_t i = 0; i < t.funcs.size(); ++i) {
+            t.byName.emplace(FoldedHash(t.funcs[i].name.data(), t.funcs[i].name.size()), i);
+            t.byId.emplace(t.funcs[i].memid, i);
+        }
+    }
+}
+
 bool NamesEqual(const OLECHAR* a, const std::u16string& b)
 {
-    auto fold = [](char16_t c) -> char16_t {
-        if ((c >= u'a' && c <= u'z') || (c >= 0xE0 && c <= 0xFE && c != 0xF7)) return char16_t(c - 32);
-        return c;
-    };
+    auto fold = Fold;
     size_t i = 0;
     for (; i < b.size(); ++i)
         if (a[i] == 0 || fold(a[i]) != fold(b[i])) return false;

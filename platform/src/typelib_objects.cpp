@@ -91,12 +91,7 @@ private:
     const TypeModel& Type() const { return Lib().types[index_]; }
     bool IsDual() const { return Type().kind == TKIND_DISPATCH && (Type().flags & TYPEFLAG_FDUAL); }
     TYPEKIND Kind() const { return view_ ? TKIND_INTERFACE : Type().kind; }
-    const FuncModel* FindFunc(MEMBERID memid) const
-    {
-        for (const auto& f : Type().funcs)
-            if (f.memid == memid) return &f;
-        return nullptr;
-    }
+    const FuncModel* FindFunc(MEMBERID memid) const { return Type().FindFunc(memid); }
 
     TypeLibImpl* lib_;
     uint32_t index_;
@@ -549,13 +544,7 @@ HRESULT TypeInfoImpl::GetIDsOfNames(LPOLESTR* rgszNames, UINT cNames, MEMBERID* 
     for (UINT i = 0; i < cNames; ++i) pMemId[i] = DISPID_UNKNOWN;
     if (!rgszNames[0]) return E_INVALIDARG;
     // Only the interface's own methods: Invoke reaches no other.
-    const FuncModel* f = nullptr;
-    for (const auto& cand : Type().funcs) {
-        if (NamesEqual(rgszNames[0], cand.name)) {
-            f = &cand;
-            break;
-        }
-    }
+    const FuncModel* f = Type().FindFuncByName(rgszNames[0]);
     if (!f) return DISP_E_UNKNOWNNAME;
     pMemId[0] = f->memid;
     HRESULT hr = S_OK;
@@ -577,11 +566,18 @@ HRESULT TypeInfoImpl::Invoke(PVOID pvInstance, MEMBERID memid, WORD wFlags, DISP
                              VARIANT* pVarResult, EXCEPINFO* pExcepInfo, UINT* puArgErr)
 {
     if (!pvInstance || !pDispParams) return E_INVALIDARG;
-    for (const auto& f : Type().funcs) {
-        if (f.memid == memid && (WORD(f.invkind) & wFlags) != 0)
-            return InvokeFunc(Lib(), f, pvInstance, pDispParams, pVarResult, pExcepInfo, puArgErr);
+    const FuncModel* f = FindFunc(memid);
+    if (f && (WORD(f->invkind) & wFlags) == 0) {
+        f = nullptr;  // a property accessor of the same id may match the flags
+        for (const auto& cand : Type().funcs) {
+            if (cand.memid == memid && (WORD(cand.invkind) & wFlags) != 0) {
+                f = &cand;
+                break;
+            }
+        }
     }
-    return DISP_E_MEMBERNOTFOUND;
+    if (!f) return DISP_E_MEMBERNOTFOUND;
+    return InvokeFunc(Lib(), *f, pvInstance, pDispParams, pVarResult, pExcepInfo, puArgErr);
 }
 
 HRESULT TypeInfoImpl::GetDocumentation(MEMBERID memid, BSTR* pBstrName, BSTR* pBstrDocString,

@@ -101,6 +101,7 @@ LibModel Build()
 
     lib.types.push_back(std::move(unk));
     lib.types.push_back(std::move(disp));
+    BuildIndexes(lib);
     lib.nameCount = 0;
     for (const auto& t : lib.types) {
         ++lib.nameCount;

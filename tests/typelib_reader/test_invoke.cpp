@@ -16,6 +16,7 @@ VARIANT R8(double x) { VARIANT v = V(VT_R8); v.dblVal = x; return v; }
 VARIANT UI1(BYTE x) { VARIANT v = V(VT_UI1); v.bVal = x; return v; }
 VARIANT Bool(bool x) { VARIANT v = V(VT_BOOL); v.boolVal = x ? VARIANT_TRUE : VARIANT_FALSE; return v; }
 VARIANT Disp(IDispatch* d) { VARIANT v = V(VT_DISPATCH); v.pdispVal = d; return v; }
+VARIANT Unk(IUnknown* u) { VARIANT v = V(VT_UNKNOWN); v.punkVal = u; return v; }
 VARIANT ByRef(VARTYPE vt, void* p) { VARIANT v = V(VARTYPE(VT_BYREF | vt)); v.byref = p; return v; }
 
 class Invoke : public ::testing::Test {
@@ -128,6 +129,8 @@ TEST_F(Invoke, CountFlagsAndUnknownMembers)
     EXPECT_EQ(basic_->Invoke(&basic, 0, DISPATCH_METHOD, &none, &r, nullptr, nullptr), DISP_E_MEMBERNOTFOUND);
     EXPECT_EQ(basic_->Invoke(&basic, IdOf(types_.Get(), u"Out_None"), DISPATCH_METHOD, &none, &r, nullptr, nullptr),
               DISP_E_MEMBERNOTFOUND);
+    EXPECT_EQ(basic_->Invoke(&basic, IdOf(basic_.Get(), u"Basic_show"), DISPATCH_METHOD, nullptr, &r, nullptr, nullptr),
+              E_INVALIDARG);
     EXPECT_EQ(basic.calls, 0);
 }
 
@@ -155,6 +158,8 @@ TEST_F(Invoke, ArgumentsReachTheMemberInTheirDeclaredTypes)
     Counted obj;
     int intVar = 5;
     LONGLONG addrVar = 0;
+    IDispatch* objVar = &obj;
+    VARIANT inner = I4(-12);
     struct Case {
         const char16_t* method;
         std::function<VARIANT()> arg;
@@ -177,6 +182,9 @@ TEST_F(Invoke, ArgumentsReachTheMemberInTheirDeclaredTypes)
         {u"In_R4", [] { return R8(1.5); }, 0x3FC00000u, 0},
         {u"In_Ui4", [] { return I4(9); }, 9, 0},
         {u"In_Disp", [&] { return Disp(&obj); }, reinterpret_cast<uintptr_t>(&obj), 0},
+        {u"In_Disp", [&] { return Unk(&obj); }, reinterpret_cast<uintptr_t>(&obj), 0},
+        {u"In_Disp", [&] { return ByRef(VT_DISPATCH, &objVar); }, reinterpret_cast<uintptr_t>(&obj), 0},
+        {u"In_Int", [&] { return ByRef(VT_VARIANT, &inner); }, 0xFFFFFFF4u, 0},
         {u"In_Disp", [] { return V(VT_EMPTY); }, 0, 0},
         {u"In_Disp", [] { return V(VT_NULL); }, 0, 0},
         // Pointers: the caller's variable itself, a raw address, or null.
