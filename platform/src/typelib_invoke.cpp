@@ -226,7 +226,7 @@ HRESULT Call::ConvertPointer(const Declared& d, VARIANT* argp, Slot& slot, Slot&
 
 HRESULT Call::BuildResult(const Declared& d, const Slot& slot, VARIANT* out)
 {
-    VariantInit(out);
+    std::memset(out, 0, sizeof *out);  // VT_EMPTY with a clean value field
     VARTYPE vt = d.vt;
     switch (vt) {
     case VT_VOID:
@@ -358,7 +358,7 @@ HRESULT Call::Run(void* instance, DISPPARAMS* dp, VARIANT* result, EXCEPINFO* ex
 
     VARIANT out;
     HRESULT hr = retval >= 0 ? BuildResult(retType, pointees[size_t(retval)], &out)
-                 : ret.vt == VT_HRESULT ? (VariantInit(&out), S_OK)
+                 : ret.vt == VT_HRESULT ? (std::memset(&out, 0, sizeof out), S_OK)
                                         : BuildResult(ret, rvalue, &out);
     if (FAILED(hr)) return hr;
     if (result)

@@ -301,7 +301,7 @@ void FillTypeDesc(const LibModel& lib, int32_t node, TYPEDESC& out, DescExtras& 
 
 HRESULT StoredToVariant(const StoredValue& v, VARIANT* out)
 {
-    VariantInit(out);
+    std::memset(out, 0, sizeof *out);
     switch (v.vt) {
     case VT_EMPTY: return S_OK;
     case VT_I1: out->cVal = CHAR(v.i); break;

@@ -296,7 +296,7 @@ TEST_F(Invoke, RejectedArgumentsCallNothing)
         {u"In_Ui1", [] { return I4(-1); }, DISP_E_OVERFLOW},
         {u"In_I2", [] { return I4(40000); }, DISP_E_OVERFLOW},
         {u"In_Int", [] { return R8(3e10); }, DISP_E_OVERFLOW},
-        {u"In_Ui4", [] { return I4(-5); }, DISP_E_OVERFLOW},
+        {u"In_Ui4", [] { return I8(0x100000000); }, DISP_E_OVERFLOW},
         {u"In_Disp", [] { return I4(1); }, DISP_E_TYPEMISMATCH},
         {u"In_Disp", [&] { return Str(u"x"); }, DISP_E_TYPEMISMATCH},
         {u"In_PVoid", [] { return R8(1); }, DISP_E_TYPEMISMATCH},
