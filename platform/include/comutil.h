@@ -358,7 +358,8 @@ inline _bstr_t _com_error::Source() const
 
 // ---------------------------------------------------------------- _variant_t
 // A VARIANT that owns its value. Extraction converts with VariantChangeType
-// and raises _com_error when the value does not convert.
+// and raises _com_error when the value does not convert; text is extracted
+// by constructing a _bstr_t from the variant.
 class _variant_t : public tagVARIANT {
 public:
     _variant_t() noexcept { ::VariantInit(this); }
@@ -557,12 +558,6 @@ public:
     operator ULONG() const { return Extract(VT_UI4).ulVal; }
     operator LONGLONG() const { return Extract(VT_I8).llVal; }
     operator ULONGLONG() const { return Extract(VT_UI8).ullVal; }
-    operator _bstr_t() const
-    {
-        if (vt == VT_BSTR) return _bstr_t(bstrVal, true);
-        _variant_t tmp = Converted(VT_BSTR);
-        return _bstr_t(tmp.Detach().bstrVal, false);
-    }
     // The interface with a reference for the caller.
     operator IDispatch*() const
     {

@@ -1,6 +1,7 @@
 // Class-library COM objects: creation, interface maps, aggregation, module lock.
 #include <atlbase.h>
 #include <atlcom.h>
+#include <comdef.h>
 
 #include <gtest/gtest.h>
 
@@ -438,6 +439,40 @@ TEST_F(ObjectTest, SmartPointersCountReferences)
         c = nullptr;
         EXPECT_EQ(RefCount(a), 3u);
         EXPECT_TRUE(g_events.back() != "dtor");
+    }
+    EXPECT_EQ(g_events.back(), "dtor");
+}
+
+_COM_SMARTPTR_TYPEDEF(ITestFoo, __uuidof(ITestFoo));
+_COM_SMARTPTR_TYPEDEF(ITestBar, __uuidof(ITestBar));
+_COM_SMARTPTR_TYPEDEF(ITestBaz, __uuidof(ITestBaz));
+
+TEST_F(ObjectTest, CompilerSmartPointerQueriesAndRaisesOnNull)
+{
+    CComObject<CFooBar>* p = nullptr;
+    ASSERT_EQ(CComObject<CFooBar>::CreateInstance(&p), S_OK);
+    {
+        ITestFooPtr foo(static_cast<ITestFoo*>(p));
+        EXPECT_EQ(RefCount(foo), 1u);
+        ITestBarPtr bar(foo);  // by QueryInterface
+        ASSERT_TRUE(bar);
+        EXPECT_EQ(bar->Bar(), 2);
+        EXPECT_EQ(RefCount(foo), 2u);
+        ITestBazPtr baz(foo);
+        EXPECT_FALSE(baz);
+        EXPECT_THROW(baz->Baz(), _com_error);
+        try {
+            baz.Release();
+            FAIL();
+        } catch (const _com_error& e) {
+            EXPECT_EQ(e.Error(), E_POINTER);
+        }
+        EXPECT_THROW(ITestFooPtr(1), _com_error);
+        ITestFoo* raw = foo.Detach();
+        foo.Attach(raw);
+        ITestBar** slot = &bar;  // releases what it held
+        EXPECT_EQ(*slot, nullptr);
+        EXPECT_EQ(RefCount(foo), 1u);
     }
     EXPECT_EQ(g_events.back(), "dtor");
 }
