@@ -487,7 +487,8 @@ TEST(AtlModule, LockCountRisesAndFallsAndGatesUnload)
     EXPECT_EQ(_pAtlModule->Unlock(), before);
     EXPECT_EQ(_pAtlModule, static_cast<CAtlModule*>(&_AtlModule));
     EXPECT_FALSE(CAtlBaseModule::m_bInitFailed);
-    EXPECT_TRUE(_AtlModule.DllMain(1, nullptr));
+    EXPECT_TRUE(_AtlModule.DllMain(DLL_PROCESS_ATTACH, nullptr));
+    EXPECT_EQ(_AtlBaseModule.GetModuleInstance(), GetModuleHandleW(nullptr));  // this test program
 }
 
 TEST(AtlLocks, CritSecLockIsScopedAndRecursive)
