@@ -1,0 +1,36 @@
+// The DllMain protocol of winplat/dllmain.h.
+#include <libloaderapi.h>
+#include <winplat/dllmain.h>
+
+#include "module_internal.h"
+
+#include <dlfcn.h>
+
+extern "C" int __cxa_atexit(void (*func)(void*), void* arg, void* dso);
+
+namespace {
+struct EntryRecord {
+    PDLL_MAIN entry;
+    HINSTANCE instance;
+};
+
+void DetachModule(void* arg)
+{
+    auto* record = static_cast<EntryRecord*>(arg);
+    record->entry(record->instance, DLL_PROCESS_DETACH, nullptr);
+    winplat::module::NoteFailedAttach(reinterpret_cast<uintptr_t>(record->instance), false);
+    delete record;
+}
+}  // namespace
+
+void winplat_DllEntryAttach(void* dso, PDLL_MAIN entry)
+{
+    Dl_info info{};
+    if (!entry || !dladdr(dso, &info)) return;
+    auto* record = new EntryRecord{entry, reinterpret_cast<HINSTANCE>(info.dli_fbase)};
+    const BOOL ok = entry(record->instance, DLL_PROCESS_ATTACH, nullptr);
+    winplat::module::NoteFailedAttach(reinterpret_cast<uintptr_t>(record->instance), !ok);
+    // Registered after the module's prioritised file-scope objects, so it runs
+    // before their destructors, at dlclose as at exit.
+    __cxa_atexit(DetachModule, record, dso);
+}

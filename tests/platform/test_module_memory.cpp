@@ -1,0 +1,180 @@
+// Pointer checks and VirtualQuery over the process's memory map.
+#include "test_module_support.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+namespace {
+
+const size_t kPage = size_t(sysconf(_SC_PAGESIZE));
+
+// Three pages: readable+writable, read-only, and an unmapped hole after them.
+class Pages {
+public:
+    Pages()
+    {
+        base_ = static_cast<BYTE*>(mmap(nullptr, 4 * kPage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+        std::memset(base_, 'x', 2 * kPage);
+        mprotect(base_ + kPage, kPage, PROT_READ);
+        mprotect(base_ + 2 * kPage, kPage, PROT_NONE);
+        munmap(base_ + 3 * kPage, kPage);
+    }
+    ~Pages() { munmap(base_, 3 * kPage); }
+    BYTE* writable() const { return base_; }
+    BYTE* readOnly() const { return base_ + kPage; }
+    BYTE* noAccess() const { return base_ + 2 * kPage; }
+    BYTE* unmapped() const { return base_ + 3 * kPage; }
+
+private:
+    BYTE* base_;
+};
+
+int g_data = 1;
+void CodeHere() {}
+
+TEST(ModuleMemory, ReadAndWriteChecksNeverTouchTheMemory)
+{
+    Pages pages;
+    int local = 0;
+    std::unique_ptr<int[]> heap(new int[16]);
+    struct Case {
+        const void* p;
+        size_t bytes;
+        BOOL badRead, badWrite;
+    } cases[] = {
+        {&local, sizeof local, FALSE, FALSE},
+        {heap.get(), 16 * sizeof(int), FALSE, FALSE},
+        {&g_data, sizeof g_data, FALSE, FALSE},
+        {"literal", 8, FALSE, TRUE},
+        {pages.writable(), 2 * kPage, FALSE, TRUE},   // runs into the read-only page
+        {pages.writable(), kPage, FALSE, FALSE},
+        {pages.readOnly(), kPage, FALSE, TRUE},
+        {pages.readOnly() + kPage - 1, 2, TRUE, TRUE},  // last readable byte and one beyond
+        {pages.noAccess(), 1, TRUE, TRUE},
+        {pages.unmapped(), 1, TRUE, TRUE},              // a freed mapping
+        {nullptr, 1, TRUE, TRUE},
+        {nullptr, 0, FALSE, FALSE},                     // nothing to check
+        {reinterpret_cast<void*>(~uintptr_t(0) - 2), 8, TRUE, TRUE},  // wraps around
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(IsBadReadPtr(c.p, c.bytes), c.badRead) << c.p << " +" << c.bytes;
+        EXPECT_EQ(IsBadWritePtr(const_cast<void*>(c.p), c.bytes), c.badWrite) << c.p << " +" << c.bytes;
+    }
+    // A large range is checked page by page, not byte by byte.
+    std::vector<BYTE> big(64 * kPage);
+    EXPECT_FALSE(IsBadReadPtr(big.data(), big.size()));
+
+    EXPECT_FALSE(IsBadCodePtr(reinterpret_cast<FARPROC>(&CodeHere)));
+    EXPECT_TRUE(IsBadCodePtr(reinterpret_cast<FARPROC>(pages.unmapped())));
+    EXPECT_TRUE(IsBadCodePtr(nullptr));
+}
+
+TEST(ModuleMemory, StringCheckStopsAtTheTerminatorOrTheLimit)
+{
+    Pages pages;
+    // Characters up to the very end of the read-only page; unmapped memory follows the PROT_NONE page.
+    const size_t chars = kPage / sizeof(WCHAR);
+    mprotect(pages.readOnly(), kPage, PROT_READ | PROT_WRITE);
+    auto* text = reinterpret_cast<WCHAR*>(pages.readOnly());
+    for (size_t i = 0; i < chars; ++i) text[i] = u'a';
+    mprotect(pages.readOnly(), kPage, PROT_READ);
+
+    EXPECT_TRUE(IsBadStringPtrW(text, UINT_PTR(-1))) << "no terminator before the inaccessible page";
+    EXPECT_FALSE(IsBadStringPtrW(text, chars)) << "the limit ends the check";
+    EXPECT_TRUE(IsBadStringPtrW(text, chars + 1));
+    EXPECT_FALSE(IsBadStringPtrW(text + chars - 1, 1));
+
+    // A terminator on the last character of the page is enough.
+    mprotect(pages.readOnly(), kPage, PROT_READ | PROT_WRITE);
+    text[chars - 1] = 0;
+    EXPECT_FALSE(IsBadStringPtrW(text, UINT_PTR(-1)));
+    // At an odd address the terminator itself straddles the two pages.
+    auto* odd = reinterpret_cast<WCHAR*>(pages.writable() + kPage - 3);
+    std::memcpy(pages.writable() + kPage - 3, "bb", 3);
+    pages.readOnly()[0] = 0;
+    EXPECT_FALSE(IsBadStringPtrW(odd, UINT_PTR(-1)));
+    pages.readOnly()[0] = 'c';
+    mprotect(pages.readOnly(), kPage, PROT_NONE);
+    EXPECT_TRUE(IsBadStringPtrW(odd, UINT_PTR(-1)));
+    EXPECT_FALSE(IsBadStringPtrW(odd, 1));
+
+    EXPECT_FALSE(IsBadStringPtrW(u"short", 100));
+    EXPECT_TRUE(IsBadStringPtrW(nullptr, 1));
+    EXPECT_FALSE(IsBadStringPtrW(nullptr, 0));
+}
+
+MEMORY_BASIC_INFORMATION Query(const void* p)
+{
+    MEMORY_BASIC_INFORMATION info{};
+    EXPECT_EQ(VirtualQuery(p, &info, sizeof info), sizeof info);
+    return info;
+}
+
+TEST(ModuleMemory, VirtualQueryDescribesRegions)
+{
+    Pages pages;
+    MEMORY_BASIC_INFORMATION info = Query(pages.writable() + 10);
+    EXPECT_EQ(info.BaseAddress, pages.writable());
+    EXPECT_EQ(info.RegionSize, kPage) << "the read-only page is another region";
+    EXPECT_EQ(info.State, DWORD(MEM_COMMIT));
+    EXPECT_EQ(info.Protect, DWORD(PAGE_READWRITE));
+    EXPECT_EQ(info.Type, DWORD(MEM_PRIVATE));
+
+    info = Query(pages.readOnly());
+    EXPECT_EQ(info.Protect, DWORD(PAGE_READONLY));
+    EXPECT_EQ(info.RegionSize, kPage);
+
+    info = Query(pages.noAccess());
+    EXPECT_EQ(info.State, DWORD(MEM_RESERVE));
+
+    info = Query(pages.unmapped());
+    EXPECT_EQ(info.State, DWORD(MEM_FREE));
+    EXPECT_EQ(info.BaseAddress, pages.unmapped());
+    EXPECT_EQ(info.AllocationBase, nullptr);
+    EXPECT_GE(info.RegionSize, kPage);
+
+    void* shared = mmap(nullptr, 2 * kPage, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    info = Query(static_cast<BYTE*>(shared) + kPage);
+    EXPECT_EQ(info.Type, DWORD(MEM_MAPPED));
+    EXPECT_EQ(info.AllocationBase, shared);
+    munmap(shared, 2 * kPage);
+
+    SetLastError(0);
+    EXPECT_EQ(VirtualQuery(&info, &info, sizeof info - 1), 0u);
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_BAD_LENGTH));
+    EXPECT_EQ(VirtualQuery(reinterpret_cast<void*>(~uintptr_t(0) - 4096), &info, sizeof info), 0u);
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));
+}
+
+// The own-module path of the process utilities: the allocation base of an
+// address in a module's code is the module handle.
+TEST(ModuleMemory, ImageRegionsLeadToTheirModule)
+{
+    HMODULE module = LoadLibraryW(fixture::WidePath().c_str());
+    ASSERT_NE(module, nullptr);
+    for (const char* symbol : {"FixtureInstance", "FixtureData"}) {
+        const void* address = reinterpret_cast<const void*>(GetProcAddress(module, symbol));
+        if (std::string(symbol) == "FixtureData") address = reinterpret_cast<const void* (*)()>(address)();
+        const MEMORY_BASIC_INFORMATION info = Query(address);
+        EXPECT_EQ(info.Type, DWORD(MEM_IMAGE)) << symbol;
+        EXPECT_EQ(info.AllocationBase, static_cast<void*>(module)) << symbol;
+        EXPECT_EQ(info.State, DWORD(MEM_COMMIT));
+        if (std::string(symbol) == "FixtureInstance") {
+            EXPECT_EQ(info.Protect, DWORD(PAGE_EXECUTE_READ));
+        }
+        char name[MAX_PATH];
+        ASSERT_GT(GetModuleFileNameA(static_cast<HMODULE>(info.AllocationBase), name, MAX_PATH), 0u);
+        EXPECT_EQ(std::string(name).substr(std::string(name).rfind('/') + 1), fixture::BaseName());
+    }
+    // The program's own code.
+    const MEMORY_BASIC_INFORMATION info = Query(reinterpret_cast<const void*>(&CodeHere));
+    EXPECT_EQ(info.Type, DWORD(MEM_IMAGE));
+    EXPECT_EQ(info.AllocationBase, static_cast<void*>(GetModuleHandleW(nullptr)));
+    EXPECT_TRUE(FreeLibrary(module));
+}
+
+}  // namespace
