@@ -13,3 +13,4 @@
 #include "winver.h"
 #include "memoryapi.h"
 #include "eventlogapi.h"
+#include "crtfloat.h"
