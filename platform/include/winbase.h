@@ -6,6 +6,8 @@
 #include "synchapi.h"
 #include "processthreadsapi.h"
 #include "errhandlingapi.h"
+#include "processenv.h"
+#include "debugapi.h"
 #include "stringapiset.h"
 #include "crtwide.h"
 #include "libloaderapi.h"
