@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <mutex>
 #include <set>
+#include <utility>
 
 namespace winplat::module {
 
@@ -444,13 +445,19 @@ namespace {
 // The reference that FreeLibraryAndExitThread drops as the thread ends.
 struct PendingFree {
     HMODULE module = nullptr;
-    ~PendingFree()
+    void Run()
     {
-        if (module) FreeLibrary(module);
+        if (HMODULE m = std::exchange(module, nullptr)) FreeLibrary(m);
     }
+    ~PendingFree() { Run(); }
 };
 thread_local PendingFree t_pendingFree;
 }  // namespace
+
+void winplat::module::RunThreadEndActions()
+{
+    t_pendingFree.Run();
+}
 
 void WINAPI FreeLibraryAndExitThread(HMODULE hLibModule, DWORD dwExitCode)
 {

@@ -238,9 +238,7 @@ TEST(ModuleLoader, WorkerThreadDropsItsReferenceAsItEnds)
     DWORD code = 0;
     EXPECT_TRUE(GetExitCodeThread(worker, &code));
     EXPECT_EQ(code, 7u);
-    // The reference goes as the thread finishes ending, just after its handle is signalled.
-    for (int i = 0; i < 1000 && FixtureIfLoaded(); ++i) Sleep(5);
-    EXPECT_EQ(FixtureIfLoaded(), nullptr);
+    EXPECT_EQ(FixtureIfLoaded(), nullptr) << "unloaded before the thread counts as ended";
     const auto lines = log.Lines();
     ASSERT_GE(lines.size(), 7u);
     EXPECT_EQ(lines[3], "worker ends");
