@@ -402,7 +402,7 @@ HRESULT ParseNumber(const std::u16string& s, ParsedNumber& out)
             out.neg = s[i] == u'-';
         } else if (i < n && s[i] == u'$' && !dollar) {
             dollar = true;
-        } else if (i < n && s[i] == u'(' && !sign && !paren) {
+        } else if (i < n && s[i] == u'(' && !paren) {
             paren = true;
         } else {
             break;
@@ -444,10 +444,15 @@ HRESULT ParseNumber(const std::u16string& s, ParsedNumber& out)
     }
     if (i < n && s[i] == u'.') {
         ++i;
-        while (i < n && IsDigit(s[i])) {
-            digits += char(s[i++]);
-            --exp10;
-            any = true;
+        // Separators among the decimals are skipped too.
+        bool afterDigit = false;
+        while (i < n && (IsDigit(s[i]) || (s[i] == u',' && afterDigit))) {
+            if (s[i] != u',') {
+                digits += char(s[i]);
+                --exp10;
+                any = afterDigit = true;
+            }
+            ++i;
         }
     }
     if (!any) return DISP_E_TYPEMISMATCH;

@@ -333,7 +333,8 @@ HRESULT TextToDate(const std::u16string& text, DATE& out)
         constexpr int kNone = -1;
         if (monthName) {
             // With the month named: after it the day comes before the year; before
-            // it the year comes first if it can. One number is a day, else a year.
+            // it the year comes first if it can. One number is a day, else a year;
+            // a month alone is no date.
             static const Order dayFirst[] = {{1, kNone, 0}, {0, kNone, 1}};
             static const Order yearFirst[] = {{0, kNone, 1}, {1, kNone, 0}};
             static const Order one[] = {{kNone, kNone, 0}, {0, kNone, kNone}};
@@ -341,11 +342,6 @@ HRESULT TextToDate(const std::u16string& text, DATE& out)
                 tryOrders(monthFirst ? dayFirst : yearFirst, 2, years);
             } else if (nums.size() == 1) {
                 tryOrders(one, 2, years);
-            } else if (nums.empty()) {
-                year = thisYear;
-                month = monthName;
-                day = 1;
-                found = true;
             }
         } else if (nums.size() == 3) {
             static const Order three[] = {{2, 0, 1}, {0, 1, 2}, {2, 1, 0}, {0, 2, 1}};
