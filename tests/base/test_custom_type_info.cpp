@@ -580,6 +580,45 @@ TEST_F(CustomTypeInfoTest, RegisteredWhileAliveAndAnsweredWithoutTheWrapper)
     EXPECT_EQ(RefCount(registry.get()), registryRefs - 1);
 }
 
+// A derived class puts its own entries first and chains to the base's map.
+class ChainedTypeInfo : public TestTypeInfo, public ISequentialStream
+{
+public:
+    BEGIN_COM_MAP(ChainedTypeInfo)
+        COM_INTERFACE_ENTRY(ISequentialStream)
+        COM_INTERFACE_ENTRY_CHAIN(Quellmar::CCustomTypeInfo)
+    END_COM_MAP()
+
+    STDMETHODIMP Read(void*, ULONG, ULONG*) override { return E_NOTIMPL; }
+    STDMETHODIMP Write(const void*, ULONG, ULONG*) override { return E_NOTIMPL; }
+};
+
+TEST_F(CustomTypeInfoTest, DerivedMapChainsToTheBaseEntries)
+{
+    CComObject<ChainedTypeInfo>* object = nullptr;
+    ASSERT_EQ(CComObject<ChainedTypeInfo>::CreateInstance(&object), S_OK);
+    object->AddRef();
+    Ref<CComObject<ChainedTypeInfo>> info(object);
+    ITypeInfo* self = static_cast<ITypeInfo*>(object);
+    IUnknown* wrapper = nullptr;
+    ASSERT_EQ(Quellmar::CMultiThreadTypeInfoImpl::CreateAggregated(self, &wrapper), S_OK);
+    ASSERT_EQ(object->Initialize(registry.get(), wrapper, u"Chained"), S_OK);
+    wrapper->Release();
+
+    void* p = nullptr;
+    ASSERT_EQ(object->QueryInterface(IID_IUnknown, &p), S_OK);
+    EXPECT_EQ(p, static_cast<void*>(static_cast<ISequentialStream*>(object))) << "the first entry answers IUnknown";
+    static_cast<IUnknown*>(p)->Release();
+    ASSERT_EQ(object->QueryInterface(IID_ITypeInfo, &p), S_OK);
+    EXPECT_EQ(p, static_cast<void*>(self));
+    static_cast<IUnknown*>(p)->Release();
+    ASSERT_EQ(object->QueryInterface(IID_IMarshal, &p), S_OK) << "the marshaler is reached through the chain";
+    static_cast<IUnknown*>(p)->Release();
+    EXPECT_TRUE(registry->Contains(self));
+    info.Reset();
+    EXPECT_EQ(registry->Count(), 0u);
+}
+
 TEST_F(CustomTypeInfoTest, InitializeRequiresRegistryAndWrapper)
 {
     CComObject<TestTypeInfo>* object = nullptr;
