@@ -31,10 +31,6 @@ RESULT_TOTALS = {
     'PTR(VT_UI2)': 6, 'VT_R4': 5, 'VT_I2': 3, 'VT_UI8': 3, 'VT_UI4': 2,
     'PTR(VT_UI4)': 2, 'PTR(VT_UINT)': 1, None: 2769,
 }
-# Members typed from Qt declarations, where the recorded library differs by a
-# handful of parameters; listed so that any further drift fails the check.
-KNOWN_PARAM_DRIFT = {'VT_DISPATCH': +1, 'VT_INT': +1, 'VT_R8': +2, 'VT_UI1': -1}
-KNOWN_RESULT_DRIFT = {'VT_R8': +1, None: -1}
 
 # The type-descriptor table in order of first use.
 DESCRIPTORS = [
@@ -182,15 +178,14 @@ def check(lib):
         if m['name'] in RESULT_EXCEPTIONS:
             c.equal(pointer_target(ret['type']) if ret else None, RESULT_EXCEPTIONS[m['name']],
                     'recorded result of %s' % m['name'])
-    simple_drift = sum(v for t, v in KNOWN_PARAM_DRIFT.items() if pointer_target(t) is None)
-    c.equal(flags['in'], 6159 + simple_drift, '[in] parameters')
+    c.equal(flags['in'], 6159, '[in] parameters')
     c.equal(flags['in,out'], 1502, '[in, out] parameters')
-    c.equal(flags['out,retval'], 5263 - KNOWN_RESULT_DRIFT.get(None, 0), '[out, retval] parameters')
+    c.equal(flags['out,retval'], 5263, '[out, retval] parameters')
     c.equal(seen_desc, DESCRIPTORS, 'pointer descriptors in order of first use')
     for t in set(PARAM_TOTALS) | set(ptotals):
-        c.equal(ptotals[t], PARAM_TOTALS.get(t, 0) + KNOWN_PARAM_DRIFT.get(t, 0), 'parameters %s' % t)
+        c.equal(ptotals[t], PARAM_TOTALS.get(t, 0), 'parameters %s' % t)
     for t in set(RESULT_TOTALS) | set(rtotals):
-        c.equal(rtotals[t], RESULT_TOTALS.get(t, 0) + KNOWN_RESULT_DRIFT.get(t, 0), 'results %s' % t)
+        c.equal(rtotals[t], RESULT_TOTALS.get(t, 0), 'results %s' % t)
 
     # Names and numbers that callers rely on.
     byname = {m['name']: m for m in methods}
