@@ -61,6 +61,38 @@ RESULT_EXCEPTIONS = {
     'QVector_char_const____data': 'PTR(VT_UI1)', 'QVector_unsigned_short____data': 'PTR(VT_UI2)',
 }
 
+# Fixed signatures: parameter types in order, "RetPar" last where there is one.
+D, R = 'VT_DISPATCH', 'PTR(VT_DISPATCH)'
+SIGNATURES = {
+    'QWidget_setEnabled': ['VT_I4'],
+    'QWidget_isEnabled': ['PTR(VT_I4)'],
+    'QWidget_show': [],
+    'QByteArray_toInt': ['PTR(VT_I4)', 'VT_INT', 'PTR(VT_INT)'],
+    'QString_fromLatin1': ['PTR(VT_UI1)', 'VT_INT', R],
+    'QString_sprintf': ['PTR(VT_UI1)', R],
+    'QWidget_setWindowTitle': [D],
+    'QWidget_window': [R],
+    'QRect_getCoords': ['PTR(VT_INT)'] * 4,
+    'QChar_row': ['PTR(VT_UI1)'],
+    'QPoint_rx': ['PTR(VT_INT)'],
+    'QWidget_qt_metacast': ['PTR(VT_UI1)', 'PTR(PTR(VT_VOID))'],
+    'QWidget_qt_metacall': ['VT_I4', 'VT_INT', 'PTR(PTR(VT_VOID))', 'PTR(VT_INT)'],
+    'QInputDialog_getDouble': [D, D, D, 'VT_R8', 'VT_R8', 'VT_R8', 'VT_INT', 'PTR(VT_I4)', D, 'PTR(VT_R8)'],
+    'QPalette_setColorGroup': ['VT_I4'] + [D] * 9,
+    'QImage_setPixel_2': ['VT_INT', 'VT_INT', 'VT_UINT'],
+    'QLocale_toString_7': ['VT_R8', 'VT_UI1', 'VT_INT', R],
+    'QLocale_toString_2': ['VT_UI8', R],
+    'QLocale_toULongLong': [D, 'PTR(VT_I4)', 'VT_INT', 'PTR(VT_I8)'],
+    'QLocale_toUShort': [D, 'PTR(VT_I4)', 'VT_INT', 'PTR(VT_UI2)'],
+    'QCustomEvent_data': ['PTR(PTR(VT_VOID))'],
+    'QCustomEvent_setData': ['PTR(VT_VOID)'],
+    'QGraphicsItemAnimation_qt_metacall': ['VT_I4', 'VT_INT', 'PTR(PTR(VT_VOID))', 'PTR(VT_INT)'],
+    'QGraphicsItemAnimation_tr': ['PTR(VT_UI1)', 'PTR(VT_UI1)', 'VT_INT', R],
+    'QHashNode_QString_QConfFile____same_key': ['VT_UINT', D, 'PTR(VT_I4)'],
+    'QCleanlooksStyle_drawItemText': [D, D, 'VT_INT', D, 'VT_I4', D, 'VT_I4'],
+    'QPrintEngine_DTOR_QPrintEngine': [],
+}
+
 DISPID_RUNS = [  # half, first index, count of interfaces, methods, first, last, free
     ('QtCore', 0, 373, 2279, 0x0D001000, 0x0D0019E3, 253),
     ('QtGui', 373, 270, 5753, 0x0D001004, 0x0D00294D, 725),
@@ -201,13 +233,9 @@ def check(lib):
     for present in ('QWidget_close_2', 'QString_remove_4', 'qLess_QString__operator__', 'QBitArray_operatorDTOR_',
                     'QPersistentModelIndex_operator_QModelIndex_const__AND', 'QTextFormat_wrp_properties'):
         c.expect(present in byname, '%s must exist' % present)
-    c.equal(byname.get('QPalette_setColorGroup', {}).get('params', [])[:1] and
-            [p['type'] for p in byname['QPalette_setColorGroup']['params']],
-            ['VT_I4'] + ['VT_DISPATCH'] * 9, 'QPalette_setColorGroup parameters')
-    c.equal([p['type'] for p in byname['QByteArray_toInt']['params']],
-            ['PTR(VT_I4)', 'VT_INT', 'PTR(VT_INT)'], 'QByteArray_toInt parameters')
-    c.equal([p['type'] for p in byname['QWidget_qt_metacall']['params']],
-            ['VT_I4', 'VT_INT', 'PTR(PTR(VT_VOID))', 'PTR(VT_INT)'], 'QWidget_qt_metacall parameters')
+    for name, want in SIGNATURES.items():
+        got = [p['type'] for p in byname[name]['params']] if name in byname else None
+        c.equal(got, want, 'parameters of %s' % name)
     return c.failures
 
 
