@@ -7,6 +7,7 @@
 #include <libloaderapi.h>
 
 #include <atomic>
+#include <cctype>
 #include <cstdio>
 #include <deque>
 #include <memory>

@@ -496,6 +496,49 @@ TEST_F(CustomTypeInfoTest, DocumentationGivesStoredNamesAndAsksTheBases)
     EXPECT_EQ(info->GetDocumentation(own, nullptr, nullptr, nullptr, nullptr), S_OK);
 }
 
+TEST_F(CustomTypeInfoTest, MemberQueriesAndVariableDescriptions)
+{
+    MEMBERID baseId = 0, own = 0, var = 0;
+    int varIndex = -1;
+    TypeInfoRef base = Make(u"Base", [&](TestTypeInfo& t) {
+        baseId = t.Method(u"inBase");
+        return S_OK;
+    });
+    TypeInfoRef info = Make(u"Queries", [&](TestTypeInfo& t) {
+        t.AddImplementedType(base.get());
+        own = t.Method(u"own");
+        var = t.Variable(u"var", &varIndex);
+        return S_OK;
+    });
+    ASSERT_EQ(info->EnsureBuilt(), S_OK);
+
+    struct Row {
+        const char16_t* name;
+        BOOL exists;
+    };
+    const Row rows[] = {{u"OWN", TRUE}, {u"inbase", TRUE}, {u"var", TRUE}, {u"absent", FALSE}};
+    for (const Row& row : rows) {
+        BOOL exists = -1;
+        EXPECT_EQ(info->NameExists(const_cast<LPOLESTR>(row.name), &exists), S_OK);
+        EXPECT_EQ(exists, row.exists);
+    }
+    EXPECT_TRUE(info->HasMember(own));
+    EXPECT_TRUE(info->HasMember(var));
+    EXPECT_FALSE(info->HasMember(baseId)) << "only the own member table counts";
+
+    VARDESC* desc = nullptr;
+    ASSERT_EQ(info->GetVarDesc(UINT(varIndex), &desc), S_OK);
+    EXPECT_EQ(desc->memid, var);
+    EXPECT_EQ(desc->elemdescVar.tdesc.vt, VT_I4);
+    info->ReleaseVarDesc(desc);
+    info->ReleaseVarDesc(nullptr);
+    EXPECT_EQ(info->GetVarDesc(UINT(varIndex), nullptr), E_INVALIDARG);
+
+    TypeInfoRef broken = Make(u"Broken", [](TestTypeInfo&) { return E_FAIL; });
+    BOOL exists = -1;
+    EXPECT_EQ(broken->NameExists(const_cast<LPOLESTR>(u"x"), &exists), E_FAIL) << "other failures are passed on";
+}
+
 TEST_F(CustomTypeInfoTest, UnsupportedMethodsAreNotImplemented)
 {
     TypeInfoRef info = Make(u"NotImpl");
@@ -535,6 +578,45 @@ TEST_F(CustomTypeInfoTest, RegisteredWhileAliveAndAnsweredWithoutTheWrapper)
     info.Reset();
     EXPECT_FALSE(registry->Contains(self));
     EXPECT_EQ(RefCount(registry.get()), registryRefs - 1);
+}
+
+// A derived class puts its own entries first and chains to the base's map.
+class ChainedTypeInfo : public TestTypeInfo, public ISequentialStream
+{
+public:
+    BEGIN_COM_MAP(ChainedTypeInfo)
+        COM_INTERFACE_ENTRY(ISequentialStream)
+        COM_INTERFACE_ENTRY_CHAIN(Quellmar::CCustomTypeInfo)
+    END_COM_MAP()
+
+    STDMETHODIMP Read(void*, ULONG, ULONG*) override { return E_NOTIMPL; }
+    STDMETHODIMP Write(const void*, ULONG, ULONG*) override { return E_NOTIMPL; }
+};
+
+TEST_F(CustomTypeInfoTest, DerivedMapChainsToTheBaseEntries)
+{
+    CComObject<ChainedTypeInfo>* object = nullptr;
+    ASSERT_EQ(CComObject<ChainedTypeInfo>::CreateInstance(&object), S_OK);
+    object->AddRef();
+    Ref<CComObject<ChainedTypeInfo>> info(object);
+    ITypeInfo* self = static_cast<ITypeInfo*>(object);
+    IUnknown* wrapper = nullptr;
+    ASSERT_EQ(Quellmar::CMultiThreadTypeInfoImpl::CreateAggregated(self, &wrapper), S_OK);
+    ASSERT_EQ(object->Initialize(registry.get(), wrapper, u"Chained"), S_OK);
+    wrapper->Release();
+
+    void* p = nullptr;
+    ASSERT_EQ(object->QueryInterface(IID_IUnknown, &p), S_OK);
+    EXPECT_EQ(p, static_cast<void*>(static_cast<ISequentialStream*>(object))) << "the first entry answers IUnknown";
+    static_cast<IUnknown*>(p)->Release();
+    ASSERT_EQ(object->QueryInterface(IID_ITypeInfo, &p), S_OK);
+    EXPECT_EQ(p, static_cast<void*>(self));
+    static_cast<IUnknown*>(p)->Release();
+    ASSERT_EQ(object->QueryInterface(IID_IMarshal, &p), S_OK) << "the marshaler is reached through the chain";
+    static_cast<IUnknown*>(p)->Release();
+    EXPECT_TRUE(registry->Contains(self));
+    info.Reset();
+    EXPECT_EQ(registry->Count(), 0u);
 }
 
 TEST_F(CustomTypeInfoTest, InitializeRequiresRegistryAndWrapper)
