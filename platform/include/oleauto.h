@@ -64,6 +64,12 @@ WINPLAT_API HRESULT WINAPI SafeArrayUnaccessData(SAFEARRAY* psa);
 WINPLAT_API HRESULT WINAPI SafeArrayLock(SAFEARRAY* psa);
 WINPLAT_API HRESULT WINAPI SafeArrayUnlock(SAFEARRAY* psa);
 WINPLAT_API HRESULT WINAPI SafeArrayRedim(SAFEARRAY* psa, SAFEARRAYBOUND* psaboundNew);
+WINPLAT_API HRESULT WINAPI SafeArrayAllocDescriptor(UINT cDims, SAFEARRAY** ppsaOut);
+WINPLAT_API HRESULT WINAPI SafeArrayAllocDescriptorEx(VARTYPE vt, UINT cDims, SAFEARRAY** ppsaOut);
+WINPLAT_API HRESULT WINAPI SafeArrayAllocData(SAFEARRAY* psa);
+WINPLAT_API HRESULT WINAPI SafeArrayDestroyData(SAFEARRAY* psa);
+WINPLAT_API HRESULT WINAPI SafeArrayDestroyDescriptor(SAFEARRAY* psa);
+WINPLAT_API HRESULT WINAPI SafeArrayCopyData(SAFEARRAY* psaSource, SAFEARRAY* psaTarget);
 
 // ---------------------------------------------------------------- dates
 WINPLAT_API INT WINAPI SystemTimeToVariantTime(LPSYSTEMTIME lpSystemTime, DOUBLE* pvtime);

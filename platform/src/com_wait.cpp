@@ -1,8 +1,27 @@
-// CoWaitForMultipleHandles over the kernel handle table.
+// CoWaitForMultipleHandles over the kernel handle table. A thread with a Qt
+// event dispatcher keeps its events (and its posted thread messages) flowing
+// while it waits, as a single-threaded apartment keeps its messages flowing.
 #include <objbase.h>
 #include <synchapi.h>
 #include <errhandlingapi.h>
 #include <winplat/handles.h>
+
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
+#include <QEventLoop>
+
+namespace {
+
+// How often a waiting thread with an event loop handles its events; posted
+// thread messages interrupt the wait at once.
+constexpr DWORD kPumpEveryMs = 10;
+
+bool ThreadHasEventDispatcher()
+{
+    return QCoreApplication::instance() && QAbstractEventDispatcher::instance();
+}
+
+}  // namespace
 
 HRESULT WINAPI CoWaitForMultipleHandles(DWORD dwFlags, DWORD dwTimeout, ULONG cHandles, LPHANDLE pHandles,
                                         LPDWORD lpdwindex)
@@ -13,7 +32,13 @@ HRESULT WINAPI CoWaitForMultipleHandles(DWORD dwFlags, DWORD dwTimeout, ULONG cH
     if (cHandles > MAXIMUM_WAIT_OBJECTS) return E_INVALIDARG;
 
     const BOOL waitAll = (dwFlags & COWAIT_WAITALL) ? TRUE : FALSE;
-    const DWORD r = winplat::WaitHandles(cHandles, pHandles, waitAll, dwTimeout);
+    DWORD r;
+    if (ThreadHasEventDispatcher()) {
+        r = winplat::WaitHandles(cHandles, pHandles, waitAll, dwTimeout,
+                                 [] { QCoreApplication::processEvents(QEventLoop::AllEvents); }, kPumpEveryMs);
+    } else {
+        r = winplat::WaitHandles(cHandles, pHandles, waitAll, dwTimeout);
+    }
     if (r == WAIT_TIMEOUT) return RPC_S_CALLPENDING;
     if (r == WAIT_FAILED) {
         const DWORD e = GetLastError();

@@ -1,0 +1,306 @@
+#include "Quellmar/WindowThreadExecutor.h"
+
+#include "Quellmar/FileScopeOrder.h"
+
+#include <objbase.h>
+
+#include <algorithm>
+#include <cxxabi.h>
+#include <string>
+
+namespace Quellmar {
+
+DWORD g_windowThreadWaitSlice = 3000;
+
+namespace {
+
+WindowThreadExecutor g_executor KVQT_FILE_SCOPE(WindowThreadExecutor);
+
+// Waits without limit and does not give up: the target thread is using the
+// request on our stack, so returning early would leave it a dangling pointer.
+void WaitUntilSignalled(HANDLE handle)
+{
+    for (;;) {
+        if (WaitForHandleComAware(handle, INFINITE) == 0)
+            return;
+        if (WaitForSingleObject(handle, INFINITE) == WAIT_OBJECT_0)
+            return;
+        Sleep(1);
+    }
+}
+
+}  // namespace
+
+WindowThreadExecutor& TheWindowThreadExecutor() { return g_executor; }
+
+void WindowThreadRequest::Run()
+{
+    result = 0;
+    try {
+        if (callback)
+            callback(data);
+        InterlockedExchange(&result, 1);
+    } catch (abi::__forced_unwind&) {
+        throw;  // thread cancellation must unwind
+    } catch (...) {
+        // Swallowed: the target thread goes on with what it was doing.
+    }
+}
+
+WindowThreadExecutor::~WindowThreadExecutor()
+{
+    {
+        ATL::CComCritSecLock<ATL::CComAutoCriticalSection> lock(hookLock_);
+        for (auto& [tid, hooks] : hooks_) {
+            (void)tid;
+            if (hooks->getMessageHook)
+                UnhookWindowsHookEx(hooks->getMessageHook);
+            if (hooks->callWndProcHook)
+                UnhookWindowsHookEx(hooks->callWndProcHook);
+            delete hooks;
+        }
+        hooks_.clear();
+    }
+    // Hold-back events this process made itself are not ours to close here.
+}
+
+bool WindowThreadExecutor::Execute(HWND window, WindowThreadCallback callback, void* data)
+{
+    if (!IsWindow(window))
+        return false;
+    const DWORD threadId = GetWindowThreadProcessId(window, nullptr);
+    if (threadId == GetCurrentThreadId()) {
+        // An exception from the callback must not reach the host.
+        try {
+            if (callback)
+                callback(data);
+            return true;
+        } catch (abi::__forced_unwind&) {
+            throw;
+        } catch (...) {
+            return false;
+        }
+    }
+
+    AcquireThreadHooks(threadId);
+    WindowThreadRequest request;
+    request.callback = callback;
+    request.data = data;
+    request.result = 0;
+    request.done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    request.started = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    request.threadId = threadId;
+    if (!request.done || !request.started) {
+        // Without both events the hand-over cannot be followed: do not queue.
+        if (request.done)
+            CloseHandle(request.done);
+        if (request.started)
+            CloseHandle(request.started);
+        ReleaseThreadHooks(threadId);
+        return false;
+    }
+
+    QueueRequest(&request);
+    PostThreadMessageW(threadId, WM_NULL, 0, 0);
+
+    for (;;) {
+        if (WaitForHandleComAware(request.started, g_windowThreadWaitSlice) == 0) {
+            WaitUntilSignalled(request.done);
+            break;
+        }
+        if (ThreadLockEventExists(threadId))
+            continue;
+        if (WithdrawRequest(&request))
+            break;  // never runs
+        // Taken between the time-out and the withdrawal: see it through.
+        WaitUntilSignalled(request.started);
+        WaitUntilSignalled(request.done);
+        break;
+    }
+
+    CloseHandle(request.done);
+    CloseHandle(request.started);
+    ReleaseThreadHooks(threadId);
+    return InterlockedCompareExchange(&request.result, 0, 0) == 1;
+}
+
+bool WindowThreadExecutor::AcquireThreadHooks(DWORD threadId)
+{
+    ATL::CComCritSecLock<ATL::CComAutoCriticalSection> lock(hookLock_);
+    auto it = hooks_.find(threadId);
+    if (it != hooks_.end()) {
+        ++it->second->useCount;
+        return true;
+    }
+    auto* hooks = new ThreadHooks;
+    hooks->useCount = 1;
+    hooks->getMessageHook = SetWindowsHookExW(WH_GETMESSAGE, &ThreadHookProc, nullptr, threadId);
+    hooks->callWndProcHook = SetWindowsHookExW(WH_CALLWNDPROC, &ThreadHookProc, nullptr, threadId);
+    hooks_[threadId] = hooks;
+    return true;
+}
+
+void WindowThreadExecutor::ReleaseThreadHooks(DWORD threadId)
+{
+    ATL::CComCritSecLock<ATL::CComAutoCriticalSection> lock(hookLock_);
+    auto it = hooks_.find(threadId);
+    if (it == hooks_.end())
+        return;
+    ThreadHooks* hooks = it->second;
+    if (--hooks->useCount > 0)
+        return;
+    hooks_.erase(it);
+    if (hooks->getMessageHook)
+        UnhookWindowsHookEx(hooks->getMessageHook);
+    if (hooks->callWndProcHook)
+        UnhookWindowsHookEx(hooks->callWndProcHook);
+    delete hooks;
+}
+
+void WindowThreadExecutor::QueueRequest(WindowThreadRequest* request)
+{
+    ATL::CComCritSecLock<ATL::CComAutoCriticalSection> lock(queueLock_);
+    queue_.push_back(request);
+}
+
+bool WindowThreadExecutor::WithdrawRequest(WindowThreadRequest* request)
+{
+    ATL::CComCritSecLock<ATL::CComAutoCriticalSection> lock(queueLock_);
+    auto it = std::find(queue_.begin(), queue_.end(), request);
+    if (it == queue_.end())
+        return false;
+    queue_.erase(it);
+    return true;
+}
+
+void WindowThreadExecutor::RunPendingRequests(DWORD threadId)
+{
+    if (ThreadLockEventExists(threadId))
+        return;
+    for (;;) {
+        WindowThreadRequest* request = nullptr;
+        {
+            ATL::CComCritSecLock<ATL::CComAutoCriticalSection> lock(queueLock_);
+            auto it = std::find_if(queue_.begin(), queue_.end(),
+                                   [threadId](const WindowThreadRequest* r) { return r->threadId == threadId; });
+            if (it == queue_.end())
+                return;
+            request = *it;
+            queue_.erase(it);
+        }
+        SetEvent(request->started);
+        request->Run();
+        // The caller may return as soon as this is set: touch nothing after it.
+        SetEvent(request->done);
+    }
+}
+
+void WindowThreadExecutor::CreateThreadLockEvent(DWORD threadId)
+{
+    WCHAR name[32];
+    FormatThreadLockEventName(threadId, name, 32);
+    if (HANDLE existing = OpenEventW(EVENT_ALL_ACCESS, FALSE, name)) {
+        CloseHandle(existing);
+        return;
+    }
+    ATL::CComCritSecLock<ATL::CComAutoCriticalSection> lock(eventLock_);
+    if (lockEvents_.count(threadId))
+        return;
+    if (HANDLE event = CreateEventW(nullptr, TRUE, FALSE, name))
+        lockEvents_[threadId] = event;
+}
+
+void WindowThreadExecutor::CloseThreadLockEvent(DWORD threadId)
+{
+    ATL::CComCritSecLock<ATL::CComAutoCriticalSection> lock(eventLock_);
+    auto it = lockEvents_.find(threadId);
+    if (it == lockEvents_.end())
+        return;
+    CloseHandle(it->second);
+    lockEvents_.erase(it);
+}
+
+int ExecuteInWindowThread(HWND window, WindowThreadCallback callback, void* data)
+{
+    for (HWND w = window; w; w = GetParent(w)) {
+        DWORD processId = 0;
+        GetWindowThreadProcessId(w, &processId);
+        if (processId == GetCurrentProcessId())
+            return g_executor.Execute(w, callback, data) ? 1 : 0;
+    }
+    return 0;
+}
+
+void CallWithTwoArguments(void* record)
+{
+    auto* call = static_cast<TwoArgumentCall*>(record);
+    if (call->callback)
+        call->callback(call->first, call->second);
+}
+
+int ExecuteInWindowThread(HWND window, WindowThreadCallback2 callback, void* first, void* second)
+{
+    TwoArgumentCall call{callback, first, second};
+    return g_executor.Execute(window, &CallWithTwoArguments, &call) ? 1 : 0;
+}
+
+LRESULT CALLBACK ThreadHookProc(int code, WPARAM wParam, LPARAM lParam)
+{
+    g_executor.RunPendingRequests(GetCurrentThreadId());
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+void CreateThreadLockEvent(DWORD threadId) { g_executor.CreateThreadLockEvent(threadId); }
+
+void CloseThreadLockEvent(DWORD threadId) { g_executor.CloseThreadLockEvent(threadId); }
+
+void FormatThreadLockEventName(DWORD threadId, WCHAR* buffer, size_t size)
+{
+    if (!buffer || size == 0)
+        return;
+    const std::string text = "OVTLE" + std::to_string(GetCurrentProcessId()) + "P" + std::to_string(threadId);
+    const size_t n = std::min(text.size(), size - 1);
+    for (size_t i = 0; i < n; ++i)
+        buffer[i] = static_cast<WCHAR>(text[i]);
+    buffer[n] = 0;
+}
+
+bool ThreadLockEventExists(DWORD threadId)
+{
+    WCHAR name[32];
+    FormatThreadLockEventName(threadId, name, 32);
+    HANDLE event = OpenEventW(EVENT_ALL_ACCESS, FALSE, name);
+    if (!event)
+        return false;
+    CloseHandle(event);
+    return true;
+}
+
+HWND FindOwnProcessWindow(HWND window)
+{
+    for (HWND w = window; w; w = GetParent(w)) {
+        DWORD processId = 0;
+        GetWindowThreadProcessId(w, &processId);
+        if (processId == GetCurrentProcessId())
+            return w;
+    }
+    return nullptr;
+}
+
+DWORD GetOwnProcessWindowThread(HWND window)
+{
+    HWND own = FindOwnProcessWindow(window);
+    return own ? GetWindowThreadProcessId(own, nullptr) : 0;
+}
+
+DWORD WaitForHandlesComAware(DWORD count, HANDLE* handles, DWORD timeoutMs)
+{
+    DWORD index = 0;
+    if (CoWaitForMultipleHandles(0, timeoutMs, count, handles, &index) == S_OK)
+        return index;
+    return WAIT_TIMEOUT;
+}
+
+DWORD WaitForHandleComAware(HANDLE handle, DWORD timeoutMs) { return WaitForHandlesComAware(1, &handle, timeoutMs); }
+
+}  // namespace Quellmar

@@ -1,0 +1,384 @@
+// ITypeInfo::Invoke: arguments converted to the declared types, the method
+// called at its vtable slot through libffi, the result made a VARIANT.
+// Every conversion happens before the call, so a rejected argument means
+// the method is not called at all.
+#include "typelib_model.h"
+
+#include <ffi.h>
+
+#include <memory>
+
+namespace winplat::tlb {
+namespace {
+
+// Room for any native value the boundary passes, a VARIANT included, plus
+// zero bytes behind it so a by-value byte or character reads as a string.
+struct alignas(16) Slot {
+    uint8_t bytes[32];
+};
+
+constexpr int kMaxAliasDepth = 16;
+
+// Per-call arrays: on the stack for the usual parameter counts.
+template <class T, size_t N>
+class SmallArray {
+public:
+    explicit SmallArray(size_t n) : n_(n)
+    {
+        if (n > N) heap_.reset(new T[n]());
+    }
+    T* data() { return heap_ ? heap_.get() : inline_; }
+    T& operator[](size_t i) { return data()[i]; }
+
+private:
+    size_t n_;
+    T inline_[N] = {};
+    std::unique_ptr<T[]> heap_;
+};
+
+ffi_type* FfiType(VARTYPE vt)
+{
+    switch (vt) {
+    case VT_I1: return &ffi_type_sint8;
+    case VT_UI1: return &ffi_type_uint8;
+    case VT_I2: case VT_BOOL: return &ffi_type_sint16;
+    case VT_UI2: return &ffi_type_uint16;
+    case VT_I4: case VT_INT: case VT_ERROR: case VT_HRESULT: return &ffi_type_sint32;
+    case VT_UI4: case VT_UINT: return &ffi_type_uint32;
+    case VT_I8: case VT_CY: return &ffi_type_sint64;
+    case VT_UI8: return &ffi_type_uint64;
+    case VT_R4: return &ffi_type_float;
+    case VT_R8: case VT_DATE: return &ffi_type_double;
+    case VT_BSTR: case VT_DISPATCH: case VT_UNKNOWN: case VT_PTR: case VT_INT_PTR: case VT_UINT_PTR:
+        return &ffi_type_pointer;
+    case VT_VOID: return &ffi_type_void;
+    default: return nullptr;
+    }
+}
+
+size_t WidthOf(VARTYPE vt)
+{
+    switch (vt) {
+    case VT_I1: case VT_UI1: return 1;
+    case VT_I2: case VT_UI2: case VT_BOOL: return 2;
+    case VT_I4: case VT_UI4: case VT_INT: case VT_UINT: case VT_R4: case VT_ERROR: case VT_HRESULT: return 4;
+    default: return 8;
+    }
+}
+
+// A VT_BYREF of the same width and meaning as the declared target.
+bool ByrefMatches(VARTYPE target, VARTYPE given)
+{
+    if (target == given) return true;
+    auto same = [&](VARTYPE a, VARTYPE b) { return (target == a && given == b) || (target == b && given == a); };
+    if (same(VT_I4, VT_INT) || same(VT_UI4, VT_UINT)) return true;
+    if (target == VT_PTR) return given == VT_I8 || given == VT_UI8;  // a 64-bit variable holding an address
+    return target == VT_VOID;
+}
+
+// The one place where control leaves for the member. A C++ exception that a
+// member lets out stops here, before it reaches the caller's frames.
+bool CallMember(ffi_cif* cif, void* fn, Slot* rvalue, void** values) noexcept
+{
+    try {
+        ffi_call(cif, FFI_FN(fn), rvalue, values);
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+class Call {
+public:
+    Call(const LibModel& lib, const FuncModel& f) : lib_(lib), f_(f) {}
+    ~Call()
+    {
+        for (auto& v : temps_) VariantClear(&v);
+        for (IUnknown* u : refs_) u->Release();
+    }
+
+    HRESULT Run(void* instance, DISPPARAMS* dp, VARIANT* result, EXCEPINFO* excep, UINT* argErr);
+
+private:
+    // The declared type of a node with aliases and enumerations resolved.
+    struct Declared {
+        VARTYPE vt = VT_EMPTY;
+        int32_t inner = -1;  // the target node of a pointer
+    };
+    Declared Resolve(int32_t node, int depth = 0) const;
+
+    HRESULT ConvertValue(VARTYPE vt, const VARIANT& arg, Slot& slot);
+    HRESULT ConvertObject(VARTYPE vt, const VARIANT& arg, void*& out);
+    HRESULT ConvertPointer(const Declared& d, VARIANT* arg, Slot& slot, Slot& pointee);
+    HRESULT BuildResult(const Declared& d, const Slot& slot, VARIANT* out);
+
+    const LibModel& lib_;
+    const FuncModel& f_;
+    std::vector<VARIANT> temps_;  // converted values that own something
+    std::vector<std::unique_ptr<std::string>> strings_;
+    std::vector<IUnknown*> refs_;
+};
+
+Call::Declared Call::Resolve(int32_t node, int depth) const
+{
+    Declared d;
+    if (node < 0 || size_t(node) >= lib_.nodes.size() || depth > kMaxAliasDepth) return d;
+    const TypeNode& n = lib_.nodes[size_t(node)];
+    if (n.vt != VT_USERDEFINED) {
+        d.vt = n.vt;
+        d.inner = n.inner;
+        return d;
+    }
+    // Enumerations travel as 32-bit integers; aliases as what they name.
+    if (n.href & 3) return d;
+    const size_t idx = n.href / kTypeRecordSize;
+    if (n.href % kTypeRecordSize || idx >= lib_.types.size()) return d;
+    const TypeModel& t = lib_.types[idx];
+    if (t.kind == TKIND_ENUM) d.vt = VT_I4;
+    if (t.kind == TKIND_ALIAS) return Resolve(t.aliasType, depth + 1);
+    return d;
+}
+
+const VARIANT& Deref(const VARIANT& v)
+{
+    if (v.vt == (VT_BYREF | VT_VARIANT) && v.pvarVal) return *v.pvarVal;
+    return v;
+}
+
+HRESULT Call::ConvertObject(VARTYPE vt, const VARIANT& arg, void*& out)
+{
+    out = nullptr;
+    const VARTYPE base = VARTYPE(arg.vt & ~VT_BYREF);
+    const bool byref = (arg.vt & VT_BYREF) != 0;
+    if (arg.vt == VT_EMPTY || arg.vt == VT_NULL) return S_OK;
+    if (base != VT_DISPATCH && base != VT_UNKNOWN) return DISP_E_TYPEMISMATCH;
+    IUnknown* given = byref ? (arg.ppunkVal ? *arg.ppunkVal : nullptr) : arg.punkVal;
+    if (!given) return S_OK;
+    if (vt == VT_UNKNOWN || base == VT_DISPATCH) {
+        out = given;  // an IDispatch is an IUnknown; the caller's reference covers the call
+        return S_OK;
+    }
+    IDispatch* disp = nullptr;
+    if (FAILED(given->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&disp))) || !disp)
+        return DISP_E_TYPEMISMATCH;
+    refs_.push_back(disp);
+    out = disp;
+    return S_OK;
+}
+
+HRESULT Call::ConvertValue(VARTYPE vt, const VARIANT& arg, Slot& slot)
+{
+    std::memset(&slot, 0, sizeof slot);
+    if (vt == VT_DISPATCH || vt == VT_UNKNOWN) {
+        void* p = nullptr;
+        HRESULT hr = ConvertObject(vt, arg, p);
+        std::memcpy(slot.bytes, &p, sizeof p);
+        return hr;
+    }
+    if (!FfiType(vt) || vt == VT_VOID || vt == VT_PTR) return DISP_E_BADVARTYPE;
+    if (arg.vt == vt && vt != VT_BSTR) {
+        std::memcpy(slot.bytes, &arg.llVal, WidthOf(vt));  // already the declared type
+        return S_OK;
+    }
+    VARIANT tmp;
+    VariantInit(&tmp);
+    HRESULT hr = VariantChangeType(&tmp, &arg, 0, vt == VT_HRESULT ? VARTYPE(VT_ERROR) : vt);
+    if (FAILED(hr)) return hr;
+    std::memcpy(slot.bytes, &tmp.llVal, WidthOf(vt));
+    if (tmp.vt == VT_BSTR) temps_.push_back(tmp);  // freed after the call
+    return S_OK;
+}
+
+HRESULT Call::ConvertPointer(const Declared& d, VARIANT* argp, Slot& slot, Slot& pointee)
+{
+    const VARIANT& arg = Deref(*argp);
+    const Declared target = Resolve(d.inner);
+    const VARTYPE given = VARTYPE(arg.vt & ~VT_BYREF);
+    void* p = nullptr;
+
+    if (arg.vt == VT_EMPTY || arg.vt == VT_NULL || (arg.vt == VT_DISPATCH && !arg.pdispVal)) {
+        // No object and no value: a null pointer.
+    } else if ((arg.vt & VT_BYREF) && ByrefMatches(target.vt, given)) {
+        p = arg.byref;  // the caller's own variable: written in place
+    } else if (given == VT_BSTR && (target.vt == VT_UI1 || target.vt == VT_UI2)) {
+        BSTR s = (arg.vt & VT_BYREF) ? (arg.pbstrVal ? *arg.pbstrVal : nullptr) : arg.bstrVal;
+        if (target.vt == VT_UI1) {
+            strings_.push_back(std::make_unique<std::string>(s ? ToUtf8Len(s, SysStringLen(s)) : std::string()));
+            p = strings_.back()->data();
+        } else if (s) {
+            p = s;
+        } else {
+            std::memset(&pointee, 0, sizeof pointee);
+            p = &pointee;
+        }
+    } else if ((arg.vt == VT_I8 || arg.vt == VT_UI8) && target.vt != VT_I8 && target.vt != VT_UI8) {
+        p = reinterpret_cast<void*>(arg.llVal);  // a raw address
+    } else if (target.vt != VT_PTR && target.vt != VT_VOID && target.vt != VT_EMPTY) {
+        HRESULT hr = ConvertValue(target.vt, arg, pointee);
+        if (FAILED(hr)) return hr;
+        p = &pointee;
+    } else {
+        return DISP_E_TYPEMISMATCH;
+    }
+    std::memcpy(slot.bytes, &p, sizeof p);
+    return S_OK;
+}
+
+HRESULT Call::BuildResult(const Declared& d, const Slot& slot, VARIANT* out)
+{
+    std::memset(out, 0, sizeof *out);  // VT_EMPTY with a clean value field
+    VARTYPE vt = d.vt;
+    switch (vt) {
+    case VT_VOID:
+        return S_OK;
+    case VT_PTR: case VT_INT_PTR: case VT_UINT_PTR:
+        vt = VT_I8;  // raw addresses travel as 64-bit integers
+        break;
+    case VT_HRESULT:
+        vt = VT_ERROR;
+        break;
+    case VT_VARIANT:
+        std::memcpy(out, slot.bytes, sizeof(VARIANT));
+        return S_OK;
+    default:
+        if (!FfiType(vt)) return DISP_E_BADVARTYPE;
+        break;
+    }
+    std::memcpy(&out->llVal, slot.bytes, WidthOf(vt));
+    out->vt = vt;
+    return S_OK;
+}
+
+HRESULT Call::Run(void* instance, DISPPARAMS* dp, VARIANT* result, EXCEPINFO* excep, UINT* argErr)
+{
+    const size_t n = f_.params.size();
+    if (dp->cNamedArgs > dp->cArgs || (dp->cArgs && !dp->rgvarg) || (dp->cNamedArgs && !dp->rgdispidNamedArgs))
+        return E_INVALIDARG;
+    if (f_.funckind == FUNC_DISPATCH || f_.oVft < 0) return DISP_E_MEMBERNOTFOUND;
+
+    // Which parameters the caller supplies, and where the result goes.
+    SmallArray<int, 16> argOf(n);  // index into rgvarg
+    for (size_t i = 0; i < n; ++i) argOf[i] = -1;
+    int retval = -1;
+    size_t supplied = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const USHORT fl = f_.params[i].flags;
+        if ((fl & PARAMFLAG_FRETVAL) && i + 1 == n) retval = int(i);
+        else if (!(fl & PARAMFLAG_FLCID)) ++supplied;
+    }
+    if (dp->cArgs != supplied) return DISP_E_BADPARAMCOUNT;
+
+    const size_t positional = dp->cArgs - dp->cNamedArgs;
+    size_t k = 0;  // index among supplied parameters
+    for (size_t i = 0; i < n; ++i) {
+        if (int(i) == retval || (f_.params[i].flags & PARAMFLAG_FLCID)) continue;
+        if (k < positional) argOf[i] = int(dp->cArgs - 1 - k);
+        ++k;
+    }
+    for (UINT a = 0; a < dp->cNamedArgs; ++a) {
+        const DISPID id = dp->rgdispidNamedArgs[a];
+        if (id < 0 || size_t(id) >= n || argOf[size_t(id)] != -1 || int(id) == retval ||
+            (f_.params[size_t(id)].flags & PARAMFLAG_FLCID)) {
+            if (argErr) *argErr = a;
+            return DISP_E_PARAMNOTFOUND;
+        }
+        argOf[size_t(id)] = int(a);
+    }
+    for (size_t i = 0; i < n; ++i) {
+        if (int(i) != retval && !(f_.params[i].flags & PARAMFLAG_FLCID) && argOf[i] < 0) return DISP_E_PARAMNOTFOUND;
+    }
+
+    // The instance, then every parameter, in declaration order.
+    SmallArray<Slot, 17> slots(n + 1);
+    SmallArray<Slot, 16> pointees(n);
+    SmallArray<ffi_type*, 17> types(n + 1);
+    SmallArray<void*, 17> values(n + 1);
+    std::memcpy(slots[0].bytes, &instance, sizeof instance);
+    types[0] = &ffi_type_pointer;
+    values[0] = &slots[0];
+    Declared retType;
+    for (size_t i = 0; i < n; ++i) {
+        Slot& s = slots[i + 1];
+        values[i + 1] = &s;
+        const Declared d = Resolve(f_.params[i].type);
+        if (int(i) == retval) {
+            if (d.vt != VT_PTR) return DISP_E_BADVARTYPE;
+            retType = Resolve(d.inner);
+            std::memset(&pointees[i], 0, sizeof(Slot));
+            void* p = &pointees[i];
+            std::memcpy(s.bytes, &p, sizeof p);
+            types[i + 1] = &ffi_type_pointer;
+            continue;
+        }
+        if (f_.params[i].flags & PARAMFLAG_FLCID) {
+            const LCID lcid = LOCALE_USER_DEFAULT;
+            std::memcpy(s.bytes, &lcid, sizeof lcid);
+            types[i + 1] = &ffi_type_uint32;
+            continue;
+        }
+        ffi_type* t = FfiType(d.vt);
+        if (!t || d.vt == VT_VOID) return DISP_E_BADVARTYPE;
+        types[i + 1] = t;
+        VARIANT* arg = &dp->rgvarg[argOf[i]];
+        HRESULT hr = d.vt == VT_PTR ? ConvertPointer(d, arg, s, pointees[i]) : ConvertValue(d.vt, Deref(*arg), s);
+        if (FAILED(hr)) {
+            if (argErr) *argErr = UINT(argOf[i]);
+            return hr;
+        }
+    }
+
+    const Declared ret = Resolve(f_.result);
+    ffi_type* rtype = FfiType(ret.vt);
+    if (!rtype) return DISP_E_BADVARTYPE;
+    ffi_cif cif;
+    if (ffi_prep_cif(&cif, FFI_DEFAULT_ABI, unsigned(n + 1), rtype, types.data()) != FFI_OK) return E_UNEXPECTED;
+    void** vtable = *static_cast<void***>(instance);
+    void* fn = vtable[VtableSlot(lib_, f_)];
+
+    Slot rvalue{};
+    if (!CallMember(&cif, fn, &rvalue, values.data())) {
+        if (excep) {
+            *excep = EXCEPINFO{};
+            excep->scode = E_UNEXPECTED;
+        }
+        return DISP_E_EXCEPTION;
+    }
+
+    if (ret.vt == VT_HRESULT) {
+        HRESULT hr;
+        std::memcpy(&hr, rvalue.bytes, sizeof hr);
+        if (FAILED(hr)) {
+            if (excep) {
+                *excep = EXCEPINFO{};
+                excep->scode = hr;
+            }
+            return DISP_E_EXCEPTION;
+        }
+    }
+
+    VARIANT out;
+    HRESULT hr = retval >= 0 ? BuildResult(retType, pointees[size_t(retval)], &out)
+                 : ret.vt == VT_HRESULT ? (std::memset(&out, 0, sizeof out), S_OK)
+                                        : BuildResult(ret, rvalue, &out);
+    if (FAILED(hr)) return hr;
+    if (result)
+        *result = out;
+    else
+        VariantClear(&out);  // nobody takes the result: drop what it owns
+    return S_OK;
+}
+
+}  // namespace
+
+HRESULT InvokeFunc(const LibModel& lib, const FuncModel& f, void* pvInstance, DISPPARAMS* dp, VARIANT* result,
+                   EXCEPINFO* excep, UINT* argErr)
+{
+    try {
+        Call call(lib, f);
+        return call.Run(pvInstance, dp, result, excep, argErr);
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
+}
+
+}  // namespace winplat::tlb

@@ -1,0 +1,197 @@
+// In-memory form of a type library: what the MSFT reader produces and what
+// the ITypeLib/ITypeInfo objects answer from. Immutable once built, so the
+// objects share it between threads without locks.
+#pragma once
+
+#include <oleauto.h>
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace winplat::tlb {
+
+// A custom-data or default value as stored in the file; turned into a
+// VARIANT only when a caller asks (BSTRs are the caller's to free).
+struct StoredValue {
+    VARTYPE vt = VT_EMPTY;
+    int64_t i = 0;      // integer kinds, CY and BOOL
+    double d = 0;       // R4, R8, DATE
+    std::u16string s;   // BSTR
+};
+
+struct CustItem {
+    GUID guid;
+    StoredValue value;
+};
+
+// Types are nodes in LibModel::nodes; a simple type is a node without
+// children. PTR/SAFEARRAY/CARRAY point at their element node.
+struct TypeNode {
+    VARTYPE vt = VT_EMPTY;
+    int32_t inner = -1;        // element node for VT_PTR, VT_SAFEARRAY, VT_CARRAY
+    HREFTYPE href = 0;         // VT_USERDEFINED
+    std::vector<SAFEARRAYBOUND> bounds;  // VT_CARRAY
+};
+
+struct ParamModel {
+    int32_t type = -1;
+    std::u16string name;
+    USHORT flags = 0;
+    bool hasDefault = false;
+    StoredValue defaultValue;
+    std::vector<CustItem> cust;
+};
+
+struct FuncModel {
+    MEMBERID memid = MEMBERID_NIL;
+    std::u16string name;
+    FUNCKIND funckind = FUNC_PUREVIRTUAL;
+    INVOKEKIND invkind = INVOKE_FUNC;
+    CALLCONV callconv = CC_STDCALL;
+    SHORT oVft = 0;            // as stored: bytes of the library's pointer size
+    WORD flags = 0;
+    int32_t result = -1;
+    std::vector<ParamModel> params;
+    SHORT cParamsOpt = 0;
+    DWORD helpContext = 0;
+    DWORD helpStringContext = 0;
+    bool hasDoc = false;
+    std::u16string doc;
+    std::vector<CustItem> cust;
+};
+
+struct ImplType {
+    HREFTYPE href = 0;
+    INT flags = 0;
+};
+
+struct TypeModel {
+    TYPEKIND kind = TKIND_INTERFACE;
+    GUID guid{};
+    std::u16string name;
+    bool hasDoc = false;
+    std::u16string doc;
+    DWORD helpContext = 0;
+    DWORD helpStringContext = 0;
+    WORD flags = 0;
+    WORD major = 0, minor = 0;
+    ULONG cbSizeInstance = 0;
+    WORD cbAlignment = 0;
+    WORD cbSizeVft = 0;
+    WORD cVars = 0;
+    std::vector<FuncModel> funcs;
+    std::vector<ImplType> impls;
+    int32_t aliasType = -1;
+    std::vector<CustItem> cust;
+
+    // Lookups by case-folded name hash and by member id: the first method wins.
+    std::unordered_multimap<uint64_t, uint32_t> byName;
+    std::unordered_map<MEMBERID, uint32_t> byId;
+    const FuncModel* FindFunc(MEMBERID memid) const
+    {
+        auto it = byId.find(memid);
+        return it == byId.end() ? nullptr : &funcs[it->second];
+    }
+    const FuncModel* FindFuncByName(const OLECHAR* name) const;
+};
+
+// A reference into another library (import info + import file).
+struct ImportRef {
+    GUID libGuid{};
+    std::u16string file;
+    WORD major = 0, minor = 0;
+    LCID lcid = 0;
+    bool byGuid = true;
+    GUID typeGuid{};
+    int32_t index = -1;
+};
+
+struct ImportEntry {
+    HREFTYPE href;
+    ImportRef ref;
+};
+
+struct LibModel {
+    GUID guid{};
+    LCID lcid = 0;
+    SYSKIND syskind = SYS_WIN32;
+    WORD major = 0, minor = 0;
+    WORD flags = 0;
+    std::u16string name;
+    bool hasDoc = false;
+    std::u16string doc;
+    bool hasHelpFile = false;
+    std::u16string helpFile;
+    DWORD helpContext = 0;
+    DWORD helpStringContext = 0;
+    ULONG nameCount = 0, nameChars = 0;
+    std::vector<TypeModel> types;
+    std::vector<TypeNode> nodes;
+    std::vector<ImportEntry> imports;
+    std::vector<CustItem> cust;
+
+    int32_t AddSimple(VARTYPE vt)
+    {
+        nodes.push_back(TypeNode{vt, -1, 0, {}});
+        return int32_t(nodes.size() - 1);
+    }
+    int32_t AddPointer(int32_t inner)
+    {
+        nodes.push_back(TypeNode{VT_PTR, inner, 0, {}});
+        return int32_t(nodes.size() - 1);
+    }
+    const ImportRef* FindImport(HREFTYPE href) const
+    {
+        for (const auto& e : imports)
+            if (e.href == href) return &e.ref;
+        return nullptr;
+    }
+};
+
+// Local type references are byte offsets of the type record (index × 100);
+// an imported one has bit 0 set. Bit 1 marks our own "vtable view of a dual
+// interface" reference, which the file never holds.
+constexpr HREFTYPE kTypeRecordSize = 100;
+constexpr HREFTYPE kDualViewBit = 2;
+inline HREFTYPE LocalHref(uint32_t index) { return index * kTypeRecordSize; }
+
+// Fills the lookup tables of every type; called once a model is complete.
+void BuildIndexes(LibModel& lib);
+uint64_t FoldedHash(const char16_t* s, size_t n);
+
+// Reads an MSFT image; TYPE_E_UNSUPFORMAT for what is not one,
+// TYPE_E_INVDATAREAD for any length or offset that does not hold.
+HRESULT ParseMsft(const uint8_t* data, size_t size, LibModel& out);
+
+// The built-in "stdole2.tlb": IUnknown and IDispatch.
+const LibModel& StdOle2Model();
+constexpr GUID kStdOle2Guid = {0x00020430, 0, 0, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
+
+// The vtable slot of a method, counted in the library's pointer size.
+inline int VtableSlot(const LibModel& lib, const FuncModel& f)
+{
+    const int unit = lib.syskind == SYS_WIN64 ? 8 : 4;
+    return f.oVft / unit;
+}
+
+// UTF-16 to UTF-8 (unpaired surrogates become U+FFFD).
+std::string ToUtf8Len(const char16_t* s, size_t n);
+
+// Case-insensitive comparison as name lookup does it (ASCII and Latin-1).
+bool NamesEqual(const OLECHAR* a, const std::u16string& b);
+
+}  // namespace winplat::tlb
+
+namespace winplat::tlb {
+
+// Fills *out from a stored value (a BSTR is newly allocated).
+HRESULT StoredToVariant(const StoredValue& v, VARIANT* out);
+
+// ITypeInfo::Invoke on a resolved method: converts the arguments, calls the
+// vtable slot of pvInstance, builds the result.
+HRESULT InvokeFunc(const LibModel& lib, const FuncModel& f, void* pvInstance, DISPPARAMS* dp, VARIANT* result,
+                   EXCEPINFO* excep, UINT* argErr);
+
+}  // namespace winplat::tlb

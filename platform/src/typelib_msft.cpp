@@ -1,0 +1,548 @@
+// Reader of the MSFT type-library image. Every length, offset and count is
+// checked against the image before it is used: a damaged file gives a
+// failure code, never a read outside the buffer.
+#include "typelib_model.h"
+
+#include <map>
+#include <stdexcept>
+
+namespace winplat::tlb {
+namespace {
+
+struct Failure {
+    HRESULT hr;
+};
+[[noreturn]] void Bad() { throw Failure{TYPE_E_INVDATAREAD}; }
+
+enum Segment {
+    kTypeInfoTab,
+    kImpInfo,
+    kImpFiles,
+    kRefTab,
+    kGuidHashTab,
+    kGuidTab,
+    kNameHashTab,
+    kNameTab,
+    kStringTab,
+    kTypeDescTab,
+    kArrayDescTab,
+    kCustData,
+    kCDGuids,
+    kSegmentCount = 15
+};
+
+constexpr int32_t kHeaderSize = 0x54;
+constexpr int32_t kSegmentEntrySize = 16;
+constexpr int kMaxTypeDepth = 32;
+
+class Image {
+public:
+    Image(const uint8_t* d, size_t n) : d_(d), n_(n) {}
+
+    bool Has(size_t off, size_t len) const { return off <= n_ && len <= n_ - off; }
+    int32_t I32(size_t off) const
+    {
+        if (!Has(off, 4)) Bad();
+        int32_t v;
+        std::memcpy(&v, d_ + off, 4);
+        return v;
+    }
+    uint16_t U16(size_t off) const
+    {
+        if (!Has(off, 2)) Bad();
+        uint16_t v;
+        std::memcpy(&v, d_ + off, 2);
+        return v;
+    }
+    const uint8_t* Bytes(size_t off, size_t len) const
+    {
+        if (!Has(off, len)) Bad();
+        return d_ + off;
+    }
+    size_t Size() const { return n_; }
+
+private:
+    const uint8_t* d_;
+    size_t n_;
+};
+
+struct Seg {
+    size_t off = 0;
+    size_t len = 0;
+};
+
+class Parser {
+public:
+    Parser(const uint8_t* d, size_t n, LibModel& m) : img_(d, n), m_(m) {}
+
+    void Run();
+
+private:
+    // Offset `rel` inside segment s, with room for `len` bytes.
+    size_t In(Segment s, int64_t rel, size_t len) const
+    {
+        const Seg& g = seg_[s];
+        if (rel < 0 || size_t(rel) > g.len || len > g.len - size_t(rel)) Bad();
+        return g.off + size_t(rel);
+    }
+    int32_t SegI32(Segment s, int64_t rel) const { return img_.I32(In(s, rel, 4)); }
+
+    std::u16string Latin1(const uint8_t* p, size_t n) const
+    {
+        std::u16string s(n, u'\0');
+        for (size_t i = 0; i < n; ++i) s[i] = char16_t(p[i]);
+        return s;
+    }
+    GUID GuidAt(int32_t off) const
+    {
+        GUID g;
+        std::memcpy(&g, img_.Bytes(In(kGuidTab, off, 24), 16), 16);
+        return g;
+    }
+    std::u16string NameAt(int32_t off) const
+    {
+        size_t base = In(kNameTab, off, 12);
+        size_t len = size_t(img_.I32(base + 8)) & 0xFF;
+        return Latin1(img_.Bytes(In(kNameTab, int64_t(off) + 12, len), len), len);
+    }
+    // A string of the string table: 16-bit length, then the bytes.
+    bool StringAt(int32_t off, std::u16string& out) const
+    {
+        if (off < 0) return false;
+        size_t base = In(kStringTab, off, 2);
+        size_t len = img_.U16(base);
+        out = Latin1(img_.Bytes(In(kStringTab, int64_t(off) + 2, len), len), len);
+        return true;
+    }
+
+    StoredValue InlineValue(uint32_t w) const;
+    StoredValue ValueAt(int32_t off) const;
+    std::vector<CustItem> CustList(int32_t off) const;
+    int32_t Type(int32_t word, int depth = 0);
+    int32_t TypeDescAt(int32_t off, int depth);
+    void ReadHeader();
+    void ReadImports();
+    void ReadType(uint32_t index);
+    void ReadMembers(TypeModel& t, int32_t memOffset, int nFuncs, int nVars);
+    void ReadFunc(FuncModel& f, size_t rec, size_t recLen);
+
+    Image img_;
+    LibModel& m_;
+    Seg seg_[kSegmentCount];
+    uint32_t typeCount_ = 0;
+    std::map<int32_t, int32_t> typeDescNodes_;
+};
+
+void Parser::ReadHeader()
+{
+    if (img_.Size() < size_t(kHeaderSize)) throw Failure{TYPE_E_UNSUPFORMAT};
+    if (std::memcmp(img_.Bytes(0, 4), "MSFT", 4) != 0) throw Failure{TYPE_E_UNSUPFORMAT};
+    if (img_.I32(4) != 0x00010002) throw Failure{TYPE_E_UNSUPFORMAT};
+
+    const int32_t varflags = img_.I32(0x14);
+    int32_t count = img_.I32(0x20);
+    if (count < 0 || count > 0xFFFF) Bad();
+    typeCount_ = uint32_t(count);
+
+    size_t dir = kHeaderSize + ((varflags & 0x100) ? 4 : 0) + 4 * size_t(typeCount_);
+    for (int i = 0; i < kSegmentCount; ++i) {
+        int32_t off = img_.I32(dir + size_t(i) * kSegmentEntrySize);
+        int32_t len = img_.I32(dir + size_t(i) * kSegmentEntrySize + 4);
+        if (off == -1 || len <= 0) {
+            seg_[i] = Seg{};
+            continue;
+        }
+        if (off < 0 || !img_.Has(size_t(off), size_t(len))) Bad();
+        seg_[i] = Seg{size_t(off), size_t(len)};
+    }
+    if (seg_[kTypeInfoTab].len < size_t(typeCount_) * kTypeRecordSize) Bad();
+
+    const int32_t posGuid = img_.I32(0x08);
+    if (posGuid >= 0) m_.guid = GuidAt(posGuid);
+    m_.lcid = LCID(img_.I32(0x10));
+    m_.syskind = SYSKIND(varflags & 0xF);
+    if (m_.syskind > SYS_WIN64) throw Failure{TYPE_E_UNSUPFORMAT};
+    const uint32_t version = uint32_t(img_.I32(0x18));
+    m_.major = WORD(version & 0xFFFF);
+    m_.minor = WORD(version >> 16);
+    m_.flags = WORD(img_.I32(0x1C));
+    m_.hasDoc = StringAt(img_.I32(0x24), m_.doc);
+    m_.helpStringContext = DWORD(img_.I32(0x28));
+    m_.helpContext = DWORD(img_.I32(0x2C));
+    m_.nameCount = ULONG(img_.I32(0x30));
+    m_.nameChars = ULONG(img_.I32(0x34));
+    const int32_t nameOff = img_.I32(0x38);
+    if (nameOff >= 0) m_.name = NameAt(nameOff);
+    m_.hasHelpFile = StringAt(img_.I32(0x3C), m_.helpFile);
+    m_.cust = CustList(img_.I32(0x40));
+}
+
+void Parser::ReadImports()
+{
+    // Each import info is 12 bytes: flags (type kind in the top byte, 0x10000
+    // when the type is named by GUID), import-file offset, GUID offset or index.
+    const Seg& g = seg_[kImpInfo];
+    for (size_t rel = 0; rel + 12 <= g.len; rel += 12) {
+        const int32_t flags = SegI32(kImpInfo, int64_t(rel));
+        const int32_t file = SegI32(kImpInfo, int64_t(rel) + 4);
+        const int32_t target = SegI32(kImpInfo, int64_t(rel) + 8);
+        ImportRef r;
+        r.byGuid = (flags & 0x10000) != 0;
+        if (r.byGuid)
+            r.typeGuid = GuidAt(target);
+        else
+            r.index = target;
+        size_t fb = In(kImpFiles, file, 14);
+        r.libGuid = GuidAt(img_.I32(fb));
+        r.lcid = LCID(img_.I32(fb + 4));
+        const uint32_t ver = uint32_t(img_.I32(fb + 8));
+        r.major = WORD(ver & 0xFFFF);
+        r.minor = WORD(ver >> 16);
+        const size_t nameLen = img_.U16(fb + 12) >> 2;
+        r.file = Latin1(img_.Bytes(In(kImpFiles, int64_t(file) + 14, nameLen), nameLen), nameLen);
+        m_.imports.push_back(ImportEntry{HREFTYPE(rel) | 1u, std::move(r)});
+    }
+}
+
+StoredValue Parser::InlineValue(uint32_t w) const
+{
+    // High bit set: the variant type in bits 26-30, a 26-bit value below.
+    StoredValue v;
+    v.vt = VARTYPE((w >> 26) & 0x1F);
+    int64_t raw = int64_t(w & 0x03FFFFFF);
+    switch (v.vt) {
+    case VT_I1: case VT_I2: case VT_I4: case VT_INT: case VT_BOOL: case VT_ERROR:
+        if (raw & 0x02000000) raw -= 0x04000000;
+        break;
+    default:
+        break;
+    }
+    switch (v.vt) {
+    case VT_R4: case VT_R8: case VT_DATE:
+        v.d = double(raw);
+        break;
+    default:
+        v.i = raw;
+        break;
+    }
+    return v;
+}
+
+StoredValue Parser::ValueAt(int32_t off) const
+{
+    if (off < 0) return InlineValue(uint32_t(off));
+    StoredValue v;
+    size_t base = In(kCustData, off, 2);
+    const VARTYPE vt = img_.U16(base);
+    auto fixed = [&](size_t n) { return img_.Bytes(In(kCustData, int64_t(off) + 2, n), n); };
+    v.vt = vt;
+    switch (vt) {
+    case VT_I1: { int8_t x; std::memcpy(&x, fixed(4), 1); v.i = x; break; }
+    case VT_UI1: v.i = *fixed(4); break;
+    case VT_I2: case VT_BOOL: { int16_t x; std::memcpy(&x, fixed(4), 2); v.i = x; break; }
+    case VT_UI2: { uint16_t x; std::memcpy(&x, fixed(4), 2); v.i = x; break; }
+    case VT_I4: case VT_INT: case VT_ERROR: case VT_HRESULT: { int32_t x; std::memcpy(&x, fixed(4), 4); v.i = x; break; }
+    case VT_UI4: case VT_UINT: { uint32_t x; std::memcpy(&x, fixed(4), 4); v.i = x; break; }
+    case VT_R4: { float x; std::memcpy(&x, fixed(4), 4); v.d = x; break; }
+    case VT_I8: case VT_UI8: case VT_CY: { int64_t x; std::memcpy(&x, fixed(8), 8); v.i = x; break; }
+    case VT_R8: case VT_DATE: { double x; std::memcpy(&x, fixed(8), 8); v.d = x; break; }
+    case VT_BSTR: {
+        int32_t len = img_.I32(In(kCustData, int64_t(off) + 2, 4));
+        if (len < 0) Bad();
+        v.s = Latin1(img_.Bytes(In(kCustData, int64_t(off) + 6, size_t(len)), size_t(len)), size_t(len));
+        break;
+    }
+    default:
+        v.vt = VT_EMPTY;  // a kind we do not hand out
+        break;
+    }
+    return v;
+}
+
+std::vector<CustItem> Parser::CustList(int32_t off) const
+{
+    // A chain of 12-byte entries: GUID offset, value offset, next entry.
+    std::vector<CustItem> items;
+    const size_t limit = seg_[kCDGuids].len / 12 + 1;
+    while (off >= 0) {
+        if (items.size() >= limit) Bad();  // a loop in the chain
+        size_t e = In(kCDGuids, off, 12);
+        items.push_back(CustItem{GuidAt(img_.I32(e)), ValueAt(img_.I32(e + 4))});
+        off = img_.I32(e + 8);
+    }
+    return items;
+}
+
+int32_t Parser::Type(int32_t word, int depth)
+{
+    if (word < 0) return m_.AddSimple(VARTYPE(word & VT_TYPEMASK));
+    return TypeDescAt(word, depth);
+}
+
+int32_t Parser::TypeDescAt(int32_t off, int depth)
+{
+    if (depth > kMaxTypeDepth) Bad();  // descriptors that point at each other
+    auto it = typeDescNodes_.find(off);
+    if (it != typeDescNodes_.end()) return it->second;
+    size_t base = In(kTypeDescTab, off, 8);
+    const VARTYPE vt = VARTYPE(img_.I32(base) & VT_TYPEMASK);
+    const int32_t second = img_.I32(base + 4);
+    TypeNode node;
+    node.vt = vt;
+    switch (vt) {
+    case VT_PTR:
+    case VT_SAFEARRAY:
+        node.inner = Type(second, depth + 1);
+        break;
+    case VT_CARRAY: {
+        // Element type word, dimension count (low half), then count/lower bound pairs.
+        size_t a = In(kArrayDescTab, second, 8);
+        const int32_t elem = img_.I32(a);
+        const size_t dims = img_.U16(a + 4);
+        size_t b = In(kArrayDescTab, int64_t(second) + 8, dims * 8);
+        for (size_t i = 0; i < dims; ++i)
+            node.bounds.push_back(SAFEARRAYBOUND{ULONG(img_.I32(b + 8 * i)), img_.I32(b + 8 * i + 4)});
+        node.inner = Type(elem, depth + 1);
+        break;
+    }
+    case VT_USERDEFINED:
+        node.href = HREFTYPE(second);
+        break;
+    default:
+        break;
+    }
+    m_.nodes.push_back(std::move(node));
+    const int32_t idx = int32_t(m_.nodes.size() - 1);
+    typeDescNodes_[off] = idx;
+    return idx;
+}
+
+void Parser::ReadFunc(FuncModel& f, size_t rec, size_t recLen)
+{
+    // Fixed part: size/index, result type, flags, vtable offset, kind word,
+    // parameter counts. Then optional words, default values, parameters.
+    f.result = Type(img_.I32(rec + 4));
+    f.flags = WORD(img_.I32(rec + 8));
+    f.oVft = SHORT(img_.U16(rec + 12));
+    const uint32_t kind = uint32_t(img_.I32(rec + 16));
+    f.funckind = FUNCKIND(kind & 0x7);
+    f.invkind = INVOKEKIND((kind >> 3) & 0xF);
+    f.callconv = CALLCONV((kind >> 8) & 0xF);
+    if (f.funckind > FUNC_DISPATCH || f.callconv >= CC_MAX) Bad();
+    const size_t nParams = img_.U16(rec + 20);
+    f.cParamsOpt = SHORT(img_.U16(rec + 22));
+    const bool hasDefaults = (kind & 0x1000) != 0;
+
+    const size_t paramBytes = nParams * 12 + (hasDefaults ? nParams * 4 : 0);
+    if (recLen < 24 || recLen - 24 < paramBytes) Bad();
+    if (f.cParamsOpt < 0 || size_t(f.cParamsOpt) > nParams) Bad();
+    const size_t optWords = (recLen - 24 - paramBytes) / 4;
+    auto opt = [&](size_t i, int32_t dflt) { return i < optWords ? img_.I32(rec + 24 + 4 * i) : dflt; };
+    f.helpContext = DWORD(opt(0, 0));
+    f.hasDoc = StringAt(opt(1, -1), f.doc);
+    f.helpStringContext = DWORD(opt(5, 0));
+    if (kind & 0x80) f.cust = CustList(opt(6, -1));
+
+    const size_t params = rec + recLen - nParams * 12;
+    const size_t defaults = params - (hasDefaults ? nParams * 4 : 0);
+    f.params.resize(nParams);
+    for (size_t i = 0; i < nParams; ++i) {
+        ParamModel& p = f.params[i];
+        const size_t pr = params + 12 * i;
+        p.type = Type(img_.I32(pr));
+        const int32_t nameOff = img_.I32(pr + 4);
+        if (nameOff >= 0) p.name = NameAt(nameOff);
+        p.flags = USHORT(img_.I32(pr + 8));
+        if (hasDefaults && (p.flags & PARAMFLAG_FHASDEFAULT)) {
+            const int32_t dv = img_.I32(defaults + 4 * i);
+            if (dv != -1) {
+                p.hasDefault = true;
+                p.defaultValue = ValueAt(dv);
+            }
+        }
+        if (optWords > 7 + i) p.cust = CustList(opt(7 + i, -1));
+    }
+}
+
+void Parser::ReadMembers(TypeModel& t, int32_t memOffset, int nFuncs, int nVars)
+{
+    // The member block: byte length of the records, the records, then the
+    // member ids, the name offsets and the record offsets of every member.
+    if (memOffset < 0) Bad();
+    const size_t mem = size_t(memOffset);
+    const int32_t infoLen = img_.I32(mem);
+    if (infoLen < 0 || !img_.Has(mem + 4, size_t(infoLen))) Bad();
+    const size_t records = mem + 4;
+    const size_t total = size_t(nFuncs) + size_t(nVars);
+    const size_t arrays = records + size_t(infoLen);
+    if (!img_.Has(arrays, total * 12)) Bad();
+
+    t.funcs.resize(size_t(nFuncs));
+    for (size_t i = 0; i < size_t(nFuncs); ++i) {
+        FuncModel& f = t.funcs[i];
+        f.memid = img_.I32(arrays + 4 * i);
+        f.name = NameAt(img_.I32(arrays + 4 * total + 4 * i));
+        const int32_t recOff = img_.I32(arrays + 8 * total + 4 * i);
+        if (recOff < 0 || size_t(recOff) + 24 > size_t(infoLen)) Bad();
+        const size_t rec = records + size_t(recOff);
+        const size_t recLen = img_.U16(rec);
+        if (recLen > size_t(infoLen) - size_t(recOff)) Bad();
+        ReadFunc(f, rec, recLen);
+    }
+}
+
+void Parser::ReadType(uint32_t index)
+{
+    const size_t r = In(kTypeInfoTab, int64_t(index) * kTypeRecordSize, kTypeRecordSize);
+    TypeModel& t = m_.types[index];
+    const uint32_t kindWord = uint32_t(img_.I32(r));
+    t.kind = TYPEKIND(kindWord & 0xF);
+    if (t.kind >= TKIND_MAX) Bad();
+    t.cbAlignment = WORD((kindWord >> 11) & 0x1F);
+    const uint32_t elements = uint32_t(img_.I32(r + 0x18));
+    const int nFuncs = int(elements & 0xFFFF);
+    t.cVars = WORD(elements >> 16);
+    const int32_t posGuid = img_.I32(r + 0x2C);
+    if (posGuid >= 0) t.guid = GuidAt(posGuid);
+    t.flags = WORD(img_.I32(r + 0x30));
+    t.name = NameAt(img_.I32(r + 0x34));
+    const uint32_t version = uint32_t(img_.I32(r + 0x38));
+    t.major = WORD(version & 0xFFFF);
+    t.minor = WORD(version >> 16);
+    t.hasDoc = StringAt(img_.I32(r + 0x3C), t.doc);
+    t.helpStringContext = DWORD(img_.I32(r + 0x40));
+    t.helpContext = DWORD(img_.I32(r + 0x44));
+    t.cust = CustList(img_.I32(r + 0x48));
+    const size_t cImpl = img_.U16(r + 0x4C);
+    t.cbSizeVft = img_.U16(r + 0x4E);
+    t.cbSizeInstance = ULONG(img_.I32(r + 0x50));
+    const int32_t data1 = img_.I32(r + 0x54);
+
+    switch (t.kind) {
+    case TKIND_COCLASS: {
+        // A chain of 16-byte reference entries: type, flags, custom data, next.
+        int32_t off = data1;
+        for (size_t i = 0; i < cImpl; ++i) {
+            size_t e = In(kRefTab, off, 16);
+            t.impls.push_back(ImplType{HREFTYPE(img_.I32(e)), img_.I32(e + 4)});
+            off = img_.I32(e + 12);
+        }
+        break;
+    }
+    case TKIND_INTERFACE:
+    case TKIND_DISPATCH:
+        if (cImpl > 0) t.impls.push_back(ImplType{HREFTYPE(data1), 0});
+        break;
+    case TKIND_ALIAS:
+        t.aliasType = Type(data1);
+        break;
+    default:
+        break;
+    }
+    if (nFuncs + t.cVars > 0) ReadMembers(t, img_.I32(r + 4), nFuncs, t.cVars);
+}
+
+void Parser::Run()
+{
+    ReadHeader();
+    ReadImports();
+    m_.types.resize(typeCount_);
+    for (uint32_t i = 0; i < typeCount_; ++i) ReadType(i);
+}
+
+}  // namespace
+
+HRESULT ParseMsft(const uint8_t* data, size_t size, LibModel& out)
+{
+    try {
+        Parser(data, size, out).Run();
+        BuildIndexes(out);
+        return S_OK;
+    } catch (const Failure& f) {
+        return f.hr;
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    } catch (const std::length_error&) {
+        return TYPE_E_INVDATAREAD;
+    }
+}
+
+std::string ToUtf8Len(const char16_t* s, size_t n)
+{
+    std::string out;
+    out.reserve(n);
+    for (size_t i = 0; i < n; ++i) {
+        uint32_t c = s[i];
+        if (c >= 0xD800 && c < 0xDC00 && i + 1 < n && s[i + 1] >= 0xDC00 && s[i + 1] < 0xE000) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (uint32_t(s[i + 1]) - 0xDC00);
+            ++i;
+        } else if (c >= 0xD800 && c < 0xE000) {
+            c = 0xFFFD;
+        }
+        if (c < 0x80) {
+            out += char(c);
+        } else if (c < 0x800) {
+            out += char(0xC0 | (c >> 6));
+            out += char(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += char(0xE0 | (c >> 12));
+            out += char(0x80 | ((c >> 6) & 0x3F));
+            out += char(0x80 | (c & 0x3F));
+        } else {
+            out += char(0xF0 | (c >> 18));
+            out += char(0x80 | ((c >> 12) & 0x3F));
+            out += char(0x80 | ((c >> 6) & 0x3F));
+            out += char(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+namespace {
+char16_t Fold(char16_t c)
+{
+    if ((c >= u'a' && c <= u'z') || (c >= 0xE0 && c <= 0xFE && c != 0xF7)) return char16_t(c - 32);
+    return c;
+}
+}  // namespace
+
+uint64_t FoldedHash(const char16_t* s, size_t n)
+{
+    uint64_t h = 1469598103934665603ull;
+    for (size_t i = 0; i < n; ++i) h = (h ^ Fold(s[i])) * 1099511628211ull;
+    return h;
+}
+
+const FuncModel* TypeModel::FindFuncByName(const OLECHAR* name) const
+{
+    size_t n = 0;
+    while (name[n]) ++n;
+    auto range = byName.equal_range(FoldedHash(name, n));
+    const FuncModel* best = nullptr;
+    for (auto it = range.first; it != range.second; ++it) {
+        const FuncModel& f = funcs[it->second];
+        if (NamesEqual(name, f.name) && (!best || &f < best)) best = &f;
+    }
+    return best;
+}
+
+void BuildIndexes(LibModel& lib)
+{
+    for (TypeModel& t : lib.types) {
+        for (uint32_t i = 0; i < t.funcs.size(); ++i) {
+            t.byName.emplace(FoldedHash(t.funcs[i].name.data(), t.funcs[i].name.size()), i);
+            t.byId.emplace(t.funcs[i].memid, i);
+        }
+    }
+}
+
+bool NamesEqual(const OLECHAR* a, const std::u16string& b)
+{
+    auto fold = Fold;
+    size_t i = 0;
+    for (; i < b.size(); ++i)
+        if (a[i] == 0 || fold(a[i]) != fold(b[i])) return false;
+    return a[i] == 0;
+}
+
+}  // namespace winplat::tlb

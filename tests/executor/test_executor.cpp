@@ -1,0 +1,362 @@
+// Synchronous calls on the GUI thread from the GUI thread itself and from host threads.
+#include "gui_fixture.h"
+
+#include "Quellmar/WindowThreadExecutor.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QTimer>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+using Quellmar::ExecuteInWindowThread;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+HWND Handle(QWidget* w) { return reinterpret_cast<HWND>(static_cast<uintptr_t>(w->winId())); }
+DWORD Tid() { return static_cast<DWORD>(::gettid()); }
+long long MsSince(Clock::time_point t)
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t).count();
+}
+
+struct Probe {
+    std::atomic<int> runs{0};
+    std::atomic<DWORD> tid{0};
+};
+
+void Record(void* data)
+{
+    auto* p = static_cast<Probe*>(data);
+    p->tid = Tid();
+    ++p->runs;
+}
+
+void Throw(void* data)
+{
+    ++static_cast<Probe*>(data)->runs;
+    throw std::runtime_error("callback failed");
+}
+
+enum class Path { SameThread, HostThread };
+
+int Call(Path path, HWND h, Quellmar::WindowThreadCallback cb, void* data)
+{
+    int r = -1;
+    if (path == Path::SameThread)
+        r = ExecuteInWindowThread(h, cb, data);
+    else
+        exectest::OnHostThread([&] { r = ExecuteInWindowThread(h, cb, data); });
+    return r;
+}
+
+TEST(WindowThreadExecutor, RunsOnTheGuiThreadOnBothPathsAndReportsWhetherTheCallbackFinished)
+{
+    QWidget w;
+    HWND h = Handle(&w);
+    struct Case {
+        const char* name;
+        Path path;
+        Quellmar::WindowThreadCallback callback;
+        int expected;
+        int expectedRuns;
+    };
+    const Case cases[] = {
+        {"same thread", Path::SameThread, &Record, 1, 1},
+        {"host thread", Path::HostThread, &Record, 1, 1},
+        {"same thread, no callback", Path::SameThread, nullptr, 1, 0},
+        {"host thread, no callback", Path::HostThread, nullptr, 1, 0},
+        {"same thread, throwing", Path::SameThread, &Throw, 0, 1},
+        {"host thread, throwing", Path::HostThread, &Throw, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Probe probe;
+        EXPECT_EQ(Call(c.path, h, c.callback, &probe), c.expected);
+        EXPECT_EQ(probe.runs.load(), c.expectedRuns);
+        if (c.callback == &Record)
+            EXPECT_EQ(probe.tid.load(), Tid());
+    }
+    // The GUI thread went on after the throwing callbacks.
+    Probe after;
+    EXPECT_EQ(Call(Path::HostThread, h, &Record, &after), 1);
+    EXPECT_EQ(after.runs.load(), 1);
+}
+
+TEST(WindowThreadExecutor, NoWindowOfThisProcessMeansNothingRuns)
+{
+    HWND gone;
+    {
+        QWidget w;
+        gone = Handle(&w);
+    }
+    for (HWND h : {static_cast<HWND>(nullptr), gone}) {
+        Probe probe;
+        EXPECT_EQ(ExecuteInWindowThread(h, &Record, &probe), 0);
+        exectest::OnHostThread([&] { EXPECT_EQ(ExecuteInWindowThread(h, &Record, &probe), 0); });
+        EXPECT_EQ(probe.runs.load(), 0);
+    }
+}
+
+TEST(WindowThreadExecutor, TwoArgumentFormPassesBothValues)
+{
+    QWidget w;
+    HWND h = Handle(&w);
+    struct Seen {
+        void* first = nullptr;
+        void* second = nullptr;
+        DWORD tid = 0;
+    };
+    static Seen seen;
+    int a = 0, b = 0;
+    int r = 0;
+    exectest::OnHostThread([&] {
+        r = ExecuteInWindowThread(
+            h, [](void* x, void* y) { seen = Seen{x, y, Tid()}; }, &a, &b);
+    });
+    EXPECT_EQ(r, 1);
+    EXPECT_EQ(seen.first, &a);
+    EXPECT_EQ(seen.second, &b);
+    EXPECT_EQ(seen.tid, Tid());
+}
+
+struct Log {
+    std::mutex lock;
+    std::vector<std::pair<int, int>> entries;  // (host, sequence)
+    DWORD gui = 0;
+    bool offThread = false;
+};
+struct Entry {
+    Log* log;
+    int host;
+    int seq;
+};
+
+TEST(WindowThreadExecutor, CallsFromSeveralHostThreadsAllRunInOrderPerThread)
+{
+    QWidget w;
+    HWND h = Handle(&w);
+    Log log;
+    log.gui = Tid();
+    constexpr int kHosts = 4, kCalls = 25;
+    std::atomic<int> failures{0};
+    std::atomic<int> finished{0};
+    std::vector<std::thread> hosts;
+    for (int host = 0; host < kHosts; ++host) {
+        hosts.emplace_back([&, host] {
+            for (int seq = 0; seq < kCalls; ++seq) {
+                Entry e{&log, host, seq};
+                const int r = ExecuteInWindowThread(
+                    h,
+                    [](void* d) {
+                        auto* e = static_cast<Entry*>(d);
+                        std::lock_guard<std::mutex> lock(e->log->lock);
+                        if (Tid() != e->log->gui)
+                            e->log->offThread = true;
+                        e->log->entries.emplace_back(e->host, e->seq);
+                    },
+                    &e);
+                if (r != 1)
+                    ++failures;
+            }
+            ++finished;
+        });
+    }
+    EXPECT_TRUE(exectest::PumpUntil([&] { return finished.load() == kHosts; }, 60000));
+    for (auto& t : hosts)
+        t.join();
+    EXPECT_EQ(failures.load(), 0);
+    EXPECT_FALSE(log.offThread);
+    ASSERT_EQ(log.entries.size(), size_t(kHosts * kCalls));
+    std::vector<int> next(kHosts, 0);
+    for (const auto& [host, seq] : log.entries)
+        EXPECT_EQ(seq, next[host]++) << "host " << host;
+}
+
+TEST(WindowThreadExecutor, CallsAreServedInsideAModalDialogLoop)
+{
+    QWidget w;
+    HWND h = Handle(&w);
+    QDialog dialog(&w);
+    struct Ctx {
+        QDialog* dialog;
+        std::atomic<bool> inLoop{false};
+        bool sawModal = false;
+        int opened = 0;
+    } ctx{&dialog};
+
+    // Host A's callback opens the dialog; host B calls once its loop runs and closes it.
+    std::atomic<int> ra{-1}, rb{-1};
+    std::thread a([&] {
+        ra = ExecuteInWindowThread(
+            h,
+            [](void* d) {
+                auto* c = static_cast<Ctx*>(d);
+                ++c->opened;
+                QTimer::singleShot(0, c->dialog, [c] { c->inLoop = true; });
+                c->dialog->exec();
+            },
+            &ctx);
+    });
+    std::thread b([&] {
+        while (!ctx.inLoop.load())
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        rb = ExecuteInWindowThread(
+            h,
+            [](void* d) {
+                auto* c = static_cast<Ctx*>(d);
+                c->sawModal = QApplication::activeModalWidget() == c->dialog;
+                c->dialog->accept();
+            },
+            &ctx);
+    });
+    EXPECT_TRUE(exectest::PumpUntil([&] { return rb.load() != -1 && ra.load() != -1; }));
+    a.join();
+    b.join();
+    EXPECT_EQ(ra.load(), 1);
+    EXPECT_EQ(rb.load(), 1);
+    EXPECT_TRUE(ctx.sawModal);
+    EXPECT_EQ(ctx.opened, 1);
+}
+
+// The GUI thread does not pump for longer than one slice.
+TEST(WindowThreadExecutor, BlockedGuiThreadGivesNotRunAfterOneSliceAndTheCallNeverRunsLater)
+{
+    QWidget w;
+    HWND h = Handle(&w);
+    Probe probe;
+    std::atomic<int> result{-1};
+    std::atomic<long long> elapsed{0};
+    std::thread host([&] {
+        const auto start = Clock::now();
+        result = ExecuteInWindowThread(h, &Record, &probe);
+        elapsed = MsSince(start);
+    });
+    const auto start = Clock::now();
+    while (result.load() == -1 && MsSince(start) < 10000)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));  // blocked: no events
+    host.join();
+    EXPECT_EQ(result.load(), 0);
+    EXPECT_GE(elapsed.load(), 2900);
+    EXPECT_LT(elapsed.load(), 8000);
+
+    // The wake-up message is still queued; retrieving it now runs nothing.
+    exectest::PumpUntil([] { return false; }, 300);
+    EXPECT_EQ(probe.runs.load(), 0);
+}
+
+class HoldBack {
+public:
+    explicit HoldBack(DWORD tid)
+    {
+        WCHAR name[32];
+        Quellmar::FormatThreadLockEventName(tid, name, 32);
+        event_ = CreateEventW(nullptr, TRUE, FALSE, name);
+    }
+    ~HoldBack() { Close(); }
+    bool IsOpen() const { return event_ != nullptr; }
+    void Close()
+    {
+        if (event_)
+            CloseHandle(event_);
+        event_ = nullptr;
+    }
+
+private:
+    HANDLE event_ = nullptr;
+};
+
+TEST(WindowThreadExecutor, HoldBackEventKeepsTheCallerWaitingUntilItIsGone)
+{
+    QWidget w;
+    HWND h = Handle(&w);
+    const DWORD gui = Tid();
+    HoldBack hold(gui);
+    ASSERT_TRUE(hold.IsOpen());
+    EXPECT_TRUE(Quellmar::ThreadLockEventExists(gui));
+
+    Probe probe;
+    std::atomic<int> result{-1};
+    std::atomic<long long> elapsed{0};
+    std::thread host([&] {
+        const auto start = Clock::now();
+        result = ExecuteInWindowThread(h, &Record, &probe);
+        elapsed = MsSince(start);
+    });
+    // The GUI thread pumps (and passes its hooks) while held back: nothing runs.
+    exectest::PumpUntil([] { return false; }, 4000);
+    EXPECT_EQ(result.load(), -1);
+    EXPECT_EQ(probe.runs.load(), 0);
+
+    hold.Close();
+    EXPECT_FALSE(Quellmar::ThreadLockEventExists(gui));
+    PostThreadMessageW(gui, WM_NULL, 0, 0);  // the thread next passes a hook
+    EXPECT_TRUE(exectest::PumpUntil([&] { return result.load() != -1; }));
+    host.join();
+    EXPECT_EQ(result.load(), 1);
+    EXPECT_EQ(probe.runs.load(), 1);
+    EXPECT_GT(elapsed.load(), 3500);  // past the first slice
+}
+
+TEST(WindowThreadExecutor, RequestStillQueuedWhenTheHoldBackEventVanishesIsWithdrawn)
+{
+    QWidget w;
+    HWND h = Handle(&w);
+    HoldBack hold(Tid());
+    Probe probe;
+    std::atomic<int> result{-1};
+    std::thread host([&] { result = ExecuteInWindowThread(h, &Record, &probe); });
+    exectest::PumpUntil([] { return false; }, 500);  // the wake-up passes while held back
+    hold.Close();
+    // Nothing makes the thread pass a hook again before the slice ends.
+    const auto start = Clock::now();
+    while (result.load() == -1 && MsSince(start) < 10000)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    host.join();
+    EXPECT_EQ(result.load(), 0);
+    exectest::PumpUntil([] { return false; }, 200);
+    EXPECT_EQ(probe.runs.load(), 0);
+}
+
+TEST(WindowThreadExecutor, OwnHoldBackEventsAreCreatedOnceAndClosed)
+{
+    const DWORD tid = Tid();
+    EXPECT_FALSE(Quellmar::ThreadLockEventExists(tid));
+    Quellmar::CreateThreadLockEvent(tid);
+    Quellmar::CreateThreadLockEvent(tid);
+    EXPECT_TRUE(Quellmar::ThreadLockEventExists(tid));
+    Quellmar::CloseThreadLockEvent(tid);
+    EXPECT_FALSE(Quellmar::ThreadLockEventExists(tid));
+    Quellmar::CloseThreadLockEvent(tid);  // nothing left: no effect
+
+    WCHAR name[32];
+    Quellmar::FormatThreadLockEventName(3308, name, 32);
+    const std::string pid = std::to_string(::getpid());
+    const std::u16string expected = u"OVTLE" + std::u16string(pid.begin(), pid.end()) + u"P3308";
+    EXPECT_EQ(std::u16string(name), expected);
+}
+
+TEST(WindowThreadExecutor, OwnProcessWindowLookupWalksTheParentChain)
+{
+    QWidget top;
+    auto* child = new QWidget(&top);
+    HWND h = Handle(child);
+    EXPECT_EQ(Quellmar::FindOwnProcessWindow(h), h);
+    EXPECT_EQ(Quellmar::GetOwnProcessWindowThread(h), Tid());
+    EXPECT_EQ(Quellmar::FindOwnProcessWindow(nullptr), nullptr);
+    EXPECT_EQ(Quellmar::GetOwnProcessWindowThread(nullptr), 0u);
+}
+
+}  // namespace
