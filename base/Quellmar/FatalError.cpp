@@ -1,5 +1,7 @@
 #include "FatalError.h"
 
+#include "OsVersion.h"
+
 #include <atlbase.h>
 #include <shlwapi.h>
 
@@ -13,13 +15,6 @@ using WideString = std::basic_string<WCHAR>;
 constexpr WCHAR kEventSource[] = u"Kelvaro";
 constexpr WCHAR kUnknownModule[] = u"<unknown>";
 constexpr DWORD kModuleNameChars = MAX_PATH + 1;
-
-bool IsNtPlatform()
-{
-    OSVERSIONINFOEXW info{};
-    info.dwOSVersionInfoSize = sizeof info;
-    return GetVersionExW(reinterpret_cast<OSVERSIONINFOW*>(&info)) && info.dwPlatformId == VER_PLATFORM_WIN32_NT;
-}
 
 // printf-style formatting into a string of the exact length.
 WideString FormatV(LPCWSTR format, va_list args)
@@ -127,7 +122,7 @@ private:
 
 void WriteEventLogText(WORD type, const WideString& text)
 {
-    if (!IsNtPlatform()) return;
+    if (!IsWindowsNT()) return;
     EventSource source;
     if (source) source.Report(type, text);
 }
@@ -157,7 +152,7 @@ _se_translator_function InstallSehTranslator()
 void ReportFatalError(LPCWSTR operation, const SEH_Exception& exception, _se_translator_function previous)
 {
     _set_se_translator(previous);
-    if (!IsNtPlatform()) return;
+    if (!IsWindowsNT()) return;
 
     const EXCEPTION_RECORD& record = exception.record;
     WideString faultModule = FaultModuleName(record.ExceptionAddress);
@@ -178,7 +173,7 @@ void ReportFatalError(LPCWSTR operation, const SEH_Exception& exception, _se_tra
 
 void WriteEventLogV(WORD type, LPCWSTR format, va_list args)
 {
-    if (!IsNtPlatform()) return;
+    if (!IsWindowsNT()) return;
     EventSource source;
     if (!source) return;
     source.Report(type, FormatV(format, args));

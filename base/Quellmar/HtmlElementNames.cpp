@@ -1,5 +1,7 @@
 #include "HtmlElementNames.h"
 
+#include "FileScopeOrder.h"
+
 #include <atlbase.h>
 
 namespace Quellmar {
@@ -68,7 +70,7 @@ const Value* HtmlElementNameTable<Value>::Find(LPCWSTR name) const
 }
 
 // Built in this order at load, destroyed in the reverse order at exit.
-const HtmlElementNameTable<int> HtmlTagKinds{
+const HtmlElementNameTable<int> HtmlTagKinds KVQT_FILE_SCOPE(HtmlTagKinds){
     {u"A", 4}, {u"INPUT", 4}, {u"BUTTON", 4}, {u"IMG", 4}, {u"OBJECT", 4}, {u"APPLET", 4}, {u"EMBED", 4},
     {u"SELECT", 4}, {u"TABLE", 4}, {u"TEXTAREA", 4}, {u"MARQUEE", 4}, {u"LABEL", 4}, {u"TD", 4}, {u"FRAME", 4},
     {u"IFRAME", 4}, {u"TH", 4}, {u"LEGEND", 4}, {u"CAPTION", 4}, {u"DIV", 4}, {u"FIELDSET", 4}, {u"FORM", 4},
@@ -79,7 +81,7 @@ const HtmlElementNameTable<int> HtmlTagKinds{
 };
 
 #define QUELLMAR_NAME(key, value) {key, const_cast<BSTR>(value)}
-const HtmlElementNameTable<BSTR> HtmlTagNames{
+const HtmlElementNameTable<BSTR> HtmlTagNames KVQT_FILE_SCOPE(HtmlTagNames){
     QUELLMAR_NAME(u"PASSWORD", u"PasswordBox"), QUELLMAR_NAME(u"CHECKBOX", u"Checkbox"),
     QUELLMAR_NAME(u"IMAGE", u"ImageButton"),    QUELLMAR_NAME(u"RADIO", u"RadioButton"),
     QUELLMAR_NAME(u"RESET", u"ResetButton"),    QUELLMAR_NAME(u"SUBMIT", u"SubmitButton"),
@@ -99,7 +101,7 @@ const HtmlElementNameTable<BSTR> HtmlTagNames{
     QUELLMAR_NAME(u"AREA", u"Area"),            QUELLMAR_NAME(u"#TEXT", u"Text"),
 };
 
-const HtmlElementNameTable<BSTR> Html5TagNames{
+const HtmlElementNameTable<BSTR> Html5TagNames KVQT_FILE_SCOPE(Html5TagNames){
     QUELLMAR_NAME(u"ARTICLE", u"Article"),       QUELLMAR_NAME(u"ASIDE", u"Aside"),
     QUELLMAR_NAME(u"DETAILS", u"Details"),       QUELLMAR_NAME(u"FIGCAPTION", u"Caption"),
     QUELLMAR_NAME(u"FIGURE", u"Figure"),         QUELLMAR_NAME(u"FOOTER", u"Footer"),

@@ -1,5 +1,7 @@
 #include "MessageFilter.h"
 
+#include "FileScopeOrder.h"
+
 #include <cstdlib>
 
 namespace Quellmar {
@@ -14,7 +16,11 @@ bool DetectNonNtSystem()
     return GetModuleHandleW(u"ntdll.dll") == nullptr;
 }
 
-const bool NonNtSystem = DetectNonNtSystem();
+// Set once at load.
+struct NonNtSystemFlag {
+    const bool value = DetectNonNtSystem();
+};
+const NonNtSystemFlag NonNtSystem KVQT_FILE_SCOPE(NonNtSystem);
 
 HANDLE g_pumpEvent = nullptr;
 
@@ -46,7 +52,7 @@ void RestoreFilter(IMessageFilter* filter)
 
 bool IsApartmentThreaded()
 {
-    if (NonNtSystem) return true;
+    if (NonNtSystem.value) return true;
     APTTYPE type = APTTYPE_MTA;
     APTTYPEQUALIFIER qualifier = APTTYPEQUALIFIER_NONE;
     if (FAILED(CoGetApartmentType(&type, &qualifier))) return false;

@@ -1,5 +1,7 @@
 #include "Utilities.h"
 
+#include "FileScopeOrder.h"
+
 #include <cstring>
 #include <list>
 
@@ -43,7 +45,7 @@ private:
     std::list<WindowTextMapping> m_records;
 };
 
-WindowTextMappings g_windowTextMappings;
+WindowTextMappings g_windowTextMappings KVQT_FILE_SCOPE(WindowTextMappings);
 
 }  // namespace
 
