@@ -143,8 +143,12 @@ WideString ExtractFolder(const WideString& path) { return FolderOf(path, kFolder
 
 std::string ExtractFileNameA(const char* path)
 {
-    char drive[3] = {}, dir[256] = {}, name[256] = {}, ext[256] = {};
-    if (!path || _splitpath_s(path, drive, dir, name, ext) != 0)
+    if (!path)
+        return std::string();
+    // The folder is not returned: it may be as long as the path.
+    std::vector<char> dir(std::strlen(path) + 1);
+    char drive[3] = {}, name[256] = {}, ext[256] = {};
+    if (_splitpath_s(path, drive, 3, dir.data(), dir.size(), name, 256, ext, 256) != 0)
         return std::string();
     char result[MAX_PATH] = {};
     sprintf_s(result, "%s%s", name, ext);
@@ -155,8 +159,9 @@ std::string ExtractFileNameA(const std::string& path) { return ExtractFileNameA(
 
 WideString ExtractFileName(const WideString& path)
 {
-    WCHAR drive[3] = {}, dir[256] = {}, name[256] = {}, ext[256] = {};
-    if (_wsplitpath_s(path.c_str(), drive, dir, name, ext) != 0)
+    std::vector<WCHAR> dir(path.size() + 1);
+    WCHAR drive[3] = {}, name[256] = {}, ext[256] = {};
+    if (_wsplitpath_s(path.c_str(), drive, 3, dir.data(), dir.size(), name, 256, ext, 256) != 0)
         return WideString();
     WCHAR result[MAX_PATH] = {};
     swprintf_s(result, u"%s%s", name, ext);

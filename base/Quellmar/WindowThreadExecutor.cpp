@@ -61,7 +61,14 @@ WindowThreadExecutor::~WindowThreadExecutor()
         }
         hooks_.clear();
     }
-    // Hold-back events this process made itself are not ours to close here.
+    // Hold-back events made here would otherwise outlive the module and hold
+    // back every later executor of the process.
+    ATL::CComCritSecLock<ATL::CComAutoCriticalSection> lock(eventLock_);
+    for (auto& [tid, event] : lockEvents_) {
+        (void)tid;
+        CloseHandle(event);
+    }
+    lockEvents_.clear();
 }
 
 bool WindowThreadExecutor::Execute(HWND window, WindowThreadCallback callback, void* data)

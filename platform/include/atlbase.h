@@ -193,7 +193,11 @@ public:
     CAtlBaseModule() noexcept
     {
         cbSize = sizeof(_ATL_BASE_MODULE);
-        m_hInst = m_hInstResource = nullptr;
+        // The module this object is compiled into.
+        HMODULE self = nullptr;
+        ::GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                             reinterpret_cast<LPCWSTR>(this), &self);
+        m_hInst = m_hInstResource = self;
         if (FAILED(m_csResource.Init())) m_bInitFailed = true;
     }
     ~CAtlBaseModule() { m_csResource.Term(); }
@@ -254,7 +258,7 @@ class CAtlDllModuleT : public CAtlModuleT<T> {
 public:
     BOOL WINAPI DllMain(DWORD dwReason, LPVOID) noexcept
     {
-        if (dwReason == 1 /* DLL_PROCESS_ATTACH */ && CAtlBaseModule::m_bInitFailed) return FALSE;
+        if (dwReason == DLL_PROCESS_ATTACH && CAtlBaseModule::m_bInitFailed) return FALSE;
         return TRUE;
     }
     HRESULT DllCanUnloadNow() noexcept { return this->GetLockCount() == 0 ? S_OK : S_FALSE; }

@@ -32,7 +32,7 @@ public:
 
 private:
     size_t n_;
-    T inline_[N] = {};
+    T inline_[N];  // every element used is written before it is read
     std::unique_ptr<T[]> heap_;
 };
 

@@ -86,8 +86,9 @@ TEST(WindowThreadExecutor, RunsOnTheGuiThreadOnBothPathsAndReportsWhetherTheCall
         Probe probe;
         EXPECT_EQ(Call(c.path, h, c.callback, &probe), c.expected);
         EXPECT_EQ(probe.runs.load(), c.expectedRuns);
-        if (c.callback == &Record)
+        if (c.callback == &Record) {
             EXPECT_EQ(probe.tid.load(), Tid());
+        }
     }
     // The GUI thread went on after the throwing callbacks.
     Probe after;

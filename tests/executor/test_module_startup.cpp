@@ -214,6 +214,13 @@ TEST(ModuleStartup, PathHelpers)
         {"/file.so", "", "file.so"},
         {"file.so", "", "file.so"},
         {"", "", ""},
+        {"/a-folder-name-long-enough-to-pass-the-two-hundred-and-fifty-five-character-limit-of-the-splitter/"
+         "a-folder-name-long-enough-to-pass-the-two-hundred-and-fifty-five-character-limit-of-the-splitter/"
+         "a-folder-name-long-enough-to-pass-the-two-hundred-and-fifty-five-character-limit-of-the-splitter/lib.so",
+         "/a-folder-name-long-enough-to-pass-the-two-hundred-and-fifty-five-character-limit-of-the-splitter/"
+         "a-folder-name-long-enough-to-pass-the-two-hundred-and-fifty-five-character-limit-of-the-splitter/"
+         "a-folder-name-long-enough-to-pass-the-two-hundred-and-fifty-five-character-limit-of-the-splitter",
+         "lib.so"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
@@ -294,6 +301,80 @@ TEST(ModuleStartup, LastErrorTextAndException)
             EXPECT_EQ(static_cast<HRESULT>(e), c.hr) << c.error;
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+struct ErrorRecord {
+    std::u16string description;
+    DWORD helpContext = 0;
+    bool present = false;
+};
+
+ErrorRecord TakeErrorInfo()
+{
+    ErrorRecord r;
+    IErrorInfo* info = nullptr;
+    if (GetErrorInfo(0, &info) != S_OK || !info)
+        return r;
+    r.present = true;
+    BSTR text = nullptr;
+    info->GetDescription(&text);
+    if (text)
+        r.description = text;
+    SysFreeString(text);
+    info->GetHelpContext(&r.helpContext);
+    info->Release();
+    return r;
+}
+
+TEST(ModuleStartup, ComErrorInfoCarriesDescriptionAndHelpContext)
+{
+    EXPECT_EQ(Quellmar::SetComErrorInfo(E_INVALIDARG, u"bad argument", 42), E_INVALIDARG);
+    ErrorRecord r = TakeErrorInfo();
+    ASSERT_TRUE(r.present);
+    EXPECT_EQ(r.description, u"bad argument");
+    EXPECT_EQ(r.helpContext, 42u);
+
+    EXPECT_EQ(Quellmar::SetComErrorInfo(S_OK, nullptr, 0), S_OK);
+    r = TakeErrorInfo();
+    ASSERT_TRUE(r.present);
+    EXPECT_EQ(r.description, u"");
+}
+
+TEST(ModuleStartup, ProductLibrariesLoadFromTheProductOrItsExtensionsFolder)
+{
+    EnvGuard guard;
+    QTemporaryDir dir;
+    const std::string root = QDir(dir.path()).canonicalPath().toStdString();
+    ::setenv(kVariable, root.c_str(), 1);
+    const QString fileName = QFileInfo(EXECUTOR_STARTUP_FIXTURE).fileName();
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(root + "/extensions")));
+    ASSERT_TRUE(QFile::copy(EXECUTOR_STARTUP_FIXTURE, QString::fromStdString(root + "/extensions/") + fileName));
+    const std::u16string wideName = fileName.toStdU16String();
+
+    HMODULE fromExtensions = Quellmar::LoadProductLibrary(wideName.c_str());
+    ASSERT_NE(fromExtensions, nullptr);
+    WCHAR loaded[MAX_PATH] = {};
+    GetModuleFileNameW(fromExtensions, loaded, MAX_PATH);
+    EXPECT_EQ(QString::fromStdU16String(loaded).toStdString(), root + "/extensions/" + fileName.toStdString());
+    FreeLibrary(fromExtensions);
+
+    HMODULE narrow = Quellmar::LoadProductLibraryA(fileName.toUtf8().constData());
+    ASSERT_NE(narrow, nullptr);
+    FreeLibrary(narrow);
+
+    SetErrorInfo(0, nullptr);
+    EXPECT_EQ(Quellmar::LoadProductLibrary(u"missing.so"), nullptr);
+    const ErrorRecord r = TakeErrorInfo();
+    ASSERT_TRUE(r.present);
+    EXPECT_EQ(QString::fromStdU16String(r.description).toStdString(),
+              "File missing.so not found.\nProduct located at : " + root);
+    EXPECT_EQ(Quellmar::LoadProductLibraryA("missing.so"), nullptr);
+    EXPECT_EQ(QString::fromStdU16String(TakeErrorInfo().description).toStdString(),
+              "File missing.so not found.\nProduct located at : " + root);
 }
 
 }  // namespace

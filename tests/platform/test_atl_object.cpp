@@ -1,6 +1,7 @@
 // Class-library COM objects: creation, interface maps, aggregation, module lock.
 #include <atlbase.h>
 #include <atlcom.h>
+#include <comdef.h>
 
 #include <gtest/gtest.h>
 
@@ -442,6 +443,40 @@ TEST_F(ObjectTest, SmartPointersCountReferences)
     EXPECT_EQ(g_events.back(), "dtor");
 }
 
+_COM_SMARTPTR_TYPEDEF(ITestFoo, __uuidof(ITestFoo));
+_COM_SMARTPTR_TYPEDEF(ITestBar, __uuidof(ITestBar));
+_COM_SMARTPTR_TYPEDEF(ITestBaz, __uuidof(ITestBaz));
+
+TEST_F(ObjectTest, CompilerSmartPointerQueriesAndRaisesOnNull)
+{
+    CComObject<CFooBar>* p = nullptr;
+    ASSERT_EQ(CComObject<CFooBar>::CreateInstance(&p), S_OK);
+    {
+        ITestFooPtr foo(static_cast<ITestFoo*>(p));
+        EXPECT_EQ(RefCount(foo), 1u);
+        ITestBarPtr bar(foo);  // by QueryInterface
+        ASSERT_TRUE(bar);
+        EXPECT_EQ(bar->Bar(), 2);
+        EXPECT_EQ(RefCount(foo), 2u);
+        ITestBazPtr baz(foo);
+        EXPECT_FALSE(baz);
+        EXPECT_THROW(baz->Baz(), _com_error);
+        try {
+            baz.Release();
+            FAIL();
+        } catch (const _com_error& e) {
+            EXPECT_EQ(e.Error(), E_POINTER);
+        }
+        EXPECT_THROW(ITestFooPtr(1), _com_error);
+        ITestFoo* raw = foo.Detach();
+        foo.Attach(raw);
+        ITestBar** slot = &bar;  // releases what it held
+        EXPECT_EQ(*slot, nullptr);
+        EXPECT_EQ(RefCount(foo), 1u);
+    }
+    EXPECT_EQ(g_events.back(), "dtor");
+}
+
 // ---------------------------------------------------------------- locks and the module
 TEST(AtlModule, LockCountRisesAndFallsAndGatesUnload)
 {
@@ -452,7 +487,8 @@ TEST(AtlModule, LockCountRisesAndFallsAndGatesUnload)
     EXPECT_EQ(_pAtlModule->Unlock(), before);
     EXPECT_EQ(_pAtlModule, static_cast<CAtlModule*>(&_AtlModule));
     EXPECT_FALSE(CAtlBaseModule::m_bInitFailed);
-    EXPECT_TRUE(_AtlModule.DllMain(1, nullptr));
+    EXPECT_TRUE(_AtlModule.DllMain(DLL_PROCESS_ATTACH, nullptr));
+    EXPECT_EQ(_AtlBaseModule.GetModuleInstance(), GetModuleHandleW(nullptr));  // this test program
 }
 
 TEST(AtlLocks, CritSecLockIsScopedAndRecursive)

@@ -3,6 +3,7 @@
 #include "fx_objects.h"
 
 #include <functional>
+#include <thread>
 
 using namespace tlbtest;
 
@@ -132,6 +133,31 @@ TEST_F(Invoke, CountFlagsAndUnknownMembers)
     EXPECT_EQ(basic_->Invoke(&basic, IdOf(basic_.Get(), u"Basic_show"), DISPATCH_METHOD, nullptr, &r, nullptr, nullptr),
               E_INVALIDARG);
     EXPECT_EQ(basic.calls, 0);
+
+    // A method-less interface has nothing to call.
+    Ref<ITypeInfo> empty = TypeInfoNamed(lib_.Get(), u"IFxEmpty");
+    EXPECT_EQ(empty->Invoke(&basic, 0x0D001000, DISPATCH_METHOD, &none, &r, nullptr, nullptr), DISP_E_MEMBERNOTFOUND);
+}
+
+TEST_F(Invoke, OneTypeInfoServesManyThreads)
+{
+    const MEMBERID add = IdOf(basic_.Get(), u"Basic_add");
+    std::vector<std::thread> threads;
+    std::atomic<int> wrong{0};
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+            FxBasic own;
+            for (int i = 0; i < 2000; ++i) {
+                VARIANT args[] = {I4(i), I4(t)};
+                DISPPARAMS dp{args, nullptr, 2, 0};
+                VARIANT r;
+                if (basic_->Invoke(&own, add, DISPATCH_METHOD, &dp, &r, nullptr, nullptr) != S_OK || r.intVal != t + i)
+                    ++wrong;
+            }
+        });
+    }
+    for (auto& th : threads) th.join();
+    EXPECT_EQ(wrong, 0);
 }
 
 TEST_F(Invoke, MemberFailureBecomesException)
