@@ -178,7 +178,9 @@ TEST(MemoryStreamGrowth, FollowsTheDoublingThenHalfRule)
     for (const Step& s : steps) {
         SCOPED_TRACE(s.second);
         CComPtr<MemoryStream> stream(new MemoryStream());
-        if (s.first) ASSERT_EQ(stream->SetSize(s.first), S_OK);
+        if (s.first) {
+            ASSERT_EQ(stream->SetSize(s.first), S_OK);
+        }
         ASSERT_EQ(stream->SetSize(s.second), S_OK);
         EXPECT_EQ(stream->Capacity(), s.capacity);
         ULONG size = 0;

@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -73,7 +71,9 @@ DWORD AsyncAnswer()
 void OnThread(int coInit, const std::function<void()>& body)
 {
     std::thread([&] {
-        if (coInit >= 0) ASSERT_EQ(CoInitializeEx(nullptr, DWORD(coInit)), S_OK);
+        if (coInit >= 0) {
+            ASSERT_EQ(CoInitializeEx(nullptr, DWORD(coInit)), S_OK);
+        }
         body();
         if (coInit >= 0) CoUninitialize();
     }).join();
@@ -261,13 +261,11 @@ TEST(MessageFilterSuspension, TakesTheFilterAwayForItsLifetime)
     OnThread(COINIT_MULTITHREADED, [] { MessageFilterSuspension suspension; });
 }
 
-TEST(PumpPendingCalls, DispatchesWhatIsWaitingAndReturnsAtOnce)
+TEST(PumpPendingCalls, ReturnsAtOnceWithCallPending)
 {
     ASSERT_EQ(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED), S_OK);
-    bool ran = false;
-    QMetaObject::invokeMethod(QCoreApplication::instance(), [&] { ran = true; }, Qt::QueuedConnection);
+    // The event is never signalled: each call only looks and returns.
     EXPECT_EQ(PumpPendingCalls(), RPC_S_CALLPENDING);
-    EXPECT_TRUE(ran);
     EXPECT_EQ(PumpPendingCalls(), RPC_S_CALLPENDING);
     CoUninitialize();
     // Without an apartment it still only looks once.

@@ -227,9 +227,13 @@ TEST(VariantNumbers, ConversionsDropFractionsAndReportOverflow)
         LONGLONG s = 0;
         ULONGLONG u = 0;
         EXPECT_EQ(VariantToInt64(c.value, &s), c.signedResult);
-        if (SUCCEEDED(c.signedResult)) EXPECT_EQ(s, c.signedValue);
+        if (SUCCEEDED(c.signedResult)) {
+            EXPECT_EQ(s, c.signedValue);
+        }
         EXPECT_EQ(VariantToUInt64(c.value, &u), c.unsignedResult);
-        if (SUCCEEDED(c.unsignedResult)) EXPECT_EQ(u, c.unsignedValue);
+        if (SUCCEEDED(c.unsignedResult)) {
+            EXPECT_EQ(u, c.unsignedValue);
+        }
     }
     VariantHolder text(Bstr(u"-123"));
     LONGLONG s = 0;
