@@ -1,14 +1,16 @@
-# kvqt_add_resource(<target> TYPE <type> NAME <name> [LANGUAGE <lang>] FILE <path>)
+# kvqt_add_resource(<target> TYPE <type> NAME <name> [LANGUAGE <lang>] FILE <path>
+#                   [DEPENDS <targets or files>...])
 #
 # Embeds the bytes of <path> into <target> as a resource that FindResourceW /
 # LoadResource find for the target's module. TYPE and NAME are numbers
-# (MAKEINTRESOURCE ids) or strings; LANGUAGE defaults to 0 (neutral).
+# (MAKEINTRESOURCE ids) or strings; LANGUAGE defaults to 0 (neutral). A FILE
+# generated at build time in another directory names its target in DEPENDS.
 # The file is assembled in with .incbin; the generated source carries the
 # file's hash, so a changed file also changes the source (and any cache key).
 set(KVQT_RESOURCES_SCRIPT ${CMAKE_CURRENT_LIST_FILE})
 
 function(kvqt_add_resource target)
-  cmake_parse_arguments(ARG "" "TYPE;NAME;LANGUAGE;FILE" "" ${ARGN})
+  cmake_parse_arguments(ARG "" "TYPE;NAME;LANGUAGE;FILE" "DEPENDS" ${ARGN})
   if(NOT ARG_TYPE OR "${ARG_NAME}" STREQUAL "" OR NOT ARG_FILE)
     message(FATAL_ERROR "kvqt_add_resource(${target}): TYPE, NAME and FILE are required")
   endif()
@@ -31,7 +33,7 @@ function(kvqt_add_resource target)
     COMMAND ${CMAKE_COMMAND} -DKVQT_RES_FILE=${file} -DKVQT_RES_OUT=${out} -DKVQT_RES_SYMBOL=${symbol}
             "-DKVQT_RES_TYPE=${ARG_TYPE}" "-DKVQT_RES_NAME=${ARG_NAME}" -DKVQT_RES_LANGUAGE=${ARG_LANGUAGE}
             -P ${KVQT_RESOURCES_SCRIPT}
-    DEPENDS ${file} ${KVQT_RESOURCES_SCRIPT}
+    DEPENDS ${file} ${KVQT_RESOURCES_SCRIPT} ${ARG_DEPENDS}
     COMMENT "Embedding resource ${ARG_TYPE}/${ARG_NAME} of ${target}"
     VERBATIM)
   target_sources(${target} PRIVATE ${out})

@@ -32,9 +32,11 @@ public:
     }
     HRESULT Init() noexcept
     {
+        // Initialisation fails only for lack of memory.
         if (!::InitializeCriticalSectionEx(&m_sec, 0, 0)) {
             const DWORD e = ::GetLastError();
-            return e ? HRESULT_FROM_WIN32(e) : E_OUTOFMEMORY;
+            return (e == 0 || e == ERROR_NOT_ENOUGH_MEMORY || e == ERROR_OUTOFMEMORY) ? E_OUTOFMEMORY
+                                                                                     : HRESULT_FROM_WIN32(e);
         }
         return S_OK;
     }

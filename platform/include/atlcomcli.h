@@ -373,8 +373,8 @@ public:
 
     HRESULT Append(LPCOLESTR lpsz, int nLen) noexcept
     {
-        if (!lpsz || nLen == 0) return (nLen < 0 || (!lpsz && nLen != 0)) ? E_INVALIDARG : S_OK;
-        if (nLen < 0) return E_INVALIDARG;
+        if (nLen < 0 || (!lpsz && nLen != 0)) return E_INVALIDARG;
+        if (nLen == 0) return S_OK;
         const UINT n1 = Length();
         if (UINT(nLen) > 0x7FFFFFFFu / 2 - n1) return E_OUTOFMEMORY;
         BSTR b = ::SysAllocStringLen(nullptr, n1 + UINT(nLen));
@@ -412,8 +412,8 @@ public:
     // Raw bytes, as SysAllocStringByteLen would take them.
     HRESULT AppendBytes(const char* lpsz, int nLen) noexcept
     {
-        if (!lpsz || nLen == 0) return (!lpsz && nLen != 0) ? E_INVALIDARG : S_OK;
-        if (nLen < 0) return E_INVALIDARG;
+        if (nLen < 0 || (!lpsz && nLen != 0)) return E_INVALIDARG;
+        if (nLen == 0) return S_OK;
         const UINT n1 = ByteLength();
         BSTR b = ::SysAllocStringByteLen(nullptr, n1 + UINT(nLen));
         if (!b) return E_OUTOFMEMORY;

@@ -19,10 +19,13 @@ public:
     throw CAtlException(hr);
 }
 
-// The thread's last error as an HRESULT (HRESULT_FROM_WIN32).
+// The thread's last error as an HRESULT (HRESULT_FROM_WIN32). A last error
+// of 0 would make the exception carry S_OK, a failure that reads as success:
+// E_FAIL is thrown then.
 [[noreturn]] inline void AtlThrowLastWin32()
 {
-    AtlThrow(HRESULT_FROM_WIN32(::GetLastError()));
+    const DWORD dwError = ::GetLastError();
+    AtlThrow(dwError ? HRESULT_FROM_WIN32(dwError) : E_FAIL);
 }
 
 }  // namespace ATL

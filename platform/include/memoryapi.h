@@ -4,6 +4,7 @@
 #include "windef.h"
 #include "winerror.h"
 #include "libloaderapi.h"
+#include "synchapi.h"
 
 #define PAGE_NOACCESS 0x01
 #define PAGE_READONLY 0x02
@@ -48,3 +49,35 @@ WINPLAT_API BOOL WINAPI IsBadReadPtr(const void* lp, UINT_PTR ucb);
 WINPLAT_API BOOL WINAPI IsBadWritePtr(LPVOID lp, UINT_PTR ucb);
 WINPLAT_API BOOL WINAPI IsBadCodePtr(FARPROC lpfn);
 WINPLAT_API BOOL WINAPI IsBadStringPtrW(LPCWSTR lpsz, UINT_PTR ucchMax);
+
+// ---------------------------------------------------------------- file mappings
+#define SECTION_QUERY 0x0001
+#define SECTION_MAP_WRITE 0x0002
+#define SECTION_MAP_READ 0x0004
+#define SECTION_MAP_EXECUTE 0x0008
+#define SECTION_EXTEND_SIZE 0x0010
+#define SECTION_ALL_ACCESS (STANDARD_RIGHTS_REQUIRED | SECTION_QUERY | SECTION_MAP_WRITE | SECTION_MAP_READ | \
+                            SECTION_MAP_EXECUTE | SECTION_EXTEND_SIZE)
+#define FILE_MAP_COPY 0x00000001
+#define FILE_MAP_WRITE SECTION_MAP_WRITE
+#define FILE_MAP_READ SECTION_MAP_READ
+#define FILE_MAP_ALL_ACCESS SECTION_ALL_ACCESS
+#define SEC_COMMIT 0x08000000
+
+// Page-file-backed mappings only (hFile INVALID_HANDLE_VALUE): there are no
+// file handles here. A named mapping lives in POSIX shared memory, so other
+// processes open it by the same name; the name exists while any process
+// holds a handle or a view (a process that dies holding one keeps the name).
+// Views are offset by multiples of the page size (the allocation
+// granularity reported by GetSystemInfo).
+WINPLAT_API HANDLE WINAPI CreateFileMappingW(HANDLE hFile, LPSECURITY_ATTRIBUTES lpFileMappingAttributes,
+                                             DWORD flProtect, DWORD dwMaximumSizeHigh, DWORD dwMaximumSizeLow,
+                                             LPCWSTR lpName);
+WINPLAT_API HANDLE WINAPI CreateFileMappingA(HANDLE hFile, LPSECURITY_ATTRIBUTES lpFileMappingAttributes,
+                                             DWORD flProtect, DWORD dwMaximumSizeHigh, DWORD dwMaximumSizeLow,
+                                             LPCSTR lpName);
+WINPLAT_API HANDLE WINAPI OpenFileMappingW(DWORD dwDesiredAccess, BOOL bInheritHandle, LPCWSTR lpName);
+WINPLAT_API HANDLE WINAPI OpenFileMappingA(DWORD dwDesiredAccess, BOOL bInheritHandle, LPCSTR lpName);
+WINPLAT_API LPVOID WINAPI MapViewOfFile(HANDLE hFileMappingObject, DWORD dwDesiredAccess, DWORD dwFileOffsetHigh,
+                                        DWORD dwFileOffsetLow, SIZE_T dwNumberOfBytesToMap);
+WINPLAT_API BOOL WINAPI UnmapViewOfFile(LPCVOID lpBaseAddress);

@@ -15,3 +15,4 @@
 #include "winver.h"
 #include "memoryapi.h"
 #include "eventlogapi.h"
+#include "crtfloat.h"

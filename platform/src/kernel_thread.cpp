@@ -2,6 +2,8 @@
 #include <winplat/handles.h>
 #include <winplat/testing.h>
 
+#include "module_internal.h"
+
 #include <errhandlingapi.h>
 #include <processthreadsapi.h>
 #include <algorithm>
@@ -72,7 +74,11 @@ void* ThreadMain(void* arg)
     // Marks the thread ended on return and on ExitThread's unwinding alike.
     struct Finisher {
         Thread& t;
-        ~Finisher() { t.Finish(t_exitCode); }
+        ~Finisher()
+        {
+            winplat::module::RunThreadEndActions();  // FreeLibraryAndExitThread's module goes before the signal
+            t.Finish(t_exitCode);
+        }
     } finisher{*self};
     t_exitCode = start->routine(start->parameter);
     return nullptr;

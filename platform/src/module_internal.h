@@ -57,4 +57,10 @@ std::vector<MappedRange> MappedRanges();
 // fails and unloads it).
 void NoteFailedAttach(uintptr_t base, bool failed);
 
+// Drops the module reference that FreeLibraryAndExitThread left to the end
+// of the calling thread. The thread's end calls it once its stack is unwound
+// and before the thread counts as ended; a thread-local destructor does it
+// for threads that CreateThread did not start.
+void RunThreadEndActions();
+
 }  // namespace winplat::module

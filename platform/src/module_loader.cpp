@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <mutex>
 #include <set>
+#include <utility>
 
 namespace winplat::module {
 
@@ -281,7 +282,7 @@ HMODULE LoadLibraryUtf8(const std::string& name)
     void* handle = nullptr;
     LoadedObject loaded;
     if (IsKernel32Name(name)) {
-        handle = dlopen(SelfPath().c_str(), RTLD_NOW | RTLD_NOLOAD);
+        if (FindByBase(SelfBase(), loaded)) handle = OpenLoaded(loaded);
     } else if (name.find('/') == std::string::npos && FindByName(name, loaded)) {
         // As on Windows, a module of that name that is already loaded is the one.
         handle = OpenLoaded(loaded);
@@ -440,9 +441,30 @@ BOOL WINAPI FreeLibrary(HMODULE hLibModule)
     return TRUE;
 }
 
+namespace {
+// The reference that FreeLibraryAndExitThread drops as the thread ends.
+struct PendingFree {
+    HMODULE module = nullptr;
+    void Run()
+    {
+        if (HMODULE m = std::exchange(module, nullptr)) FreeLibrary(m);
+    }
+    ~PendingFree() { Run(); }
+};
+thread_local PendingFree t_pendingFree;
+}  // namespace
+
+void winplat::module::RunThreadEndActions()
+{
+    t_pendingFree.Run();
+}
+
 void WINAPI FreeLibraryAndExitThread(HMODULE hLibModule, DWORD dwExitCode)
 {
-    FreeLibrary(hLibModule);
+    // Ending the thread unwinds its stack through the caller's frames, which
+    // usually belong to the module being freed; so the module goes only after
+    // that, with the thread's other thread-local state.
+    t_pendingFree.module = hLibModule;
     ExitThread(dwExitCode);
 }
 

@@ -7,6 +7,7 @@
 #include <libloaderapi.h>
 
 #include <atomic>
+#include <cctype>
 #include <cstdio>
 #include <deque>
 #include <memory>
@@ -365,7 +366,7 @@ HRESULT TypeInfoImpl::GetTypeAttr(TYPEATTR** ppTypeAttr)
     a.cImplTypes = WORD(t.impls.size());
     a.cbSizeVft = t.cbSizeVft;
     a.cbAlignment = t.cbAlignment;
-    a.wTypeFlags = view_ ? WORD(t.flags & ~TYPEFLAG_FDISPATCHABLE) : t.flags;
+    a.wTypeFlags = t.flags;  // both views derive from IDispatch: dispatchable
     a.wMajorVerNum = t.major;
     a.wMinorVerNum = t.minor;
     if (t.kind == TKIND_ALIAS) FillTypeDesc(Lib(), t.aliasType, a.tdescAlias, *extras);
@@ -654,7 +655,7 @@ HRESULT TypeInfoImpl::GetTypeKind(TYPEKIND* pTypeKind)
 HRESULT TypeInfoImpl::GetTypeFlags(ULONG* pTypeFlags)
 {
     if (!pTypeFlags) return E_INVALIDARG;
-    *pTypeFlags = view_ ? ULONG(Type().flags & ~TYPEFLAG_FDISPATCHABLE) : Type().flags;
+    *pTypeFlags = Type().flags;
     return S_OK;
 }
 

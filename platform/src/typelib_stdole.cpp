@@ -12,7 +12,7 @@ struct ParamSpec {
     USHORT flags;
 };
 
-void AddFunc(LibModel& lib, TypeModel& t, const char16_t* name, MEMBERID memid, int32_t result,
+void AddFunc(TypeModel& t, const char16_t* name, MEMBERID memid, int32_t result,
              std::initializer_list<ParamSpec> params)
 {
     FuncModel f;
@@ -31,7 +31,6 @@ void AddFunc(LibModel& lib, TypeModel& t, const char16_t* name, MEMBERID memid, 
         f.params.push_back(std::move(pm));
     }
     t.funcs.push_back(std::move(f));
-    (void)lib;
 }
 
 LibModel Build()
@@ -65,10 +64,10 @@ LibModel Build()
     unk.flags = TYPEFLAG_FHIDDEN;
     unk.cbSizeInstance = 4;
     unk.cbAlignment = 4;
-    AddFunc(lib, unk, u"QueryInterface", 0x60000000, hr,
+    AddFunc(unk, u"QueryInterface", 0x60000000, hr,
             {{u"riid", pvoid, PARAMFLAG_FIN}, {u"ppvObj", ppvoid, PARAMFLAG_FOUT}});
-    AddFunc(lib, unk, u"AddRef", 0x60000001, ul, {});
-    AddFunc(lib, unk, u"Release", 0x60000002, ul, {});
+    AddFunc(unk, u"AddRef", 0x60000001, ul, {});
+    AddFunc(unk, u"Release", 0x60000002, ul, {});
     unk.cbSizeVft = 12;
 
     TypeModel disp;
@@ -79,16 +78,16 @@ LibModel Build()
     disp.cbSizeInstance = 4;
     disp.cbAlignment = 4;
     disp.impls.push_back(ImplType{LocalHref(0), 0});
-    AddFunc(lib, disp, u"GetTypeInfoCount", 0x60010000, hr, {{u"pctinfo", puint, PARAMFLAG_FOUT}});
-    AddFunc(lib, disp, u"GetTypeInfo", 0x60010001, hr,
+    AddFunc(disp, u"GetTypeInfoCount", 0x60010000, hr, {{u"pctinfo", puint, PARAMFLAG_FOUT}});
+    AddFunc(disp, u"GetTypeInfo", 0x60010001, hr,
             {{u"itinfo", uintT, PARAMFLAG_FIN}, {u"lcid", lcid, PARAMFLAG_FIN}, {u"pptinfo", ppvoid, PARAMFLAG_FOUT}});
-    AddFunc(lib, disp, u"GetIDsOfNames", 0x60010002, hr,
+    AddFunc(disp, u"GetIDsOfNames", 0x60010002, hr,
             {{u"riid", pvoid, PARAMFLAG_FIN},
              {u"rgszNames", ppstr, PARAMFLAG_FIN},
              {u"cNames", uintT, PARAMFLAG_FIN},
              {u"lcid", lcid, PARAMFLAG_FIN},
              {u"rgdispid", pdispid, PARAMFLAG_FOUT}});
-    AddFunc(lib, disp, u"Invoke", 0x60010003, hr,
+    AddFunc(disp, u"Invoke", 0x60010003, hr,
             {{u"dispidMember", dispid, PARAMFLAG_FIN},
              {u"riid", pvoid, PARAMFLAG_FIN},
              {u"lcid", lcid, PARAMFLAG_FIN},

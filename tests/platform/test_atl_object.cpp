@@ -519,4 +519,36 @@ TEST(AtlLocks, CritSecLockIsScopedAndRecursive)
     EXPECT_EQ(safe.Term(), S_OK);
 }
 
+// Each plug-in has its own module object and lock count.
+TEST(AtlModule, EachPlugInKeepsItsOwnModuleObject)
+{
+    struct PlugIn {
+        HMODULE h;
+        HRESULT (*create)(IUnknown**);
+        LONG (*locks)();
+        void* (*module)();
+        explicit PlugIn(const char* path) : h(LoadLibraryA(path))
+        {
+            create = reinterpret_cast<HRESULT (*)(IUnknown**)>(GetProcAddress(h, "AtlFixtureCreateObject"));
+            locks = reinterpret_cast<LONG (*)()>(GetProcAddress(h, "AtlFixtureLockCount"));
+            module = reinterpret_cast<void* (*)()>(GetProcAddress(h, "AtlFixtureModule"));
+        }
+        ~PlugIn() { FreeLibrary(h); }
+    };
+    PlugIn a(ATL_FIXTURE_A), b(ATL_FIXTURE_B);
+    ASSERT_TRUE(a.h && a.create && a.locks && a.module);
+    ASSERT_TRUE(b.h && b.create && b.locks && b.module);
+    EXPECT_NE(a.module(), b.module());
+    EXPECT_NE(a.module(), static_cast<void*>(_pAtlModule));
+    const LONG ours = _pAtlModule->GetLockCount();
+
+    IUnknown* obj = nullptr;
+    ASSERT_EQ(a.create(&obj), S_OK);
+    EXPECT_EQ(a.locks(), 1);
+    EXPECT_EQ(b.locks(), 0);
+    EXPECT_EQ(_pAtlModule->GetLockCount(), ours);
+    obj->Release();
+    EXPECT_EQ(a.locks(), 0);
+}
+
 }  // namespace

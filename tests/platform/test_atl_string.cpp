@@ -297,6 +297,20 @@ TEST(CComVariant, CopyAttachDetachAndChangeType)
 
     a = 3.5;
     EXPECT_EQ(a.vt, VT_R8);
+
+    // An array is copied, and typed by its elements.
+    SAFEARRAY* sa = SafeArrayCreateVector(VT_I4, 0, 2);
+    LONG idx = 1, five = 5;
+    ASSERT_EQ(SafeArrayPutElement(sa, &idx, &five), S_OK);
+    CComVariant arr(sa);
+    EXPECT_EQ(arr.vt, VT_ARRAY | VT_I4);
+    EXPECT_NE(arr.parray, sa);
+    LONG got = 0;
+    ASSERT_EQ(SafeArrayGetElement(arr.parray, &idx, &got), S_OK);
+    EXPECT_EQ(got, 5);
+    SafeArrayDestroy(sa);
+    CComVariant noArray(static_cast<const SAFEARRAY*>(nullptr));
+    EXPECT_EQ(noArray.vt, VT_ERROR);
     a = u"x";
     EXPECT_EQ(a.vt, VT_BSTR);
     EXPECT_EQ(a.Clear(), S_OK);
@@ -318,6 +332,13 @@ TEST(AtlException, CarriesTheHresult)
         FAIL();
     } catch (const CAtlException& e) {
         EXPECT_EQ(e.m_hr, HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND));
+    }
+    SetLastError(0);
+    try {
+        AtlThrowLastWin32();
+        FAIL();
+    } catch (const CAtlException& e) {
+        EXPECT_EQ(e.m_hr, E_FAIL);  // never an exception that reads as success
     }
     auto ensure = [](bool ok) { ATLENSURE(ok); };
     EXPECT_NO_THROW(ensure(true));

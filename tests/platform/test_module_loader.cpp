@@ -220,4 +220,32 @@ TEST(ModuleLoader, RefusedAttachFailsTheLoadAndUnloads)
     EXPECT_TRUE(FreeLibrary(module));
 }
 
+TEST(ModuleLoader, WorkerThreadDropsItsReferenceAsItEnds)
+{
+    fixture::Log log;
+    HMODULE module = LoadLibraryW(fixture::WidePath().c_str());
+    ASSERT_NE(module, nullptr);
+    auto start = reinterpret_cast<HANDLE (*)(HANDLE)>(GetProcAddress(module, "FixtureStartWorker"));
+    ASSERT_NE(start, nullptr);
+    HANDLE go = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    HANDLE worker = start(go);
+    ASSERT_NE(worker, nullptr);
+    EXPECT_TRUE(FreeLibrary(module));
+    EXPECT_EQ(FixtureIfLoaded(), module) << "the worker's reference keeps it";
+
+    SetEvent(go);
+    ASSERT_EQ(WaitForSingleObject(worker, 10000), WAIT_OBJECT_0);
+    DWORD code = 0;
+    EXPECT_TRUE(GetExitCodeThread(worker, &code));
+    EXPECT_EQ(code, 7u);
+    EXPECT_EQ(FixtureIfLoaded(), nullptr) << "unloaded before the thread counts as ended";
+    const auto lines = log.Lines();
+    ASSERT_GE(lines.size(), 7u);
+    EXPECT_EQ(lines[3], "worker ends");
+    EXPECT_EQ(std::vector<std::string>(lines.begin() + 4, lines.end()),
+              std::vector<std::string>(kLoadUnload.begin() + 3, kLoadUnload.end()));
+    CloseHandle(worker);
+    CloseHandle(go);
+}
+
 }  // namespace

@@ -310,6 +310,7 @@ TEST_F(Reader, ImportedIDispatchAndVtableView)
     EXPECT_EQ(a->guid, kIFxBasic);
     EXPECT_EQ(a->cFuncs, 5);
     EXPECT_EQ(a->cImplTypes, 1);
+    EXPECT_EQ(a->wTypeFlags, TYPEFLAG_FDISPATCHABLE | TYPEFLAG_FOLEAUTOMATION | TYPEFLAG_FDUAL);
     vtbl->ReleaseTypeAttr(a);
     EXPECT_EQ(vtbl->GetRefTypeOfImplType(UINT(-1), &href), TYPE_E_ELEMENTNOTFOUND);
     ASSERT_EQ(vtbl->GetRefTypeOfImplType(0, &href), S_OK);

@@ -12,3 +12,10 @@ WINPLAT_API void winplat_SetTickCountOffset(LONGLONG offsetMs);
 // text to it as UTF-8 (the W form converted from UTF-16). NULL removes it.
 typedef void (*WINPLAT_DEBUG_OUTPUT_HOOK)(const char* utf8Text, void* context);
 WINPLAT_API void winplat_SetDebugOutputHook(WINPLAT_DEBUG_OUTPUT_HOOK hook, void* context);
+
+// ReportEventW writes to syslog; with a hook set each event goes to the hook
+// instead: source and message text as UTF-8 (the strings joined with "\n").
+// NULL removes it.
+typedef void (*WINPLAT_EVENTLOG_HOOK)(const char* utf8Source, WORD type, WORD category, DWORD eventId,
+                                      const char* utf8Text, void* context);
+WINPLAT_API void winplat_SetEventLogHook(WINPLAT_EVENTLOG_HOOK hook, void* context);

@@ -1,0 +1,125 @@
+// Base of a dispatch type information whose members are defined at run time.
+// A derived class fills the tables once, in Build, on first use, and executes
+// members through the virtual operations below; the base answers ITypeInfo.
+#pragma once
+
+#include <windows.h>
+#include <atlbase.h>
+#include <atlcom.h>
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "Quellmar/StubManager.h"
+
+namespace Quellmar {
+
+class CCustomTypeInfo : public CComObjectRootEx<CComMultiThreadModel>, public ITypeInfo
+{
+public:
+    CCustomTypeInfo();
+
+    // The wrapper entry is never reached (the first entry answers ITypeInfo);
+    // the wrapper is created and held all the same.
+    BEGIN_COM_MAP(CCustomTypeInfo)
+        COM_INTERFACE_ENTRY(ITypeInfo)
+        COM_INTERFACE_ENTRY_AGGREGATE(IID_IMarshal, m_pMarshaler)
+        COM_INTERFACE_ENTRY_AGGREGATE(IID_ITypeInfo, m_pThreadSafeWrapper)
+    END_COM_MAP()
+
+    // Both pointers are required; registers this object in the registry on success.
+    HRESULT Initialize(CStubManager* registry, IUnknown* threadSafeWrapper, LPCWSTR typeName);
+    // Runs Build once; concurrent callers wait for it, later callers get its result.
+    HRESULT EnsureBuilt();
+
+    // Builders, for Build.
+    HRESULT AddFunction(LPCWSTR name, const FUNCDESC* desc, MEMBERID* id, int* index);
+    HRESULT AddFunctionToMember(MEMBERID id, const FUNCDESC* desc, int* index);
+    HRESULT AddVariable(LPCWSTR name, const VARDESC* desc, MEMBERID* id, int* index);
+    HRESULT AddImplementedType(ITypeInfo* typeInfo);
+    HRESULT AddReferencedType(ITypeInfo* typeInfo, HREFTYPE* refType);
+
+    HRESULT MakeUniqueName(LPCWSTR name, BSTR* uniqueName, BSTR* key);
+    HRESULT NameExists(LPOLESTR name, BOOL* exists);
+    bool HasMember(MEMBERID id);
+
+    void Clear();
+    void FinalRelease();
+
+    // ITypeInfo
+    STDMETHOD(GetTypeAttr)(TYPEATTR** ppTypeAttr) override;
+    STDMETHOD(GetTypeComp)(ITypeComp** ppTComp) override;
+    STDMETHOD(GetFuncDesc)(UINT index, FUNCDESC** ppFuncDesc) override;
+    STDMETHOD(GetVarDesc)(UINT index, VARDESC** ppVarDesc) override;
+    STDMETHOD(GetNames)(MEMBERID memid, BSTR* rgBstrNames, UINT cMaxNames, UINT* pcNames) override;
+    STDMETHOD(GetRefTypeOfImplType)(UINT index, HREFTYPE* pRefType) override;
+    STDMETHOD(GetImplTypeFlags)(UINT index, INT* pImplTypeFlags) override;
+    STDMETHOD(GetIDsOfNames)(LPOLESTR* rgszNames, UINT cNames, MEMBERID* pMemId) override;
+    STDMETHOD(Invoke)(PVOID pvInstance, MEMBERID memid, WORD wFlags, DISPPARAMS* pDispParams,
+                      VARIANT* pVarResult, EXCEPINFO* pExcepInfo, UINT* puArgErr) override;
+    STDMETHOD(GetDocumentation)(MEMBERID memid, BSTR* pBstrName, BSTR* pBstrDocString, DWORD* pdwHelpContext,
+                                BSTR* pBstrHelpFile) override;
+    STDMETHOD(GetDllEntry)(MEMBERID memid, INVOKEKIND invKind, BSTR* pBstrDllName, BSTR* pBstrName,
+                           WORD* pwOrdinal) override;
+    STDMETHOD(GetRefTypeInfo)(HREFTYPE hRefType, ITypeInfo** ppTInfo) override;
+    STDMETHOD(AddressOfMember)(MEMBERID memid, INVOKEKIND invKind, PVOID* ppv) override;
+    STDMETHOD(CreateInstance)(IUnknown* pUnkOuter, REFIID riid, PVOID* ppvObj) override;
+    STDMETHOD(GetMops)(MEMBERID memid, BSTR* pBstrMops) override;
+    STDMETHOD(GetContainingTypeLib)(ITypeLib** ppTLib, UINT* pIndex) override;
+    STDMETHOD_(void, ReleaseTypeAttr)(TYPEATTR* pTypeAttr) override;
+    STDMETHOD_(void, ReleaseFuncDesc)(FUNCDESC* pFuncDesc) override;
+    STDMETHOD_(void, ReleaseVarDesc)(VARDESC* pVarDesc) override;
+
+    // Operations of the derived class. Indexes are positions in the function
+    // or variable table, not member ids.
+    virtual HRESULT Build() = 0;
+    virtual HRESULT InvokeMethod(void* instance, int funcIndex, DISPPARAMS* params, VARIANT* result) = 0;
+    virtual HRESULT GetProperty(void* instance, int funcIndex, DISPPARAMS* params, VARIANT* result) = 0;
+    virtual HRESULT PutProperty(void* instance, int funcIndex, DISPPARAMS* params) = 0;
+    virtual HRESULT GetVariable(void* instance, int varIndex, VARIANT* result) = 0;
+    virtual HRESULT PutVariable(void* instance, int varIndex, VARIANT* value) = 0;
+    virtual HRESULT GetDefaultValue(void* instance, VARIANT* result) = 0;
+    virtual HRESULT TranslateError(HRESULT hr, EXCEPINFO* excepInfo) = 0;
+    virtual HRESULT SanitizeName(BSTR* name);
+    virtual HRESULT AppendNameSuffix(BSTR* name, int n);
+    virtual ~CCustomTypeInfo();
+
+protected:
+    enum MemberKind : uint32_t { kFunctionMember = 0, kVariableMember = 1 };
+    struct MemberEntry {
+        uint32_t kind;
+        uint32_t index;
+    };
+    struct NameHash {
+        size_t operator()(const std::u16string& key) const;
+    };
+    enum BuildState : int { kNotBuilt, kBuilding, kBuilt, kBuildFailed };
+
+    HREFTYPE RegisterReference(ITypeInfo* typeInfo);
+    HRESULT InvokeOwnEntry(const MemberEntry& entry, void* instance, WORD flags, DISPPARAMS* params,
+                           VARIANT* result, bool* matched);
+    static HRESULT CopyParams(const FUNCDESC& from, ELEMDESC** params);
+
+    std::vector<ITypeInfo*> m_baseTypeInfos;                       // no reference of their own
+    std::multimap<MEMBERID, MemberEntry> m_members;                // getter before setter under one id
+    std::vector<FUNCDESC> m_funcs;                                 // each owns its parameter array
+    std::unordered_map<std::u16string, MEMBERID, NameHash> m_names;  // upper-cased name -> id
+    std::map<MEMBERID, std::u16string> m_memberNames;              // stored name of each member
+    std::u16string m_typeName;
+    CStubManager* m_pRegistry;           // one reference
+    IUnknown* m_pMarshaler;              // inner IUnknown of the free-threaded marshaler
+    IUnknown* m_pThreadSafeWrapper;      // inner IUnknown of the wrapper, one reference
+    std::atomic<int> m_buildState;
+    HRESULT m_buildResult;
+    TYPEATTR m_typeAttr;
+    std::vector<HREFTYPE> m_implTypes;
+    std::vector<VARDESC> m_vars;
+    std::map<ITypeInfo*, HREFTYPE> m_refIds;  // one reference on each key
+    std::map<HREFTYPE, ITypeInfo*> m_refTypes;
+};
+
+}  // namespace Quellmar

@@ -1,0 +1,175 @@
+// The live-object registry: membership, disconnection passes and the bounded wait.
+#include "base_fakes.h"
+#include "seams.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+
+using namespace basetest;
+
+namespace {
+
+const char kDisable[] = "OVR_INTERNAL_DISABLE_EXCEPTION";
+const char kEnable[] = "OVR_INTERNAL_ENABLE_EXCEPTION";
+
+class StubManagerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        registry = MakeRegistry();
+        ASSERT_NE(registry.get(), nullptr);
+    }
+    void TearDown() override
+    {
+        // Members are stack objects of the test: none may stay for the final wait.
+        if (registry.get())
+            for (auto& member : members) registry->Remove(member->Identity());
+        registry.Reset();
+    }
+    FakeMember* NewMember(OnDisconnect behaviour)
+    {
+        members.push_back(std::make_unique<FakeMember>(behaviour, registry.get()));
+        registry->Add(members.back()->Identity());
+        return members.back().get();
+    }
+    long ElapsedMsOfWait()
+    {
+        auto start = std::chrono::steady_clock::now();
+        registry->WaitForRelease();
+        return long(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
+                        .count());
+    }
+
+    Ref<CComObject<Quellmar::CStubManager>> registry;
+    std::vector<std::unique_ptr<FakeMember>> members;
+};
+
+TEST_F(StubManagerTest, MembershipIsASetWithoutReferences)
+{
+    FakeMember member(OnDisconnect::kSucceed);
+    registry->Add(member.Identity());
+    registry->Add(member.Identity());
+    EXPECT_EQ(registry->Count(), 1u);
+    EXPECT_EQ(member.refs.load(), 1u) << "the registry holds no reference";
+    registry->Remove(member.Identity());
+    EXPECT_FALSE(registry->Contains(member.Identity())) << "added twice, removed once: gone";
+    registry->Remove(member.Identity());  // absent: no effect
+    EXPECT_EQ(registry->Count(), 0u);
+}
+
+TEST_F(StubManagerTest, OnlyTheRegistryInterfaceIsAnswered)
+{
+    IUnknown* unknown = nullptr;
+    ASSERT_EQ(registry->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&unknown)), S_OK);
+    EXPECT_EQ(unknown, static_cast<IUnknown*>(registry.get()));
+    unknown->Release();
+    void* other = reinterpret_cast<void*>(1);
+    EXPECT_EQ(registry->QueryInterface(IID_IMarshal, &other), E_NOINTERFACE);
+    EXPECT_EQ(other, nullptr);
+}
+
+// One pass over members of every behaviour: which are disconnected, which stay.
+TEST_F(StubManagerTest, DisconnectAllDropsMembersWhoseDisconnectionFails)
+{
+    struct Row {
+        OnDisconnect behaviour;
+        bool staysRegistered;
+    };
+    const Row rows[] = {
+        {OnDisconnect::kSucceed, true},
+        {OnDisconnect::kFail, false},
+        {OnDisconnect::kThrow, false},
+        {OnDisconnect::kUnregisterSelf, false},
+        {OnDisconnect::kSucceed, true},
+        {OnDisconnect::kThrow, false},
+    };
+    for (const Row& row : rows) NewMember(row.behaviour);
+
+    registry->DisconnectAll();
+
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(members[i]->disconnects.load(), 1) << "every member is tried once, faults or not";
+        EXPECT_EQ(registry->Contains(members[i]->Identity()), rows[i].staysRegistered);
+    }
+}
+
+TEST_F(StubManagerTest, MemberThatUnregistersBeforeItsTurnIsNotDisconnected)
+{
+    FakeMember* a = NewMember(OnDisconnect::kUnregisterOther);
+    FakeMember* b = NewMember(OnDisconnect::kUnregisterOther);
+    a->other = b;
+    b->other = a;
+    registry->DisconnectAll();
+    // Whichever comes first in the snapshot removes the other before its turn.
+    EXPECT_EQ(a->disconnects + b->disconnects, 1);
+}
+
+TEST_F(StubManagerTest, DebugMarkersBracketEachPassButNotAnEmptyWait)
+{
+    {
+        DebugCapture capture;
+        registry->WaitForRelease();
+        EXPECT_TRUE(capture.Lines().empty()) << "nothing registered: no pass, no output";
+    }
+    {
+        DebugCapture capture;
+        registry->DisconnectAll();
+        EXPECT_EQ(capture.Lines(), (std::vector<std::string>{kDisable, kEnable}));
+    }
+    FakeMember* member = NewMember(OnDisconnect::kThrow);
+    {
+        DebugCapture capture;
+        registry->DisconnectAll();
+        EXPECT_EQ(capture.Lines(), (std::vector<std::string>{kDisable, kEnable}));
+    }
+    EXPECT_EQ(member->disconnects.load(), 1);
+}
+
+TEST_F(StubManagerTest, WaitEndsAfterTheCycleInWhichTheLastMemberLeft)
+{
+    FakeMember* member = NewMember(OnDisconnect::kUnregisterSelf);
+    long elapsed = ElapsedMsOfWait();
+    EXPECT_EQ(member->disconnects.load(), 1) << "one cycle";
+    EXPECT_LT(elapsed, long(Quellmar::CStubManager::kReleasePauseMs)) << "no sleep after the last member left";
+}
+
+// A member that never releases: cycles until one would start after the budget,
+// then returns with the member still registered. A tick count that wraps during
+// the wait must neither end it early nor make it endless.
+TEST_F(StubManagerTest, WaitGivesUpOnAMemberThatNeverReleases)
+{
+    struct Row {
+        const char* name;
+        DWORD msBeforeWrap;  // 0: no wrap
+    };
+    const Row rows[] = {{"steady tick count", 0}, {"tick count wraps during the wait", 300}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        FakeMember* member = NewMember(OnDisconnect::kSucceed);
+        TickCountNearWrap wrap(row.msBeforeWrap);
+        long elapsed = ElapsedMsOfWait();
+        EXPECT_GE(elapsed, 999);
+        EXPECT_LE(elapsed, 1100);
+        EXPECT_TRUE(registry->Contains(member->Identity()));
+        if (row.msBeforeWrap) {
+            EXPECT_LT(GetTickCount(), 2000u) << "the tick count did wrap";
+        }
+        // Disconnected once per cycle of pass, pump and 50 ms pause: repeatedly, never in a busy loop.
+        EXPECT_GE(member->disconnects.load(), 5);
+        EXPECT_LE(member->disconnects.load(), 22);
+        registry->Remove(member->Identity());
+    }
+}
+
+TEST_F(StubManagerTest, LastReleaseWaitsForTheMembers)
+{
+    FakeMember* member = NewMember(OnDisconnect::kUnregisterSelf);
+    registry.Reset();
+    EXPECT_EQ(member->disconnects.load(), 1);
+}
+
+}  // namespace
