@@ -141,6 +141,13 @@ std::string ExtractFolderA(const std::string& path) { return FolderOf(path, '/')
 
 WideString ExtractFolder(const WideString& path) { return FolderOf(path, kFolderSeparator); }
 
+WideString ExtractFolder(const WCHAR* path) { return ExtractFolder(WideString(path ? path : u"")); }
+
+_bstr_t ExtractFolder(const _bstr_t& path)
+{
+    return _bstr_t(ExtractFolder(static_cast<const WCHAR*>(path)).c_str());
+}
+
 std::string ExtractFileNameA(const char* path)
 {
     if (!path)
@@ -166,6 +173,13 @@ WideString ExtractFileName(const WideString& path)
     WCHAR result[MAX_PATH] = {};
     swprintf_s(result, u"%s%s", name, ext);
     return result;
+}
+
+WideString ExtractFileName(const WCHAR* path) { return ExtractFileName(WideString(path ? path : u"")); }
+
+_bstr_t ExtractFileName(const _bstr_t& path)
+{
+    return _bstr_t(ExtractFileName(static_cast<const WCHAR*>(path)).c_str());
 }
 
 std::string GetProcessFileNameA() { return ReadModuleFileNameA(nullptr, MAX_PATH); }

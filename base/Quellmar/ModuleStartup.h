@@ -6,6 +6,7 @@
 #pragma once
 
 #include <windows.h>
+#include <comutil.h>
 
 #include <string>
 
@@ -34,11 +35,15 @@ std::string ProductPathVariableNameFor(const char* commandLine);
 // The text before the last "/"; empty when there is none.
 std::string ExtractFolderA(const std::string& path);
 WideString ExtractFolder(const WideString& path);
+WideString ExtractFolder(const WCHAR* path);
+_bstr_t ExtractFolder(const _bstr_t& path);
 
 // Name and extension of the last path component.
 std::string ExtractFileNameA(const std::string& path);
 std::string ExtractFileNameA(const char* path);
 WideString ExtractFileName(const WideString& path);
+WideString ExtractFileName(const WCHAR* path);
+_bstr_t ExtractFileName(const _bstr_t& path);
 
 std::string GetProcessFileNameA();
 WideString GetProcessFileName();

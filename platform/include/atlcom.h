@@ -111,11 +111,7 @@ public:
 
     ~CComObjectRootEx() {}
 
-    ULONG InternalAddRef() noexcept
-    {
-        ATLASSERT(m_dwRef != -1);
-        return ThreadModel::Increment(&m_dwRef);
-    }
+    ULONG InternalAddRef() noexcept { return ThreadModel::Increment(&m_dwRef); }
     ULONG InternalRelease() noexcept { return ThreadModel::Decrement(&m_dwRef); }
 
     // The object lock; initialised by _AtlInitialConstruct, deleted with the object.

@@ -279,10 +279,13 @@ using uuid_key = std::remove_cv_t<std::remove_pointer_t<std::remove_reference_t<
 
 #define __uuidof(x) (::winplat::uuid_of<::winplat::uuid_key<__typeof__(x)>>::value)
 
+// extern "C++": widl places these inside the header's extern "C" block.
 #define __CRT_UUID_DECL(type, l, w1, w2, b1, b2, b3, b4, b5, b6, b7, b8)                     \
+    extern "C++" {                                                                          \
     template <> struct winplat::uuid_of<type> {                                             \
         static constexpr GUID value = {l, w1, w2, {b1, b2, b3, b4, b5, b6, b7, b8}};       \
-    };
+    };                                                                                      \
+    }
 #define DECLARE_UUIDOF(type, str)                                                          \
     template <> struct winplat::uuid_of<type> {                                             \
         static constexpr GUID value = ::winplat::GuidFromString(str);                       \

@@ -4,6 +4,10 @@
 #include "windef.h"
 #include "winerror.h"
 
+// 64-bit integers as widl spells them in generated headers.
+typedef int64_t hyper;
+typedef uint64_t MIDL_uhyper;
+
 typedef OLECHAR* BSTR;
 typedef BSTR* LPBSTR;
 typedef double DATE;

@@ -194,23 +194,48 @@ HRESULT ToCurrency(const Value& v, CY& out)
     return S_OK;
 }
 
-// A real to DECIMAL: scaled up by tens while it stays within the precision of
-// its type (2^53 for doubles, 2^24 for floats), then rounded half away from zero.
+// A real to DECIMAL. The scale is the largest that keeps the scaled value within
+// the precision of the type (2^53 for doubles, 2^24 for floats); the digits come
+// from the value's text with 17 significant digits for a double, 9 for a float,
+// rounded to the digits the scale keeps as OLE does; a value that has no digit
+// at the largest scale is 0.
 HRESULT RealToDecimal(double x, bool isFloat, DECIMAL& out)
 {
     if (std::isnan(x)) return DISP_E_OVERFLOW;
-    const bool neg = x < 0;
-    double a = std::fabs(x);
+    const bool neg = std::signbit(x);
+    const double a = std::fabs(x);
     if (a >= 79228162514264337593543950336.0) return DISP_E_OVERFLOW;
+    if (a == 0) {
+        out = MakeDecimal(0, 0, false);
+        return S_OK;
+    }
     const double limit = isFloat ? 16777216.0 : 9007199254740992.0;
+    const int sig = isFloat ? 9 : 17;
     int scale = 0;
     while (scale < kMaxScale && a * std::pow(10.0, scale + 1) < limit) ++scale;
-    u128 mant;
-    if (scale == 0 && a >= limit) {
+
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.*e", sig - 1, a);
+    u128 all = 0;
+    const char* p = buf;
+    for (; *p && *p != 'e'; ++p)
+        if (*p >= '0' && *p <= '9') all = all * 10 + unsigned(*p - '0');
+    int exp10 = std::atoi(p + 1);
+    // One digit less first, which may carry into the exponent; then one digit at
+    // a time, each step half up, down to the digits the scale keeps.
+    int digits = sig - 1;
+    all = (all + 5) / 10;
+    if (all == Pow10(digits)) {
+        all /= 10;
+        ++exp10;
+    }
+    const int wanted = exp10 + scale + 1;  // digits of the scaled integer
+    u128 mant = 0;
+    if (wanted > digits) {
         mant = u128(a);  // an integer already; exact
-    } else {
-        const double scaled = std::floor(a * std::pow(10.0, scale) + 0.5);
-        mant = u128(scaled);
+    } else if (wanted > 0) {
+        for (; digits > wanted; --digits) all = (all + 5) / 10;
+        mant = all;
     }
     while (scale > 0 && mant % 10 == 0) {
         mant /= 10;
@@ -275,12 +300,50 @@ std::string ScaledText(u128 mant, int scale, bool neg)
     return digits;
 }
 
+// %G-style text with the given significant digits, rounded half away from zero
+// as OLE does (printf would round an exact tie to even).
 std::string RealText(double x, int digits)
 {
     if (x == 0) return "0";
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*G", digits, x);
-    return buf;
+    if (!std::isfinite(x)) {
+        char buf[16];
+        std::snprintf(buf, sizeof buf, "%G", x);
+        return buf;
+    }
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "%.40e", std::fabs(x));
+    std::string d;
+    const char* p = buf;
+    for (; *p && *p != 'e'; ++p)
+        if (*p >= '0' && *p <= '9') d += *p;
+    int exp10 = std::atoi(p + 1);
+    std::string kept = d.substr(0, size_t(digits));
+    if (d[size_t(digits)] >= '5') {
+        int i = digits - 1;
+        while (i >= 0 && kept[size_t(i)] == '9') kept[size_t(i--)] = '0';
+        if (i < 0) {
+            kept.insert(0, 1, '1');
+            kept.pop_back();
+            ++exp10;
+        } else {
+            ++kept[size_t(i)];
+        }
+    }
+    while (kept.size() > 1 && kept.back() == '0') kept.pop_back();
+    std::string out = x < 0 ? "-" : "";
+    if (exp10 < -4 || exp10 >= digits) {
+        out += kept[0];
+        if (kept.size() > 1) out += "." + kept.substr(1);
+        std::snprintf(buf, sizeof buf, "E%c%02d", exp10 < 0 ? '-' : '+', std::abs(exp10));
+        out += buf;
+    } else if (exp10 < 0) {
+        out += "0." + std::string(size_t(-exp10 - 1), '0') + kept;
+    } else if (int(kept.size()) <= exp10 + 1) {
+        out += kept + std::string(size_t(exp10 + 1) - kept.size(), '0');
+    } else {
+        out += kept.substr(0, size_t(exp10 + 1)) + "." + kept.substr(size_t(exp10 + 1));
+    }
+    return out;
 }
 
 HRESULT ToText(const Value& v, USHORT flags, std::u16string& out)
@@ -339,7 +402,7 @@ HRESULT ParseNumber(const std::u16string& s, ParsedNumber& out)
             out.neg = s[i] == u'-';
         } else if (i < n && s[i] == u'$' && !dollar) {
             dollar = true;
-        } else if (i < n && s[i] == u'(' && !sign && !paren) {
+        } else if (i < n && s[i] == u'(' && !paren) {
             paren = true;
         } else {
             break;
@@ -381,14 +444,21 @@ HRESULT ParseNumber(const std::u16string& s, ParsedNumber& out)
     }
     if (i < n && s[i] == u'.') {
         ++i;
-        while (i < n && IsDigit(s[i])) {
-            digits += char(s[i++]);
-            --exp10;
-            any = true;
+        // Separators among the decimals are skipped too.
+        bool afterDigit = false;
+        while (i < n && (IsDigit(s[i]) || (s[i] == u',' && afterDigit))) {
+            if (s[i] != u',') {
+                digits += char(s[i]);
+                --exp10;
+                any = afterDigit = true;
+            }
+            ++i;
         }
     }
     if (!any) return DISP_E_TYPEMISMATCH;
+    bool exponent = false;
     if (i < n && (s[i] == u'e' || s[i] == u'E')) {
+        exponent = true;
         ++i;
         bool eneg = false;
         if (i < n && (s[i] == u'+' || s[i] == u'-')) eneg = s[i++] == u'-';
@@ -401,12 +471,14 @@ HRESULT ParseNumber(const std::u16string& s, ParsedNumber& out)
         exp10 += eneg ? -e : e;
     }
     skipSpace();
+    bool trailingSign = false, trailingDollar = false;
     for (;;) {
-        if (i < n && s[i] == u'-' && !sign && !paren) {
-            sign = true;
+        if (i < n && s[i] == u'-' && !trailingSign && !paren && !(sign && out.neg)) {
+            // A trailing minus wins over a leading plus.
+            trailingSign = true;
             out.neg = true;
-        } else if (i < n && s[i] == u'$' && !dollar) {
-            dollar = true;
+        } else if (i < n && s[i] == u'$' && !trailingDollar) {
+            trailingDollar = true;
         } else if (i < n && s[i] == u')' && paren) {
             paren = false;
             out.neg = true;
@@ -417,6 +489,7 @@ HRESULT ParseNumber(const std::u16string& s, ParsedNumber& out)
         skipSpace();
     }
     if (i != n || paren) return DISP_E_TYPEMISMATCH;
+    if (exponent && dollar) return DISP_E_TYPEMISMATCH;  // no exponent after a leading dollar sign
     size_t z = digits.find_first_not_of('0');
     digits = z == std::string::npos ? std::string() : digits.substr(z);
     while (!digits.empty() && digits.back() == '0') {

@@ -46,11 +46,13 @@ void CivilFromDay(int64_t day, int64_t& y, int& m, int& d)
     y = yoe + era * 400 + (m <= 2);
 }
 
-// Combines a day number and seconds of the day into a DATE.
+// Combines a day number and a time of day into a DATE, adding hours, minutes
+// and seconds to the day one after the other as OLE does (it decides the last bits).
 DATE MakeDate(int64_t day, int64_t secs)
 {
-    const double frac = double(secs) / 86400.0;
-    return day >= 0 ? double(day) + frac : double(day) - frac;
+    const int h = int(secs / 3600), m = int(secs / 60 % 60), s = int(secs % 60);
+    const double sign = day >= 0 ? 1.0 : -1.0;
+    return double(day) + sign * (h / 24.0) + sign * (m / 1440.0) + sign * (s / 86400.0);
 }
 
 struct Parts {
@@ -191,30 +193,28 @@ bool Tokenize(const std::u16string& text, std::vector<Token>& out)
     return true;
 }
 
-int MonthFromWord(const std::u16string& w)
+// A name in full or by its first three letters.
+int NameIndex(const std::u16string& w, const char* const* names, int count)
 {
-    static const char* names[] = {"JANUARY", "FEBRUARY", "MARCH",     "APRIL",   "MAY",      "JUNE",
-                                  "JULY",    "AUGUST",   "SEPTEMBER", "OCTOBER", "NOVEMBER", "DECEMBER"};
-    if (w.size() < 3) return 0;
-    for (int m = 0; m < 12; ++m) {
-        const char* n = names[m];
-        size_t k = 0;
-        while (k < w.size() && n[k] && char16_t(n[k]) == w[k]) ++k;
-        if (k == w.size()) return m + 1;
+    for (int i = 0; i < count; ++i) {
+        const std::string n = names[i];
+        const std::u16string full(n.begin(), n.end());
+        if (w == full || w == full.substr(0, 3)) return i + 1;
     }
     return 0;
 }
 
+int MonthFromWord(const std::u16string& w)
+{
+    static const char* const names[] = {"JANUARY", "FEBRUARY", "MARCH",     "APRIL",   "MAY",      "JUNE",
+                                        "JULY",    "AUGUST",   "SEPTEMBER", "OCTOBER", "NOVEMBER", "DECEMBER"};
+    return NameIndex(w, names, 12);
+}
+
 bool IsDayName(const std::u16string& w)
 {
-    static const char* names[] = {"SUNDAY", "MONDAY", "TUESDAY", "WEDNESDAY", "THURSDAY", "FRIDAY", "SATURDAY"};
-    if (w.size() < 3) return false;
-    for (const char* n : names) {
-        size_t k = 0;
-        while (k < w.size() && n[k] && char16_t(n[k]) == w[k]) ++k;
-        if (k == w.size()) return true;
-    }
-    return false;
+    static const char* const names[] = {"SUNDAY", "MONDAY", "TUESDAY", "WEDNESDAY", "THURSDAY", "FRIDAY", "SATURDAY"};
+    return NameIndex(w, names, 7) != 0;
 }
 
 // Years below 100 are taken in the window 1950-2049.
@@ -278,7 +278,7 @@ HRESULT TextToDate(const std::u16string& text, DATE& out)
     // Date: numbers and at most one month name, with separators between.
     std::vector<Token> nums;
     int monthName = 0;
-    size_t monthPos = 0;
+    bool monthFirst = false;
     char16_t sepSeen = 0;
     for (const Token& t : dateToks) {
         if (t.kind == Token::Number) {
@@ -287,7 +287,7 @@ HRESULT TextToDate(const std::u16string& text, DATE& out)
             if (int m = MonthFromWord(t.text)) {
                 if (monthName) return DISP_E_TYPEMISMATCH;
                 monthName = m;
-                monthPos = nums.size();
+                monthFirst = nums.empty();
             } else if (!IsDayName(t.text)) {
                 return DISP_E_TYPEMISMATCH;
             }
@@ -300,57 +300,58 @@ HRESULT TextToDate(const std::u16string& text, DATE& out)
 
     int64_t year = 1899;
     int month = 12, day = 30;
-    bool haveDate = !nums.empty() || monthName;
-    if (haveDate) {
+    if (!nums.empty() || monthName) {
         std::time_t now = std::time(nullptr);
         std::tm local{};
         localtime_r(&now, &local);
         const int64_t thisYear = local.tm_year + 1900;
-        if (monthName) {
-            month = monthName;
-            if (nums.size() == 2) {
-                // "January 1, 2000" or "1 January 2000"
-                day = int(nums[0].value);
-                year = ExpandYear(nums[1]);
-                (void)monthPos;
-            } else if (nums.size() == 1) {
-                if (nums[0].digits > 2 || nums[0].value > DaysInMonth(thisYear, month)) {
-                    day = 1;
-                    year = ExpandYear(nums[0]);
-                } else {
-                    day = int(nums[0].value);
-                    year = thisYear;
+        auto valid = [](int64_t y, int64_t m, int64_t d) {
+            return y >= 100 && y <= 9999 && m >= 1 && m <= 12 && d >= 1 && d <= DaysInMonth(y, int(m));
+        };
+        // The orders tried, first fit wins: month/day/year, year/month/day,
+        // day/month/year, year/day/month.
+        struct Order {
+            int y, m, d;
+        };
+        bool found = false;
+        auto tryOrders = [&](const Order* orders, size_t count, const std::vector<int64_t>& yearOf) {
+            for (size_t k = 0; k < count && !found; ++k) {
+                const Order& o = orders[k];
+                const int64_t y = o.y < 0 ? thisYear : yearOf[size_t(o.y)];
+                const int64_t m = o.m < 0 ? monthName : nums[size_t(o.m)].value;
+                const int64_t d = o.d < 0 ? 1 : nums[size_t(o.d)].value;
+                if (valid(y, m, d)) {
+                    year = y;
+                    month = int(m);
+                    day = int(d);
+                    found = true;
                 }
-            } else {
-                return DISP_E_TYPEMISMATCH;
+            }
+        };
+        std::vector<int64_t> years;
+        for (const Token& t : nums) years.push_back(ExpandYear(t));
+        constexpr int kNone = -1;
+        if (monthName) {
+            // With the month named: after it the day comes before the year; before
+            // it the year comes first if it can. One number is a day, else a year;
+            // a month alone is no date.
+            static const Order dayFirst[] = {{1, kNone, 0}, {0, kNone, 1}};
+            static const Order yearFirst[] = {{0, kNone, 1}, {1, kNone, 0}};
+            static const Order one[] = {{kNone, kNone, 0}, {0, kNone, kNone}};
+            if (nums.size() == 2) {
+                tryOrders(monthFirst ? dayFirst : yearFirst, 2, years);
+            } else if (nums.size() == 1) {
+                tryOrders(one, 2, years);
             }
         } else if (nums.size() == 3) {
-            if (nums[0].digits >= 3 || nums[0].value > 31) {  // year first
-                year = ExpandYear(nums[0]);
-                month = int(nums[1].value);
-                day = int(nums[2].value);
-            } else {
-                month = int(nums[0].value);
-                day = int(nums[1].value);
-                year = ExpandYear(nums[2]);
-            }
+            static const Order three[] = {{2, 0, 1}, {0, 1, 2}, {2, 1, 0}, {0, 2, 1}};
+            tryOrders(three, 4, years);
         } else if (nums.size() == 2) {
-            if (nums[1].digits >= 3 || nums[1].value > 31) {  // month/year
-                month = int(nums[0].value);
-                day = 1;
-                year = ExpandYear(nums[1]);
-            } else {
-                month = int(nums[0].value);
-                day = int(nums[1].value);
-                year = thisYear;
-            }
-        } else {
-            return DISP_E_TYPEMISMATCH;
+            // month/day and day/month of this year, month/year, year/month
+            static const Order two[] = {{kNone, 0, 1}, {kNone, 1, 0}, {1, 0, kNone}, {0, 1, kNone}};
+            tryOrders(two, 4, years);
         }
-        // A month above 12 is taken as the day when the day can be the month.
-        if (month > 12 && day <= 12) std::swap(month, day);
-        if (year < 100 || year > 9999 || month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month))
-            return DISP_E_TYPEMISMATCH;
+        if (!found) return DISP_E_TYPEMISMATCH;
     }
     out = MakeDate(DayFromCivil(year, month, day), int64_t(hour) * 3600 + minute * 60 + second);
     return S_OK;

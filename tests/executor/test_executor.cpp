@@ -361,3 +361,22 @@ TEST(WindowThreadExecutor, OwnProcessWindowLookupWalksTheParentChain)
 }
 
 }  // namespace
+
+#include <QProcess>
+
+namespace {
+
+TEST(WindowThreadExecutor, GuiThreadThatIsNotTheMainThread)
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {"--foreign-gui-thread"});
+    ASSERT_TRUE(child.waitForFinished(60000));
+    const std::string output = child.readAll().toStdString();
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output;
+    EXPECT_EQ(child.exitCode(), 0) << output;
+    EXPECT_EQ(output.find("FAILED"), std::string::npos) << output;
+    EXPECT_NE(output.find("ok: it ran on the GUI thread"), std::string::npos) << output;
+}
+
+}  // namespace

@@ -232,6 +232,11 @@ TEST(ModuleStartup, PathHelpers)
         EXPECT_EQ(Quellmar::ExtractFileNameA(c.path), c.fileName);
         EXPECT_EQ(Quellmar::ExtractFileName(wide),
                   Quellmar::WideString(c.fileName, c.fileName + std::strlen(c.fileName)));
+        const _bstr_t bstr(wide.c_str());
+        EXPECT_EQ(Quellmar::WideString(static_cast<const WCHAR*>(Quellmar::ExtractFolder(bstr))),
+                  Quellmar::ExtractFolder(wide.c_str()));
+        EXPECT_EQ(Quellmar::WideString(static_cast<const WCHAR*>(Quellmar::ExtractFileName(bstr))),
+                  Quellmar::ExtractFileName(wide.c_str()));
     }
 }
 

@@ -68,6 +68,8 @@ public:
 
     int STDMETHODCALLTYPE Foo() override { return 1; }
     int STDMETHODCALLTYPE Bar() override { return 2; }
+
+    long m_guarded = 0;  // changed only under the object lock
 };
 
 struct ObjectTest : ::testing::Test {
@@ -144,6 +146,30 @@ TEST_F(ObjectTest, QueryInterfaceAnswersExactlyTheMap)
     EXPECT_EQ(RefCount(foo), 4u);  // foo, bar, unk, unk2
     unk->Release();
     unk2->Release();
+}
+
+TEST_F(ObjectTest, MultiThreadedCountAndObjectLockHoldUnderContention)
+{
+    CComObject<CFooBar>* p = nullptr;
+    ASSERT_EQ(CComObject<CFooBar>::CreateInstance(&p), S_OK);
+    p->AddRef();
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t)
+        threads.emplace_back([p] {
+            for (int i = 0; i < 5000; ++i) {
+                ITestBar* bar = nullptr;
+                ASSERT_EQ(p->QueryInterface(IID_ITestBar, reinterpret_cast<void**>(&bar)), S_OK);
+                p->Lock();
+                ++p->m_guarded;
+                p->Unlock();
+                bar->Release();
+            }
+        });
+    for (std::thread& t : threads) t.join();
+    EXPECT_EQ(p->m_dwRef, 1);
+    EXPECT_EQ(p->m_guarded, 8 * 5000);
+    EXPECT_EQ(p->Release(), 0u);
+    EXPECT_EQ(g_events.back(), "dtor");
 }
 
 // ---------------------------------------------------------------- aggregation

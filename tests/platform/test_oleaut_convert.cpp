@@ -547,4 +547,33 @@ TEST(VariantChangeType, TargetAndSourceTypes)
     VariantClear(&arr);
 }
 
+TEST(VariantChangeType, MoreNumberTextForms)
+{
+    struct Case {
+        const char16_t* text;
+        const char* i4;
+        const char* r8;
+    };
+    const Case cases[] = {
+        {u"$638$", "638", "638"},                                     // a dollar sign on each side
+        {u"-5.8E13$", "#OV", "-58000000000000"},                      // an exponent before a trailing one
+        {u"$ 14E+36", "#TM", "#TM"},                                  // but not after a leading one
+        {u"+1,8246944.47993638-", "-18246944", "-18246944.47993638"}, // a trailing minus wins
+        {u"-(5)", "-5", "-5"},
+        {u"1,000.5", "1000", "1000.5"},
+        {u"1.000,5", "1", "1.0004999999999999"},                      // separators among the decimals
+        {u"1e+3", "1000", "1000"},
+    };
+    for (const Case& c : cases) {
+        const std::string shown = Narrow(c.text, std::char_traits<char16_t>::length(c.text));
+        EXPECT_EQ(Expected(Convert({VT_BSTR, 0, 0, c.text}, VT_I4)), c.i4) << shown;
+        EXPECT_EQ(Expected(Convert({VT_BSTR, 0, 0, c.text}, VT_R8)), c.r8) << shown;
+    }
+    // Exact ties in the last digit shown round up, not to even.
+    EXPECT_EQ(Convert({VT_R8, 0, 0.01001739501953125, nullptr}, VT_BSTR).value, "s:0.0100173950195313");
+    EXPECT_EQ(Convert({VT_R4, 0, 3322182.5, nullptr}, VT_BSTR).value, "s:3322183");
+    EXPECT_EQ(Convert({VT_R4, 0, 3322182.5, nullptr}, VT_DECIMAL).value, "dec:0:0:0:3322183");
+    EXPECT_EQ(Convert({VT_R8, 0, 0.01001739501953125, nullptr}, VT_DECIMAL).value, "dec:0:17:0:1001739501953125");
+}
+
 }  // namespace

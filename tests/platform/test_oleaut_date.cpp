@@ -200,6 +200,19 @@ TEST(Date, FromText)
         {u"1/2000", 36526},
         {u"1,000", 36526},
         {u"Dec 31, 9999 11:59:59 PM", 2958465.999988426},
+        // Numbers are tried as month/day/year, year/month/day, day/month/year, year/day/month.
+        {u"14-1-8", 41647},
+        {u"2000-13-01", 36538},
+        {u"29 30 03", 47207},
+        // Around a month name: the day first after it, the year first before it.
+        {u"Dec 5 17", 43074},
+        {u"1 Mar 12", 36962},
+        {u"3-Sep-26", 37890},
+        {u"3-September-26", 37890},
+        {u"Sat, Jan 1, 2000", 36526},
+        // The parts of the time are added to the day one by one.
+        {u"17.32", 0.73055555555555562},
+        {u"1/1/2000 8:30 AM", 36526.354166666672},
     };
     for (const auto& c : good) {
         const Outcome o = Convert({VT_BSTR, 0, 0, c.first}, VT_DATE);
@@ -211,7 +224,7 @@ TEST(Date, FromText)
     const char16_t* bad[] = {u"",          u"abc",        u"0",           u"12",        u"-0.5",
                              u"1/1/10000", u"2/29/2001",  u"1/32/2000",   u"24:00",     u"23:60",
                              u"1.1.2000",  u"1/1/2000 25:00", u"2000-01-01T18:00:00", u"1/1/2000 6:00:00 PM extra",
-                             u"1/1/2000 6:00:00.5 PM", u"1e3", u" 12 "};
+                             u"1/1/2000 6:00:00.5 PM", u"1e3", u" 12 ", u"3-Sept-26", u"29, 99", u"14/49", u"Jan"};
     for (const char16_t* s : bad)
         EXPECT_EQ(Convert({VT_BSTR, 0, 0, s}, VT_DATE).hr, DISP_E_TYPEMISMATCH)
             << Narrow(s, std::char_traits<char16_t>::length(s));
@@ -223,14 +236,14 @@ TEST(Date, TextWithoutYearTakesTheCurrentYear)
     std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
-    for (const char16_t* s : {u"1/1", u"1 Jan"}) {
+    for (const char16_t* s : {u"1/1", u"1 Jan", u"31, 1"}) {
         VARIANT src = Make({VT_BSTR, 0, 0, s}), dst;
         VariantInit(&dst);
         ASSERT_EQ(VariantChangeType(&dst, &src, 0, VT_DATE), S_OK);
         ASSERT_TRUE(VariantTimeToSystemTime(dst.date, &st));
         EXPECT_EQ(st.wYear, local.tm_year + 1900);
         EXPECT_EQ(st.wMonth, 1);
-        EXPECT_EQ(st.wDay, 1);
+        EXPECT_EQ(st.wDay, s[0] == u'3' ? 31 : 1);
         VariantClear(&src);
     }
 }

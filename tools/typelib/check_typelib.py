@@ -31,10 +31,6 @@ RESULT_TOTALS = {
     'PTR(VT_UI2)': 6, 'VT_R4': 5, 'VT_I2': 3, 'VT_UI8': 3, 'VT_UI4': 2,
     'PTR(VT_UI4)': 2, 'PTR(VT_UINT)': 1, None: 2769,
 }
-# Members typed from Qt declarations, where the recorded library differs by a
-# handful of parameters; listed so that any further drift fails the check.
-KNOWN_PARAM_DRIFT = {'VT_DISPATCH': +1, 'VT_INT': +1, 'VT_R8': +2, 'VT_UI1': -1}
-KNOWN_RESULT_DRIFT = {'VT_R8': +1, None: -1}
 
 # The type-descriptor table in order of first use.
 DESCRIPTORS = [
@@ -63,6 +59,38 @@ RESULT_EXCEPTIONS = {
     'QVector_void____data': 'PTR(VT_VOID)', 'QVector_void____begin': 'PTR(VT_VOID)',
     'QVector_void____end': 'PTR(VT_VOID)', 'QVector_char____data': 'PTR(VT_UI1)',
     'QVector_char_const____data': 'PTR(VT_UI1)', 'QVector_unsigned_short____data': 'PTR(VT_UI2)',
+}
+
+# Fixed signatures: parameter types in order, "RetPar" last where there is one.
+D, R = 'VT_DISPATCH', 'PTR(VT_DISPATCH)'
+SIGNATURES = {
+    'QWidget_setEnabled': ['VT_I4'],
+    'QWidget_isEnabled': ['PTR(VT_I4)'],
+    'QWidget_show': [],
+    'QByteArray_toInt': ['PTR(VT_I4)', 'VT_INT', 'PTR(VT_INT)'],
+    'QString_fromLatin1': ['PTR(VT_UI1)', 'VT_INT', R],
+    'QString_sprintf': ['PTR(VT_UI1)', R],
+    'QWidget_setWindowTitle': [D],
+    'QWidget_window': [R],
+    'QRect_getCoords': ['PTR(VT_INT)'] * 4,
+    'QChar_row': ['PTR(VT_UI1)'],
+    'QPoint_rx': ['PTR(VT_INT)'],
+    'QWidget_qt_metacast': ['PTR(VT_UI1)', 'PTR(PTR(VT_VOID))'],
+    'QWidget_qt_metacall': ['VT_I4', 'VT_INT', 'PTR(PTR(VT_VOID))', 'PTR(VT_INT)'],
+    'QInputDialog_getDouble': [D, D, D, 'VT_R8', 'VT_R8', 'VT_R8', 'VT_INT', 'PTR(VT_I4)', D, 'PTR(VT_R8)'],
+    'QPalette_setColorGroup': ['VT_I4'] + [D] * 9,
+    'QImage_setPixel_2': ['VT_INT', 'VT_INT', 'VT_UINT'],
+    'QLocale_toString_7': ['VT_R8', 'VT_UI1', 'VT_INT', R],
+    'QLocale_toString_2': ['VT_UI8', R],
+    'QLocale_toULongLong': [D, 'PTR(VT_I4)', 'VT_INT', 'PTR(VT_I8)'],
+    'QLocale_toUShort': [D, 'PTR(VT_I4)', 'VT_INT', 'PTR(VT_UI2)'],
+    'QCustomEvent_data': ['PTR(PTR(VT_VOID))'],
+    'QCustomEvent_setData': ['PTR(VT_VOID)'],
+    'QGraphicsItemAnimation_qt_metacall': ['VT_I4', 'VT_INT', 'PTR(PTR(VT_VOID))', 'PTR(VT_INT)'],
+    'QGraphicsItemAnimation_tr': ['PTR(VT_UI1)', 'PTR(VT_UI1)', 'VT_INT', R],
+    'QHashNode_QString_QConfFile____same_key': ['VT_UINT', D, 'PTR(VT_I4)'],
+    'QCleanlooksStyle_drawItemText': [D, D, 'VT_INT', D, 'VT_I4', D, 'VT_I4'],
+    'QPrintEngine_DTOR_QPrintEngine': [],
 }
 
 DISPID_RUNS = [  # half, first index, count of interfaces, methods, first, last, free
@@ -182,15 +210,14 @@ def check(lib):
         if m['name'] in RESULT_EXCEPTIONS:
             c.equal(pointer_target(ret['type']) if ret else None, RESULT_EXCEPTIONS[m['name']],
                     'recorded result of %s' % m['name'])
-    simple_drift = sum(v for t, v in KNOWN_PARAM_DRIFT.items() if pointer_target(t) is None)
-    c.equal(flags['in'], 6159 + simple_drift, '[in] parameters')
+    c.equal(flags['in'], 6159, '[in] parameters')
     c.equal(flags['in,out'], 1502, '[in, out] parameters')
-    c.equal(flags['out,retval'], 5263 - KNOWN_RESULT_DRIFT.get(None, 0), '[out, retval] parameters')
+    c.equal(flags['out,retval'], 5263, '[out, retval] parameters')
     c.equal(seen_desc, DESCRIPTORS, 'pointer descriptors in order of first use')
     for t in set(PARAM_TOTALS) | set(ptotals):
-        c.equal(ptotals[t], PARAM_TOTALS.get(t, 0) + KNOWN_PARAM_DRIFT.get(t, 0), 'parameters %s' % t)
+        c.equal(ptotals[t], PARAM_TOTALS.get(t, 0), 'parameters %s' % t)
     for t in set(RESULT_TOTALS) | set(rtotals):
-        c.equal(rtotals[t], RESULT_TOTALS.get(t, 0) + KNOWN_RESULT_DRIFT.get(t, 0), 'results %s' % t)
+        c.equal(rtotals[t], RESULT_TOTALS.get(t, 0), 'results %s' % t)
 
     # Names and numbers that callers rely on.
     byname = {m['name']: m for m in methods}
@@ -206,13 +233,9 @@ def check(lib):
     for present in ('QWidget_close_2', 'QString_remove_4', 'qLess_QString__operator__', 'QBitArray_operatorDTOR_',
                     'QPersistentModelIndex_operator_QModelIndex_const__AND', 'QTextFormat_wrp_properties'):
         c.expect(present in byname, '%s must exist' % present)
-    c.equal(byname.get('QPalette_setColorGroup', {}).get('params', [])[:1] and
-            [p['type'] for p in byname['QPalette_setColorGroup']['params']],
-            ['VT_I4'] + ['VT_DISPATCH'] * 9, 'QPalette_setColorGroup parameters')
-    c.equal([p['type'] for p in byname['QByteArray_toInt']['params']],
-            ['PTR(VT_I4)', 'VT_INT', 'PTR(VT_INT)'], 'QByteArray_toInt parameters')
-    c.equal([p['type'] for p in byname['QWidget_qt_metacall']['params']],
-            ['VT_I4', 'VT_INT', 'PTR(PTR(VT_VOID))', 'PTR(VT_INT)'], 'QWidget_qt_metacall parameters')
+    for name, want in SIGNATURES.items():
+        got = [p['type'] for p in byname[name]['params']] if name in byname else None
+        c.equal(got, want, 'parameters of %s' % name)
     return c.failures
 
 

@@ -2,6 +2,22 @@
 
 One JSON object per line: the library, then each interface followed by its
 methods in vtable order.
+
+library:   name, libid, version, helpstring, custom_data_guid, custom_data, importlib
+interface: index (type-library order), name, type_name (the exposer type name;
+           null where the interface stands for no type), iid, iid_source
+           ("given" or "generated"), implemented, wrapper_index (null when not
+           implemented), half ("QtCore" or "QtGui"), methods (count)
+method:    interface, k (vtable slot 7 + k), name, dispid, params (name, type,
+           flags; "RetPar" last where the method gives a value), typed_from,
+           qt_member (the Qt member the method stands for, with notes), result
+           (how a value is handed back: "copy \"T\"", "pointer \"T\"",
+           "raw pointer", "scalar", or "declared T" with T the declared C++
+           result type; null without a value or where not recorded)
+typed_from: "com-types" (types recorded as such), "signature" (derived from
+           the recorded Qt signature), "qt-headers" (from the Qt 5 declaration
+           of the same member), "qt4-knowledge" (from the Qt 4.7 declaration
+           where Qt 5 lacks or changed the member)
 """
 import json
 import re
