@@ -89,13 +89,6 @@ public:
     ULONG OuterRelease() { return m_pOuterUnknown->Release(); }
     HRESULT OuterQueryInterface(REFIID iid, void** ppvObject) { return m_pOuterUnknown->QueryInterface(iid, ppvObject); }
 
-    // Interface-map helpers.
-    static HRESULT WINAPI _Delegate(void* pv, REFIID iid, void** ppvObject, DWORD_PTR dw) noexcept
-    {
-        IUnknown* p = *reinterpret_cast<IUnknown**>(reinterpret_cast<DWORD_PTR>(pv) + dw);
-        return p ? p->QueryInterface(iid, ppvObject) : E_NOINTERFACE;
-    }
-
     union {
         LONG m_dwRef;
         IUnknown* m_pOuterUnknown;

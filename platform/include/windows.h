@@ -3,6 +3,7 @@
 
 #include "windef.h"
 #include "winerror.h"
+#include "winnt.h"
 #include "winbase.h"
 #include "winuser.h"
 #include "ole2.h"

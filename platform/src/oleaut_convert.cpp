@@ -2,6 +2,7 @@
 // text forms, banker's rounding of reals to integers.
 #include "oleaut_internal.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
@@ -503,14 +504,17 @@ HRESULT ParseNumber(const std::u16string& s, ParsedNumber& out)
 
 // The parsed text as a Value in exact form: an integer or a decimal when it fits,
 // else a real.
+// The nearest double of a decimal number; false when it is beyond the doubles.
+bool NearestDouble(const ParsedNumber& p, double& out)
+{
+    const std::string text =
+        (p.neg ? "-" : "") + (p.digits.empty() ? std::string("0") : p.digits) + "e" + std::to_string(p.exp10);
+    out = std::strtod(text.c_str(), nullptr);
+    return !std::isinf(out);
+}
+
 HRESULT ParsedToValue(const ParsedNumber& p, Value& v)
 {
-    if (p.radix) {
-        v.kind = Value::Int;
-        v.vt = VT_UI4;
-        v.i = i128(p.radixValue);
-        return S_OK;
-    }
     const long nd = long(p.digits.size());
     if (nd == 0) {
         v.kind = Value::Int;
@@ -532,27 +536,18 @@ HRESULT ParsedToValue(const ParsedNumber& p, Value& v)
         }
     }
     if (p.exp10 < 0 && nd + p.exp10 <= 29) {
-        // Fractional: keep up to 28 decimals, rounding half to even beyond them.
-        int scale = int(-p.exp10);
-        std::string d = p.digits;
+        // Fractional: at most 28 decimals; the digits beyond round half to even.
+        const int drop = std::max(0, int(-p.exp10) - kMaxScale);
+        const int keep = int(nd) - drop;
         u128 m = 0;
-        bool fits = true;
-        int keep = int(d.size());
-        if (scale > kMaxScale) keep -= scale - kMaxScale;
-        for (int k = 0; k < keep && k < int(d.size()); ++k) m = m * 10 + unsigned(d[size_t(k)] - '0');
-        if (keep < int(d.size())) {
-            // rounding on the dropped digits
-            const std::string rest = keep >= 0 ? d.substr(size_t(keep)) : d;
-            const int first = keep >= 0 ? rest[0] - '0' : 0;
-            const bool beyond = rest.find_first_not_of('0', 1) != std::string::npos;
-            if (keep < 0)
-                m = 0;
-            else if (first > 5 || (first == 5 && (beyond || (m & 1))))
-                ++m;
-            scale = kMaxScale;
+        for (int k = 0; k < keep; ++k) m = m * 10 + unsigned(p.digits[size_t(k)] - '0');
+        if (drop > 0 && keep >= 0) {
+            const int first = p.digits[size_t(keep)] - '0';
+            const bool beyond = p.digits.find_first_not_of('0', size_t(keep) + 1) != std::string::npos;
+            if (first > 5 || (first == 5 && (beyond || (m & 1)))) ++m;
         }
-        if (m > kDecMax) fits = false;
-        if (fits) {
+        if (m <= kDecMax) {
+            int scale = std::min(int(-p.exp10), kMaxScale);
             while (scale > 0 && m % 10 == 0) {
                 m /= 10;
                 --scale;
@@ -565,13 +560,9 @@ HRESULT ParsedToValue(const ParsedNumber& p, Value& v)
             return S_OK;
         }
     }
-    std::string text = (p.neg ? "-" : "") + p.digits + "e" + std::to_string(p.exp10);
-    const double r = std::strtod(text.c_str(), nullptr);
-    if (std::isinf(r)) return DISP_E_OVERFLOW;
     v.kind = Value::Real;
     v.vt = VT_R8;
-    v.r = r;
-    return S_OK;
+    return NearestDouble(p, v.r) ? S_OK : DISP_E_OVERFLOW;
 }
 
 bool EqualsNoCase(const std::u16string& s, const char16_t* word)
@@ -755,25 +746,17 @@ HRESULT TextToVariant(BSTR text, VARTYPE vt, USHORT flags, VARIANT& out)
     }
     Value v;
     if (p.radix) {
+        // Beyond the integer types a literal is a signed 32-bit number: &HFFFFFFFF is -1.
         v.kind = Value::Int;
         v.vt = VT_I8;
-        // Beyond the integer types a literal is a signed 32-bit number: &HFFFFFFFF is -1.
         v.i = i128(int32_t(uint32_t(p.radixValue)));
+    } else if (vt == VT_R4 || vt == VT_R8 || vt == VT_CY || vt == VT_BOOL) {
+        // Text reaches reals, currency and booleans through the nearest double.
+        v.kind = Value::Real;
+        v.vt = VT_R8;
+        if (!NearestDouble(p, v.r)) return DISP_E_OVERFLOW;
     } else if (FAILED(hr = ParsedToValue(p, v))) {
         return hr;
-    }
-    if (vt == VT_R4 || vt == VT_R8 || vt == VT_CY || vt == VT_BOOL) {
-        // Text reaches reals, currency and booleans through the nearest double.
-        if (!p.radix) {
-            std::string t = (p.neg ? "-" : "") + (p.digits.empty() ? std::string("0") : p.digits) + "e" +
-                            std::to_string(p.exp10);
-            const double r = std::strtod(t.c_str(), nullptr);
-            if (std::isinf(r)) return DISP_E_OVERFLOW;
-            v = Value{};
-            v.kind = Value::Real;
-            v.vt = VT_R8;
-            v.r = r;
-        }
     }
     return ValueToVariant(v, vt, flags, out);
 }

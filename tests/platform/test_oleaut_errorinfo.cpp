@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -126,6 +127,25 @@ TEST(ErrorInfo, EachThreadHasItsOwnSlot)
     ASSERT_EQ(GetErrorInfo(0, &got), S_OK);
     EXPECT_EQ(got, mine.info);
     got->Release();
+}
+
+TEST(ErrorInfo, ReferencesCountAcrossThreads)
+{
+    ErrorObject e;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&] {
+            for (int i = 0; i < 2000; ++i) {
+                e.info->AddRef();
+                e.create->SetHelpContext(DWORD(i));
+                DWORD ctx;
+                e.info->GetHelpContext(&ctx);
+                e.info->Release();
+            }
+        });
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(e.info->AddRef(), 3u);
+    e.info->Release();
 }
 
 }  // namespace

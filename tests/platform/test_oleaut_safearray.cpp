@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
 #include <vector>
 
 using namespace oleaut_test;
@@ -313,6 +314,23 @@ TEST(SafeArray, CopyIsDeep)
 
     ASSERT_EQ(SafeArrayCopy(nullptr, &copy), S_OK);
     EXPECT_EQ(copy, nullptr);
+}
+
+TEST(SafeArray, LocksCountAcrossThreads)
+{
+    SAFEARRAY* psa = SafeArrayCreateVector(VT_I4, 0, 4);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([psa] {
+            for (int i = 0; i < 2000; ++i) {
+                void* data;
+                SafeArrayAccessData(psa, &data);
+                SafeArrayUnaccessData(psa);
+            }
+        });
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(psa->cLocks, 0u);
+    EXPECT_EQ(SafeArrayDestroy(psa), S_OK);
 }
 
 }  // namespace

@@ -61,6 +61,19 @@ RESULT_EXCEPTIONS = {
     'QVector_char_const____data': 'PTR(VT_UI1)', 'QVector_unsigned_short____data': 'PTR(VT_UI2)',
 }
 
+OPERATOR_COUNTS = {
+    'operator_ASSIGMENT': 200, 'operator_NOTEQUAL': 73, 'operator_EQUAL': 57, 'operator_PLUS_PLUS': 35,
+    'operator_INDEXING': 33, 'operator_LESS_LESS': 29, 'operator_PLUS_ASSIGMENT': 28, 'operator_LESS': 22,
+    'operator_AND': 19, 'operator_ASTERIX': 17, 'operator_GREATER': 12, 'operator_LESS_ASSIGMENT': 11,
+    'operator_GREATER_ASSIGMENT': 11, 'operator_OR': 11, 'operator_NOT': 10, 'operator_OR_ASSIGMENT': 10,
+    'operator_MINUS_MINUS': 10, 'operator_AND_ASSIGMENT': 8, 'operator_MINUS_ASSIGMENT': 6, 'operator_PLUS': 5,
+    'operator_ASTERIX_ASSIGMENT': 5, 'operator_SLASH_ASSIGMENT': 4, 'operator_MINUS': 3,
+    'operator_CAP_ASSIGMENT': 2, 'operator_CAP': 1, 'operator_MINUS_GREATER': 1, 'operator__': 1,
+    'operatorDTOR_': 1, 'operator_QVariant': 17, 'operator_int': 16, 'operator_bool': 1, 'operator_QChar': 1,
+    'operator_char_const__ASTERIX': 1, 'operator_void_const__ASTERIX': 1, 'operator_QModelIndex_const__AND': 1,
+    'operator_QByteArray__ASTERIX': 1,
+}
+
 # Fixed signatures: parameter types in order, "RetPar" last where there is one.
 D, R = 'VT_DISPATCH', 'PTR(VT_DISPATCH)'
 SIGNATURES = {
@@ -163,6 +176,33 @@ def check(lib):
     c.equal(len({n.lower() for n in names}), len(names), 'names distinct ignoring case')
     c.equal(sorted({p['name'] for m in methods for p in m['params']}),
             sorted(['Par%d' % n for n in range(10)] + ['RetPar']), 'parameter names')
+
+    # Name forms: destructors, operators, overload numbers, lengths.
+    ops = collections.Counter()
+    groups = collections.defaultdict(set)
+    one_dtor = 0
+    for i in itfs:
+        t = i['name'][len('Iwrp_'):]
+        dtors = 0
+        for m in i['method_list']:
+            rest = m['name'][len(t) + 1:]
+            dtors += rest.startswith('DTOR_')
+            mm = re.fullmatch(r'(.*[^_])_(\d+)', rest)
+            base, num = (mm.group(1), int(mm.group(2))) if mm else (rest, 1)
+            groups[(i['name'], base)].add(num)
+            if base.startswith('operator'):
+                ops[base] += 1
+        one_dtor += dtors == 1
+    c.equal(one_dtor, 401, 'interfaces with one destructor method')
+    for op, count in OPERATOR_COUNTS.items():
+        c.equal(ops[op], count, 'methods named %s' % op)
+    gaps = [max(v) - len(v) for v in groups.values() if max(v) > len(v)]
+    c.equal((len(gaps), sum(gaps)), (45, 67), 'names with skipped overload numbers, numbers skipped')
+    c.equal(sum(1 for v in groups.values() if 1 not in v), 34, 'names without their first overload')
+    c.equal(max(len(i['name']) for i in itfs), 169, 'longest interface name')
+    c.equal(max(len(m['name']) for m in methods), 212, 'longest method name')
+    tr = sum(1 for i in itfs if {i['name'][5:] + '_tr', i['name'][5:] + '_tr_2'} <= {m['name'] for m in i['method_list']})
+    c.equal(tr, 121, 'interfaces with tr and tr_2')
 
     # DISPID runs.
     for half, first, count, nmeth, lo, hi, free in DISPID_RUNS:
