@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "HelperUtilities.h"
 #include "ObjectManager.h"
 
 namespace {
@@ -112,6 +113,7 @@ HRESULT CkvQtCustomTypeInfo::GetProperty(void* instance, int funcIndex, DISPPARA
     if (FAILED(hr) || !accessor) return FAILED(hr) ? hr : E_NOINTERFACE;
     void* object = nullptr;
     hr = accessor->GetInstance(&object);
+    if (SUCCEEDED(hr) && IsQObjectPointer(object) == VARIANT_FALSE) hr = E_INVALIDARG;
     if (SUCCEEDED(hr)) {
         ::VariantClear(result);
         if (funcIndex == m_className.index) {
