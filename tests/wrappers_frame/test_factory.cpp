@@ -1,6 +1,7 @@
 // The type-name factory: which names it accepts, what it hands out, and what
 // it leaves alone when it refuses.
 #include "frame_fakes.h"
+#include "WrappersModuleState.h"
 
 #include <gtest/gtest.h>
 

@@ -43,7 +43,9 @@ class RegistryExitTest : public ::testing::Test
 protected:
     void TearDown() override
     {
-        if (!AcquireStubManager()) ASSERT_EQ(CreateStubManager(), S_OK);
+        if (!AcquireStubManager()) {
+            ASSERT_EQ(CreateStubManager(), S_OK);
+        }
     }
 };
 
