@@ -32,7 +32,7 @@ STAMP_NOTE_GUID = 'DE77BA65-517C-11D1-A2DA-0000F8773CE9'
 STAMP_TIME_GUID = 'DE77BA63-517C-11D1-A2DA-0000F8773CE9'
 STAMP_VERSION_GUID = 'DE77BA64-517C-11D1-A2DA-0000F8773CE9'
 # Fixed stamp values: no build time may reach the file.
-STAMP_NOTE = 'Created by msft_writer.py from ZiZazovuVaru.jsonl\n'
+STAMP_NOTE = 'Created by msft_writer.py from ZiZazovuVaru.jsonl, no clock\n'
 STAMP_TIME = 0
 STAMP_VERSION = 0x00010000
 
