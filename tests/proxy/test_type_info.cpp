@@ -170,6 +170,13 @@ TEST_F(TypeInfoTest, ClassChainIsBuiltOnceAndShared)
     EXPECT_EQ(Chain(checkTi), (std::vector<std::string>{"QCheckBox", "QAbstractButton", "QWidget", "QObject"}));
     EXPECT_EQ(Super(checkTi).p, Super(ti1).p) << "the existing superclass levels are reused";
 
+    SampleCase lower;
+    SAMPLECASE upper;
+    CComPtr<ITypeInfo> lowerTi = TypeInfoOf(&lower);
+    CComPtr<ITypeInfo> upperTi = TypeInfoOf(&upper);
+    EXPECT_NE(lowerTi.p, upperTi.p) << "class names are told apart by case";
+    EXPECT_EQ(TypeName(upperTi), "SAMPLECASE");
+
     ITypeInfo* out = reinterpret_cast<ITypeInfo*>(1);
     EXPECT_EQ(manager->GetTypeInfo(nullptr, &out), E_INVALIDARG);
     EXPECT_EQ(out, nullptr);
