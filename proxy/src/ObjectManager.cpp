@@ -1,6 +1,10 @@
 #include "ObjectManager.h"
 
+#include <atlexcept.h>
+
 #include <QObject>
+
+#include <new>
 
 namespace {
 
@@ -85,9 +89,16 @@ STDMETHODIMP CkvQtBaseObjectManager::GetTypeInfo(QObject* object, ITypeInfo** ou
     if (!out) return E_POINTER;
     *out = nullptr;
     if (!object) return E_INVALIDARG;
-    CkvQtObjectExposer* exposer = GetExposer(object);
-    if (!exposer) return E_FAIL;
-    return exposer->GetTypeInfo(out);
+    // Names that cannot be allocated throw; nothing may leave through COM.
+    try {
+        CkvQtObjectExposer* exposer = GetExposer(object);
+        if (!exposer) return E_FAIL;
+        return exposer->GetTypeInfo(out);
+    } catch (const CAtlException& e) {
+        return HRESULT(e);
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
 }
 
 CkvQtObjectExposer* CkvQtBaseObjectManager::GetExposer(QObject* object)

@@ -1,6 +1,10 @@
 #include "QtCustomTypeInfo.h"
 
+#include <atlexcept.h>
+
 #include <QObject>
+
+#include <new>
 #include <QWidget>
 
 #include <string>
@@ -53,6 +57,18 @@ HRESULT CkvQtCustomTypeInfo::AddPropertyGet(LPCWSTR name, VARTYPE vt, MEMBERID* 
 }
 
 HRESULT CkvQtCustomTypeInfo::Build()
+{
+    // A superclass's type information may be made here; its names can throw.
+    try {
+        return BuildTables();
+    } catch (const CAtlException& e) {
+        return HRESULT(e);
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
+}
+
+HRESULT CkvQtCustomTypeInfo::BuildTables()
 {
     if (!m_description || !m_description->name) return E_FAIL;
     const std::u16string name(m_description->name, ::SysStringLen(m_description->name));

@@ -81,6 +81,8 @@ public:
     STDMETHOD(GetAllImplTypeCustData)(UINT, CUSTDATA*) override { return E_NOTIMPL; }
 
 private:
+    HRESULT BuildTables();
+
     struct IdentificationProperty {
         MEMBERID id = -10;  // -10: not present
         int index = -10;

@@ -72,3 +72,13 @@ class SampleEmpty : public SampleObject
 {
     Q_OBJECT
 };
+
+// Two classes whose names differ only in case.
+class SampleCase : public QObject
+{
+    Q_OBJECT
+};
+class SAMPLECASE : public QObject
+{
+    Q_OBJECT
+};

@@ -100,3 +100,49 @@ TEST(ProxyModule, ReloadAfterUnloadStartsAFreshModule)
     ASSERT_EQ(again.getModuleIntf(&unknown), S_OK);
     EXPECT_EQ(unknown->Release(), 1u);
 }
+
+namespace {
+
+// Changes the first list while it is being told.
+class MeddlingListener : public FakeUnloadListener
+{
+public:
+    MeddlingListener(std::vector<std::string>* log, IUnknown* victim, IUnknown* newcomer)
+        : FakeUnloadListener(log, "meddler"), victim(victim), newcomer(newcomer)
+    {
+    }
+    STDMETHODIMP OnModuleUnload(BSTR fileName, IovModuleIntf* module) override
+    {
+        module->RemoveUnloadListener(victim);
+        module->AddUnloadListener(newcomer);
+        return FakeUnloadListener::OnModuleUnload(fileName, module);
+    }
+    IUnknown* victim;
+    IUnknown* newcomer;
+};
+
+}  // namespace
+
+TEST(ProxyModule, ListenersChangingTheListsDoNotChangeTheRoundInProgress)
+{
+    std::vector<std::string> log;
+    auto* victim = new FakeUnloadListener(&log, "victim");
+    auto* newcomer = new FakeUnloadListener(&log, "newcomer");
+    auto* meddler = new MeddlingListener(&log, victim, newcomer);
+    {
+        ProxyPlugin plugin;
+        IUnknown* unknown = nullptr;
+        ASSERT_EQ(plugin.getModuleIntf(&unknown), S_OK);
+        IovModuleIntf* module = nullptr;
+        ASSERT_EQ(unknown->QueryInterface(IID_IovModuleIntf, reinterpret_cast<void**>(&module)), S_OK);
+        EXPECT_EQ(module->AddUnloadListener(meddler), S_OK);
+        EXPECT_EQ(module->AddUnloadListener(victim), S_OK);
+        module->Release();
+        unknown->Release();
+    }
+    const std::string file = ProxyPlugin::FileName();
+    EXPECT_EQ(log, (std::vector<std::string>{"meddler:" + file, "victim:" + file}));
+    EXPECT_EQ(victim->refs, 1);
+    EXPECT_EQ(newcomer->refs, 1) << "released with the module object";
+    for (auto* l : {victim, newcomer, static_cast<FakeUnloadListener*>(meddler)}) l->Release();
+}

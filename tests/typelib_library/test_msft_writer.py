@@ -48,6 +48,7 @@ class Writer(unittest.TestCase):
         self.assertEqual(msft_writer.write_library(DATA), self.built)
 
     def test_tables_and_counts(self):
+        self.assertEqual(len(self.built), 1243732, "the library is 1,243,732 bytes")
         m = self.tlb
         h = m.header
         self.assertEqual(h[7], 643)                  # type infos
