@@ -110,7 +110,7 @@ void MessageFilterScope::Enter()
             filter->QueryInterface(IID_IMessageFilter, reinterpret_cast<void**>(&registered));
             CoRegisterMessageFilter(registered, nullptr);
             m_registered = true;
-            registered->Release();
+            if (registered) registered->Release();
         } else {
             // Without a restricted filter the thread keeps the one it had.
             RestoreFilter(m_savedFilter);

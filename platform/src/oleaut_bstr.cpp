@@ -78,7 +78,6 @@ int Sign(int v) { return v < 0 ? -1 : v > 0 ? 1 : 0; }
 
 int LinguisticCompare(const OLECHAR* a, UINT an, const OLECHAR* b, UINT bn, ULONG flags)
 {
-    std::u16string ka, kb;
     auto keys = [flags](const OLECHAR* s, UINT n) {
         std::vector<SortKey> out;
         for (UINT i = 0; i < n; ++i) {

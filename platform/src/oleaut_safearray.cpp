@@ -1,10 +1,10 @@
 // SAFEARRAY: descriptor with the bounds stored last dimension first (rgsabound[0]
 // is the rightmost dimension), data in column-major order (the leftmost index
-// varies fastest), and the element VARTYPE in the 4 bytes before the descriptor.
+// varies fastest), and in front of the descriptor the element VARTYPE (4 bytes)
+// or, for interface arrays, the IID (16 bytes).
 #include "oleaut_internal.h"
 
 #include <cstdlib>
-#include <new>
 
 using namespace winplat::oleaut;
 
@@ -211,7 +211,9 @@ HRESULT WINAPI SafeArrayDestroyDescriptor(SAFEARRAY* psa)
 {
     if (!psa) return S_OK;
     if (psa->cLocks) return DISP_E_ARRAYISLOCKED;
-    std::free(reinterpret_cast<unsigned char*>(psa) - kPrefix);
+    // A descriptor on the stack or in static storage is not ours to free.
+    if (!(psa->fFeatures & (FADF_AUTO | FADF_STATIC)))
+        std::free(reinterpret_cast<unsigned char*>(psa) - kPrefix);
     return S_OK;
 }
 
@@ -421,7 +423,8 @@ HRESULT WINAPI SafeArrayRedim(SAFEARRAY* psa, SAFEARRAYBOUND* psaboundNew)
 {
     if (!psa || !psaboundNew) return E_INVALIDARG;
     if (psa->cLocks) return DISP_E_ARRAYISLOCKED;
-    if (psa->fFeatures & FADF_FIXEDSIZE) return E_INVALIDARG;
+    // Only data allocated here can be reallocated.
+    if (psa->fFeatures & (FADF_FIXEDSIZE | FADF_AUTO | FADF_STATIC | FADF_EMBEDDED)) return E_INVALIDARG;
     size_t oldCount;
     if (!ElementCount(psa, oldCount)) return E_UNEXPECTED;
     const SAFEARRAYBOUND old = psa->rgsabound[0];

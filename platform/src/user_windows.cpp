@@ -15,7 +15,9 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <pthread.h>
 #include <mutex>
 #include <unordered_map>
 #include <vector>
@@ -259,6 +261,20 @@ void OnApplicationStart()
     qAddPostRoutine(&OnApplicationEnd);
 }
 
+// getpid is a system call; the answer only changes in a forked child.
+std::atomic<DWORD> g_processId{0};
+DWORD ProcessId()
+{
+    DWORD pid = g_processId.load(std::memory_order_relaxed);
+    if (!pid) {
+        static const int registered = ::pthread_atfork(nullptr, nullptr, [] { g_processId.store(0); });
+        (void)registered;
+        pid = static_cast<DWORD>(::getpid());
+        g_processId.store(pid, std::memory_order_relaxed);
+    }
+    return pid;
+}
+
 bool Lookup(HWND h, WindowRecord& out)
 {
     if (h) {
@@ -301,7 +317,7 @@ WINPLAT_API DWORD WINAPI GetWindowThreadProcessId(HWND hWnd, LPDWORD lpdwProcess
     WindowRecord r;
     const bool found = Lookup(hWnd, r);
     if (lpdwProcessId)
-        *lpdwProcessId = found ? static_cast<DWORD>(::getpid()) : 0;
+        *lpdwProcessId = found ? ProcessId() : 0;
     return found ? r.tid : 0;
 }
 

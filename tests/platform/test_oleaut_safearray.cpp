@@ -333,4 +333,25 @@ TEST(SafeArray, LocksCountAcrossThreads)
     EXPECT_EQ(SafeArrayDestroy(psa), S_OK);
 }
 
+TEST(SafeArray, CallersStorageIsNotFreed)
+{
+    // A descriptor and data on the stack: elements are cleared, nothing is freed.
+    BSTR data[2] = {SysAllocString(u"freed by the destroy"), nullptr};
+    SAFEARRAY sa{};
+    sa.cDims = 1;
+    sa.fFeatures = FADF_AUTO | FADF_BSTR;
+    sa.cbElements = sizeof(BSTR);
+    sa.pvData = data;
+    sa.rgsabound[0] = {2, 0};
+    SAFEARRAYBOUND nb{4, 0};
+    EXPECT_EQ(SafeArrayRedim(&sa, &nb), E_INVALIDARG);
+    LONG i = 0;
+    BSTR out = nullptr;
+    ASSERT_EQ(SafeArrayGetElement(&sa, &i, &out), S_OK);
+    EXPECT_EQ(std::u16string(out), u"freed by the destroy");
+    SysFreeString(out);
+    EXPECT_EQ(SafeArrayDestroy(&sa), S_OK);
+    EXPECT_EQ(data[0], nullptr);
+}
+
 }  // namespace

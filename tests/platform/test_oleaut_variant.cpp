@@ -130,7 +130,7 @@ TEST(Variant, CopyIsDeep)
     EXPECT_EQ(dst.decVal.u.s.scale, 2);
 }
 
-TEST(Variant, CopySpecialCases)
+TEST(Variant, CopyEdgeCases)
 {
     VARIANT src, dst;
     VariantInit(&dst);

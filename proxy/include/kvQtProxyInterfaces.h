@@ -1,0 +1,103 @@
+// Interfaces of the proxy plug-in and of the host objects it calls.
+// Qt pointers cross these interfaces as raw pointers into the application.
+#pragma once
+
+#include <windows.h>
+
+#include "BaseOV/ModuleIntf.h"
+
+class QObject;
+class QWidget;
+class QMetaObject;
+class QString;
+
+// ---------------------------------------------------------------- host side
+DECLARE_INTERFACE_IID(IHostWrapperFactory, "69E53DB0-1910-499C-AE14-6375BD6ED86B")
+struct IHostWrapperFactory : public IUnknown {
+    virtual HRESULT STDMETHODCALLTYPE CreateWrapper(void* instance, int contextId, BSTR typeName, VARIANT_BOOL flag1,
+                                                    VARIANT_BOOL flag2, VARIANT_BOOL flag3, IDispatch** out) = 0;
+};
+
+DECLARE_INTERFACE_IID(IHostInstanceAccessor, "8E9C2FA2-94BF-452D-BC50-F33E711534EB")
+struct IHostInstanceAccessor : public IUnknown {
+    virtual HRESULT STDMETHODCALLTYPE GetInstance(void** out) = 0;
+};
+
+DECLARE_INTERFACE_IID(IHostInstanceInfo, "3EE44987-A31D-499B-9D78-2A442224BCDF")
+struct IHostInstanceInfo : public IUnknown {
+    virtual HRESULT STDMETHODCALLTYPE Reserved() = 0;  // never called
+    virtual HRESULT STDMETHODCALLTYPE GetContextId(int* out) = 0;
+};
+
+DECLARE_INTERFACE_IID(IHostEventSink, "2E7235CC-F9A0-433D-AD96-AB3448901484")
+struct IHostEventSink : public IUnknown {
+    virtual HRESULT STDMETHODCALLTYPE OnEvent(QObject* sender, const GUID* kind, const GUID* eventId, VARIANT value,
+                                              LONG_PTR extra) = 0;
+};
+
+// ---------------------------------------------------------------- plug-in side
+DECLARE_INTERFACE_IID(IkvQtProxyModule, "87D77832-B35F-4763-8E9E-538F3E9BCCB2")
+struct IkvQtProxyModule : public IUnknown {
+    virtual HRESULT STDMETHODCALLTYPE GetObjectsManager(IUnknown** out) = 0;
+};
+
+DECLARE_INTERFACE_IID(IkvQtObjectsManager, "07B7FBEE-6464-4604-AE53-FFC6FC2E5F79")
+struct IkvQtObjectsManager : public IUnknown {
+    virtual HRESULT STDMETHODCALLTYPE Initialize(IUnknown* host) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetTypeInfo(QObject* object, ITypeInfo** out) = 0;
+};
+
+struct IkvQtObjectController;
+
+DECLARE_INTERFACE_IID(IkvQtObjectsHelper, "779276B1-EA96-4E24-BEA8-5D0BB40DBFEB")
+struct IkvQtObjectsHelper : public IUnknown {
+    virtual HRESULT STDMETHODCALLTYPE GetObjectName(QObject* obj, BSTR* out) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetClassName(QObject* obj, BSTR* out) = 0;
+    virtual VARIANT_BOOL STDMETHODCALLTYPE IsQObject(void* p) = 0;
+    virtual VARIANT_BOOL STDMETHODCALLTYPE IsWidget(QObject* obj) = 0;
+    virtual HRESULT STDMETHODCALLTYPE QStringToBSTR(const QString* s, BSTR* out) = 0;
+    virtual HRESULT STDMETHODCALLTYPE CreateController(QObject* obj, IkvQtObjectController** out) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetMetaObjectClassName(const QMetaObject* mo, BSTR* out) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetMetaObject(QObject* obj, const QMetaObject** out) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetSuperClass(const QMetaObject* mo, const QMetaObject** out) = 0;
+};
+
+DECLARE_INTERFACE_IID(IkvQtWidgetsHelper, "8F81D52D-3475-4E42-B217-41942B53058A")
+struct IkvQtWidgetsHelper : public IUnknown {
+    virtual HRESULT STDMETHODCALLTYPE IsVisible(QWidget* w, VARIANT_BOOL* out) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetX(QWidget* w, int* out) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetY(QWidget* w, int* out) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetWidth(QWidget* w, int* out) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetHeight(QWidget* w, int* out) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetScreenX(QWidget* w, int* out) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetScreenY(QWidget* w, int* out) = 0;
+    virtual HRESULT STDMETHODCALLTYPE IsEnabled(QWidget* w, VARIANT_BOOL* out) = 0;
+    virtual HRESULT STDMETHODCALLTYPE HasFocus(QWidget* w, VARIANT_BOOL* out) = 0;
+    virtual HRESULT STDMETHODCALLTYPE SetFocus(QWidget* w, VARIANT_BOOL focus) = 0;
+    virtual HRESULT STDMETHODCALLTYPE Reserved() = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetOwnWindow(QObject* obj, HWND* out) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetWindowHandle(QObject* obj, HWND* out) = 0;
+    virtual HRESULT STDMETHODCALLTYPE FindWidget(HWND hwnd, QWidget** out) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetMainWindow(HWND* out) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetQtIndex(QWidget* w, int* out) = 0;
+    virtual VARIANT_BOOL STDMETHODCALLTYPE GetChildWidgets(QWidget* w, VARIANT* out) = 0;
+    virtual VARIANT_BOOL STDMETHODCALLTYPE ChildAt(QWidget* w, int x, int y, QWidget** out) = 0;
+    virtual VARIANT_BOOL STDMETHODCALLTYPE GetFocusWidget(QWidget* w, QWidget** out) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetQtText(QObject* obj, BSTR* out) = 0;
+    virtual VARIANT_BOOL STDMETHODCALLTYPE HasSameNameSibling(QObject* obj) = 0;
+};
+
+// Answered by the events notifier, a separate object.
+DECLARE_INTERFACE_IID(IkvQtEventsNotifier, "75719F05-8F5E-48E2-B193-BE4FC68FDA12")
+
+// How an exposer yields its Qt instance.
+DECLARE_INTERFACE_IID(IkvInstanceProxy, "5BC62750-0CD5-4E88-91DD-9E9A587CAD9F")
+struct IkvInstanceProxy : public IUnknown {
+    virtual HRESULT STDMETHODCALLTYPE GetInstance(void** out) = 0;
+};
+
+// The custom-data marker of the proxy's type informations: its value is "Qt".
+inline constexpr GUID QtCustomDataGuid = ::winplat::GuidFromString("94E37ED7-36B9-4AE8-B449-ACD0013AB56A");
+
+// The plug-in's one export.
+typedef HRESULT(STDAPICALLTYPE* PFN_GetModuleIntf)(IUnknown** out);

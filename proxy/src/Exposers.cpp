@@ -1,0 +1,495 @@
+#include "Exposers.h"
+
+#include <atlexcept.h>
+
+#include <QVariant>
+
+#include <cstring>
+
+#include "ObjectManager.h"
+#include "QtCustomTypeInfo.h"
+#include "Quellmar/MultiThreadTypeInfoImpl.h"
+
+namespace {
+
+constexpr int kMaxMethodParams = 10;
+
+FUNCDESC* NewFuncDesc(INVOKEKIND invkind, VARTYPE resultVt)
+{
+    auto* d = new FUNCDESC{};
+    d->funckind = FUNC_DISPATCH;
+    d->invkind = invkind;
+    d->elemdescFunc.tdesc.vt = resultVt;
+    return d;
+}
+
+// The host's QObject for an instance; a missing accessor is a failure, not a crash.
+HRESULT InstanceObject(IUnknown* instance, QObject** object)
+{
+    *object = nullptr;
+    if (!instance) return E_INVALIDARG;
+    IHostInstanceAccessor* accessor = nullptr;
+    HRESULT hr = instance->QueryInterface(IID_IHostInstanceAccessor, reinterpret_cast<void**>(&accessor));
+    if (FAILED(hr) || !accessor) return FAILED(hr) ? hr : E_NOINTERFACE;
+    void* p = nullptr;
+    hr = accessor->GetInstance(&p);
+    accessor->Release();
+    if (FAILED(hr)) return hr;
+    *object = static_cast<QObject*>(p);
+    return S_OK;
+}
+
+HRESULT ContextIdOf(IUnknown* instance, int* contextId)
+{
+    *contextId = 0;
+    IHostInstanceInfo* info = nullptr;
+    if (SUCCEEDED(instance->QueryInterface(IID_IHostInstanceInfo, reinterpret_cast<void**>(&info))) && info) {
+        const HRESULT hr = info->GetContextId(contextId);
+        info->Release();
+        return hr;
+    }
+    return S_OK;
+}
+
+// Hands an object result to the host's factory; VT_DISPATCH on success.
+HRESULT WrapObjectResult(CkvQtBaseObjectExposer* owner, IUnknown* instance, const QString& typeName, void* storage,
+                         VARIANT* result)
+{
+    int contextId = 0;
+    HRESULT hr = ContextIdOf(instance, &contextId);
+    if (FAILED(hr)) return hr;
+    BSTR name = BstrFromLatin1(typeName.toLatin1().constData());
+    IDispatch* dispatch = nullptr;
+    hr = owner->CreateHostWrapper(storage, contextId, name, &dispatch);
+    ::SysFreeString(name);
+    if (FAILED(hr)) return hr;
+    ::VariantClear(result);
+    result->vt = VT_DISPATCH;
+    result->pdispVal = dispatch;
+    return S_OK;
+}
+
+}  // namespace
+
+void FreeFuncDesc(FUNCDESC* desc)
+{
+    if (!desc) return;
+    delete[] desc->lprgelemdescParam;
+    delete desc;
+}
+
+ExposerDescription::~ExposerDescription()
+{
+    ::SysFreeString(name);
+    for (MemberDescription& m : members) {
+        ::SysFreeString(m.name);
+        for (FUNCDESC* d : m.descriptions) FreeFuncDesc(d);
+    }
+}
+
+CkvQtBaseExposer::~CkvQtBaseExposer() { ::SysFreeString(m_name); }
+
+void CkvQtBaseExposer::GetName(BSTR* out) const
+{
+    *out = m_name ? ::SysAllocStringLen(m_name, ::SysStringLen(m_name)) : nullptr;
+}
+
+// ---------------------------------------------------------------- member base
+QtTypeHandler* CkvQtBaseMemberExposer::GetTypeHandler(const char* typeName)
+{
+    auto* handler = new QtTypeHandler;
+    GetQtTypeTable().FillTypeHandler(typeName, handler, kMethodTables);
+    return handler;
+}
+
+HRESULT CkvQtBaseMemberExposer::CheckArgument(VARIANT* argument, int handlerIndex)
+{
+    if (!argument) return DISP_E_TYPEMISMATCH;
+    const QtTypeHandler& handler = *m_handlers[size_t(handlerIndex)];
+    if (!handler.isObject) return ::VariantChangeType(argument, argument, VARIANT_ALPHABOOL, handler.vt);
+    if (argument->vt == VT_DISPATCH) return S_OK;
+    if (argument->vt == (VT_BYREF | VT_VARIANT) && argument->pvarVal && argument->pvarVal->vt == VT_DISPATCH &&
+        argument->pvarVal->pdispVal)
+        return S_OK;
+    return DISP_E_TYPEMISMATCH;
+}
+
+HRESULT CkvQtBaseMemberExposer::CheckResult(VARIANT* result) { return result ? S_OK : DISP_E_TYPEMISMATCH; }
+
+HRESULT CkvQtBaseMemberExposer::CheckParams(DISPPARAMS* params) { return params ? S_OK : DISP_E_TYPEMISMATCH; }
+
+void CkvQtBaseMemberExposer::Init(CkvQtBaseObjectExposer* owner)
+{
+    if (m_initialized) return;
+    m_initialized = true;
+    m_owner = owner;
+}
+
+void* CkvQtBaseMemberExposer::ConvertArgument(VARIANT* argument, int handlerIndex, Scratch* scratch)
+{
+    const QtTypeHandler& handler = *m_handlers[size_t(handlerIndex)];
+    if (!handler.isObject) {
+        void* data = QtTypeTable::GetVariantData(argument, handler.isReference);
+        // Qt reads the C++ width of the parameter: widen long/ulong and make
+        // bool a real bool (a VARIANT_TRUE byte is 0xFF).
+        if (!data || !scratch || handler.pointerCount != 0 || handler.isReference) return data;
+        bool isSigned = false;
+        if (QtTypeTable::IsWideInteger(handler.name, &isSigned) && (argument->vt == VT_I4 || argument->vt == VT_UI4)) {
+            if (isSigned) {
+                const long x = argument->lVal;
+                std::memcpy(scratch->bytes, &x, sizeof x);
+            } else {
+                const unsigned long x = argument->ulVal;
+                std::memcpy(scratch->bytes, &x, sizeof x);
+            }
+            return scratch->bytes;
+        }
+        if (argument->vt == VT_BOOL && handler.name == QLatin1String("bool")) {
+            const bool b = argument->boolVal != VARIANT_FALSE;
+            std::memcpy(scratch->bytes, &b, sizeof b);
+            return scratch->bytes;
+        }
+        return data;
+    }
+    IDispatch* dispatch = argument->vt == VT_DISPATCH ? argument->pdispVal : argument->pvarVal->pdispVal;
+    if (!dispatch) return nullptr;
+    IkvInstanceProxy* proxy = nullptr;
+    if (FAILED(dispatch->QueryInterface(IID_IkvInstanceProxy, reinterpret_cast<void**>(&proxy))) || !proxy)
+        return nullptr;
+    void* instance = nullptr;
+    proxy->GetInstance(&instance);
+    proxy->Release();
+    return instance;
+}
+
+// ---------------------------------------------------------------- methods
+void CkvQtMethodExposer::Init(CkvQtBaseObjectExposer* owner)
+{
+    if (m_initialized) return;
+    CkvQtBaseMemberExposer::Init(owner);
+    // methodSignature() is the Qt 5 name of the signature text.
+    const QString signature = QString::fromLatin1(m_method.methodSignature());
+    const int paren = signature.indexOf(QLatin1Char('('));
+    if (paren >= 0) {
+        m_methodName = signature.left(paren);
+        m_name = BstrFromLatin1(m_methodName.toLatin1().constData());
+    }
+    m_handlers.clear();
+    m_handlers.emplace_back(GetTypeHandler(m_method.typeName()));
+    for (const QByteArray& type : m_method.parameterTypes()) m_handlers.emplace_back(GetTypeHandler(type.constData()));
+}
+
+bool CkvQtMethodExposer::IsExcluded()
+{
+    if (size_t(m_handlers.size() - 1) > size_t(kMaxMethodParams)) return true;
+    for (const auto& h : m_handlers)
+        if (!h->IsSupported()) return true;
+    return false;
+}
+
+void CkvQtMethodExposer::BuildFuncDescs(std::vector<FUNCDESC*>& out)
+{
+    GetFuncDescCount();
+    FUNCDESC* d = NewFuncDesc(INVOKE_FUNC, m_handlers[0]->vt);
+    d->memid = -1;
+    d->callconv = CALLCONV(0);
+    d->cParams = SHORT(m_handlers.size() - 1);
+    if (d->cParams > 0) {
+        d->lprgelemdescParam = new ELEMDESC[size_t(d->cParams)]{};
+        for (int i = 0; i < d->cParams; ++i) {
+            d->lprgelemdescParam[i].tdesc.vt = m_handlers[size_t(i) + 1]->vt;
+            d->lprgelemdescParam[i].paramdesc.wParamFlags = PARAMFLAG_FIN;
+        }
+    }
+    out.assign(1, d);
+}
+
+HRESULT CkvQtMethodExposer::CheckParams(DISPPARAMS* params)
+{
+    HRESULT hr = CkvQtBaseMemberExposer::CheckParams(params);
+    if (FAILED(hr)) return hr;
+    if (params->cArgs != m_handlers.size() - 1) return DISP_E_BADPARAMCOUNT;
+    for (UINT i = 0; i < params->cArgs; ++i) {
+        hr = CheckArgument(&params->rgvarg[i], int(i) + 1);
+        if (FAILED(hr)) return hr;
+    }
+    return S_OK;
+}
+
+HRESULT CkvQtMethodExposer::Invoke(IUnknown* instance, DISPPARAMS* params, VARIANT* result)
+{
+    QObject* object = nullptr;
+    HRESULT hr = InstanceObject(instance, &object);
+    if (FAILED(hr)) return hr;
+    hr = CheckParams(params);
+    if (FAILED(hr)) return hr;
+    hr = CheckResult(result);
+    if (FAILED(hr)) return hr;
+
+    const QtTypeHandler& resultHandler = *m_handlers[0];
+    QString storageName;
+    QtTypeTable::StripPointer(resultHandler.name, storageName);
+    const QByteArray storageType = storageName.toLatin1();
+    void* storage = QtTypeTable::CreateValue(storageType.constData(), resultHandler.pointerCount);
+    // A result that the table cannot hold (QModelIndex, QItemSelection) is
+    // refused before the call rather than lost after it.
+    if (!storage && resultHandler.vt != VT_VOID) return DISP_E_BADVARTYPE;
+
+    QByteArray typeNames[kMaxMethodParams];
+    Scratch scratch[kMaxMethodParams];
+    QGenericArgument args[kMaxMethodParams];
+    for (UINT i = 0; i < params->cArgs; ++i) {
+        typeNames[i] = m_handlers[i + 1]->name.toLatin1();
+        args[i] = QGenericArgument(typeNames[i].constData(), ConvertArgument(&params->rgvarg[i], int(i) + 1, &scratch[i]));
+    }
+    const QByteArray method = m_methodName.toLatin1();
+    const QByteArray resultType = resultHandler.name.toLatin1();
+    const bool called = QMetaObject::invokeMethod(
+        object, method.constData(), Qt::DirectConnection,
+        QGenericReturnArgument(storage ? resultType.constData() : nullptr, storage), args[0], args[1], args[2],
+        args[3], args[4], args[5], args[6], args[7], args[8], args[9]);
+    if (!called) {
+        QtTypeTable::DestroyValue(storageType.constData(), resultHandler.pointerCount, storage);
+        return DISP_E_EXCEPTION;
+    }
+    if (!storage) {
+        ::VariantClear(result);
+        return S_OK;
+    }
+    if (resultHandler.isObject) {
+        hr = WrapObjectResult(m_owner, instance, resultHandler.name, storage, result);
+        if (FAILED(hr)) QtTypeTable::DestroyValue(storageType.constData(), resultHandler.pointerCount, storage);
+        return hr;
+    }
+    ::VariantClear(result);
+    result->vt = resultHandler.vt;
+    hr = QtTypeTable::StoreTypedValue(storage, resultHandler.name, result);
+    QtTypeTable::DestroyValue(storageType.constData(), resultHandler.pointerCount, storage);
+    return hr;
+}
+
+// ---------------------------------------------------------------- properties
+QtTypeHandler* CkvQtPropertyExposer::GetTypeHandler(const char* typeName)
+{
+    auto* handler = new QtTypeHandler;
+    GetQtTypeTable().FillTypeHandler(typeName, handler, kPropertyTables);
+    return handler;
+}
+
+void CkvQtPropertyExposer::Init(CkvQtBaseObjectExposer* owner)
+{
+    if (m_initialized) return;
+    CkvQtBaseMemberExposer::Init(owner);
+    m_name = BstrFromLatin1(m_property.name());
+    QtTypeHandler* handler = GetTypeHandler(m_property.typeName());
+    if (!handler->IsSupported() && (m_property.isFlagType() || m_property.isEnumType())) {
+        handler->vt = VT_I4;
+        handler->name = QStringLiteral("long");
+        handler->isObject = false;
+    }
+    m_handlers.emplace_back(handler);
+}
+
+bool CkvQtPropertyExposer::IsExcluded()
+{
+    if (m_owner && m_owner->Name() && m_name && std::u16string(m_owner->Name()) == u"QDockWidget" &&
+        std::u16string(m_name) == u"windowTitle")
+        return true;
+    return !m_handlers[0]->IsSupported();
+}
+
+int CkvQtPropertyExposer::GetFuncDescCount()
+{
+    return (m_property.isReadable() ? 1 : 0) + (m_property.isWritable() ? 1 : 0);
+}
+
+void CkvQtPropertyExposer::BuildFuncDescs(std::vector<FUNCDESC*>& out)
+{
+    out.clear();
+    if (GetFuncDescCount() == 0) return;
+    const VARTYPE vt = m_handlers[0]->vt;
+    if (m_property.isReadable()) out.push_back(NewFuncDesc(INVOKE_PROPERTYGET, vt));
+    if (m_property.isWritable()) out.push_back(NewFuncDesc(INVOKE_PROPERTYPUT, vt));
+}
+
+HRESULT CkvQtPropertyExposer::CheckParams(DISPPARAMS* params)
+{
+    if (!params) return DISP_E_TYPEMISMATCH;
+    if (params->cArgs != m_handlers.size()) return DISP_E_BADPARAMCOUNT;
+    for (UINT i = 0; i < params->cArgs; ++i) {
+        const HRESULT hr = CheckArgument(&params->rgvarg[i], int(i));
+        if (FAILED(hr)) return hr;
+    }
+    return S_OK;
+}
+
+HRESULT CkvQtPropertyExposer::Invoke(IUnknown* instance, DISPPARAMS* params, VARIANT* result)
+{
+    if (result) {
+        const HRESULT hr = CheckResult(result);
+        if (FAILED(hr)) return hr;
+        return Read(instance, params, result);
+    }
+    const HRESULT hr = CheckParams(params);
+    if (FAILED(hr)) return hr;
+    return Write(instance, params);
+}
+
+HRESULT CkvQtPropertyExposer::Read(IUnknown* instance, DISPPARAMS*, VARIANT* result)
+{
+    QObject* object = nullptr;
+    HRESULT hr = InstanceObject(instance, &object);
+    if (FAILED(hr)) return hr;
+    const QVariant value = m_property.read(object);
+    if (!value.isValid()) return E_FAIL;
+    const QtTypeHandler& handler = *m_handlers[0];
+    void* storage = QtTypeTable::ValueFromVariant(value, handler.name);
+    if (!storage) return DISP_E_BADVARTYPE;
+    const QByteArray storageType = handler.name.toLatin1();
+    if (handler.isObject) {
+        hr = WrapObjectResult(m_owner, instance, handler.name, storage, result);
+        if (FAILED(hr)) QtTypeTable::DestroyValue(storageType.constData(), 0, storage);
+        return hr;
+    }
+    ::VariantClear(result);
+    result->vt = handler.vt;
+    hr = QtTypeTable::StoreTypedValue(storage, handler.name, result);
+    QtTypeTable::DestroyValue(storageType.constData(), 0, storage);
+    return hr;
+}
+
+HRESULT CkvQtPropertyExposer::Write(IUnknown* instance, DISPPARAMS* params)
+{
+    const QtTypeHandler& handler = *m_handlers[0];
+    Scratch scratch;
+    void* data = ConvertArgument(&params->rgvarg[0], 0, &scratch);
+    // Qt 5 knows meta-types by name; Qt 4's type numbers are not used.
+    const int type = QMetaType::type(handler.name.toLatin1().constData());
+    QVariant value(type, data);
+    if (value.userType() == QMetaType::Bool) value = QVariant(value.toInt() != 0);
+    QObject* object = nullptr;
+    const HRESULT hr = InstanceObject(instance, &object);
+    if (FAILED(hr)) return hr;
+    return m_property.write(object, value) ? S_OK : E_FAIL;
+}
+
+// ---------------------------------------------------------------- object exposers
+CkvQtBaseObjectExposer::~CkvQtBaseObjectExposer()
+{
+    if (m_manager) m_manager->Release();
+    if (m_typeInfo) m_typeInfo->Release();
+    if (m_factory) m_factory->Release();
+}
+
+void CkvQtBaseObjectExposer::Reset()
+{
+    if (m_manager) {
+        m_manager->Release();
+        m_manager = nullptr;
+    }
+}
+
+void CkvQtBaseObjectExposer::InitBase(CkvQtBaseObjectManager* manager, IHostWrapperFactory* factory)
+{
+    m_initialized = true;
+    m_manager = manager;
+    if (m_manager) m_manager->AddRef();
+    if (factory) factory->AddRef();
+    if (m_factory) m_factory->Release();
+    m_factory = factory;
+}
+
+void CkvQtBaseObjectExposer::Init(CkvQtBaseObjectManager* manager, IHostWrapperFactory* factory)
+{
+    if (m_initialized) return;
+    InitBase(manager, factory);
+}
+
+HRESULT CkvQtBaseObjectExposer::GetTypeInfo(ITypeInfo** out)
+{
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    if (!m_typeInfo) {
+        CComObject<CkvQtCustomTypeInfo>* typeInfo = nullptr;
+        HRESULT hr = CComObject<CkvQtCustomTypeInfo>::CreateInstance(&typeInfo);
+        if (FAILED(hr)) return hr;
+        typeInfo->AddRef();
+        IUnknown* inner = nullptr;
+        hr = Quellmar::CMultiThreadTypeInfoImpl::CreateAggregated(static_cast<ITypeInfo2*>(typeInfo), &inner);
+        if (SUCCEEDED(hr))
+            hr = CkvQtCustomTypeInfo::Setup(typeInfo, m_manager, static_cast<CkvQtObjectExposer*>(this),
+                                            m_manager ? m_manager->GetStubManager() : nullptr, inner);
+        if (SUCCEEDED(hr)) hr = typeInfo->QueryInterface(IID_ITypeInfo, reinterpret_cast<void**>(&m_typeInfo));
+        if (inner) inner->Release();
+        typeInfo->Release();
+        if (FAILED(hr)) {
+            m_typeInfo = nullptr;
+            return hr;
+        }
+    }
+    *out = m_typeInfo;
+    m_typeInfo->AddRef();
+    return S_OK;
+}
+
+HRESULT CkvQtBaseObjectExposer::CreateHostWrapper(void* instance, int contextId, BSTR typeName, IDispatch** out)
+{
+    // An exposer made before the host gave its factory uses the manager's.
+    IHostWrapperFactory* factory = m_factory ? m_factory : (m_manager ? m_manager->GetHostWrapperFactory() : nullptr);
+    if (!factory) return E_FAIL;
+    return factory->CreateWrapper(instance, contextId, typeName, VARIANT_TRUE, VARIANT_TRUE, VARIANT_TRUE, out);
+}
+
+CkvQtObjectExposer::~CkvQtObjectExposer() { Reset(); }
+
+void CkvQtObjectExposer::Reset()
+{
+    for (CkvQtBaseMemberExposer* m : m_members) delete m;
+    m_members.clear();
+}
+
+void CkvQtObjectExposer::Init(CkvQtBaseObjectManager* manager, IHostWrapperFactory* factory)
+{
+    if (m_initialized) return;
+    InitBase(manager, factory);
+    m_name = BstrFromLatin1(m_metaObject->className());
+    EnumerateMembers();
+}
+
+void CkvQtObjectExposer::EnumerateMembers()
+{
+    auto add = [this](CkvQtBaseMemberExposer* member) {
+        member->Init(this);
+        if (member->IsExcluded())
+            delete member;
+        else
+            m_members.push_back(member);
+    };
+    for (int i = m_metaObject->methodOffset(); i < m_metaObject->methodCount(); ++i)
+        add(new CkvQtMethodExposer(m_metaObject->method(i)));
+    for (int i = m_metaObject->propertyOffset(); i < m_metaObject->propertyCount(); ++i)
+        add(new CkvQtPropertyExposer(m_metaObject->property(i)));
+}
+
+ExposerDescription* CkvQtObjectExposer::BuildDescription()
+{
+    if (!m_initialized) return nullptr;
+    auto* description = new ExposerDescription;
+    GetName(&description->name);
+    description->members.resize(m_members.size());
+    if (const QMetaObject* super = m_metaObject->superClass())
+        description->superclassIndexes.push_back(m_manager ? m_manager->FindExposerIndex(super->className()) : -1);
+    for (size_t i = 0; i < m_members.size(); ++i) {
+        MemberDescription& record = description->members[i];
+        m_members[i]->GetName(&record.name);
+        record.memberIndex = int(i);
+        m_members[i]->BuildFuncDescs(record.descriptions);
+    }
+    return description;
+}
+
+HRESULT CkvQtObjectExposer::InvokeMember(int memberIndex, IUnknown* instance, DISPPARAMS* params, VARIANT* result)
+{
+    if (memberIndex < 0 || size_t(memberIndex) >= m_members.size()) return DISP_E_MEMBERNOTFOUND;
+    return m_members[size_t(memberIndex)]->Invoke(instance, params, result);
+}

@@ -1,0 +1,157 @@
+// Exposers: one object exposer per Qt class, one member exposer per method
+// or property of the class's own range of its meta-object.
+#pragma once
+
+#include <windows.h>
+
+#include <QMetaMethod>
+#include <QMetaObject>
+#include <QMetaProperty>
+
+#include <memory>
+#include <vector>
+
+#include "QtTypeTable.h"
+#include "kvQtProxyInterfaces.h"
+
+class CkvQtBaseObjectManager;
+class CkvQtBaseObjectExposer;
+
+struct MemberDescription {
+    BSTR name = nullptr;
+    int memberIndex = 0;
+    std::vector<FUNCDESC*> descriptions;  // owned; getter before setter
+};
+
+struct ExposerDescription {
+    BSTR name = nullptr;
+    std::vector<MemberDescription> members;
+    std::vector<int> superclassIndexes;  // none for QObject, else the direct superclass
+    ~ExposerDescription();
+};
+
+void FreeFuncDesc(FUNCDESC* desc);
+
+class CkvQtBaseExposer
+{
+public:
+    virtual bool IsExcluded() { return false; }
+    virtual ~CkvQtBaseExposer();
+
+    void GetName(BSTR* out) const;
+    bool IsInitialized() const { return m_initialized; }
+    const BSTR& Name() const { return m_name; }
+
+protected:
+    bool m_initialized = false;
+    BSTR m_name = nullptr;
+};
+
+// ---------------------------------------------------------------- members
+class CkvQtBaseMemberExposer : public CkvQtBaseExposer
+{
+public:
+    virtual void BuildFuncDescs(std::vector<FUNCDESC*>& out) = 0;
+    virtual QtTypeHandler* GetTypeHandler(const char* typeName);
+    virtual HRESULT CheckArgument(VARIANT* argument, int handlerIndex);
+    virtual HRESULT CheckResult(VARIANT* result);
+    virtual HRESULT CheckParams(DISPPARAMS* params);
+    virtual void Init(CkvQtBaseObjectExposer* owner);
+    virtual int GetFuncDescCount() = 0;
+    virtual HRESULT Invoke(IUnknown* instance, DISPPARAMS* params, VARIANT* result) = 0;
+
+    // Per-argument room for values whose C++ form differs from the VARIANT's:
+    // 64-bit long/ulong behind a 32-bit VARIANT, and bool behind a VARIANT_BOOL.
+    struct Scratch {
+        alignas(8) unsigned char bytes[8];
+    };
+    void* ConvertArgument(VARIANT* argument, int handlerIndex, Scratch* scratch);
+
+    const std::vector<std::unique_ptr<QtTypeHandler>>& Handlers() const { return m_handlers; }
+
+protected:
+    CkvQtBaseObjectExposer* m_owner = nullptr;  // no reference
+    std::vector<std::unique_ptr<QtTypeHandler>> m_handlers;
+};
+
+class CkvQtMethodExposer : public CkvQtBaseMemberExposer
+{
+public:
+    explicit CkvQtMethodExposer(const QMetaMethod& method) : m_method(method) {}
+
+    bool IsExcluded() override;
+    void BuildFuncDescs(std::vector<FUNCDESC*>& out) override;
+    HRESULT CheckParams(DISPPARAMS* params) override;
+    void Init(CkvQtBaseObjectExposer* owner) override;
+    int GetFuncDescCount() override { return 1; }
+    HRESULT Invoke(IUnknown* instance, DISPPARAMS* params, VARIANT* result) override;
+
+    const QString& MethodName() const { return m_methodName; }
+
+private:
+    QMetaMethod m_method;
+    QString m_methodName;
+};
+
+class CkvQtPropertyExposer : public CkvQtBaseMemberExposer
+{
+public:
+    explicit CkvQtPropertyExposer(const QMetaProperty& property) : m_property(property) {}
+
+    bool IsExcluded() override;
+    void BuildFuncDescs(std::vector<FUNCDESC*>& out) override;
+    QtTypeHandler* GetTypeHandler(const char* typeName) override;
+    HRESULT CheckParams(DISPPARAMS* params) override;
+    void Init(CkvQtBaseObjectExposer* owner) override;
+    int GetFuncDescCount() override;
+    HRESULT Invoke(IUnknown* instance, DISPPARAMS* params, VARIANT* result) override;
+
+    HRESULT Read(IUnknown* instance, DISPPARAMS* params, VARIANT* result);
+    HRESULT Write(IUnknown* instance, DISPPARAMS* params);
+
+private:
+    QMetaProperty m_property;
+};
+
+// ---------------------------------------------------------------- objects
+class CkvQtBaseObjectExposer : public CkvQtBaseExposer
+{
+public:
+    ~CkvQtBaseObjectExposer() override;
+
+    virtual void Reset();
+    virtual void Init(CkvQtBaseObjectManager* manager, IHostWrapperFactory* factory);
+    virtual ExposerDescription* BuildDescription() = 0;
+    virtual HRESULT InvokeMember(int memberIndex, IUnknown* instance, DISPPARAMS* params, VARIANT* result) = 0;
+
+    HRESULT GetTypeInfo(ITypeInfo** out);
+    HRESULT CreateHostWrapper(void* instance, int contextId, BSTR typeName, IDispatch** out);
+
+protected:
+    void InitBase(CkvQtBaseObjectManager* manager, IHostWrapperFactory* factory);
+
+    IHostWrapperFactory* m_factory = nullptr;  // one reference
+    ITypeInfo* m_typeInfo = nullptr;           // one reference
+    CkvQtBaseObjectManager* m_manager = nullptr;  // one reference
+};
+
+class CkvQtObjectExposer : public CkvQtBaseObjectExposer
+{
+public:
+    explicit CkvQtObjectExposer(const QMetaObject* metaObject) : m_metaObject(metaObject) {}
+    ~CkvQtObjectExposer() override;
+
+    void Reset() override;
+    void Init(CkvQtBaseObjectManager* manager, IHostWrapperFactory* factory) override;
+    ExposerDescription* BuildDescription() override;
+    HRESULT InvokeMember(int memberIndex, IUnknown* instance, DISPPARAMS* params, VARIANT* result) override;
+
+    void EnumerateMembers();
+
+    const QMetaObject* MetaObject() const { return m_metaObject; }
+    const std::vector<CkvQtBaseMemberExposer*>& Members() const { return m_members; }
+
+private:
+    const QMetaObject* m_metaObject;
+    std::vector<CkvQtBaseMemberExposer*> m_members;  // owned
+};

@@ -1,0 +1,92 @@
+// The plug-in's entry: GetModuleIntf hands out the module object; the entry
+// function starts the module and, at detach, tells the unload listeners and
+// tears the object manager down.
+#include <windows.h>
+#include <atlbase.h>
+#include <atlcom.h>
+#include <winplat/dllmain.h>
+
+#include "BaseOV/ModuleIntf.h"
+#include "ObjectManager.h"
+#include "Quellmar/ModuleStartup.h"
+#include "kvQtProxyInterfaces.h"
+
+class CkvQtProxyModuleIntf : public CComObjectRootEx<CComMultiThreadModelNoCS>,
+                             public BaseOV::IovModuleIntfImpl<CkvQtProxyModuleIntf>,
+                             public IkvQtProxyModule
+{
+public:
+    BEGIN_COM_MAP(CkvQtProxyModuleIntf)
+        COM_INTERFACE_ENTRY(IovModuleIntf)
+        COM_INTERFACE_ENTRY(IkvQtProxyModule)
+    END_COM_MAP()
+
+    void FinalRelease() { ReleaseObjectsManager(); }
+
+    STDMETHOD(GetObjectsManager)(IUnknown** out) override
+    {
+        if (!out) return E_POINTER;
+        *out = nullptr;
+        CkvQtBaseObjectManager* manager = GetObjectsManagerInstance();
+        if (!manager) return E_OUTOFMEMORY;
+        return static_cast<IkvQtObjectsManager*>(manager)->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(out));
+    }
+};
+
+namespace {
+
+CComObject<CkvQtProxyModuleIntf>* g_module = nullptr;  // the module's own reference
+
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) HRESULT GetModuleIntf(IUnknown** out)
+{
+    if (!out) return E_POINTER;
+    CComObject<CkvQtProxyModuleIntf>* module = nullptr;
+    {
+        CComCritSecLock<CComAutoCriticalSection> lock(BaseOV::GetModuleLock());
+        if (!g_module) {
+            CComObject<CkvQtProxyModuleIntf>* created = nullptr;
+            const HRESULT hr = CComObject<CkvQtProxyModuleIntf>::CreateInstance(&created);
+            if (FAILED(hr)) {
+                *out = nullptr;
+                return hr;
+            }
+            created->AddRef();
+            g_module = created;
+        }
+        module = g_module;
+    }
+    return module->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(out));
+}
+
+BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID)
+{
+    switch (reason) {
+    case DLL_PROCESS_ATTACH:
+        return Quellmar::InitModule(instance, reason) < 0 ? FALSE : TRUE;
+    case DLL_PROCESS_DETACH: {
+        {
+            CComCritSecLock<CComAutoCriticalSection> lock(BaseOV::GetModuleLock());
+            if (g_module) {
+                IovModuleIntf* intf = g_module;
+                CkvQtProxyModuleIntf::NotifyUnload(intf, g_module->UnloadListeners());
+                CkvQtProxyModuleIntf::NotifyUnload(intf, g_module->LateUnloadListeners());
+            }
+        }
+        ReleaseObjectsManager();
+        CComObject<CkvQtProxyModuleIntf>* module = nullptr;
+        {
+            CComCritSecLock<CComAutoCriticalSection> lock(BaseOV::GetModuleLock());
+            module = g_module;
+            g_module = nullptr;
+            if (module) module->Release();
+        }
+        return TRUE;
+    }
+    default:
+        return TRUE;
+    }
+}
+
+WINPLAT_DLL_ENTRY(DllMain);

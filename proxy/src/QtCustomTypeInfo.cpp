@@ -1,0 +1,204 @@
+#include "QtCustomTypeInfo.h"
+
+#include <atlexcept.h>
+
+#include <QObject>
+
+#include <new>
+#include <QWidget>
+
+#include <string>
+
+#include "ObjectManager.h"
+
+namespace {
+
+const char16_t kClassNameProperty[] = u"QtClassName";
+const char16_t kIndexProperty[] = u"QtIndex";
+const char16_t kTextProperty[] = u"QtText";
+const char16_t kClassNameHelp[] = u"The name of the object's class.";
+const char16_t kIndexHelp[] = u"The index of the Qt object.";
+const char16_t kTextHelp[] = u"The value of the object's text property or the value of the widgetTitle property.";
+
+}  // namespace
+
+HRESULT CkvQtCustomTypeInfo::Setup(CkvQtCustomTypeInfo* typeInfo, CkvQtBaseObjectManager* manager,
+                                   CkvQtObjectExposer* exposer, Quellmar::CStubManager* registry,
+                                   IUnknown* threadSafeWrapper)
+{
+    typeInfo->m_manager = manager;
+    if (manager) manager->AddRef();
+    typeInfo->m_exposer = exposer;
+    typeInfo->m_description.reset(exposer->BuildDescription());
+    if (!typeInfo->m_description) return E_FAIL;
+    return typeInfo->Initialize(registry, threadSafeWrapper, typeInfo->m_description->name);
+}
+
+void CkvQtCustomTypeInfo::FinalRelease()
+{
+    m_description.reset();
+    if (m_manager) {
+        m_manager->Release();
+        m_manager = nullptr;
+    }
+    CCustomTypeInfo::FinalRelease();
+}
+
+HRESULT CkvQtCustomTypeInfo::AddPropertyGet(LPCWSTR name, VARTYPE vt, MEMBERID* id, int* index)
+{
+    if (!name || !index) return E_POINTER;
+    FUNCDESC d{};
+    d.funckind = FUNC_DISPATCH;
+    d.invkind = INVOKE_PROPERTYGET;
+    d.callconv = CC_STDCALL;
+    d.elemdescFunc.tdesc.vt = vt;
+    return AddFunction(name, &d, id, index);
+}
+
+HRESULT CkvQtCustomTypeInfo::Build()
+{
+    // A superclass's type information may be made here; its names can throw.
+    try {
+        return BuildTables();
+    } catch (const CAtlException& e) {
+        return HRESULT(e);
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
+}
+
+HRESULT CkvQtCustomTypeInfo::BuildTables()
+{
+    if (!m_description || !m_description->name) return E_FAIL;
+    const std::u16string name(m_description->name, ::SysStringLen(m_description->name));
+    HRESULT hr = S_OK;
+    if (name == u"QObject") {
+        hr = AddPropertyGet(kClassNameProperty, VT_BSTR, &m_className.id, &m_className.index);
+        if (FAILED(hr)) return hr;
+    }
+    if (name == u"QWidget") {
+        hr = AddPropertyGet(kIndexProperty, VT_I4, &m_index.id, &m_index.index);
+        if (FAILED(hr)) return hr;
+        hr = AddPropertyGet(kTextProperty, VT_BSTR, &m_text.id, &m_text.index);
+        if (FAILED(hr)) return hr;
+    }
+    for (int position : m_description->superclassIndexes) {
+        if (!m_manager || position < 0 || size_t(position) >= m_manager->ExposerCount()) return E_FAIL;
+        ITypeInfo* super = nullptr;
+        hr = m_manager->ExposerAt(position)->GetTypeInfo(&super);
+        if (FAILED(hr)) return hr;
+        hr = AddImplementedType(super);
+        super->Release();
+        if (FAILED(hr)) return hr;
+    }
+    for (const MemberDescription& record : m_description->members) {
+        MEMBERID memid = -1;
+        for (size_t k = 0; k < record.descriptions.size(); ++k) {
+            int index = -1;
+            hr = k == 0 ? AddFunction(record.name, record.descriptions[k], &memid, &index)
+                        : AddFunctionToMember(memid, record.descriptions[k], &index);
+            if (FAILED(hr)) return hr;
+            m_funcToMember[index] = record.memberIndex;
+        }
+    }
+    return hr;
+}
+
+HRESULT CkvQtCustomTypeInfo::InvokeMethod(void* instance, int funcIndex, DISPPARAMS* params, VARIANT* result)
+{
+    const auto found = m_funcToMember.find(funcIndex);
+    if (found == m_funcToMember.end() || !m_exposer) return DISP_E_MEMBERNOTFOUND;
+    return m_exposer->InvokeMember(found->second, static_cast<IUnknown*>(instance), params, result);
+}
+
+HRESULT CkvQtCustomTypeInfo::PutProperty(void* instance, int funcIndex, DISPPARAMS* params)
+{
+    return InvokeMethod(instance, funcIndex, params, nullptr);
+}
+
+HRESULT CkvQtCustomTypeInfo::GetProperty(void* instance, int funcIndex, DISPPARAMS* params, VARIANT* result)
+{
+    if (funcIndex != m_className.index && funcIndex != m_index.index && funcIndex != m_text.index)
+        return InvokeMethod(instance, funcIndex, params, result);
+    if (!instance || !m_manager) return E_INVALIDARG;
+    if (!result) return DISP_E_TYPEMISMATCH;
+    IHostInstanceAccessor* accessor = nullptr;
+    HRESULT hr = static_cast<IUnknown*>(instance)->QueryInterface(IID_IHostInstanceAccessor,
+                                                                   reinterpret_cast<void**>(&accessor));
+    if (FAILED(hr) || !accessor) return FAILED(hr) ? hr : E_NOINTERFACE;
+    void* object = nullptr;
+    hr = accessor->GetInstance(&object);
+    if (SUCCEEDED(hr)) {
+        ::VariantClear(result);
+        if (funcIndex == m_className.index) {
+            BSTR text = nullptr;
+            hr = m_manager->GetClassName(static_cast<QObject*>(object), &text);
+            result->vt = VT_BSTR;
+            result->bstrVal = text;
+        } else if (funcIndex == m_index.index) {
+            int index = 0;
+            hr = m_manager->GetQtIndex(static_cast<QWidget*>(object), &index);
+            result->vt = VT_I4;
+            result->lVal = index;
+        } else {
+            BSTR text = nullptr;
+            hr = m_manager->GetQtText(static_cast<QObject*>(object), &text);
+            result->vt = VT_BSTR;
+            result->bstrVal = text;
+        }
+    }
+    accessor->Release();
+    return hr;
+}
+
+STDMETHODIMP CkvQtCustomTypeInfo::GetDocumentation(MEMBERID memid, BSTR* pBstrName, BSTR* pBstrDocString,
+                                                   DWORD* pdwHelpContext, BSTR* pBstrHelpFile)
+{
+    HRESULT hr = EnsureBuilt();
+    if (FAILED(hr)) return hr;
+    const char16_t* name = nullptr;
+    const char16_t* help = nullptr;
+    if (memid == m_className.id) {
+        name = kClassNameProperty;
+        help = kClassNameHelp;
+    } else if (memid == m_index.id) {
+        name = kIndexProperty;
+        help = kIndexHelp;
+    } else if (memid == m_text.id) {
+        name = kTextProperty;
+        help = kTextHelp;
+    } else {
+        return CCustomTypeInfo::GetDocumentation(memid, pBstrName, pBstrDocString, pdwHelpContext, pBstrHelpFile);
+    }
+    if (pBstrName) *pBstrName = ::SysAllocString(name);
+    if (pBstrDocString) *pBstrDocString = ::SysAllocString(help);
+    return S_OK;
+}
+
+STDMETHODIMP CkvQtCustomTypeInfo::GetCustData(REFGUID guid, VARIANT* pVarVal)
+{
+    if (!InlineIsEqualGUID(guid, QtCustomDataGuid)) return E_NOTIMPL;
+    if (!pVarVal) return E_POINTER;
+    pVarVal->vt = VT_BSTR;
+    pVarVal->bstrVal = ::SysAllocString(u"Qt");
+    return pVarVal->bstrVal ? S_OK : E_OUTOFMEMORY;
+}
+
+STDMETHODIMP CkvQtCustomTypeInfo::GetFuncCustData(UINT, REFGUID guid, VARIANT* pVarVal)
+{
+    return GetCustData(guid, pVarVal);
+}
+
+STDMETHODIMP CkvQtCustomTypeInfo::GetAllCustData(CUSTDATA* pCustData)
+{
+    if (!pCustData) return E_INVALIDARG;
+    auto* item = static_cast<CUSTDATAITEM*>(::CoTaskMemAlloc(sizeof(CUSTDATAITEM)));
+    if (!item) return E_OUTOFMEMORY;
+    item->guid = QtCustomDataGuid;
+    ::VariantInit(&item->varValue);
+    pCustData->cCustData = 1;
+    pCustData->prgCustData = item;
+    return GetCustData(QtCustomDataGuid, &item->varValue);
+}
+
+STDMETHODIMP CkvQtCustomTypeInfo::GetAllFuncCustData(UINT, CUSTDATA* pCustData) { return GetAllCustData(pCustData); }

@@ -1,0 +1,98 @@
+// The ITypeInfo of one Qt class: the class's own methods and properties, the
+// superclass's type information as its one implemented type, and on QObject
+// and QWidget the identification properties.
+#pragma once
+
+#include <windows.h>
+
+#include <memory>
+#include <unordered_map>
+
+#include "Exposers.h"
+#include "Quellmar/CustomTypeInfo.h"
+
+class CkvQtBaseObjectManager;
+
+class CkvQtCustomTypeInfo : public Quellmar::CCustomTypeInfo, public ITypeInfo2
+{
+public:
+    BEGIN_COM_MAP(CkvQtCustomTypeInfo)
+        COM_INTERFACE_ENTRY(ITypeInfo2)
+        COM_INTERFACE_ENTRY_CHAIN(Quellmar::CCustomTypeInfo)
+    END_COM_MAP()
+
+    static HRESULT Setup(CkvQtCustomTypeInfo* typeInfo, CkvQtBaseObjectManager* manager, CkvQtObjectExposer* exposer,
+                         Quellmar::CStubManager* registry, IUnknown* threadSafeWrapper);
+    void FinalRelease();
+
+    HRESULT AddPropertyGet(LPCWSTR name, VARTYPE vt, MEMBERID* id, int* index);
+
+    // Operations of the base
+    HRESULT Build() override;
+    HRESULT InvokeMethod(void* instance, int funcIndex, DISPPARAMS* params, VARIANT* result) override;
+    HRESULT GetProperty(void* instance, int funcIndex, DISPPARAMS* params, VARIANT* result) override;
+    HRESULT PutProperty(void* instance, int funcIndex, DISPPARAMS* params) override;
+    HRESULT GetVariable(void*, int, VARIANT*) override { return E_NOTIMPL; }
+    HRESULT PutVariable(void*, int, VARIANT*) override { return E_NOTIMPL; }
+    HRESULT GetDefaultValue(void*, VARIANT*) override { return E_NOTIMPL; }
+    HRESULT TranslateError(HRESULT hr, EXCEPINFO*) override { return hr; }
+
+    // ITypeInfo, for both faces
+#define KVQT_FORWARD(ret, name, params, args) \
+    STDMETHOD_(ret, name) params override { return CCustomTypeInfo::name args; }
+    KVQT_FORWARD(HRESULT, GetTypeAttr, (TYPEATTR** a), (a))
+    KVQT_FORWARD(HRESULT, GetTypeComp, (ITypeComp** a), (a))
+    KVQT_FORWARD(HRESULT, GetFuncDesc, (UINT a, FUNCDESC** b), (a, b))
+    KVQT_FORWARD(HRESULT, GetVarDesc, (UINT a, VARDESC** b), (a, b))
+    KVQT_FORWARD(HRESULT, GetNames, (MEMBERID a, BSTR* b, UINT c, UINT* d), (a, b, c, d))
+    KVQT_FORWARD(HRESULT, GetRefTypeOfImplType, (UINT a, HREFTYPE* b), (a, b))
+    KVQT_FORWARD(HRESULT, GetImplTypeFlags, (UINT a, INT* b), (a, b))
+    KVQT_FORWARD(HRESULT, GetIDsOfNames, (LPOLESTR* a, UINT b, MEMBERID* c), (a, b, c))
+    KVQT_FORWARD(HRESULT, Invoke, (PVOID a, MEMBERID b, WORD c, DISPPARAMS* d, VARIANT* e, EXCEPINFO* f, UINT* g),
+                 (a, b, c, d, e, f, g))
+    KVQT_FORWARD(HRESULT, GetDllEntry, (MEMBERID a, INVOKEKIND b, BSTR* c, BSTR* d, WORD* e), (a, b, c, d, e))
+    KVQT_FORWARD(HRESULT, GetRefTypeInfo, (HREFTYPE a, ITypeInfo** b), (a, b))
+    KVQT_FORWARD(HRESULT, AddressOfMember, (MEMBERID a, INVOKEKIND b, PVOID* c), (a, b, c))
+    KVQT_FORWARD(HRESULT, CreateInstance, (IUnknown* a, REFIID b, PVOID* c), (a, b, c))
+    KVQT_FORWARD(HRESULT, GetMops, (MEMBERID a, BSTR* b), (a, b))
+    KVQT_FORWARD(HRESULT, GetContainingTypeLib, (ITypeLib** a, UINT* b), (a, b))
+    KVQT_FORWARD(void, ReleaseTypeAttr, (TYPEATTR* a), (a))
+    KVQT_FORWARD(void, ReleaseFuncDesc, (FUNCDESC* a), (a))
+    KVQT_FORWARD(void, ReleaseVarDesc, (VARDESC* a), (a))
+#undef KVQT_FORWARD
+    STDMETHOD(GetDocumentation)(MEMBERID memid, BSTR* pBstrName, BSTR* pBstrDocString, DWORD* pdwHelpContext,
+                                BSTR* pBstrHelpFile) override;
+
+    // ITypeInfo2
+    STDMETHOD(GetTypeKind)(TYPEKIND*) override { return E_NOTIMPL; }
+    STDMETHOD(GetTypeFlags)(ULONG*) override { return E_NOTIMPL; }
+    STDMETHOD(GetFuncIndexOfMemId)(MEMBERID, INVOKEKIND, UINT*) override { return E_NOTIMPL; }
+    STDMETHOD(GetVarIndexOfMemId)(MEMBERID, UINT*) override { return E_NOTIMPL; }
+    STDMETHOD(GetCustData)(REFGUID guid, VARIANT* pVarVal) override;
+    STDMETHOD(GetFuncCustData)(UINT index, REFGUID guid, VARIANT* pVarVal) override;
+    STDMETHOD(GetParamCustData)(UINT, UINT, REFGUID, VARIANT*) override { return E_NOTIMPL; }
+    STDMETHOD(GetVarCustData)(UINT, REFGUID, VARIANT*) override { return E_NOTIMPL; }
+    STDMETHOD(GetImplTypeCustData)(UINT, REFGUID, VARIANT*) override { return E_NOTIMPL; }
+    STDMETHOD(GetDocumentation2)(MEMBERID, LCID, BSTR*, DWORD*, BSTR*) override { return E_NOTIMPL; }
+    STDMETHOD(GetAllCustData)(CUSTDATA* pCustData) override;
+    STDMETHOD(GetAllFuncCustData)(UINT index, CUSTDATA* pCustData) override;
+    STDMETHOD(GetAllParamCustData)(UINT, UINT, CUSTDATA*) override { return E_NOTIMPL; }
+    STDMETHOD(GetAllVarCustData)(UINT, CUSTDATA*) override { return E_NOTIMPL; }
+    STDMETHOD(GetAllImplTypeCustData)(UINT, CUSTDATA*) override { return E_NOTIMPL; }
+
+private:
+    HRESULT BuildTables();
+
+    struct IdentificationProperty {
+        MEMBERID id = -10;  // -10: not present
+        int index = -10;
+    };
+
+    std::unordered_map<int, int> m_funcToMember;
+    std::unique_ptr<ExposerDescription> m_description;
+    CkvQtBaseObjectManager* m_manager = nullptr;  // one reference
+    CkvQtObjectExposer* m_exposer = nullptr;      // no reference; outlives this object's use
+    IdentificationProperty m_className;
+    IdentificationProperty m_index;
+    IdentificationProperty m_text;
+};

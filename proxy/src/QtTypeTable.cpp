@@ -1,0 +1,398 @@
+#include "QtTypeTable.h"
+
+#include <atlexcept.h>
+
+#include <QMetaObject>
+#include <QMetaType>
+#include <QObject>
+#include <QPicture>
+#include <QWidget>
+
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+
+#include "Quellmar/FileScopeOrder.h"
+
+namespace {
+
+struct NamedVt {
+    const char* name;
+    VARTYPE vt;
+};
+
+const NamedVt kAutomationTypesRows[] = {
+    {"LONG", VT_I4},       {"BYTE", VT_UI1},     {"SHORT", VT_I2},         {"FLOAT", VT_R4},
+    {"DOUBLE", VT_R8},     {"VARIANT_BOOL", VT_BOOL}, {"DATE", VT_DATE},   {"CHAR", VT_I1},
+    {"USHORT", VT_UI2},    {"INT", VT_INT},      {"UINT", VT_UINT},        {"BOOL", VT_BOOL},
+    {"VOID", VT_VOID},     {"ULONG", VT_UI4},    {"LONGLONG", VT_I8},      {"ULONGLONG", VT_UI8},
+    {"qlonglong", VT_I8},  {"qulonglong", VT_UI8}, {"qreal", VT_R8},
+};
+
+const NamedVt kComTypesRows[] = {
+    {"BSTR", VT_BSTR}, {"IUnknown", VT_UNKNOWN}, {"IDispatch", VT_DISPATCH}, {"SAFEARRAY", VT_ARRAY}};
+
+const char* const kValueClassesRows[] = {
+    "QChar",     "QString",     "QByteArray", "QObject",     "QWidget",     "QCursor",      "QDate",
+    "QSize",     "QTime",       "QVariantList", "QPolygon",  "QColor",      "QSizeF",       "QRectF",
+    "QLine",     "QTextLength", "QStringList", "QVariantMap", "QIcon",      "QPen",         "QLineF",
+    "QTextFormat", "QRect",     "QPoint",     "QUrl",        "QRegExp",     "QDateTime",    "QPointF",
+    "QPalette",  "QFont",       "QBrush",     "QRegion",     "QBitArray",   "QImage",       "QKeySequence",
+    "QSizePolicy", "QPixmap",   "QLocale",    "QBitmap",     "QMatrix",
+};
+
+const char* const kExtraValueClassesRows[] = {"QPicture", "QModelIndex", "QItemSelection"};
+
+// ---------------------------------------------------------------- value rows
+// Storage kinds of CreateValue and ValueFromVariant.
+enum class Storage {
+    kPlain,       // zeroed bytes holding a value of metaType
+    kSlot,        // zeroed 8-byte slot (BSTR); CreateValue only
+    kPointer,     // a pointer value of metaType; ValueFromVariant only
+    kNewObject,   // CreateValue only
+    kNewWidget,   // CreateValue only
+    kNewPicture,  // CreateValue only
+    kValueClass,  // the class's own meta-type, looked up by name
+};
+
+struct ValueRow {
+    const char* name;
+    Storage storage;
+    int metaType;
+};
+
+const ValueRow kValueRows[] = {
+    {"LONG", Storage::kPlain, QMetaType::Long},
+    {"ULONG", Storage::kPlain, QMetaType::ULong},
+    {"LONGLONG", Storage::kPlain, QMetaType::LongLong},
+    {"qlonglong", Storage::kPlain, QMetaType::LongLong},
+    {"ULONGLONG", Storage::kPlain, QMetaType::ULongLong},
+    {"qulonglong", Storage::kPlain, QMetaType::ULongLong},
+    {"BYTE", Storage::kPlain, QMetaType::UChar},
+    {"CHAR", Storage::kPlain, QMetaType::Char},
+    {"SHORT", Storage::kPlain, QMetaType::Short},
+    {"USHORT", Storage::kPlain, QMetaType::UShort},
+    {"VARIANT_BOOL", Storage::kPlain, QMetaType::Short},
+    {"FLOAT", Storage::kPlain, QMetaType::Float},
+    {"DOUBLE", Storage::kPlain, QMetaType::Double},
+    {"qreal", Storage::kPlain, QMetaType::Double},
+    {"DATE", Storage::kPlain, QMetaType::Double},
+    {"INT", Storage::kPlain, QMetaType::Int},
+    {"UINT", Storage::kPlain, QMetaType::UInt},
+    {"BOOL", Storage::kPlain, QMetaType::Int},
+    {"BSTR", Storage::kSlot, QMetaType::UnknownType},
+    {"VOID*", Storage::kPointer, QMetaType::VoidStar},
+    {"QObject*", Storage::kPointer, QMetaType::QObjectStar},
+    {"QWidget*", Storage::kPointer, QMetaType::UnknownType},  // registered by the widgets module
+    {"QObject", Storage::kNewObject, QMetaType::UnknownType},
+    {"QWidget", Storage::kNewWidget, QMetaType::UnknownType},
+    {"QPicture", Storage::kNewPicture, QMetaType::UnknownType},
+};
+
+// Plain storage is zeroed and wider than any plain value, so a result that Qt
+// writes only partly (a bool) reads back exactly.
+constexpr size_t kPlainStorageSize = 16;
+
+void* NewPlainStorage() { return std::calloc(1, kPlainStorageSize); }
+
+struct FoundRow {
+    Storage storage;
+    int metaType;
+};
+
+bool FindValueRow(const QString& name, FoundRow* row)
+{
+    for (const ValueRow& r : kValueRows) {
+        if (name.compare(QLatin1String(r.name), Qt::CaseInsensitive) == 0) {
+            int id = r.metaType;
+            if (id == QMetaType::UnknownType && r.storage == Storage::kPointer) id = QMetaType::type(r.name);
+            *row = {r.storage, id};
+            return true;
+        }
+    }
+    for (const char* cls : kValueClassesRows) {
+        if (name.compare(QLatin1String(cls), Qt::CaseInsensitive) != 0) continue;
+        if (std::strcmp(cls, "QObject") == 0 || std::strcmp(cls, "QWidget") == 0) return false;
+        const int id = QMetaType::type(cls);
+        if (id == QMetaType::UnknownType) return false;
+        *row = {Storage::kValueClass, id};
+        return true;
+    }
+    return false;
+}
+
+int CountOf(const char* s, char c)
+{
+    int n = 0;
+    for (; *s; ++s)
+        if (*s == c) ++n;
+    return n;
+}
+
+QtTypeTable g_qtTypeTable KVQT_FILE_SCOPE(QtTypeTable);
+
+}  // namespace
+
+const QtTypeTable& GetQtTypeTable() { return g_qtTypeTable; }
+
+QtTypeTable::QtTypeTable()
+{
+    for (const NamedVt& row : kAutomationTypesRows) m_automationTypes.emplace_back(row.name, row.vt);
+    for (const NamedVt& row : kComTypesRows) m_comTypes.emplace_back(row.name, row.vt);
+    for (const char* name : kValueClassesRows) m_valueClasses.insert(name);
+    for (const char* name : kExtraValueClassesRows) m_extraValueClasses.insert(name);
+}
+
+QtTypeTable::~QtTypeTable()
+{
+    m_extraValueClasses.clear();
+    m_valueClasses.clear();
+    m_comTypes.clear();
+    m_automationTypes.clear();
+}
+
+void QtTypeTable::NormalizeTypeName(const char* rawTypeName, QString& out)
+{
+    QString s = QString::fromLatin1(rawTypeName ? rawTypeName : "");
+    if (s.isEmpty()) {
+        out = QStringLiteral("void");
+        return;
+    }
+    for (int at = s.indexOf(QLatin1String("const")); at >= 0; at = s.indexOf(QLatin1String("const")))
+        s.remove(at, 5);
+    const int amp = s.indexOf(QLatin1Char('&'));
+    if (amp >= 0) s.remove(amp, 1);
+    out = QString::fromLatin1(QMetaObject::normalizedSignature(s.toLatin1().constData()));
+}
+
+void QtTypeTable::StripPointer(const QString& name, QString& out)
+{
+    out = name;
+    out.remove(QLatin1Char('*'));
+}
+
+void QtTypeTable::FillTypeHandler(const char* rawTypeName, QtTypeHandler* handler, int tableMask) const
+{
+    handler->vt = VARTYPE(-1);
+    handler->isReference = false;
+    handler->isObject = false;
+    handler->pointerCount = 0;
+    NormalizeTypeName(rawTypeName, handler->name);
+    if (!rawTypeName || !*rawTypeName) {
+        handler->vt = VT_VOID;
+        return;
+    }
+    handler->pointerCount = CountOf(rawTypeName, '*');
+    if (handler->pointerCount >= 2) return;
+
+    QString key;
+    StripPointer(handler->name, key);
+    auto scan = [&key](const std::vector<std::pair<std::string, VARTYPE>>& table) -> SHORT {
+        for (const auto& row : table)
+            if (key.compare(QLatin1String(row.first.c_str()), Qt::CaseInsensitive) == 0) return SHORT(row.second);
+        return -1;
+    };
+    SHORT vt = -1;
+    if (tableMask & kAutomationTypes) vt = scan(m_automationTypes);
+    if (vt == -1 && (tableMask & kComTypes)) vt = scan(m_comTypes);
+    if (vt != -1) {
+        if (handler->pointerCount == 1) vt |= VT_BYREF;
+        if (std::strchr(rawTypeName, '&')) {
+            vt |= VT_BYREF;
+            handler->isReference = true;
+        }
+        handler->vt = VARTYPE(vt);
+        handler->isObject = false;
+        return;
+    }
+    const std::string latin = key.toStdString();
+    if (((tableMask & kValueClasses) && m_valueClasses.count(latin)) ||
+        ((tableMask & kExtraValueClasses) && m_extraValueClasses.count(latin))) {
+        handler->vt = VT_DISPATCH;
+        handler->isObject = true;
+    }
+}
+
+namespace {
+
+bool IsSupportedPlainVt(VARTYPE vt)
+{
+    switch (vt) {
+    case VT_I2: case VT_I4: case VT_R4: case VT_R8: case VT_DATE: case VT_BSTR: case VT_DISPATCH: case VT_BOOL:
+    case VT_UNKNOWN: case VT_I1: case VT_UI1: case VT_UI2: case VT_UI4: case VT_I8: case VT_UI8: case VT_INT:
+    case VT_UINT: case VT_ARRAY:
+        return true;
+    default:
+        return false;
+    }
+}
+
+}  // namespace
+
+void* QtTypeTable::GetVariantData(VARIANT* v, bool isReference)
+{
+    if (!v) return nullptr;
+    const VARTYPE vt = v->vt;
+    if (IsSupportedPlainVt(vt)) return &v->llVal;
+    if ((vt & VT_BYREF) && IsSupportedPlainVt(VARTYPE(vt & ~VT_BYREF)))
+        return isReference ? v->byref : static_cast<void*>(&v->byref);
+    return nullptr;
+}
+
+void QtTypeTable::StoreInVariant(const void* value, VARIANT* v)
+{
+    size_t bytes = 0;
+    const VARTYPE vt = v->vt;
+    if ((vt & VT_BYREF) && IsSupportedPlainVt(VARTYPE(vt & ~VT_BYREF))) {
+        bytes = 8;
+    } else {
+        switch (vt) {
+        case VT_I1: case VT_UI1: bytes = 1; break;
+        case VT_I2: case VT_UI2: bytes = 2; break;
+        case VT_I4: case VT_R4: case VT_UI4: case VT_INT: case VT_UINT: bytes = 4; break;
+        case VT_R8: case VT_DATE: case VT_BSTR: case VT_DISPATCH: case VT_UNKNOWN: case VT_I8: case VT_UI8:
+        case VT_ARRAY:
+            bytes = 8;
+            break;
+        case VT_BOOL: {
+            SHORT s;
+            std::memcpy(&s, value, sizeof s);
+            v->boolVal = s ? VARIANT_TRUE : VARIANT_FALSE;
+            return;
+        }
+        default:
+            return;
+        }
+    }
+    std::memcpy(&v->llVal, value, bytes);
+}
+
+bool QtTypeTable::IsWideInteger(const QString& name, bool* isSigned)
+{
+    QString key;
+    StripPointer(name, key);
+    if (key.compare(QLatin1String("long"), Qt::CaseInsensitive) == 0) {
+        if (isSigned) *isSigned = true;
+        return true;
+    }
+    if (key.compare(QLatin1String("ulong"), Qt::CaseInsensitive) == 0) {
+        if (isSigned) *isSigned = false;
+        return true;
+    }
+    return false;
+}
+
+HRESULT QtTypeTable::StoreTypedValue(const void* value, const QString& typeName, VARIANT* v)
+{
+    bool isSigned = false;
+    if (IsWideInteger(typeName, &isSigned) && (v->vt == VT_I4 || v->vt == VT_UI4)) {
+        if (isSigned) {
+            long x;
+            std::memcpy(&x, value, sizeof x);
+            if (x < std::numeric_limits<LONG>::min() || x > std::numeric_limits<LONG>::max()) {
+                v->vt = VT_EMPTY;
+                return DISP_E_OVERFLOW;
+            }
+            if (v->vt == VT_I4) v->lVal = LONG(x);
+            else v->ulVal = ULONG(LONG(x));
+        } else {
+            unsigned long x;
+            std::memcpy(&x, value, sizeof x);
+            if (x > std::numeric_limits<ULONG>::max()) {
+                v->vt = VT_EMPTY;
+                return DISP_E_OVERFLOW;
+            }
+            v->ulVal = ULONG(x);
+        }
+        return S_OK;
+    }
+    StoreInVariant(value, v);
+    return S_OK;
+}
+
+void* QtTypeTable::CreateValue(const char* typeName, int pointerCount)
+{
+    if (pointerCount != 0) return NewPlainStorage();
+    FoundRow row;
+    if (!FindValueRow(QString::fromLatin1(typeName ? typeName : ""), &row)) return nullptr;
+    switch (row.storage) {
+    case Storage::kPlain:
+    case Storage::kSlot:
+        return NewPlainStorage();
+    case Storage::kNewObject:
+        return new QObject();
+    case Storage::kNewWidget:
+        return new QWidget(nullptr, Qt::WindowFlags());
+    case Storage::kNewPicture:
+        return new QPicture(-1);
+    case Storage::kValueClass:
+        return QMetaType::create(row.metaType);
+    case Storage::kPointer:
+        return nullptr;
+    }
+    return nullptr;
+}
+
+void* QtTypeTable::ValueFromVariant(const QVariant& v, const QString& typeName)
+{
+    FoundRow row;
+    if (!FindValueRow(typeName, &row)) return nullptr;
+    if (row.storage != Storage::kPlain && row.storage != Storage::kPointer && row.storage != Storage::kValueClass)
+        return nullptr;
+    QVariant converted(v);
+    if (converted.userType() != row.metaType && !converted.convert(row.metaType)) converted = QVariant(row.metaType, nullptr);
+    if (row.storage == Storage::kValueClass) return QMetaType::create(row.metaType, converted.constData());
+    void* storage = NewPlainStorage();
+    if (storage) QMetaType::construct(row.metaType, storage, converted.constData());
+    return storage;
+}
+
+void QtTypeTable::DestroyValue(const char* typeName, int pointerCount, void* value)
+{
+    if (!value) return;
+    FoundRow row;
+    if (pointerCount != 0 || !FindValueRow(QString::fromLatin1(typeName ? typeName : ""), &row)) {
+        std::free(value);
+        return;
+    }
+    switch (row.storage) {
+    case Storage::kNewObject:
+        delete static_cast<QObject*>(value);
+        break;
+    case Storage::kNewWidget:
+        delete static_cast<QWidget*>(value);
+        break;
+    case Storage::kNewPicture:
+        delete static_cast<QPicture*>(value);
+        break;
+    case Storage::kValueClass:
+        QMetaType::destroy(row.metaType, value);
+        break;
+    default:
+        std::free(value);
+        break;
+    }
+}
+
+BSTR BstrFromQString(QString s)
+{
+    int n = s.indexOf(QChar(0));
+    if (n < 0) n = s.size();
+    if (n == 0) return nullptr;
+    return ::SysAllocStringLen(reinterpret_cast<const OLECHAR*>(s.utf16()), UINT(n));
+}
+
+QString QStringFromBstr(BSTR b)
+{
+    if (!b) return QString();
+    return QString(reinterpret_cast<const QChar*>(b), int(::SysStringLen(b)));
+}
+
+BSTR BstrFromLatin1(const char* text)
+{
+    if (!text) return nullptr;
+    const QString s = QString::fromLatin1(text);
+    BSTR b = ::SysAllocStringLen(reinterpret_cast<const OLECHAR*>(s.utf16()), UINT(s.size()));
+    if (!b) AtlThrow(E_OUTOFMEMORY);
+    return b;
+}

@@ -1,0 +1,79 @@
+// How a type named as Qt's meta-object system writes it crosses the COM
+// boundary, and the value operations that go with those names.
+#pragma once
+
+#include <windows.h>
+
+#include <QString>
+#include <QVariant>
+
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+struct QtTypeHandler {
+    VARTYPE vt = VARTYPE(-1);  // -1 (as signed) when the type is not supported
+    QString name;              // normalised; keeps its '*'
+    bool isObject = false;     // a Qt value class, travelling as the host's wrapper object
+    int pointerCount = 0;
+    bool isReference = false;
+
+    bool IsSupported() const { return static_cast<SHORT>(vt) != -1; }
+};
+
+enum TypeTableMask : int {
+    kAutomationTypes = 1,
+    kComTypes = 2,
+    kValueClasses = 4,
+    kExtraValueClasses = 8,
+    kMethodTables = 15,
+    kPropertyTables = 5,
+};
+
+class QtTypeTable
+{
+public:
+    QtTypeTable();
+    ~QtTypeTable();
+
+    void FillTypeHandler(const char* rawTypeName, QtTypeHandler* handler, int tableMask) const;
+    static void NormalizeTypeName(const char* rawTypeName, QString& out);
+    static void StripPointer(const QString& name, QString& out);
+
+    // Where the value of v lies, as argument data for Qt; NULL for an unsupported vt.
+    static void* GetVariantData(VARIANT* v, bool isReference);
+    // Copies a plain value into v by v's vt (already set by the caller).
+    static void StoreInVariant(const void* value, VARIANT* v);
+    // A new zeroed value able to receive a result of the named type; NULL when
+    // the name is unknown. Free it with DestroyValue.
+    static void* CreateValue(const char* typeName, int pointerCount);
+    // A new value of the named type converted from v; NULL when the name is unknown.
+    static void* ValueFromVariant(const QVariant& v, const QString& typeName);
+    // Frees what CreateValue or ValueFromVariant made for these arguments.
+    static void DestroyValue(const char* typeName, int pointerCount, void* value);
+
+    // StoreInVariant for storage of the named type: C++ long and ulong are
+    // wider than their 32-bit VARIANT types here, so they are narrowed with a
+    // range check (DISP_E_OVERFLOW, v left VT_EMPTY).
+    static HRESULT StoreTypedValue(const void* value, const QString& typeName, VARIANT* v);
+
+    // True for the names whose C++ type is wider than its VARIANT type (long, ulong).
+    static bool IsWideInteger(const QString& name, bool* isSigned = nullptr);
+
+private:
+    std::vector<std::pair<std::string, VARTYPE>> m_automationTypes;
+    std::vector<std::pair<std::string, VARTYPE>> m_comTypes;
+    std::set<std::string> m_valueClasses;
+    std::set<std::string> m_extraValueClasses;
+};
+
+// The proxy's one table, filled at load.
+const QtTypeTable& GetQtTypeTable();
+
+// Text for the host: NULL for an empty text; ends at the first NUL.
+BSTR BstrFromQString(QString s);
+// All units of b, NULs included; NULL gives an empty QString.
+QString QStringFromBstr(BSTR b);
+// An 8-bit name as a BSTR (NULL for NULL); throws E_OUTOFMEMORY when it cannot be allocated.
+BSTR BstrFromLatin1(const char* text);

@@ -1,0 +1,60 @@
+// Loads the proxy plug-in the way the host does and releases it again.
+#pragma once
+
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "host_fakes.h"
+#include "kvQtProxyInterfaces.h"
+
+class ProxyPlugin
+{
+public:
+    ProxyPlugin()
+    {
+        handle = dlopen(KVQT_PROXY_PLUGIN, RTLD_NOW | RTLD_LOCAL);
+        if (!handle) {
+            ADD_FAILURE() << "dlopen: " << dlerror();
+            return;
+        }
+        getModuleIntf = reinterpret_cast<PFN_GetModuleIntf>(dlsym(handle, "GetModuleIntf"));
+    }
+    ~ProxyPlugin() { Unload(); }
+
+    void Unload()
+    {
+        if (handle) dlclose(handle);
+        handle = nullptr;
+        getModuleIntf = nullptr;
+    }
+
+    // The object manager's interface, one reference for the caller.
+    IkvQtObjectsManager* Manager()
+    {
+        IUnknown* module = nullptr;
+        if (FAILED(getModuleIntf(&module))) return nullptr;
+        IkvQtProxyModule* proxyModule = nullptr;
+        module->QueryInterface(IID_IkvQtProxyModule, reinterpret_cast<void**>(&proxyModule));
+        module->Release();
+        if (!proxyModule) return nullptr;
+        IUnknown* unknown = nullptr;
+        proxyModule->GetObjectsManager(&unknown);
+        proxyModule->Release();
+        if (!unknown) return nullptr;
+        IkvQtObjectsManager* manager = nullptr;
+        unknown->QueryInterface(IID_IkvQtObjectsManager, reinterpret_cast<void**>(&manager));
+        unknown->Release();
+        return manager;
+    }
+
+    static std::string FileName()
+    {
+        const std::string path = KVQT_PROXY_PLUGIN;
+        return path.substr(path.rfind('/') + 1);
+    }
+
+    void* handle = nullptr;
+    PFN_GetModuleIntf getModuleIntf = nullptr;
+};

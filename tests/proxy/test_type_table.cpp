@@ -1,0 +1,187 @@
+// The type table and the value conversions, compiled in from the plug-in's source.
+#include <gtest/gtest.h>
+
+#include <QColor>
+#include <QDate>
+#include <QRect>
+#include <QSize>
+#include <QTime>
+
+#include <cstring>
+
+#include "QtTypeTable.h"
+
+namespace {
+
+constexpr SHORT kNone = -1;
+
+struct HandlerCase {
+    const char* raw;
+    int mask;
+    SHORT vt;
+    const char* name;
+    bool isObject;
+    int pointerCount;
+    bool isReference;
+};
+
+const HandlerCase kHandlerCases[] = {
+    {"int", 15, VT_INT, "int", false, 0, false},
+    {"Int", 15, VT_INT, "Int", false, 0, false},
+    {"INT", 15, VT_INT, "INT", false, 0, false},
+    {"int*", 15, VT_INT | VT_BYREF, "int*", false, 1, false},
+    {"int&", 15, VT_INT | VT_BYREF, "int", false, 0, true},
+    {"const int", 15, VT_INT, "int", false, 0, false},
+    {"constint", 15, VT_INT, "int", false, 0, false},
+    {"myconstType", 15, kNone, "myType", false, 0, false},
+    {"int&&", 15, kNone, "int&", false, 0, false},
+    {"", 15, VT_VOID, "void", false, 0, false},
+    {"void", 15, VT_VOID, "void", false, 0, false},
+    {"void*", 15, VT_VOID | VT_BYREF, "void*", false, 1, false},
+    {"uint", 15, VT_UINT, "uint", false, 0, false},
+    {"bool", 15, VT_BOOL, "bool", false, 0, false},
+    {"double", 15, VT_R8, "double", false, 0, false},
+    {"float", 15, VT_R4, "float", false, 0, false},
+    {"short", 15, VT_I2, "short", false, 0, false},
+    {"ushort", 15, VT_UI2, "ushort", false, 0, false},
+    {"long", 15, VT_I4, "long", false, 0, false},
+    {"ulong", 15, VT_UI4, "ulong", false, 0, false},
+    {"char", 15, VT_I1, "char", false, 0, false},
+    {"qlonglong", 15, VT_I8, "qlonglong", false, 0, false},
+    {"qreal", 15, VT_R8, "qreal", false, 0, false},
+    {"QString", 15, VT_DISPATCH, "QString", true, 0, false},
+    {"const QString&", 15, VT_DISPATCH, "QString", true, 0, false},
+    {"qstring", 15, kNone, "qstring", false, 0, false},
+    {"QWidget*", 15, VT_DISPATCH, "QWidget*", true, 1, false},
+    {"const QRect&", 15, VT_DISPATCH, "QRect", true, 0, false},
+    {"BSTR", 15, VT_BSTR, "BSTR", false, 0, false},
+    {"BSTR", 5, kNone, "BSTR", false, 0, false},
+    {"QModelIndex", 15, VT_DISPATCH, "QModelIndex", true, 0, false},
+    {"QModelIndex", 5, kNone, "QModelIndex", false, 0, false},
+    {"uchar", 15, kNone, "uchar", false, 0, false},
+    {"QVariant", 15, kNone, "QVariant", false, 0, false},
+    {"QList<int>", 15, kNone, "QList<int>", false, 0, false},
+    {"Qt::Alignment", 15, kNone, "Qt::Alignment", false, 0, false},
+    {"char**", 15, kNone, "char**", false, 2, false},
+};
+
+}  // namespace
+
+TEST(QtTypeTable, FillTypeHandlerCases)
+{
+    QtTypeTable table;
+    for (const HandlerCase& c : kHandlerCases) {
+        SCOPED_TRACE(std::string("\"") + c.raw + "\" mask " + std::to_string(c.mask));
+        QtTypeHandler h;
+        h.vt = VT_BSTR;  // overwritten in every case
+        table.FillTypeHandler(c.raw, &h, c.mask);
+        EXPECT_EQ(SHORT(h.vt), c.vt);
+        EXPECT_EQ(h.name.toStdString(), c.name);
+        EXPECT_EQ(h.isObject, c.isObject);
+        EXPECT_EQ(h.pointerCount, c.pointerCount);
+        EXPECT_EQ(h.isReference, c.isReference);
+    }
+}
+
+TEST(QtTypeTable, StringConversions)
+{
+    EXPECT_EQ(BstrFromQString(QString()), nullptr);
+    EXPECT_EQ(BstrFromQString(QString(QChar(0)) + "x"), nullptr);
+    const QString withNul = QStringLiteral("ab") + QChar(0) + QStringLiteral("cd");
+    BSTR cut = BstrFromQString(withNul);
+    ASSERT_NE(cut, nullptr);
+    EXPECT_EQ(SysStringLen(cut), 2u);
+    SysFreeString(cut);
+
+    BSTR full = SysAllocStringLen(u"ab\0cd", 5);
+    EXPECT_EQ(QStringFromBstr(full), withNul) << "all units kept";
+    SysFreeString(full);
+    EXPECT_TRUE(QStringFromBstr(nullptr).isEmpty());
+}
+
+TEST(QtTypeTable, CreateValueIsZeroedAndSizedForTheResult)
+{
+    for (const char* name : {"int", "Int", "INT", "bool", "long", "ULONG", "qlonglong", "double", "BSTR"}) {
+        void* v = QtTypeTable::CreateValue(name, 0);
+        ASSERT_NE(v, nullptr) << name;
+        unsigned char zero[8] = {};
+        EXPECT_EQ(std::memcmp(v, zero, sizeof zero), 0) << name;
+        QtTypeTable::DestroyValue(name, 0, v);
+    }
+    EXPECT_EQ(QtTypeTable::CreateValue("void", 0), nullptr);
+    EXPECT_EQ(QtTypeTable::CreateValue("QModelIndex", 0), nullptr);
+
+    auto* s = static_cast<QString*>(QtTypeTable::CreateValue("QString", 0));
+    ASSERT_NE(s, nullptr);
+    EXPECT_TRUE(s->isEmpty());
+    QtTypeTable::DestroyValue("QString", 0, s);
+    auto* size = static_cast<QSize*>(QtTypeTable::CreateValue("QSize", 0));
+    EXPECT_EQ(*size, QSize(-1, -1));
+    QtTypeTable::DestroyValue("QSize", 0, size);
+    void* slot = QtTypeTable::CreateValue("QString", 1);
+    ASSERT_NE(slot, nullptr);
+    EXPECT_EQ(*static_cast<void**>(slot), nullptr);
+    QtTypeTable::DestroyValue("QString", 1, slot);
+}
+
+TEST(QtTypeTable, ValueFromVariantConvertsOrDefaults)
+{
+    auto* time = static_cast<QTime*>(QtTypeTable::ValueFromVariant(QVariant(), QStringLiteral("QTime")));
+    ASSERT_NE(time, nullptr);
+    EXPECT_TRUE(time->isNull());
+    QtTypeTable::DestroyValue("QTime", 0, time);
+    auto* size = static_cast<QSize*>(QtTypeTable::ValueFromVariant(QVariant(QStringLiteral("x")), "QSize"));
+    EXPECT_EQ(*size, QSize(-1, -1));
+    QtTypeTable::DestroyValue("QSize", 0, size);
+
+    struct Case {
+        QVariant in;
+        const char* name;
+        int expected;
+    } cases[] = {{QVariant(), "INT", 0}, {QVariant(QStringLiteral("12")), "int", 12}, {QVariant(7.0), "Int", 7}};
+    for (const Case& c : cases) {
+        void* v = QtTypeTable::ValueFromVariant(c.in, QString::fromLatin1(c.name));
+        ASSERT_NE(v, nullptr) << c.name;
+        EXPECT_EQ(*static_cast<int*>(v), c.expected) << c.name;
+        QtTypeTable::DestroyValue(c.name, 0, v);
+    }
+    auto* color = static_cast<QColor*>(QtTypeTable::ValueFromVariant(QColor(Qt::red), "QColor"));
+    EXPECT_EQ(*color, QColor(Qt::red));
+    QtTypeTable::DestroyValue("QColor", 0, color);
+    EXPECT_EQ(QtTypeTable::ValueFromVariant(QVariant(1), "QPicture"), nullptr);
+}
+
+TEST(QtTypeTable, VariantDataAndStores)
+{
+    VARIANT v;
+    VariantInit(&v);
+    EXPECT_EQ(QtTypeTable::GetVariantData(&v, false), nullptr) << "VT_EMPTY";
+    LONG target = 5;
+    v.vt = VT_I4 | VT_BYREF;
+    v.plVal = &target;
+    EXPECT_EQ(QtTypeTable::GetVariantData(&v, true), &target);
+    EXPECT_EQ(QtTypeTable::GetVariantData(&v, false), static_cast<void*>(&v.byref));
+    v.vt = VT_I4;
+    EXPECT_EQ(QtTypeTable::GetVariantData(&v, false), static_cast<void*>(&v.lVal));
+
+    int one = 1;
+    v.vt = VT_BOOL;
+    QtTypeTable::StoreInVariant(&one, &v);
+    EXPECT_EQ(v.boolVal, VARIANT_TRUE);
+
+    long wide = 1L << 33;
+    v.vt = VT_I4;
+    EXPECT_EQ(QtTypeTable::StoreTypedValue(&wide, QStringLiteral("long"), &v), DISP_E_OVERFLOW);
+    EXPECT_EQ(v.vt, VT_EMPTY);
+    wide = -2;
+    v.vt = VT_I4;
+    EXPECT_EQ(QtTypeTable::StoreTypedValue(&wide, QStringLiteral("long"), &v), S_OK);
+    EXPECT_EQ(v.lVal, -2);
+    unsigned long uwide = 0xFFFFFFFFul;
+    v.vt = VT_UI4;
+    EXPECT_EQ(QtTypeTable::StoreTypedValue(&uwide, QStringLiteral("ulong"), &v), S_OK);
+    EXPECT_EQ(v.ulVal, 0xFFFFFFFFu);
+    uwide += 1;
+    v.vt = VT_UI4;
+    EXPECT_EQ(QtTypeTable::StoreTypedValue(&uwide, QStringLiteral("ulong"), &v), DISP_E_OVERFLOW);
+}
