@@ -18,6 +18,10 @@ Writes into DIR:
                           --exposer-chunks sources: KV_ATTACH(Body, wrapper
                           index...) per AttachInstance body, then
                           KV_EXPOSER(...) per class
+  exposer_chains.inc      KV_CHAIN(factory index, "type name", "Class",
+                          "level level ...") per exposer, for tests
+  wrapper_methods.inc     KV_METHOD(wrapper index, k, "name", DISPID, number
+                          of arguments a caller passes) per interface method
 
 A member list names, one per line, the members whose bodies are written by
 hand elsewhere ('#' starts a comment); a name the classes lack is an error.
@@ -212,6 +216,19 @@ def main():
         lines.append('')
         lines += [exposer_line(e) for e in part]
         write_if_changed(os.path.join(a.out, 'exposers_%02d.cpp' % i), '\n'.join(lines) + '\n')
+
+    lines = [head]
+    for e in exposers:
+        lines.append('KV_CHAIN(%d, "%s", "%s", "%s")' % (e['index'], e['type_name'], e['class'], ' '.join(e['levels'])))
+    write_if_changed(os.path.join(a.out, 'exposer_chains.inc'), '\n'.join(lines) + '\n')
+    lines = [head]
+    for itf in lib.interfaces:
+        if not itf['implemented']:
+            continue
+        for m in itf['method_list']:
+            args = sum(1 for p in m['params'] if 'retval' not in p['flags'])
+            lines.append('KV_METHOD(%d, %d, "%s", %s, %d)' % (itf['wrapper_index'], m['k'], m['name'], m['dispid'], args))
+    write_if_changed(os.path.join(a.out, 'wrapper_methods.inc'), '\n'.join(lines) + '\n')
     return 0
 
 
