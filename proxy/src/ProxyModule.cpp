@@ -35,6 +35,12 @@ public:
 
 namespace {
 
+// The class library's module object: counts the live COM objects of the plug-in.
+class CkvQtProxyAtlModule : public CAtlDllModuleT<CkvQtProxyAtlModule>
+{
+};
+CkvQtProxyAtlModule g_atlModule;
+
 CComObject<CkvQtProxyModuleIntf>* g_module = nullptr;  // the module's own reference
 
 }  // namespace
@@ -64,7 +70,9 @@ BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID)
 {
     switch (reason) {
     case DLL_PROCESS_ATTACH:
-        return Quellmar::InitModule(instance, reason) < 0 ? FALSE : TRUE;
+        if (Quellmar::InitModule(instance, reason) < 0) return FALSE;
+        // A lock of the class library that could not be made at load.
+        return CAtlBaseModule::m_bInitFailed ? FALSE : TRUE;
     case DLL_PROCESS_DETACH: {
         {
             CComCritSecLock<CComAutoCriticalSection> lock(BaseOV::GetModuleLock());

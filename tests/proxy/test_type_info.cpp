@@ -420,6 +420,30 @@ TEST_F(TypeInfoTest, MethodCalls)
     EXPECT_EQ(Call(&object, u"twice", DISPATCH_METHOD, {Int(1)}, &result, wrongObject), E_ACCESSDENIED);
     wrongObject->Release();
     textArg->Release();
+
+    // An instance object without the accessor is refused, for members and
+    // for the identification properties alike.
+    CComPtr<ITypeInfo> ti = TypeInfoOf(&object);
+    auto* bare = new FakeHost(FakeHost::Factory::kMissing);
+    DISPPARAMS one{};
+    VARIANT arg = Int(1);
+    one.rgvarg = &arg;
+    one.cArgs = 1;
+    DISPPARAMS none{};
+    for (const char16_t* name : {u"twice", u"QtClassName"}) {
+        MEMBERID id = -1;
+        ASSERT_EQ(IdOf(ti, name, &id), S_OK);
+        const bool method = name[0] == u't';
+        EXPECT_EQ(ti->Invoke(static_cast<IUnknown*>(bare), id, method ? DISPATCH_METHOD : DISPATCH_PROPERTYGET,
+                             method ? &one : &none, &result, nullptr, nullptr),
+                  E_NOINTERFACE)
+            << Utf8(name);
+        EXPECT_EQ(ti->Invoke(nullptr, id, method ? DISPATCH_METHOD : DISPATCH_PROPERTYGET, method ? &one : &none,
+                             &result, nullptr, nullptr),
+                  E_INVALIDARG)
+            << Utf8(name);
+    }
+    bare->Release();
 }
 
 TEST_F(TypeInfoTest, ObjectResultsGoToTheHostFactory)

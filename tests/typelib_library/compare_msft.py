@@ -6,11 +6,9 @@ compare_msft.py OURS THEIRS
 Every table is compared entry by entry. Custom-data values are compared by
 content, since one file may share equal values that the other repeats; the
 values of the library's three stamp entries (compiler version, time, note)
-may differ, their GUIDs may not. Two words are the compiler's own and are
-left out: the type info's running word at 0x08, which it derives from the
-methods in a way no reader uses, and the header's character count of the
-name table, where it counts a name of 128 or more characters as 256 fewer
-(checked for exactly that). Prints each difference; exit status 1 on any.
+may differ, their GUIDs may not. The header's character count of the name
+table may be the compiler's, which counts a name of 128 or more characters as
+256 fewer. Prints each difference; exit status 1 on any.
 """
 import struct
 import sys
@@ -155,7 +153,7 @@ def compare(a, b):
     for i in range(min(a.n, b.n)):
         wa, wb = a.typeinfo(i), b.typeinfo(i)
         for j, (x, y) in enumerate(zip(wa, wb)):
-            if j in (1, 2, 18):
+            if j in (1, 18):
                 continue
             check('type info %d word %d' % (i, j), x, y)
         check('type info %d custom data' % i, a.cust_chain(wa[18]), b.cust_chain(wb[18]))

@@ -260,8 +260,9 @@ class MsftWriter:
         cust = self.custdata(self.lib['custom_data_guid'], VT['VT_BSTR'], self.lib['custom_data'])
         base = self.import_dispatch()
         records, dispids, names, offsets = [], [], [], []
-        # The compiler's running word over the methods: doubled per method.
-        res2 = 0x20
+        # The compiler's running word over the methods: doubled per method,
+        # restarted at 0x20 whenever it has run out of bits. No reader uses it.
+        res2 = 0
         pos = 0
         for k, m in enumerate(itf['method_list']):
             rec, dispid, noff = self.method_record(k, m, href)
@@ -270,7 +271,7 @@ class MsftWriter:
             names.append(noff)
             offsets.append(pos)
             pos += len(rec)
-            res2 = (2 * res2 + (16 * len(m['params']) if k < 2 else 0)) & 0xFFFFFFFF
+            res2 = (2 * (res2 or 0x20) + (16 * len(m['params']) if k < 2 else 0)) & 0xFFFFFFFF
         nf = len(records)
         block = None
         if nf:
