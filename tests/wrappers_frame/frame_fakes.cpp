@@ -1,0 +1,47 @@
+#include "frame_fakes.h"
+
+namespace framefake {
+
+std::vector<IDispatch*>& FakeExposer::NextLevels()
+{
+    static std::vector<IDispatch*> levels;
+    return levels;
+}
+
+HRESULT& NextCreationFailure()
+{
+    static HRESULT failure = S_OK;
+    return failure;
+}
+
+CComObject<FakeExposer>* NewExposer()
+{
+    CComObject<FakeExposer>* exposer = nullptr;
+    if (FAILED(CComObject<FakeExposer>::CreateInstance(&exposer))) return nullptr;
+    exposer->AddRef();
+    return exposer;
+}
+
+namespace {
+
+template <int N>
+HRESULT CreateIndexed(CBaseWrapperExposer** out)
+{
+    if (HRESULT failure = NextCreationFailure(); FAILED(failure)) {
+        NextCreationFailure() = S_OK;
+        *out = nullptr;
+        return failure;
+    }
+    const HRESULT hr = CreateWrapperExposer<FakeExposer>(out);
+    if (SUCCEEDED(hr)) static_cast<FakeExposer*>(*out)->factoryIndex = N;
+    return hr;
+}
+
+}  // namespace
+}  // namespace framefake
+
+#define KVQT_WRAPPER_TYPE(index, name, cls) {name, &framefake::CreateIndexed<index>},
+const WrapperFactoryEntry g_wrapperFactory[] = {
+#include "WrapperTypeNames.def"
+};
+const size_t g_wrapperFactoryCount = sizeof(g_wrapperFactory) / sizeof(g_wrapperFactory[0]);

@@ -1,0 +1,148 @@
+#include "BaseWrapperExposer.h"
+
+#include <mutex>
+#include <new>
+
+#include "WrappersModuleState.h"
+
+namespace {
+
+// A level that answered anything but "member not found" knows the DISPID,
+// unless its answer says nothing about the member: a type library that could
+// not be loaded, memory, a broken call. Those are returned but not
+// remembered, so that a later call tries the levels again.
+bool LevelKnowsMember(HRESULT hr)
+{
+    return SUCCEEDED(hr) || (HRESULT_FACILITY(hr) == FACILITY_DISPATCH && hr != DISP_E_MEMBERNOTFOUND);
+}
+
+}  // namespace
+
+CBaseWrapperExposer::~CBaseWrapperExposer()
+{
+    m_dispIdToIndex.clear();
+    for (CComPtr<IDispatch>& level : m_dispatches) level.Release();
+    m_dispatches.clear();
+    m_pUnkMarshaler.Release();
+}
+
+HRESULT CBaseWrapperExposer::FinalConstruct()
+{
+    CComPtr<Quellmar::CStubManager> registry = AcquireStubManager();
+    if (!registry) return S_OK;  // after the exit steps: the exposer lives unregistered
+    try {
+        registry->Add(static_cast<IDispatch*>(this));
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;  // the creation fails instead
+    }
+    m_pRegistry = registry.Detach();
+    return S_OK;
+}
+
+void CBaseWrapperExposer::FinalRelease()
+{
+    if (Quellmar::CStubManager* registry = m_pRegistry) {
+        m_pRegistry = nullptr;
+        registry->Remove(static_cast<IDispatch*>(this));
+        registry->Release();
+    }
+}
+
+STDMETHODIMP CBaseWrapperExposer::GetTypeInfoCount(UINT* count)
+{
+    if (!count) return E_POINTER;
+    *count = UINT(m_dispatches.size());
+    return S_OK;
+}
+
+STDMETHODIMP CBaseWrapperExposer::GetTypeInfo(UINT index, LCID lcid, ITypeInfo** out)
+{
+    if (index >= m_dispatches.size()) return E_INVALIDARG;
+    if (!out) return E_POINTER;
+    IDispatch* level = m_dispatches[index];
+    if (!level) return E_FAIL;
+    return level->GetTypeInfo(0, lcid, out);
+}
+
+STDMETHODIMP CBaseWrapperExposer::GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids)
+{
+    if (!names || count == 0) return E_INVALIDARG;
+    if (!ids) return E_POINTER;
+    UINT levels = 0;
+    HRESULT hr = GetTypeInfoCount(&levels);
+    if (FAILED(hr)) return hr;
+    for (UINT k = 0; k < levels; ++k) {
+        CComPtr<ITypeInfo> typeInfo;
+        hr = GetTypeInfo(k, 0, &typeInfo);
+        if (FAILED(hr)) return hr;
+        if (typeInfo->GetIDsOfNames(names, count, ids) == S_OK) {
+            CacheLevel(ids[0], k);
+            return S_OK;
+        }
+    }
+    return DISP_E_UNKNOWNNAME;
+}
+
+STDMETHODIMP CBaseWrapperExposer::Invoke(DISPID dispid, REFIID riid, LCID lcid, WORD flags, DISPPARAMS* params,
+                                         VARIANT* result, EXCEPINFO* excepInfo, UINT* argErr)
+{
+    ULONG cached = 0;
+    if (FindCachedLevel(dispid, &cached)) {
+        CComPtr<IDispatch> level = m_dispatches[cached];
+        return level->Invoke(dispid, riid, lcid, flags, params, result, excepInfo, argErr);
+    }
+    for (size_t k = 0; k < m_dispatches.size(); ++k) {
+        CComPtr<IDispatch> level = m_dispatches[k];
+        if (!level) continue;
+        const HRESULT hr = level->Invoke(dispid, riid, lcid, flags, params, result, excepInfo, argErr);
+        if (hr == DISP_E_MEMBERNOTFOUND) continue;
+        if (LevelKnowsMember(hr)) CacheLevel(dispid, ULONG(k));
+        return hr;
+    }
+    return DISP_E_MEMBERNOTFOUND;
+}
+
+STDMETHODIMP CBaseWrapperExposer::GetInstance(void** out)
+{
+    if (!out) return E_POINTER;
+    *out = m_pInstance;
+    return S_OK;
+}
+
+HRESULT CBaseWrapperExposer::AttachInstance(void* instance, CStaticWrappersManager* manager)
+{
+    m_pInstance = instance;
+    m_pManager = manager;
+    m_pUnkMarshaler.Release();
+    return CoCreateFreeThreadedMarshaler(static_cast<IDispatch*>(this), &m_pUnkMarshaler);
+}
+
+HRESULT CBaseWrapperExposer::AddDispatch(IDispatch* level)
+{
+    if (!level) return E_POINTER;
+    try {
+        m_dispatches.emplace_back(level);
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
+    return S_OK;
+}
+
+bool CBaseWrapperExposer::FindCachedLevel(DISPID dispid, ULONG* index)
+{
+    std::shared_lock<std::shared_mutex> lock(m_cacheLock);
+    const auto it = m_dispIdToIndex.find(dispid);
+    if (it == m_dispIdToIndex.end() || it->second >= m_dispatches.size() || !m_dispatches[it->second]) return false;
+    *index = it->second;
+    return true;
+}
+
+void CBaseWrapperExposer::CacheLevel(DISPID dispid, ULONG index)
+{
+    // The cache only saves a walk over the levels: without memory it stays as it is.
+    try {
+        std::unique_lock<std::shared_mutex> lock(m_cacheLock);
+        m_dispIdToIndex[dispid] = index;
+    } catch (...) {
+    }
+}

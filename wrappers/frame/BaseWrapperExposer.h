@@ -1,0 +1,75 @@
+// The base of every exposer: the object a script holds for one Qt instance.
+// It keeps one wrapper object per level of the class's base chain, root base
+// first, spreads IDispatch requests over them and remembers which level
+// answered each DISPID. Exposer classes derive from it alone and replace only
+// AttachInstance; they are instanced as CComObject<<Class>Exposer>.
+#pragma once
+
+#include <windows.h>
+#include <atlbase.h>
+#include <atlcom.h>
+
+#include <map>
+#include <shared_mutex>
+#include <vector>
+
+#include "WrappersInterfaces.h"
+
+class CStaticWrappersManager;
+namespace Quellmar {
+class CStubManager;
+}
+
+class ATL_NO_VTABLE CBaseWrapperExposer : public CComObjectRootEx<CComMultiThreadModelNoCS>,
+                                          public IDispatch,
+                                          public IkvInstanceProxy
+{
+public:
+    BEGIN_COM_MAP(CBaseWrapperExposer)
+        COM_INTERFACE_ENTRY(IDispatch)
+        COM_INTERFACE_ENTRY(IkvInstanceProxy)
+        COM_INTERFACE_ENTRY_AGGREGATE(IID_IMarshal, m_pUnkMarshaler.p)
+    END_COM_MAP()
+
+    CBaseWrapperExposer() = default;
+    ~CBaseWrapperExposer();
+
+    // Registers the exposer in the plug-in's live-object registry, and takes it out again.
+    HRESULT FinalConstruct();
+    void FinalRelease();
+
+    // IDispatch
+    STDMETHOD(GetTypeInfoCount)(UINT* count) override;
+    STDMETHOD(GetTypeInfo)(UINT index, LCID lcid, ITypeInfo** out) override;
+    STDMETHOD(GetIDsOfNames)(REFIID riid, LPOLESTR* names, UINT count, LCID lcid, DISPID* ids) override;
+    STDMETHOD(Invoke)(DISPID dispid, REFIID riid, LCID lcid, WORD flags, DISPPARAMS* params, VARIANT* result,
+                      EXCEPINFO* excepInfo, UINT* argErr) override;
+
+    // IkvInstanceProxy: the raw instance, no reference taken.
+    STDMETHOD(GetInstance)(void** out) override;
+
+    // Binds the instance and the manager and aggregates the free-threaded
+    // marshaler. Exposer classes replace it with the same first steps
+    // followed by building their levels, root base class first (AddDispatch
+    // or inline). Called once, by the factory, before the exposer is handed out.
+    virtual HRESULT AttachInstance(void* instance, CStaticWrappersManager* manager);
+
+    // Appends one level; the list holds its own reference.
+    HRESULT AddDispatch(IDispatch* level);
+
+    CComPtr<IUnknown> m_pUnkMarshaler;            // inner unknown of the free-threaded marshaler
+    std::vector<CComPtr<IDispatch>> m_dispatches;  // one wrapper object per level, root base first
+    std::map<DISPID, ULONG> m_dispIdToIndex;       // level that answered each DISPID; guarded by m_cacheLock
+    void* m_pInstance = nullptr;                   // the Qt instance, never owned
+    CStaticWrappersManager* m_pManager = nullptr;  // the manager that made the exposer, no reference
+
+private:
+    bool FindCachedLevel(DISPID dispid, ULONG* index);
+    void CacheLevel(DISPID dispid, ULONG index);
+
+    // Exposers are free-threaded: two threads may resolve on one exposer at once.
+    std::shared_mutex m_cacheLock;
+    // The registry the exposer entered, held so that it can leave it even
+    // after the plug-in has dropped its own pointer at exit.
+    Quellmar::CStubManager* m_pRegistry = nullptr;
+};

@@ -1,0 +1,53 @@
+// The type-name factory's table: one entry per type name, in factory order
+// (WrapperTypeNames.def), each with the creator of its exposer class. The
+// exposer classes supply the table; CStaticWrappersManager::CreateWrapper
+// looks names up in it.
+#pragma once
+
+#include <windows.h>
+#include <atlbase.h>
+#include <atlcom.h>
+
+#include <cstddef>
+
+#include "BaseWrapperExposer.h"
+
+class CStaticWrappersManager;
+
+// Makes a new exposer with reference count 0, registered and not yet attached;
+// E_OUTOFMEMORY (and *out null) when it cannot.
+typedef HRESULT (*WrapperExposerCreator)(CBaseWrapperExposer** out);
+
+struct WrapperFactoryEntry {
+    const WCHAR* typeName;
+    WrapperExposerCreator create;
+};
+
+// Defined where the exposer classes are:
+//   #define KVQT_WRAPPER_TYPE(index, name, cls) {name, &CreateWrapperExposer<cls>},
+//   const WrapperFactoryEntry g_wrapperFactory[] = {
+//   #include "WrapperTypeNames.def"
+//   };
+//   const size_t g_wrapperFactoryCount = sizeof(g_wrapperFactory) / sizeof(g_wrapperFactory[0]);
+extern const WrapperFactoryEntry g_wrapperFactory[];
+extern const size_t g_wrapperFactoryCount;
+
+template <class T>
+HRESULT CreateWrapperExposer(CBaseWrapperExposer** out)
+{
+    CComObject<T>* object = nullptr;
+    const HRESULT hr = CComObject<T>::CreateInstance(&object);
+    *out = object;
+    return hr;
+}
+
+// The position of typeName in g_wrapperFactory: exact, case-sensitive, first
+// match. -1 for a null name, a resource number (below 0x10000) or a name that
+// is not in the table.
+ptrdiff_t FindWrapperType(const WCHAR* typeName);
+
+// The factory: creates the exposer the name selects, attaches instance and
+// manager, and hands out its IDispatch. E_NOINTERFACE for an unknown name and
+// the creator's failure otherwise, out untouched in both cases.
+HRESULT CreateWrapperFromFactory(const WCHAR* typeName, void* instance, CStaticWrappersManager* manager,
+                                 IDispatch** out);

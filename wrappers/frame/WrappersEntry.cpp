@@ -1,0 +1,40 @@
+// The plug-in's entry: the exported GetModuleIntf and the entry function.
+#include <windows.h>
+#include <atlbase.h>
+#include <winplat/dllmain.h>
+
+#include "Quellmar/ModuleStartup.h"
+#include "WrappersModule.h"
+#include "WrappersModuleState.h"
+
+class CQtWrappersModule : public CAtlDllModuleT<CQtWrappersModule>
+{
+};
+
+// Built before the module lock and the registry, gone after them.
+CQtWrappersModule _AtlModule WINPLAT_FILE_SCOPE(1007);
+
+extern "C" __attribute__((visibility("default"))) HRESULT GetModuleIntf(IUnknown** out)
+{
+    return GetWrappersModuleIntf(out);
+}
+
+BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved)
+{
+    switch (reason) {
+    case DLL_PROCESS_ATTACH:
+        SetWrappersInstance(instance);
+        // The shared file-name helper reads the handle from here; reason 0
+        // stores it without publishing a product path, which this plug-in never does.
+        Quellmar::InitModule(instance, 0);
+        return _AtlModule.DllMain(reason, reserved);
+    case DLL_PROCESS_DETACH:
+        // Exposers still held are dealt with by the registry's exit step, after this.
+        DetachWrappersModule();
+        return TRUE;
+    default:
+        return TRUE;
+    }
+}
+
+WINPLAT_DLL_ENTRY(DllMain);

@@ -1,0 +1,94 @@
+#include "WrappersModuleState.h"
+
+#include <winplat/dllmain.h>
+
+#include <mutex>
+#include <new>
+
+HINSTANCE g_hInstance = nullptr;
+std::atomic<ITypeLib*> g_pWrappersTypeLib{nullptr};
+
+HINSTANCE GetWrappersInstance() { return g_hInstance; }
+
+int SetWrappersInstance(HINSTANCE instance)
+{
+    g_hInstance = instance;
+    return 0;
+}
+
+namespace {
+
+// Guards the pointer only: taking a reference on the registry and clearing
+// the pointer at exit cannot interleave.
+std::mutex g_stubManagerLock;
+CComObject<Quellmar::CStubManager>* g_pStubManager = nullptr;  // the plug-in's reference
+
+}  // namespace
+
+CComPtr<Quellmar::CStubManager> AcquireStubManager()
+{
+    std::lock_guard<std::mutex> lock(g_stubManagerLock);
+    return CComPtr<Quellmar::CStubManager>(g_pStubManager);
+}
+
+HRESULT CreateStubManager()
+{
+    CComObject<Quellmar::CStubManager>* registry = nullptr;
+    const HRESULT hr = CComObject<Quellmar::CStubManager>::CreateInstance(&registry);
+    if (FAILED(hr)) return hr;  // no registry: exposers then live unregistered
+    registry->AddRef();
+    CComObject<Quellmar::CStubManager>* previous = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(g_stubManagerLock);
+        previous = g_pStubManager;
+        g_pStubManager = registry;
+    }
+    if (previous) previous->Release();
+    return S_OK;
+}
+
+void TearDownStubManager()
+{
+    CComObject<Quellmar::CStubManager>* registry = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(g_stubManagerLock);
+        registry = g_pStubManager;
+    }
+    if (!registry) return;
+    // Exposers released meanwhile still find the registry and leave it.
+    try {
+        registry->DisconnectAll();
+        registry->WaitForRelease();
+    } catch (const std::bad_alloc&) {
+        // No memory for the snapshot: the remaining exposers are not waited for.
+    }
+    {
+        std::lock_guard<std::mutex> lock(g_stubManagerLock);
+        g_pStubManager = nullptr;
+    }
+    // Exposers still alive hold their own reference, so this is the last one
+    // only when none is left, and the registry's own final wait is then empty.
+    registry->Release();
+}
+
+void ReleaseWrappersTypeLib()
+{
+    // Cleared, not just released: a wrapper object that outlives the exit
+    // steps loads the library again instead of using a freed one.
+    if (ITypeLib* typeLib = g_pWrappersTypeLib.exchange(nullptr)) typeLib->Release();
+}
+
+namespace {
+
+// Built after the module lock and the cached file name (1008, 1009) and torn
+// down before them; the type library goes before the registry.
+struct StubManagerLifetime {
+    StubManagerLifetime() { CreateStubManager(); }
+    ~StubManagerLifetime() { TearDownStubManager(); }
+} g_stubManagerLifetime WINPLAT_FILE_SCOPE(1020);
+
+struct WrappersTypeLibLifetime {
+    ~WrappersTypeLibLifetime() { ReleaseWrappersTypeLib(); }
+} g_typeLibLifetime WINPLAT_FILE_SCOPE(1021);
+
+}  // namespace
