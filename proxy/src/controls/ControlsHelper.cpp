@@ -1,4 +1,5 @@
 #include "ControlHelpers.h"
+#include "MenuHelpers.h"
 
 namespace {
 
@@ -11,7 +12,7 @@ IUnknown* MakeHelper()
     return helper->GetUnknown();
 }
 
-// In member order; the item-view and menu helpers are not part of this plug-in yet.
+// In member order; the item-view helpers are not part of this plug-in yet.
 typedef IUnknown* (*HelperMaker)();
 constexpr HelperMaker kHelperMakers[CkvQtControlsHelper::HelperCount] = {
     &MakeHelper<CkvQtControlHelper>,
@@ -22,8 +23,8 @@ constexpr HelperMaker kHelperMakers[CkvQtControlsHelper::HelperCount] = {
     nullptr,  // table widget
     nullptr,  // tree widget
     &MakeHelper<CkvQtScrollAreaHelper>,
-    nullptr,  // menu
-    nullptr,  // menu bar
+    &MakeHelper<CkvQtMenuHelper>,
+    &MakeHelper<CkvQtMenuBarHelper>,
     &MakeHelper<CkvQtComboBoxHelper>,
     &MakeHelper<CkvQtToolButtonHelper>,
     &MakeHelper<CkvQtTabWidgetHelper>,

@@ -1,0 +1,433 @@
+#include "MenuHelpers.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QToolButton>
+
+#include <memory>
+
+#include "ControlUtilities.h"
+#include "HelperSupport.h"
+
+using namespace controls;
+
+namespace {
+
+// No C++ exception may leave a COM method.
+template <class Body>
+HRESULT Guarded(Body body)
+{
+    try {
+        return body();
+    } catch (...) {
+        return E_FAIL;
+    }
+}
+
+// Runs step on w's GUI thread; an exception thrown there counts as not run.
+template <class Step>
+bool RunGuarded(QWidget* w, Step& step)
+{
+    bool ok = false;
+    auto guarded = [&] {
+        try {
+            step();
+            ok = true;
+        } catch (...) {
+        }
+    };
+    return RunInWindowThreadOf(w, guarded) && ok;
+}
+
+// The entry at index of w's actions: E_INVALIDARG outside the list, E_FAIL for a NULL entry.
+HRESULT EntryAt(QWidget* w, int index, QAction** action)
+{
+    *action = nullptr;
+    const QList<QAction*> actions = w->actions();
+    if (index < 0 || index >= actions.size()) return E_INVALIDARG;
+    *action = actions.at(index);
+    return *action ? S_OK : E_FAIL;
+}
+
+// Reader of one item: out = get(action), on the calling thread.
+template <class Out, class Get>
+HRESULT ReadItem(const void* object, int index, Out* out, Get get)
+{
+    return Guarded([&]() -> HRESULT {
+        QWidget* w = nullptr;
+        HRESULT hr = TargetOf(object, &w);
+        if (FAILED(hr)) return hr;
+        if (!Writable(out)) return E_POINTER;
+        QAction* action = nullptr;
+        hr = EntryAt(w, index, &action);
+        if (FAILED(hr)) return hr;
+        Store(out, get(action));
+        return S_OK;
+    });
+}
+
+QWidget* ParentWidget(QObject* o)
+{
+    return o ? qobject_cast<QWidget*>(o->parent()) : nullptr;
+}
+
+// The outermost menu of the chain of parent menus that starts at menu.
+QMenu* OutermostMenu(QMenu* menu)
+{
+    while (QMenu* parent = qobject_cast<QMenu*>(ParentWidget(menu))) menu = parent;
+    return menu;
+}
+
+QString MenuBarItemName(QMenu* menu)
+{
+    menu = OutermostMenu(menu);
+    QMenuBar* bar = qobject_cast<QMenuBar*>(ParentWidget(menu));
+    if (bar && bar->actions().contains(menu->menuAction())) return GetActionName(bar, menu->menuAction());
+    return QString();
+}
+
+HWND WindowOf(QWidget* w)
+{
+    return w ? reinterpret_cast<HWND>(w->effectiveWinId()) : nullptr;
+}
+
+int LowHandle(HWND window)
+{
+    return static_cast<int>(static_cast<UINT>(reinterpret_cast<ULONG_PTR>(window)));
+}
+
+// The bar's layout of action, computed by Qt on the bar's GUI thread; false
+// when that step could not run (the rectangle is then not to be used).
+bool MenuBarItemRect(QMenuBar* bar, QAction* action, QRect* rect)
+{
+    auto step = [&] { *rect = bar->actionGeometry(action); };
+    return RunGuarded(bar, step);
+}
+
+// Whether item index lies in the visible part of the bar; when it does not,
+// *popupIndex is its position in the extension popup. False return: layout unavailable.
+bool LocateMenuBarItem(QMenuBar* bar, int index, QToolButton** extension, int* popupIndex, bool* inBar)
+{
+    *popupIndex = -1;
+    *inBar = true;
+    *extension = FindExtensionButton(bar);
+    if (!*extension || !(*extension)->isVisible()) return true;
+    QRect area = bar->rect();
+    const int panel = bar->style()->pixelMetric(QStyle::PM_MenuBarPanelWidth, nullptr, bar);
+    if (!(*extension)->testAttribute(Qt::WA_WState_Hidden) && area.width() < bar->sizeHint().width()) {
+        if (QApplication::layoutDirection() == Qt::RightToLeft)
+            area.setLeft(area.left() + (*extension)->width() + panel);
+        else
+            area.setRight(area.right() - (*extension)->width() - panel);
+    }
+    const QList<QAction*> actions = bar->actions();
+    int hidden = 0;
+    for (QAction* action : actions) {
+        QRect rect;
+        if (!MenuBarItemRect(bar, action, &rect)) return false;
+        if (!area.contains(rect)) ++hidden;
+    }
+    const int fit = actions.size() - hidden;
+    if (index >= fit) {
+        *popupIndex = index - fit;
+        *inBar = false;
+    }
+    return true;
+}
+
+}  // namespace
+
+QString GetActionName(QWidget* widget, QAction* action)
+{
+    const QList<QAction*> actions = widget->actions();
+    const int i = actions.indexOf(action);
+    const QString text = action->text();
+    const QString byIndex = QString("[%1]").arg(QString::number(i));
+    if (text.isEmpty()) return byIndex;
+    for (QAction* other : actions)
+        if (other && other != action && other->text() == text) return byIndex;
+    return StripMnemonic(text);
+}
+
+QToolButton* FindExtensionButton(QMenuBar* bar)
+{
+    for (QObject* child : bar->children())
+        if (auto* button = qobject_cast<QToolButton*>(child)) return button;
+    return nullptr;
+}
+
+// ---------------------------------------------------------------- menu
+STDMETHODIMP CkvQtMenuHelper::GetItemText(QWidget* widget, int index, BSTR* out)
+{
+    return ReadItem(widget, index, out, [](QAction* a) { return StripMnemonic(a->text()); });
+}
+
+STDMETHODIMP CkvQtMenuHelper::GetItemCount(QWidget* widget, int* out)
+{
+    return Guarded([&] { return ReadOn<QWidget>(widget, out, [](QWidget* w) { return w->actions().size(); }); });
+}
+
+STDMETHODIMP CkvQtMenuHelper::GetSubMenu(QWidget* widget, int index, QMenu** out)
+{
+    if (Writable(out)) *out = nullptr;
+    return ReadItem(widget, index, out, [](QAction* a) { return a->menu(); });
+}
+
+STDMETHODIMP CkvQtMenuHelper::GetItemPath(QWidget* widget, int index, BSTR* out)
+{
+    return Guarded([&]() -> HRESULT {
+        QWidget* w = nullptr;
+        HRESULT hr = TargetOf(widget, &w);
+        if (FAILED(hr)) return hr;
+        if (!Writable(out)) return E_POINTER;
+        QAction* action = nullptr;
+        hr = EntryAt(w, index, &action);
+        if (FAILED(hr)) return hr;
+        QString path = GetActionName(w, action);
+        QString top;
+        if (QMenu* menu = qobject_cast<QMenu*>(w)) {
+            while (QMenu* parent = qobject_cast<QMenu*>(menu->parent())) {
+                // A menu that is not one of its parent's items has no name there.
+                if (!parent->actions().contains(menu->menuAction())) break;
+                path = GetActionName(parent, menu->menuAction()) + "|" + path;
+                menu = parent;
+            }
+            top = MenuBarItemName(menu);
+        }
+        if (!top.isEmpty()) path = top + "|" + path;
+        *out = BstrFromQString(path);
+        return S_OK;
+    });
+}
+
+STDMETHODIMP CkvQtMenuHelper::GetItemAt(QWidget* menu, int x, int y, int* index)
+{
+    return Guarded([&]() -> HRESULT {
+        QWidget* w = nullptr;
+        const HRESULT hr = TargetOf(menu, &w);
+        if (FAILED(hr)) return hr;
+        if (!Writable(index)) return E_POINTER;
+        *index = -1;
+        QAction* action = nullptr;
+        // Each class asked with its own actionAt: a bar is no QMenu.
+        if (QMenu* m = qobject_cast<QMenu*>(w))
+            action = m->actionAt(QPoint(x, y));
+        else if (QMenuBar* bar = qobject_cast<QMenuBar*>(w))
+            action = bar->actionAt(QPoint(x, y));
+        if (action) *index = w->actions().indexOf(action);
+        return S_OK;
+    });
+}
+
+STDMETHODIMP CkvQtMenuHelper::GetMenuOwner(QWidget* menu, QObject** owner, VARIANT_BOOL* flag)
+{
+    return Guarded([&]() -> HRESULT {
+        QMenu* m = nullptr;
+        const HRESULT hr = TargetOf(menu, &m);
+        if (FAILED(hr)) return hr;
+        if (!Writable(owner) || !Writable(flag)) return E_POINTER;
+        *owner = nullptr;
+        *flag = VARIANT_TRUE;
+        m = OutermostMenu(m);
+        QWidget* parent = ParentWidget(m);
+        if (QMenuBar* bar = qobject_cast<QMenuBar*>(parent)) {
+            QToolButton* extension = FindExtensionButton(bar);
+            if ((extension && extension->menu() == m) || bar->actions().contains(m->menuAction()))
+                *flag = VARIANT_FALSE;
+        }
+        if (parent) {
+            *owner = parent;
+        } else {
+            *owner = m;
+            *flag = VARIANT_FALSE;
+        }
+        return S_OK;
+    });
+}
+
+STDMETHODIMP CkvQtMenuHelper::IsSubMenuVisible(QWidget* widget, int index, VARIANT_BOOL* out)
+{
+    if (Writable(out)) *out = VARIANT_FALSE;
+    return ReadItem(widget, index, out, [](QAction* a) { return a->menu() && a->menu()->isVisible(); });
+}
+
+STDMETHODIMP CkvQtMenuHelper::IsItemEnabled(QWidget* widget, int index, VARIANT_BOOL* out)
+{
+    return ReadItem(widget, index, out, [](QAction* a) { return a->isEnabled(); });
+}
+
+STDMETHODIMP CkvQtMenuHelper::IsItemChecked(QWidget* widget, int index, VARIANT_BOOL* out)
+{
+    if (Writable(out)) *out = VARIANT_FALSE;
+    return ReadItem(widget, index, out, [](QAction* a) { return a->isCheckable() && a->isChecked(); });
+}
+
+STDMETHODIMP CkvQtMenuHelper::IsItemCheckable(QWidget* widget, int index, VARIANT_BOOL* out)
+{
+    return ReadItem(widget, index, out, [](QAction* a) { return a->isCheckable(); });
+}
+
+STDMETHODIMP CkvQtMenuHelper::IsItemSeparator(QWidget* widget, int index, VARIANT_BOOL* out)
+{
+    return ReadItem(widget, index, out, [](QAction* a) { return a->isSeparator(); });
+}
+
+STDMETHODIMP CkvQtMenuHelper::HasItemIcon(QWidget* widget, int index, VARIANT_BOOL* out)
+{
+    return ReadItem(widget, index, out, [](QAction* a) { return !a->icon().isNull(); });
+}
+
+STDMETHODIMP CkvQtMenuHelper::GetAction(QWidget* widget, int index, QAction** out)
+{
+    if (Writable(out)) *out = nullptr;
+    return ReadItem(widget, index, out, [](QAction* a) { return a; });
+}
+
+STDMETHODIMP CkvQtMenuHelper::GetItemRect(QWidget* menu, VARIANT_BOOL screen, int index, int* x, int* y,
+                                          int* width, int* height)
+{
+    return Guarded([&]() -> HRESULT {
+        QMenu* m = nullptr;
+        HRESULT hr = TargetOf(menu, &m);
+        if (FAILED(hr)) return hr;
+        if (!Writable(x) || !Writable(y) || !Writable(width) || !Writable(height)) return E_POINTER;
+        *x = 0;
+        *y = 0;
+        *width = -1;
+        *height = -1;
+        if (m->testAttribute(Qt::WA_WState_Hidden) || !m->isVisible()) return E_FAIL;
+        QAction* action = nullptr;
+        hr = EntryAt(m, index, &action);
+        if (FAILED(hr)) return hr;
+        // actionGeometry() may lay the menu out: done on its GUI thread.
+        QRect rect;
+        QPoint origin;
+        auto step = [&] {
+            rect = m->actionGeometry(action);
+            origin = screen ? m->mapToGlobal(rect.topLeft()) : rect.topLeft();
+        };
+        if (!RunGuarded(m, step)) return E_FAIL;
+        *x = origin.x();
+        *y = origin.y();
+        *width = rect.right() - rect.left() + 1;
+        *height = rect.bottom() - rect.top() + 1;
+        return S_OK;
+    });
+}
+
+STDMETHODIMP CkvQtMenuHelper::GetWindowHandle(QWidget* menu, int, int* window)
+{
+    return Guarded([&] {
+        return ReadOn<QWidget>(menu, window, [](QWidget* w) { return w->isVisible() ? LowHandle(WindowOf(w)) : 0; });
+    });
+}
+
+// ---------------------------------------------------------------- menu bar
+STDMETHODIMP CkvQtMenuBarHelper::GetItemRect(QWidget* menuBar, VARIANT_BOOL screen, int index, int* x, int* y,
+                                             int* width, int* height)
+{
+    return Guarded([&]() -> HRESULT {
+        QMenuBar* bar = nullptr;
+        HRESULT hr = TargetOf(menuBar, &bar);
+        if (FAILED(hr)) return hr;
+        if (!Writable(x) || !Writable(y) || !Writable(width) || !Writable(height)) return E_POINTER;
+        QAction* action = nullptr;
+        hr = EntryAt(bar, index, &action);
+        if (FAILED(hr)) return hr;
+        QToolButton* extension = nullptr;
+        int popupIndex = -1;
+        bool inBar = true;
+        if (!LocateMenuBarItem(bar, index, &extension, &popupIndex, &inBar)) return E_FAIL;
+        QRect rect;
+        QWidget* frame = bar;
+        if (inBar) {
+            if (!MenuBarItemRect(bar, action, &rect)) return E_FAIL;
+        } else {
+            QMenu* popup = extension->menu();
+            if (!popup) return E_FAIL;
+            frame = popup;
+            auto step = [&] { rect = popup->actionGeometry(action); };
+            if (!RunGuarded(popup, step)) return E_FAIL;
+        }
+        const QPoint origin = screen ? frame->mapToGlobal(rect.topLeft()) : rect.topLeft();
+        *x = origin.x();
+        *y = origin.y();
+        *width = rect.right() - rect.left() + 1;
+        *height = rect.bottom() - rect.top() + 1;
+        return S_OK;
+    });
+}
+
+STDMETHODIMP CkvQtMenuBarHelper::GetWindowHandle(QWidget* menuBar, int index, int* window)
+{
+    return Guarded([&]() -> HRESULT {
+        QMenuBar* bar = nullptr;
+        const HRESULT hr = TargetOf(menuBar, &bar);
+        if (FAILED(hr)) return hr;
+        if (!Writable(window)) return E_POINTER;
+        *window = 0;
+        QToolButton* extension = nullptr;
+        int popupIndex = -1;
+        bool inBar = true;
+        if (!LocateMenuBarItem(bar, index, &extension, &popupIndex, &inBar)) return E_FAIL;
+        if (inBar)
+            *window = bar->isVisible() ? LowHandle(WindowOf(bar)) : 0;
+        else
+            *window = LowHandle(WindowOf(extension->menu()));
+        return S_OK;
+    });
+}
+
+STDMETHODIMP CkvQtMenuBarHelper::FindMenu(QObject* object, BSTR title, QMenu** out)
+{
+    return Guarded([&]() -> HRESULT {
+        QObject* o = nullptr;
+        const HRESULT hr = TargetOf(object, &o);
+        if (FAILED(hr)) return hr;
+        if (!ReadableBstr(title)) return E_INVALIDARG;
+        if (!Writable(out)) return E_POINTER;
+        *out = nullptr;
+        const QString wanted = QStringFromBstr(title);
+        for (QObject* child : o->children()) {
+            QMenu* menu = qobject_cast<QMenu*>(child);
+            if (menu && menu->title() == wanted) {
+                *out = menu;
+                break;
+            }
+        }
+        return S_OK;
+    });
+}
+
+STDMETHODIMP CkvQtMenuBarHelper::IsItemVisible(QWidget* menuBar, int index, VARIANT_BOOL* out)
+{
+    return Guarded([&]() -> HRESULT {
+        QMenuBar* bar = nullptr;
+        const HRESULT hr = TargetOf(menuBar, &bar);
+        if (FAILED(hr)) return hr;
+        if (!Writable(out)) return E_POINTER;
+        QToolButton* extension = nullptr;
+        int popupIndex = -1;
+        bool inBar = true;
+        if (!LocateMenuBarItem(bar, index, &extension, &popupIndex, &inBar)) return E_FAIL;
+        Store(out, inBar);
+        return S_OK;
+    });
+}
+
+STDMETHODIMP CkvQtMenuBarHelper::GetViewPort(QWidget* menuBar, int, QObject** out)
+{
+    return Guarded([&]() -> HRESULT {
+        QMenuBar* bar = nullptr;
+        const HRESULT hr = TargetOf(menuBar, &bar);
+        if (FAILED(hr)) return hr;
+        if (!Writable(out)) return E_POINTER;
+        *out = nullptr;
+        QToolButton* extension = FindExtensionButton(bar);
+        if (!extension) return E_FAIL;
+        *out = extension;
+        return S_OK;
+    });
+}
