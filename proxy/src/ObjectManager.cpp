@@ -6,6 +6,8 @@
 
 #include <new>
 
+#include "events/EventsNotifier.h"
+
 namespace {
 
 CkvQtBaseObjectManager* g_objectsManager = nullptr;  // one reference
@@ -36,6 +38,12 @@ void ReleaseObjectsManager()
 }
 
 CkvQtBaseObjectManager::~CkvQtBaseObjectManager() = default;
+
+HRESULT CkvQtBaseObjectManager::FinalConstruct()
+{
+    // A manager without its notifier is not made at all.
+    return CreateEventsNotifier(&m_pEventsNotifier);
+}
 
 void CkvQtBaseObjectManager::FinalRelease()
 {

@@ -41,6 +41,7 @@ public:
     END_COM_MAP()
 
     ~CkvQtBaseObjectManager();
+    HRESULT FinalConstruct();
     void FinalRelease();
 
     // IkvQtObjectsManager
