@@ -60,6 +60,9 @@ void CreateListenerCallback(void* data)
 {
     auto* call = static_cast<CreateCall*>(data);
     call->listener = call->row->make();
+    // A listener belongs to its object's thread, which outlives a host call
+    // and is where it gets deleted.
+    if (call->object->thread() != QThread::currentThread()) call->listener->moveToThread(call->object->thread());
     call->listener->Init(call->object, call->kind, call->notifier);
 }
 
