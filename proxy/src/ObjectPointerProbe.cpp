@@ -1,10 +1,13 @@
 // The test whether a raw pointer is a live QObject, made without touching
 // memory that may not be there.
 #include <QObject>
+#include <QPointer>
 #include <QScopedPointer>
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
+#include <mutex>
 
 #include "HelperUtilities.h"
 
@@ -47,13 +50,44 @@ __attribute__((no_sanitize("address", "undefined"))) void* ReadWord(const void* 
 
 bool Readable(const void* p, size_t bytes) { return p && !::IsBadReadPtr(p, bytes); }
 
-}  // namespace
-
-VARIANT_BOOL IsQObjectPointer(void* p)
+// Objects found live lately, each under a guarded pointer that Qt clears when
+// the object goes: a pointer met again costs no memory probe (a probe is a
+// system call or more).
+class RecentObjects
 {
-    // A QObject starts with its table pointer and holds its private data,
-    // whose back pointer leads to the object again. Only then is it safe to
-    // ask the object itself.
+public:
+    bool Contains(void* p)
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        const Entry& e = m_entries[Slot(p)];
+        return e.pointer == p && e.guard.data() == p;
+    }
+    void Add(void* p)
+    {
+        const QPointer<QObject> guard(static_cast<QObject*>(p));
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_entries[Slot(p)] = Entry{p, guard};
+    }
+
+private:
+    struct Entry {
+        void* pointer = nullptr;
+        QPointer<QObject> guard;
+    };
+    static size_t Slot(const void* p) { return (reinterpret_cast<uintptr_t>(p) >> 4) % kSlots; }
+
+    static constexpr size_t kSlots = 64;
+    std::mutex m_lock;
+    Entry m_entries[kSlots];
+};
+
+RecentObjects g_recentObjects;
+
+// The probe itself: a QObject starts with its table pointer and holds its
+// private data, whose back pointer leads to the object again. Only then is it
+// safe to ask the object itself.
+VARIANT_BOOL ProbeObject(void* p)
+{
     const DataLayout& layout = DataPeek::Layout();
     if (!Readable(p, size_t(layout.dataInObject) + sizeof(void*))) return VARIANT_FALSE;
     const void* table = ReadWord(p);
@@ -68,3 +102,13 @@ VARIANT_BOOL IsQObjectPointer(void* p)
     }
 }
 
+}  // namespace
+
+VARIANT_BOOL IsQObjectPointer(void* p)
+{
+    if (!p) return VARIANT_FALSE;
+    if (g_recentObjects.Contains(p)) return VARIANT_TRUE;
+    if (ProbeObject(p) == VARIANT_FALSE) return VARIANT_FALSE;
+    g_recentObjects.Add(p);
+    return VARIANT_TRUE;
+}

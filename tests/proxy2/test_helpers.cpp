@@ -245,10 +245,21 @@ TEST_F(HelperTest, WindowHandles)
     EXPECT_EQ(widgets->FindWidget(reinterpret_cast<HWND>(0x7fffff01), &found), S_OK);
     EXPECT_EQ(found, nullptr) << "a handle no widget owns";
 
-    // From a host thread the lookup is made on the GUI thread.
+    // From a host thread the lookup is made on the GUI thread, and so is a
+    // native window that has to be created first.
+    QWidget later;
+    ASSERT_EQ(later.internalWinId(), WId(0));
     QWidget* fromHost = nullptr;
-    proxy2::OnHostThread([&] { widgets->FindWidget(own, &fromHost); });
+    HWND laterWindow = nullptr;
+    HRESULT hr = E_UNEXPECTED;
+    proxy2::OnHostThread([&] {
+        widgets->FindWidget(own, &fromHost);
+        hr = widgets->GetOwnWindow(&later, &laterWindow);
+    });
     EXPECT_EQ(fromHost, &window);
+    EXPECT_EQ(hr, S_OK);
+    ASSERT_NE(laterWindow, nullptr);
+    EXPECT_EQ(laterWindow, reinterpret_cast<HWND>(later.internalWinId()));
 }
 
 TEST_F(HelperTest, MainWindow)

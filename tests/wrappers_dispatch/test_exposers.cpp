@@ -1,0 +1,207 @@
+// Every exposer class: made by its type name, registered while it lives,
+// attached to the levels of its chain in order, and gone without a trace.
+#include <gtest/gtest.h>
+
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <memory>
+#include <typeinfo>
+
+#include "dispatch_support.h"
+#include "WrapperFactory.h"
+
+using namespace dispatch_test;
+
+namespace {
+
+std::string DynamicClassName(IDispatch* d)
+{
+    int status = 0;
+    std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(typeid(*d).name(), nullptr, nullptr, &status),
+                                               std::free);
+    return status == 0 ? name.get() : "";
+}
+
+}  // namespace
+
+TEST(Exposers, TheFactoryTableFollowsTheExposerTable)
+{
+    const auto& chains = Chains();
+    ASSERT_EQ(chains.size(), 581u);
+    ASSERT_EQ(g_wrapperFactoryCount, 581u);
+    for (size_t i = 0; i < chains.size(); ++i) {
+        EXPECT_EQ(chains[i].index, int(i + 1));
+        EXPECT_EQ(std::u16string(g_wrapperFactory[i].typeName), Wide(chains[i].typeName)) << i;
+    }
+    EXPECT_EQ(std::u16string(g_wrapperFactory[0].typeName), u"QGenericArgument");
+    EXPECT_EQ(std::u16string(g_wrapperFactory[489].typeName), u"QWorkspace");
+    EXPECT_EQ(std::u16string(g_wrapperFactory[580].typeName), u"QActionGroup");
+}
+
+TEST(Exposers, EveryTypeNameMakesItsClassWithItsLevelsAndLeavesNoTrace)
+{
+    int instance = 0;
+    int checked = 0;
+    for (const ChainRow& row : Chains()) {
+        SCOPED_TRACE(row.typeName);
+        const size_t registered = RegisteredCount();
+        const LONG locks = ModuleLockCount();
+        IDispatch* raw = nullptr;
+        ASSERT_EQ(TestManager()->CreateWrapper(Wide(row.typeName).c_str(), &instance, &raw), S_OK);
+        ASSERT_NE(raw, nullptr);
+        EXPECT_EQ(RegisteredCount(), registered + 1);
+        EXPECT_TRUE(IsRegistered(raw));
+        EXPECT_GT(ModuleLockCount(), locks);
+        EXPECT_EQ(DynamicClassName(raw), std::string("ATL::CComObject<") + row.cls + "Exposer>");
+
+        UINT count = 0;
+        EXPECT_EQ(raw->GetTypeInfoCount(&count), S_OK);
+        EXPECT_EQ(count, row.levels.size());
+        for (UINT i = 0; i < count && i < row.levels.size(); ++i) {
+            CComPtr<ITypeInfo> info;
+            EXPECT_EQ(raw->GetTypeInfo(i, LOCALE_USER_DEFAULT, &info), S_OK);
+            EXPECT_EQ(InterfaceName(info), "Iwrp_" + row.levels[i]) << "level " << i;
+        }
+        CComPtr<IkvInstanceProxy> proxy;
+        ASSERT_EQ(raw->QueryInterface(__uuidof(IkvInstanceProxy), reinterpret_cast<void**>(&proxy)), S_OK);
+        void* got = nullptr;
+        EXPECT_EQ(proxy->GetInstance(&got), S_OK);
+        EXPECT_EQ(got, &instance);
+        proxy.Release();
+
+        EXPECT_EQ(raw->Release(), 0u);
+        EXPECT_EQ(RegisteredCount(), registered);
+        EXPECT_EQ(ModuleLockCount(), locks);
+        ++checked;
+    }
+    EXPECT_EQ(checked, 581);
+}
+
+TEST(Exposers, ChainsNamedInTheirOwnRight)
+{
+    struct Case {
+        const char16_t* typeName;
+        std::vector<std::string> levels;
+    };
+    const Case cases[] = {
+        {u"QString", {"QString"}},
+        {u"QGenericReturnArgument", {"QGenericArgument", "QGenericReturnArgument"}},
+        {u"QPushButton", {"QWidget", "QAbstractButton", "QPushButton"}},
+        {u"QListWidget", {"QWidget", "QFrame", "QAbstractScrollArea", "QAbstractItemView", "QListView", "QListWidget"}},
+        {u"QWorkspace", {"QWidget"}},
+        {u"QWidget", {"QWidget"}},
+        {u"QLayout", {"QLayout"}},
+        {u"QTreeWidget", {"QTreeView", "QTreeWidget"}},
+        {u"QUndoView", {"QFrame", "QAbstractScrollArea", "QAbstractItemView", "QListView", "QUndoView"}},
+        {u"QTemporaryFilePrivate", {"QFilePrivate", "QTemporaryFilePrivate"}},
+        {u"std::back_insert_iterator<QVector<QPointF> >",
+         {"std_iterator_std_output_iterator_tag_void_void_void_void_", "std__Outit",
+          "std_back_insert_iterator_QVector_QPointF___"}},
+        {u"QList<QTextCodec *>", {"QList_QTextCodec___"}},
+        {u"QActionGroup", {"QActionGroup"}},
+    };
+    for (const Case& c : cases) {
+        CComPtr<IDispatch> e = MakeExposer(c.typeName);
+        ASSERT_TRUE(e);
+        UINT count = 0;
+        e->GetTypeInfoCount(&count);
+        ASSERT_EQ(count, c.levels.size());
+        for (UINT i = 0; i < count; ++i) {
+            CComPtr<ITypeInfo> info;
+            ASSERT_EQ(e->GetTypeInfo(i, 0, &info), S_OK);
+            EXPECT_EQ(InterfaceName(info), "Iwrp_" + c.levels[i]);
+        }
+    }
+}
+
+TEST(Exposers, AnExposerAnswersOnlyTheNamesOfItsLevels)
+{
+    struct Case {
+        const char16_t* typeName;
+        const char* name;
+        HRESULT want;
+    };
+    const Case cases[] = {
+        {u"QPushButton", "QWidget_setEnabled", S_OK},
+        {u"QPushButton", "QPushButton_setEnabled", DISP_E_UNKNOWNNAME},
+        {u"QWorkspace", "QWidget_show", S_OK},
+        {u"QWorkspace", "QWorkspace_addWindow", DISP_E_UNKNOWNNAME},
+        {u"QTreeWidget", "QWidget_setEnabled", DISP_E_UNKNOWNNAME},
+        {u"QTreeView", "QWidget_setEnabled", S_OK},
+        {u"QSpinBox", "QWidget_setEnabled", DISP_E_UNKNOWNNAME},
+        {u"QDoubleSpinBox", "QWidget_setEnabled", S_OK},
+        {u"QLayout", "QLayoutItem_widget", DISP_E_UNKNOWNNAME},
+        {u"QSpacerItem", "QLayoutItem_widget", S_OK},
+        {u"QMouseEvent", "QEvent_type", DISP_E_UNKNOWNNAME},
+        {u"QTimerEvent", "QEvent_type", S_OK},
+        {u"QTimerEvent", "QTimerEvent_timerId", S_OK},
+        {u"QTemporaryFilePrivate", "QObjectPrivate_deleteChildren", DISP_E_UNKNOWNNAME},
+        {u"QFilePrivate", "QObjectPrivate_deleteChildren", S_OK},
+        {u"QImage", "QImage_setPixel", DISP_E_UNKNOWNNAME},
+        {u"QImage", "QImage_setPixel_2", S_OK},
+        {u"QInputContext", "QInputContext_reset", DISP_E_UNKNOWNNAME},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CComPtr<IDispatch> e = MakeExposer(c.typeName);
+        ASSERT_TRUE(e);
+        DISPID id = 0;
+        EXPECT_EQ(IdOfName(e, c.name, &id), c.want);
+        if (c.want == S_OK) {
+            const MethodRow* m = FindMethod(c.name);
+            ASSERT_NE(m, nullptr);
+            EXPECT_EQ(id, m->dispid);
+        }
+    }
+}
+
+TEST(Exposers, OneDispidReachesTheMemberOfTheExposersOwnHalf)
+{
+    // 0x0D001004 is borne once in each half of the library.
+    struct Case {
+        const char16_t* typeName;
+        const char* member;
+    };
+    for (const Case& c : {Case{u"QMetaObject", "QMetaObject_classInfo"}, Case{u"QColor", "QColor_alpha"}}) {
+        SCOPED_TRACE(c.member);
+        const MethodRow* m = FindMethod(c.member);
+        ASSERT_NE(m, nullptr);
+        ASSERT_EQ(m->dispid, DISPID(0x0D001004));
+        CComPtr<IDispatch> e = MakeExposer(c.typeName);
+        ASSERT_TRUE(e);
+        ForgetMemberCall();
+        EXCEPINFO excep{};
+        EXPECT_EQ(CallMethod(e, 0x0D001004, m->args, &excep), DISP_E_EXCEPTION);
+        EXPECT_EQ(excep.scode, E_NOTIMPL);
+        EXPECT_EQ(LastMemberCall().wrapperIndex, m->wrapperIndex);
+        EXPECT_EQ(LastMemberCall().k, m->k);
+    }
+}
+
+TEST(Exposers, ADispidNoLevelHasIsNotFound)
+{
+    for (const char16_t* name : {u"QString", u"QPushButton", u"QSharedData"}) {
+        CComPtr<IDispatch> e = MakeExposer(name);
+        ASSERT_TRUE(e);
+        EXPECT_EQ(CallMethod(e, 0, 0), DISP_E_MEMBERNOTFOUND);
+        EXPECT_EQ(CallMethod(e, 0x0D001004 - 1, 0), DISP_E_MEMBERNOTFOUND);
+    }
+}
+
+TEST(Exposers, ReleasingTheExposerDestroysItsLevelsAndNotTheInstance)
+{
+    const LONG locks = ModuleLockCount();
+    int instance = 42;
+    CComPtr<IDispatch> e = MakeExposer(u"QListWidget", &instance);
+    ASSERT_TRUE(e);
+    // The exposer and its six wrapper objects each hold one count.
+    EXPECT_EQ(ModuleLockCount(), locks + 7);
+    CComPtr<ITypeInfo> info;
+    ASSERT_EQ(e->GetTypeInfo(5, 0, &info), S_OK);
+    e.Release();
+    EXPECT_EQ(ModuleLockCount(), locks);
+    EXPECT_EQ(instance, 42);
+    // Type information handed out keeps its own reference.
+    EXPECT_EQ(InterfaceName(info), "Iwrp_QListWidget");
+}

@@ -1,0 +1,41 @@
+// Making the wrapper object of one level of an exposer.
+#pragma once
+
+#include <cstddef>
+
+#include "SingleExposer.h"
+
+namespace kvqt::wrappers {
+
+// A new wrapper object bound to instance and manager, held by the one
+// reference of the result; null when it cannot be made.
+using LevelMaker = CComPtr<IDispatch> (*)(void* instance, CStaticWrappersManager* manager) noexcept;
+
+template <class W>
+CComPtr<IDispatch> MakeLevel(void* instance, CStaticWrappersManager* manager) noexcept
+{
+    CComObject<W>* object = nullptr;
+    CComObject<W>::CreateInstance(&object);  // judged by the pointer alone
+    if (!object) return nullptr;
+    object->AddRef();
+    object->m_pInstance = instance;
+    object->m_pManager = manager;
+    CComPtr<IDispatch> level;
+    object->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&level));
+    object->Release();
+    return level;
+}
+
+// By wrapper index, 0 to kWrapperClassCount - 1.
+extern const LevelMaker g_levelMakers[];
+constexpr size_t kWrapperClassCount = 580;
+
+}  // namespace kvqt::wrappers
+
+#define KV_DEFINE_LEVEL(cls)                                                                            \
+    namespace kvqt::wrappers {                                                                          \
+    CComPtr<IDispatch> NewLevel_##cls(void* instance, CStaticWrappersManager* manager) noexcept         \
+    {                                                                                                   \
+        return MakeLevel<wrp_##cls>(instance, manager);                                                 \
+    }                                                                                                   \
+    }

@@ -1,0 +1,29 @@
+#include "ExposerClasses.h"
+
+namespace kvqt::wrappers {
+
+HRESULT AttachLevels(CBaseWrapperExposer* exposer, void* instance, CStaticWrappersManager* manager,
+                     const unsigned* levels, size_t count) noexcept
+{
+    exposer->m_pInstance = instance;
+    exposer->m_pManager = manager;
+    const HRESULT hr = CoCreateFreeThreadedMarshaler(static_cast<IDispatch*>(exposer), &exposer->m_pUnkMarshaler.p);
+    try {
+        exposer->m_dispatches.reserve(exposer->m_dispatches.size() + count);
+    } catch (...) {
+        // Grown level by level below, as far as memory allows.
+    }
+    for (size_t i = 0; i < count; ++i) {
+        if (levels[i] >= kWrapperClassCount) continue;
+        CComPtr<IDispatch> level = g_levelMakers[levels[i]](exposer->m_pInstance, exposer->m_pManager);
+        if (!level) continue;
+        try {
+            exposer->m_dispatches.push_back(level);
+        } catch (...) {
+            break;  // the level's references go with `level`
+        }
+    }
+    return hr;
+}
+
+}  // namespace kvqt::wrappers
