@@ -1,5 +1,7 @@
 #include "ObjectManager.h"
 
+#include "controls/ControlHelpers.h"
+
 #include <atlexcept.h>
 
 #include <QObject>
@@ -41,7 +43,10 @@ CkvQtBaseObjectManager::~CkvQtBaseObjectManager() = default;
 
 HRESULT CkvQtBaseObjectManager::FinalConstruct()
 {
-    // A manager without its notifier is not made at all.
+    // Every interface this object does not answer itself goes to the controls
+    // helper; a manager without its helper or its notifier is not made at all.
+    const HRESULT hr = CreateControlsHelper(static_cast<IkvQtObjectsManager*>(this), &m_pControlsHelper);
+    if (FAILED(hr)) return hr;
     return CreateEventsNotifier(&m_pEventsNotifier);
 }
 

@@ -95,6 +95,15 @@ TEST_F(HelperTest, IsQObjectTellsObjectsFromOtherMemory)
         {"a meta-object", const_cast<QMetaObject*>(&QObject::staticMetaObject), VARIANT_FALSE},
     };
     for (const Case& c : cases) EXPECT_EQ(objects->IsQObject(c.p), c.expected) << c.what;
+
+    // Known live a moment ago, asked again from inside its destruction.
+    auto* dying = new QTimer;
+    VARIANT_BOOL duringDestruction = VARIANT_TRUE;
+    QObject::connect(dying, &QObject::destroyed,
+                     [&duringDestruction](QObject* o) { duringDestruction = objects->IsQObject(o); });
+    EXPECT_EQ(objects->IsQObject(dying), VARIANT_TRUE);
+    delete dying;
+    EXPECT_EQ(duringDestruction, VARIANT_FALSE);
 }
 
 TEST_F(HelperTest, IdentificationProperties)

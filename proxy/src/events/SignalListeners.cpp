@@ -19,6 +19,7 @@
 #include <QTreeWidget>
 
 #include "ItemIdentifiers.h"
+#include "controls/ControlHelpers.h"
 #include "Quellmar/OsVersion.h"
 #include "kvQtEvents.h"
 
