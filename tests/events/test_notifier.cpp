@@ -9,6 +9,8 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QHeaderView>
+#include <QTreeWidget>
 #include <QThread>
 #include <QToolButton>
 #include <QTabBar>
@@ -185,15 +187,22 @@ TEST(EventsNotifier, ReportsWithoutASinkAreDropped)
     EXPECT_EQ(notifier->Release(), 0u);
 }
 
-TEST_F(EventsTest, NonCheckableButtonsReportNothing)
+TEST_F(EventsTest, ControlsOutsideTheirReportsSayNothing)
 {
     QCheckBox check;
     check.setCheckable(false);
-    QToolButton tool;
+    QToolButton tool;  // not checkable
+    QHeaderView loose(Qt::Horizontal);
+    QTreeWidget tree;  // its header's parent is no table
+    tree.setHeaderLabels({"a", "b"});
     ASSERT_EQ(SubscribeFromHost(&check, CheckBoxKind), S_OK);
     ASSERT_EQ(SubscribeFromHost(&tool, ToolButtonKind), S_OK);
+    ASSERT_EQ(SubscribeFromHost(&loose, HeaderViewKind), S_OK);
+    ASSERT_EQ(SubscribeFromHost(tree.header(), HeaderViewKind), S_OK);
     check.click();
     tool.click();
+    emit loose.sectionPressed(0);
+    emit tree.header()->sectionPressed(1);
     EXPECT_TRUE(sink->Take().empty());
 }
 
