@@ -47,7 +47,11 @@ struct IkvQtObjectsManager : public IUnknown {
     virtual HRESULT STDMETHODCALLTYPE GetTypeInfo(QObject* object, ITypeInfo** out) = 0;
 };
 
-struct IkvQtObjectController;
+// Tells whether one Qt object still exists.
+DECLARE_INTERFACE_IID(IkvQtObjectController, "46FD1EB5-2410-4DD8-8158-CEA15DA283FF")
+struct IkvQtObjectController : public IUnknown {
+    virtual VARIANT_BOOL STDMETHODCALLTYPE IsAlive() = 0;
+};
 
 DECLARE_INTERFACE_IID(IkvQtObjectsHelper, "779276B1-EA96-4E24-BEA8-5D0BB40DBFEB")
 struct IkvQtObjectsHelper : public IUnknown {

@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "HelperUtilities.h"
 #include "ObjectManager.h"
 #include "QtCustomTypeInfo.h"
 #include "Quellmar/MultiThreadTypeInfoImpl.h"
@@ -35,8 +36,28 @@ HRESULT InstanceObject(IUnknown* instance, QObject** object)
     hr = accessor->GetInstance(&p);
     accessor->Release();
     if (FAILED(hr)) return hr;
+    // Qt is called on this pointer directly: it must be a live object.
+    if (IsQObjectPointer(p) == VARIANT_FALSE) return E_INVALIDARG;
     *object = static_cast<QObject*>(p);
     return S_OK;
+}
+
+// The dispatch an object argument carries; NULL for a null VT_DISPATCH.
+IDispatch* DispatchOf(const VARIANT* argument)
+{
+    return argument->vt == VT_DISPATCH ? argument->pdispVal : argument->pvarVal->pdispVal;
+}
+
+// The Qt instance behind an exposer of the wrappers plug-in; NULL when there is none.
+void* InstanceOf(IDispatch* dispatch)
+{
+    IkvInstanceProxy* proxy = nullptr;
+    if (FAILED(dispatch->QueryInterface(IID_IkvInstanceProxy, reinterpret_cast<void**>(&proxy))) || !proxy)
+        return nullptr;
+    void* instance = nullptr;
+    if (FAILED(proxy->GetInstance(&instance))) instance = nullptr;
+    proxy->Release();
+    return instance;
 }
 
 HRESULT ContextIdOf(IUnknown* instance, int* contextId)
@@ -107,11 +128,15 @@ HRESULT CkvQtBaseMemberExposer::CheckArgument(VARIANT* argument, int handlerInde
     if (!argument) return DISP_E_TYPEMISMATCH;
     const QtTypeHandler& handler = *m_handlers[size_t(handlerIndex)];
     if (!handler.isObject) return ::VariantChangeType(argument, argument, VARIANT_ALPHABOOL, handler.vt);
-    if (argument->vt == VT_DISPATCH) return S_OK;
-    if (argument->vt == (VT_BYREF | VT_VARIANT) && argument->pvarVal && argument->pvarVal->vt == VT_DISPATCH &&
-        argument->pvarVal->pdispVal)
-        return S_OK;
-    return DISP_E_TYPEMISMATCH;
+    const bool dispatch = argument->vt == VT_DISPATCH;
+    const bool dispatchRef = argument->vt == (VT_BYREF | VT_VARIANT) && argument->pvarVal &&
+                             argument->pvarVal->vt == VT_DISPATCH && argument->pvarVal->pdispVal;
+    if (!dispatch && !dispatchRef) return DISP_E_TYPEMISMATCH;
+    // Qt dereferences the data of a value or reference parameter, and the
+    // slot of a pointer parameter: only a pointer may be null.
+    IDispatch* object = DispatchOf(argument);
+    if (!object) return handler.pointerCount > 0 ? S_OK : DISP_E_TYPEMISMATCH;
+    return InstanceOf(object) ? S_OK : DISP_E_TYPEMISMATCH;
 }
 
 HRESULT CkvQtBaseMemberExposer::CheckResult(VARIANT* result) { return result ? S_OK : DISP_E_TYPEMISMATCH; }
@@ -151,15 +176,12 @@ void* CkvQtBaseMemberExposer::ConvertArgument(VARIANT* argument, int handlerInde
         }
         return data;
     }
-    IDispatch* dispatch = argument->vt == VT_DISPATCH ? argument->pdispVal : argument->pvarVal->pdispVal;
-    if (!dispatch) return nullptr;
-    IkvInstanceProxy* proxy = nullptr;
-    if (FAILED(dispatch->QueryInterface(IID_IkvInstanceProxy, reinterpret_cast<void**>(&proxy))) || !proxy)
-        return nullptr;
-    void* instance = nullptr;
-    proxy->GetInstance(&instance);
-    proxy->Release();
-    return instance;
+    IDispatch* dispatch = DispatchOf(argument);
+    if (dispatch) return InstanceOf(dispatch);
+    // A null pointer argument: the address of a slot holding NULL.
+    if (!scratch) return nullptr;
+    std::memset(scratch->bytes, 0, sizeof scratch->bytes);
+    return scratch->bytes;
 }
 
 // ---------------------------------------------------------------- methods
@@ -367,6 +389,8 @@ HRESULT CkvQtPropertyExposer::Write(IUnknown* instance, DISPPARAMS* params)
     const int type = QMetaType::type(handler.name.toLatin1().constData());
     QVariant value(type, data);
     if (value.userType() == QMetaType::Bool) value = QVariant(value.toInt() != 0);
+    // Enumerations and flags arrive as "long", which Qt 5 refuses for them.
+    if (m_property.isEnumType()) value = QVariant(value.toInt());
     QObject* object = nullptr;
     const HRESULT hr = InstanceObject(instance, &object);
     if (FAILED(hr)) return hr;

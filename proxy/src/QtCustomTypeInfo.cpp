@@ -9,6 +9,7 @@
 
 #include <string>
 
+#include "HelperUtilities.h"
 #include "ObjectManager.h"
 
 namespace {
@@ -128,6 +129,7 @@ HRESULT CkvQtCustomTypeInfo::GetProperty(void* instance, int funcIndex, DISPPARA
     if (FAILED(hr) || !accessor) return FAILED(hr) ? hr : E_NOINTERFACE;
     void* object = nullptr;
     hr = accessor->GetInstance(&object);
+    if (SUCCEEDED(hr) && IsQObjectPointer(object) == VARIANT_FALSE) hr = E_INVALIDARG;
     if (SUCCEEDED(hr)) {
         ::VariantClear(result);
         if (funcIndex == m_className.index) {

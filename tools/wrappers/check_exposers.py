@@ -1,11 +1,14 @@
 #!/usr/bin/env python3
 """Checks the exposer table against the interface description and its own figures.
 
-check_exposers.py EXPOSERS.jsonl ZiZazovuVaru.jsonl
+check_exposers.py EXPOSERS.jsonl ZiZazovuVaru.jsonl [TYPENAMES.def]
+With TYPENAMES.def (the type-name factory's own list, lines
+KVQT_WRAPPER_TYPE(index, u"name", <Class>Exposer)) the two lists must agree.
 Exit status 0 when every check holds; otherwise each failure is printed.
 """
 import collections
 import os
+import re
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -119,11 +122,30 @@ def check(exposers, lib):
     return errors
 
 
+def check_type_names(exposers, path):
+    errors = []
+    rows = []
+    with open(path, encoding='utf-8') as f:
+        for line in f:
+            m = re.match(r'\s*KVQT_WRAPPER_TYPE\((\d+), u"((?:[^"\\]|\\.)*)", (\w+)\)', line)
+            if m:
+                rows.append((int(m.group(1)), m.group(2), m.group(3)))
+    mine = [(e['index'], e['type_name'], e['class'] + 'Exposer') for e in exposers]
+    if rows != mine:
+        diff = [(a, b) for a, b in zip(rows, mine) if a != b]
+        errors.append('%s differs from the exposer table (%d against %d rows; first difference %s)'
+                      % (os.path.basename(path), len(rows), len(mine), diff[0] if diff else 'in length'))
+    return errors
+
+
 def main():
-    if len(sys.argv) != 3:
+    if len(sys.argv) not in (3, 4):
         sys.stderr.write(__doc__)
         return 2
-    errors = check(load(sys.argv[1]), Library(sys.argv[2]))
+    exposers = load(sys.argv[1])
+    errors = check(exposers, Library(sys.argv[2]))
+    if len(sys.argv) == 4:
+        errors += check_type_names(exposers, sys.argv[3])
     for e in errors:
         print(e)
     print('%d problem(s)' % len(errors) if errors else 'exposer table: all checks hold')

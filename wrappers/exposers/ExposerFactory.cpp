@@ -1,6 +1,6 @@
 // The type-name factory's table: the 581 type names in factory order, each
 // with the creator of its exposer class.
-#include "ExposerClasses.h"
+#include "WrapperFactory.h"
 
 namespace kvqt::wrappers {
 #define KV_EXPOSER(index, cls, name, body) HRESULT CreateExposer_##cls(CBaseWrapperExposer** out) noexcept;

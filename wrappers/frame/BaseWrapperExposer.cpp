@@ -29,10 +29,13 @@ CBaseWrapperExposer::~CBaseWrapperExposer()
 HRESULT CBaseWrapperExposer::FinalConstruct()
 {
     CComPtr<Quellmar::CStubManager> registry = AcquireStubManager();
-    if (registry) {
+    if (!registry) return S_OK;  // after the exit steps: the exposer lives unregistered
+    try {
         registry->Add(static_cast<IDispatch*>(this));
-        m_pRegistry = registry.Detach();
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;  // the creation fails instead
     }
+    m_pRegistry = registry.Detach();
     return S_OK;
 }
 

@@ -3,6 +3,7 @@
 #include <winplat/dllmain.h>
 
 #include <mutex>
+#include <new>
 
 HINSTANCE g_hInstance = nullptr;
 std::atomic<ITypeLib*> g_pWrappersTypeLib{nullptr};
@@ -55,8 +56,12 @@ void TearDownStubManager()
     }
     if (!registry) return;
     // Exposers released meanwhile still find the registry and leave it.
-    registry->DisconnectAll();
-    registry->WaitForRelease();
+    try {
+        registry->DisconnectAll();
+        registry->WaitForRelease();
+    } catch (const std::bad_alloc&) {
+        // No memory for the snapshot: the remaining exposers are not waited for.
+    }
     {
         std::lock_guard<std::mutex> lock(g_stubManagerLock);
         g_pStubManager = nullptr;

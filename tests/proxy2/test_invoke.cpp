@@ -1,0 +1,197 @@
+// Methods and properties of Qt objects called through their type information.
+#include <QLabel>
+#include <QPushButton>
+#include <QSpinBox>
+
+#include "invoke_objects.h"
+#include "proxy2_fixture.h"
+
+using hostfake::FakeInstance;
+using proxy2::Bool;
+using proxy2::Dispatch;
+using proxy2::FakeInstanceProxy;
+using proxy2::Int;
+using proxy2::Text;
+using proxy2::Utf8;
+
+namespace {
+
+class InvokeTest : public proxy2::PluginTest
+{
+};
+
+}  // namespace
+
+TEST_F(InvokeTest, TextOfAButtonGoesToTheFactoryAsQString)
+{
+    QPushButton button(QStringLiteral("Press me"));
+    VARIANT result;
+    VariantInit(&result);
+    ASSERT_EQ(Call(&button, u"text", DISPATCH_PROPERTYGET, {}, &result), S_OK);
+    EXPECT_EQ(result.vt, VT_DISPATCH);
+    VariantClear(&result);
+    ASSERT_EQ(factory().calls.size(), 1u);
+    EXPECT_EQ(factory().calls[0].typeName, u"QString");
+    EXPECT_EQ(factory().calls[0].value.toString(), QStringLiteral("Press me"));
+
+    ASSERT_EQ(Call(&button, u"QtClassName", DISPATCH_PROPERTYGET, {}, &result), S_OK);
+    ASSERT_EQ(result.vt, VT_BSTR);
+    EXPECT_EQ(Utf8(result.bstrVal), "QPushButton");
+    VariantClear(&result);
+}
+
+TEST_F(InvokeTest, SlotArgumentsAreConvertedAndCounted)
+{
+    QSpinBox spin;
+    spin.setRange(0, 100);
+    int changes = 0;
+    QObject::connect(&spin, qOverload<int>(&QSpinBox::valueChanged), [&changes] { ++changes; });
+    VARIANT result;
+    VariantInit(&result);
+
+    ASSERT_EQ(Call(&spin, u"setValue", DISPATCH_METHOD, {Text(u"42")}, &result), S_OK);
+    EXPECT_EQ(spin.value(), 42);
+    EXPECT_EQ(result.vt, VT_EMPTY) << "a void slot";
+    EXPECT_EQ(changes, 1);
+
+    EXPECT_EQ(Call(&spin, u"setValue", DISPATCH_METHOD, {}, &result), DISP_E_BADPARAMCOUNT);
+    EXPECT_EQ(Call(&spin, u"setValue", DISPATCH_METHOD, {Int(1), Int(2)}, &result), DISP_E_BADPARAMCOUNT);
+    EXPECT_EQ(Call(&spin, u"setValue", DISPATCH_METHOD, {Text(u"many")}, &result), DISP_E_TYPEMISMATCH);
+    EXPECT_EQ(spin.value(), 42);
+    EXPECT_EQ(changes, 1) << "Qt is not called after a failed check";
+}
+
+TEST_F(InvokeTest, ResultsByKind)
+{
+    CallTarget target;
+    QWidget buddy;
+    target.buddyWidget = &buddy;
+    VARIANT result;
+    VariantInit(&result);
+
+    ASSERT_EQ(Call(&target, u"answer", DISPATCH_METHOD, {}, &result), S_OK);
+    EXPECT_EQ(result.vt, VT_INT);
+    EXPECT_EQ(result.intVal, 42);
+
+    result.vt = VT_I4;  // a stale value must not survive a void call
+    ASSERT_EQ(Call(&target, u"poke", DISPATCH_METHOD, {}, &result), S_OK);
+    EXPECT_EQ(result.vt, VT_EMPTY);
+    EXPECT_EQ(target.pokes, 1);
+
+    ASSERT_EQ(Call(&target, u"buddy", DISPATCH_METHOD, {}, &result), S_OK);
+    EXPECT_EQ(result.vt, VT_DISPATCH);
+    VariantClear(&result);
+    ASSERT_EQ(factory().calls.size(), 1u);
+    EXPECT_EQ(factory().calls[0].typeName, u"QWidget*");
+    EXPECT_EQ(factory().calls[0].value.value<void*>(), static_cast<void*>(&buddy));
+}
+
+TEST_F(InvokeTest, ObjectArguments)
+{
+    CallTarget target;
+    QWidget widget;
+    QWidget* slot = &widget;  // a pointer-typed wrapper yields the slot holding the pointer
+    QString text = QStringLiteral("from a wrapper");
+    auto* pointerWrapper = new FakeInstanceProxy(&slot);
+    auto* textWrapper = new FakeInstanceProxy(&text);
+    auto* notAWrapper = new hostfake::FakeWrapper;
+    VARIANT result;
+    VariantInit(&result);
+
+    ASSERT_EQ(Call(&target, u"take", DISPATCH_METHOD, {Dispatch(pointerWrapper)}, &result), S_OK);
+    EXPECT_EQ(target.taken, &widget);
+    ASSERT_EQ(Call(&target, u"take", DISPATCH_METHOD, {Dispatch(nullptr)}, &result), S_OK)
+        << "a null object is a null pointer";
+    EXPECT_EQ(target.taken, nullptr);
+    EXPECT_EQ(target.takeCalls, 2);
+
+    ASSERT_EQ(Call(&target, u"setText", DISPATCH_METHOD, {Dispatch(textWrapper)}, &result), S_OK);
+    EXPECT_EQ(target.text, text);
+
+    // What Qt would read through: refused before the call.
+    struct Refused {
+        const char* what;
+        const char16_t* method;
+        VARIANT argument;
+    } refused[] = {
+        {"null object for a reference", u"setText", Dispatch(nullptr)},
+        {"object without an instance", u"setText", Dispatch(notAWrapper)},
+        {"object without an instance for a pointer", u"take", Dispatch(notAWrapper)},
+        {"a plain value for an object", u"setText", Int(3)},
+    };
+    for (Refused& r : refused) {
+        SCOPED_TRACE(r.what);
+        EXPECT_EQ(Call(&target, r.method, DISPATCH_METHOD, {r.argument}, &result), DISP_E_TYPEMISMATCH);
+    }
+    EXPECT_EQ(target.textCalls, 1);
+    EXPECT_EQ(target.takeCalls, 2);
+
+    pointerWrapper->Release();
+    textWrapper->Release();
+    notAWrapper->Release();
+}
+
+TEST_F(InvokeTest, HostObjectsThatGiveNoLiveObjectFail)
+{
+    CallTarget target;
+    struct NotAnObject {
+        void* first = reinterpret_cast<void*>(0x10);
+        void* second = nullptr;
+    } plain;
+    auto* noAccessor = new FakeInstance(&target);
+    noAccessor->refused.push_back(IID_IHostInstanceAccessor);
+    auto* plainData = new FakeInstance(reinterpret_cast<QObject*>(&plain));
+    auto* nothing = new FakeInstance(nullptr);
+    VARIANT result;
+    VariantInit(&result);
+
+    struct Case {
+        const char* what;
+        FakeInstance* instance;
+        HRESULT expected;
+    } cases[] = {
+        {"no accessor", noAccessor, E_NOINTERFACE},
+        {"not an object", plainData, E_INVALIDARG},
+        {"null object", nothing, E_INVALIDARG},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        IUnknown* inst = static_cast<IHostInstanceAccessor*>(c.instance);
+        EXPECT_EQ(Call(&target, u"poke", DISPATCH_METHOD, {}, &result, inst), c.expected);
+        EXPECT_EQ(Call(&target, u"objectName", DISPATCH_PROPERTYGET, {}, &result, inst), c.expected);
+        EXPECT_EQ(Call(&target, u"objectName", DISPATCH_PROPERTYPUT, {Dispatch(nullptr)}, nullptr, inst),
+                  DISP_E_TYPEMISMATCH);
+        EXPECT_EQ(Call(&target, u"QtClassName", DISPATCH_PROPERTYGET, {}, &result, inst), c.expected);
+    }
+    EXPECT_EQ(target.pokes, 0);
+    for (FakeInstance* i : {noAccessor, plainData, nothing}) i->Release();
+}
+
+TEST_F(InvokeTest, PropertyPuts)
+{
+    QPushButton button;
+    QLabel label;
+    VARIANT result;
+    VariantInit(&result);
+
+    ASSERT_EQ(Call(&button, u"checkable", DISPATCH_PROPERTYPUT, {Bool(true)}, nullptr), S_OK);
+    EXPECT_TRUE(button.isCheckable());
+    ASSERT_EQ(Call(&button, u"checkable", DISPATCH_PROPERTYGET, {}, &result), S_OK);
+    EXPECT_EQ(result.vt, VT_BOOL);
+    EXPECT_EQ(result.boolVal, VARIANT_TRUE);
+
+    EXPECT_EQ(Call(&button, u"minimized", DISPATCH_PROPERTYPUT, {Bool(true)}, nullptr), DISP_E_MEMBERNOTFOUND)
+        << "a read-only property has no setter";
+    EXPECT_EQ(Call(&button, u"checkable", DISPATCH_PROPERTYPUT, {Bool(true), Bool(false)}, nullptr),
+              DISP_E_BADPARAMCOUNT);
+
+    // Enumerations and flags cross as 32-bit integers, both ways.
+    ASSERT_EQ(Call(&button, u"focusPolicy", DISPATCH_PROPERTYPUT, {Int(Qt::ClickFocus)}, nullptr), S_OK);
+    EXPECT_EQ(button.focusPolicy(), Qt::ClickFocus);
+    const int alignment = int(Qt::AlignRight | Qt::AlignBottom);
+    ASSERT_EQ(Call(&label, u"alignment", DISPATCH_PROPERTYPUT, {Int(alignment)}, nullptr), S_OK);
+    EXPECT_EQ(int(label.alignment()), alignment);
+    ASSERT_EQ(Call(&label, u"alignment", DISPATCH_PROPERTYGET, {}, &result), S_OK);
+    EXPECT_EQ(result.vt, VT_I4);
+    EXPECT_EQ(result.lVal, alignment);
+}

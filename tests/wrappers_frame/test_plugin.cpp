@@ -1,0 +1,252 @@
+// The plug-ins as the host loads them: the real kvQtWrappers for its module
+// object and unload listeners, and a fixture plug-in built from the same
+// frame with fake exposers for the exit with exposers still held.
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+#include <winplat/testing.h>
+
+#include <atlbase.h>
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "BaseOV/ModuleIntf.h"
+#include "WrappersInterfaces.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
+namespace {
+
+typedef HRESULT (*PFN_GetModuleIntf)(IUnknown** out);
+
+class Plugin
+{
+public:
+    explicit Plugin(const char* path) : path(path)
+    {
+        handle = dlopen(path, RTLD_NOW | RTLD_LOCAL);
+        if (!handle) {
+            ADD_FAILURE() << "dlopen: " << dlerror();
+            return;
+        }
+        getModuleIntf = reinterpret_cast<PFN_GetModuleIntf>(dlsym(handle, "GetModuleIntf"));
+    }
+    ~Plugin() { Unload(); }
+    void Unload()
+    {
+        if (handle) dlclose(handle);
+        handle = nullptr;
+        getModuleIntf = nullptr;
+    }
+    std::string FileName() const
+    {
+        const std::string p = path;
+        return p.substr(p.rfind('/') + 1);
+    }
+    template <class I>
+    CComPtr<I> Module()
+    {
+        CComPtr<IUnknown> module;
+        CComPtr<I> intf;
+        if (getModuleIntf && SUCCEEDED(getModuleIntf(&module)))
+            module->QueryInterface(__uuidof(I), reinterpret_cast<void**>(&intf));
+        return intf;
+    }
+
+    const char* path;
+    void* handle = nullptr;
+    PFN_GetModuleIntf getModuleIntf = nullptr;
+};
+
+// Records each unload notice as "tag:file name" plus the disconnection passes seen so far.
+class Listener final : public IModuleUnloadListener
+{
+public:
+    Listener(std::vector<std::string>* log, std::string tag, const int* passes = nullptr)
+        : log(log), tag(std::move(tag)), passes(passes)
+    {
+    }
+    STDMETHODIMP QueryInterface(REFIID, void** ppv) override
+    {
+        *ppv = nullptr;
+        return E_NOINTERFACE;
+    }
+    STDMETHODIMP_(ULONG) AddRef() override { return ULONG(++refs); }
+    STDMETHODIMP_(ULONG) Release() override
+    {
+        const long left = --refs;
+        if (left == 0) delete this;
+        return ULONG(left);
+    }
+    STDMETHODIMP OnModuleUnload(BSTR fileName, IovModuleIntf* module) override
+    {
+        std::string name;
+        for (const WCHAR* c = fileName; c && *c; ++c) name += char(*c);
+        log->push_back(tag + ":" + name + (module ? "" : ":no-module"));
+        if (passes) passesWhenTold = *passes;
+        return S_OK;
+    }
+    std::vector<std::string>* log;
+    std::string tag;
+    const int* passes;
+    int passesWhenTold = -1;
+    long refs = 1;
+};
+
+// Counts the registry's disconnection passes (each opens with this marker).
+class DisconnectPasses
+{
+public:
+    DisconnectPasses() { winplat_SetDebugOutputHook(&DisconnectPasses::Hook, this); }
+    ~DisconnectPasses() { winplat_SetDebugOutputHook(nullptr, nullptr); }
+    int count = 0;
+
+private:
+    static void Hook(const char* text, void* context)
+    {
+        if (text && std::string(text) == "OVR_INTERNAL_DISABLE_EXCEPTION") ++static_cast<DisconnectPasses*>(context)->count;
+    }
+};
+
+TEST(WrappersPlugin, OneModuleObjectWithACountedReferencePerCall)
+{
+    Plugin plugin(KVQT_WRAPPERS_PLUGIN);
+    ASSERT_NE(plugin.getModuleIntf, nullptr);
+    EXPECT_EQ(plugin.getModuleIntf(nullptr), E_POINTER);
+
+    IUnknown* first = nullptr;
+    IUnknown* second = nullptr;
+    ASSERT_EQ(plugin.getModuleIntf(&first), S_OK);
+    ASSERT_EQ(plugin.getModuleIntf(&second), S_OK);
+    EXPECT_EQ(first, second);
+    EXPECT_EQ(first->AddRef(), 4u) << "the module's own reference and one per call";
+    EXPECT_EQ(first->Release(), 3u);
+
+    CComPtr<IWrappersModule> wrappers;
+    ASSERT_EQ(first->QueryInterface(__uuidof(IWrappersModule), reinterpret_cast<void**>(&wrappers)), S_OK);
+    CComPtr<IovModuleIntf> back;
+    ASSERT_EQ(wrappers->QueryInterface(__uuidof(IovModuleIntf), reinterpret_cast<void**>(&back)), S_OK);
+    EXPECT_EQ(static_cast<IUnknown*>(back.p), first) << "IUnknown is the IovModuleIntf part";
+    CComPtr<IWrappersModule> again;
+    ASSERT_EQ(back->QueryInterface(__uuidof(IWrappersModule), reinterpret_cast<void**>(&again)), S_OK);
+    EXPECT_EQ(again.p, wrappers.p);
+    CComPtr<IUnknown> identity;
+    ASSERT_EQ(wrappers->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&identity)), S_OK);
+    EXPECT_EQ(identity.p, first);
+    void* none = reinterpret_cast<void*>(1);
+    EXPECT_EQ(first->QueryInterface(IID_IDispatch, &none), E_NOINTERFACE);
+    EXPECT_EQ(none, nullptr);
+    first->Release();
+    second->Release();
+}
+
+TEST(WrappersPlugin, EveryManagerRequestMakesANewManager)
+{
+    Plugin plugin(KVQT_WRAPPERS_PLUGIN);
+    CComPtr<IWrappersModule> module = plugin.Module<IWrappersModule>();
+    ASSERT_TRUE(module);
+    EXPECT_EQ(module->CreateWrappersManager(nullptr), E_POINTER);
+    CComPtr<IUnknown> first, second;
+    ASSERT_EQ(module->CreateWrappersManager(&first), S_OK);
+    ASSERT_EQ(module->CreateWrappersManager(&second), S_OK);
+    EXPECT_NE(first.p, second.p);
+    EXPECT_EQ(first.p->AddRef(), 2u) << "the caller holds the manager's only reference";
+    first.p->Release();
+    CComPtr<IkvQtDispatchNotificator> setter;
+    ASSERT_EQ(first->QueryInterface(__uuidof(IkvQtDispatchNotificator), reinterpret_cast<void**>(&setter)), S_OK);
+    EXPECT_EQ(static_cast<IUnknown*>(setter.p), first.p);
+    CComPtr<IWrappersManager> manager;
+    ASSERT_EQ(first->QueryInterface(__uuidof(IWrappersManager), reinterpret_cast<void**>(&manager)), S_OK);
+    // Names outside the factory are refused, whatever else is there.
+    IDispatch* out = nullptr;
+    EXPECT_EQ(manager->CreateWrapperByTypeName(u"QObject", nullptr, &out), E_NOINTERFACE);
+    EXPECT_EQ(out, nullptr);
+}
+
+TEST(WrappersPlugin, UnloadTellsListListenersThenLateListenersWithTheFileName)
+{
+    std::vector<std::string> log;
+    auto* a1 = new Listener(&log, "a1");
+    auto* a2 = new Listener(&log, "a2");
+    auto* b1 = new Listener(&log, "b1");
+    std::string fileName;
+    {
+        Plugin plugin(KVQT_WRAPPERS_PLUGIN);
+        fileName = plugin.FileName();
+        CComPtr<IovModuleIntf> module = plugin.Module<IovModuleIntf>();
+        ASSERT_TRUE(module);
+        EXPECT_EQ(module->AddLateUnloadListener(b1), S_OK);
+        EXPECT_EQ(module->AddUnloadListener(a1), S_OK);
+        EXPECT_EQ(module->AddUnloadListener(a2), S_OK);
+        EXPECT_EQ(module->AddUnloadListener(a1), E_FAIL);
+        module.Release();
+        plugin.Unload();
+    }
+    EXPECT_EQ(log, (std::vector<std::string>{"a1:" + fileName, "a2:" + fileName, "b1:" + fileName}));
+    for (Listener* l : {a1, a2, b1}) EXPECT_EQ(l->Release(), 0u) << "the module object released its listeners";
+}
+
+TEST(WrappersPlugin, UnloadWithoutModuleObjectIsQuiet)
+{
+    DisconnectPasses passes;
+    Plugin plugin(KVQT_WRAPPERS_PLUGIN);
+    plugin.Unload();
+    EXPECT_EQ(passes.count, 1) << "only the registry's exit pass";
+}
+
+// The fixture plug-in's factory maps every name to a fake exposer without levels.
+TEST(WrappersPluginExit, HeldExposerIsDisconnectedAfterTheDetachWithinTheBudget)
+{
+    DisconnectPasses passes;
+    std::vector<std::string> log;
+    auto* listener = new Listener(&log, "a", &passes.count);
+    int widget = 0;
+    {
+        Plugin plugin(KVQT_WRAPPERS_FIXTURE);
+        CComPtr<IWrappersModule> module = plugin.Module<IWrappersModule>();
+        ASSERT_TRUE(module);
+        CComPtr<IovModuleIntf> listeners;
+        ASSERT_EQ(module->QueryInterface(__uuidof(IovModuleIntf), reinterpret_cast<void**>(&listeners)), S_OK);
+        ASSERT_EQ(listeners->AddUnloadListener(listener), S_OK);
+        CComPtr<IUnknown> unknown;
+        ASSERT_EQ(module->CreateWrappersManager(&unknown), S_OK);
+        CComPtr<IWrappersManager> manager;
+        ASSERT_EQ(unknown->QueryInterface(__uuidof(IWrappersManager), reinterpret_cast<void**>(&manager)), S_OK);
+
+        // The host keeps this exposer past the unload; its memory goes with the
+        // process, as it would in the host.
+        IDispatch* kept = nullptr;
+        {
+#if defined(__SANITIZE_ADDRESS__)
+            __lsan::ScopedDisabler leaked;
+#endif
+            ASSERT_EQ(manager->CreateWrapperByTypeName(u"QWidget", &widget, &kept), S_OK);
+        }
+        CComPtr<IkvInstanceProxy> proxy;
+        ASSERT_EQ(kept->QueryInterface(__uuidof(IkvInstanceProxy), reinterpret_cast<void**>(&proxy)), S_OK);
+        void* instance = nullptr;
+        EXPECT_EQ(proxy->GetInstance(&instance), S_OK);
+        EXPECT_EQ(instance, &widget);
+        // A released exposer leaves nothing to wait for.
+        CComPtr<IDispatch> released;
+        ASSERT_EQ(manager->CreateWrapperByTypeName(u"QRect", nullptr, &released), S_OK);
+        released.Release();
+
+        proxy.Release();
+        manager.Release();
+        unknown.Release();
+        listeners.Release();
+        module.Release();
+        plugin.Unload();
+    }
+    EXPECT_EQ(listener->passesWhenTold, 0) << "listeners hear of the unload before any disconnection";
+    const int budget = 1000 / 50;  // the registry's wait, at 50 ms a cycle
+    EXPECT_GE(passes.count, 2) << "the exit pass and the wait";
+    EXPECT_LE(passes.count, budget + 2) << "one wait, not a second one in the registry's final release";
+    EXPECT_EQ(listener->Release(), 0u);
+}
+
+}  // namespace
