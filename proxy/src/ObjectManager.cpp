@@ -1,5 +1,7 @@
 #include "ObjectManager.h"
 
+#include "controls/ControlHelpers.h"
+
 #include <atlexcept.h>
 
 #include <QObject>
@@ -36,6 +38,12 @@ void ReleaseObjectsManager()
 }
 
 CkvQtBaseObjectManager::~CkvQtBaseObjectManager() = default;
+
+HRESULT CkvQtBaseObjectManager::FinalConstruct()
+{
+    // Every interface this object does not answer itself goes to the controls helper.
+    return CreateControlsHelper(static_cast<IkvQtObjectsManager*>(this), &m_pControlsHelper);
+}
 
 void CkvQtBaseObjectManager::FinalRelease()
 {

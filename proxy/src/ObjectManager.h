@@ -41,6 +41,7 @@ public:
     END_COM_MAP()
 
     ~CkvQtBaseObjectManager();
+    HRESULT FinalConstruct();
     void FinalRelease();
 
     // IkvQtObjectsManager
@@ -97,7 +98,7 @@ private:
     std::unordered_map<std::u16string, int, ClassNameHash> m_classIndex;
     bool m_initialized = false;
     IHostWrapperFactory* m_pFactory = nullptr;
-    IUnknown* m_pControlsHelper = nullptr;  // answers every IID not above; not part of this plug-in yet
+    IUnknown* m_pControlsHelper = nullptr;  // inner unknown of the aggregated controls helper
     IUnknown* m_pEventsNotifier = nullptr;
 };
 

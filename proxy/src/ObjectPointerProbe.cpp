@@ -35,6 +35,12 @@ public:
         }();
         return layout;
     }
+    // The private data of an object known to be there.
+    static const QObjectData* DataOf(void* p)
+    {
+        auto member = &DataPeek::d_ptr;
+        return (static_cast<QObject*>(p)->*member).data();
+    }
 };
 
 // Reads a pointer-sized word that the probe found readable. Not instrumented:
@@ -60,7 +66,7 @@ public:
     {
         std::lock_guard<std::mutex> lock(m_lock);
         const Entry& e = m_entries[Slot(p)];
-        return e.pointer == p && e.guard.data() == p;
+        return e.pointer == p && e.guard.data() == p && !DataPeek::DataOf(p)->wasDeleted;
     }
     void Add(void* p)
     {
@@ -95,6 +101,9 @@ VARIANT_BOOL ProbeObject(void* p)
     const void* data = ReadWord(static_cast<const char*>(p) + layout.dataInObject);
     if (!Readable(data, size_t(layout.objectInData) + sizeof(void*))) return VARIANT_FALSE;
     if (ReadWord(static_cast<const char*>(data) + layout.objectInData) != p) return VARIANT_FALSE;
+    // An object inside its destructor is no longer live (and Qt must not be
+    // asked to guard it).
+    if (static_cast<const QObjectData*>(data)->wasDeleted) return VARIANT_FALSE;
     try {
         return QObject::staticMetaObject.cast(static_cast<QObject*>(p)) ? VARIANT_TRUE : VARIANT_FALSE;
     } catch (...) {

@@ -1,5 +1,6 @@
 // The objects helper face of the object manager: names, type tests and the
 // meta-object chain of raw QObject pointers, and the liveness controllers.
+// Pointers that are no live object are refused before Qt sees them.
 #include <QMetaObject>
 #include <QObject>
 
@@ -21,19 +22,24 @@ void ClassNameToBstr(QObject* obj, BSTR* out) { *out = ClassNameOf(obj->metaObje
 
 STDMETHODIMP CkvQtBaseObjectManager::GetObjectName(QObject* obj, BSTR* out)
 {
+    if (IsQObjectPointer(obj) == VARIANT_FALSE) return *out = nullptr, E_INVALIDARG;
     ObjectNameToBstr(obj, out);
     return S_OK;
 }
 
 STDMETHODIMP CkvQtBaseObjectManager::GetClassName(QObject* obj, BSTR* out)
 {
+    if (IsQObjectPointer(obj) == VARIANT_FALSE) return *out = nullptr, E_INVALIDARG;
     ClassNameToBstr(obj, out);
     return S_OK;
 }
 
 STDMETHODIMP_(VARIANT_BOOL) CkvQtBaseObjectManager::IsQObject(void* p) { return IsQObjectPointer(p); }
 
-STDMETHODIMP_(VARIANT_BOOL) CkvQtBaseObjectManager::IsWidget(QObject* obj) { return IsWidgetObject(obj); }
+STDMETHODIMP_(VARIANT_BOOL) CkvQtBaseObjectManager::IsWidget(QObject* obj)
+{
+    return IsQObjectPointer(obj) == VARIANT_TRUE ? IsWidgetObject(obj) : VARIANT_FALSE;
+}
 
 STDMETHODIMP CkvQtBaseObjectManager::QStringToBSTR(const QString* s, BSTR* out)
 {
@@ -55,6 +61,7 @@ STDMETHODIMP CkvQtBaseObjectManager::GetMetaObjectClassName(const QMetaObject* m
 STDMETHODIMP CkvQtBaseObjectManager::GetMetaObject(QObject* obj, const QMetaObject** out)
 {
     *out = nullptr;
+    if (IsQObjectPointer(obj) == VARIANT_FALSE) return E_INVALIDARG;
     *out = obj->metaObject();
     return S_OK;
 }

@@ -93,6 +93,12 @@ void SendEventCallback(void* data)
     QCoreApplication::sendEvent(request->widget, request->event);
 }
 
+// Qt is asked only about what is a live widget; anything else fails.
+bool IsLiveWidget(QWidget* w)
+{
+    return IsQObjectPointer(w) == VARIANT_TRUE && reinterpret_cast<QObject*>(w)->isWidgetType();
+}
+
 // A relative given to the host: only plain child widgets count.
 VARIANT_BOOL PlainChildResult(QWidget* candidate, QWidget** out)
 {
@@ -153,30 +159,35 @@ bool IsPlainChildWidget(QWidget* w) { return !w->isWindow() && !w->testAttribute
 // ---------------------------------------------------------------- geometry and state
 STDMETHODIMP CkvQtBaseObjectManager::IsVisible(QWidget* w, VARIANT_BOOL* out)
 {
+    if (!IsLiveWidget(w)) return E_INVALIDARG;
     *out = w->isVisible() ? VARIANT_TRUE : VARIANT_FALSE;
     return S_OK;
 }
 
 STDMETHODIMP CkvQtBaseObjectManager::GetX(QWidget* w, int* out)
 {
+    if (!IsLiveWidget(w)) return E_INVALIDARG;
     *out = w->pos().x();
     return S_OK;
 }
 
 STDMETHODIMP CkvQtBaseObjectManager::GetY(QWidget* w, int* out)
 {
+    if (!IsLiveWidget(w)) return E_INVALIDARG;
     *out = w->pos().y();
     return S_OK;
 }
 
 STDMETHODIMP CkvQtBaseObjectManager::GetWidth(QWidget* w, int* out)
 {
+    if (!IsLiveWidget(w)) return E_INVALIDARG;
     *out = w->width();
     return S_OK;
 }
 
 STDMETHODIMP CkvQtBaseObjectManager::GetHeight(QWidget* w, int* out)
 {
+    if (!IsLiveWidget(w)) return E_INVALIDARG;
     *out = w->height();
     return S_OK;
 }
@@ -200,6 +211,7 @@ bool ScreenPosition(QWidget* w, QPoint* at)
 
 STDMETHODIMP CkvQtBaseObjectManager::GetScreenX(QWidget* w, int* out)
 {
+    if (!IsLiveWidget(w)) return E_INVALIDARG;
     QPoint at;
     if (!ScreenPosition(w, &at)) return E_FAIL;
     *out = at.x();
@@ -208,6 +220,7 @@ STDMETHODIMP CkvQtBaseObjectManager::GetScreenX(QWidget* w, int* out)
 
 STDMETHODIMP CkvQtBaseObjectManager::GetScreenY(QWidget* w, int* out)
 {
+    if (!IsLiveWidget(w)) return E_INVALIDARG;
     QPoint at;
     if (!ScreenPosition(w, &at)) return E_FAIL;
     *out = at.y();
@@ -216,18 +229,21 @@ STDMETHODIMP CkvQtBaseObjectManager::GetScreenY(QWidget* w, int* out)
 
 STDMETHODIMP CkvQtBaseObjectManager::IsEnabled(QWidget* w, VARIANT_BOOL* out)
 {
+    if (!IsLiveWidget(w)) return E_INVALIDARG;
     *out = w->isEnabled() ? VARIANT_TRUE : VARIANT_FALSE;
     return S_OK;
 }
 
 STDMETHODIMP CkvQtBaseObjectManager::HasFocus(QWidget* w, VARIANT_BOOL* out)
 {
+    if (!IsLiveWidget(w)) return E_INVALIDARG;
     *out = w->hasFocus() ? VARIANT_TRUE : VARIANT_FALSE;
     return S_OK;
 }
 
 STDMETHODIMP CkvQtBaseObjectManager::SetFocus(QWidget* w, VARIANT_BOOL focus)
 {
+    if (!IsLiveWidget(w)) return E_INVALIDARG;
     // The focus is given, never taken away.
     if (focus == VARIANT_FALSE || w->hasFocus()) return S_OK;
     QWidget* target = w;
@@ -240,7 +256,7 @@ STDMETHODIMP CkvQtBaseObjectManager::Reserved() { return S_OK; }
 STDMETHODIMP CkvQtBaseObjectManager::GetOwnWindow(QObject* obj, HWND* out)
 {
     *out = nullptr;
-    if (!obj || !obj->isWidgetType()) return E_FAIL;
+    if (!IsLiveWidget(reinterpret_cast<QWidget*>(obj))) return E_FAIL;
     auto* w = static_cast<QWidget*>(obj);
     if (w->isWindow() || w->testAttribute(Qt::WA_NativeWindow)) *out = CreatedWindowOf(w);
     return S_OK;
@@ -249,7 +265,7 @@ STDMETHODIMP CkvQtBaseObjectManager::GetOwnWindow(QObject* obj, HWND* out)
 STDMETHODIMP CkvQtBaseObjectManager::GetWindowHandle(QObject* obj, HWND* out)
 {
     *out = nullptr;
-    if (!obj || !obj->isWidgetType()) return E_FAIL;
+    if (!IsLiveWidget(reinterpret_cast<QWidget*>(obj))) return E_FAIL;
     *out = GetNativeWindowHandle(static_cast<QWidget*>(obj));
     return *out ? S_OK : E_FAIL;
 }
@@ -284,6 +300,7 @@ STDMETHODIMP CkvQtBaseObjectManager::GetMainWindow(HWND* out)
 // ---------------------------------------------------------------- relatives
 STDMETHODIMP_(VARIANT_BOOL) CkvQtBaseObjectManager::GetChildWidgets(QWidget* w, VARIANT* out)
 {
+    if (!IsLiveWidget(w)) return VARIANT_FALSE;
     ChildWidgetsRequest request{w, out, VARIANT_FALSE};
     if (!SafeExecuteInWidgetThread(w, &CollectChildWidgets, &request)) return VARIANT_FALSE;
     return request.result;
@@ -292,17 +309,20 @@ STDMETHODIMP_(VARIANT_BOOL) CkvQtBaseObjectManager::GetChildWidgets(QWidget* w, 
 STDMETHODIMP_(VARIANT_BOOL) CkvQtBaseObjectManager::ChildAt(QWidget* w, int x, int y, QWidget** out)
 {
     *out = nullptr;
+    if (!IsLiveWidget(w)) return VARIANT_FALSE;
     return PlainChildResult(w->childAt(w->mapFromGlobal(QPoint(x, y))), out);
 }
 
 STDMETHODIMP_(VARIANT_BOOL) CkvQtBaseObjectManager::GetFocusWidget(QWidget* w, QWidget** out)
 {
     *out = nullptr;
+    if (!IsLiveWidget(w)) return VARIANT_FALSE;
     return PlainChildResult(w->focusWidget(), out);
 }
 
 STDMETHODIMP_(VARIANT_BOOL) CkvQtBaseObjectManager::HasSameNameSibling(QObject* obj)
 {
+    if (IsQObjectPointer(obj) == VARIANT_FALSE) return VARIANT_FALSE;
     QObject* parent = obj->parent();
     if (!parent || !parent->isWidgetType()) return VARIANT_FALSE;
     const QString name = obj->objectName().toUpper();
@@ -315,7 +335,7 @@ STDMETHODIMP_(VARIANT_BOOL) CkvQtBaseObjectManager::HasSameNameSibling(QObject* 
 STDMETHODIMP CkvQtBaseObjectManager::GetQtIndex(QWidget* w, int* out)
 {
     *out = 1;
-    if (!reinterpret_cast<QObject*>(w)->isWidgetType()) return E_FAIL;
+    if (!IsLiveWidget(w)) return E_FAIL;
     const char* name = w->metaObject()->className();
     QWidgetList candidates;
     if (QWidget* parent = w->parentWidget()) {

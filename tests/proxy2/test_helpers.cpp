@@ -95,6 +95,15 @@ TEST_F(HelperTest, IsQObjectTellsObjectsFromOtherMemory)
         {"a meta-object", const_cast<QMetaObject*>(&QObject::staticMetaObject), VARIANT_FALSE},
     };
     for (const Case& c : cases) EXPECT_EQ(objects->IsQObject(c.p), c.expected) << c.what;
+
+    // Known live a moment ago, asked again from inside its destruction.
+    auto* dying = new QTimer;
+    VARIANT_BOOL duringDestruction = VARIANT_TRUE;
+    QObject::connect(dying, &QObject::destroyed,
+                     [&duringDestruction](QObject* o) { duringDestruction = objects->IsQObject(o); });
+    EXPECT_EQ(objects->IsQObject(dying), VARIANT_TRUE);
+    delete dying;
+    EXPECT_EQ(duringDestruction, VARIANT_FALSE);
 }
 
 TEST_F(HelperTest, IdentificationProperties)
@@ -375,4 +384,47 @@ TEST_F(HelperTest, SetFocusRunsOnTheGuiThread)
     QWidget hidden;
     auto* never = new QLineEdit(&hidden);
     EXPECT_EQ(widgets->SetFocus(never, VARIANT_TRUE), E_FAIL) << "a widget without a window cannot be reached";
+}
+
+TEST_F(HelperTest, PointersThatAreNoLiveObjectAreRefused)
+{
+    struct NotAnObject {
+        void* table = reinterpret_cast<void*>(0x20);
+        void* data = nullptr;
+    } plain;
+    QTimer timer;
+    auto* bogus = reinterpret_cast<QWidget*>(&plain);
+    auto* notAWidget = reinterpret_cast<QWidget*>(&timer);
+    for (QWidget* w : {bogus, notAWidget}) {
+        SCOPED_TRACE(w == bogus ? "plain memory" : "an object that is no widget");
+        int n = -5;
+        VARIANT_BOOL b = 7;
+        EXPECT_EQ(widgets->IsVisible(w, &b), E_INVALIDARG);
+        EXPECT_EQ(widgets->GetX(w, &n), E_INVALIDARG);
+        EXPECT_EQ(widgets->GetScreenY(w, &n), E_INVALIDARG);
+        EXPECT_EQ(widgets->IsEnabled(w, &b), E_INVALIDARG);
+        EXPECT_EQ(widgets->SetFocus(w, VARIANT_TRUE), E_INVALIDARG);
+        EXPECT_EQ(n, -5);
+        EXPECT_EQ(b, 7);
+        QWidget* out = reinterpret_cast<QWidget*>(1);
+        EXPECT_EQ(widgets->ChildAt(w, 0, 0, &out), VARIANT_FALSE);
+        EXPECT_EQ(out, nullptr);
+        VARIANT list;
+        VariantInit(&list);
+        EXPECT_EQ(widgets->GetChildWidgets(w, &list), VARIANT_FALSE);
+        EXPECT_EQ(list.vt, VT_EMPTY);
+    }
+    BSTR text = reinterpret_cast<BSTR>(1);
+    auto* object = reinterpret_cast<QObject*>(&plain);
+    EXPECT_EQ(objects->GetClassName(object, &text), E_INVALIDARG);
+    EXPECT_EQ(text, nullptr);
+    EXPECT_EQ(objects->GetObjectName(object, &text), E_INVALIDARG);
+    EXPECT_EQ(objects->IsWidget(object), VARIANT_FALSE);
+    const QMetaObject* mo = &QObject::staticMetaObject;
+    EXPECT_EQ(objects->GetMetaObject(object, &mo), E_INVALIDARG);
+    EXPECT_EQ(mo, nullptr);
+    EXPECT_EQ(widgets->HasSameNameSibling(object), VARIANT_FALSE);
+    HWND h = reinterpret_cast<HWND>(1);
+    EXPECT_EQ(widgets->GetOwnWindow(object, &h), E_FAIL);
+    EXPECT_EQ(h, nullptr);
 }
