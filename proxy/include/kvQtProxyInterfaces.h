@@ -93,6 +93,12 @@ struct IkvQtWidgetsHelper : public IUnknown {
 
 // Answered by the events notifier, a separate object.
 DECLARE_INTERFACE_IID(IkvQtEventsNotifier, "75719F05-8F5E-48E2-B193-BE4FC68FDA12")
+struct IkvQtEventsNotifier : public IUnknown {
+    virtual HRESULT STDMETHODCALLTYPE SetSink(IUnknown* sink) = 0;
+    // kind: one of the event kinds of kvQtEvents.h.
+    virtual HRESULT STDMETHODCALLTYPE Subscribe(QObject* object, const GUID* kind) = 0;
+    virtual HRESULT STDMETHODCALLTYPE UnsubscribeAll() = 0;
+};
 
 // How an exposer yields its Qt instance.
 DECLARE_INTERFACE_IID(IkvInstanceProxy, "5BC62750-0CD5-4E88-91DD-9E9A587CAD9F")

@@ -8,6 +8,8 @@
 
 #include <new>
 
+#include "events/EventsNotifier.h"
+
 namespace {
 
 CkvQtBaseObjectManager* g_objectsManager = nullptr;  // one reference
@@ -41,8 +43,11 @@ CkvQtBaseObjectManager::~CkvQtBaseObjectManager() = default;
 
 HRESULT CkvQtBaseObjectManager::FinalConstruct()
 {
-    // Every interface this object does not answer itself goes to the controls helper.
-    return CreateControlsHelper(static_cast<IkvQtObjectsManager*>(this), &m_pControlsHelper);
+    // Every interface this object does not answer itself goes to the controls
+    // helper; a manager without its helper or its notifier is not made at all.
+    const HRESULT hr = CreateControlsHelper(static_cast<IkvQtObjectsManager*>(this), &m_pControlsHelper);
+    if (FAILED(hr)) return hr;
+    return CreateEventsNotifier(&m_pEventsNotifier);
 }
 
 void CkvQtBaseObjectManager::FinalRelease()

@@ -1,0 +1,31 @@
+// How events name the items of item views: an item identifier is VT_BSTR
+// with the item's text when that text is not empty and unique among its
+// siblings, otherwise VT_I4 with its 0-based index. The collections of combo
+// boxes, tabs and tree items are the control helpers' (ControlUtilities.h).
+#pragma once
+
+#include <windows.h>
+
+#include <QString>
+
+#include "controls/ControlUtilities.h"
+
+class QAbstractItemView;
+class QHeaderView;
+class QModelIndex;
+class QTableView;
+class QTreeWidget;
+
+// Header columns of a tree widget.
+class CTreeHeaderItems : public CControlWithItems
+{
+public:
+    int GetItemCount(void* owner) override;
+    QString GetItemText(void* owner, int i) override;
+};
+
+// The number in an identifier is the visual index given.
+void GetHeaderSectionId(QHeaderView* header, int visualIndex, VARIANT* id);
+void GetListIndexId(QAbstractItemView* view, const QModelIndex& index, VARIANT* id);
+void GetTableCellIds(QTableView* table, const QModelIndex& index, VARIANT* rowId, VARIANT* columnId);
+void GetTreeHeaderId(QTreeWidget* tree, int column, VARIANT* id);
