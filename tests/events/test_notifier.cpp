@@ -8,6 +8,9 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTableWidget>
+#include <QHeaderView>
+#include <QTreeWidget>
 #include <QThread>
 #include <QToolButton>
 #include <QTabBar>
@@ -17,6 +20,7 @@
 #include <memory>
 #include <thread>
 
+#include "Quellmar/WindowThreadExecutor.h"
 #include "events_fixture.h"
 
 using namespace eventstest;
@@ -183,15 +187,22 @@ TEST(EventsNotifier, ReportsWithoutASinkAreDropped)
     EXPECT_EQ(notifier->Release(), 0u);
 }
 
-TEST_F(EventsTest, NonCheckableButtonsReportNothing)
+TEST_F(EventsTest, ControlsOutsideTheirReportsSayNothing)
 {
     QCheckBox check;
     check.setCheckable(false);
-    QToolButton tool;
+    QToolButton tool;  // not checkable
+    QHeaderView loose(Qt::Horizontal);
+    QTreeWidget tree;  // its header's parent is no table
+    tree.setHeaderLabels({"a", "b"});
     ASSERT_EQ(SubscribeFromHost(&check, CheckBoxKind), S_OK);
     ASSERT_EQ(SubscribeFromHost(&tool, ToolButtonKind), S_OK);
+    ASSERT_EQ(SubscribeFromHost(&loose, HeaderViewKind), S_OK);
+    ASSERT_EQ(SubscribeFromHost(tree.header(), HeaderViewKind), S_OK);
     check.click();
     tool.click();
+    emit loose.sectionPressed(0);
+    emit tree.header()->sectionPressed(1);
     EXPECT_TRUE(sink->Take().empty());
 }
 
@@ -223,4 +234,74 @@ TEST_F(EventsTest, HostSubscribingWhileControlsDieOnTheGuiThread)
     stop = true;
     host.join();
     for (const Report& r : sink->Take()) EXPECT_EQ(r.eventId, ValueChangedEvent);
+}
+
+namespace {
+
+// A host that unsubscribes everything from inside its first report.
+class UnsubscribingSink : public RecordingSink
+{
+public:
+    STDMETHODIMP OnEvent(QObject* sender, const GUID* kind, const GUID* eventId, VARIANT value,
+                         LONG_PTR extra) override
+    {
+        RecordingSink::OnEvent(sender, kind, eventId, value, extra);
+        if (notifier) notifier->UnsubscribeAll();
+        return S_OK;
+    }
+    IkvQtEventsNotifier* notifier = nullptr;  // not counted
+};
+
+}  // namespace
+
+// The reporting listener is deleted while its own slot or filter is on the stack.
+TEST_F(EventsTest, SinkUnsubscribingInsideAReport)
+{
+    auto* reentrant = new UnsubscribingSink;
+    reentrant->notifier = notifier;
+    ASSERT_EQ(notifier->SetSink(reentrant), S_OK);
+
+    QTableWidget table(2, 2);
+    QTabWidget tabs;
+    tabs.addTab(new QWidget, "One");
+    tabs.show();
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_EQ(SubscribeFromHost(&table, TableWidgetKind), S_OK);
+        ASSERT_EQ(SubscribeFromHost(&tabs, TabWidgetKind), S_OK);
+        if (round == 0) {
+            emit table.clicked(table.model()->index(1, 1));
+        } else {
+            QMouseEvent press(QEvent::MouseButtonPress, tabs.tabBar()->tabRect(0).center(), Qt::LeftButton,
+                              Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(tabs.tabBar(), &press);
+        }
+        EXPECT_EQ(reentrant->Take().size(), 1u);
+        EXPECT_EQ(impl->ListenerCount(), 0u);
+    }
+    reentrant->notifier = nullptr;
+    ASSERT_EQ(notifier->SetSink(sink), S_OK);
+    reentrant->Release();
+}
+
+// A combo box's listener is made on its GUI thread; when that thread does not
+// answer, Subscribe fails and no listener turns up later.
+TEST_F(EventsTest, FilterSubscribeFailsWhileTheGuiThreadIsBlocked)
+{
+    QComboBox combo;
+    combo.addItem("x");
+    combo.show();
+    QCoreApplication::processEvents();
+    const DWORD savedSlice = Quellmar::g_windowThreadWaitSlice;
+    Quellmar::g_windowThreadWaitSlice = 200;
+    HRESULT hr = E_UNEXPECTED;
+    std::thread host([&] { hr = notifier->Subscribe(&combo, &ComboBoxKind); });
+    host.join();  // the GUI thread pumps nothing meanwhile
+    Quellmar::g_windowThreadWaitSlice = savedSlice;
+    EXPECT_EQ(hr, E_FAIL);
+
+    exectest::PumpUntil([] { return false; }, 100);
+    EXPECT_EQ(impl->ListenerCount(), 0u);
+    QMouseEvent press(QEvent::MouseButtonPress, QPoint(2, 2), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&combo, &press);
+    EXPECT_TRUE(sink->Take().empty());
 }
