@@ -207,12 +207,12 @@ template <> std::string FromUtf16<char>(const std::u16string& s) { return Narrow
 
 // snprintf of one conversion whose argument was already fetched.
 template <class T>
-std::string CFormat(const std::string& spec, T value)
+std::string CFormat(const std::string& fmt, T value)
 {
-    int n = std::snprintf(nullptr, 0, spec.c_str(), value);
+    int n = std::snprintf(nullptr, 0, fmt.c_str(), value);
     if (n < 0) return {};
     std::string out(size_t(n) + 1, '\0');
-    std::snprintf(out.data(), out.size(), spec.c_str(), value);
+    std::snprintf(out.data(), out.size(), fmt.c_str(), value);
     out.resize(size_t(n));
     return out;
 }
