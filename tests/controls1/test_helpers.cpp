@@ -95,6 +95,9 @@ TEST(ControlsHelper, BadPointersAreRefused)
     EXPECT_EQ(spin->GetValue(nullptr, &out), E_POINTER);
     EXPECT_EQ(spin->GetValue(reinterpret_cast<QWidget*>(zeros), &out), E_POINTER);  // no virtual table
     EXPECT_EQ(spin->GetValue(reinterpret_cast<QWidget*>(uintptr_t(0x10)), &out), E_POINTER);
+    const void* table[4] = {reinterpret_cast<void*>(uintptr_t(0x18)), nullptr, nullptr, nullptr};
+    const void* fake[2] = {table, nullptr};  // readable, with a table whose first entry is no code
+    EXPECT_EQ(spin->GetValue(reinterpret_cast<QWidget*>(fake), &out), E_POINTER);
     EXPECT_EQ(spin->GetValue(&label, &out), E_INVALIDARG);  // not a spin box
     EXPECT_EQ(spin->SetValue(&label, 3), E_INVALIDARG);
     EXPECT_EQ(out, 7);

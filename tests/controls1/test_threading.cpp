@@ -11,6 +11,7 @@
 #include <QDateTimeEdit>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
+#include <QMenu>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
@@ -202,7 +203,27 @@ TEST(ChangeThreadBlocked, GivesUpAfterOneSliceAndNeverLands)
         ASSERT_TRUE(QObject::connect(c.emitter(widgets.back()), c.signal, recorders.back().get(), SLOT(hit())));
     }
 
-    std::vector<HRESULT> results(cases.size(), E_UNEXPECTED);
+    // Reads that need the GUI thread too: child lists, layout, the popup view.
+    new QMenu(&window.top);
+    IkvQtViewPortProviderHelper* calendarView = nullptr;
+    IkvQtBaseItemsWidgetHelper* comboItems = nullptr;
+    Get<IkvQtCalendarWidgetHelper>()->QueryInterface(IID_IkvQtViewPortProviderHelper,
+                                                     reinterpret_cast<void**>(&calendarView));
+    Get<IkvQtComboBoxHelper>()->QueryInterface(IID_IkvQtBaseItemsWidgetHelper, reinterpret_cast<void**>(&comboItems));
+    ASSERT_TRUE(calendarView && comboItems);
+    QMenu* menu = reinterpret_cast<QMenu*>(&window);
+    QObject* viewport = &window.top;
+    int count = 5, x = 5, y = 5, width = 5, height = 5;
+    VARIANT_BOOL visible = VARIANT_TRUE;
+    const std::vector<std::function<HRESULT()>> reads = {
+        [&] { return Get<IkvQtControlHelper>()->GetPopupMenu(&window.top, &menu); },
+        [&] { return calendarView->GetViewPort(widgets[7], 0, &viewport); },
+        [&] { return Get<IkvQtTabWidgetHelper>()->GetTabRect(widgets[9], 0, &x, &y, &width, &height); },
+        [&] { return comboItems->GetItemCount(widgets[10], &count); },
+        [&] { return Get<IkvQtComboBoxHelper>()->IsDropDownVisible(widgets[10], &visible); },
+    };
+
+    std::vector<HRESULT> results(cases.size(), E_UNEXPECTED), readResults(reads.size(), E_UNEXPECTED);
     std::vector<double> seconds(cases.size(), 0);
     std::vector<std::thread> hosts;
     for (size_t i = 0; i < cases.size(); ++i) {
@@ -213,7 +234,16 @@ TEST(ChangeThreadBlocked, GivesUpAfterOneSliceAndNeverLands)
             seconds[i] = timer.elapsed() / 1000.0;
         });
     }
+    for (size_t i = 0; i < reads.size(); ++i) hosts.emplace_back([&, i] { readResults[i] = reads[i](); });
     for (std::thread& host : hosts) host.join();  // the GUI thread is blocked right here
+    calendarView->Release();
+    comboItems->Release();
+    for (size_t i = 0; i < reads.size(); ++i) EXPECT_EQ(readResults[i], E_FAIL) << "read " << i;
+    EXPECT_EQ(menu, nullptr);
+    EXPECT_EQ(viewport, nullptr);
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(visible, VARIANT_FALSE);
+    EXPECT_EQ(width, -1);
 
     Pump(300);
     for (size_t i = 0; i < cases.size(); ++i) {

@@ -69,6 +69,10 @@ TEST(Exposers, EveryTypeNameMakesItsClassWithItsLevelsAndLeavesNoTrace)
         EXPECT_EQ(proxy->GetInstance(&got), S_OK);
         EXPECT_EQ(got, &instance);
         proxy.Release();
+        // Attached: free-threaded through the aggregated marshaler.
+        CComPtr<IUnknown> marshal;
+        EXPECT_EQ(raw->QueryInterface(IID_IMarshal, reinterpret_cast<void**>(&marshal)), S_OK);
+        marshal.Release();
 
         EXPECT_EQ(raw->Release(), 0u);
         EXPECT_EQ(RegisteredCount(), registered);
@@ -102,8 +106,13 @@ TEST(Exposers, ChainsNamedInTheirOwnRight)
         {u"QActionGroup", {"QActionGroup"}},
     };
     for (const Case& c : cases) {
-        CComPtr<IDispatch> e = MakeExposer(c.typeName);
+        CComPtr<IDispatch> e = MakeExposer(c.typeName);  // a null instance is bound like any other
         ASSERT_TRUE(e);
+        CComPtr<IkvInstanceProxy> proxy;
+        ASSERT_EQ(e->QueryInterface(__uuidof(IkvInstanceProxy), reinterpret_cast<void**>(&proxy)), S_OK);
+        void* instance = reinterpret_cast<void*>(1);
+        EXPECT_EQ(proxy->GetInstance(&instance), S_OK);
+        EXPECT_EQ(instance, nullptr);
         UINT count = 0;
         e->GetTypeInfoCount(&count);
         ASSERT_EQ(count, c.levels.size());

@@ -3,11 +3,35 @@
 // in slot 7 + k of that class.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <map>
+#include <set>
 
 #include "dispatch_support.h"
 
 using namespace dispatch_test;
+
+namespace {
+
+// The members that families write by hand (classes/<family>/members.list):
+// their own tests call them; here only their names are resolved.
+std::set<std::string> HandWrittenMembers()
+{
+    std::set<std::string> names;
+    for (const auto& dir : std::filesystem::directory_iterator(KVQT_WRAPPER_CLASSES_DIR)) {
+        std::ifstream list(dir.path() / "members.list");
+        for (std::string line; std::getline(list, line);) {
+            line = line.substr(0, line.find('#'));
+            const auto first = line.find_first_not_of(" \t\r");
+            if (first == std::string::npos) continue;
+            names.insert(line.substr(first, line.find_last_not_of(" \t\r") + 1 - first));
+        }
+    }
+    return names;
+}
+
+}  // namespace
 
 TEST(WrapperMethods, EveryNameResolvesAndEveryDispidReachesItsMember)
 {
@@ -25,7 +49,9 @@ TEST(WrapperMethods, EveryNameResolvesAndEveryDispidReachesItsMember)
     for (const ChainRow& row : Chains())
         if (row.levels.back() == row.cls) ownInOrder.push_back(&row);
 
+    const std::set<std::string> handWritten = HandWrittenMembers();
     int reached = 0;
+    int resolvedOnly = 0;
     std::vector<std::string> wrong;
     for (unsigned w = 0; w < ownInOrder.size(); ++w) {
         auto it = byClass.find(w);
@@ -36,6 +62,10 @@ TEST(WrapperMethods, EveryNameResolvesAndEveryDispidReachesItsMember)
             DISPID id = 0;
             if (IdOfName(e, m->name, &id) != S_OK || id != m->dispid) {
                 wrong.push_back(std::string(m->name) + ": name");
+                continue;
+            }
+            if (handWritten.count(m->name)) {
+                ++resolvedOnly;
                 continue;
             }
             ForgetMemberCall();
@@ -50,6 +80,7 @@ TEST(WrapperMethods, EveryNameResolvesAndEveryDispidReachesItsMember)
             ++reached;
         }
     }
-    EXPECT_EQ(reached, 7229);
+    EXPECT_EQ(resolvedOnly, int(handWritten.size()));
+    EXPECT_EQ(reached + resolvedOnly, 7229);
     EXPECT_TRUE(wrong.empty()) << wrong.size() << " wrong, first: " << wrong.front();
 }

@@ -16,11 +16,14 @@ QModelIndex ComboIndex(QComboBox* combo, int index)
 
 bool IsValidIndex(const QModelIndex& index) { return index.row() >= 0 && index.column() >= 0 && index.model(); }
 
-// The combo box makes its popup view on first need; that must happen on its own thread.
-bool EnsurePopupView(QComboBox* combo)
+// The combo box makes its popup view on first need; that must happen on its
+// own thread. NULL when that thread could not be reached.
+QAbstractItemView* PopupView(QComboBox* combo)
 {
-    auto step = [combo] { combo->view(); };
-    return RunInWindowThreadOf(combo, step);
+    QAbstractItemView* view = nullptr;
+    auto step = [combo, &view] { view = combo->view(); };
+    RunInWindowThreadOf(combo, step);
+    return view;
 }
 
 bool TryPopupVisible(QComboBox* combo, bool* visible)
@@ -63,8 +66,7 @@ STDMETHODIMP CkvQtComboBoxHelper::GetItemRect(QWidget* combo, int index, int* x,
     *x = *y = *width = *height = 0;
     const QModelIndex m = ComboIndex(c, index);
     if (!IsValidIndex(m)) return S_OK;
-    if (!EnsurePopupView(c)) return E_FAIL;
-    QAbstractItemView* view = c->view();
+    QAbstractItemView* view = PopupView(c);
     if (!view) return E_FAIL;
     QRect rect;
     auto step = [view, &m, &rect] { rect = view->visualRect(m); };
@@ -85,9 +87,8 @@ STDMETHODIMP CkvQtComboBoxHelper::ScrollToItem(QWidget* combo, int index)
     if (FAILED(hr)) return hr;
     const QModelIndex m = ComboIndex(c, index);
     if (!IsValidIndex(m)) return S_OK;
-    if (!EnsurePopupView(c)) return E_FAIL;
-    QAbstractItemView* view = c->view();
-    if (!view) return S_OK;
+    QAbstractItemView* view = PopupView(c);
+    if (!view) return E_FAIL;
     auto step = [view, &m] { view->scrollTo(m, QAbstractItemView::EnsureVisible); };
     return RunInWindowThreadOf(view, step) ? S_OK : E_FAIL;
 }
@@ -122,8 +123,7 @@ STDMETHODIMP CkvQtComboBoxHelper::GetViewPort(QWidget* combo, int part, QObject*
     if (!Writable(out)) return E_POINTER;
     *out = nullptr;
     if (part != 0) return E_FAIL;
-    if (!EnsurePopupView(c)) return E_FAIL;
-    QAbstractItemView* view = c->view();
+    QAbstractItemView* view = PopupView(c);
     if (!view) return E_FAIL;
     *out = view->viewport();
     return S_OK;

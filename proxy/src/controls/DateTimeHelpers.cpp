@@ -41,13 +41,18 @@ STDMETHODIMP CkvQtCalendarWidgetHelper::GetViewPort(QWidget* calendar, int, QObj
     if (FAILED(hr)) return hr;
     if (!Writable(out)) return E_POINTER;
     *out = nullptr;
-    for (QObject* child : c->children()) {
-        if (QTableView* view = qobject_cast<QTableView*>(child)) {
-            *out = view->viewport();
-            return S_OK;
+    QWidget* viewport = nullptr;
+    auto step = [c, &viewport] {
+        for (QObject* child : c->children()) {
+            if (QTableView* view = qobject_cast<QTableView*>(child)) {
+                viewport = view->viewport();
+                return;
+            }
         }
-    }
-    return E_FAIL;
+    };
+    if (!RunInWindowThreadOf(c, step) || !viewport) return E_FAIL;
+    *out = viewport;
+    return S_OK;
 }
 
 // ---------------------------------------------------------------- date-time edit
@@ -102,16 +107,23 @@ STDMETHODIMP CkvQtDateTimeEditHelper::GetViewPort(QWidget* edit, int, QObject** 
     if (!Writable(out)) return E_POINTER;
     *out = nullptr;
     // The popup holding the calendar exists only once the edit has shown it.
-    for (QObject* child : e->children()) {
-        if (!child->metaObject() || qstrcmp(child->metaObject()->className(), "QCalendarPopup") != 0) continue;
-        if (!child->isWidgetType()) return S_OK;
-        for (QObject* grandChild : child->children()) {
-            if (QCalendarWidget* calendar = qobject_cast<QCalendarWidget*>(grandChild)) {
-                *out = calendar;
-                return S_OK;
+    QObject* found = nullptr;
+    HRESULT result = S_OK;
+    auto step = [e, &found, &result] {
+        for (QObject* child : e->children()) {
+            if (!child->metaObject() || qstrcmp(child->metaObject()->className(), "QCalendarPopup") != 0) continue;
+            if (!child->isWidgetType()) return;
+            result = E_FAIL;
+            for (QObject* grandChild : child->children()) {
+                if ((found = qobject_cast<QCalendarWidget*>(grandChild))) {
+                    result = S_OK;
+                    return;
+                }
             }
+            return;
         }
-        return E_FAIL;
-    }
-    return S_OK;
+    };
+    if (!RunInWindowThreadOf(e, step)) return E_FAIL;
+    *out = found;
+    return result;
 }

@@ -40,8 +40,10 @@ HRESULT TargetOf(const void* p, W** target)
 {
     *target = nullptr;
     if (!Readable(p, sizeof(QObject))) return E_POINTER;
-    const void* table = *static_cast<const void* const*>(p);
-    if (!Readable(table, 4 * sizeof(void*))) return E_POINTER;
+    // The first slot of a QObject's table is metaObject(), which the cast calls.
+    const void* const* table = *static_cast<const void* const* const*>(p);
+    if (!Readable(table, 4 * sizeof(void*)) || ::IsBadCodePtr(reinterpret_cast<FARPROC>(const_cast<void*>(table[0]))))
+        return E_POINTER;
     *target = qobject_cast<W*>(static_cast<QObject*>(const_cast<void*>(p)));
     return *target ? S_OK : E_INVALIDARG;
 }
@@ -70,6 +72,17 @@ bool RunInWindowThreadOf(QWidget* w, Step& step)
     }
     Quellmar::WindowThreadCallback callback = [](void* data) { (*static_cast<Step*>(data))(); };
     return Quellmar::ExecuteInWindowThread(reinterpret_cast<HWND>(id), callback, &step) != 0;
+}
+
+// The same for any object: the thread of its nearest widget; an object
+// outside every widget is read where the call comes.
+template <class Step>
+bool RunInThreadOf(QObject* o, Step& step)
+{
+    for (QObject* p = o; p; p = p->parent())
+        if (p->isWidgetType()) return RunInWindowThreadOf(static_cast<QWidget*>(p), step);
+    step();
+    return true;
 }
 
 // Getter of a W: out = get(w) on the calling thread.

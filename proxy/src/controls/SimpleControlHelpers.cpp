@@ -37,7 +37,17 @@ QMenu* FindPopupMenu(QObject* object)
 // ---------------------------------------------------------------- any widget
 STDMETHODIMP CkvQtControlHelper::GetPopupMenu(QObject* object, QMenu** out)
 {
-    return ReadOn<QObject>(object, out, [](QObject* o) { return FindPopupMenu(o); });
+    QObject* o = nullptr;
+    const HRESULT hr = TargetOf(object, &o);
+    if (FAILED(hr)) return hr;
+    if (!Writable(out)) return E_POINTER;
+    *out = nullptr;
+    // The children are walked where they are made.
+    QMenu* menu = nullptr;
+    auto step = [o, &menu] { menu = FindPopupMenu(o); };
+    if (!RunInThreadOf(o, step)) return E_FAIL;
+    *out = menu;
+    return S_OK;
 }
 
 STDMETHODIMP CkvQtControlHelper::GetParentWidget(QWidget* widget, QWidget** out)

@@ -8,6 +8,18 @@
 
 using namespace controls;
 
+namespace {
+
+// The tab bar, looked for on the tab widget's GUI thread; false when that did not run.
+bool TabBarOf(QTabWidget* tabs, QTabBar** bar)
+{
+    *bar = nullptr;
+    auto step = [tabs, bar] { *bar = qobject_cast<QTabBar*>(FindTabBar(tabs)); };
+    return RunInWindowThreadOf(tabs, step);
+}
+
+}  // namespace
+
 // ---------------------------------------------------------------- tab widget
 STDMETHODIMP CkvQtTabWidgetHelper::GetTabCount(QWidget* tabs, int* out)
 {
@@ -39,8 +51,8 @@ STDMETHODIMP CkvQtTabWidgetHelper::GetTabRect(QWidget* tabs, int index, int* x, 
     *y = 0;
     *width = -1;
     *height = -1;
-    QTabBar* bar = qobject_cast<QTabBar*>(FindTabBar(t));
-    if (!bar) return E_FAIL;
+    QTabBar* bar = nullptr;
+    if (!TabBarOf(t, &bar) || !bar) return E_FAIL;
     QRect rect;
     auto step = [bar, index, &rect] { rect = bar->tabRect(index); };
     if (!RunInWindowThreadOf(bar, step)) return E_FAIL;
@@ -60,22 +72,24 @@ STDMETHODIMP CkvQtTabWidgetHelper::SetCurrentIndex(QWidget* tabs, int index, VAR
     if (FAILED(hr)) return hr;
     if (!Writable(changed)) return E_POINTER;
     *changed = VARIANT_FALSE;
-    QTabBar* bar = qobject_cast<QTabBar*>(FindTabBar(t));
-    if (!bar) return E_FAIL;
-    // The current tab shown whole: nothing to do.
-    if (index == t->currentIndex() && bar->width() >= bar->tabRect(index).width()) return S_OK;
-    // Without visible scroll buttons the host reaches the tab by a click.
-    QToolButton* scrollButton = nullptr;
-    for (QObject* child : bar->children())
-        if ((scrollButton = qobject_cast<QToolButton*>(child))) break;
-    if (!scrollButton || !scrollButton->isVisible()) return S_OK;
-    bool selected = false;
-    auto step = [t, index, &selected] {
+    // One step on the GUI thread looks at the tab bar and, when the host
+    // cannot simply click the tab, selects it.
+    bool hasBar = false, selected = false;
+    auto step = [t, index, &hasBar, &selected] {
+        QTabBar* bar = qobject_cast<QTabBar*>(FindTabBar(t));
+        if (!(hasBar = bar != nullptr)) return;
+        // The current tab shown whole: nothing to do.
+        if (index == t->currentIndex() && bar->width() >= bar->tabRect(index).width()) return;
+        // Without visible scroll buttons the host reaches the tab by a click.
+        QToolButton* scrollButton = nullptr;
+        for (QObject* child : bar->children())
+            if ((scrollButton = qobject_cast<QToolButton*>(child))) break;
+        if (!scrollButton || !scrollButton->isVisible()) return;
         const int before = t->currentIndex();
         t->setCurrentIndex(index);
         selected = before != index && t->currentIndex() == index;
     };
-    if (!RunInWindowThreadOf(t, step)) return E_FAIL;
+    if (!RunInWindowThreadOf(t, step) || !hasBar) return E_FAIL;
     *changed = selected ? VARIANT_TRUE : VARIANT_FALSE;
     return S_OK;
 }
@@ -88,7 +102,9 @@ STDMETHODIMP CkvQtTabWidgetHelper::GetViewPort(QWidget* tabs, int part, QObject*
     if (!Writable(out)) return E_POINTER;
     *out = nullptr;
     if (part != 0) return E_FAIL;
-    *out = FindTabBar(t);
+    QTabBar* bar = nullptr;
+    if (!TabBarOf(t, &bar)) return E_FAIL;
+    *out = bar;
     return S_OK;
 }
 

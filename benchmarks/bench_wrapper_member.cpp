@@ -1,0 +1,145 @@
+// One wrapper member called the way a script calls it (exposer, level,
+// ITypeInfo::Invoke, member, Qt) against the same Qt call made directly.
+#include <benchmark/benchmark.h>
+#include <dlfcn.h>
+
+#include <windows.h>
+#include <oleauto.h>
+#include <atlbase.h>
+
+#include <QtCore/QString>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "WrappersInterfaces.h"
+
+namespace {
+
+using PFN_GetModuleIntf = HRESULT (*)(IUnknown**);
+
+IWrappersManager* Manager()
+{
+    static IWrappersManager* manager = [] {
+        void* handle = dlopen(KVQT_WRAPPERS_PLUGIN, RTLD_NOW | RTLD_LOCAL);
+        if (!handle) {
+            std::fprintf(stderr, "dlopen: %s\n", dlerror());
+            std::abort();
+        }
+        auto getModuleIntf = reinterpret_cast<PFN_GetModuleIntf>(dlsym(handle, "GetModuleIntf"));
+        CComPtr<IUnknown> module;
+        getModuleIntf(&module);
+        CComPtr<IWrappersModule> wrappers;
+        module->QueryInterface(__uuidof(IWrappersModule), reinterpret_cast<void**>(&wrappers));
+        CComPtr<IUnknown> unknown;
+        wrappers->CreateWrappersManager(&unknown);
+        IWrappersManager* m = nullptr;
+        unknown->QueryInterface(__uuidof(IWrappersManager), reinterpret_cast<void**>(&m));
+        return m;
+    }();
+    return manager;
+}
+
+DISPID IdOf(IDispatch* d, const char16_t* name)
+{
+    LPOLESTR names[] = {const_cast<LPOLESTR>(name)};
+    DISPID id = 0;
+    d->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id);
+    return id;
+}
+
+// A scalar result: the size of a string.
+void BM_MemberSize(benchmark::State& state)
+{
+    QString text("abcdef");
+    CComPtr<IDispatch> s;
+    Manager()->CreateWrapperByTypeName(u"QString", &text, &s);
+    const DISPID id = IdOf(s, u"QString_size");
+    DISPPARAMS none = {nullptr, nullptr, 0, 0};
+    for (auto _ : state) {
+        VARIANT result;
+        VariantInit(&result);
+        s->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &none, &result, nullptr, nullptr);
+        benchmark::DoNotOptimize(result.intVal);
+    }
+}
+BENCHMARK(BM_MemberSize);
+
+void BM_DirectSize(benchmark::State& state)
+{
+    QString text("abcdef");
+    QString* volatile p = &text;
+    for (auto _ : state) benchmark::DoNotOptimize(p->size());
+}
+BENCHMARK(BM_DirectSize);
+
+// A string argument and a value result: a new exposer over a heap copy.
+void BM_MemberCompareWithString(benchmark::State& state)
+{
+    QString text("abc");
+    QString tail("d");
+    CComPtr<IDispatch> s, t;
+    Manager()->CreateWrapperByTypeName(u"QString", &text, &s);
+    Manager()->CreateWrapperByTypeName(u"QString", &tail, &t);
+    const DISPID id = IdOf(s, u"QString_compare_6");
+    VARIANT arg;
+    VariantInit(&arg);
+    arg.vt = VT_DISPATCH;
+    arg.pdispVal = t;
+    DISPPARAMS params = {&arg, nullptr, 1, 0};
+    for (auto _ : state) {
+        VARIANT result;
+        VariantInit(&result);
+        s->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params, &result, nullptr, nullptr);
+        benchmark::DoNotOptimize(result.intVal);
+    }
+}
+BENCHMARK(BM_MemberCompareWithString);
+
+void BM_DirectCompare(benchmark::State& state)
+{
+    QString text("abc");
+    QString tail("d");
+    QString* volatile p = &text;
+    for (auto _ : state) benchmark::DoNotOptimize(p->compare(tail));
+}
+BENCHMARK(BM_DirectCompare);
+
+void BM_MemberToUpper(benchmark::State& state)
+{
+    QString text("abcdef");
+    CComPtr<IDispatch> s;
+    Manager()->CreateWrapperByTypeName(u"QString", &text, &s);
+    const DISPID id = IdOf(s, u"QString_toUpper");
+    DISPPARAMS none = {nullptr, nullptr, 0, 0};
+    for (auto _ : state) {
+        VARIANT result;
+        VariantInit(&result);
+        s->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &none, &result, nullptr, nullptr);
+        // The copy is the script's; give it back so the run does not grow.
+        CComPtr<IkvInstanceProxy> proxy;
+        result.pdispVal->QueryInterface(__uuidof(IkvInstanceProxy), reinterpret_cast<void**>(&proxy));
+        void* copy = nullptr;
+        proxy->GetInstance(&copy);
+        proxy.Release();
+        VariantClear(&result);
+        delete static_cast<QString*>(copy);
+    }
+}
+BENCHMARK(BM_MemberToUpper);
+
+void BM_DirectToUpper(benchmark::State& state)
+{
+    QString text("abcdef");
+    QString* volatile p = &text;
+    for (auto _ : state) {
+        QString* copy = new QString(p->toUpper());
+        benchmark::DoNotOptimize(copy);
+        delete copy;
+    }
+}
+BENCHMARK(BM_DirectToUpper);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,141 @@
+#include "member_fixture.h"
+
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+#include <sanitizer/lsan_interface.h>
+
+#include <QtCore/QString>
+
+#include <vector>
+
+namespace members_test {
+namespace {
+
+using PFN_GetModuleIntf = HRESULT (*)(IUnknown**);
+
+struct Plugin {
+    void* handle = nullptr;
+    CComPtr<IWrappersManager> manager;
+    Plugin()
+    {
+        handle = dlopen(KVQT_WRAPPERS_PLUGIN, RTLD_NOW | RTLD_LOCAL);
+        if (!handle) {
+            ADD_FAILURE() << "dlopen: " << dlerror();
+            return;
+        }
+        auto getModuleIntf = reinterpret_cast<PFN_GetModuleIntf>(dlsym(handle, "GetModuleIntf"));
+        if (!getModuleIntf) return;
+        CComPtr<IUnknown> module;
+        if (FAILED(getModuleIntf(&module)) || !module) return;
+        CComPtr<IWrappersModule> wrappers;
+        module->QueryInterface(__uuidof(IWrappersModule), reinterpret_cast<void**>(&wrappers));
+        if (!wrappers) return;
+        CComPtr<IUnknown> unknown;
+        wrappers->CreateWrappersManager(&unknown);
+        if (unknown) unknown->QueryInterface(__uuidof(IWrappersManager), reinterpret_cast<void**>(&manager));
+    }
+};
+
+Plugin& ThePlugin()
+{
+    // Kept loaded for the whole run: exposers handed out refer to it.
+    static Plugin* plugin = new Plugin;
+    return *plugin;
+}
+
+VARIANT Make(VARTYPE vt)
+{
+    VARIANT v;
+    VariantInit(&v);
+    v.vt = vt;
+    return v;
+}
+
+}  // namespace
+
+IWrappersManager* Manager() { return ThePlugin().manager; }
+
+void SetNotificator(IUnknown* notificator)
+{
+    CComPtr<IkvQtDispatchNotificator> n;
+    Manager()->QueryInterface(__uuidof(IkvQtDispatchNotificator), reinterpret_cast<void**>(&n));
+    ASSERT_TRUE(n);
+    ASSERT_EQ(n->SetDispatchNotificator(notificator), S_OK);
+}
+
+CComPtr<IDispatch> Make(const char16_t* typeName, void* instance)
+{
+    CComPtr<IDispatch> d;
+    if (Manager()) Manager()->CreateWrapperByTypeName(typeName, instance, &d);
+    return d;
+}
+
+VARIANT Int(int x) { VARIANT v = Make(VT_INT); v.intVal = x; return v; }
+VARIANT I4(LONG x) { VARIANT v = Make(VT_I4); v.lVal = x; return v; }
+VARIANT UInt(unsigned x) { VARIANT v = Make(VT_UINT); v.uintVal = x; return v; }
+VARIANT UI4(ULONG x) { VARIANT v = Make(VT_UI4); v.ulVal = x; return v; }
+VARIANT I2(short x) { VARIANT v = Make(VT_I2); v.iVal = x; return v; }
+VARIANT UI2(unsigned short x) { VARIANT v = Make(VT_UI2); v.uiVal = x; return v; }
+VARIANT UI1(unsigned char x) { VARIANT v = Make(VT_UI1); v.bVal = x; return v; }
+VARIANT I8(LONGLONG x) { VARIANT v = Make(VT_I8); v.llVal = x; return v; }
+VARIANT R8(double x) { VARIANT v = Make(VT_R8); v.dblVal = x; return v; }
+VARIANT Obj(IDispatch* d) { VARIANT v = Make(VT_DISPATCH); v.pdispVal = d; return v; }
+VARIANT Text(const char* s)
+{
+    VARIANT v = Make(VT_BYREF | VT_UI1);
+    v.pbVal = reinterpret_cast<BYTE*>(const_cast<char*>(s));
+    return v;
+}
+VARIANT RefI4(LONG* p) { VARIANT v = Make(VT_BYREF | VT_I4); v.plVal = p; return v; }
+
+Result Call(IDispatch* d, const char* name, std::initializer_list<VARIANT> args)
+{
+    Result out;
+    if (!d) {
+        ADD_FAILURE() << name << ": no object";
+        return out;
+    }
+    std::u16string wide(name, name + strlen(name));
+    LPOLESTR names[] = {const_cast<LPOLESTR>(wide.c_str())};
+    DISPID id = 0;
+    out.hr = d->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id);
+    if (FAILED(out.hr)) {
+        ADD_FAILURE() << name << ": unknown name";
+        return out;
+    }
+    std::vector<VARIANT> reversed(args.begin(), args.end());
+    std::reverse(reversed.begin(), reversed.end());
+    DISPPARAMS params = {reversed.data(), nullptr, UINT(reversed.size()), 0};
+    EXCEPINFO excep = {};
+    UINT argErr = 0;
+    out.hr = d->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params, &out.value, &excep, &argErr);
+    // A failing member reaches the caller as an exception carrying its HRESULT.
+    if (out.hr == DISP_E_EXCEPTION) {
+        out.hr = excep.scode;
+        SysFreeString(excep.bstrSource);
+        SysFreeString(excep.bstrDescription);
+        SysFreeString(excep.bstrHelpFile);
+    }
+    // Heap copies live as long as their exposers' users decide; here, the run.
+    if (IDispatch* result = out.Dispatch()) {
+        if (void* instance = InstanceOf(result)) __lsan_ignore_object(instance);
+    }
+    return out;
+}
+
+void* InstanceOf(IDispatch* d)
+{
+    CComPtr<IkvInstanceProxy> proxy;
+    if (!d || FAILED(d->QueryInterface(__uuidof(IkvInstanceProxy), reinterpret_cast<void**>(&proxy)))) return nullptr;
+    void* instance = nullptr;
+    proxy->GetInstance(&instance);
+    return instance;
+}
+
+std::string TextOf(IDispatch* d)
+{
+    QString* s = As<QString>(d);
+    return s ? s->toStdString() : "<none>";
+}
+
+}  // namespace members_test

@@ -1,0 +1,66 @@
+// Loads the wrappers plug-in as the host does, makes exposers by type name
+// and calls their members by name through GetIDsOfNames and Invoke.
+#pragma once
+
+#include <windows.h>
+#include <oleauto.h>
+#include <atlbase.h>
+
+#include <initializer_list>
+#include <string>
+
+#include "WrappersInterfaces.h"
+
+namespace members_test {
+
+// A manager of the loaded plug-in (one per process); null when it cannot be had.
+IWrappersManager* Manager();
+// Routes the manager's CreateWrapper to a notificator, or back to the factory (null).
+void SetNotificator(IUnknown* notificator);
+
+CComPtr<IDispatch> Make(const char16_t* typeName, void* instance);
+
+// Arguments in script order.
+VARIANT Int(int v);
+VARIANT I4(LONG v);
+VARIANT UInt(unsigned v);
+VARIANT UI4(ULONG v);
+VARIANT I2(short v);
+VARIANT UI2(unsigned short v);
+VARIANT UI1(unsigned char v);
+VARIANT I8(LONGLONG v);
+VARIANT R8(double v);
+VARIANT Obj(IDispatch* d);
+VARIANT Text(const char* s);   // PTR(VT_UI1): the bytes stay the caller's
+VARIANT RefI4(LONG* p);         // PTR(VT_I4)
+
+struct Result {
+    HRESULT hr = E_FAIL;
+    VARIANT value;
+    Result() { VariantInit(&value); }
+    Result(const Result&) = delete;
+    Result(Result&& other) noexcept : hr(other.hr), value(other.value) { VariantInit(&other.value); }
+    ~Result() { VariantClear(&value); }
+    IDispatch* Dispatch() const { return value.vt == VT_DISPATCH ? value.pdispVal : nullptr; }
+    // A raw pointer result, as the dispatch layer hands it back.
+    const char* Bytes() const
+    {
+        if (value.vt == VT_I8 || value.vt == VT_UI8) return reinterpret_cast<const char*>(value.llVal);
+        if (value.vt & VT_BYREF) return static_cast<const char*>(value.byref);
+        return nullptr;
+    }
+};
+
+// Invokes method `name` of d with args; hands the result's heap copy, if
+// any, over to the test process for the rest of its life.
+Result Call(IDispatch* d, const char* name, std::initializer_list<VARIANT> args = {});
+
+// The instance an exposer holds.
+void* InstanceOf(IDispatch* d);
+template <class T>
+T* As(IDispatch* d) { return static_cast<T*>(InstanceOf(d)); }
+
+// The text of a string exposer, or "<none>".
+std::string TextOf(IDispatch* d);
+
+}  // namespace members_test
