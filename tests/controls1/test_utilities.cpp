@@ -59,7 +59,7 @@ TEST(Dates, QtToVariant)
     EXPECT_EQ(QDateToVariantDate(QDate(9999, 12, 31)), 2958465.0);
     EXPECT_EQ(QDateToVariantDate(QDate(10000, 1, 1)), -1.0);
     EXPECT_EQ(QDateToVariantDate(QDate()), -1.0);
-    // Milliseconds do not cross; the time spec is not consulted.
+    // Milliseconds do not cross; the Qt::TimeSpec is not consulted.
     EXPECT_EQ(QDateTimeToVariantDate(QDateTime(QDate(2000, 1, 1), QTime(12, 0, 0, 700))), 36526.5);
     EXPECT_EQ(QDateTimeToVariantDate(QDateTime(QDate(2000, 1, 1), QTime(18, 0), Qt::UTC)), 36526.75);
     EXPECT_EQ(QDateTimeToVariantDate(QDateTime()), -1.0);
