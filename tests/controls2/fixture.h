@@ -15,6 +15,7 @@
 #include <functional>
 #include <thread>
 
+#include "kvQtItemViewHelpers.h"
 #include "kvQtMenuHelpers.h"
 #include "kvQtProxyInterfaces.h"
 

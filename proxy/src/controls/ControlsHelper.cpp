@@ -1,4 +1,5 @@
 #include "ControlHelpers.h"
+#include "ListWidgetHelper.h"
 #include "MenuHelpers.h"
 
 namespace {
@@ -12,14 +13,14 @@ IUnknown* MakeHelper()
     return helper->GetUnknown();
 }
 
-// In member order; the item-view helpers are not part of this plug-in yet.
+// In member order; the table and tree helpers are not part of this plug-in yet.
 typedef IUnknown* (*HelperMaker)();
 constexpr HelperMaker kHelperMakers[CkvQtControlsHelper::HelperCount] = {
     &MakeHelper<CkvQtControlHelper>,
     &MakeHelper<CkvQtCheckBoxHelper>,
     &MakeHelper<CkvQtCalendarWidgetHelper>,
     &MakeHelper<CkvQtLineEditHelper>,
-    nullptr,  // list widget
+    &MakeHelper<CkvQtListWidgetHelper>,
     nullptr,  // table widget
     nullptr,  // tree widget
     &MakeHelper<CkvQtScrollAreaHelper>,
