@@ -18,3 +18,19 @@ struct IkvQtListViewHelper : public IUnknown {
 
 struct IkvQtListWidgetHelper : public IkvQtListViewHelper {
 };
+
+// Cells by row and column; -1 for one of them names the other's header section.
+DECLARE_INTERFACE_IID(IkvQtTableViewHelper, "D6309FD5-8D1B-41F4-9701-1A7C1E74C851")
+struct IkvQtTableViewHelper : public IUnknown {
+    virtual HRESULT STDMETHODCALLTYPE GetRowCount(QWidget* widget, int* count) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetColumnHeaderText(QWidget* widget, int column, BSTR* text) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetRowHeaderText(QWidget* widget, int row, BSTR* text) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetCellText(QWidget* widget, int row, int column, BSTR* text) = 0;
+    virtual HRESULT STDMETHODCALLTYPE SetCellText(QWidget* widget, int row, int column, BSTR text) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetCellRect(QWidget* widget, int row, int column, int* x, int* y, int* width,
+                                                  int* height) = 0;
+    virtual HRESULT STDMETHODCALLTYPE ScrollToCell(QWidget* widget, int row, int column) = 0;
+};
+
+struct IkvQtTableWidgetHelper : public IkvQtTableViewHelper {
+};

@@ -1,6 +1,7 @@
 #include "ControlHelpers.h"
 #include "ListWidgetHelper.h"
 #include "MenuHelpers.h"
+#include "TableWidgetHelper.h"
 
 namespace {
 
@@ -13,7 +14,7 @@ IUnknown* MakeHelper()
     return helper->GetUnknown();
 }
 
-// In member order; the table and tree helpers are not part of this plug-in yet.
+// In member order; the tree helper is not part of this plug-in yet.
 typedef IUnknown* (*HelperMaker)();
 constexpr HelperMaker kHelperMakers[CkvQtControlsHelper::HelperCount] = {
     &MakeHelper<CkvQtControlHelper>,
@@ -21,7 +22,7 @@ constexpr HelperMaker kHelperMakers[CkvQtControlsHelper::HelperCount] = {
     &MakeHelper<CkvQtCalendarWidgetHelper>,
     &MakeHelper<CkvQtLineEditHelper>,
     &MakeHelper<CkvQtListWidgetHelper>,
-    nullptr,  // table widget
+    &MakeHelper<CkvQtTableWidgetHelper>,
     nullptr,  // tree widget
     &MakeHelper<CkvQtScrollAreaHelper>,
     &MakeHelper<CkvQtMenuHelper>,

@@ -1,0 +1,236 @@
+#include "TableWidgetHelper.h"
+
+#include <QHeaderView>
+#include <QTableWidget>
+
+#include "ControlUtilities.h"
+#include "HelperSupport.h"
+
+using namespace controls;
+
+namespace {
+
+template <class Body>
+HRESULT OnTable(const void* widget, Body body)
+{
+    try {
+        QTableWidget* table = nullptr;
+        const HRESULT hr = TargetOf(widget, &table);
+        if (FAILED(hr)) return hr;
+        return body(table);
+    } catch (...) {
+        // No C++ exception may leave a COM method.
+        return E_FAIL;
+    }
+}
+
+template <class Step>
+bool RunGuarded(QWidget* w, Step& step)
+{
+    bool ok = false;
+    auto guarded = [&] {
+        try {
+            step();
+            ok = true;
+        } catch (...) {
+        }
+    };
+    return RunInWindowThreadOf(w, guarded) && ok;
+}
+
+QModelIndex CellIndex(QTableWidget* table, int row, int column)
+{
+    QAbstractItemModel* model = table->model();
+    return model ? model->index(row, column, table->rootIndex()) : QModelIndex();
+}
+
+// A header's text: its item when Qt has one (it may leave it null), else the model's.
+QString HeaderText(QTableWidgetItem* item, QHeaderView* header, Qt::Orientation orientation, int number)
+{
+    if (item) return item->text();
+    if (!header || !header->model()) return QString();
+    return header->model()->headerData(header->logicalIndex(number), orientation, Qt::DisplayRole).toString();
+}
+
+bool HeaderSectionRect(QHeaderView* header, bool rowSection, int number, QRect* rect)
+{
+    if (!header) return false;
+    const int logical = header->logicalIndex(number);
+    if (logical < 0 || header->isSectionHidden(logical) || header->sectionPosition(logical) == -1) return false;
+    const QRect port = header->viewport()->geometry();
+    if (rowSection)
+        *rect = QRect(port.x(), header->sectionViewportPosition(logical), port.width(), header->sectionSize(logical));
+    else
+        *rect = QRect(header->sectionViewportPosition(logical), port.y(), header->sectionSize(logical), port.height());
+    return true;
+}
+
+HRESULT StoreRect(QWidget* from, const QRect& rect, int* x, int* y, int* width, int* height)
+{
+    int left = rect.left(), top = rect.top();
+    MapToNativeWindow(from, left, top);
+    *x = left;
+    *y = top;
+    *width = rect.right() - rect.left() + 1;
+    *height = rect.bottom() - rect.top() + 1;
+    return S_OK;
+}
+
+}  // namespace
+
+STDMETHODIMP CkvQtTableWidgetHelper::GetRowCount(QWidget* widget, int* count)
+{
+    return OnTable(widget, [&](QTableWidget* t) -> HRESULT {
+        if (!Writable(count)) return E_POINTER;
+        *count = t->rowCount();
+        return S_OK;
+    });
+}
+
+STDMETHODIMP CkvQtTableWidgetHelper::GetItemCount(QWidget* widget, int* count)
+{
+    return OnTable(widget, [&](QTableWidget* t) -> HRESULT {
+        if (!Writable(count)) return E_POINTER;
+        *count = t->columnCount();
+        return S_OK;
+    });
+}
+
+STDMETHODIMP CkvQtTableWidgetHelper::GetSelectionMode(QWidget* widget, int* mode)
+{
+    return OnTable(widget, [&](QTableWidget* t) -> HRESULT {
+        if (!Writable(mode)) return E_POINTER;
+        *mode = ToHostSelectionMode(t->selectionMode());
+        return S_OK;
+    });
+}
+
+STDMETHODIMP CkvQtTableWidgetHelper::SelectAll(QWidget* widget, VARIANT_BOOL select)
+{
+    return OnTable(widget, [&](QTableWidget* t) -> HRESULT {
+        auto step = [&] {
+            if (select == VARIANT_TRUE)
+                t->selectAll();
+            else
+                t->clearSelection();
+        };
+        return RunGuarded(t, step) ? S_OK : E_FAIL;
+    });
+}
+
+STDMETHODIMP CkvQtTableWidgetHelper::GetColumnHeaderText(QWidget* widget, int column, BSTR* text)
+{
+    return OnTable(widget, [&](QTableWidget* t) -> HRESULT {
+        if (!Writable(text)) return E_POINTER;
+        const QString s = HeaderText(t->horizontalHeaderItem(column), t->horizontalHeader(), Qt::Horizontal, column);
+        *text = s.isEmpty() ? nullptr : BstrFromQString(s);
+        return S_OK;
+    });
+}
+
+STDMETHODIMP CkvQtTableWidgetHelper::GetRowHeaderText(QWidget* widget, int row, BSTR* text)
+{
+    return OnTable(widget, [&](QTableWidget* t) -> HRESULT {
+        if (!Writable(text)) return E_POINTER;
+        const QString s = HeaderText(t->verticalHeaderItem(row), t->verticalHeader(), Qt::Vertical, row);
+        *text = s.isEmpty() ? nullptr : BstrFromQString(s);
+        return S_OK;
+    });
+}
+
+STDMETHODIMP CkvQtTableWidgetHelper::GetCellText(QWidget* widget, int row, int column, BSTR* text)
+{
+    return OnTable(widget, [&](QTableWidget* t) -> HRESULT {
+        if (!Writable(text)) return E_POINTER;
+        *text = nullptr;
+        if (QTableWidgetItem* item = t->item(row, column)) {
+            *text = BstrFromQString(item->text());
+        } else {
+            const QModelIndex index = CellIndex(t, row, column);
+            if (index.isValid()) *text = BstrFromQString(index.data(Qt::DisplayRole).toString());
+        }
+        return S_OK;
+    });
+}
+
+STDMETHODIMP CkvQtTableWidgetHelper::SetCellText(QWidget* widget, int row, int column, BSTR text)
+{
+    return OnTable(widget, [&](QTableWidget* t) -> HRESULT {
+        if (!ReadableBstr(text)) return E_INVALIDARG;
+        const QString value = QStringFromBstr(text);
+        QTableWidgetItem* item = t->item(row, column);
+        const QModelIndex index = CellIndex(t, row, column);
+        if (!item && !index.isValid()) return E_FAIL;
+        // The table is changed on its GUI thread, whoever calls.
+        auto step = [&] {
+            if (item)
+                item->setText(value);
+            else
+                t->model()->setData(index, QVariant(value), Qt::DisplayRole);
+        };
+        return RunGuarded(t, step) ? S_OK : E_FAIL;
+    });
+}
+
+STDMETHODIMP CkvQtTableWidgetHelper::GetCellRect(QWidget* widget, int row, int column, int* x, int* y, int* width,
+                                                 int* height)
+{
+    return OnTable(widget, [&](QTableWidget* t) -> HRESULT {
+        if (!Writable(x) || !Writable(y) || !Writable(width) || !Writable(height)) return E_POINTER;
+        *x = *y = *width = *height = -1;
+        QRect rect;
+        if (column == -1 && row >= 0) {
+            if (!HeaderSectionRect(t->verticalHeader(), true, row, &rect)) return E_FAIL;
+            return StoreRect(t->verticalHeader()->viewport(), rect, x, y, width, height);
+        }
+        if (row == -1 && column >= 0) {
+            if (!HeaderSectionRect(t->horizontalHeader(), false, column, &rect)) return E_FAIL;
+            return StoreRect(t->horizontalHeader()->viewport(), rect, x, y, width, height);
+        }
+        if (!t->model()) return E_FAIL;
+        const QModelIndex index = CellIndex(t, row, column);
+        if (index.isValid()) {
+            auto step = [&] { rect = t->visualRect(index); };
+            // A rectangle the GUI thread never computed is not reported.
+            if (!RunGuarded(t, step)) return E_FAIL;
+        }
+        return StoreRect(t->viewport(), rect, x, y, width, height);
+    });
+}
+
+STDMETHODIMP CkvQtTableWidgetHelper::ScrollToCell(QWidget* widget, int row, int column)
+{
+    return OnTable(widget, [&](QTableWidget* t) -> HRESULT {
+        if (row >= t->rowCount() || column >= t->columnCount()) return E_FAIL;
+        QTableWidgetItem* item = nullptr;
+        if (column == -1 && row >= 0)
+            item = t->item(row, 0);
+        else if (row == -1 && column >= 0)
+            item = t->item(0, column);
+        else
+            item = t->item(row, column);
+        if (!item && !t->model()) return E_FAIL;
+        const QModelIndex index = CellIndex(t, row < 0 ? 0 : row, column < 0 ? 0 : column);
+        auto step = [&] {
+            if (item)
+                t->scrollToItem(item, QAbstractItemView::EnsureVisible);
+            else if (index.isValid())
+                t->scrollTo(index, QAbstractItemView::EnsureVisible);
+        };
+        return RunGuarded(t, step) ? S_OK : E_FAIL;
+    });
+}
+
+STDMETHODIMP CkvQtTableWidgetHelper::GetViewPort(QWidget* widget, int part, QObject** out)
+{
+    return OnTable(widget, [&](QTableWidget* t) -> HRESULT {
+        if (!Writable(out)) return E_POINTER;
+        *out = nullptr;
+        switch (part) {
+        case 0: *out = t->viewport(); return S_OK;
+        case 1: *out = t->verticalHeader()->viewport(); return S_OK;
+        case 2: *out = t->horizontalHeader()->viewport(); return S_OK;
+        default: return E_INVALIDARG;
+        }
+    });
+}
