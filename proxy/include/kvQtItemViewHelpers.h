@@ -34,3 +34,28 @@ struct IkvQtTableViewHelper : public IUnknown {
 
 struct IkvQtTableWidgetHelper : public IkvQtTableViewHelper {
 };
+
+// Items by path: a VT_ARRAY|VT_VARIANT of child indexes (VT_I4) or column-0
+// texts (VT_BSTR) from the top. failedAt: -1, or the position of the first
+// element that matched nothing.
+DECLARE_INTERFACE_IID(IkvQtTreeViewHelper, "8B40CC55-DADF-49CF-8E6E-B0813EBDD01F")
+struct IkvQtTreeViewHelper : public IUnknown {
+    virtual HRESULT STDMETHODCALLTYPE GetChildCount(QWidget* widget, VARIANT path, int* count, int* failedAt) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetItemText(QWidget* widget, VARIANT path, int column, BSTR* text,
+                                                  int* failedAt) = 0;
+    virtual HRESULT STDMETHODCALLTYPE IsItemExpanded(QWidget* widget, VARIANT path, VARIANT_BOOL* expanded,
+                                                     int* failedAt) = 0;
+    virtual HRESULT STDMETHODCALLTYPE IsItemSelected(QWidget* widget, VARIANT path, VARIANT_BOOL* selected,
+                                                     int* failedAt) = 0;
+    virtual HRESULT STDMETHODCALLTYPE IsItemVisible(QWidget* widget, VARIANT path, VARIANT_BOOL* visible,
+                                                    int* failedAt) = 0;
+    virtual HRESULT STDMETHODCALLTYPE SetItemExpanded(QWidget* widget, VARIANT path, VARIANT_BOOL expand,
+                                                      int* failedAt) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetItemRect(QWidget* widget, VARIANT path, int column, int* x, int* y,
+                                                  int* width, int* height, int* failedAt) = 0;
+    virtual HRESULT STDMETHODCALLTYPE ScrollToItem(QWidget* widget, VARIANT path, int column, int* failedAt) = 0;
+    virtual HRESULT STDMETHODCALLTYPE ExpandToItem(QWidget* widget, VARIANT path, int column, int* failedAt) = 0;
+};
+
+struct IkvQtTreeWidgetHelper : public IkvQtTreeViewHelper {
+};

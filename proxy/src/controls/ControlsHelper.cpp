@@ -2,6 +2,7 @@
 #include "ListWidgetHelper.h"
 #include "MenuHelpers.h"
 #include "TableWidgetHelper.h"
+#include "TreeWidgetHelper.h"
 
 namespace {
 
@@ -14,7 +15,7 @@ IUnknown* MakeHelper()
     return helper->GetUnknown();
 }
 
-// In member order; the tree helper is not part of this plug-in yet.
+// In member order.
 typedef IUnknown* (*HelperMaker)();
 constexpr HelperMaker kHelperMakers[CkvQtControlsHelper::HelperCount] = {
     &MakeHelper<CkvQtControlHelper>,
@@ -23,7 +24,7 @@ constexpr HelperMaker kHelperMakers[CkvQtControlsHelper::HelperCount] = {
     &MakeHelper<CkvQtLineEditHelper>,
     &MakeHelper<CkvQtListWidgetHelper>,
     &MakeHelper<CkvQtTableWidgetHelper>,
-    nullptr,  // tree widget
+    &MakeHelper<CkvQtTreeWidgetHelper>,
     &MakeHelper<CkvQtScrollAreaHelper>,
     &MakeHelper<CkvQtMenuHelper>,
     &MakeHelper<CkvQtMenuBarHelper>,
