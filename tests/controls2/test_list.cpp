@@ -100,8 +100,9 @@ TEST(List, SelectionModeCodes)
     const std::pair<QAbstractItemView::SelectionMode, int> cases[] = {
         {QAbstractItemView::NoSelection, 4},       {QAbstractItemView::SingleSelection, 0},
         {QAbstractItemView::MultiSelection, 3},    {QAbstractItemView::ExtendedSelection, 2},
-        {QAbstractItemView::ContiguousSelection, 1}, {static_cast<QAbstractItemView::SelectionMode>(9), -1},
+        {QAbstractItemView::ContiguousSelection, 1},
     };
+    // A mode outside the enumeration cannot be set without undefined behaviour.
     for (const auto& c : cases) {
         list.setSelectionMode(c.first);
         int mode = 42;
