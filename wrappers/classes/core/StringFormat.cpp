@@ -25,49 +25,49 @@ QString FormatWithoutValues(const char* format)
         }
         // One conversion: flags, width, precision, length, conversion; a '*'
         // would take its number from the values, which are all zero.
-        std::string spec = "%";
-        while (*p && std::strchr("-+ #0'", *p)) spec += *p++;
+        std::string directive = "%";
+        while (*p && std::strchr("-+ #0'", *p)) directive += *p++;
         if (*p == '*') {
             ++p;
         } else {
-            while (*p >= '0' && *p <= '9') spec += *p++;
+            while (*p >= '0' && *p <= '9') directive += *p++;
         }
         if (*p == '.') {
-            spec += *p++;
+            directive += *p++;
             if (*p == '*') {
                 ++p;
-                spec += '0';
+                directive += '0';
             } else {
-                while (*p >= '0' && *p <= '9') spec += *p++;
+                while (*p >= '0' && *p <= '9') directive += *p++;
             }
         }
         while (*p && std::strchr("hlLqjzt", *p)) ++p;  // the zeros below have fixed widths
         const char conversion = *p;
         if (!conversion) break;
         ++p;
-        spec += conversion;
+        directive += conversion;
         switch (conversion) {
         case 'd': case 'i': case 'u': case 'o': case 'x': case 'X':
             // Widest integer: a zero of the width the conversion reads.
-            spec.insert(spec.size() - 1, "ll");
-            out += QString::asprintf(spec.c_str(), 0ll);
+            directive.insert(directive.size() - 1, "ll");
+            out += QString::asprintf(directive.c_str(), 0ll);
             break;
         case 'c':
-            out += QString::asprintf(spec.c_str(), 0);
+            out += QString::asprintf(directive.c_str(), 0);
             break;
         case 'e': case 'E': case 'f': case 'F': case 'g': case 'G': case 'a': case 'A':
-            out += QString::asprintf(spec.c_str(), 0.0);
+            out += QString::asprintf(directive.c_str(), 0.0);
             break;
         case 's':
-            out += QString::asprintf(spec.c_str(), "");
+            out += QString::asprintf(directive.c_str(), "");
             break;
         case 'p':
-            out += QString::asprintf(spec.c_str(), static_cast<void*>(nullptr));
+            out += QString::asprintf(directive.c_str(), static_cast<void*>(nullptr));
             break;
         case 'n':
             break;
         default:
-            out += QString::fromUtf8(spec.c_str());
+            out += QString::fromUtf8(directive.c_str());
             break;
         }
     }
