@@ -108,4 +108,19 @@ HRESULT ChangeOn(const void* object, Change change)
     return RunInWindowThreadOf(w, step) ? S_OK : E_FAIL;
 }
 
+// Runs step on w's GUI thread; an exception thrown there counts as not run.
+template <class Step>
+bool RunGuarded(QWidget* w, Step& step)
+{
+    bool ok = false;
+    auto guarded = [&] {
+        try {
+            step();
+            ok = true;
+        } catch (...) {
+        }
+    };
+    return RunInWindowThreadOf(w, guarded) && ok;
+}
+
 }  // namespace controls

@@ -21,21 +21,6 @@ HRESULT Guarded(Body body)
     }
 }
 
-// Runs step on w's GUI thread; an exception thrown there counts as not run.
-template <class Step>
-bool RunGuarded(QWidget* w, Step& step)
-{
-    bool ok = false;
-    auto guarded = [&] {
-        try {
-            step();
-            ok = true;
-        } catch (...) {
-        }
-    };
-    return RunInWindowThreadOf(w, guarded) && ok;
-}
-
 template <class Body>
 HRESULT OnList(const void* widget, Body body)
 {

@@ -26,21 +26,6 @@ HRESULT Guarded(Body body)
     }
 }
 
-// Runs step on w's GUI thread; an exception thrown there counts as not run.
-template <class Step>
-bool RunGuarded(QWidget* w, Step& step)
-{
-    bool ok = false;
-    auto guarded = [&] {
-        try {
-            step();
-            ok = true;
-        } catch (...) {
-        }
-    };
-    return RunInWindowThreadOf(w, guarded) && ok;
-}
-
 // The entry at index of w's actions: E_INVALIDARG outside the list, E_FAIL for a NULL entry.
 HRESULT EntryAt(QWidget* w, int index, QAction** action)
 {

@@ -24,20 +24,6 @@ HRESULT OnTable(const void* widget, Body body)
     }
 }
 
-template <class Step>
-bool RunGuarded(QWidget* w, Step& step)
-{
-    bool ok = false;
-    auto guarded = [&] {
-        try {
-            step();
-            ok = true;
-        } catch (...) {
-        }
-    };
-    return RunInWindowThreadOf(w, guarded) && ok;
-}
-
 QModelIndex CellIndex(QTableWidget* table, int row, int column)
 {
     QAbstractItemModel* model = table->model();

@@ -24,20 +24,6 @@ void Pause(QObject* gui, int ms)
         ::Sleep(static_cast<DWORD>(ms));
 }
 
-template <class Step>
-bool RunGuarded(QWidget* w, Step& step)
-{
-    bool ok = false;
-    auto guarded = [&] {
-        try {
-            step();
-            ok = true;
-        } catch (...) {
-        }
-    };
-    return RunInWindowThreadOf(w, guarded) && ok;
-}
-
 QTreeWidgetItem* FindChildItem(QTreeWidgetItem* parent, const VARIANT& element)
 {
     if (element.vt == VT_I4) {
