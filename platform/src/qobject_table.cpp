@@ -1,0 +1,80 @@
+// The live-QObject table behind winplat/qobjects.h, fed by Qt's object hooks.
+#include <QtCore/QObject>
+#include <QtCore/private/qhooks_p.h>
+
+#include <mutex>
+#include <unordered_set>
+
+#include "winplat/qobjects.h"
+
+namespace {
+
+struct Table {
+    std::mutex lock;
+    std::unordered_set<const void*> live;
+    // Objects older than the table whose destructor has begun; an address
+    // that a new object takes again leaves this set.
+    std::unordered_set<const void*> gone;
+    QHooks::AddQObjectCallback nextAdd = nullptr;
+    QHooks::RemoveQObjectCallback nextRemove = nullptr;
+    bool active = false;
+};
+
+// Never destroyed: Qt objects die after static destructors have run.
+Table& TheTable()
+{
+    static Table* table = new Table;
+    return *table;
+}
+
+void OnAdd(QObject* o)
+{
+    Table& t = TheTable();
+    {
+        std::lock_guard<std::mutex> guard(t.lock);
+        t.live.insert(o);
+        t.gone.erase(o);
+    }
+    if (t.nextAdd) t.nextAdd(o);
+}
+
+void OnRemove(QObject* o)
+{
+    Table& t = TheTable();
+    {
+        std::lock_guard<std::mutex> guard(t.lock);
+        if (t.live.erase(o) == 0) t.gone.insert(o);
+    }
+    if (t.nextRemove) t.nextRemove(o);
+}
+
+__attribute__((constructor)) void InstallHooks()
+{
+    Table& t = TheTable();
+    std::lock_guard<std::mutex> guard(t.lock);
+    if (qtHookData[QHooks::HookDataVersion] < 1 || qtHookData[QHooks::HookDataSize] <= QHooks::RemoveQObject) return;
+    t.nextAdd = reinterpret_cast<QHooks::AddQObjectCallback>(qtHookData[QHooks::AddQObject]);
+    t.nextRemove = reinterpret_cast<QHooks::RemoveQObjectCallback>(qtHookData[QHooks::RemoveQObject]);
+    qtHookData[QHooks::AddQObject] = reinterpret_cast<quintptr>(&OnAdd);
+    qtHookData[QHooks::RemoveQObject] = reinterpret_cast<quintptr>(&OnRemove);
+    t.active = true;
+}
+
+}  // namespace
+
+WINPLAT_QOBJECT_STATE winplat_QObjectState(const void* p)
+{
+    if (!p) return WINPLAT_QOBJECT_GONE;
+    Table& t = TheTable();
+    std::lock_guard<std::mutex> guard(t.lock);
+    if (t.live.count(p)) return WINPLAT_QOBJECT_LIVE;
+    if (t.gone.count(p)) return WINPLAT_QOBJECT_GONE;
+    return WINPLAT_QOBJECT_UNKNOWN;
+}
+
+BOOL winplat_QObjectTableActive(void)
+{
+    Table& t = TheTable();
+    std::lock_guard<std::mutex> guard(t.lock);
+    return t.active ? TRUE : FALSE;
+}
