@@ -10,8 +10,6 @@ foreach(target winplat kvQtProxy kvQtWrappers)
   add_library(kvQt::${target} ALIAS ${target})
 endforeach()
 
-# The plug-ins find libwinplat.so in their own folder, wherever that is.
-set_target_properties(winplat kvQtProxy kvQtWrappers PROPERTIES INSTALL_RPATH "$ORIGIN")
 target_include_directories(winplat INTERFACE
   $<INSTALL_INTERFACE:${KVQT_INSTALL_INCLUDEDIR}/platform> $<INSTALL_INTERFACE:${KVQT_INSTALL_INCLUDEDIR}>)
 

@@ -20,7 +20,7 @@ if [ "$(id -u)" != 0 ]; then
   if ! command -v sudo >/dev/null 2>&1; then
     echo "setup.sh: these packages are missing: ${missing[*]}" >&2
     echo "setup.sh: installing them needs root, and sudo is not installed. Either run" >&2
-    echo "  su -c 'bash tools/setup.sh'" >&2
+    echo "  su -c 'bash $(cd "$(dirname "$0")" && pwd)/setup.sh'" >&2
     echo "or, as root, install sudo (apt-get install sudo) and add yourself to the sudo group." >&2
     exit 1
   fi

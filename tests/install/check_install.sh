@@ -8,9 +8,12 @@ fail() { echo "install test: $*" >&2; exit 1; }
 
 cmake --install "$build" --prefix "$work/prefix" >/dev/null
 plugins=$work/prefix/lib/kvqt
-for f in "$plugins"/*.so; do
-  runpath=$(readelf -d "$f" | sed -n 's/.*(RUNPATH).*\[\(.*\)\]/\1/p')
-  [ "$runpath" = '$ORIGIN' ] || fail "$(basename "$f") has RUNPATH '$runpath', expected \$ORIGIN"
+# Relocatable, installed or not: plug-ins look beside themselves, libwinplat.so nowhere.
+for f in "$plugins"/*.so "$build"/plugins/*.so; do
+  runpath=$(readelf -d "$f" | sed -n 's/.*(R\(UN\)\{0,1\}PATH).*\[\(.*\)\]/\2/p')
+  want='$ORIGIN'
+  [ "$(basename "$f")" != libwinplat.so ] || want=''
+  [ "$runpath" = "$want" ] || fail "$f has RUNPATH '$runpath', expected '$want'"
 done
 for h in kvQtModule.h kvQtHostInterfaces.h kvQtProxyInterfaces.h kvQtWrappersInterfaces.h platform/windows.h; do
   [ -f "$work/prefix/include/kvqt/$h" ] || fail "include/kvqt/$h is not installed"
@@ -35,7 +38,7 @@ echo "$trace"
 expect() { grep -qF -- "$1" <<<"$trace" || fail "missing from the trace: $1"; }
 for step in "load proxy" "load wrappers" "add unload listener" "set notificator" "initialize" \
             "find main window" "find widget" "read text" "call QString_toUpper" "set text" \
-            "set text from a BSTR" "subscribe" "check the check box" "event fired" "unload notified"; do
+            "set text from a BSTR" "subscribe" "event fired" "unload notified"; do
   grep -qE "^$step +ok " <<<"$trace" || fail "step '$step' did not succeed"
 done
 expect 'QMainWindow "Sample application"'

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -21,7 +22,6 @@
 #include <string>
 #include <vector>
 
-#include "kvQtControlHelpers.h"
 #include "kvQtEvents.h"
 #include "kvQtProxyInterfaces.h"
 #include "kvQtWrappersInterfaces.h"
@@ -329,9 +329,14 @@ struct Host {
     HostFactory* factory = nullptr;
     UnloadListener* listener = nullptr;
 
+    // The proxy keeps the factory, and the factory the wrappers manager,
+    // until the proxy unloads: the wrappers plug-in goes last.
     ~Host()
     {
         if (objects) objects->Release();
+        if (proxyModule) proxyModule->Release();
+        if (proxyHandle) dlclose(proxyHandle);
+        if (factory) factory->Release();
         if (wrappers) {
             IkvQtDispatchNotificator* notificator = nullptr;
             if (SUCCEEDED(Query(wrappers, &notificator))) {
@@ -340,12 +345,8 @@ struct Host {
             }
             wrappers->Release();
         }
-        if (proxyModule) proxyModule->Release();
         if (wrappersModule) wrappersModule->Release();
-        // The proxy keeps the factory until it unloads.
-        if (proxyHandle) dlclose(proxyHandle);
         if (wrappersHandle) dlclose(wrappersHandle);
-        if (factory) factory->Release();
         if (listener) listener->Release();
     }
 };
@@ -424,9 +425,10 @@ int Run(const std::string& pluginDir)
 
     // 4. A property read through the proxy: a QString comes as an exposer.
     ITypeInfo* typeInfo = nullptr;
-    VARIANT text, upper;
+    VARIANT text, upper, check;
     VariantInit(&text);
     VariantInit(&upper);
+    VariantInit(&check);
     hr = edit ? host.objects->GetTypeInfo(static_cast<QObject*>(edit), &typeInfo) : E_FAIL;
     if (SUCCEEDED(hr)) hr = Property(typeInfo, static_cast<QObject*>(edit), u"text", DISPATCH_PROPERTYGET, &text);
     const QString* value = SUCCEEDED(hr) ? StringOf(text) : nullptr;
@@ -439,45 +441,42 @@ int Run(const std::string& pluginDir)
     if (SUCCEEDED(hr) && !upperValue) hr = DISP_E_TYPEMISMATCH;
     Step("call QString_toUpper", hr, upperValue ? Quoted(*upperValue) : "");
 
-    // 6. A property set with an exposer; a BSTR is refused.
-    BSTR shown = nullptr;
-    hr = upperValue ? Property(typeInfo, static_cast<QObject*>(edit), u"text", DISPATCH_PROPERTYPUT, &upper)
-                    : E_FAIL;
-    if (SUCCEEDED(hr)) hr = widgets->GetQtText(static_cast<QObject*>(edit), &shown);
-    Step("set text", hr, SUCCEEDED(hr) ? "the line edit shows \"" + Text(shown) + "\"" : "");
-    SysFreeString(shown);
+    // 6. A property set with an exposer, read back; a BSTR is refused.
+    hr = upperValue ? Property(typeInfo, static_cast<QObject*>(edit), u"text", DISPATCH_PROPERTYPUT, &upper) : E_FAIL;
+    if (SUCCEEDED(hr)) hr = Property(typeInfo, static_cast<QObject*>(edit), u"text", DISPATCH_PROPERTYGET, &check);
+    const QString* checked = SUCCEEDED(hr) ? StringOf(check) : nullptr;
+    if (SUCCEEDED(hr) && !checked) hr = DISP_E_TYPEMISMATCH;
+    Step("set text", hr, checked ? "the line edit shows " + Quoted(*checked) : "");
     VARIANT plain;
     VariantInit(&plain);
     plain.vt = VT_BSTR;
     plain.bstrVal = SysAllocString(u"plain");
-    hr = typeInfo ? Property(typeInfo, static_cast<QObject*>(edit), u"text", DISPATCH_PROPERTYPUT, &plain)
-                  : E_FAIL;
+    hr = typeInfo ? Property(typeInfo, static_cast<QObject*>(edit), u"text", DISPATCH_PROPERTYPUT, &plain) : E_FAIL;
     VariantClear(&plain);
     Step("set text from a BSTR", hr == DISP_E_TYPEMISMATCH ? S_OK : (SUCCEEDED(hr) ? E_UNEXPECTED : hr),
          "refused with DISP_E_TYPEMISMATCH, as it should be");
+    VariantClear(&check);
     VariantClear(&upper);
     VariantClear(&text);
     if (typeInfo) typeInfo->Release();
 
-    // 7. An event: subscribe the check box, change it through its helper.
+    // 7. An event: subscribe the check box, then a user's click fires it.
     IkvQtEventsNotifier* events = nullptr;
-    IkvQtCheckBoxHelper* checkBoxes = nullptr;
     auto* sink = new HostEventSink;
     hr = remember ? Query(host.objects, &events) : E_FAIL;
     if (SUCCEEDED(hr)) hr = events->SetSink(sink);
     if (SUCCEEDED(hr)) hr = events->Subscribe(static_cast<QObject*>(remember), &CheckBoxKind);
     Step("subscribe", hr, "QCheckBox \"remember\", check box events");
-    if (SUCCEEDED(hr)) hr = Query(host.objects, &checkBoxes);
-    if (SUCCEEDED(hr)) hr = checkBoxes->SetCheckState(remember, 1);
-    Step("check the check box", hr, "through the check box helper");
-    for (const std::string& seen : sink->Seen()) Step("event fired", S_OK, seen);
-    if (SUCCEEDED(hr) && sink->Seen().empty()) Step("event fired", E_FAIL, "no event reached the sink");
+    if (SUCCEEDED(hr)) {
+        static_cast<QCheckBox*>(remember)->click();
+        for (const std::string& seen : sink->Seen()) Step("event fired", S_OK, seen);
+        if (sink->Seen().empty()) Step("event fired", E_FAIL, "a click reached no sink");
+    }
     if (events) {
         events->UnsubscribeAll();
         events->SetSink(nullptr);
         events->Release();
     }
-    if (checkBoxes) checkBoxes->Release();
     sink->Release();
     if (widgets) widgets->Release();
     if (objectsHelper) objectsHelper->Release();
@@ -504,7 +503,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     int qtArgc = 1;
     QApplication app(qtArgc, argv);
-    if (pluginDir.empty()) pluginDir = (QApplication::applicationDirPath() + "/../plugins").toStdString();
+    if (pluginDir.empty()) pluginDir = QDir::cleanPath(QApplication::applicationDirPath() + "/../plugins").toStdString();
     const int early = Run(pluginDir);
     std::printf("%s: %d step(s) failed\n", g_failures || early ? "FAILED" : "done", g_failures);
     return g_failures || early ? 1 : 0;
