@@ -209,8 +209,18 @@ public:
 };
 
 // ---------------------------------------------------------------- plug-ins
-// dlopen + GetModuleIntf: the module object, as its IovModuleIntf.
-HRESULT LoadPlugin(const std::string& path, void** handle, IUnknown** module)
+template <class I>
+HRESULT Query(IUnknown* from, I** out)
+{
+    *out = nullptr;
+    return from ? from->QueryInterface(__uuidof(I), reinterpret_cast<void**>(out)) : E_POINTER;
+}
+
+// dlopen + GetModuleIntf gives the module object (as its IovModuleIntf); its
+// plug-in's module interface (ModuleI) then hands out the manager.
+template <class ModuleI, class ManagerI>
+HRESULT OpenPlugin(const std::string& path, HRESULT (STDMETHODCALLTYPE ModuleI::*getManager)(IUnknown**),
+                   void** handle, IUnknown** module, ManagerI** manager)
 {
     *handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!*handle) {
@@ -218,14 +228,15 @@ HRESULT LoadPlugin(const std::string& path, void** handle, IUnknown** module)
         return E_FAIL;
     }
     auto getModuleIntf = reinterpret_cast<PFN_GetModuleIntf>(dlsym(*handle, "GetModuleIntf"));
-    return getModuleIntf ? getModuleIntf(module) : E_NOINTERFACE;
-}
-
-template <class I>
-HRESULT Query(IUnknown* from, I** out)
-{
-    *out = nullptr;
-    return from ? from->QueryInterface(__uuidof(I), reinterpret_cast<void**>(out)) : E_POINTER;
+    HRESULT hr = getModuleIntf ? getModuleIntf(module) : E_NOINTERFACE;
+    ModuleI* moduleI = nullptr;
+    IUnknown* unknown = nullptr;
+    if (SUCCEEDED(hr)) hr = Query(*module, &moduleI);
+    if (SUCCEEDED(hr)) hr = (moduleI->*getManager)(&unknown);
+    if (moduleI) moduleI->Release();
+    if (SUCCEEDED(hr)) hr = Query(unknown, manager);
+    if (unknown) unknown->Release();
+    return hr;
 }
 
 // Walks the widget tree through the widgets helper, by object name.
@@ -359,27 +370,14 @@ int Run(const std::string& pluginDir)
     QApplication::processEvents();
 
     Host host;
-    // 1. Both plug-ins: dlopen, GetModuleIntf, then the interface each module answers.
-    IkvQtProxyModule* proxy = nullptr;
-    IUnknown* unknown = nullptr;
+    // 1. Both plug-ins: dlopen, GetModuleIntf, then the manager each module hands out.
     const std::string proxyPath = pluginDir + "/" KVQT_PROXY_FILE;
-    HRESULT hr = LoadPlugin(proxyPath, &host.proxyHandle, &host.proxyModule);
-    if (SUCCEEDED(hr)) hr = Query(host.proxyModule, &proxy);
-    if (SUCCEEDED(hr)) hr = proxy->GetObjectsManager(&unknown);
-    if (proxy) proxy->Release();
-    if (SUCCEEDED(hr)) hr = Query(unknown, &host.objects);
-    if (unknown) unknown->Release();
+    HRESULT hr = OpenPlugin(proxyPath, &IkvQtProxyModule::GetObjectsManager, &host.proxyHandle, &host.proxyModule,
+                            &host.objects);
     if (!Step("load proxy", hr, proxyPath)) return 1;
-
-    IWrappersModule* wrappersModule = nullptr;
-    unknown = nullptr;
     const std::string wrappersPath = pluginDir + "/" KVQT_WRAPPERS_FILE;
-    hr = LoadPlugin(wrappersPath, &host.wrappersHandle, &host.wrappersModule);
-    if (SUCCEEDED(hr)) hr = Query(host.wrappersModule, &wrappersModule);
-    if (SUCCEEDED(hr)) hr = wrappersModule->CreateWrappersManager(&unknown);
-    if (wrappersModule) wrappersModule->Release();
-    if (SUCCEEDED(hr)) hr = Query(unknown, &host.wrappers);
-    if (unknown) unknown->Release();
+    hr = OpenPlugin(wrappersPath, &IWrappersModule::CreateWrappersManager, &host.wrappersHandle,
+                    &host.wrappersModule, &host.wrappers);
     if (!Step("load wrappers", hr, wrappersPath)) return 1;
 
     host.listener = new UnloadListener;
