@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cxxabi.h>
-#include <string>
 
 namespace Quellmar {
 
@@ -110,8 +109,12 @@ bool WindowThreadExecutor::Execute(HWND window, WindowThreadCallback callback, v
     QueueRequest(&request);
     PostThreadMessageW(threadId, WM_NULL, 0, 0);
 
+    // Done implies started: waiting for done first spares a second wake-up on
+    // every call; started tells, after a slice, a taken request from a queued one.
     for (;;) {
-        if (WaitForHandleComAware(request.started, g_windowThreadWaitSlice) == 0) {
+        if (WaitForHandleComAware(request.done, g_windowThreadWaitSlice) == 0)
+            break;
+        if (WaitForSingleObject(request.started, 0) == WAIT_OBJECT_0) {
             WaitUntilSignalled(request.done);
             break;
         }
@@ -265,8 +268,28 @@ void FormatThreadLockEventName(DWORD threadId, WCHAR* buffer, size_t size)
 {
     if (!buffer || size == 0)
         return;
-    const std::string text = "OVTLE" + std::to_string(GetCurrentProcessId()) + "P" + std::to_string(threadId);
-    const size_t n = std::min(text.size(), size - 1);
+    // Formatted by hand: every hook pass asks, and must not allocate.
+    char text[32];
+    char* end = text;
+    auto append = [&end](const char* s) {
+        while (*s)
+            *end++ = *s++;
+    };
+    auto appendNumber = [&end](DWORD value) {
+        char digits[10];
+        int count = 0;
+        do {
+            digits[count++] = char('0' + value % 10);
+            value /= 10;
+        } while (value);
+        while (count)
+            *end++ = digits[--count];
+    };
+    append("OVTLE");
+    appendNumber(GetCurrentProcessId());
+    append("P");
+    appendNumber(threadId);
+    const size_t n = std::min(size_t(end - text), size - 1);
     for (size_t i = 0; i < n; ++i)
         buffer[i] = static_cast<WCHAR>(text[i]);
     buffer[n] = 0;
