@@ -27,7 +27,9 @@ std::vector<PairRow>& Pairs()
 
 QWidget* g_mainWindow = nullptr;
 
-// The console output plus each run's real time per iteration in ns.
+// The console output plus each run's time per iteration in ns: real time for
+// runs measured in real time (waits between threads), else CPU time of the
+// thread that ran the loop (the machine may be loaded).
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
@@ -36,7 +38,9 @@ public:
         for (const Run& run : runs) {
             if (run.error_occurred)
                 continue;
-            const double ns = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e9;
+            const bool real = run.benchmark_name().find("real_time") != std::string::npos;
+            const double time = real ? run.GetAdjustedRealTime() : run.GetAdjustedCPUTime();
+            const double ns = time / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e9;
             nanoseconds_[run.benchmark_name()] = ns;
         }
     }
