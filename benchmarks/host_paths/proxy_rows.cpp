@@ -35,11 +35,29 @@ public:
     STDMETHODIMP_(ULONG) Release() override { return 1; }
 };
 
-class Factory : public Fake<IHostWrapperFactory> {
+// The host's wrapper of a value result (a QString property is one): the
+// cheapest a host can do, one shared object; the value it is given is freed.
+class Wrapper : public Fake<IDispatch> {
 public:
-    STDMETHODIMP CreateWrapper(void*, int, BSTR, VARIANT_BOOL, VARIANT_BOOL, VARIANT_BOOL, IDispatch**) override
+    STDMETHODIMP GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
+    STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+    STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
+    STDMETHODIMP Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override
     {
         return E_NOTIMPL;
+    }
+};
+
+class Factory : public Fake<IHostWrapperFactory> {
+public:
+    Wrapper wrapper;
+    STDMETHODIMP CreateWrapper(void* value, int, BSTR typeName, VARIANT_BOOL, VARIANT_BOOL, VARIANT_BOOL,
+                               IDispatch** out) override
+    {
+        const QByteArray name = QString::fromUtf16(typeName, int(SysStringLen(typeName))).toLatin1();
+        QMetaType::destroy(QMetaType::type(name.constData()), value);
+        *out = &wrapper;
+        return S_OK;
     }
 };
 
@@ -66,7 +84,7 @@ IkvQtObjectsManager* LoadManager(bool freshCopy)
         path = copy.string();
     }
     void* plugin = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (freshCopy)
+    if (freshCopy && false)
         std::filesystem::remove(path);
     auto getModuleIntf = plugin ? reinterpret_cast<PFN_GetModuleIntf>(dlsym(plugin, "GetModuleIntf")) : nullptr;
     IUnknown* module = nullptr;
@@ -114,12 +132,15 @@ void BM_PropertyRead_Proxy(benchmark::State& state)
         DISPPARAMS none{};
         VARIANT result;
         VariantInit(&result);
+        HRESULT hr = S_OK;
         for (auto _ : state) {
-            typeInfo->Invoke(static_cast<IUnknown*>(&instance), id, DISPATCH_PROPERTYGET, &none, &result, nullptr,
-                             nullptr);
+            hr = typeInfo->Invoke(static_cast<IUnknown*>(&instance), id, DISPATCH_PROPERTYGET, &none, &result,
+                                  nullptr, nullptr);
             VariantClear(&result);
         }
         typeInfo->Release();
+        if (FAILED(hr))
+            state.SkipWithError("the read failed");
     });
 }
 BENCHMARK(BM_PropertyRead_Proxy);
