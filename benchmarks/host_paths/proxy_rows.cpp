@@ -84,7 +84,7 @@ IkvQtObjectsManager* LoadManager(bool freshCopy)
         path = copy.string();
     }
     void* plugin = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (freshCopy && false)
+    if (freshCopy)
         std::filesystem::remove(path);
     auto getModuleIntf = plugin ? reinterpret_cast<PFN_GetModuleIntf>(dlsym(plugin, "GetModuleIntf")) : nullptr;
     IUnknown* module = nullptr;
@@ -119,7 +119,49 @@ MEMBERID IdOf(ITypeInfo* typeInfo, const char16_t* name)
     return id;
 }
 
+// ---------------------------------------------------------------- steady path
+
+// The type information of a class already met: one name conversion, one
+// hash look-up, one AddRef.
+void BM_GetTypeInfoOfKnownClass(benchmark::State& state)
+{
+    OnGuiThread([&state] {
+        QPushButton button;
+        ITypeInfo* typeInfo = nullptr;
+        Manager()->GetTypeInfo(&button, &typeInfo);  // first meeting: builds the exposers
+        typeInfo->Release();
+        for (auto _ : state) {
+            Manager()->GetTypeInfo(&button, &typeInfo);
+            benchmark::DoNotOptimize(typeInfo);
+            typeInfo->Release();
+        }
+    });
+}
+BENCHMARK(BM_GetTypeInfoOfKnownClass);
+
 // ---------------------------------------------------------------- property read
+
+// A plain (not wrapped) property of QWidget: width.
+void BM_PropertyGetThroughTypeInfo(benchmark::State& state)
+{
+    OnGuiThread([&state] {
+        QPushButton button;
+        ITypeInfo* typeInfo = nullptr;
+        Manager()->GetTypeInfo(&button, &typeInfo);
+        const MEMBERID id = IdOf(typeInfo, u"width");
+        Instance instance(&button);
+        DISPPARAMS none{};
+        VARIANT result;
+        VariantInit(&result);
+        for (auto _ : state) {
+            typeInfo->Invoke(static_cast<IUnknown*>(&instance), id, DISPATCH_PROPERTYGET, &none, &result, nullptr,
+                             nullptr);
+            benchmark::DoNotOptimize(result.lVal);
+        }
+        typeInfo->Release();
+    });
+}
+BENCHMARK(BM_PropertyGetThroughTypeInfo);
 
 void BM_PropertyRead_Proxy(benchmark::State& state)
 {
@@ -187,12 +229,13 @@ void BM_FirstTypeInfo_Proxy(benchmark::State& state)
         }
     });
 }
-BENCHMARK(BM_FirstTypeInfo_Proxy)
-    ->Iterations(1)
-    ->Repetitions(40)
-    ->ComputeStatistics("p90", Percentile90)
-    ->ReportAggregatesOnly()
-    ->Unit(benchmark::kMicrosecond);
+// A first use happens once per process: one iteration per repetition.
+void AsFirstUse(benchmark::internal::Benchmark* b)
+{
+    b->Iterations(1)->Repetitions(40)->ComputeStatistics("p90", Percentile90)->ReportAggregatesOnly();
+    b->Unit(benchmark::kMicrosecond);
+}
+BENCHMARK(BM_FirstTypeInfo_Proxy)->Apply(AsFirstUse);
 
 // What any description of QWidget has to read: every method with its
 // parameters and every property with its type, through the superclasses.
@@ -220,14 +263,10 @@ void BM_FirstTypeInfo_QtMetaObjectWalk(benchmark::State& state)
         }
     });
 }
-BENCHMARK(BM_FirstTypeInfo_QtMetaObjectWalk)
-    ->Iterations(1)
-    ->Repetitions(40)
-    ->ComputeStatistics("p90", Percentile90)
-    ->ReportAggregatesOnly()
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FirstTypeInfo_QtMetaObjectWalk)->Apply(AsFirstUse);
 
-const host_paths::Pair firstTypeInfo("first type information of QWidget (p90)", "BM_FirstTypeInfo_Proxy/iterations:1/repeats:40_p90",
+const host_paths::Pair firstTypeInfo("first type information of QWidget (p90)",
+                                     "BM_FirstTypeInfo_Proxy/iterations:1/repeats:40_p90",
                                      "BM_FirstTypeInfo_QtMetaObjectWalk/iterations:1/repeats:40_p90", 25.0);
 
 // ---------------------------------------------------------------- name look-up by depth
