@@ -176,6 +176,12 @@ HRESULT CCustomTypeInfo::AddFunction(LPCWSTR name, const FUNCDESC* desc, MEMBERI
     return S_OK;
 }
 
+void CCustomTypeInfo::ReserveMembers(size_t functions, size_t names)
+{
+    m_funcs.reserve(m_funcs.size() + functions);
+    m_names.reserve(m_names.size() + names);
+}
+
 HRESULT CCustomTypeInfo::AddFunctionToMember(MEMBERID id, const FUNCDESC* desc, int* index)
 {
     if (!desc) return E_INVALIDARG;

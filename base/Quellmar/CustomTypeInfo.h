@@ -37,7 +37,8 @@ public:
     // Runs Build once; concurrent callers wait for it, later callers get its result.
     HRESULT EnsureBuilt();
 
-    // Builders, for Build.
+    // Builders, for Build. Reserving first spares the tables their regrowth.
+    void ReserveMembers(size_t functions, size_t names);
     HRESULT AddFunction(LPCWSTR name, const FUNCDESC* desc, MEMBERID* id, int* index);
     HRESULT AddFunctionToMember(MEMBERID id, const FUNCDESC* desc, int* index);
     HRESULT AddVariable(LPCWSTR name, const VARDESC* desc, MEMBERID* id, int* index);
