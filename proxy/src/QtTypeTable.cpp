@@ -221,6 +221,7 @@ QtTypeTable::QtTypeTable()
 
 QtTypeTable::~QtTypeTable()
 {
+    m_handlerCache.clear();
     m_extraValueClasses.clear();
     m_valueClasses.clear();
     m_comTypes.clear();
@@ -248,6 +249,24 @@ void QtTypeTable::StripPointer(const QString& name, QString& out)
 }
 
 void QtTypeTable::FillTypeHandler(const char* rawTypeName, QtTypeHandler* handler, int tableMask) const
+{
+    std::string key(rawTypeName ? rawTypeName : "");
+    key += '\0';
+    key += char('0' + tableMask);
+    {
+        std::lock_guard<std::mutex> lock(m_handlerCacheLock);
+        const auto found = m_handlerCache.find(key);
+        if (found != m_handlerCache.end()) {
+            *handler = found->second;
+            return;
+        }
+    }
+    Describe(rawTypeName, handler, tableMask);
+    std::lock_guard<std::mutex> lock(m_handlerCacheLock);
+    m_handlerCache.emplace(std::move(key), *handler);
+}
+
+void QtTypeTable::Describe(const char* rawTypeName, QtTypeHandler* handler, int tableMask) const
 {
     handler->vt = VARTYPE(-1);
     handler->isReference = false;
