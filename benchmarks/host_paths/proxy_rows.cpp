@@ -141,35 +141,15 @@ BENCHMARK(BM_GetTypeInfoOfKnownClass);
 
 // ---------------------------------------------------------------- property read
 
-// A plain (not wrapped) property of QWidget: width.
-void BM_PropertyGetThroughTypeInfo(benchmark::State& state)
+// A get of one property of a QPushButton through its type information, the
+// result cleared each time.
+void PropertyRead(benchmark::State& state, const char16_t* name)
 {
-    OnGuiThread([&state] {
-        QPushButton button;
-        ITypeInfo* typeInfo = nullptr;
-        Manager()->GetTypeInfo(&button, &typeInfo);
-        const MEMBERID id = IdOf(typeInfo, u"width");
-        Instance instance(&button);
-        DISPPARAMS none{};
-        VARIANT result;
-        VariantInit(&result);
-        for (auto _ : state) {
-            typeInfo->Invoke(static_cast<IUnknown*>(&instance), id, DISPATCH_PROPERTYGET, &none, &result, nullptr,
-                             nullptr);
-            benchmark::DoNotOptimize(result.lVal);
-        }
-        typeInfo->Release();
-    });
-}
-BENCHMARK(BM_PropertyGetThroughTypeInfo);
-
-void BM_PropertyRead_Proxy(benchmark::State& state)
-{
-    OnGuiThread([&state] {
+    OnGuiThread([&state, name] {
         QPushButton button(QStringLiteral("Apply"));
         ITypeInfo* typeInfo = nullptr;
         Manager()->GetTypeInfo(&button, &typeInfo);
-        const MEMBERID id = IdOf(typeInfo, u"text");
+        const MEMBERID id = IdOf(typeInfo, name);
         Instance instance(&button);
         DISPPARAMS none{};
         VARIANT result;
@@ -185,6 +165,10 @@ void BM_PropertyRead_Proxy(benchmark::State& state)
             state.SkipWithError("the read failed");
     });
 }
+// A plain value of QWidget, and a text, which the host receives wrapped.
+void BM_PropertyGetThroughTypeInfo(benchmark::State& state) { PropertyRead(state, u"width"); }
+void BM_PropertyRead_Proxy(benchmark::State& state) { PropertyRead(state, u"text"); }
+BENCHMARK(BM_PropertyGetThroughTypeInfo);
 BENCHMARK(BM_PropertyRead_Proxy);
 
 void BM_PropertyRead_QtMetaProperty(benchmark::State& state)
