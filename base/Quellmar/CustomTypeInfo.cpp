@@ -176,6 +176,12 @@ HRESULT CCustomTypeInfo::AddFunction(LPCWSTR name, const FUNCDESC* desc, MEMBERI
     return S_OK;
 }
 
+void CCustomTypeInfo::ReserveMembers(size_t functions, size_t names)
+{
+    m_funcs.reserve(m_funcs.size() + functions);
+    m_names.reserve(m_names.size() + names);
+}
+
 HRESULT CCustomTypeInfo::AddFunctionToMember(MEMBERID id, const FUNCDESC* desc, int* index)
 {
     if (!desc) return E_INVALIDARG;
@@ -351,6 +357,7 @@ void CCustomTypeInfo::Clear()
     for (auto& ref : m_refIds)
         if (ref.first) ref.first->Release();
     m_names.clear();
+    m_inheritedNames.clear();
     m_memberNames.clear();
     m_baseTypeInfos.clear();
     m_implTypes.clear();
@@ -463,6 +470,12 @@ STDMETHODIMP CCustomTypeInfo::GetIDsOfNames(LPOLESTR* rgszNames, UINT cNames, ME
             *pMemId = found->second;
             return S_OK;
         }
+        if (const NameIndex* inherited = InheritedNames()) {
+            const auto ancestor = inherited->find(key);
+            if (ancestor == inherited->end()) return DISP_E_UNKNOWNNAME;
+            *pMemId = ancestor->second;
+            return S_OK;
+        }
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
     }
@@ -471,6 +484,27 @@ STDMETHODIMP CCustomTypeInfo::GetIDsOfNames(LPOLESTR* rgszNames, UINT cNames, ME
         if (hr != DISP_E_UNKNOWNNAME) return hr;
     }
     return DISP_E_UNKNOWNNAME;
+}
+
+const CCustomTypeInfo::NameIndex* CCustomTypeInfo::InheritedNames()
+{
+    // While building, bases and names are still being added.
+    if (m_buildState.load(std::memory_order_acquire) != kBuilt) return nullptr;
+    std::call_once(m_inheritedOnce, [this] {
+        NameIndex names;
+        for (ITypeInfo* base : m_baseTypeInfos) {
+            auto* custom = dynamic_cast<CCustomTypeInfo*>(base);
+            if (!custom || FAILED(custom->EnsureBuilt())) return;
+            const NameIndex* further = custom->InheritedNames();
+            if (!further) return;
+            // The first holder of a name wins, as in a search base by base.
+            for (const auto& entry : custom->m_names) names.insert(entry);
+            for (const auto& entry : *further) names.insert(entry);
+        }
+        m_inheritedNames.swap(names);
+        m_inheritedComplete = true;
+    });
+    return m_inheritedComplete ? &m_inheritedNames : nullptr;
 }
 
 HRESULT CCustomTypeInfo::InvokeOwnEntry(const MemberEntry& entry, void* instance, WORD flags, DISPPARAMS* params,

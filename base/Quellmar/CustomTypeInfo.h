@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdint>
 #include <map>
+#include <mutex>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -36,7 +37,8 @@ public:
     // Runs Build once; concurrent callers wait for it, later callers get its result.
     HRESULT EnsureBuilt();
 
-    // Builders, for Build.
+    // Builders, for Build. Reserving first spares the tables their regrowth.
+    void ReserveMembers(size_t functions, size_t names);
     HRESULT AddFunction(LPCWSTR name, const FUNCDESC* desc, MEMBERID* id, int* index);
     HRESULT AddFunctionToMember(MEMBERID id, const FUNCDESC* desc, int* index);
     HRESULT AddVariable(LPCWSTR name, const VARDESC* desc, MEMBERID* id, int* index);
@@ -99,7 +101,12 @@ protected:
     };
     enum BuildState : int { kNotBuilt, kBuilding, kBuilt, kBuildFailed };
 
+    using NameIndex = std::unordered_map<std::u16string, MEMBERID, NameHash>;
+
     HREFTYPE RegisterReference(ITypeInfo* typeInfo);
+    // The names of every base, nearest first, as one index; null when a base
+    // is not a built custom type information (its own look-up must answer).
+    const NameIndex* InheritedNames();
     HRESULT InvokeOwnEntry(const MemberEntry& entry, void* instance, WORD flags, DISPPARAMS* params,
                            VARIANT* result, bool* matched);
     static HRESULT CopyParams(const FUNCDESC& from, ELEMDESC** params);
@@ -107,7 +114,7 @@ protected:
     std::vector<ITypeInfo*> m_baseTypeInfos;                       // no reference of their own
     std::multimap<MEMBERID, MemberEntry> m_members;                // getter before setter under one id
     std::vector<FUNCDESC> m_funcs;                                 // each owns its parameter array
-    std::unordered_map<std::u16string, MEMBERID, NameHash> m_names;  // upper-cased name -> id
+    NameIndex m_names;                                             // upper-cased name -> id
     std::map<MEMBERID, std::u16string> m_memberNames;              // stored name of each member
     std::u16string m_typeName;
     CStubManager* m_pRegistry;           // one reference
@@ -120,6 +127,11 @@ protected:
     std::vector<VARDESC> m_vars;
     std::map<ITypeInfo*, HREFTYPE> m_refIds;  // one reference on each key
     std::map<HREFTYPE, ITypeInfo*> m_refTypes;
+    // Made once, on the first look-up after the build: a deep class answers
+    // its ancestors' names without asking each of them in turn.
+    std::once_flag m_inheritedOnce;
+    NameIndex m_inheritedNames;
+    bool m_inheritedComplete = false;
 };
 
 }  // namespace Quellmar

@@ -5,8 +5,8 @@
 #include <objbase.h>
 
 #include <algorithm>
+#include <utility>
 #include <cxxabi.h>
-#include <string>
 
 namespace Quellmar {
 
@@ -47,28 +47,55 @@ void WindowThreadRequest::Run()
     }
 }
 
+WindowThreadExecutor::WindowThreadExecutor() : t_(new Tables) {}
+
+// At unload a host thread may still be inside Execute (a host error, but
+// real) or the GUI thread inside a hook pass: both use the tables.
 WindowThreadExecutor::~WindowThreadExecutor()
 {
-    {
-        ATL::CComCritSecLock<ATL::CComAutoCriticalSection> lock(hookLock_);
-        for (auto& [tid, hooks] : hooks_) {
-            (void)tid;
-            if (hooks->getMessageHook)
-                UnhookWindowsHookEx(hooks->getMessageHook);
-            if (hooks->callWndProcHook)
-                UnhookWindowsHookEx(hooks->callWndProcHook);
-            delete hooks;
-        }
-        hooks_.clear();
+    const DWORD start = GetTickCount();
+    while (t_->inside.load() > 0 && DWORD(GetTickCount() - start) <= kUnloadBudgetMs)
+        Sleep(1);
+    RemoveAllHooks();
+    if (t_->inside.load() > 0) {
+        // Kept for the callers still inside: they withdraw or finish on their own.
+        static auto* kept = new std::vector<Tables*>;
+        kept->push_back(t_);
+        return;
     }
     // Hold-back events made here would otherwise outlive the module and hold
     // back every later executor of the process.
-    ATL::CComCritSecLock<ATL::CComAutoCriticalSection> lock(eventLock_);
-    for (auto& [tid, event] : lockEvents_) {
-        (void)tid;
-        CloseHandle(event);
+    {
+        ATL::CComCritSecLock<ATL::CComAutoCriticalSection> lock(t_->eventLock);
+        for (auto& [tid, event] : t_->lockEvents) {
+            (void)tid;
+            CloseHandle(event);
+        }
+        t_->lockEvents.clear();
     }
-    lockEvents_.clear();
+    {
+        ATL::CComCritSecLock<ATL::CComAutoCriticalSection> lock(t_->hookLock);
+        for (auto& [tid, hooks] : t_->hooks) {
+            (void)tid;
+            delete hooks;
+        }
+        t_->hooks.clear();
+    }
+    delete t_;
+    t_ = nullptr;
+}
+
+// Hook records stay for their callers' release; only the hooks go.
+void WindowThreadExecutor::RemoveAllHooks()
+{
+    ATL::CComCritSecLock<ATL::CComAutoCriticalSection> lock(t_->hookLock);
+    for (auto& [tid, hooks] : t_->hooks) {
+        (void)tid;
+        if (hooks->getMessageHook)
+            UnhookWindowsHookEx(std::exchange(hooks->getMessageHook, nullptr));
+        if (hooks->callWndProcHook)
+            UnhookWindowsHookEx(std::exchange(hooks->callWndProcHook, nullptr));
+    }
 }
 
 bool WindowThreadExecutor::Execute(HWND window, WindowThreadCallback callback, void* data)
@@ -89,6 +116,9 @@ bool WindowThreadExecutor::Execute(HWND window, WindowThreadCallback callback, v
         }
     }
 
+    if (!t_)
+        return false;  // destroyed: the module is going
+    Inside inside(*t_);
     AcquireThreadHooks(threadId);
     WindowThreadRequest request;
     request.callback = callback;
@@ -110,8 +140,12 @@ bool WindowThreadExecutor::Execute(HWND window, WindowThreadCallback callback, v
     QueueRequest(&request);
     PostThreadMessageW(threadId, WM_NULL, 0, 0);
 
+    // Done implies started: waiting for done first spares a second wake-up on
+    // every call; started tells, after a slice, a taken request from a queued one.
     for (;;) {
-        if (WaitForHandleComAware(request.started, g_windowThreadWaitSlice) == 0) {
+        if (WaitForHandleComAware(request.done, g_windowThreadWaitSlice) == 0)
+            break;
+        if (WaitForSingleObject(request.started, 0) == WAIT_OBJECT_0) {
             WaitUntilSignalled(request.done);
             break;
         }
@@ -133,9 +167,9 @@ bool WindowThreadExecutor::Execute(HWND window, WindowThreadCallback callback, v
 
 bool WindowThreadExecutor::AcquireThreadHooks(DWORD threadId)
 {
-    ATL::CComCritSecLock<ATL::CComAutoCriticalSection> lock(hookLock_);
-    auto it = hooks_.find(threadId);
-    if (it != hooks_.end()) {
+    ATL::CComCritSecLock<ATL::CComAutoCriticalSection> lock(t_->hookLock);
+    auto it = t_->hooks.find(threadId);
+    if (it != t_->hooks.end()) {
         ++it->second->useCount;
         return true;
     }
@@ -143,20 +177,20 @@ bool WindowThreadExecutor::AcquireThreadHooks(DWORD threadId)
     hooks->useCount = 1;
     hooks->getMessageHook = SetWindowsHookExW(WH_GETMESSAGE, &ThreadHookProc, nullptr, threadId);
     hooks->callWndProcHook = SetWindowsHookExW(WH_CALLWNDPROC, &ThreadHookProc, nullptr, threadId);
-    hooks_[threadId] = hooks;
+    t_->hooks[threadId] = hooks;
     return true;
 }
 
 void WindowThreadExecutor::ReleaseThreadHooks(DWORD threadId)
 {
-    ATL::CComCritSecLock<ATL::CComAutoCriticalSection> lock(hookLock_);
-    auto it = hooks_.find(threadId);
-    if (it == hooks_.end())
+    ATL::CComCritSecLock<ATL::CComAutoCriticalSection> lock(t_->hookLock);
+    auto it = t_->hooks.find(threadId);
+    if (it == t_->hooks.end())
         return;
     ThreadHooks* hooks = it->second;
     if (--hooks->useCount > 0)
         return;
-    hooks_.erase(it);
+    t_->hooks.erase(it);
     if (hooks->getMessageHook)
         UnhookWindowsHookEx(hooks->getMessageHook);
     if (hooks->callWndProcHook)
@@ -166,34 +200,37 @@ void WindowThreadExecutor::ReleaseThreadHooks(DWORD threadId)
 
 void WindowThreadExecutor::QueueRequest(WindowThreadRequest* request)
 {
-    ATL::CComCritSecLock<ATL::CComAutoCriticalSection> lock(queueLock_);
-    queue_.push_back(request);
+    ATL::CComCritSecLock<ATL::CComAutoCriticalSection> lock(t_->queueLock);
+    t_->queue.push_back(request);
 }
 
 bool WindowThreadExecutor::WithdrawRequest(WindowThreadRequest* request)
 {
-    ATL::CComCritSecLock<ATL::CComAutoCriticalSection> lock(queueLock_);
-    auto it = std::find(queue_.begin(), queue_.end(), request);
-    if (it == queue_.end())
+    ATL::CComCritSecLock<ATL::CComAutoCriticalSection> lock(t_->queueLock);
+    auto it = std::find(t_->queue.begin(), t_->queue.end(), request);
+    if (it == t_->queue.end())
         return false;
-    queue_.erase(it);
+    t_->queue.erase(it);
     return true;
 }
 
 void WindowThreadExecutor::RunPendingRequests(DWORD threadId)
 {
+    if (!t_)
+        return;
+    Inside inside(*t_);
     if (ThreadLockEventExists(threadId))
         return;
     for (;;) {
         WindowThreadRequest* request = nullptr;
         {
-            ATL::CComCritSecLock<ATL::CComAutoCriticalSection> lock(queueLock_);
-            auto it = std::find_if(queue_.begin(), queue_.end(),
+            ATL::CComCritSecLock<ATL::CComAutoCriticalSection> lock(t_->queueLock);
+            auto it = std::find_if(t_->queue.begin(), t_->queue.end(),
                                    [threadId](const WindowThreadRequest* r) { return r->threadId == threadId; });
-            if (it == queue_.end())
+            if (it == t_->queue.end())
                 return;
             request = *it;
-            queue_.erase(it);
+            t_->queue.erase(it);
         }
         SetEvent(request->started);
         request->Run();
@@ -210,21 +247,21 @@ void WindowThreadExecutor::CreateThreadLockEvent(DWORD threadId)
         CloseHandle(existing);
         return;
     }
-    ATL::CComCritSecLock<ATL::CComAutoCriticalSection> lock(eventLock_);
-    if (lockEvents_.count(threadId))
+    ATL::CComCritSecLock<ATL::CComAutoCriticalSection> lock(t_->eventLock);
+    if (t_->lockEvents.count(threadId))
         return;
     if (HANDLE event = CreateEventW(nullptr, TRUE, FALSE, name))
-        lockEvents_[threadId] = event;
+        t_->lockEvents[threadId] = event;
 }
 
 void WindowThreadExecutor::CloseThreadLockEvent(DWORD threadId)
 {
-    ATL::CComCritSecLock<ATL::CComAutoCriticalSection> lock(eventLock_);
-    auto it = lockEvents_.find(threadId);
-    if (it == lockEvents_.end())
+    ATL::CComCritSecLock<ATL::CComAutoCriticalSection> lock(t_->eventLock);
+    auto it = t_->lockEvents.find(threadId);
+    if (it == t_->lockEvents.end())
         return;
     CloseHandle(it->second);
-    lockEvents_.erase(it);
+    t_->lockEvents.erase(it);
 }
 
 int ExecuteInWindowThread(HWND window, WindowThreadCallback callback, void* data)
@@ -265,8 +302,28 @@ void FormatThreadLockEventName(DWORD threadId, WCHAR* buffer, size_t size)
 {
     if (!buffer || size == 0)
         return;
-    const std::string text = "OVTLE" + std::to_string(GetCurrentProcessId()) + "P" + std::to_string(threadId);
-    const size_t n = std::min(text.size(), size - 1);
+    // Formatted by hand: every hook pass asks, and must not allocate.
+    char text[32];
+    char* end = text;
+    auto append = [&end](const char* s) {
+        while (*s)
+            *end++ = *s++;
+    };
+    auto appendNumber = [&end](DWORD value) {
+        char digits[10];
+        int count = 0;
+        do {
+            digits[count++] = char('0' + value % 10);
+            value /= 10;
+        } while (value);
+        while (count)
+            *end++ = digits[--count];
+    };
+    append("OVTLE");
+    appendNumber(GetCurrentProcessId());
+    append("P");
+    appendNumber(threadId);
+    const size_t n = std::min(size_t(end - text), size - 1);
     for (size_t i = 0; i < n; ++i)
         buffer[i] = static_cast<WCHAR>(text[i]);
     buffer[n] = 0;

@@ -4,6 +4,7 @@
 #include <windows.h>
 #include <atlbase.h>
 
+#include <atomic>
 #include <map>
 #include <unordered_map>
 #include <vector>
@@ -33,7 +34,9 @@ struct ThreadHooks {
 
 class WindowThreadExecutor {
 public:
-    WindowThreadExecutor() = default;
+    WindowThreadExecutor();
+    // Waits up to kUnloadBudgetMs for calls still inside; when some remain,
+    // their tables are kept (and the hooks removed) rather than freed under them.
     ~WindowThreadExecutor();
     WindowThreadExecutor(const WindowThreadExecutor&) = delete;
     WindowThreadExecutor& operator=(const WindowThreadExecutor&) = delete;
@@ -50,13 +53,27 @@ public:
     void CreateThreadLockEvent(DWORD threadId);
     void CloseThreadLockEvent(DWORD threadId);
 
+    static constexpr DWORD kUnloadBudgetMs = 1000;
+
 private:
-    ATL::CComAutoCriticalSection hookLock_;
-    std::unordered_map<DWORD, ThreadHooks*> hooks_;
-    ATL::CComAutoCriticalSection queueLock_;
-    std::vector<WindowThreadRequest*> queue_;
-    ATL::CComAutoCriticalSection eventLock_;
-    std::map<DWORD, HANDLE> lockEvents_;
+    struct Tables {
+        ATL::CComAutoCriticalSection hookLock;
+        std::unordered_map<DWORD, ThreadHooks*> hooks;
+        ATL::CComAutoCriticalSection queueLock;
+        std::vector<WindowThreadRequest*> queue;
+        ATL::CComAutoCriticalSection eventLock;
+        std::map<DWORD, HANDLE> lockEvents;
+        std::atomic<int> inside{0};  // cross-thread calls and hook passes under way
+    };
+    // Counts a call or hook pass for as long as it uses the tables.
+    struct Inside {
+        explicit Inside(Tables& t) : tables(t) { ++tables.inside; }
+        ~Inside() { --tables.inside; }
+        Tables& tables;
+    };
+    void RemoveAllHooks();
+
+    Tables* t_;
 };
 
 // The process's executor, built at load (see FileScopeOrder.h).

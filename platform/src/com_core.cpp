@@ -1,6 +1,7 @@
 // COM run-time core: per-thread apartments, message filters, task memory,
 // the free-threaded marshaler and object disconnection.
 #include <objbase.h>
+#include <processthreadsapi.h>
 
 #include <unistd.h>
 
@@ -71,7 +72,7 @@ HRESULT WINAPI CoGetApartmentType(APTTYPE* pAptType, APTTYPEQUALIFIER* pAptQuali
 DWORD WINAPI CoGetCurrentProcess(void)
 {
     // Windows hands out a per-process counter value; the process id serves.
-    return DWORD(getpid());
+    return GetCurrentProcessId();
 }
 
 HRESULT WINAPI CoRegisterMessageFilter(LPMESSAGEFILTER lpMessageFilter, LPMESSAGEFILTER* lplpMessageFilter)

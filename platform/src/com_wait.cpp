@@ -33,7 +33,15 @@ HRESULT WINAPI CoWaitForMultipleHandles(DWORD dwFlags, DWORD dwTimeout, ULONG cH
 
     const BOOL waitAll = (dwFlags & COWAIT_WAITALL) ? TRUE : FALSE;
     DWORD r;
-    if (ThreadHasEventDispatcher()) {
+    if (ThreadHasEventDispatcher() && dwTimeout == 0) {
+        // A zero time-out still dispatches what is pending, once: callers pump
+        // this way so that queued releases and calls get through.
+        r = winplat::WaitHandles(cHandles, pHandles, waitAll, 0);
+        if (r == WAIT_TIMEOUT) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+            r = winplat::WaitHandles(cHandles, pHandles, waitAll, 0);
+        }
+    } else if (ThreadHasEventDispatcher()) {
         r = winplat::WaitHandles(cHandles, pHandles, waitAll, dwTimeout,
                                  [] { QCoreApplication::processEvents(QEventLoop::AllEvents); }, kPumpEveryMs);
     } else {

@@ -5,6 +5,7 @@
 #include <processthreadsapi.h>
 #include <synchapi.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <thread>
@@ -28,9 +29,17 @@ HandleTable& Handles()
     return *table;
 }
 
+// One blocked wait: woken only by a change of one of its objects or by an
+// interruption of its thread, never by unrelated signals.
+struct Waiter {
+    std::condition_variable changed;
+    const std::vector<std::shared_ptr<WaitableObject>>* objects;
+    DWORD tid;
+};
+
 struct Dispatcher {
     std::mutex lock;
-    std::condition_variable changed;
+    std::vector<Waiter*> waiters;           // every wait in progress
     std::unordered_set<DWORD> interrupted;  // threads whose idle callback is due
 };
 Dispatcher& TheDispatcher()
@@ -129,16 +138,26 @@ bool RemoveHandle(HANDLE h)
 
 std::mutex& DispatcherLock() { return TheDispatcher().lock; }
 
-void WakeWaiters() { TheDispatcher().changed.notify_all(); }
+void WakeWaiters(const WaitableObject* object)
+{
+    for (Waiter* w : TheDispatcher().waiters) {
+        for (const auto& o : *w->objects) {
+            if (o.get() == object) {
+                w->changed.notify_one();
+                break;
+            }
+        }
+    }
+}
 
 void InterruptWait(DWORD threadId)
 {
     auto& d = TheDispatcher();
-    {
-        std::lock_guard<std::mutex> g(d.lock);
-        d.interrupted.insert(threadId);
+    std::lock_guard<std::mutex> g(d.lock);
+    d.interrupted.insert(threadId);
+    for (Waiter* w : d.waiters) {
+        if (w->tid == threadId) w->changed.notify_one();
     }
-    d.changed.notify_all();
 }
 
 DWORD WaitHandles(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD timeoutMs,
@@ -175,6 +194,19 @@ DWORD WaitHandles(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD timeou
 
     auto& d = TheDispatcher();
     std::unique_lock<std::mutex> lk(d.lock);
+    Waiter self{{}, &objects, tid};
+    d.waiters.push_back(&self);
+    struct Unregister {
+        Dispatcher& d;
+        Waiter* w;
+        std::unique_lock<std::mutex>& lk;
+        ~Unregister()
+        {
+            if (!lk.owns_lock()) lk.lock();  // an exception from the idle callback
+            auto it = std::find(d.waiters.begin(), d.waiters.end(), w);
+            if (it != d.waiters.end()) d.waiters.erase(it);
+        }
+    } unregister{d, &self, lk};
     for (;;) {
         if (waitAll) {
             bool all = true;
@@ -204,11 +236,11 @@ DWORD WaitHandles(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD timeou
             continue;
         }
         if (forever && !periodic) {
-            d.changed.wait(lk);
+            self.changed.wait(lk);
         } else if (forever) {
-            d.changed.wait_until(lk, nextIdle);
+            self.changed.wait_until(lk, nextIdle);
         } else {
-            d.changed.wait_until(lk, periodic ? std::min(deadline, nextIdle) : deadline);
+            self.changed.wait_until(lk, periodic ? std::min(deadline, nextIdle) : deadline);
         }
     }
 }

@@ -32,7 +32,7 @@ public:
     {
         std::lock_guard<std::mutex> g(DispatcherLock());
         signaled_ = on;
-        if (on) WakeWaiters();
+        if (on) WakeWaiters(this);
     }
 
 private:
@@ -71,7 +71,7 @@ public:
         if (--count_ == 0) {
             owner_ = 0;
             ForgetOwner();
-            WakeWaiters();
+            WakeWaiters(this);
         }
         return true;
     }
@@ -81,7 +81,7 @@ public:
         owner_ = 0;
         count_ = 0;
         abandoned_ = true;
-        WakeWaiters();
+        WakeWaiters(this);
     }
 
 private:

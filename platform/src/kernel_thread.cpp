@@ -31,7 +31,7 @@ public:
         std::lock_guard<std::mutex> g(DispatcherLock());
         exitCode_ = code;
         finished_ = true;
-        WakeWaiters();
+        WakeWaiters(this);
     }
     DWORD ExitCode()
     {
@@ -102,13 +102,35 @@ DWORD WINAPI GetLastError(void) { return t_lastError; }
 
 void WINAPI SetLastError(DWORD dwErrCode) { t_lastError = dwErrCode; }
 
+// Both ids are system calls; they are asked for on every hop between
+// threads, so each is taken once. A forked child takes them afresh.
+namespace {
+thread_local DWORD t_threadId = 0;
+std::atomic<DWORD> g_processId{0};
+void ForgetIdsInChild()
+{
+    t_threadId = 0;  // the forking thread's copy, the child's only thread
+    g_processId.store(0, std::memory_order_relaxed);
+}
+const int g_forgetIdsRegistered = ::pthread_atfork(nullptr, nullptr, &ForgetIdsInChild);
+}  // namespace
+
 DWORD WINAPI GetCurrentThreadId(void)
 {
-    thread_local DWORD id = DWORD(syscall(SYS_gettid));
-    return id;
+    if (!t_threadId) t_threadId = DWORD(syscall(SYS_gettid));
+    return t_threadId;
 }
 
-DWORD WINAPI GetCurrentProcessId(void) { return DWORD(getpid()); }
+DWORD WINAPI GetCurrentProcessId(void)
+{
+    (void)g_forgetIdsRegistered;
+    DWORD pid = g_processId.load(std::memory_order_relaxed);
+    if (!pid) {
+        pid = DWORD(getpid());
+        g_processId.store(pid, std::memory_order_relaxed);
+    }
+    return pid;
+}
 
 HANDLE WINAPI GetCurrentThread(void) { return kCurrentThread; }
 

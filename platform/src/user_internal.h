@@ -1,15 +1,13 @@
 // Shared between the user-service sources: per-thread message queues and hooks.
 #pragma once
 
+#include "processthreadsapi.h"
 #include "winuser.h"
-
-#include <sys/types.h>
-#include <unistd.h>
 
 namespace winplat::user {
 
 // The kernel thread id, the number GetCurrentThreadId gives.
-inline DWORD CurrentThreadId() { return static_cast<DWORD>(::gettid()); }
+inline DWORD CurrentThreadId() { return GetCurrentThreadId(); }
 
 // Gives the calling thread a message queue (idempotent): a receiver object
 // living in the thread, through which posted thread messages reach its hooks.

@@ -15,6 +15,7 @@
 #include <mutex>
 #include <sys/syscall.h>
 #include <time.h>
+#include <unistd.h>
 #include <unordered_map>
 #include <vector>
 
@@ -94,9 +95,15 @@ struct ChainRun {
 };
 thread_local ChainRun* t_run = nullptr;
 
+// A thread with a message queue is alive: the queue goes when its thread ends.
 bool ThreadAlive(DWORD tid)
 {
-    return ::syscall(SYS_tgkill, ::getpid(), static_cast<pid_t>(tid), 0) == 0;
+    {
+        std::lock_guard<std::mutex> lock(S().queueLock);
+        if (S().queues.count(tid))
+            return true;
+    }
+    return ::syscall(SYS_tgkill, static_cast<pid_t>(GetCurrentProcessId()), static_cast<pid_t>(tid), 0) == 0;
 }
 
 DWORD MessageTime()

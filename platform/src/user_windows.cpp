@@ -17,7 +17,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
-#include <pthread.h>
 #include <mutex>
 #include <unordered_map>
 #include <vector>
@@ -261,19 +260,7 @@ void OnApplicationStart()
     qAddPostRoutine(&OnApplicationEnd);
 }
 
-// getpid is a system call; the answer only changes in a forked child.
-std::atomic<DWORD> g_processId{0};
-DWORD ProcessId()
-{
-    DWORD pid = g_processId.load(std::memory_order_relaxed);
-    if (!pid) {
-        static const int registered = ::pthread_atfork(nullptr, nullptr, [] { g_processId.store(0); });
-        (void)registered;
-        pid = static_cast<DWORD>(::getpid());
-        g_processId.store(pid, std::memory_order_relaxed);
-    }
-    return pid;
-}
+DWORD ProcessId() { return GetCurrentProcessId(); }
 
 bool Lookup(HWND h, WindowRecord& out)
 {

@@ -92,6 +92,9 @@ HRESULT CkvQtCustomTypeInfo::BuildTables()
         super->Release();
         if (FAILED(hr)) return hr;
     }
+    size_t functions = 0;
+    for (const MemberDescription& record : m_description->members) functions += record.descriptions.size();
+    ReserveMembers(functions, m_description->members.size());
     for (const MemberDescription& record : m_description->members) {
         MEMBERID memid = -1;
         for (size_t k = 0; k < record.descriptions.size(); ++k) {

@@ -8,9 +8,12 @@
 #include <QPicture>
 #include <QWidget>
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <string>
+#include <unordered_map>
 
 #include "Quellmar/FileScopeOrder.h"
 
@@ -100,25 +103,98 @@ struct FoundRow {
     int metaType;
 };
 
-bool FindValueRow(const QString& name, FoundRow* row)
-{
-    for (const ValueRow& r : kValueRows) {
-        if (name.compare(QLatin1String(r.name), Qt::CaseInsensitive) == 0) {
-            int id = r.metaType;
-            if (id == QMetaType::UnknownType && r.storage == Storage::kPointer) id = QMetaType::type(r.name);
-            *row = {r.storage, id};
-            return true;
-        }
+// The value rows, then the value classes, by ASCII-lower-cased name: every
+// value read or written looks its type up here, twice.
+struct IndexedRow {
+    IndexedRow(const char* n, Storage s, int t) : name(n), storage(s), metaType(t) {}
+    const char* name;  // as the table writes it: the meta-type's name
+    Storage storage;
+    int metaType;
+    // A meta-type found by name; registration may come later (QWidget* with
+    // the widgets module), so only a found one is kept.
+    mutable std::atomic<int> resolved{QMetaType::UnknownType};
+};
+
+class ValueRowIndex {
+public:
+    ValueRowIndex()
+    {
+        for (const ValueRow& r : kValueRows) Add(r.name, r.storage, r.metaType);
+        for (const char* cls : kValueClassesRows) Add(cls, Storage::kValueClass, QMetaType::UnknownType);
     }
-    for (const char* cls : kValueClassesRows) {
-        if (name.compare(QLatin1String(cls), Qt::CaseInsensitive) != 0) continue;
-        if (std::strcmp(cls, "QObject") == 0 || std::strcmp(cls, "QWidget") == 0) return false;
-        const int id = QMetaType::type(cls);
+    const IndexedRow* Find(const char* name, size_t length) const
+    {
+        char key[kLongestKey + 1];
+        if (length > kLongestKey) return nullptr;
+        for (size_t i = 0; i < length; ++i) key[i] = LowerAscii(name[i]);
+        const auto found = m_rows.find(std::string(key, length));
+        return found == m_rows.end() ? nullptr : &found->second;
+    }
+
+private:
+    static constexpr size_t kLongestKey = 31;
+    static char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
+    void Add(const char* name, Storage storage, int metaType)
+    {
+        std::string key(name);
+        for (char& c : key) c = LowerAscii(c);
+        m_rows.try_emplace(key, name, storage, metaType);  // the first row of a name wins
+    }
+    std::unordered_map<std::string, IndexedRow> m_rows;
+};
+
+// A name given as Latin-1 bytes.
+bool FindValueRow(const char* name, size_t length, FoundRow* row)
+{
+    static const ValueRowIndex index;
+    const IndexedRow* r = index.Find(name, length);
+    if (!r) return false;
+    if (r->storage != Storage::kPointer && r->storage != Storage::kValueClass) {
+        *row = {r->storage, r->metaType};
+        return true;
+    }
+    int id = r->metaType;
+    if (id == QMetaType::UnknownType) id = r->resolved.load(std::memory_order_relaxed);
+    if (id == QMetaType::UnknownType) {
+        id = QMetaType::type(r->name);
+        if (id != QMetaType::UnknownType) r->resolved.store(id, std::memory_order_relaxed);
+    }
+    if (r->storage == Storage::kValueClass) {
+        // QObject and QWidget are value rows of their own; a class Qt does not know is no value.
         if (id == QMetaType::UnknownType) return false;
         *row = {Storage::kValueClass, id};
         return true;
     }
-    return false;
+    *row = {r->storage, id};
+    return true;
+}
+
+bool FindValueRow(const char* name, FoundRow* row)
+{
+    return FindValueRow(name ? name : "", name ? std::strlen(name) : 0, row);
+}
+
+bool FindValueRow(const QString& name, FoundRow* row)
+{
+    // Outside ASCII, case folding could meet an ASCII name (the long s folds
+    // to 's'); no table name is like that, but ASCII keys need ASCII input.
+    char bytes[32];
+    if (name.size() >= int(sizeof bytes)) return false;
+    for (int i = 0; i < name.size(); ++i) {
+        const ushort u = name.at(i).unicode();
+        if (u > 0x7F) {
+            for (const ValueRow& r : kValueRows) {
+                if (name.compare(QLatin1String(r.name), Qt::CaseInsensitive) == 0)
+                    return FindValueRow(r.name, row);
+            }
+            for (const char* cls : kValueClassesRows) {
+                if (name.compare(QLatin1String(cls), Qt::CaseInsensitive) == 0) return FindValueRow(cls, row);
+            }
+            return false;
+        }
+        bytes[i] = char(u);
+    }
+    return FindValueRow(bytes, size_t(name.size()), row);
 }
 
 int CountOf(const char* s, char c)
@@ -145,6 +221,7 @@ QtTypeTable::QtTypeTable()
 
 QtTypeTable::~QtTypeTable()
 {
+    m_handlerCache.clear();
     m_extraValueClasses.clear();
     m_valueClasses.clear();
     m_comTypes.clear();
@@ -172,6 +249,24 @@ void QtTypeTable::StripPointer(const QString& name, QString& out)
 }
 
 void QtTypeTable::FillTypeHandler(const char* rawTypeName, QtTypeHandler* handler, int tableMask) const
+{
+    std::string key(rawTypeName ? rawTypeName : "");
+    key += '\0';
+    key += char('0' + tableMask);
+    {
+        std::lock_guard<std::mutex> lock(m_handlerCacheLock);
+        const auto found = m_handlerCache.find(key);
+        if (found != m_handlerCache.end()) {
+            *handler = found->second;
+            return;
+        }
+    }
+    Describe(rawTypeName, handler, tableMask);
+    std::lock_guard<std::mutex> lock(m_handlerCacheLock);
+    m_handlerCache.emplace(std::move(key), *handler);
+}
+
+void QtTypeTable::Describe(const char* rawTypeName, QtTypeHandler* handler, int tableMask) const
 {
     handler->vt = VARTYPE(-1);
     handler->isReference = false;
@@ -314,7 +409,7 @@ void* QtTypeTable::CreateValue(const char* typeName, int pointerCount)
 {
     if (pointerCount != 0) return NewPlainStorage();
     FoundRow row;
-    if (!FindValueRow(QString::fromLatin1(typeName ? typeName : ""), &row)) return nullptr;
+    if (!FindValueRow(typeName, &row)) return nullptr;
     switch (row.storage) {
     case Storage::kPlain:
     case Storage::kSlot:
@@ -351,7 +446,7 @@ void QtTypeTable::DestroyValue(const char* typeName, int pointerCount, void* val
 {
     if (!value) return;
     FoundRow row;
-    if (pointerCount != 0 || !FindValueRow(QString::fromLatin1(typeName ? typeName : ""), &row)) {
+    if (pointerCount != 0 || !FindValueRow(typeName, &row)) {
         std::free(value);
         return;
     }

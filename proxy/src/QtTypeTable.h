@@ -8,7 +8,9 @@
 #include <QVariant>
 
 #include <set>
+#include <mutex>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -66,6 +68,11 @@ private:
     std::vector<std::pair<std::string, VARTYPE>> m_comTypes;
     std::set<std::string> m_valueClasses;
     std::set<std::string> m_extraValueClasses;
+    // A class's members repeat a few type names many times; the answer for a
+    // name and mask never changes.
+    void Describe(const char* rawTypeName, QtTypeHandler* handler, int tableMask) const;
+    mutable std::mutex m_handlerCacheLock;
+    mutable std::unordered_map<std::string, QtTypeHandler> m_handlerCache;
 };
 
 // The proxy's one table, filled at load.

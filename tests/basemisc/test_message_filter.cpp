@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QMetaObject>
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -270,6 +273,16 @@ TEST(PumpPendingCalls, ReturnsAtOnceWithCallPending)
     CoUninitialize();
     // Without an apartment it still only looks once.
     OnThread(kNoCom, [] { EXPECT_EQ(PumpPendingCalls(), RPC_S_CALLPENDING); });
+}
+
+TEST(PumpPendingCalls, DispatchesWhatIsQueuedOnceOnTheGuiThread)
+{
+    int runs = 0;
+    QMetaObject::invokeMethod(qApp, [&] { ++runs; }, Qt::QueuedConnection);
+    EXPECT_EQ(PumpPendingCalls(), RPC_S_CALLPENDING) << "the event itself stays unsignalled";
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(PumpPendingCalls(), RPC_S_CALLPENDING);
+    EXPECT_EQ(runs, 1) << "dispatched once";
 }
 
 }  // namespace

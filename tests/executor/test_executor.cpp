@@ -331,6 +331,66 @@ TEST(WindowThreadExecutor, RequestStillQueuedWhenTheHoldBackEventVanishesIsWithd
     EXPECT_EQ(probe.runs.load(), 0);
 }
 
+// Unload while calls are inside: the executor is destroyed on the thread
+// that unloads and must neither free its tables under a call nor wait
+// without limit. (Hooks serve the process's own executor, so a separate one
+// has its queue drained by hand here.)
+TEST(WindowThreadExecutor, DestroyedWhileAQueuedCallRunsWaitsForItToEnd)
+{
+    auto* executor = new Quellmar::WindowThreadExecutor;
+    std::atomic<bool> started{false};
+    Quellmar::WindowThreadRequest request;
+    request.callback = [](void* data) {
+        *static_cast<std::atomic<bool>*>(data) = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    };
+    request.data = &started;
+    request.done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    request.started = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    std::thread target([&] {
+        request.threadId = Tid();
+        executor->QueueRequest(&request);
+        executor->RunPendingRequests(Tid());
+    });
+    while (!started.load())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const auto start = Clock::now();
+    delete executor;
+    const long long destroyMs = MsSince(start);
+    target.join();
+    EXPECT_EQ(request.result, 1);
+    EXPECT_GE(destroyMs, 200) << "waited for the call inside";
+    EXPECT_LT(destroyMs, static_cast<long long>(Quellmar::WindowThreadExecutor::kUnloadBudgetMs));
+    CloseHandle(request.done);
+    CloseHandle(request.started);
+}
+
+TEST(WindowThreadExecutor, DestroyedUnderACallerPastTheBudgetKeepsItsTablesForIt)
+{
+    QWidget w;
+    HWND h = Handle(&w);
+    // Storage that outlives the object, as a file-scope object's does.
+    alignas(Quellmar::WindowThreadExecutor) static unsigned char storage[sizeof(Quellmar::WindowThreadExecutor)];
+    auto* executor = new (storage) Quellmar::WindowThreadExecutor;
+    Probe probe;
+    std::atomic<int> result{-1};
+    std::thread host([&] { result = executor->Execute(h, &Record, &probe) ? 1 : 0; });
+    // The GUI thread does not pump: the request stays queued while the
+    // executor goes, here, after its bounded wait.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const auto start = Clock::now();
+    executor->~WindowThreadExecutor();
+    const long long destroyMs = MsSince(start);
+    EXPECT_GE(destroyMs, static_cast<long long>(Quellmar::WindowThreadExecutor::kUnloadBudgetMs) - 50);
+    EXPECT_LT(destroyMs, 2500);
+    // Its hooks are gone, so pumping runs nothing; the caller withdraws at the
+    // end of its slice, on tables that are still there.
+    exectest::PumpUntil([&] { return result.load() >= 0; });
+    host.join();
+    EXPECT_EQ(result.load(), 0);
+    EXPECT_EQ(probe.runs.load(), 0);
+}
+
 TEST(WindowThreadExecutor, OwnHoldBackEventsAreCreatedOnceAndClosed)
 {
     const DWORD tid = Tid();

@@ -34,11 +34,13 @@ private:
     std::u16string name_;
 };
 
+class WaitableObject;
+
 // The lock under which every waitable object's signal state is read and changed.
 WINPLAT_EXPORT std::mutex& DispatcherLock();
-// Re-examines blocked waits after a signal state changed; call it while holding
-// DispatcherLock() (or after releasing it).
-WINPLAT_EXPORT void WakeWaiters();
+// Re-examines the blocked waits that include `object` after its signal state
+// changed; call it while holding DispatcherLock().
+WINPLAT_EXPORT void WakeWaiters(const WaitableObject* object);
 
 // Base of everything WaitForSingleObject/WaitForMultipleObjects accept.
 // Both hooks are called with DispatcherLock() held.

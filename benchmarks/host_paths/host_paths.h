@@ -1,0 +1,28 @@
+// Host-facing paths measured beside Qt's own way of doing the same thing, in
+// one run. Benchmarks run on a host thread while the main thread runs the
+// application's event loop, as in an application under test.
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <functional>
+
+class QWidget;
+
+namespace host_paths {
+
+// The application's main window (made on the GUI thread before any benchmark).
+QWidget* MainWindow();
+
+// Runs `work` on the GUI thread and returns when it is done.
+void OnGuiThread(const std::function<void()>& work);
+
+// Adds a row to the closing table: `project` and `qt` are reported run names
+// (aggregates with their suffix, e.g. "BM_X_p90"); `goal` is the largest
+// acceptable project/Qt ratio. Runs whose name says "real_time" are compared
+// by real time, the others by the CPU time of the thread that ran the loop.
+struct Pair {
+    Pair(const char* row, const char* project, const char* qt, double goal);
+};
+
+}  // namespace host_paths

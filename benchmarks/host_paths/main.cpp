@@ -1,0 +1,104 @@
+// Runs the registered benchmarks on a host thread and closes with a table of
+// project/Qt ratios for the pairs the benchmark files declared.
+#include "host_paths.h"
+
+#include <QApplication>
+#include <QMetaObject>
+#include <QWidget>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace host_paths {
+namespace {
+
+struct PairRow {
+    std::string row, project, qt;
+    double goal;
+};
+std::vector<PairRow>& Pairs()
+{
+    static std::vector<PairRow> pairs;
+    return pairs;
+}
+
+QWidget* g_mainWindow = nullptr;
+
+// The console output plus each run's time per iteration in ns: real time for
+// runs measured in real time (waits between threads), else CPU time of the
+// thread that ran the loop (the machine may be loaded).
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (run.error_occurred)
+                continue;
+            const bool real = run.benchmark_name().find("real_time") != std::string::npos;
+            const double time = real ? run.GetAdjustedRealTime() : run.GetAdjustedCPUTime();
+            const double ns = time / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e9;
+            nanoseconds_[run.benchmark_name()] = ns;
+        }
+    }
+
+    void PrintRatios() const
+    {
+        std::printf("\n%-44s %14s %14s %8s %6s\n", "path", "project (ns)", "Qt (ns)", "ratio", "goal");
+        for (const PairRow& pair : Pairs()) {
+            auto project = nanoseconds_.find(pair.project);
+            auto qt = nanoseconds_.find(pair.qt);
+            if (project == nanoseconds_.end() || qt == nanoseconds_.end())
+                continue;  // filtered out of this run
+            const double ratio = project->second / qt->second;
+            std::printf("%-44s %14.0f %14.0f %8.2f %6.2f %s\n", pair.row.c_str(), project->second, qt->second, ratio,
+                        pair.goal, ratio <= pair.goal ? "met" : "MISSED");
+        }
+    }
+
+private:
+    std::map<std::string, double> nanoseconds_;
+};
+
+}  // namespace
+
+QWidget* MainWindow() { return g_mainWindow; }
+
+void OnGuiThread(const std::function<void()>& work)
+{
+    QMetaObject::invokeMethod(qApp, [&work] { work(); }, Qt::BlockingQueuedConnection);
+}
+
+Pair::Pair(const char* row, const char* project, const char* qt, double goal)
+{
+    Pairs().push_back({row, project, qt, goal});
+}
+
+}  // namespace host_paths
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QWidget window;
+    window.winId();  // a native window: the executor's target
+    host_paths::g_mainWindow = &window;
+
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    host_paths::RatioReporter reporter;
+    std::thread host([&] {
+        benchmark::RunSpecifiedBenchmarks(&reporter);
+        QMetaObject::invokeMethod(&app, &QCoreApplication::quit, Qt::QueuedConnection);
+    });
+    app.exec();
+    host.join();
+    reporter.PrintRatios();
+    benchmark::Shutdown();
+    return 0;
+}
