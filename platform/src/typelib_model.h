@@ -5,7 +5,9 @@
 
 #include <oleauto.h>
 
+#include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -44,6 +46,22 @@ struct ParamModel {
     std::vector<CustItem> cust;
 };
 
+// What Invoke works out once per method and then reuses (typelib_invoke.cpp):
+// made on the first call, published atomically, freed with the model.
+struct CallPlan;
+void FreeCallPlan(CallPlan* plan);
+class CallPlanSlot {
+public:
+    CallPlanSlot() = default;
+    // A copied or moved method works its plan out again.
+    CallPlanSlot(const CallPlanSlot&) {}
+    CallPlanSlot(CallPlanSlot&&) noexcept {}
+    CallPlanSlot& operator=(const CallPlanSlot&) { return *this; }
+    CallPlanSlot& operator=(CallPlanSlot&&) noexcept { return *this; }
+    ~CallPlanSlot() { FreeCallPlan(p.load(std::memory_order_relaxed)); }
+    mutable std::atomic<CallPlan*> p{nullptr};
+};
+
 struct FuncModel {
     MEMBERID memid = MEMBERID_NIL;
     std::u16string name;
@@ -60,6 +78,7 @@ struct FuncModel {
     bool hasDoc = false;
     std::u16string doc;
     std::vector<CustItem> cust;
+    CallPlanSlot plan;
 };
 
 struct ImplType {
@@ -113,6 +132,16 @@ struct ImportEntry {
     ImportRef ref;
 };
 
+struct GuidHash {
+    size_t operator()(const GUID& g) const
+    {
+        uint64_t a, b;
+        std::memcpy(&a, &g, 8);
+        std::memcpy(&b, reinterpret_cast<const char*>(&g) + 8, 8);
+        return size_t((a ^ (b * 0x9E3779B97F4A7C15ull)) * 0xC2B2AE3D27D4EB4Full >> 16);
+    }
+};
+
 struct LibModel {
     GUID guid{};
     LCID lcid = 0;
@@ -131,6 +160,7 @@ struct LibModel {
     std::vector<TypeNode> nodes;
     std::vector<ImportEntry> imports;
     std::vector<CustItem> cust;
+    std::unordered_map<GUID, uint32_t, GuidHash> byGuid;  // the first type of each GUID
 
     int32_t AddSimple(VARTYPE vt)
     {

@@ -528,6 +528,8 @@ const FuncModel* TypeModel::FindFuncByName(const OLECHAR* name) const
 
 void BuildIndexes(LibModel& lib)
 {
+    lib.byGuid.reserve(lib.types.size());
+    for (uint32_t i = 0; i < lib.types.size(); ++i) lib.byGuid.emplace(lib.types[i].guid, i);
     for (TypeModel& t : lib.types) {
         for (uint32_t i = 0; i < t.funcs.size(); ++i) {
             t.byName.emplace(FoldedHash(t.funcs[i].name.data(), t.funcs[i].name.size()), i);
