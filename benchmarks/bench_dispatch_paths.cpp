@@ -3,6 +3,8 @@
 // each pair are printed after the run.
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <windows.h>
 #include <oleauto.h>
@@ -14,8 +16,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -171,7 +171,12 @@ BENCHMARK(BM_OwnClassNameLookup);
 
 // ---- the type library
 
-std::u16string PluginPath() { return Wide(KVQT_WRAPPERS_PLUGIN); }
+// The plug-in loads its library from its own file while it is loaded.
+std::u16string PluginPath()
+{
+    Manager();
+    return Wide(KVQT_WRAPPERS_PLUGIN);
+}
 
 void BM_LoadTypeLibFromFile(benchmark::State& state)
 {
@@ -201,9 +206,12 @@ BENCHMARK(BM_LoadTypeLibFromResource)->Unit(benchmark::kMicrosecond);
 void BM_ReadTypeLibFile(benchmark::State& state)
 {
     for (auto _ : state) {
-        std::ifstream in(KVQT_TYPELIB_FILE, std::ios::binary);
-        std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        benchmark::DoNotOptimize(bytes.data());
+        std::FILE* f = std::fopen(KVQT_TYPELIB_FILE, "rb");
+        std::fseek(f, 0, SEEK_END);
+        std::vector<char> bytes(size_t(std::ftell(f)));
+        std::fseek(f, 0, SEEK_SET);
+        benchmark::DoNotOptimize(std::fread(bytes.data(), 1, bytes.size(), f));
+        std::fclose(f);
     }
 }
 BENCHMARK(BM_ReadTypeLibFile)->Unit(benchmark::kMicrosecond);
@@ -267,6 +275,13 @@ void BM_IsBadReadPtr(benchmark::State& state)
 }
 BENCHMARK(BM_IsBadReadPtr);
 
+// One system call that does nothing: the floor of any check the kernel makes.
+void BM_BareSystemCall(benchmark::State& state)
+{
+    for (auto _ : state) benchmark::DoNotOptimize(syscall(SYS_getppid));
+}
+BENCHMARK(BM_BareSystemCall);
+
 // Writing the same bytes directly: what a check costs beside the store it guards.
 void BM_PlainWrite(benchmark::State& state)
 {
@@ -285,12 +300,21 @@ class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration && !r.error_occurred)
-                ns[r.benchmark_name()] = r.GetAdjustedRealTime() * (r.time_unit == benchmark::kMicrosecond ? 1e3 : 1.0);
+        // With --benchmark_repetitions the median stands for the row.
+        for (const Run& r : runs) {
+            if (r.error_occurred) continue;
+            const double t = r.GetAdjustedRealTime() * (r.time_unit == benchmark::kMicrosecond ? 1e3 : 1.0);
+            const std::string name = r.run_name.str();
+            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
+                medians[name] = t;
+            else if (r.run_type == Run::RT_Iteration)
+                ns[name] = t;
+        }
+        for (const auto& [name, t] : medians) ns[name] = t;
         ConsoleReporter::ReportRuns(runs);
     }
     std::map<std::string, double> ns;
+    std::map<std::string, double> medians;
 };
 
 struct Pair {
@@ -310,6 +334,8 @@ const Pair kPairs[] = {
     {"LoadTypeLib, resource / reading the .tlb", "BM_LoadTypeLibFromResource", "BM_ReadTypeLibFile"},
     {"GetTypeInfoOfGuid, last type / GetTypeInfo by index", "BM_GetTypeInfoOfGuidLast", "BM_GetTypeInfoByIndexLast"},
     {"IsBadWritePtr(8) / IsBadReadPtr(8)", "BM_IsBadWritePtr", "BM_IsBadReadPtr"},
+    {"IsBadWritePtr(8) / one bare system call", "BM_IsBadWritePtr", "BM_BareSystemCall"},
+    {"IsBadReadPtr(8) / one bare system call", "BM_IsBadReadPtr", "BM_BareSystemCall"},
     {"IsBadWritePtr(8) / plain 8-byte store", "BM_IsBadWritePtr", "BM_PlainWrite"},
 };
 

@@ -10,6 +10,9 @@
 #include <sys/uio.h>
 #include <unistd.h>
 
+#include <pthread.h>
+
+#include <atomic>
 #include <cerrno>
 
 using namespace winplat::module;
@@ -18,12 +21,28 @@ namespace {
 
 enum class Probe { Allowed, Refused, Unavailable };
 
+// Our own process id, asked of the kernel once (and again in a forked child):
+// every check is one system call, not two.
+std::atomic<pid_t> g_pid{0};
+
+pid_t OwnPid()
+{
+    pid_t pid = g_pid.load(std::memory_order_relaxed);
+    if (pid == 0) {
+        static const int forgetInChild = pthread_atfork(nullptr, nullptr, [] { g_pid.store(0); });
+        (void)forgetInChild;
+        pid = getpid();
+        g_pid.store(pid, std::memory_order_relaxed);
+    }
+    return pid;
+}
+
 // Reads up to one page at `address` into `out`; how many bytes came back.
 Probe ReadPage(uintptr_t address, size_t length, BYTE* out, size_t& got)
 {
     iovec local{out, length};
     iovec remote{reinterpret_cast<void*>(address), length};
-    const ssize_t n = process_vm_readv(getpid(), &local, 1, &remote, 1, 0);
+    const ssize_t n = process_vm_readv(OwnPid(), &local, 1, &remote, 1, 0);
     if (n < 0) {
         got = 0;
         return errno == EFAULT ? Probe::Refused : Probe::Unavailable;
@@ -70,7 +89,7 @@ bool RangeReadable(uintptr_t start, size_t length)
             at = next;
         }
         iovec local{sink, n};
-        const ssize_t got = process_vm_readv(getpid(), &local, 1, remote, n, 0);
+        const ssize_t got = process_vm_readv(OwnPid(), &local, 1, remote, n, 0);
         if (got < 0 && errno != EFAULT)  // no such call here: ask the memory map
             return MapAllows(start, length, [](const MappedRange& r) { return r.read; });
         if (got != ssize_t(n)) return false;

@@ -5,9 +5,11 @@
 
 #include <oleauto.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -106,14 +108,50 @@ struct TypeModel {
     std::vector<CustItem> cust;
 
     // Lookups by case-folded name hash and by member id: the first method wins.
-    std::unordered_multimap<uint64_t, uint32_t> byName;
-    std::unordered_map<MEMBERID, uint32_t> byId;
     const FuncModel* FindFunc(MEMBERID memid) const
     {
-        auto it = byId.find(memid);
-        return it == byId.end() ? nullptr : &funcs[it->second];
+        const MethodIndex& index = Index();
+        const uint32_t mask = uint32_t(index.byId.size() - 1);
+        for (uint32_t at = MethodIndex::Home(memid) & mask;; at = (at + 1) & mask) {
+            const auto& e = index.byId[at];
+            if (e.second == MethodIndex::kFree) return nullptr;
+            if (e.first == memid) return &funcs[e.second];
+        }
     }
     const FuncModel* FindFuncByName(const OLECHAR* name) const;
+
+private:
+    // Made on a type's first lookup, so that a library loads without
+    // indexing the hundreds of types nobody asks for. Names: (folded hash,
+    // method index) pairs in order. Ids: an open-addressed table of (id,
+    // method index) at most half full, holding the first method of each id.
+    struct MethodIndex {
+        static constexpr uint32_t kFree = UINT32_MAX;
+        static uint32_t Home(MEMBERID id) { return uint32_t(id) * 0x9E3779B1u >> 12; }
+        std::vector<std::pair<uint64_t, uint32_t>> byName;
+        std::vector<std::pair<MEMBERID, uint32_t>> byId;
+        std::atomic<bool> ready{false};
+        std::mutex building;
+        MethodIndex() = default;
+        // A copied or moved type indexes itself again.
+        MethodIndex(const MethodIndex&) {}
+        MethodIndex(MethodIndex&&) noexcept {}
+        MethodIndex& operator=(const MethodIndex&) { return *this; }
+        MethodIndex& operator=(MethodIndex&&) noexcept { return *this; }
+    };
+    const MethodIndex& Index() const
+    {
+        if (!index_.ready.load(std::memory_order_acquire)) {
+            std::lock_guard<std::mutex> hold(index_.building);
+            if (!index_.ready.load(std::memory_order_relaxed)) {
+                BuildIndex();
+                index_.ready.store(true, std::memory_order_release);
+            }
+        }
+        return index_;
+    }
+    void BuildIndex() const;
+    mutable MethodIndex index_;
 };
 
 // A reference into another library (import info + import file).
@@ -187,7 +225,7 @@ constexpr HREFTYPE kTypeRecordSize = 100;
 constexpr HREFTYPE kDualViewBit = 2;
 inline HREFTYPE LocalHref(uint32_t index) { return index * kTypeRecordSize; }
 
-// Fills the lookup tables of every type; called once a model is complete.
+// Fills the library's lookup tables; called once a model is complete.
 void BuildIndexes(LibModel& lib);
 uint64_t FoldedHash(const char16_t* s, size_t n);
 
