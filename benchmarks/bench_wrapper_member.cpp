@@ -1,52 +1,19 @@
 // One wrapper member called the way a script calls it (exposer, level,
-// ITypeInfo::Invoke, member, Qt) against the same Qt call made directly.
+// ITypeInfo::Invoke, member, Qt) against the same Qt call made directly and
+// against Qt's own late-bound call, QMetaObject::invokeMethod by name.
 #include <benchmark/benchmark.h>
-#include <dlfcn.h>
 
-#include <windows.h>
-#include <oleauto.h>
-#include <atlbase.h>
-
+#include <QtCore/QMetaObject>
 #include <QtCore/QString>
+#include <QtCore/QStringListModel>
 
-#include <cstdio>
-#include <cstdlib>
-
-#include "kvQtWrappersInterfaces.h"
+#include "bench_ratios.h"
+#include "wrappers_plugin.h"
 
 namespace {
 
-using PFN_GetModuleIntf = HRESULT (*)(IUnknown**);
-
-IWrappersManager* Manager()
-{
-    static IWrappersManager* manager = [] {
-        void* handle = dlopen(KVQT_WRAPPERS_PLUGIN, RTLD_NOW | RTLD_LOCAL);
-        if (!handle) {
-            std::fprintf(stderr, "dlopen: %s\n", dlerror());
-            std::abort();
-        }
-        auto getModuleIntf = reinterpret_cast<PFN_GetModuleIntf>(dlsym(handle, "GetModuleIntf"));
-        CComPtr<IUnknown> module;
-        getModuleIntf(&module);
-        CComPtr<IWrappersModule> wrappers;
-        module->QueryInterface(__uuidof(IWrappersModule), reinterpret_cast<void**>(&wrappers));
-        CComPtr<IUnknown> unknown;
-        wrappers->CreateWrappersManager(&unknown);
-        IWrappersManager* m = nullptr;
-        unknown->QueryInterface(__uuidof(IWrappersManager), reinterpret_cast<void**>(&m));
-        return m;
-    }();
-    return manager;
-}
-
-DISPID IdOf(IDispatch* d, const char16_t* name)
-{
-    LPOLESTR names[] = {const_cast<LPOLESTR>(name)};
-    DISPID id = 0;
-    d->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id);
-    return id;
-}
+using benchplugin::IdOf;
+using benchplugin::Manager;
 
 // A scalar result: the size of a string.
 void BM_MemberSize(benchmark::State& state)
@@ -64,6 +31,18 @@ void BM_MemberSize(benchmark::State& state)
     }
 }
 BENCHMARK(BM_MemberSize);
+
+// QAbstractItemModel::rowCount is a Q_INVOKABLE returning int.
+void BM_QtInvokeMethodRowCount(benchmark::State& state)
+{
+    QStringListModel model(QStringList{"a", "b"});
+    for (auto _ : state) {
+        int n = 0;
+        QMetaObject::invokeMethod(&model, "rowCount", Qt::DirectConnection, Q_RETURN_ARG(int, n));
+        benchmark::DoNotOptimize(n);
+    }
+}
+BENCHMARK(BM_QtInvokeMethodRowCount);
 
 void BM_DirectSize(benchmark::State& state)
 {
@@ -142,4 +121,15 @@ BENCHMARK(BM_DirectToUpper);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return benchratio::RunWithRatios(
+        argc, argv,
+        {{"QString_size, whole path / invokeMethod by name", "BM_MemberSize", "BM_QtInvokeMethodRowCount"},
+         {"QString_compare(QString), whole path / invokeMethod by name", "BM_MemberCompareWithString",
+          "BM_QtInvokeMethodRowCount"},
+         {"QString_toUpper, whole path / invokeMethod by name", "BM_MemberToUpper", "BM_QtInvokeMethodRowCount"},
+         {"QString_size, whole path / direct call", "BM_MemberSize", "BM_DirectSize"},
+         {"QString_compare(QString), whole path / direct call", "BM_MemberCompareWithString", "BM_DirectCompare"},
+         {"QString_toUpper, whole path / direct call", "BM_MemberToUpper", "BM_DirectToUpper"}});
+}

@@ -5,29 +5,50 @@
 
 #include "module_internal.h"
 
+#include <linux/futex.h>
+#include <sys/syscall.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
+#include <pthread.h>
+
+#include <atomic>
 #include <cerrno>
 
 using namespace winplat::module;
 
 namespace {
 
-enum class Probe { Readable, Unreadable, Unavailable };
+enum class Probe { Allowed, Refused, Unavailable };
+
+// Our own process id, asked of the kernel once (and again in a forked child):
+// every check is one system call, not two.
+std::atomic<pid_t> g_pid{0};
+
+pid_t OwnPid()
+{
+    pid_t pid = g_pid.load(std::memory_order_relaxed);
+    if (pid == 0) {
+        static const int forgetInChild = pthread_atfork(nullptr, nullptr, [] { g_pid.store(0); });
+        (void)forgetInChild;
+        pid = getpid();
+        g_pid.store(pid, std::memory_order_relaxed);
+    }
+    return pid;
+}
 
 // Reads up to one page at `address` into `out`; how many bytes came back.
 Probe ReadPage(uintptr_t address, size_t length, BYTE* out, size_t& got)
 {
     iovec local{out, length};
     iovec remote{reinterpret_cast<void*>(address), length};
-    const ssize_t n = process_vm_readv(getpid(), &local, 1, &remote, 1, 0);
+    const ssize_t n = process_vm_readv(OwnPid(), &local, 1, &remote, 1, 0);
     if (n < 0) {
         got = 0;
-        return errno == EFAULT ? Probe::Unreadable : Probe::Unavailable;
+        return errno == EFAULT ? Probe::Refused : Probe::Unavailable;
     }
     got = size_t(n);
-    return got == length ? Probe::Readable : Probe::Unreadable;
+    return got == length ? Probe::Allowed : Probe::Refused;
 }
 
 // Does every page of [start, start + length) satisfy `ok` in the memory map?
@@ -68,7 +89,7 @@ bool RangeReadable(uintptr_t start, size_t length)
             at = next;
         }
         iovec local{sink, n};
-        const ssize_t got = process_vm_readv(getpid(), &local, 1, remote, n, 0);
+        const ssize_t got = process_vm_readv(OwnPid(), &local, 1, remote, n, 0);
         if (got < 0 && errno != EFAULT)  // no such call here: ask the memory map
             return MapAllows(start, length, [](const MappedRange& r) { return r.read; });
         if (got != ssize_t(n)) return false;
@@ -76,7 +97,80 @@ bool RangeReadable(uintptr_t start, size_t length)
     }
 }
 
+// Write access to the page holding the aligned word `word`, proved by an
+// atomic add of zero there (FUTEX_WAKE_OP): the kernel takes the fault a
+// store would take, answers EFAULT where a store would fail, and the add
+// leaves the contents as they are even while other threads write them. The
+// comparison is one no waited-on word is expected to meet; should one meet
+// it, its waiters see a spurious wake-up, which futex users tolerate.
+Probe ProbeWritableWord(uintptr_t word)
+{
+    static int anchor;  // nobody waits on it
+    constexpr int kNeverEqual = -1365;
+    const int op = FUTEX_OP(FUTEX_OP_ADD, 0, FUTEX_OP_CMP_EQ, kNeverEqual & 0xfff);
+    const long r = syscall(SYS_futex, &anchor, FUTEX_WAKE_OP | FUTEX_PRIVATE_FLAG, 0, nullptr,
+                           reinterpret_cast<int*>(word), op);
+    if (r >= 0) return Probe::Allowed;
+    return errno == EFAULT ? Probe::Refused : Probe::Unavailable;
+}
+
+// Beyond this many pages one reading of the memory map is cheaper than a probe per page.
+constexpr size_t kMostProbedPages = 256;
+
+bool RangeWritable(uintptr_t start, size_t length)
+{
+    const size_t page = PageSize();
+    const uintptr_t last = start + length - 1;
+    if ((last / page) - (start / page) < kMostProbedPages) {
+        for (uintptr_t at = start & ~uintptr_t(3);;) {
+            const Probe probe = ProbeWritableWord(at);
+            if (probe == Probe::Refused) return false;
+            if (probe == Probe::Unavailable) break;  // no such call here: ask the memory map
+            const uintptr_t next = (at | (page - 1)) + 1;
+            if (next == 0 || next > last) return true;
+            at = next;
+        }
+    }
+    return MapAllows(start, length, [](const MappedRange& r) { return r.write; });
+}
+
 }  // namespace
+
+namespace winplat::module {
+
+bool StringReadable(const void* text, size_t width, UINT_PTR most)
+{
+    if (!text || (width != 1 && width != 2)) return false;
+    const size_t page = PageSize();
+    auto at = reinterpret_cast<uintptr_t>(text);
+    UINT_PTR left = most;
+    BYTE buf[4096];
+    BYTE partial[2];
+    size_t have = 0;  // bytes of a character begun on the previous page
+    for (;;) {
+        size_t want = std::min<size_t>(((at | (page - 1)) + 1) - at, sizeof buf);
+        if (left < UINT_PTR(-1) / 2) want = std::min<size_t>(want, size_t(left) * width - have);
+        size_t got = 0;
+        const Probe probe = ReadPage(at, want, buf, got);
+        if (probe == Probe::Unavailable) {
+            if (!RangeReadable(at, want)) return false;
+            std::memcpy(buf, reinterpret_cast<const void*>(at), want);
+            got = want;
+        } else if (probe == Probe::Refused) {
+            return false;
+        }
+        for (size_t i = 0; i < got; ++i) {
+            partial[have++] = buf[i];
+            if (have < width) continue;
+            const bool nul = partial[0] == 0 && (width == 1 || partial[1] == 0);
+            have = 0;
+            if (nul || --left == 0) return true;
+        }
+        at += got;
+    }
+}
+
+}  // namespace winplat::module
 
 BOOL WINAPI IsBadReadPtr(const void* lp, UINT_PTR ucb)
 {
@@ -91,7 +185,7 @@ BOOL WINAPI IsBadWritePtr(LPVOID lp, UINT_PTR ucb)
     if (ucb == 0) return FALSE;
     const auto start = reinterpret_cast<uintptr_t>(lp);
     if (!lp || Overflows(start, ucb)) return TRUE;
-    return MapAllows(start, ucb, [](const MappedRange& r) { return r.write; }) ? FALSE : TRUE;
+    return RangeWritable(start, ucb) ? FALSE : TRUE;
 }
 
 BOOL WINAPI IsBadCodePtr(FARPROC lpfn)
@@ -103,32 +197,5 @@ BOOL WINAPI IsBadStringPtrW(LPCWSTR lpsz, UINT_PTR ucchMax)
 {
     if (ucchMax == 0) return FALSE;
     if (!lpsz) return TRUE;
-    const size_t page = PageSize();
-    auto at = reinterpret_cast<uintptr_t>(lpsz);
-    UINT_PTR left = ucchMax;
-    BYTE buf[4096];
-    int pending = -1;  // a character's first byte from the previous page
-    for (;;) {
-        size_t want = std::min<size_t>(((at | (page - 1)) + 1) - at, sizeof buf);
-        if (left < UINT_PTR(-1) / 2) want = std::min<size_t>(want, size_t(left) * 2 - (pending >= 0 ? 1 : 0));
-        size_t got = 0;
-        const Probe probe = ReadPage(at, want, buf, got);
-        if (probe == Probe::Unavailable) {
-            if (!RangeReadable(at, want)) return TRUE;
-            std::memcpy(buf, reinterpret_cast<const void*>(at), want);
-            got = want;
-        } else if (probe == Probe::Unreadable) {
-            return TRUE;
-        }
-        for (size_t i = 0; i < got; ++i) {
-            if (pending < 0) {
-                pending = buf[i];
-                continue;
-            }
-            const bool nul = pending == 0 && buf[i] == 0;
-            pending = -1;
-            if (nul || --left == 0) return FALSE;
-        }
-        at += got;
-    }
+    return StringReadable(lpsz, sizeof(WCHAR), ucchMax) ? FALSE : TRUE;
 }

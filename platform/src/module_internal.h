@@ -53,6 +53,10 @@ struct MappedRange {
 // The process's mappings in address order (empty when the map cannot be read).
 std::vector<MappedRange> MappedRanges();
 
+// Can a string of `width`-byte characters (1 or 2) be read at `text` up to
+// its terminator or `most` characters, whichever comes first? Never faults.
+bool StringReadable(const void* text, size_t width, UINT_PTR most);
+
 // Records whether a module's DllMain refused the attach (LoadLibrary then
 // fails and unloads it).
 void NoteFailedAttach(uintptr_t base, bool failed);

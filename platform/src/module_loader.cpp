@@ -180,7 +180,18 @@ bool FindByName(const std::string& name, LoadedObject& out)
     const bool isPath = name.find('/') != std::string::npos;
     if (isPath)
         for (auto& candidate : candidates) candidate = RealPath(candidate);
-    for (auto& object : LoadedObjects()) {
+    std::vector<LoadedObject> objects = LoadedObjects();
+    // The loader keeps the name a module was loaded by; most often that is
+    // already the resolved path asked for, found without touching the file system.
+    if (isPath)
+        for (auto& object : objects)
+            if (!object.isProgram)
+                for (const auto& candidate : candidates)
+                    if (!candidate.empty() && candidate == object.name) {
+                        out = std::move(object);
+                        return true;
+                    }
+    for (auto& object : objects) {
         const std::string path = isPath || object.isProgram ? RealPath(object) : object.name;
         for (const auto& candidate : candidates) {
             const bool match = isPath ? (!candidate.empty() && candidate == path)

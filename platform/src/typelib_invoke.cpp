@@ -4,6 +4,10 @@
 // the method is not called at all.
 #include "typelib_model.h"
 
+#include <memoryapi.h>
+
+#include "module_internal.h"
+
 #include <ffi.h>
 
 #include <memory>
@@ -76,6 +80,23 @@ bool ByrefMatches(VARTYPE target, VARTYPE given)
     return target == VT_VOID;
 }
 
+// A raw address is taken only where the memory the member reaches through
+// it is there: a string of bytes or 16-bit units up to its terminator, any
+// other scalar read and written in place. An untyped pointer goes as given:
+// what lies behind it is the member's to judge.
+bool RawAddressUsable(VARTYPE target, void* p)
+{
+    switch (target) {
+    case VT_VOID: return true;
+    case VT_I1: case VT_UI1: return winplat::module::StringReadable(p, 1, UINT_PTR(-1));
+    case VT_UI2: return winplat::module::StringReadable(p, 2, UINT_PTR(-1));
+    default: {
+        const size_t n = WidthOf(target);
+        return !IsBadReadPtr(p, n) && !IsBadWritePtr(p, n);
+    }
+    }
+}
+
 // The one place where control leaves for the member. A C++ exception that a
 // member lets out stops here, before it reaches the caller's frames.
 bool CallMember(ffi_cif* cif, void* fn, Slot* rvalue, void** values) noexcept
@@ -88,9 +109,102 @@ bool CallMember(ffi_cif* cif, void* fn, Slot* rvalue, void** values) noexcept
     }
 }
 
+// The declared type of a node with aliases and enumerations resolved.
+struct Declared {
+    VARTYPE vt = VT_EMPTY;
+    int32_t inner = -1;  // the target node of a pointer
+};
+
+Declared Resolve(const LibModel& lib, int32_t node, int depth = 0)
+{
+    Declared d;
+    if (node < 0 || size_t(node) >= lib.nodes.size() || depth > kMaxAliasDepth) return d;
+    const TypeNode& n = lib.nodes[size_t(node)];
+    if (n.vt != VT_USERDEFINED) {
+        d.vt = n.vt;
+        d.inner = n.inner;
+        return d;
+    }
+    // Enumerations travel as 32-bit integers; aliases as what they name.
+    if (n.href & 3) return d;
+    const size_t idx = n.href / kTypeRecordSize;
+    if (n.href % kTypeRecordSize || idx >= lib.types.size()) return d;
+    const TypeModel& t = lib.types[idx];
+    if (t.kind == TKIND_ENUM) d.vt = VT_I4;
+    if (t.kind == TKIND_ALIAS) return Resolve(lib, t.aliasType, depth + 1);
+    return d;
+}
+
+}  // namespace
+
+// Everything about a method's calling form that does not depend on the
+// arguments: worked out on its first call, shared by every later one.
+struct CallPlan {
+    std::vector<Declared> params;  // each parameter's declared type
+    std::vector<Declared> targets; // what each pointer parameter points at
+    Declared retType;              // what the retval parameter points at
+    Declared ret;                  // the declared result
+    int retval = -1;               // the retval parameter, if the last one is
+    size_t supplied = 0;           // parameters the caller gives
+    size_t badParam = SIZE_MAX;    // the first parameter no call can pass
+    bool badResult = false;        // a result type no call can return
+    bool prepared = false;         // cif is ready
+    std::vector<ffi_type*> types;  // the instance, then every parameter
+    ffi_cif cif{};
+};
+
+void FreeCallPlan(CallPlan* plan) { delete plan; }
+
+namespace {
+
+std::unique_ptr<CallPlan> MakePlan(const LibModel& lib, const FuncModel& f)
+{
+    auto plan = std::make_unique<CallPlan>();
+    const size_t n = f.params.size();
+    for (size_t i = 0; i < n; ++i) {
+        const USHORT fl = f.params[i].flags;
+        if ((fl & PARAMFLAG_FRETVAL) && i + 1 == n) plan->retval = int(i);
+        else if (!(fl & PARAMFLAG_FLCID)) ++plan->supplied;
+    }
+    plan->params.resize(n);
+    plan->targets.resize(n);
+    plan->types.resize(n + 1);
+    plan->types[0] = &ffi_type_pointer;
+    for (size_t i = 0; i < n; ++i) {
+        const Declared d = plan->params[i] = Resolve(lib, f.params[i].type);
+        if (d.vt == VT_PTR) plan->targets[i] = Resolve(lib, d.inner);
+        ffi_type*& t = plan->types[i + 1];
+        if (int(i) == plan->retval) {
+            if (d.vt != VT_PTR && plan->badParam == SIZE_MAX) plan->badParam = i;
+            plan->retType = plan->targets[i];
+            t = &ffi_type_pointer;
+        } else if (f.params[i].flags & PARAMFLAG_FLCID) {
+            t = &ffi_type_uint32;
+        } else {
+            t = FfiType(d.vt);
+            if ((!t || d.vt == VT_VOID) && plan->badParam == SIZE_MAX) plan->badParam = i;
+        }
+    }
+    plan->ret = Resolve(lib, f.result);
+    ffi_type* rtype = FfiType(plan->ret.vt);
+    plan->badResult = !rtype;
+    if (plan->badParam == SIZE_MAX && rtype)
+        plan->prepared = ffi_prep_cif(&plan->cif, FFI_DEFAULT_ABI, unsigned(n + 1), rtype, plan->types.data()) == FFI_OK;
+    return plan;
+}
+
+const CallPlan& PlanOf(const LibModel& lib, const FuncModel& f)
+{
+    if (const CallPlan* plan = f.plan.p.load(std::memory_order_acquire)) return *plan;
+    std::unique_ptr<CallPlan> made = MakePlan(lib, f);
+    CallPlan* expected = nullptr;
+    if (f.plan.p.compare_exchange_strong(expected, made.get(), std::memory_order_acq_rel)) return *made.release();
+    return *expected;  // another thread's plan won
+}
+
 class Call {
 public:
-    Call(const LibModel& lib, const FuncModel& f) : lib_(lib), f_(f) {}
+    Call(const LibModel& lib, const FuncModel& f) : lib_(lib), f_(f), plan_(PlanOf(lib, f)) {}
     ~Call()
     {
         for (auto& v : temps_) VariantClear(&v);
@@ -100,44 +214,18 @@ public:
     HRESULT Run(void* instance, DISPPARAMS* dp, VARIANT* result, EXCEPINFO* excep, UINT* argErr);
 
 private:
-    // The declared type of a node with aliases and enumerations resolved.
-    struct Declared {
-        VARTYPE vt = VT_EMPTY;
-        int32_t inner = -1;  // the target node of a pointer
-    };
-    Declared Resolve(int32_t node, int depth = 0) const;
-
     HRESULT ConvertValue(VARTYPE vt, const VARIANT& arg, Slot& slot);
     HRESULT ConvertObject(VARTYPE vt, const VARIANT& arg, void*& out);
-    HRESULT ConvertPointer(const Declared& d, VARIANT* arg, Slot& slot, Slot& pointee);
+    HRESULT ConvertPointer(const Declared& target, VARIANT* arg, Slot& slot, Slot& pointee);
     HRESULT BuildResult(const Declared& d, const Slot& slot, VARIANT* out);
 
     const LibModel& lib_;
     const FuncModel& f_;
+    const CallPlan& plan_;
     std::vector<VARIANT> temps_;  // converted values that own something
     std::vector<std::unique_ptr<std::string>> strings_;
     std::vector<IUnknown*> refs_;
 };
-
-Call::Declared Call::Resolve(int32_t node, int depth) const
-{
-    Declared d;
-    if (node < 0 || size_t(node) >= lib_.nodes.size() || depth > kMaxAliasDepth) return d;
-    const TypeNode& n = lib_.nodes[size_t(node)];
-    if (n.vt != VT_USERDEFINED) {
-        d.vt = n.vt;
-        d.inner = n.inner;
-        return d;
-    }
-    // Enumerations travel as 32-bit integers; aliases as what they name.
-    if (n.href & 3) return d;
-    const size_t idx = n.href / kTypeRecordSize;
-    if (n.href % kTypeRecordSize || idx >= lib_.types.size()) return d;
-    const TypeModel& t = lib_.types[idx];
-    if (t.kind == TKIND_ENUM) d.vt = VT_I4;
-    if (t.kind == TKIND_ALIAS) return Resolve(t.aliasType, depth + 1);
-    return d;
-}
 
 const VARIANT& Deref(const VARIANT& v)
 {
@@ -189,10 +277,9 @@ HRESULT Call::ConvertValue(VARTYPE vt, const VARIANT& arg, Slot& slot)
     return S_OK;
 }
 
-HRESULT Call::ConvertPointer(const Declared& d, VARIANT* argp, Slot& slot, Slot& pointee)
+HRESULT Call::ConvertPointer(const Declared& target, VARIANT* argp, Slot& slot, Slot& pointee)
 {
     const VARIANT& arg = Deref(*argp);
-    const Declared target = Resolve(d.inner);
     const VARTYPE given = VARTYPE(arg.vt & ~VT_BYREF);
     void* p = nullptr;
 
@@ -213,6 +300,7 @@ HRESULT Call::ConvertPointer(const Declared& d, VARIANT* argp, Slot& slot, Slot&
         }
     } else if ((arg.vt == VT_I8 || arg.vt == VT_UI8) && target.vt != VT_I8 && target.vt != VT_UI8) {
         p = reinterpret_cast<void*>(arg.llVal);  // a raw address
+        if (p && !RawAddressUsable(target.vt, p)) return DISP_E_TYPEMISMATCH;  // zero: a null pointer, as VT_EMPTY
     } else if (target.vt != VT_PTR && target.vt != VT_VOID && target.vt != VT_EMPTY) {
         HRESULT hr = ConvertValue(target.vt, arg, pointee);
         if (FAILED(hr)) return hr;
@@ -259,14 +347,8 @@ HRESULT Call::Run(void* instance, DISPPARAMS* dp, VARIANT* result, EXCEPINFO* ex
     // Which parameters the caller supplies, and where the result goes.
     SmallArray<int, 16> argOf(n);  // index into rgvarg
     for (size_t i = 0; i < n; ++i) argOf[i] = -1;
-    int retval = -1;
-    size_t supplied = 0;
-    for (size_t i = 0; i < n; ++i) {
-        const USHORT fl = f_.params[i].flags;
-        if ((fl & PARAMFLAG_FRETVAL) && i + 1 == n) retval = int(i);
-        else if (!(fl & PARAMFLAG_FLCID)) ++supplied;
-    }
-    if (dp->cArgs != supplied) return DISP_E_BADPARAMCOUNT;
+    const int retval = plan_.retval;
+    if (dp->cArgs != plan_.supplied) return DISP_E_BADPARAMCOUNT;
 
     const size_t positional = dp->cArgs - dp->cNamedArgs;
     size_t k = 0;  // index among supplied parameters
@@ -291,52 +373,44 @@ HRESULT Call::Run(void* instance, DISPPARAMS* dp, VARIANT* result, EXCEPINFO* ex
     // The instance, then every parameter, in declaration order.
     SmallArray<Slot, 17> slots(n + 1);
     SmallArray<Slot, 16> pointees(n);
-    SmallArray<ffi_type*, 17> types(n + 1);
     SmallArray<void*, 17> values(n + 1);
     std::memcpy(slots[0].bytes, &instance, sizeof instance);
-    types[0] = &ffi_type_pointer;
     values[0] = &slots[0];
-    Declared retType;
     for (size_t i = 0; i < n; ++i) {
         Slot& s = slots[i + 1];
         values[i + 1] = &s;
-        const Declared d = Resolve(f_.params[i].type);
+        if (i == plan_.badParam) return DISP_E_BADVARTYPE;
         if (int(i) == retval) {
-            if (d.vt != VT_PTR) return DISP_E_BADVARTYPE;
-            retType = Resolve(d.inner);
             std::memset(&pointees[i], 0, sizeof(Slot));
             void* p = &pointees[i];
             std::memcpy(s.bytes, &p, sizeof p);
-            types[i + 1] = &ffi_type_pointer;
             continue;
         }
         if (f_.params[i].flags & PARAMFLAG_FLCID) {
             const LCID lcid = LOCALE_USER_DEFAULT;
             std::memcpy(s.bytes, &lcid, sizeof lcid);
-            types[i + 1] = &ffi_type_uint32;
             continue;
         }
-        ffi_type* t = FfiType(d.vt);
-        if (!t || d.vt == VT_VOID) return DISP_E_BADVARTYPE;
-        types[i + 1] = t;
+        const Declared& d = plan_.params[i];
         VARIANT* arg = &dp->rgvarg[argOf[i]];
-        HRESULT hr = d.vt == VT_PTR ? ConvertPointer(d, arg, s, pointees[i]) : ConvertValue(d.vt, Deref(*arg), s);
+        HRESULT hr = d.vt == VT_PTR ? ConvertPointer(plan_.targets[i], arg, s, pointees[i])
+                                    : ConvertValue(d.vt, Deref(*arg), s);
         if (FAILED(hr)) {
             if (argErr) *argErr = UINT(argOf[i]);
             return hr;
         }
     }
 
-    const Declared ret = Resolve(f_.result);
-    ffi_type* rtype = FfiType(ret.vt);
-    if (!rtype) return DISP_E_BADVARTYPE;
-    ffi_cif cif;
-    if (ffi_prep_cif(&cif, FFI_DEFAULT_ABI, unsigned(n + 1), rtype, types.data()) != FFI_OK) return E_UNEXPECTED;
+    if (plan_.badResult) return DISP_E_BADVARTYPE;
+    if (!plan_.prepared) return E_UNEXPECTED;
+    const Declared& ret = plan_.ret;
+    const Declared& retType = plan_.retType;
+    ffi_cif* cif = const_cast<ffi_cif*>(&plan_.cif);  // ffi_call only reads it
     void** vtable = *static_cast<void***>(instance);
     void* fn = vtable[VtableSlot(lib_, f_)];
 
     Slot rvalue{};
-    if (!CallMember(&cif, fn, &rvalue, values.data())) {
+    if (!CallMember(cif, fn, &rvalue, values.data())) {
         if (excep) {
             *excep = EXCEPINFO{};
             excep->scode = E_UNEXPECTED;

@@ -5,7 +5,11 @@
 
 #include <oleauto.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdint>
+#include <cstring>
+#include <mutex>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -44,6 +48,22 @@ struct ParamModel {
     std::vector<CustItem> cust;
 };
 
+// What Invoke works out once per method and then reuses (typelib_invoke.cpp):
+// made on the first call, published atomically, freed with the model.
+struct CallPlan;
+void FreeCallPlan(CallPlan* plan);
+class CallPlanSlot {
+public:
+    CallPlanSlot() = default;
+    // A copied or moved method works its plan out again.
+    CallPlanSlot(const CallPlanSlot&) {}
+    CallPlanSlot(CallPlanSlot&&) noexcept {}
+    CallPlanSlot& operator=(const CallPlanSlot&) { return *this; }
+    CallPlanSlot& operator=(CallPlanSlot&&) noexcept { return *this; }
+    ~CallPlanSlot() { FreeCallPlan(p.load(std::memory_order_relaxed)); }
+    mutable std::atomic<CallPlan*> p{nullptr};
+};
+
 struct FuncModel {
     MEMBERID memid = MEMBERID_NIL;
     std::u16string name;
@@ -60,6 +80,7 @@ struct FuncModel {
     bool hasDoc = false;
     std::u16string doc;
     std::vector<CustItem> cust;
+    CallPlanSlot plan;
 };
 
 struct ImplType {
@@ -87,14 +108,50 @@ struct TypeModel {
     std::vector<CustItem> cust;
 
     // Lookups by case-folded name hash and by member id: the first method wins.
-    std::unordered_multimap<uint64_t, uint32_t> byName;
-    std::unordered_map<MEMBERID, uint32_t> byId;
     const FuncModel* FindFunc(MEMBERID memid) const
     {
-        auto it = byId.find(memid);
-        return it == byId.end() ? nullptr : &funcs[it->second];
+        const MethodIndex& index = Index();
+        const uint32_t mask = uint32_t(index.byId.size() - 1);
+        for (uint32_t at = MethodIndex::Home(memid) & mask;; at = (at + 1) & mask) {
+            const auto& e = index.byId[at];
+            if (e.second == MethodIndex::kFree) return nullptr;
+            if (e.first == memid) return &funcs[e.second];
+        }
     }
     const FuncModel* FindFuncByName(const OLECHAR* name) const;
+
+private:
+    // Made on a type's first lookup, so that a library loads without
+    // indexing the hundreds of types nobody asks for. Names: (folded hash,
+    // method index) pairs in order. Ids: an open-addressed table of (id,
+    // method index) at most half full, holding the first method of each id.
+    struct MethodIndex {
+        static constexpr uint32_t kFree = UINT32_MAX;
+        static uint32_t Home(MEMBERID id) { return uint32_t(id) * 0x9E3779B1u >> 12; }
+        std::vector<std::pair<uint64_t, uint32_t>> byName;
+        std::vector<std::pair<MEMBERID, uint32_t>> byId;
+        std::atomic<bool> ready{false};
+        std::mutex building;
+        MethodIndex() = default;
+        // A copied or moved type indexes itself again.
+        MethodIndex(const MethodIndex&) {}
+        MethodIndex(MethodIndex&&) noexcept {}
+        MethodIndex& operator=(const MethodIndex&) { return *this; }
+        MethodIndex& operator=(MethodIndex&&) noexcept { return *this; }
+    };
+    const MethodIndex& Index() const
+    {
+        if (!index_.ready.load(std::memory_order_acquire)) {
+            std::lock_guard<std::mutex> hold(index_.building);
+            if (!index_.ready.load(std::memory_order_relaxed)) {
+                BuildIndex();
+                index_.ready.store(true, std::memory_order_release);
+            }
+        }
+        return index_;
+    }
+    void BuildIndex() const;
+    mutable MethodIndex index_;
 };
 
 // A reference into another library (import info + import file).
@@ -111,6 +168,16 @@ struct ImportRef {
 struct ImportEntry {
     HREFTYPE href;
     ImportRef ref;
+};
+
+struct GuidHash {
+    size_t operator()(const GUID& g) const
+    {
+        uint64_t a, b;
+        std::memcpy(&a, &g, 8);
+        std::memcpy(&b, reinterpret_cast<const char*>(&g) + 8, 8);
+        return size_t((a ^ (b * 0x9E3779B97F4A7C15ull)) * 0xC2B2AE3D27D4EB4Full >> 16);
+    }
 };
 
 struct LibModel {
@@ -131,6 +198,7 @@ struct LibModel {
     std::vector<TypeNode> nodes;
     std::vector<ImportEntry> imports;
     std::vector<CustItem> cust;
+    std::unordered_map<GUID, uint32_t, GuidHash> byGuid;  // the first type of each GUID
 
     int32_t AddSimple(VARTYPE vt)
     {
@@ -157,7 +225,7 @@ constexpr HREFTYPE kTypeRecordSize = 100;
 constexpr HREFTYPE kDualViewBit = 2;
 inline HREFTYPE LocalHref(uint32_t index) { return index * kTypeRecordSize; }
 
-// Fills the lookup tables of every type; called once a model is complete.
+// Fills the library's lookup tables; called once a model is complete.
 void BuildIndexes(LibModel& lib);
 uint64_t FoldedHash(const char16_t* s, size_t n);
 

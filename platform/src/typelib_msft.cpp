@@ -131,6 +131,7 @@ private:
     Seg seg_[kSegmentCount];
     uint32_t typeCount_ = 0;
     std::map<int32_t, int32_t> typeDescNodes_;
+    std::vector<int32_t> simpleNodes_ = std::vector<int32_t>(VT_TYPEMASK + 1, -1);
 };
 
 void Parser::ReadHeader()
@@ -275,7 +276,12 @@ std::vector<CustItem> Parser::CustList(int32_t off) const
 
 int32_t Parser::Type(int32_t word, int depth)
 {
-    if (word < 0) return m_.AddSimple(VARTYPE(word & VT_TYPEMASK));
+    if (word < 0) {
+        // Nodes are immutable: every use of one simple type shares its node.
+        int32_t& node = simpleNodes_[word & VT_TYPEMASK];
+        if (node < 0) node = m_.AddSimple(VARTYPE(word & VT_TYPEMASK));
+        return node;
+    }
     return TypeDescAt(word, depth);
 }
 
@@ -517,23 +523,40 @@ const FuncModel* TypeModel::FindFuncByName(const OLECHAR* name) const
 {
     size_t n = 0;
     while (name[n]) ++n;
-    auto range = byName.equal_range(FoldedHash(name, n));
-    const FuncModel* best = nullptr;
-    for (auto it = range.first; it != range.second; ++it) {
-        const FuncModel& f = funcs[it->second];
-        if (NamesEqual(name, f.name) && (!best || &f < best)) best = &f;
+    const uint64_t hash = FoldedHash(name, n);
+    const auto& byName = Index().byName;
+    // In method order within one hash: the first that matches is the first method.
+    for (auto it = std::lower_bound(byName.begin(), byName.end(), std::make_pair(hash, uint32_t(0)));
+         it != byName.end() && it->first == hash; ++it)
+        if (NamesEqual(name, funcs[it->second].name)) return &funcs[it->second];
+    return nullptr;
+}
+
+void TypeModel::BuildIndex() const
+{
+    size_t capacity = 2;
+    while (capacity < 2 * funcs.size()) capacity *= 2;
+    index_.byName.reserve(funcs.size());
+    index_.byId.assign(capacity, {0, MethodIndex::kFree});
+    const uint32_t mask = uint32_t(capacity - 1);
+    for (uint32_t i = 0; i < funcs.size(); ++i) {
+        index_.byName.emplace_back(FoldedHash(funcs[i].name.data(), funcs[i].name.size()), i);
+        for (uint32_t at = MethodIndex::Home(funcs[i].memid) & mask;; at = (at + 1) & mask) {
+            auto& e = index_.byId[at];
+            if (e.second != MethodIndex::kFree && e.first == funcs[i].memid) break;  // the first method keeps it
+            if (e.second == MethodIndex::kFree) {
+                e = {funcs[i].memid, i};
+                break;
+            }
+        }
     }
-    return best;
+    std::sort(index_.byName.begin(), index_.byName.end());
 }
 
 void BuildIndexes(LibModel& lib)
 {
-    for (TypeModel& t : lib.types) {
-        for (uint32_t i = 0; i < t.funcs.size(); ++i) {
-            t.byName.emplace(FoldedHash(t.funcs[i].name.data(), t.funcs[i].name.size()), i);
-            t.byId.emplace(t.funcs[i].memid, i);
-        }
-    }
+    lib.byGuid.reserve(lib.types.size());
+    for (uint32_t i = 0; i < lib.types.size(); ++i) lib.byGuid.emplace(lib.types[i].guid, i);
 }
 
 bool NamesEqual(const OLECHAR* a, const std::u16string& b)

@@ -159,14 +159,11 @@ public:
     {
         if (!ppTinfo) return E_INVALIDARG;
         *ppTinfo = nullptr;
-        for (uint32_t i = 0; i < model_.types.size(); ++i) {
-            if (model_.types[i].guid == guid) {
-                *ppTinfo = Info(i);
-                AddRef();
-                return S_OK;
-            }
-        }
-        return TYPE_E_ELEMENTNOTFOUND;
+        const auto it = model_.byGuid.find(guid);
+        if (it == model_.byGuid.end()) return TYPE_E_ELEMENTNOTFOUND;
+        *ppTinfo = Info(it->second);
+        AddRef();
+        return S_OK;
     }
     HRESULT STDMETHODCALLTYPE GetLibAttr(TLIBATTR** ppTLibAttr) override
     {
@@ -790,6 +787,11 @@ std::string ToUtf8(const char16_t* s)
     return ToUtf8Len(s, n);
 }
 
+bool IsModuleImage(const std::vector<uint8_t>& bytes)
+{
+    return bytes.size() >= 4 && std::memcmp(bytes.data(), "\x7f" "ELF", 4) == 0;
+}
+
 bool ReadFile(const std::string& path, std::vector<uint8_t>& out)
 {
     std::FILE* f = std::fopen(path.c_str(), "rb");
@@ -804,6 +806,7 @@ bool ReadFile(const std::string& path, std::vector<uint8_t>& out)
             break;
         }
         out.insert(out.end(), buf, buf + n);
+        if (IsModuleImage(out)) break;  // the library is its resource: the file's bytes are not needed
     }
     if (std::ferror(f)) ok = false;
     std::fclose(f);
@@ -867,7 +870,7 @@ HRESULT Load(LPCOLESTR szFile, ITypeLib** pptlib)
         return TYPE_E_CANTLOADLIBRARY;
     }
     if (bytes.size() >= 4 && std::memcmp(bytes.data(), "MSFT", 4) == 0) return FromImage(bytes.data(), bytes.size(), pptlib);
-    if (bytes.size() >= 4 && std::memcmp(bytes.data(), "\x7f" "ELF", 4) == 0) return FromModule(szFile, 1, pptlib);
+    if (IsModuleImage(bytes)) return FromModule(szFile, 1, pptlib);
     return TYPE_E_UNSUPFORMAT;
 }
 

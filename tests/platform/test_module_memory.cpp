@@ -3,10 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
+#include <thread>
 
 namespace {
 
@@ -38,6 +41,11 @@ void CodeHere() {}
 
 TEST(ModuleMemory, ReadAndWriteChecksNeverTouchTheMemory)
 {
+    // A file mapped for reading only; mapped first, so that it cannot fill the hole after the pages.
+    const int fd = open("/proc/self/exe", O_RDONLY | O_CLOEXEC);
+    void* file = mmap(nullptr, kPage, PROT_READ, MAP_SHARED, fd, 0);
+    ASSERT_NE(file, MAP_FAILED);
+    close(fd);
     Pages pages;
     int local = 0;
     std::unique_ptr<int[]> heap(new int[16]);
@@ -54,6 +62,11 @@ TEST(ModuleMemory, ReadAndWriteChecksNeverTouchTheMemory)
         {pages.writable(), kPage, FALSE, FALSE},
         {pages.readOnly(), kPage, FALSE, TRUE},
         {pages.readOnly() + kPage - 1, 2, TRUE, TRUE},  // last readable byte and one beyond
+        {pages.writable() + kPage - 1, 1, FALSE, FALSE},  // last writable byte, unaligned
+        {pages.writable() + kPage - 1, 2, FALSE, TRUE},   // and the read-only byte after it
+        {pages.readOnly() + 3, 1, FALSE, TRUE},
+        {file, kPage, FALSE, TRUE},
+        {pages.noAccess() + kPage - 2, 4, TRUE, TRUE},  // into the freed page
         {pages.noAccess(), 1, TRUE, TRUE},
         {pages.unmapped(), 1, TRUE, TRUE},              // a freed mapping
         {nullptr, 1, TRUE, TRUE},
@@ -64,13 +77,36 @@ TEST(ModuleMemory, ReadAndWriteChecksNeverTouchTheMemory)
         EXPECT_EQ(IsBadReadPtr(c.p, c.bytes), c.badRead) << c.p << " +" << c.bytes;
         EXPECT_EQ(IsBadWritePtr(const_cast<void*>(c.p), c.bytes), c.badWrite) << c.p << " +" << c.bytes;
     }
-    // A large range is checked page by page, not byte by byte.
-    std::vector<BYTE> big(64 * kPage);
+    munmap(file, kPage);
+    for (size_t i = 0; i < 2 * kPage; ++i)
+        ASSERT_EQ(pages.writable()[i], 'x') << "the checks leave the bytes as they were, at " << i;
+    // A large range is checked page by page, not byte by byte; a very large one by the memory map.
+    std::vector<BYTE> big(300 * kPage);
     EXPECT_FALSE(IsBadReadPtr(big.data(), big.size()));
+    EXPECT_FALSE(IsBadWritePtr(big.data(), 64 * kPage));
+    EXPECT_FALSE(IsBadWritePtr(big.data(), big.size()));
 
     EXPECT_FALSE(IsBadCodePtr(reinterpret_cast<FARPROC>(&CodeHere)));
     EXPECT_TRUE(IsBadCodePtr(reinterpret_cast<FARPROC>(pages.unmapped())));
     EXPECT_TRUE(IsBadCodePtr(nullptr));
+}
+
+TEST(ModuleMemory, WriteCheckLosesNoConcurrentStore)
+{
+    std::atomic<int> counter{0};
+    std::atomic<bool> done{false};
+    constexpr int kStores = 200000;
+    std::thread writer([&] {
+        for (int i = 0; i < kStores; ++i) counter.fetch_add(1, std::memory_order_relaxed);
+        done = true;
+    });
+    int checks = 0;
+    while (!done || checks == 0) {
+        EXPECT_FALSE(IsBadWritePtr(&counter, sizeof counter));
+        ++checks;
+    }
+    writer.join();
+    EXPECT_EQ(counter.load(), kStores) << "over " << checks << " checks";
 }
 
 TEST(ModuleMemory, StringCheckStopsAtTheTerminatorOrTheLimit)

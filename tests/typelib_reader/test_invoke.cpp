@@ -2,6 +2,9 @@
 // conversion for every parameter and result type the wrappers' library uses.
 #include "fx_objects.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <functional>
 #include <thread>
 
@@ -244,6 +247,63 @@ TEST_F(Invoke, ArgumentsReachTheMemberInTheirDeclaredTypes)
         }
     }
     EXPECT_EQ(obj.refs, 0);  // an object argument is borrowed, not kept
+}
+
+// A 64-bit number for a typed pointer is an address: taken only where the
+// member can read (and, for numbers, write) what lies there.
+TEST_F(Invoke, RawAddressesAreCheckedBeforeTheCall)
+{
+    const size_t page = size_t(sysconf(_SC_PAGESIZE));
+    // A read-only page of 'a's without a terminator, then an inaccessible page.
+    auto* base = static_cast<BYTE*>(mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+    ASSERT_NE(base, MAP_FAILED);
+    std::memset(base, 'a', page);
+    std::memcpy(base + 8, "ro\0", 3);
+    mprotect(base, page, PROT_READ);
+    mprotect(base + page, page, PROT_NONE);
+    const auto at = [](const void* p) { return LONGLONG(reinterpret_cast<uintptr_t>(p)); };
+    int intVar = 5;
+    const char text[] = "raw";
+    const char16_t wide[] = u"raw";
+    VARIANT inner = I8(1);
+    struct Case {
+        const char16_t* method;
+        VARIANT arg;
+        HRESULT expected;
+    };
+    const Case cases[] = {
+        {u"In_PUi1", I8(1), DISP_E_TYPEMISMATCH},
+        {u"In_PUi1", UI8(1), DISP_E_TYPEMISMATCH},
+        {u"In_PUi1", ByRef(VT_VARIANT, &inner), DISP_E_TYPEMISMATCH},
+        {u"In_PUi1", I8(at(base + page)), DISP_E_TYPEMISMATCH},
+        {u"In_PUi1", I8(at(base + page - 4)), DISP_E_TYPEMISMATCH},  // no terminator before the inaccessible page
+        {u"In_PUi1", I8(at(text)), S_OK},
+        {u"In_PUi1", I8(at(base + 8)), S_OK},                        // read-only text is only read
+        {u"In_PUi2", I8(2), DISP_E_TYPEMISMATCH},
+        {u"In_PUi2", I8(at(base + page - 4)), DISP_E_TYPEMISMATCH},
+        {u"In_PUi2", I8(at(wide)), S_OK},
+        {u"In_PInt", I8(at(&intVar)), S_OK},
+        {u"In_PInt", I8(at(base)), DISP_E_TYPEMISMATCH},              // read-only: the member may write
+        {u"In_PI4", I8(0x10), DISP_E_TYPEMISMATCH},                   // an out-flag
+        {u"In_PR8", UI8(ULONGLONG(at(base + page))), DISP_E_TYPEMISMATCH},
+        {u"In_PR8", I8(at(base + page - 4)), DISP_E_TYPEMISMATCH},   // runs into the inaccessible page
+        {u"In_PPVoid", I8(at(base)), DISP_E_TYPEMISMATCH},
+        {u"In_PInt", I8(0), S_OK},                                    // zero: a null pointer
+        {u"In_PVoid", I8(0x1234), S_OK},                              // untyped: the member judges
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.method, c.method + std::char_traits<char16_t>::length(c.method)) + " " +
+                     std::to_string(c.arg.llVal));
+        const int before = types.calls;
+        UINT argErr = 99;
+        EXPECT_EQ(Call(types_.Get(), &types, c.method, {c.arg}, nullptr, &argErr), c.expected);
+        EXPECT_EQ(types.calls, before + (c.expected == S_OK ? 1 : 0));
+        if (c.expected != S_OK) EXPECT_EQ(argErr, 0u);
+    }
+    EXPECT_EQ(types.text, "") << "the last call was untyped";
+    ASSERT_EQ(Call(types_.Get(), &types, u"In_PUi1", {I8(at(base + 8))}), S_OK);
+    EXPECT_EQ(types.text, "ro");
+    munmap(base, 2 * page);
 }
 
 TEST_F(Invoke, ValuesForPointersGoThroughTemporaries)

@@ -178,6 +178,70 @@ TEST_F(ExposerTest, ConcurrentCallsShareTheCacheSafely)
     EXPECT_EQ(exposer->m_dispIdToIndex.size(), 2u);
 }
 
+TEST_F(ExposerTest, ANameResolvedBeforeStartsAtItsLevel)
+{
+    const auto asked = [&] {
+        std::vector<int> n;
+        for (FakeLevel* level : levels) n.push_back(level->typeInfo->nameRequests.exchange(0));
+        return n;
+    };
+    DISPID id = -1;
+    ASSERT_EQ(Resolve(u"leaf", &id), S_OK);
+    EXPECT_EQ(asked(), (std::vector<int>{1, 1, 1}));
+    ASSERT_EQ(Resolve(u"leaf", &id), S_OK);
+    EXPECT_EQ(id, 30);
+    EXPECT_EQ(asked(), (std::vector<int>{0, 0, 1}));
+    // Named arguments come from the same level; another spelling walks again.
+    LPOLESTR named[] = {const_cast<LPOLESTR>(u"leaf"), const_cast<LPOLESTR>(u"Par0")};
+    DISPID ids[2] = {};
+    ASSERT_EQ(exposer->GetIDsOfNames(IID_NULL, named, 2, 0, ids), S_OK);
+    EXPECT_EQ(ids[0], 30);
+    EXPECT_EQ(asked(), (std::vector<int>{0, 0, 1}));
+    ASSERT_EQ(Resolve(u"LEAF", &id), DISP_E_UNKNOWNNAME);
+    EXPECT_EQ(asked(), (std::vector<int>{1, 1, 1}));
+    // A level that cannot give its type information just now is still reported.
+    levels[2]->typeInfoResult = E_FAIL;
+    EXPECT_EQ(Resolve(u"leaf", &id), E_FAIL);
+    levels[2]->typeInfoResult = S_OK;
+}
+
+// Many DISPIDs make the cache grow while other threads read it.
+TEST(ExposerCache, GrowsUnderConcurrentReaders)
+{
+    std::map<std::u16string, DISPID> names;
+    for (DISPID d = 0; d < 400; ++d) names[u"m" + std::u16string(1, char16_t(u'A' + d % 26)) + char16_t(0x100 + d)] = 1000 + d * 7;
+    std::vector<FakeLevel*> levels = {new FakeLevel({{u"root", 1}}), new FakeLevel(names)};
+    CComObject<FakeExposer>* exposer = NewExposer();
+    ASSERT_NE(exposer, nullptr);
+    FakeExposer::NextLevels() = {levels.begin(), levels.end()};
+    exposer->AttachInstance(nullptr, nullptr);
+    FakeExposer::NextLevels().clear();
+
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+            DISPPARAMS none = {nullptr, nullptr, 0, 0};
+            for (int round = 0; round < 3; ++round)
+                for (DISPID d = 0; d < 400; ++d) {
+                    const DISPID id = 1000 + ((d * 13 + t * 101) % 400) * 7;
+                    VARIANT r;
+                    VariantInit(&r);
+                    if (exposer->Invoke(id, IID_NULL, 0, DISPATCH_METHOD, &none, &r, nullptr, nullptr) != S_OK ||
+                        r.lVal != id)
+                        ++wrong;
+                }
+        });
+    }
+    for (std::thread& t : threads) t.join();
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_EQ(exposer->m_dispIdToIndex.size(), 400u);
+    for (DISPID d = 0; d < 400; ++d) EXPECT_EQ(exposer->m_dispIdToIndex.at(1000 + d * 7), 1u);
+    EXPECT_THROW(exposer->m_dispIdToIndex.at(1), std::out_of_range);
+    EXPECT_EQ(exposer->Release(), 0u);
+    for (FakeLevel* level : levels) EXPECT_EQ(level->Release(), 0u);
+}
+
 TEST(ExposerBare, WithoutLevels)
 {
     CComObject<FakeExposer>* exposer = NewExposer();

@@ -173,3 +173,30 @@ TEST_F(ManagerTest, NotificatorCanChangeWhileRequestsRun)
 }
 
 }  // namespace
+
+namespace {
+
+// The host may release its manager while scripts still hold exposers: each
+// exposer keeps the manager it came from alive until it goes itself.
+TEST_F(ManagerTest, ExposersKeepTheirManagerAlive)
+{
+    ASSERT_EQ(manager->SetDispatchNotificator(notificator), S_OK);
+    CComPtr<IDispatch> first, second;
+    ASSERT_EQ(manager->CreateWrapperByTypeName(u"QWidget", nullptr, &first), S_OK);
+    ASSERT_EQ(manager->CreateWrapperByTypeName(u"QRect", nullptr, &second), S_OK);
+    manager->Release();  // the host's reference
+    manager = nullptr;
+
+    // A member making a result exposer reaches the manager, and through it the notificator.
+    CStaticWrappersManager* held = static_cast<FakeExposer*>(first.p)->m_pManager;
+    CComPtr<IDispatch> made;
+    EXPECT_EQ(held->CreateWrapper(u"QRect", nullptr, &made), S_OK);
+    EXPECT_EQ(notificator->calls.size(), 1u);
+    first.Release();
+    made.Release();
+    EXPECT_EQ(notificator->refs.load(), 2) << "the last exposer still holds the manager";
+    second.Release();
+    EXPECT_EQ(notificator->refs.load(), 1) << "the manager went with the last exposer";
+}
+
+}  // namespace

@@ -60,7 +60,11 @@ ITypeLib* WrappersTypeLib() noexcept
     }
 }
 
-CComPtr<ITypeInfo> WrapperTypeInfo(CComPtr<ITypeInfo>& cache, REFIID iid) noexcept
+namespace {
+
+// The cached type information, filled on first need, borrowed: the wrapper
+// object keeps its reference for life, and the caller holds the object.
+ITypeInfo* BorrowedTypeInfo(CComPtr<ITypeInfo>& cache, REFIID iid) noexcept
 {
     ITypeInfo* info = __atomic_load_n(&cache.p, __ATOMIC_ACQUIRE);
     if (!info) {
@@ -78,7 +82,14 @@ CComPtr<ITypeInfo> WrapperTypeInfo(CComPtr<ITypeInfo>& cache, REFIID iid) noexce
             info = expected;
         }
     }
-    return CComPtr<ITypeInfo>(info);
+    return info;
+}
+
+}  // namespace
+
+CComPtr<ITypeInfo> WrapperTypeInfo(CComPtr<ITypeInfo>& cache, REFIID iid) noexcept
+{
+    return CComPtr<ITypeInfo>(BorrowedTypeInfo(cache, iid));
 }
 
 HRESULT WrapperGetTypeInfo(CComPtr<ITypeInfo>& cache, REFIID iid, ITypeInfo** ppTInfo) noexcept
@@ -93,7 +104,7 @@ HRESULT WrapperGetTypeInfo(CComPtr<ITypeInfo>& cache, REFIID iid, ITypeInfo** pp
 HRESULT WrapperGetIDsOfNames(CComPtr<ITypeInfo>& cache, REFIID iid, LPOLESTR* rgszNames, UINT cNames,
                              DISPID* rgDispId) noexcept
 {
-    CComPtr<ITypeInfo> info = WrapperTypeInfo(cache, iid);
+    ITypeInfo* info = BorrowedTypeInfo(cache, iid);
     if (!info) return E_FAIL;
     return info->GetIDsOfNames(rgszNames, cNames, rgDispId);
 }
@@ -101,7 +112,7 @@ HRESULT WrapperGetIDsOfNames(CComPtr<ITypeInfo>& cache, REFIID iid, LPOLESTR* rg
 HRESULT WrapperInvoke(CComPtr<ITypeInfo>& cache, REFIID iid, IDispatch* instance, DISPID dispIdMember, WORD wFlags,
                       DISPPARAMS* pDispParams, VARIANT* pVarResult, EXCEPINFO* pExcepInfo, UINT* puArgErr) noexcept
 {
-    CComPtr<ITypeInfo> info = WrapperTypeInfo(cache, iid);
+    ITypeInfo* info = BorrowedTypeInfo(cache, iid);
     if (!info) return E_FAIL;
     return info->Invoke(instance, dispIdMember, wFlags, pDispParams, pVarResult, pExcepInfo, puArgErr);
 }

@@ -1,6 +1,5 @@
 #include "BaseWrapperExposer.h"
 
-#include <mutex>
 #include <new>
 
 #include "WrappersModuleState.h"
@@ -21,6 +20,7 @@ bool LevelKnowsMember(HRESULT hr)
 CBaseWrapperExposer::~CBaseWrapperExposer()
 {
     m_dispIdToIndex.clear();
+    m_nameToIndex.clear();
     for (CComPtr<IDispatch>& level : m_dispatches) level.Release();
     m_dispatches.clear();
     m_pUnkMarshaler.Release();
@@ -71,12 +71,19 @@ STDMETHODIMP CBaseWrapperExposer::GetIDsOfNames(REFIID, LPOLESTR* names, UINT co
     UINT levels = 0;
     HRESULT hr = GetTypeInfoCount(&levels);
     if (FAILED(hr)) return hr;
-    for (UINT k = 0; k < levels; ++k) {
+    // A member name resolved alone before starts at the level that knew it:
+    // no level below knew it then, and type information does not change.
+    ULONG first = 0;
+    if (!names[0] || !m_nameToIndex.Find(names[0], &first) || first >= levels) first = 0;
+    for (UINT k = first; k < levels; ++k) {
         CComPtr<ITypeInfo> typeInfo;
         hr = GetTypeInfo(k, 0, &typeInfo);
         if (FAILED(hr)) return hr;
         if (typeInfo->GetIDsOfNames(names, count, ids) == S_OK) {
-            CacheLevel(ids[0], k);
+            ULONG stored = 0;
+            if (!m_dispIdToIndex.Find(ids[0], &stored) || stored != k) m_dispIdToIndex.Store(ids[0], k);
+            // With named arguments a level that knows the member may still refuse.
+            if (first == 0 && k > 0 && count == 1) m_nameToIndex.Store(names[0], k);
             return S_OK;
         }
     }
@@ -87,16 +94,15 @@ STDMETHODIMP CBaseWrapperExposer::Invoke(DISPID dispid, REFIID riid, LCID lcid, 
                                          VARIANT* result, EXCEPINFO* excepInfo, UINT* argErr)
 {
     ULONG cached = 0;
-    if (FindCachedLevel(dispid, &cached)) {
-        CComPtr<IDispatch> level = m_dispatches[cached];
-        return level->Invoke(dispid, riid, lcid, flags, params, result, excepInfo, argErr);
-    }
+    // The levels live as long as the exposer, which the caller holds for the call.
+    if (FindCachedLevel(dispid, &cached))
+        return m_dispatches[cached]->Invoke(dispid, riid, lcid, flags, params, result, excepInfo, argErr);
     for (size_t k = 0; k < m_dispatches.size(); ++k) {
-        CComPtr<IDispatch> level = m_dispatches[k];
+        IDispatch* level = m_dispatches[k];
         if (!level) continue;
         const HRESULT hr = level->Invoke(dispid, riid, lcid, flags, params, result, excepInfo, argErr);
         if (hr == DISP_E_MEMBERNOTFOUND) continue;
-        if (LevelKnowsMember(hr)) CacheLevel(dispid, ULONG(k));
+        if (LevelKnowsMember(hr)) m_dispIdToIndex.Store(dispid, ULONG(k));
         return hr;
     }
     return DISP_E_MEMBERNOTFOUND;
@@ -128,21 +134,10 @@ HRESULT CBaseWrapperExposer::AddDispatch(IDispatch* level)
     return S_OK;
 }
 
-bool CBaseWrapperExposer::FindCachedLevel(DISPID dispid, ULONG* index)
+bool CBaseWrapperExposer::FindCachedLevel(DISPID dispid, ULONG* index) const
 {
-    std::shared_lock<std::shared_mutex> lock(m_cacheLock);
-    const auto it = m_dispIdToIndex.find(dispid);
-    if (it == m_dispIdToIndex.end() || it->second >= m_dispatches.size() || !m_dispatches[it->second]) return false;
-    *index = it->second;
+    ULONG k = 0;
+    if (!m_dispIdToIndex.Find(dispid, &k) || k >= m_dispatches.size() || !m_dispatches[k]) return false;
+    *index = k;
     return true;
-}
-
-void CBaseWrapperExposer::CacheLevel(DISPID dispid, ULONG index)
-{
-    // The cache only saves a walk over the levels: without memory it stays as it is.
-    try {
-        std::unique_lock<std::shared_mutex> lock(m_cacheLock);
-        m_dispIdToIndex[dispid] = index;
-    } catch (...) {
-    }
 }

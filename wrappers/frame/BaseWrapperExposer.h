@@ -9,13 +9,12 @@
 #include <atlbase.h>
 #include <atlcom.h>
 
-#include <map>
-#include <shared_mutex>
 #include <vector>
 
+#include "LevelCache.h"
+#include "StaticWrappersManager.h"
 #include "kvQtWrappersInterfaces.h"
 
-class CStaticWrappersManager;
 namespace Quellmar {
 class CStubManager;
 }
@@ -59,16 +58,14 @@ public:
 
     CComPtr<IUnknown> m_pUnkMarshaler;            // inner unknown of the free-threaded marshaler
     std::vector<CComPtr<IDispatch>> m_dispatches;  // one wrapper object per level, root base first
-    std::map<DISPID, ULONG> m_dispIdToIndex;       // level that answered each DISPID; guarded by m_cacheLock
+    CLevelCache m_dispIdToIndex;                   // level that answered each DISPID
     void* m_pInstance = nullptr;                   // the Qt instance, never owned
-    CStaticWrappersManager* m_pManager = nullptr;  // the manager that made the exposer, no reference
+    CManagerRef m_pManager;                        // the manager that made the exposer, one reference
 
 private:
-    bool FindCachedLevel(DISPID dispid, ULONG* index);
-    void CacheLevel(DISPID dispid, ULONG index);
+    bool FindCachedLevel(DISPID dispid, ULONG* index) const;
 
-    // Exposers are free-threaded: two threads may resolve on one exposer at once.
-    std::shared_mutex m_cacheLock;
+    CNameLevelCache m_nameToIndex;  // level that resolved each member name, beyond the first
     // The registry the exposer entered, held so that it can leave it even
     // after the plug-in has dropped its own pointer at exit.
     Quellmar::CStubManager* m_pRegistry = nullptr;

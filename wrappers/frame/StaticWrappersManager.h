@@ -21,6 +21,11 @@ public:
     // manager. E_NOINTERFACE, out untouched, for a name the factory lacks.
     virtual HRESULT CreateWrapper(const WCHAR* typeName, void* instance, IDispatch** out);
 
+    // Exposers hold their manager: a reference on the object that owns it
+    // (the COM manager); a manager without an owner lives as long as its own scope.
+    virtual void HoldManager() {}
+    virtual void DropManager() {}
+
 protected:
     CStaticWrappersManager(const CStaticWrappersManager&) = delete;
     CStaticWrappersManager& operator=(const CStaticWrappersManager&) = delete;
@@ -45,9 +50,40 @@ public:
     // To the notificator when one is set, else to the type-name factory.
     HRESULT CreateWrapper(const WCHAR* typeName, void* instance, IDispatch** out) override;
 
+    void HoldManager() override { static_cast<IWrappersManager*>(this)->AddRef(); }
+    void DropManager() override { static_cast<IWrappersManager*>(this)->Release(); }
+
 private:
     // Owns one reference; read and written under the object lock, and a
     // request holds a reference of its own for the call, so another thread
     // may replace or clear it meanwhile.
     IUnknown* m_pNotificator = nullptr;
+};
+
+// The manager an exposer was made by, held for the exposer's life so that a
+// member creating a result exposer never reaches a manager the host released.
+class CManagerRef
+{
+public:
+    CManagerRef() = default;
+    ~CManagerRef() { Reset(nullptr); }
+    CManagerRef(const CManagerRef&) = delete;
+    CManagerRef& operator=(const CManagerRef&) = delete;
+    CManagerRef& operator=(CStaticWrappersManager* manager)
+    {
+        Reset(manager);
+        return *this;
+    }
+    operator CStaticWrappersManager*() const { return m_p; }
+    CStaticWrappersManager* operator->() const { return m_p; }
+
+private:
+    void Reset(CStaticWrappersManager* manager)
+    {
+        if (manager) manager->HoldManager();
+        CStaticWrappersManager* previous = m_p;
+        m_p = manager;
+        if (previous) previous->DropManager();
+    }
+    CStaticWrappersManager* m_p = nullptr;
 };

@@ -1,0 +1,63 @@
+// A benchmark main that prints, after the run, the ratio of each pair of
+// rows measured in it (the median when --benchmark_repetitions is given).
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <initializer_list>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace benchratio {
+
+struct Pair {
+    const char* row;
+    const char* project;
+    const char* baseline;
+};
+
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& r : runs) {
+            if (r.error_occurred) continue;
+            const double t = r.GetAdjustedRealTime() * (r.time_unit == benchmark::kMicrosecond ? 1e3 : 1.0);
+            const std::string name = r.run_name.str();
+            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
+                medians_[name] = t;
+            else if (r.run_type == Run::RT_Iteration)
+                ns_[name] = t;
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    // Nanoseconds of a row; negative when it did not run.
+    double Ns(const std::string& name) const
+    {
+        if (const auto it = medians_.find(name); it != medians_.end()) return it->second;
+        if (const auto it = ns_.find(name); it != ns_.end()) return it->second;
+        return -1;
+    }
+
+private:
+    std::map<std::string, double> ns_, medians_;
+};
+
+inline int RunWithRatios(int argc, char** argv, std::initializer_list<Pair> pairs)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::printf("\n%-62s %12s %12s %8s\n", "pair", "project ns", "baseline ns", "ratio");
+    for (const Pair& p : pairs) {
+        const double a = reporter.Ns(p.project), b = reporter.Ns(p.baseline);
+        if (a < 0 || b <= 0) continue;
+        std::printf("%-62s %12.1f %12.1f %8.2f\n", p.row, a, b, a / b);
+    }
+    return 0;
+}
+
+}  // namespace benchratio

@@ -1,0 +1,49 @@
+// The wrappers plug-in loaded the way a host loads it, for benchmarks.
+#pragma once
+
+#include <dlfcn.h>
+
+#include <windows.h>
+#include <oleauto.h>
+#include <atlbase.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "kvQtWrappersInterfaces.h"
+
+namespace benchplugin {
+
+// A manager of the plug-in, loaded once and kept for the run.
+inline IWrappersManager* Manager()
+{
+    using PFN_GetModuleIntf = HRESULT (*)(IUnknown**);
+    static IWrappersManager* manager = [] {
+        void* handle = dlopen(KVQT_WRAPPERS_PLUGIN, RTLD_NOW | RTLD_LOCAL);
+        if (!handle) {
+            std::fprintf(stderr, "dlopen: %s\n", dlerror());
+            std::abort();
+        }
+        auto getModuleIntf = reinterpret_cast<PFN_GetModuleIntf>(dlsym(handle, "GetModuleIntf"));
+        CComPtr<IUnknown> module;
+        getModuleIntf(&module);
+        CComPtr<IWrappersModule> wrappers;
+        module->QueryInterface(__uuidof(IWrappersModule), reinterpret_cast<void**>(&wrappers));
+        CComPtr<IUnknown> unknown;
+        wrappers->CreateWrappersManager(&unknown);
+        IWrappersManager* m = nullptr;
+        unknown->QueryInterface(__uuidof(IWrappersManager), reinterpret_cast<void**>(&m));
+        return m;
+    }();
+    return manager;
+}
+
+inline DISPID IdOf(IDispatch* d, const char16_t* name)
+{
+    LPOLESTR names[] = {const_cast<LPOLESTR>(name)};
+    DISPID id = DISPID_UNKNOWN;
+    d->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id);
+    return id;
+}
+
+}  // namespace benchplugin
