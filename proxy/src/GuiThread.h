@@ -11,6 +11,8 @@
 
 #include <cxxabi.h>
 
+#include <winplat/qobjects.h>
+
 #include "QtTypeTable.h"
 
 namespace gui {
@@ -71,12 +73,19 @@ HRESULT Guard(Body&& body)
     }
 }
 
+struct NothingToDo {
+    void operator()() const {}
+};
+
 // body(w) on the GUI thread, w being the host's object as a live W; its
-// result, or the check's error, or E_FAIL when the GUI thread did not run it.
-template <class W, class Body>
-HRESULT On(const void* object, Body&& body)
+// result, or the check's error, or E_FAIL after notRun() when the GUI thread
+// did not run it (notRun gives the outputs their initial values).
+template <class W, class Body, class NotRun = NothingToDo>
+HRESULT On(const void* object, Body&& body, NotRun notRun = NotRun())
 {
     if (!object) return E_POINTER;
+    // Known gone: no trip to the GUI thread.
+    if (winplat_QObjectState(object) == WINPLAT_QOBJECT_GONE) return E_INVALIDARG;
     HRESULT hr = E_FAIL;
     auto step = [&] {
         hr = Guard([&]() -> HRESULT {
@@ -87,7 +96,9 @@ HRESULT On(const void* object, Body&& body)
             return w ? body(w) : E_INVALIDARG;
         });
     };
-    return RunOnGuiThread(step) ? hr : E_FAIL;
+    if (RunOnGuiThread(step)) return hr;
+    notRun();
+    return E_FAIL;
 }
 
 // The same for a call that may name no object: body(nullptr) then.
@@ -104,11 +115,16 @@ HRESULT OnOptional(const void* object, Body&& body)
 template <class W, class Out, class Get>
 HRESULT ReadOn(const void* object, Out* out, Get get)
 {
-    return On<W>(object, [&](W* w) -> HRESULT {
-        if (!Writable(out)) return E_POINTER;
-        Store(out, get(w));
-        return S_OK;
-    });
+    return On<W>(
+        object,
+        [&](W* w) -> HRESULT {
+            if (!Writable(out)) return E_POINTER;
+            Store(out, get(w));
+            return S_OK;
+        },
+        [out] {
+            if (Writable(out)) *out = Out{};
+        });
 }
 
 template <class W, class Change>

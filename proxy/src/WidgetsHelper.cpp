@@ -183,9 +183,12 @@ STDMETHODIMP CkvQtBaseObjectManager::HasFocus(QWidget* w, VARIANT_BOOL* out)
 
 STDMETHODIMP CkvQtBaseObjectManager::SetFocus(QWidget* w, VARIANT_BOOL focus)
 {
-    return OnWidget(w, E_INVALIDARG, [&](QWidget* widget) {
+    return OnWidget(w, E_INVALIDARG, [&](QWidget* widget) -> HRESULT {
         // The focus is given, never taken away.
-        if (focus != VARIANT_FALSE && !widget->hasFocus()) widget->setFocus(Qt::OtherFocusReason);
+        if (focus == VARIANT_FALSE || widget->hasFocus()) return S_OK;
+        // Focus goes to what has a native window to receive it.
+        if (!widget->effectiveWinId()) return E_FAIL;
+        widget->setFocus(Qt::OtherFocusReason);
         return S_OK;
     });
 }

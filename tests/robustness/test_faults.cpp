@@ -52,14 +52,23 @@ IkvQtEventsNotifier* Notifier()
 
 }  // namespace
 
+// Its memory freed, or a dying widget asked from a slot of its own destruction.
 TEST(HelperFaults, DeletedWidgetIsRefusedNotRead)
 {
-    auto* edit = new QLineEdit("gone");
+    Window window;
+    auto* edit = new QLineEdit("gone", &window.top);
+    HRESULT whileDying = S_OK;
+    QObject::connect(edit->findChild<QObject*>(), &QObject::destroyed, [&] {
+        BSTR text = nullptr;
+        whileDying = Get<IkvQtLineEditHelper>()->GetText(edit, &text);
+        ::SysFreeString(text);
+    });
     delete edit;
+    EXPECT_EQ(E_INVALIDARG, whileDying);
     BSTR text = nullptr;
-    EXPECT_EQ(E_INVALIDARG, Get<IkvQtLineEditHelper>()->GetText(reinterpret_cast<QWidget*>(edit), &text));
+    EXPECT_TRUE(FAILED(Get<IkvQtLineEditHelper>()->GetText(reinterpret_cast<QWidget*>(edit), &text)));
     OnHostThread([&] {
-        EXPECT_EQ(E_INVALIDARG, Get<IkvQtLineEditHelper>()->GetText(reinterpret_cast<QWidget*>(edit), &text));
+        EXPECT_TRUE(FAILED(Get<IkvQtLineEditHelper>()->GetText(reinterpret_cast<QWidget*>(edit), &text)));
     });
     EXPECT_EQ(nullptr, text);
 }

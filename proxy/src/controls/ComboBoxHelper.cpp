@@ -44,9 +44,10 @@ STDMETHODIMP CkvQtComboBoxHelper::GetItemRect(QWidget* combo, int index, int* x,
         *x = *y = *width = *height = 0;
         const QModelIndex m = ComboIndex(c, index);
         if (!IsValidIndex(m)) return S_OK;
-        // The combo box makes its popup view on first need.
+        // The combo box makes its popup view on first need; until the popup
+        // has had a window, the view has no layout to tell.
         QAbstractItemView* view = c->view();
-        if (!view) return E_FAIL;
+        if (!view || !view->effectiveWinId()) return E_FAIL;
         const QRect rect = view->visualRect(m);
         int left = rect.left(), top = rect.top();
         MapToNativeWindow(view->viewport(), left, top);
@@ -55,6 +56,8 @@ STDMETHODIMP CkvQtComboBoxHelper::GetItemRect(QWidget* combo, int index, int* x,
         *width = rect.right() - rect.left() + 1;
         *height = rect.bottom() - rect.top() + 1;
         return S_OK;
+    }, [&] {
+        if (Writable(x) && Writable(y) && Writable(width) && Writable(height)) *x = *y = *width = *height = 0;
     });
 }
 
@@ -95,6 +98,8 @@ STDMETHODIMP CkvQtComboBoxHelper::GetViewPort(QWidget* combo, int part, QObject*
         if (!view) return E_FAIL;
         *out = view->viewport();
         return S_OK;
+    }, [out] {
+        if (Writable(out)) *out = nullptr;
     });
 }
 

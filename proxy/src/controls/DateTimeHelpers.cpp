@@ -46,6 +46,8 @@ STDMETHODIMP CkvQtCalendarWidgetHelper::GetViewPort(QWidget* calendar, int, QObj
             }
         }
         return E_FAIL;
+    }, [out] {
+        if (Writable(out)) *out = nullptr;
     });
 }
 
@@ -110,5 +112,7 @@ STDMETHODIMP CkvQtDateTimeEditHelper::GetViewPort(QWidget* edit, int, QObject** 
             return E_FAIL;
         }
         return S_OK;
+    }, [out] {
+        if (Writable(out)) *out = nullptr;
     });
 }

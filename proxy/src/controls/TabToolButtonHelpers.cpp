@@ -47,6 +47,10 @@ STDMETHODIMP CkvQtTabWidgetHelper::GetTabRect(QWidget* tabs, int index, int* x, 
         *width = rect.right() - rect.left() + 1;
         *height = rect.bottom() - rect.top() + 1;
         return S_OK;
+    }, [&] {
+        if (!Writable(x) || !Writable(y) || !Writable(width) || !Writable(height)) return;
+        *x = *y = 0;
+        *width = *height = -1;
     });
 }
 
@@ -79,6 +83,8 @@ STDMETHODIMP CkvQtTabWidgetHelper::GetViewPort(QWidget* tabs, int part, QObject*
         if (part != 0) return E_FAIL;
         *out = qobject_cast<QTabBar*>(FindTabBar(t));
         return S_OK;
+    }, [out] {
+        if (Writable(out)) *out = nullptr;
     });
 }
 

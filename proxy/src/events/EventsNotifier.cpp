@@ -1,8 +1,8 @@
 #include "EventsNotifier.h"
 
+#include <QCoreApplication>
 #include <QThread>
 
-#include <set>
 #include <vector>
 
 #include "GuiThread.h"
@@ -66,13 +66,10 @@ void CreateListenerCallback(void* data)
     call->listener->Init(call->object, call->kind, call->notifier);
 }
 
-// Every notifier alive, for the plug-in's detach.
+// Every notifier alive, for the plug-in's detach: a list through the
+// notifiers themselves, so that nothing of it outlives the plug-in.
 std::mutex g_notifiersLock;
-std::set<CkvQtEventsNotifier*>& Notifiers()
-{
-    static std::set<CkvQtEventsNotifier*>* notifiers = new std::set<CkvQtEventsNotifier*>;
-    return *notifiers;
-}
+CkvQtEventsNotifier* g_firstNotifier = nullptr;
 
 }  // namespace
 
@@ -81,7 +78,7 @@ void DropEventListeners()
     std::vector<CkvQtEventsNotifier*> notifiers;
     {
         std::lock_guard<std::mutex> guard(g_notifiersLock);
-        for (CkvQtEventsNotifier* notifier : Notifiers()) {
+        for (CkvQtEventsNotifier* notifier = g_firstNotifier; notifier; notifier = notifier->m_nextNotifier) {
             notifier->AddRef();
             notifiers.push_back(notifier);
         }
@@ -107,7 +104,8 @@ HRESULT CreateEventsNotifier(IUnknown** out)
 HRESULT CkvQtEventsNotifier::FinalConstruct()
 {
     std::lock_guard<std::mutex> guard(g_notifiersLock);
-    Notifiers().insert(this);
+    m_nextNotifier = g_firstNotifier;
+    g_firstNotifier = this;
     return S_OK;
 }
 
@@ -115,7 +113,12 @@ CkvQtEventsNotifier::~CkvQtEventsNotifier()
 {
     {
         std::lock_guard<std::mutex> guard(g_notifiersLock);
-        Notifiers().erase(this);
+        for (CkvQtEventsNotifier** link = &g_firstNotifier; *link; link = &(*link)->m_nextNotifier) {
+            if (*link == this) {
+                *link = m_nextNotifier;
+                break;
+            }
+        }
     }
     // Every listener holds a reference, so none is left here.
     if (m_pSink) m_pSink->Release();
@@ -157,7 +160,8 @@ HRESULT CkvQtEventsNotifier::CreateListener(QObject* object, const GUID& kind, C
 
 void CkvQtEventsNotifier::DestroyListener(CQObjectListener* listener)
 {
-    if (listener->thread() == QThread::currentThread()) {
+    // With the application gone no thread runs its events any more.
+    if (!QCoreApplication::instance() || listener->thread() == QThread::currentThread()) {
         delete listener;
         return;
     }

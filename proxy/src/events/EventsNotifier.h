@@ -49,6 +49,9 @@ private:
     std::mutex m_lock;
     std::unordered_map<QObject*, CQObjectListener*> m_listeners;  // owned
     IHostEventSink* m_pSink = nullptr;  // one reference
+    CkvQtEventsNotifier* m_nextNotifier = nullptr;  // the list of DropEventListeners
+
+    friend void DropEventListeners();
 };
 
 // A new notifier with one reference for the caller.
