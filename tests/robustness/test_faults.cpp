@@ -11,6 +11,8 @@
 #include <QTableWidget>
 #include <QThread>
 
+#include <functional>
+
 #include "helper_calls.h"
 #include "host_fakes.h"
 #include "kvQtEvents.h"
@@ -108,19 +110,22 @@ TEST(HelperFaults, NullOutPointersOfTheObjectsAndWidgetsHelpers)
     QWidget* w = window.Add(new QLineEdit);
     IkvQtObjectsHelper* objects = Get<IkvQtObjectsHelper>();
     IkvQtWidgetsHelper* widgets = Get<IkvQtWidgetsHelper>();
-    EXPECT_EQ(E_POINTER, objects->GetObjectName(w, nullptr));
-    EXPECT_EQ(E_POINTER, objects->GetClassName(w, nullptr));
-    EXPECT_EQ(E_POINTER, objects->GetMetaObject(w, nullptr));
-    EXPECT_EQ(E_POINTER, widgets->IsVisible(w, nullptr));
-    EXPECT_EQ(E_POINTER, widgets->GetX(w, nullptr));
-    EXPECT_EQ(E_POINTER, widgets->GetWidth(w, nullptr));
-    EXPECT_EQ(E_POINTER, widgets->GetScreenY(w, nullptr));
-    EXPECT_EQ(E_POINTER, widgets->IsEnabled(w, nullptr));
-    EXPECT_EQ(E_POINTER, widgets->HasFocus(w, nullptr));
-    EXPECT_EQ(E_POINTER, widgets->GetOwnWindow(w, nullptr));
-    EXPECT_EQ(E_POINTER, widgets->GetWindowHandle(w, nullptr));
-    EXPECT_EQ(E_POINTER, widgets->GetQtIndex(w, nullptr));
-    EXPECT_EQ(E_POINTER, widgets->GetQtText(w, nullptr));
+    const std::vector<std::pair<const char*, std::function<HRESULT()>>> calls = {
+        {"GetObjectName", [&] { return objects->GetObjectName(w, nullptr); }},
+        {"GetClassName", [&] { return objects->GetClassName(w, nullptr); }},
+        {"GetMetaObject", [&] { return objects->GetMetaObject(w, nullptr); }},
+        {"IsVisible", [&] { return widgets->IsVisible(w, nullptr); }},
+        {"GetX", [&] { return widgets->GetX(w, nullptr); }},
+        {"GetWidth", [&] { return widgets->GetWidth(w, nullptr); }},
+        {"GetScreenY", [&] { return widgets->GetScreenY(w, nullptr); }},
+        {"IsEnabled", [&] { return widgets->IsEnabled(w, nullptr); }},
+        {"HasFocus", [&] { return widgets->HasFocus(w, nullptr); }},
+        {"GetOwnWindow", [&] { return widgets->GetOwnWindow(w, nullptr); }},
+        {"GetWindowHandle", [&] { return widgets->GetWindowHandle(w, nullptr); }},
+        {"GetQtIndex", [&] { return widgets->GetQtIndex(w, nullptr); }},
+        {"GetQtText", [&] { return widgets->GetQtText(w, nullptr); }},
+    };
+    for (const auto& [name, call] : calls) EXPECT_EQ(E_POINTER, call()) << name;
     // The yes-or-no methods answer no.
     EXPECT_EQ(VARIANT_FALSE, widgets->GetChildWidgets(&window.top, nullptr));
     EXPECT_EQ(VARIANT_FALSE, widgets->ChildAt(&window.top, 1, 1, nullptr));

@@ -30,13 +30,7 @@ STDMETHODIMP CkvQtListWidgetHelper::GetSelectionMode(QWidget* widget, int* mode)
 
 STDMETHODIMP CkvQtListWidgetHelper::SelectAll(QWidget* widget, VARIANT_BOOL select)
 {
-    return On<QListWidget>(widget, [&](QListWidget* list) -> HRESULT {
-        if (select == VARIANT_TRUE)
-            list->selectAll();
-        else
-            list->clearSelection();
-        return S_OK;
-    });
+    return ChangeOn<QListWidget>(widget, [select](QListWidget* view) { SelectAllItems(view, select == VARIANT_TRUE); });
 }
 
 STDMETHODIMP CkvQtListWidgetHelper::GetSelectedItems(QWidget* widget, VARIANT* rows)

@@ -79,13 +79,7 @@ STDMETHODIMP CkvQtTableWidgetHelper::GetSelectionMode(QWidget* widget, int* mode
 
 STDMETHODIMP CkvQtTableWidgetHelper::SelectAll(QWidget* widget, VARIANT_BOOL select)
 {
-    return On<QTableWidget>(widget, [&](QTableWidget* t) -> HRESULT {
-        if (select == VARIANT_TRUE)
-            t->selectAll();
-        else
-            t->clearSelection();
-        return S_OK;
-    });
+    return ChangeOn<QTableWidget>(widget, [select](QTableWidget* view) { SelectAllItems(view, select == VARIANT_TRUE); });
 }
 
 STDMETHODIMP CkvQtTableWidgetHelper::GetColumnHeaderText(QWidget* widget, int column, BSTR* text)

@@ -301,13 +301,7 @@ STDMETHODIMP CkvQtTreeWidgetHelper::GetSelectionMode(QWidget* widget, int* mode)
 
 STDMETHODIMP CkvQtTreeWidgetHelper::SelectAll(QWidget* widget, VARIANT_BOOL select)
 {
-    return On<QTreeWidget>(widget, [&](QTreeWidget* tree) -> HRESULT {
-        if (select)
-            tree->selectAll();
-        else
-            tree->clearSelection();
-        return S_OK;
-    });
+    return ChangeOn<QTreeWidget>(widget, [select](QTreeWidget* view) { SelectAllItems(view, select != VARIANT_FALSE); });
 }
 
 STDMETHODIMP CkvQtTreeWidgetHelper::GetViewPort(QWidget* widget, int part, QObject** out)
