@@ -68,15 +68,18 @@ int LowHandle(HWND window)
     return static_cast<int>(static_cast<UINT>(reinterpret_cast<ULONG_PTR>(window)));
 }
 
-// Whether action lies in the visible part of the bar: Qt fills the extension
-// button's menu with exactly the actions that did not fit, so an item is in
-// the bar unless that menu holds it while the button shows.
-bool IsInMenuBar(QMenuBar* bar, QAction* action, QToolButton** extension)
+// Whether item index lies in the visible part of the bar: Qt fills the
+// extension button's menu with exactly the actions that did not fit, so an
+// item is in the bar unless that menu holds it while the button shows. An
+// index past the list counts as not fitting.
+bool IsInMenuBar(QMenuBar* bar, int index, QToolButton** extension)
 {
     *extension = FindExtensionButton(bar);
     if (!*extension || !(*extension)->isVisible()) return true;
+    const QList<QAction*> actions = bar->actions();
+    if (index < 0 || index >= actions.size()) return false;
     QMenu* overflow = (*extension)->menu();
-    return !overflow || !overflow->actions().contains(action);
+    return !overflow || !overflow->actions().contains(actions.at(index));
 }
 
 }  // namespace
@@ -257,7 +260,7 @@ STDMETHODIMP CkvQtMenuBarHelper::GetItemRect(QWidget* menuBar, VARIANT_BOOL scre
         if (FAILED(hr)) return hr;
         QToolButton* extension = nullptr;
         QWidget* frame = bar;
-        if (!IsInMenuBar(bar, action, &extension)) frame = extension->menu();
+        if (!IsInMenuBar(bar, index, &extension) && extension->menu()) frame = extension->menu();
         const QRect rect = frame == bar ? bar->actionGeometry(action) : static_cast<QMenu*>(frame)->actionGeometry(action);
         const QPoint origin = screen ? frame->mapToGlobal(rect.topLeft()) : rect.topLeft();
         *x = origin.x();
@@ -273,11 +276,8 @@ STDMETHODIMP CkvQtMenuBarHelper::GetWindowHandle(QWidget* menuBar, int index, in
     return On<QMenuBar>(menuBar, [&](QMenuBar* bar) -> HRESULT {
         if (!Writable(window)) return E_POINTER;
         *window = 0;
-        QAction* action = nullptr;
-        const HRESULT hr = EntryAt(bar, index, &action);
-        if (FAILED(hr)) return hr;
         QToolButton* extension = nullptr;
-        if (IsInMenuBar(bar, action, &extension))
+        if (IsInMenuBar(bar, index, &extension))
             *window = bar->isVisible() ? LowHandle(WindowOf(bar)) : 0;
         else
             *window = LowHandle(WindowOf(extension->menu()));
@@ -307,11 +307,8 @@ STDMETHODIMP CkvQtMenuBarHelper::IsItemVisible(QWidget* menuBar, int index, VARI
 {
     return On<QMenuBar>(menuBar, [&](QMenuBar* bar) -> HRESULT {
         if (!Writable(out)) return E_POINTER;
-        QAction* action = nullptr;
-        const HRESULT hr = EntryAt(bar, index, &action);
-        if (FAILED(hr)) return hr;
         QToolButton* extension = nullptr;
-        Store(out, IsInMenuBar(bar, action, &extension));
+        Store(out, IsInMenuBar(bar, index, &extension));
         return S_OK;
     });
 }
