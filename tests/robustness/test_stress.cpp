@@ -57,11 +57,13 @@ public:
         std::lock_guard<std::mutex> lock(m_lock);
         m_current.push_back(w);
     }
-    void* Pick(std::mt19937& rng)
+    // A widget, deleted (gone set) one time in four.
+    void* Pick(std::mt19937& rng, bool* gone = nullptr)
     {
         std::lock_guard<std::mutex> lock(m_lock);
-        if (!m_gone.empty() && rng() % 4 == 0) return m_gone[rng() % m_gone.size()];
-        return m_current[rng() % m_current.size()];
+        const bool pickGone = !m_gone.empty() && rng() % 4 == 0;
+        if (gone) *gone = pickGone;
+        return pickGone ? m_gone[rng() % m_gone.size()] : m_current[rng() % m_current.size()];
     }
 
 private:
@@ -138,7 +140,7 @@ TEST(HelperStress, HostThreadsWhileTheGuiThreadReplacesWidgets)
     }
 
     std::atomic<bool> stop{false};
-    std::atomic<long> calls{0}, goneAccepted{0}, lostWrites{0}, writes{0};
+    std::atomic<long> calls{0}, goneCalls{0}, goneAccepted{0}, lostWrites{0}, writes{0};
     std::atomic<int> finished{0};
     std::vector<std::thread> hosts;
     for (int t = 0; t < kThreads; ++t) {
@@ -147,8 +149,11 @@ TEST(HelperStress, HostThreadsWhileTheGuiThreadReplacesWidgets)
             const std::vector<HelperCall>& all = AllHelperCalls();
             IkvQtSpinBoxHelper* spin = Get<IkvQtSpinBoxHelper>();
             for (int k = 1; !stop.load(); ++k) {
-                void* target = targets.Pick(rng);
-                const bool goneBefore = winplat_QObjectState(target) == WINPLAT_QOBJECT_GONE;
+                bool deleted = false;
+                void* target = targets.Pick(rng, &deleted);
+                // Every object here is younger than the live-object table: one it
+                // does not list as live is gone (unless its address is taken again).
+                const bool goneBefore = deleted && winplat_QObjectState(target) != WINPLAT_QOBJECT_LIVE;
                 CallContext c(rng, false);
                 c.other = [&] { return targets.Pick(rng); };
                 if (rng() % 8 == 0) {
@@ -156,7 +161,8 @@ TEST(HelperStress, HostThreadsWhileTheGuiThreadReplacesWidgets)
                 } else {
                     const HelperCall& call = all[rng() % all.size()];
                     const Outcome o = call.call(target, c);
-                    if (goneBefore && !o.failed && winplat_QObjectState(target) == WINPLAT_QOBJECT_GONE) {
+                    if (goneBefore) ++goneCalls;
+                    if (goneBefore && !o.failed && winplat_QObjectState(target) != WINPLAT_QOBJECT_LIVE) {
                         ++goneAccepted;
                         ADD_FAILURE() << call.name << " accepted a deleted widget";
                     }
@@ -191,10 +197,15 @@ TEST(HelperStress, HostThreadsWhileTheGuiThreadReplacesWidgets)
     // The GUI thread keeps serving the last calls while they finish.
     EXPECT_TRUE(PumpUntil([&] { return finished.load() == kThreads; }, 60000));
     for (std::thread& h : hosts) h.join();
+    RecordProperty("calls", int(calls.load()));
+    RecordProperty("calls_on_deleted_widgets", int(goneCalls.load()));
+    RecordProperty("checked_writes", int(writes.load()));
+    RecordProperty("events", int(sink->count.load()));
     EXPECT_EQ(0, goneAccepted.load());
     EXPECT_EQ(0, lostWrites.load());
     EXPECT_GT(writes.load(), 0);
     EXPECT_GT(calls.load(), 100);
+    EXPECT_GT(goneCalls.load(), 0);
     notifier->UnsubscribeAll();
     notifier->Release();
     sink->Release();
