@@ -35,22 +35,23 @@ struct Pools {
     std::vector<std::pair<void*, std::string>> bad;
 };
 
-void Fuzz(const Pools& pools, unsigned seed, int ms)
+// With exhaustive, every method at least once with every bad pointer first;
+// then at random for ms.
+void Fuzz(const Pools& pools, unsigned seed, int ms, bool exhaustive)
 {
     std::mt19937 rng(seed);
     const std::vector<HelperCall>& calls = AllHelperCalls();
     QElapsedTimer timer;
     timer.start();
-    size_t n = 0;
-    // Every method at least once with every bad pointer, then at random.
-    for (; n < calls.size() * pools.bad.size() || timer.elapsed() < ms; ++n) {
-        const HelperCall& call = calls[n < calls.size() * pools.bad.size() ? n % calls.size() : rng() % calls.size()];
+    const size_t first = exhaustive ? calls.size() * pools.bad.size() : 0;
+    for (size_t n = 0; n < first || timer.elapsed() < ms; ++n) {
+        const HelperCall& call = calls[n < first ? n % calls.size() : rng() % calls.size()];
         CallContext c(rng, rng() % 4 == 0);
         c.other = [&] {
             return rng() % 2 ? pools.live[rng() % pools.live.size()] : pools.bad[rng() % pools.bad.size()].first;
         };
-        if (rng() % 2) {
-            const auto& bad = pools.bad[n < calls.size() * pools.bad.size() ? n / calls.size() : rng() % pools.bad.size()];
+        if (n < first || rng() % 2) {
+            const auto& bad = pools.bad[n < first ? n / calls.size() : rng() % pools.bad.size()];
             const Outcome o = call.call(bad.first, c);
             EXPECT_TRUE(o.failed) << call.name << " on " << bad.second << " gave " << std::hex << o.code;
         } else {
@@ -104,7 +105,7 @@ TEST(HelperFuzz, BadPointersGiveErrorCodesFromEveryThread)
         pools.bad.push_back({reinterpret_cast<char*>(edit) + offset, "inside a line edit +" + std::to_string(offset)});
     }
 
-    Fuzz(pools, 20261213u, 1000);
-    OnHostThread([&] { Fuzz(pools, 4242u, 1000); });
+    Fuzz(pools, 20261213u, 1000, true);
+    OnHostThread([&] { Fuzz(pools, 4242u, 1000, false); });
     Pump(20);
 }
