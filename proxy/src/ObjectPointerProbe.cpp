@@ -6,6 +6,7 @@
 #include <private/qobject_p.h>
 #include <private/qwidget_p.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -17,11 +18,14 @@
 
 namespace {
 
-// Where a QObject keeps its private data, and where that data points back
-// to the object; measured on a real object once.
+// Where a QObject keeps its private data, where that data points back to
+// the object, and where its flag "destruction begun" lies; measured on a
+// real object once.
 struct DataLayout {
     std::ptrdiff_t dataInObject;
     std::ptrdiff_t objectInData;
+    std::ptrdiff_t flagsInData;
+    unsigned wasDeletedMask;
 };
 
 const DataLayout& Layout()
@@ -36,8 +40,17 @@ const DataLayout& Layout()
             std::memcpy(&word, object + at, sizeof word);
             if (word == d) dataInObject = at;
         }
-        return DataLayout{dataInObject,
-                          reinterpret_cast<const char*>(&d->q_ptr) - reinterpret_cast<const char*>(d)};
+        // The flags are the word before postedEvents; wasDeleted is found by
+        // setting it for a moment.
+        const std::ptrdiff_t flagsInData =
+            reinterpret_cast<const char*>(&d->postedEvents) - reinterpret_cast<const char*>(d) - std::ptrdiff_t(sizeof(unsigned));
+        unsigned before, after;
+        std::memcpy(&before, reinterpret_cast<const char*>(d) + flagsInData, sizeof before);
+        d->wasDeleted = true;
+        std::memcpy(&after, reinterpret_cast<const char*>(d) + flagsInData, sizeof after);
+        d->wasDeleted = false;
+        return DataLayout{dataInObject, reinterpret_cast<const char*>(&d->q_ptr) - reinterpret_cast<const char*>(d),
+                          flagsInData, before ^ after};
     }();
     return layout;
 }
@@ -54,16 +67,21 @@ __attribute__((no_sanitize("address", "undefined", "thread"))) void* ReadWord(co
 }
 
 // A QObject starts with its table pointer and holds its private data, whose
-// back pointer leads to the object again. Nothing of the object is called.
+// back pointer leads to the object again, and whose destruction has not
+// begun: freed memory that still holds a destroyed object fails the last
+// test. Only read, never through the object, and not as the object.
 bool ProbeObject(const void* p)
 {
     const DataLayout& layout = Layout();
-    if (layout.dataInObject < 0) return false;
+    if (layout.dataInObject < 0 || !layout.wasDeletedMask) return false;
     if (!gui::Readable(p, size_t(layout.dataInObject) + sizeof(void*))) return false;
     if (!gui::Readable(ReadWord(p), sizeof(void*))) return false;
-    const void* data = ReadWord(static_cast<const char*>(p) + layout.dataInObject);
-    if (!gui::Readable(data, size_t(layout.objectInData) + sizeof(void*))) return false;
-    return ReadWord(static_cast<const char*>(data) + layout.objectInData) == p;
+    const char* data = static_cast<const char*>(ReadWord(static_cast<const char*>(p) + layout.dataInObject));
+    const size_t reach = size_t(std::max(layout.objectInData, layout.flagsInData)) + sizeof(void*);
+    if (!gui::Readable(data, reach)) return false;
+    if (ReadWord(data + layout.objectInData) != p) return false;
+    const auto flags = static_cast<unsigned>(reinterpret_cast<uintptr_t>(ReadWord(data + layout.flagsInData)));
+    return !(flags & layout.wasDeletedMask);
 }
 
 // Refuses an object whose destruction has begun (a widget's before QObject's).
@@ -106,6 +124,5 @@ VARIANT_BOOL IsQObjectPointer(void* p)
         return VARIANT_TRUE;
     case WINPLAT_QOBJECT_UNKNOWN: break;
     }
-    if (!ProbeObject(p)) return VARIANT_FALSE;
-    return QObjectPrivate::get(static_cast<QObject*>(p))->wasDeleted ? VARIANT_FALSE : VARIANT_TRUE;
+    return ProbeObject(p) ? VARIANT_TRUE : VARIANT_FALSE;
 }
