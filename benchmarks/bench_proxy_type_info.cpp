@@ -1,15 +1,21 @@
 // The proxy's steady path: the type information of a class already met (one
 // name conversion, one hash look-up, one AddRef), and a property read
-// through it.
+// through it; a control helper's read on the GUI thread and from a host
+// thread (through the executor), and the live-object test.
 #include <benchmark/benchmark.h>
 
 #include <dlfcn.h>
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QPushButton>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <thread>
 
+#include "kvQtControlHelpers.h"
 #include "kvQtProxyInterfaces.h"
 
 namespace {
@@ -80,6 +86,66 @@ void BM_PropertyGetThroughTypeInfo(benchmark::State& state)
 }
 BENCHMARK(BM_PropertyGetThroughTypeInfo);
 
+IkvQtLineEditHelper* LineEdits()
+{
+    static IkvQtLineEditHelper* helper = [] {
+        IkvQtLineEditHelper* p = nullptr;
+        g_manager->QueryInterface(IID_IkvQtLineEditHelper, reinterpret_cast<void**>(&p));
+        return p;
+    }();
+    return helper;
+}
+
+void ReadText(QLineEdit* edit)
+{
+    BSTR text = nullptr;
+    LineEdits()->GetText(edit, &text);
+    SysFreeString(text);
+}
+
+void BM_HelperReadOnGuiThread(benchmark::State& state)
+{
+    QWidget top;
+    auto* edit = new QLineEdit("text", &top);
+    top.show();
+    for (auto _ : state) ReadText(edit);
+}
+BENCHMARK(BM_HelperReadOnGuiThread);
+
+// 100 reads from a host thread while the GUI thread runs its events; the
+// time is per read.
+void BM_HelperReadFromHostThread(benchmark::State& state)
+{
+    QWidget top;
+    auto* edit = new QLineEdit("text", &top);
+    top.show();
+    QCoreApplication::processEvents();
+    constexpr int kReads = 100;
+    for (auto _ : state) {
+        std::atomic<bool> done{false};
+        const auto start = std::chrono::steady_clock::now();
+        std::thread host([&] {
+            for (int i = 0; i < kReads; ++i) ReadText(edit);
+            done = true;
+        });
+        while (!done) QCoreApplication::processEvents(QEventLoop::AllEvents);
+        host.join();
+        const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+        state.SetIterationTime(elapsed.count() / kReads);
+    }
+}
+BENCHMARK(BM_HelperReadFromHostThread)->UseManualTime();
+
+void BM_IsQObjectOfLiveWidget(benchmark::State& state)
+{
+    QPushButton button;
+    IkvQtObjectsHelper* objects = nullptr;
+    g_manager->QueryInterface(IID_IkvQtObjectsHelper, reinterpret_cast<void**>(&objects));
+    for (auto _ : state) benchmark::DoNotOptimize(objects->IsQObject(&button));
+    objects->Release();
+}
+BENCHMARK(BM_IsQObjectOfLiveWidget);
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -103,6 +169,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    if (LineEdits()) LineEdits()->Release();
     g_manager->Release();
     unknown->Release();
     proxyModule->Release();
