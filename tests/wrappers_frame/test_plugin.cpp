@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "BaseOV/ModuleIntf.h"
-#include "WrappersInterfaces.h"
+#include "kvQtWrappersInterfaces.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
