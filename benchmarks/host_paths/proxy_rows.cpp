@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QMetaMethod>
 #include <QMetaProperty>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QWidget>
 
@@ -17,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "kvQtControlHelpers.h"
 #include "kvQtProxyInterfaces.h"
 
 namespace {
@@ -286,5 +288,55 @@ BENCHMARK(BM_NameLookup_QtIndexOfProperty);
 
 const host_paths::Pair deepLookup("name look-up, QObject's member on a QPushButton vs its own",
                                   "BM_NameLookup_ProxyFromQObject", "BM_NameLookup_ProxyOwnClass", 1.5);
+
+}  // namespace
+
+// ------------------------------------------------------------ control helpers
+
+namespace {
+
+// A line edit on the GUI thread, made once.
+QLineEdit* Edit()
+{
+    static QLineEdit* edit = [] {
+        QLineEdit* made = nullptr;
+        OnGuiThread([&made] {
+            made = new QLineEdit("text", host_paths::MainWindow());
+            made->show();
+        });
+        return made;
+    }();
+    return edit;
+}
+
+// A helper read from the host thread: checks, one trip to the GUI thread, the
+// liveness check there, the read.
+void BM_HelperRead_Proxy(benchmark::State& state)
+{
+    IkvQtLineEditHelper* helper = nullptr;
+    Manager()->QueryInterface(IID_IkvQtLineEditHelper, reinterpret_cast<void**>(&helper));
+    QLineEdit* edit = Edit();
+    for (auto _ : state) {
+        BSTR text = nullptr;
+        helper->GetText(edit, &text);
+        SysFreeString(text);
+    }
+    helper->Release();
+}
+BENCHMARK(BM_HelperRead_Proxy)->UseRealTime();
+
+void BM_HelperRead_QtBlockingQueued(benchmark::State& state)
+{
+    QLineEdit* edit = Edit();
+    for (auto _ : state) {
+        QString text;
+        QMetaObject::invokeMethod(edit, [&] { text = edit->text(); }, Qt::BlockingQueuedConnection);
+        benchmark::DoNotOptimize(text);
+    }
+}
+BENCHMARK(BM_HelperRead_QtBlockingQueued)->UseRealTime();
+
+const host_paths::Pair helperRead("line-edit text read by the helper from a host thread",
+                                  "BM_HelperRead_Proxy/real_time", "BM_HelperRead_QtBlockingQueued/real_time", 1.5);
 
 }  // namespace

@@ -1,123 +1,128 @@
-// The test whether a raw pointer is a live QObject, made without touching
-// memory that may not be there.
+// Whether a raw pointer is a live QObject. The process's live-object table
+// answers for every object made after it; an older object is probed without
+// touching memory that may not be there.
 #include <QObject>
-#include <QPointer>
-#include <QScopedPointer>
+#include <QWidget>
+#include <private/qobject_p.h>
+#include <private/qwidget_p.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <mutex>
 
+#include <winplat/qobjects.h>
+
+#include "GuiThread.h"
 #include "HelperUtilities.h"
 
 namespace {
 
-// Where a QObject keeps its private data, and where that data points back
-// to the object; measured on a real object once.
+// Where a QObject keeps its private data, where that data points back to
+// the object, and where its flag "destruction begun" lies; measured on a
+// real object once.
 struct DataLayout {
     std::ptrdiff_t dataInObject;
     std::ptrdiff_t objectInData;
+    std::ptrdiff_t flagsInData;
+    unsigned wasDeletedMask;
 };
 
-class DataPeek : public QObject
+const DataLayout& Layout()
 {
-public:
-    static const DataLayout& Layout()
-    {
-        static const DataLayout layout = [] {
-            QObject probe;
-            auto member = &DataPeek::d_ptr;
-            const QScopedPointer<QObjectData>& d = probe.*member;
-            return DataLayout{
-                reinterpret_cast<const char*>(&d) - reinterpret_cast<const char*>(&probe),
-                reinterpret_cast<const char*>(&d->q_ptr) - reinterpret_cast<const char*>(d.data())};
-        }();
-        return layout;
-    }
-    // The private data of an object known to be there.
-    static const QObjectData* DataOf(void* p)
-    {
-        auto member = &DataPeek::d_ptr;
-        return (static_cast<QObject*>(p)->*member).data();
-    }
-};
+    static const DataLayout layout = [] {
+        QObject probe;
+        QObjectPrivate* d = QObjectPrivate::get(&probe);
+        const char* object = reinterpret_cast<const char*>(&probe);
+        std::ptrdiff_t dataInObject = -1;
+        for (std::ptrdiff_t at = 0; at + std::ptrdiff_t(sizeof(void*)) <= std::ptrdiff_t(sizeof(QObject)); at += sizeof(void*)) {
+            void* word;
+            std::memcpy(&word, object + at, sizeof word);
+            if (word == d) dataInObject = at;
+        }
+        // The flags are the word before postedEvents; wasDeleted is found by
+        // setting it for a moment.
+        const std::ptrdiff_t flagsInData =
+            reinterpret_cast<const char*>(&d->postedEvents) - reinterpret_cast<const char*>(d) - std::ptrdiff_t(sizeof(unsigned));
+        unsigned before, after;
+        std::memcpy(&before, reinterpret_cast<const char*>(d) + flagsInData, sizeof before);
+        d->wasDeleted = true;
+        std::memcpy(&after, reinterpret_cast<const char*>(d) + flagsInData, sizeof after);
+        d->wasDeleted = false;
+        return DataLayout{dataInObject, reinterpret_cast<const char*>(&d->q_ptr) - reinterpret_cast<const char*>(d),
+                          flagsInData, before ^ after};
+    }();
+    return layout;
+}
 
 // Reads a pointer-sized word that the probe found readable. Not instrumented:
 // the word may lie beyond what a sanitizer knows as the object.
-__attribute__((no_sanitize("address", "undefined"))) void* ReadWord(const void* at)
+__attribute__((no_sanitize("address", "undefined", "thread"))) void* ReadWord(const void* at)
 {
     unsigned char bytes[sizeof(void*)];
-    for (size_t i = 0; i < sizeof bytes; ++i) bytes[i] = static_cast<const unsigned char*>(at)[i];
+    for (size_t i = 0; i < sizeof bytes; ++i) bytes[i] = static_cast<const volatile unsigned char*>(at)[i];
     void* word;
     std::memcpy(&word, bytes, sizeof word);
     return word;
 }
 
-bool Readable(const void* p, size_t bytes) { return p && !::IsBadReadPtr(p, bytes); }
-
-// Objects found live lately, each under a guarded pointer that Qt clears when
-// the object goes: a pointer met again costs no memory probe (a probe is a
-// system call or more).
-class RecentObjects
+// A QObject starts with its table pointer and holds its private data, whose
+// back pointer leads to the object again, and whose destruction has not
+// begun: freed memory that still holds a destroyed object fails the last
+// test. Only read, never through the object, and not as the object.
+bool ProbeObject(const void* p)
 {
-public:
-    bool Contains(void* p)
-    {
-        std::lock_guard<std::mutex> lock(m_lock);
-        const Entry& e = m_entries[Slot(p)];
-        return e.pointer == p && e.guard.data() == p && !DataPeek::DataOf(p)->wasDeleted;
-    }
-    void Add(void* p)
-    {
-        const QPointer<QObject> guard(static_cast<QObject*>(p));
-        std::lock_guard<std::mutex> lock(m_lock);
-        m_entries[Slot(p)] = Entry{p, guard};
-    }
+    const DataLayout& layout = Layout();
+    if (layout.dataInObject < 0 || !layout.wasDeletedMask) return false;
+    if (!gui::Readable(p, size_t(layout.dataInObject) + sizeof(void*))) return false;
+    if (!gui::Readable(ReadWord(p), sizeof(void*))) return false;
+    const char* data = static_cast<const char*>(ReadWord(static_cast<const char*>(p) + layout.dataInObject));
+    const size_t reach = size_t(std::max(layout.objectInData, layout.flagsInData)) + sizeof(void*);
+    if (!gui::Readable(data, reach)) return false;
+    if (ReadWord(data + layout.objectInData) != p) return false;
+    const auto flags = static_cast<unsigned>(reinterpret_cast<uintptr_t>(ReadWord(data + layout.flagsInData)));
+    return !(flags & layout.wasDeletedMask);
+}
 
-private:
-    struct Entry {
-        void* pointer = nullptr;
-        QPointer<QObject> guard;
-    };
-    static size_t Slot(const void* p) { return (reinterpret_cast<uintptr_t>(p) >> 4) % kSlots; }
-
-    static constexpr size_t kSlots = 64;
-    std::mutex m_lock;
-    Entry m_entries[kSlots];
-};
-
-RecentObjects g_recentObjects;
-
-// The probe itself: a QObject starts with its table pointer and holds its
-// private data, whose back pointer leads to the object again. Only then is it
-// safe to ask the object itself.
-VARIANT_BOOL ProbeObject(void* p)
+// Refuses an object whose destruction has begun (a widget's before QObject's).
+bool Dying(QObject* o)
 {
-    const DataLayout& layout = DataPeek::Layout();
-    if (!Readable(p, size_t(layout.dataInObject) + sizeof(void*))) return VARIANT_FALSE;
-    const void* table = ReadWord(p);
-    if (!Readable(table, sizeof(void*))) return VARIANT_FALSE;
-    const void* data = ReadWord(static_cast<const char*>(p) + layout.dataInObject);
-    if (!Readable(data, size_t(layout.objectInData) + sizeof(void*))) return VARIANT_FALSE;
-    if (ReadWord(static_cast<const char*>(data) + layout.objectInData) != p) return VARIANT_FALSE;
-    // An object inside its destructor is no longer live (and Qt must not be
-    // asked to guard it).
-    if (static_cast<const QObjectData*>(data)->wasDeleted) return VARIANT_FALSE;
-    try {
-        return QObject::staticMetaObject.cast(static_cast<QObject*>(p)) ? VARIANT_TRUE : VARIANT_FALSE;
-    } catch (...) {
-        return VARIANT_FALSE;
-    }
+    if (QObjectPrivate::get(o)->wasDeleted) return true;
+    return o->isWidgetType() && QWidgetPrivate::get(static_cast<QWidget*>(o))->data.in_destructor;
 }
 
 }  // namespace
 
+HRESULT gui::LiveObjectHere(const void* p, QObject** out)
+{
+    *out = nullptr;
+    if (!p) return E_POINTER;
+    switch (winplat_QObjectState(p)) {
+    case WINPLAT_QOBJECT_GONE: return E_INVALIDARG;
+    case WINPLAT_QOBJECT_UNKNOWN:
+        if (!ProbeObject(p)) return E_POINTER;
+        break;
+    case WINPLAT_QOBJECT_LIVE: break;
+    }
+    QObject* o = static_cast<QObject*>(const_cast<void*>(p));
+    if (Dying(o)) return E_INVALIDARG;
+    *out = o;
+    return S_OK;
+}
+
 VARIANT_BOOL IsQObjectPointer(void* p)
 {
     if (!p) return VARIANT_FALSE;
-    if (g_recentObjects.Contains(p)) return VARIANT_TRUE;
-    if (ProbeObject(p) == VARIANT_FALSE) return VARIANT_FALSE;
-    g_recentObjects.Add(p);
-    return VARIANT_TRUE;
+    switch (winplat_QObjectState(p)) {
+    case WINPLAT_QOBJECT_GONE: return VARIANT_FALSE;
+    case WINPLAT_QOBJECT_LIVE:
+        // Its own thread can tell a dying object too; others take the table's word.
+        if (gui::OnGuiThread()) {
+            QObject* o = nullptr;
+            return SUCCEEDED(gui::LiveObjectHere(p, &o)) ? VARIANT_TRUE : VARIANT_FALSE;
+        }
+        return VARIANT_TRUE;
+    case WINPLAT_QOBJECT_UNKNOWN: break;
+    }
+    return ProbeObject(p) ? VARIANT_TRUE : VARIANT_FALSE;
 }

@@ -1,16 +1,34 @@
 // The objects helper face of the object manager: names, type tests and the
 // meta-object chain of raw QObject pointers, and the liveness controllers.
-// Pointers that are no live object are refused before Qt sees them.
+// Objects are read on the GUI thread, once found alive there.
 #include <QMetaObject>
 #include <QObject>
 
+#include "GuiThread.h"
 #include "HelperUtilities.h"
 #include "ObjectControllers.h"
 #include "ObjectManager.h"
 
+using namespace gui;
+
 namespace {
 
 BSTR ClassNameOf(const QMetaObject* mo) { return BstrFromLatin1(mo->className()); }
+
+// out = get(object); E_INVALIDARG for anything that is no live object.
+template <class Out, class Get>
+HRESULT ReadObject(QObject* obj, Out* out, Get get)
+{
+    if (!Writable(out)) return E_POINTER;
+    *out = nullptr;
+    bool reached = false;
+    const HRESULT hr = On<QObject>(obj, [&](QObject* o) {
+        reached = true;
+        *out = get(o);
+        return S_OK;
+    });
+    return reached || hr == E_FAIL ? hr : E_INVALIDARG;
+}
 
 }  // namespace
 
@@ -22,23 +40,24 @@ void ClassNameToBstr(QObject* obj, BSTR* out) { *out = ClassNameOf(obj->metaObje
 
 STDMETHODIMP CkvQtBaseObjectManager::GetObjectName(QObject* obj, BSTR* out)
 {
-    if (IsQObjectPointer(obj) == VARIANT_FALSE) return *out = nullptr, E_INVALIDARG;
-    ObjectNameToBstr(obj, out);
-    return S_OK;
+    return ReadObject(obj, out, [](QObject* o) { return BstrFromQString(o->objectName()); });
 }
 
 STDMETHODIMP CkvQtBaseObjectManager::GetClassName(QObject* obj, BSTR* out)
 {
-    if (IsQObjectPointer(obj) == VARIANT_FALSE) return *out = nullptr, E_INVALIDARG;
-    ClassNameToBstr(obj, out);
-    return S_OK;
+    return ReadObject(obj, out, [](QObject* o) { return ClassNameOf(o->metaObject()); });
 }
 
 STDMETHODIMP_(VARIANT_BOOL) CkvQtBaseObjectManager::IsQObject(void* p) { return IsQObjectPointer(p); }
 
 STDMETHODIMP_(VARIANT_BOOL) CkvQtBaseObjectManager::IsWidget(QObject* obj)
 {
-    return IsQObjectPointer(obj) == VARIANT_TRUE ? IsWidgetObject(obj) : VARIANT_FALSE;
+    VARIANT_BOOL widget = VARIANT_FALSE;
+    On<QObject>(obj, [&](QObject* o) {
+        widget = IsWidgetObject(o);
+        return S_OK;
+    });
+    return widget;
 }
 
 STDMETHODIMP CkvQtBaseObjectManager::QStringToBSTR(const QString* s, BSTR* out)
@@ -60,10 +79,7 @@ STDMETHODIMP CkvQtBaseObjectManager::GetMetaObjectClassName(const QMetaObject* m
 
 STDMETHODIMP CkvQtBaseObjectManager::GetMetaObject(QObject* obj, const QMetaObject** out)
 {
-    *out = nullptr;
-    if (IsQObjectPointer(obj) == VARIANT_FALSE) return E_INVALIDARG;
-    *out = obj->metaObject();
-    return S_OK;
+    return ReadObject(obj, out, [](QObject* o) { return o->metaObject(); });
 }
 
 STDMETHODIMP CkvQtBaseObjectManager::GetSuperClass(const QMetaObject* mo, const QMetaObject** out)

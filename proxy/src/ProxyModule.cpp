@@ -8,6 +8,7 @@
 
 #include "BaseOV/ModuleIntf.h"
 #include "ObjectManager.h"
+#include "events/EventsNotifier.h"
 #include "Quellmar/ModuleStartup.h"
 #include "kvQtProxyInterfaces.h"
 
@@ -82,6 +83,8 @@ BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID)
                 CkvQtProxyModuleIntf::NotifyUnload(intf, g_module->LateUnloadListeners());
             }
         }
+        // No listener may stay connected to code that is about to go.
+        DropEventListeners();
         ReleaseObjectsManager();
         CComObject<CkvQtProxyModuleIntf>* module = nullptr;
         {

@@ -1,6 +1,6 @@
 // The widgets helper face of the object manager: window handles, geometry,
-// relatives, focus and the identification properties "QtIndex" and "QtText";
-// with the utilities that run work on a widget's GUI thread.
+// relatives, focus and the identification properties "QtIndex" and "QtText",
+// each read on the GUI thread once the widget is found alive there.
 #include <QApplication>
 #include <QCoreApplication>
 #include <QMainWindow>
@@ -13,90 +13,62 @@
 
 #include <vector>
 
+#include "GuiThread.h"
 #include "HelperUtilities.h"
 #include "ObjectManager.h"
 
+using namespace gui;
+
 namespace {
 
-bool OnThreadOf(const QObject* object) { return object->thread() == QThread::currentThread(); }
-
-struct WindowIdRequest {
-    QWidget* widget;
-    WId id;
-};
-
-void WindowIdCallback(void* data)
+// body(w) for the host's pointer as a live widget; refused is the answer for
+// anything else (the GUI thread not reached gives E_FAIL).
+template <class Body>
+HRESULT OnWidget(const void* p, HRESULT refused, Body body)
 {
-    auto* request = static_cast<WindowIdRequest*>(data);
-    request->id = request->widget->winId();
+    bool reached = false;
+    const HRESULT hr = On<QObject>(p, [&](QObject* o) -> HRESULT {
+        if (!o->isWidgetType()) return refused;
+        reached = true;
+        return body(static_cast<QWidget*>(o));
+    });
+    return reached || hr == E_FAIL ? hr : refused;
 }
 
-// w's native window, created when it does not exist yet. Qt creates windows
-// only on the GUI thread: from another thread the work goes there, through
-// the widget's own window or else the main window's.
-HWND CreatedWindowOf(QWidget* w)
+// out = get(w), E_INVALIDARG for what is no live widget.
+template <class Out, class Get>
+HRESULT ReadWidget(QWidget* w, Out* out, Get get)
 {
-    if (OnThreadOf(w)) return HwndFromWinId(w->winId());
-    if (const WId id = w->internalWinId()) return HwndFromWinId(id);
-    WindowIdRequest request{w, 0};
-    if (!ExecuteInWidgetThread(w, &WindowIdCallback, &request)) ExecuteInWidgetThread(nullptr, &WindowIdCallback, &request);
-    return HwndFromWinId(request.id);
+    if (!Writable(out)) return E_POINTER;
+    return OnWidget(w, E_INVALIDARG, [&](QWidget* widget) {
+        Store(out, get(widget));
+        return S_OK;
+    });
 }
 
-struct FindRequest {
-    WId id;
-    QWidget* widget;
-};
-
-void FindCallback(void* data)
+// The widget's top-left corner on the screen; a window's is its frame's.
+bool ScreenPosition(QWidget* w, QPoint* at)
 {
-    auto* request = static_cast<FindRequest*>(data);
-    request->widget = QWidget::find(request->id);
-}
-
-void SetFocusCallback(void* data) { (*static_cast<QWidget**>(data))->setFocus(Qt::OtherFocusReason); }
-
-struct ChildWidgetsRequest {
-    QWidget* parent;
-    VARIANT* out;
-    VARIANT_BOOL result;
-};
-
-void CollectChildWidgets(void* data)
-{
-    auto* request = static_cast<ChildWidgetsRequest*>(data);
-    request->result = VARIANT_FALSE;
-    std::vector<QWidget*> children;
-    for (QObject* child : request->parent->children())
-        if (child && child->isWidgetType() && IsPlainChildWidget(static_cast<QWidget*>(child)))
-            children.push_back(static_cast<QWidget*>(child));
-    if (children.empty()) return;
-    request->out->vt = VT_ARRAY | VT_UI8;
-    SAFEARRAYBOUND bound{ULONG(children.size()), 0};
-    request->out->parray = ::SafeArrayCreate(VT_UI8, 1, &bound);
-    if (!request->out->parray) return;
-    for (LONG i = 0; i < LONG(children.size()); ++i) {
-        ULONGLONG value = reinterpret_cast<quintptr>(children[size_t(i)]);
-        if (FAILED(::SafeArrayPutElement(request->out->parray, &i, &value))) return;
+    if (w->isWindow()) {
+        *at = w->pos();
+        return true;
     }
-    request->result = VARIANT_TRUE;
+    QWidget* parent = w->parentWidget();
+    if (!parent) return false;
+    *at = parent->mapToGlobal(w->pos());
+    return true;
 }
 
-struct SendEventRequest {
-    QWidget* widget;
-    QEvent* event;
-};
-
-void SendEventCallback(void* data)
+template <class Coordinate>
+HRESULT ReadScreenPosition(QWidget* w, int* out, Coordinate coordinate)
 {
-    auto* request = static_cast<SendEventRequest*>(data);
-    QCoreApplication::sendEvent(request->widget, request->event);
-}
-
-// Qt is asked only about what is a live widget; anything else fails.
-bool IsLiveWidget(QWidget* w)
-{
-    return IsQObjectPointer(w) == VARIANT_TRUE && reinterpret_cast<QObject*>(w)->isWidgetType();
+    if (!Writable(out)) return E_POINTER;
+    return OnWidget(w, E_INVALIDARG, [&](QWidget* widget) -> HRESULT {
+        QPoint at;
+        if (!ScreenPosition(widget, &at)) return E_FAIL;
+        *out = coordinate(at);
+        return S_OK;
+    });
 }
 
 // A relative given to the host: only plain child widgets count.
@@ -104,6 +76,38 @@ VARIANT_BOOL PlainChildResult(QWidget* candidate, QWidget** out)
 {
     if (!candidate || !IsPlainChildWidget(candidate)) return VARIANT_FALSE;
     *out = candidate;
+    return VARIANT_TRUE;
+}
+
+// A relative of w found by find, on the GUI thread.
+template <class Find>
+VARIANT_BOOL FindRelative(QWidget* w, QWidget** out, Find find)
+{
+    if (!Writable(out)) return VARIANT_FALSE;
+    *out = nullptr;
+    VARIANT_BOOL found = VARIANT_FALSE;
+    OnWidget(w, E_INVALIDARG, [&](QWidget* widget) {
+        found = PlainChildResult(find(widget), out);
+        return S_OK;
+    });
+    return found;
+}
+
+VARIANT_BOOL CollectChildWidgets(QWidget* parent, VARIANT* out)
+{
+    std::vector<QWidget*> children;
+    for (QObject* child : parent->children())
+        if (child && child->isWidgetType() && IsPlainChildWidget(static_cast<QWidget*>(child)))
+            children.push_back(static_cast<QWidget*>(child));
+    if (children.empty()) return VARIANT_FALSE;
+    out->vt = VT_ARRAY | VT_UI8;
+    SAFEARRAYBOUND bound{ULONG(children.size()), 0};
+    out->parray = ::SafeArrayCreate(VT_UI8, 1, &bound);
+    if (!out->parray) return VARIANT_FALSE;
+    for (LONG i = 0; i < LONG(children.size()); ++i) {
+        ULONGLONG value = reinterpret_cast<quintptr>(children[size_t(i)]);
+        if (FAILED(::SafeArrayPutElement(out->parray, &i, &value))) return VARIANT_FALSE;
+    }
     return VARIANT_TRUE;
 }
 
@@ -122,35 +126,10 @@ QWidget* GetMainWindowWidget()
     return list.isEmpty() ? nullptr : list.first();
 }
 
-bool ExecuteInWidgetThread(QWidget* w, Quellmar::WindowThreadCallback callback, void* data)
-{
-    if (!w) w = GetMainWindowWidget();
-    return Quellmar::ExecuteInWindowThread(w ? HwndFromWinId(w->effectiveWinId()) : nullptr, callback, data) != 0;
-}
-
-bool SafeExecuteInWidgetThread(QWidget* w, Quellmar::WindowThreadCallback callback, void* data)
-{
-    try {
-        ExecuteInWidgetThread(w, callback, data);
-        return true;
-    } catch (...) {
-        return false;
-    }
-}
-
-void SendEventInWidgetThread(QWidget* w, QEvent* event)
-{
-    if (!w) w = GetMainWindowWidget();
-    if (!w) return;
-    SendEventRequest request{w, event};
-    Quellmar::ExecuteInWindowThread(HwndFromWinId(w->effectiveWinId()), &SendEventCallback, &request);
-}
-
 HWND GetNativeWindowHandle(QWidget* w)
 {
     if (const WId id = w->effectiveWinId()) return HwndFromWinId(id);
-    if (QWidget* native = w->nativeParentWidget())
-        return OnThreadOf(native) ? HwndFromWinId(native->winId()) : HwndFromWinId(native->internalWinId());
+    if (QWidget* native = w->nativeParentWidget()) return HwndFromWinId(native->winId());
     return nullptr;
 }
 
@@ -159,95 +138,59 @@ bool IsPlainChildWidget(QWidget* w) { return !w->isWindow() && !w->testAttribute
 // ---------------------------------------------------------------- geometry and state
 STDMETHODIMP CkvQtBaseObjectManager::IsVisible(QWidget* w, VARIANT_BOOL* out)
 {
-    if (!IsLiveWidget(w)) return E_INVALIDARG;
-    *out = w->isVisible() ? VARIANT_TRUE : VARIANT_FALSE;
-    return S_OK;
+    return ReadWidget(w, out, [](QWidget* widget) { return widget->isVisible(); });
 }
 
 STDMETHODIMP CkvQtBaseObjectManager::GetX(QWidget* w, int* out)
 {
-    if (!IsLiveWidget(w)) return E_INVALIDARG;
-    *out = w->pos().x();
-    return S_OK;
+    return ReadWidget(w, out, [](QWidget* widget) { return widget->pos().x(); });
 }
 
 STDMETHODIMP CkvQtBaseObjectManager::GetY(QWidget* w, int* out)
 {
-    if (!IsLiveWidget(w)) return E_INVALIDARG;
-    *out = w->pos().y();
-    return S_OK;
+    return ReadWidget(w, out, [](QWidget* widget) { return widget->pos().y(); });
 }
 
 STDMETHODIMP CkvQtBaseObjectManager::GetWidth(QWidget* w, int* out)
 {
-    if (!IsLiveWidget(w)) return E_INVALIDARG;
-    *out = w->width();
-    return S_OK;
+    return ReadWidget(w, out, [](QWidget* widget) { return widget->width(); });
 }
 
 STDMETHODIMP CkvQtBaseObjectManager::GetHeight(QWidget* w, int* out)
 {
-    if (!IsLiveWidget(w)) return E_INVALIDARG;
-    *out = w->height();
-    return S_OK;
+    return ReadWidget(w, out, [](QWidget* widget) { return widget->height(); });
 }
-
-namespace {
-
-// The widget's top-left corner on the screen; a window's is its frame's.
-bool ScreenPosition(QWidget* w, QPoint* at)
-{
-    if (w->isWindow()) {
-        *at = w->pos();
-        return true;
-    }
-    QWidget* parent = w->parentWidget();
-    if (!parent) return false;
-    *at = parent->mapToGlobal(w->pos());
-    return true;
-}
-
-}  // namespace
 
 STDMETHODIMP CkvQtBaseObjectManager::GetScreenX(QWidget* w, int* out)
 {
-    if (!IsLiveWidget(w)) return E_INVALIDARG;
-    QPoint at;
-    if (!ScreenPosition(w, &at)) return E_FAIL;
-    *out = at.x();
-    return S_OK;
+    return ReadScreenPosition(w, out, [](const QPoint& at) { return at.x(); });
 }
 
 STDMETHODIMP CkvQtBaseObjectManager::GetScreenY(QWidget* w, int* out)
 {
-    if (!IsLiveWidget(w)) return E_INVALIDARG;
-    QPoint at;
-    if (!ScreenPosition(w, &at)) return E_FAIL;
-    *out = at.y();
-    return S_OK;
+    return ReadScreenPosition(w, out, [](const QPoint& at) { return at.y(); });
 }
 
 STDMETHODIMP CkvQtBaseObjectManager::IsEnabled(QWidget* w, VARIANT_BOOL* out)
 {
-    if (!IsLiveWidget(w)) return E_INVALIDARG;
-    *out = w->isEnabled() ? VARIANT_TRUE : VARIANT_FALSE;
-    return S_OK;
+    return ReadWidget(w, out, [](QWidget* widget) { return widget->isEnabled(); });
 }
 
 STDMETHODIMP CkvQtBaseObjectManager::HasFocus(QWidget* w, VARIANT_BOOL* out)
 {
-    if (!IsLiveWidget(w)) return E_INVALIDARG;
-    *out = w->hasFocus() ? VARIANT_TRUE : VARIANT_FALSE;
-    return S_OK;
+    return ReadWidget(w, out, [](QWidget* widget) { return widget->hasFocus(); });
 }
 
 STDMETHODIMP CkvQtBaseObjectManager::SetFocus(QWidget* w, VARIANT_BOOL focus)
 {
-    if (!IsLiveWidget(w)) return E_INVALIDARG;
-    // The focus is given, never taken away.
-    if (focus == VARIANT_FALSE || w->hasFocus()) return S_OK;
-    QWidget* target = w;
-    return ExecuteInWidgetThread(w, &SetFocusCallback, &target) ? S_OK : E_FAIL;
+    return OnWidget(w, E_INVALIDARG, [&](QWidget* widget) -> HRESULT {
+        // The focus is given, never taken away.
+        if (focus == VARIANT_FALSE || widget->hasFocus()) return S_OK;
+        // Focus goes to what has a native window to receive it.
+        if (!widget->effectiveWinId()) return E_FAIL;
+        widget->setFocus(Qt::OtherFocusReason);
+        return S_OK;
+    });
 }
 
 STDMETHODIMP CkvQtBaseObjectManager::Reserved() { return S_OK; }
@@ -255,126 +198,134 @@ STDMETHODIMP CkvQtBaseObjectManager::Reserved() { return S_OK; }
 // ---------------------------------------------------------------- windows
 STDMETHODIMP CkvQtBaseObjectManager::GetOwnWindow(QObject* obj, HWND* out)
 {
+    if (!Writable(out)) return E_POINTER;
     *out = nullptr;
-    if (!IsLiveWidget(reinterpret_cast<QWidget*>(obj))) return E_FAIL;
-    auto* w = static_cast<QWidget*>(obj);
-    if (w->isWindow() || w->testAttribute(Qt::WA_NativeWindow)) *out = CreatedWindowOf(w);
-    return S_OK;
+    return OnWidget(obj, E_FAIL, [&](QWidget* w) {
+        // Made when it does not exist yet, here on the GUI thread.
+        if (w->isWindow() || w->testAttribute(Qt::WA_NativeWindow)) *out = HwndFromWinId(w->winId());
+        return S_OK;
+    });
 }
 
 STDMETHODIMP CkvQtBaseObjectManager::GetWindowHandle(QObject* obj, HWND* out)
 {
+    if (!Writable(out)) return E_POINTER;
     *out = nullptr;
-    if (!IsLiveWidget(reinterpret_cast<QWidget*>(obj))) return E_FAIL;
-    *out = GetNativeWindowHandle(static_cast<QWidget*>(obj));
-    return *out ? S_OK : E_FAIL;
+    return OnWidget(obj, E_FAIL, [&](QWidget* w) {
+        *out = GetNativeWindowHandle(w);
+        return *out ? S_OK : E_FAIL;
+    });
 }
 
 STDMETHODIMP CkvQtBaseObjectManager::FindWidget(HWND hwnd, QWidget** out)
 {
+    if (!Writable(out)) return E_POINTER;
     *out = nullptr;
     // Handles that are no window of this process never reach Qt.
     DWORD processId = 0;
     if (!::IsWindow(hwnd)) return S_OK;
-    const DWORD threadId = ::GetWindowThreadProcessId(hwnd, &processId);
+    ::GetWindowThreadProcessId(hwnd, &processId);
     if (processId != ::GetCurrentProcessId()) return S_OK;
-    FindRequest request{WinIdFromHwnd(hwnd), nullptr};
     // Qt's window map is the GUI thread's: other threads ask there.
-    if (threadId == ::GetCurrentThreadId())
-        FindCallback(&request);
-    else
-        Quellmar::ExecuteInWindowThread(hwnd, &FindCallback, &request);
-    *out = request.widget;
+    auto find = [&] { *out = QWidget::find(WinIdFromHwnd(hwnd)); };
+    RunOnGuiThread(find);
     return S_OK;
 }
 
 STDMETHODIMP CkvQtBaseObjectManager::GetMainWindow(HWND* out)
 {
+    if (!Writable(out)) return E_POINTER;
     *out = nullptr;
-    QWidget* main = GetMainWindowWidget();
-    if (!main) return E_FAIL;
-    *out = CreatedWindowOf(main);
+    auto find = [&] {
+        if (QWidget* main = GetMainWindowWidget()) *out = HwndFromWinId(main->winId());
+    };
+    RunOnGuiThread(find);
     return *out ? S_OK : E_FAIL;
 }
 
 // ---------------------------------------------------------------- relatives
 STDMETHODIMP_(VARIANT_BOOL) CkvQtBaseObjectManager::GetChildWidgets(QWidget* w, VARIANT* out)
 {
-    if (!IsLiveWidget(w)) return VARIANT_FALSE;
-    ChildWidgetsRequest request{w, out, VARIANT_FALSE};
-    if (!SafeExecuteInWidgetThread(w, &CollectChildWidgets, &request)) return VARIANT_FALSE;
-    return request.result;
+    if (!Writable(out)) return VARIANT_FALSE;
+    VARIANT_BOOL found = VARIANT_FALSE;
+    OnWidget(w, E_INVALIDARG, [&](QWidget* widget) {
+        found = CollectChildWidgets(widget, out);
+        return S_OK;
+    });
+    return found;
 }
 
 STDMETHODIMP_(VARIANT_BOOL) CkvQtBaseObjectManager::ChildAt(QWidget* w, int x, int y, QWidget** out)
 {
-    *out = nullptr;
-    if (!IsLiveWidget(w)) return VARIANT_FALSE;
-    return PlainChildResult(w->childAt(w->mapFromGlobal(QPoint(x, y))), out);
+    return FindRelative(w, out, [x, y](QWidget* widget) { return widget->childAt(widget->mapFromGlobal(QPoint(x, y))); });
 }
 
 STDMETHODIMP_(VARIANT_BOOL) CkvQtBaseObjectManager::GetFocusWidget(QWidget* w, QWidget** out)
 {
-    *out = nullptr;
-    if (!IsLiveWidget(w)) return VARIANT_FALSE;
-    return PlainChildResult(w->focusWidget(), out);
+    return FindRelative(w, out, [](QWidget* widget) { return widget->focusWidget(); });
 }
 
 STDMETHODIMP_(VARIANT_BOOL) CkvQtBaseObjectManager::HasSameNameSibling(QObject* obj)
 {
-    if (IsQObjectPointer(obj) == VARIANT_FALSE) return VARIANT_FALSE;
-    QObject* parent = obj->parent();
-    if (!parent || !parent->isWidgetType()) return VARIANT_FALSE;
-    const QString name = obj->objectName().toUpper();
-    for (QObject* c : parent->children())
-        if (c && c != obj && c->isWidgetType() && c->objectName().toUpper() == name) return VARIANT_TRUE;
-    return VARIANT_FALSE;
+    VARIANT_BOOL same = VARIANT_FALSE;
+    On<QObject>(obj, [&](QObject* o) {
+        QObject* parent = o->parent();
+        if (!parent || !parent->isWidgetType()) return S_OK;
+        const QString name = o->objectName().toUpper();
+        for (QObject* c : parent->children())
+            if (c && c != o && c->isWidgetType() && c->objectName().toUpper() == name) same = VARIANT_TRUE;
+        return S_OK;
+    });
+    return same;
 }
 
 // ---------------------------------------------------------------- identification
 STDMETHODIMP CkvQtBaseObjectManager::GetQtIndex(QWidget* w, int* out)
 {
+    if (!Writable(out)) return E_POINTER;
     *out = 1;
-    if (!IsLiveWidget(w)) return E_FAIL;
-    const char* name = w->metaObject()->className();
-    QWidgetList candidates;
-    if (QWidget* parent = w->parentWidget()) {
-        for (QObject* child : parent->children())
-            if (child && child->isWidgetType()) candidates.append(static_cast<QWidget*>(child));
-    } else {
-        candidates = QApplication::topLevelWidgets();
-    }
-    // Only the exact class counts, compared case-sensitively.
-    for (QWidget* c : candidates) {
-        if (qstrcmp(c->metaObject()->className(), name) != 0) continue;
-        if (c == w) return S_OK;
-        ++*out;
-    }
-    return E_FAIL;
+    return OnWidget(w, E_FAIL, [&](QWidget*) -> HRESULT {
+        const char* name = w->metaObject()->className();
+        QWidgetList candidates;
+        if (QWidget* parent = w->parentWidget()) {
+            for (QObject* child : parent->children())
+                if (child && child->isWidgetType()) candidates.append(static_cast<QWidget*>(child));
+        } else {
+            candidates = QApplication::topLevelWidgets();
+        }
+        // Only the exact class counts, compared case-sensitively.
+        for (QWidget* c : candidates) {
+            if (qstrcmp(c->metaObject()->className(), name) != 0) continue;
+            if (c == w) return S_OK;
+            ++*out;
+        }
+        return E_FAIL;
+    });
 }
 
 STDMETHODIMP CkvQtBaseObjectManager::GetQtText(QObject* obj, BSTR* out)
 {
+    if (!Writable(out)) return E_POINTER;
     *out = nullptr;
-    if (IsQObjectPointer(obj) == VARIANT_FALSE || !obj->isWidgetType()) return E_FAIL;
-    auto* w = static_cast<QWidget*>(obj);
-    // Editable fields: their text is content, not a name.
-    const bool excluded = obj->inherits("QLineEdit") || obj->inherits("QTextEdit") || obj->inherits("QAbstractSpinBox");
-    QString text;
-    bool haveText = false;
-    if (!excluded) {
-        if (const QMetaObject* mo = obj->metaObject()) {
-            const QMetaProperty property = mo->property(mo->indexOfProperty("text"));
-            if (property.isReadable() && property.type() == QVariant::String) {
-                const QVariant value = property.read(obj);
-                if (value.isValid()) {
-                    text = value.toString();
-                    haveText = true;
+    return OnWidget(obj, E_FAIL, [&](QWidget* w) -> HRESULT {
+        // Editable fields: their text is content, not a name.
+        const bool excluded = obj->inherits("QLineEdit") || obj->inherits("QTextEdit") || obj->inherits("QAbstractSpinBox");
+        QString text;
+        bool haveText = false;
+        if (!excluded) {
+            if (const QMetaObject* mo = obj->metaObject()) {
+                const QMetaProperty property = mo->property(mo->indexOfProperty("text"));
+                if (property.isReadable() && property.type() == QVariant::String) {
+                    const QVariant value = property.read(obj);
+                    if (value.isValid()) {
+                        text = value.toString();
+                        haveText = true;
+                    }
                 }
             }
         }
-    }
-    if (!haveText) text = w->windowTitle();
-    *out = BstrFromQString(text);
-    return S_OK;
+        if (!haveText) text = w->windowTitle();
+        *out = BstrFromQString(text);
+        return S_OK;
+    });
 }

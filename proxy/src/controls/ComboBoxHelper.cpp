@@ -3,9 +3,9 @@
 
 #include "ControlHelpers.h"
 #include "ControlUtilities.h"
-#include "HelperSupport.h"
+#include "GuiThread.h"
 
-using namespace controls;
+using namespace gui;
 
 namespace {
 
@@ -16,33 +16,13 @@ QModelIndex ComboIndex(QComboBox* combo, int index)
 
 bool IsValidIndex(const QModelIndex& index) { return index.row() >= 0 && index.column() >= 0 && index.model(); }
 
-// The combo box makes its popup view on first need; that must happen on its
-// own thread. NULL when that thread could not be reached.
-QAbstractItemView* PopupView(QComboBox* combo)
-{
-    QAbstractItemView* view = nullptr;
-    auto step = [combo, &view] { view = combo->view(); };
-    RunInWindowThreadOf(combo, step);
-    return view;
-}
-
-bool TryPopupVisible(QComboBox* combo, bool* visible)
-{
-    *visible = false;
-    auto step = [combo, visible] {
-        QAbstractItemView* view = combo->view();
-        QWidget* container = view ? view->parentWidget() : nullptr;
-        *visible = view && container && container->isVisible() && view->isVisible();
-    };
-    return RunInWindowThreadOf(combo, step);
-}
-
 }  // namespace
 
 bool IsComboPopupVisible(QComboBox* combo)
 {
-    bool visible = false;
-    return TryPopupVisible(combo, &visible) && visible;
+    QAbstractItemView* view = combo->view();
+    QWidget* container = view ? view->parentWidget() : nullptr;
+    return view && container && container->isVisible() && view->isVisible();
 }
 
 STDMETHODIMP CkvQtComboBoxHelper::GetCurrentIndex(QWidget* combo, int* index)
@@ -58,39 +38,39 @@ STDMETHODIMP CkvQtComboBoxHelper::GetItemText(QWidget* combo, int index, BSTR* t
 
 STDMETHODIMP CkvQtComboBoxHelper::GetItemRect(QWidget* combo, int index, int* x, int* y, int* width, int* height)
 {
-    QComboBox* c = nullptr;
-    const HRESULT hr = TargetOf(combo, &c);
-    if (FAILED(hr)) return hr;
-    if (!Writable(x) || !Writable(y) || !Writable(width) || !Writable(height)) return E_POINTER;
-    // Every output is written, whatever follows: an empty rectangle until one is known.
-    *x = *y = *width = *height = 0;
-    const QModelIndex m = ComboIndex(c, index);
-    if (!IsValidIndex(m)) return S_OK;
-    QAbstractItemView* view = PopupView(c);
-    if (!view) return E_FAIL;
-    QRect rect;
-    auto step = [view, &m, &rect] { rect = view->visualRect(m); };
-    if (!RunInWindowThreadOf(view, step)) return E_FAIL;
-    int left = rect.left(), top = rect.top();
-    MapToNativeWindow(view->viewport(), left, top);
-    *x = left;
-    *y = top;
-    *width = rect.right() - rect.left() + 1;
-    *height = rect.bottom() - rect.top() + 1;
-    return S_OK;
+    return On<QComboBox>(combo, [&](QComboBox* c) -> HRESULT {
+        if (!Writable(x) || !Writable(y) || !Writable(width) || !Writable(height)) return E_POINTER;
+        // Every output is written, whatever follows: an empty rectangle until one is known.
+        *x = *y = *width = *height = 0;
+        const QModelIndex m = ComboIndex(c, index);
+        if (!IsValidIndex(m)) return S_OK;
+        // The combo box makes its popup view on first need; until the popup
+        // has had a window, the view has no layout to tell.
+        QAbstractItemView* view = c->view();
+        if (!view || !view->effectiveWinId()) return E_FAIL;
+        const QRect rect = view->visualRect(m);
+        int left = rect.left(), top = rect.top();
+        MapToNativeWindow(view->viewport(), left, top);
+        *x = left;
+        *y = top;
+        *width = rect.right() - rect.left() + 1;
+        *height = rect.bottom() - rect.top() + 1;
+        return S_OK;
+    }, [&] {
+        if (Writable(x) && Writable(y) && Writable(width) && Writable(height)) *x = *y = *width = *height = 0;
+    });
 }
 
 STDMETHODIMP CkvQtComboBoxHelper::ScrollToItem(QWidget* combo, int index)
 {
-    QComboBox* c = nullptr;
-    const HRESULT hr = TargetOf(combo, &c);
-    if (FAILED(hr)) return hr;
-    const QModelIndex m = ComboIndex(c, index);
-    if (!IsValidIndex(m)) return S_OK;
-    QAbstractItemView* view = PopupView(c);
-    if (!view) return E_FAIL;
-    auto step = [view, &m] { view->scrollTo(m, QAbstractItemView::EnsureVisible); };
-    return RunInWindowThreadOf(view, step) ? S_OK : E_FAIL;
+    return On<QComboBox>(combo, [&](QComboBox* c) -> HRESULT {
+        const QModelIndex m = ComboIndex(c, index);
+        if (!IsValidIndex(m)) return S_OK;
+        QAbstractItemView* view = c->view();
+        if (!view) return E_FAIL;
+        view->scrollTo(m, QAbstractItemView::EnsureVisible);
+        return S_OK;
+    });
 }
 
 STDMETHODIMP CkvQtComboBoxHelper::SetDropDownVisible(QWidget* combo, VARIANT_BOOL visible)
@@ -105,41 +85,27 @@ STDMETHODIMP CkvQtComboBoxHelper::SetDropDownVisible(QWidget* combo, VARIANT_BOO
 
 STDMETHODIMP CkvQtComboBoxHelper::IsDropDownVisible(QWidget* combo, VARIANT_BOOL* visible)
 {
-    QComboBox* c = nullptr;
-    const HRESULT hr = TargetOf(combo, &c);
-    if (FAILED(hr)) return hr;
-    if (!Writable(visible)) return E_POINTER;
-    bool shown = false;
-    const bool ran = TryPopupVisible(c, &shown);
-    Store(visible, shown);
-    return ran ? S_OK : E_FAIL;
+    return ReadOn<QComboBox>(combo, visible, [](QComboBox* c) { return IsComboPopupVisible(c); });
 }
 
 STDMETHODIMP CkvQtComboBoxHelper::GetViewPort(QWidget* combo, int part, QObject** out)
 {
-    QComboBox* c = nullptr;
-    const HRESULT hr = TargetOf(combo, &c);
-    if (FAILED(hr)) return hr;
-    if (!Writable(out)) return E_POINTER;
-    *out = nullptr;
-    if (part != 0) return E_FAIL;
-    QAbstractItemView* view = PopupView(c);
-    if (!view) return E_FAIL;
-    *out = view->viewport();
-    return S_OK;
+    return On<QComboBox>(combo, [&](QComboBox* c) -> HRESULT {
+        if (!Writable(out)) return E_POINTER;
+        *out = nullptr;
+        if (part != 0) return E_FAIL;
+        QAbstractItemView* view = c->view();
+        if (!view) return E_FAIL;
+        *out = view->viewport();
+        return S_OK;
+    }, [out] {
+        if (Writable(out)) *out = nullptr;
+    });
 }
 
 STDMETHODIMP CkvQtComboBoxHelper::GetItemCount(QWidget* combo, int* count)
 {
-    QComboBox* c = nullptr;
-    const HRESULT hr = TargetOf(combo, &c);
-    if (FAILED(hr)) return hr;
-    if (!Writable(count)) return E_POINTER;
-    int items = 0;
-    auto step = [c, &items] { items = c->count(); };
-    const bool ran = RunInWindowThreadOf(c, step);
-    *count = items;
-    return ran ? S_OK : E_FAIL;
+    return ReadOn<QComboBox>(combo, count, [](QComboBox* c) { return c->count(); });
 }
 
 STDMETHODIMP CkvQtComboBoxHelper::GetSelectionMode(QWidget* combo, int* mode)
@@ -149,6 +115,5 @@ STDMETHODIMP CkvQtComboBoxHelper::GetSelectionMode(QWidget* combo, int* mode)
 
 STDMETHODIMP CkvQtComboBoxHelper::SelectAll(QWidget* combo, VARIANT_BOOL)
 {
-    QComboBox* c = nullptr;
-    return TargetOf(combo, &c);
+    return On<QComboBox>(combo, [](QComboBox*) { return S_OK; });
 }

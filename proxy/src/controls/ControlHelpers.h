@@ -14,8 +14,8 @@ class QComboBox;
 class QSpinBox;
 class QDoubleSpinBox;
 
-// Base of every helper object: its own COM identity, plain reference count.
-class CkvQtBaseControlHelper : public CComObjectRootEx<CComSingleThreadModel>
+// Base of every helper object: its own COM identity; host threads share it.
+class CkvQtBaseControlHelper : public CComObjectRootEx<CComMultiThreadModelNoCS>
 {
 public:
     virtual ~CkvQtBaseControlHelper() = default;

@@ -91,6 +91,14 @@ Qt::CheckState ToQtCheckState(int state)
     }
 }
 
+void SelectAllItems(QAbstractItemView* view, bool select)
+{
+    if (select)
+        view->selectAll();
+    else
+        view->clearSelection();
+}
+
 int ToHostSelectionMode(int mode)
 {
     switch (mode) {

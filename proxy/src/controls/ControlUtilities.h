@@ -12,6 +12,7 @@
 
 #include <vector>
 
+class QAbstractItemView;
 class QComboBox;
 class QObject;
 class QTabWidget;
@@ -37,6 +38,8 @@ bool IsRectCentreVisible(QWidget* w, const QRect& rect);
 // Host codes: 0 unchecked, 1 checked, 2 partially checked; -1 for anything else.
 int ToHostCheckState(Qt::CheckState state);
 Qt::CheckState ToQtCheckState(int state);
+// Selects every item of view, or none.
+void SelectAllItems(QAbstractItemView* view, bool select);
 // Host codes of QAbstractItemView::SelectionMode; -1 for anything else.
 int ToHostSelectionMode(int mode);
 

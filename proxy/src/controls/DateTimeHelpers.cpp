@@ -4,19 +4,19 @@
 
 #include "ControlHelpers.h"
 #include "ControlUtilities.h"
-#include "HelperSupport.h"
+#include "GuiThread.h"
 
-using namespace controls;
+using namespace gui;
 
 // ---------------------------------------------------------------- calendar widget
 STDMETHODIMP CkvQtCalendarWidgetHelper::SetSelectedDate(QWidget* calendar, DATE date)
 {
-    QCalendarWidget* c = nullptr;
-    const HRESULT hr = TargetOf(calendar, &c);
-    if (FAILED(hr)) return hr;
-    const QDate value = VariantDateToQDate(date);
-    if (!value.isValid()) return E_INVALIDARG;
-    return ChangeOn<QCalendarWidget>(c, [&value](QCalendarWidget* w) { w->setSelectedDate(value); });
+    return On<QCalendarWidget>(calendar, [&](QCalendarWidget* c) -> HRESULT {
+        const QDate value = VariantDateToQDate(date);
+        if (!value.isValid()) return E_INVALIDARG;
+        c->setSelectedDate(value);
+        return S_OK;
+    });
 }
 
 STDMETHODIMP CkvQtCalendarWidgetHelper::GetSelectedDate(QWidget* calendar, DATE* out)
@@ -36,34 +36,30 @@ STDMETHODIMP CkvQtCalendarWidgetHelper::GetMaximumDate(QWidget* calendar, DATE* 
 
 STDMETHODIMP CkvQtCalendarWidgetHelper::GetViewPort(QWidget* calendar, int, QObject** out)
 {
-    QCalendarWidget* c = nullptr;
-    const HRESULT hr = TargetOf(calendar, &c);
-    if (FAILED(hr)) return hr;
-    if (!Writable(out)) return E_POINTER;
-    *out = nullptr;
-    QWidget* viewport = nullptr;
-    auto step = [c, &viewport] {
+    return On<QCalendarWidget>(calendar, [&](QCalendarWidget* c) -> HRESULT {
+        if (!Writable(out)) return E_POINTER;
+        *out = nullptr;
         for (QObject* child : c->children()) {
             if (QTableView* view = qobject_cast<QTableView*>(child)) {
-                viewport = view->viewport();
-                return;
+                *out = view->viewport();
+                return *out ? S_OK : E_FAIL;
             }
         }
-    };
-    if (!RunInWindowThreadOf(c, step) || !viewport) return E_FAIL;
-    *out = viewport;
-    return S_OK;
+        return E_FAIL;
+    }, [out] {
+        if (Writable(out)) *out = nullptr;
+    });
 }
 
 // ---------------------------------------------------------------- date-time edit
 STDMETHODIMP CkvQtDateTimeEditHelper::SetDateTime(QWidget* edit, DATE value)
 {
-    QDateTimeEdit* e = nullptr;
-    const HRESULT hr = TargetOf(edit, &e);
-    if (FAILED(hr)) return hr;
-    const QDateTime dateTime = VariantDateToQDateTime(value);
-    if (!dateTime.isValid()) return E_INVALIDARG;
-    return ChangeOn<QDateTimeEdit>(e, [&dateTime](QDateTimeEdit* w) { w->setDateTime(dateTime); });
+    return On<QDateTimeEdit>(edit, [&](QDateTimeEdit* e) -> HRESULT {
+        const QDateTime dateTime = VariantDateToQDateTime(value);
+        if (!dateTime.isValid()) return E_INVALIDARG;
+        e->setDateTime(dateTime);
+        return S_OK;
+    });
 }
 
 namespace {
@@ -72,14 +68,13 @@ namespace {
 template <class Get>
 HRESULT ReadDateTime(QWidget* edit, DATE* out, Get get)
 {
-    QDateTimeEdit* e = nullptr;
-    const HRESULT hr = TargetOf(edit, &e);
-    if (FAILED(hr)) return hr;
-    if (!Writable(out)) return E_POINTER;
-    const QDateTime value = get(e);
-    if (!value.isValid()) return E_FAIL;
-    *out = QDateTimeToVariantDate(value);
-    return S_OK;
+    return On<QDateTimeEdit>(edit, [&](QDateTimeEdit* e) -> HRESULT {
+        if (!Writable(out)) return E_POINTER;
+        const QDateTime value = get(e);
+        if (!value.isValid()) return E_FAIL;
+        *out = QDateTimeToVariantDate(value);
+        return S_OK;
+    });
 }
 
 }  // namespace
@@ -101,29 +96,23 @@ STDMETHODIMP CkvQtDateTimeEditHelper::GetMinimumDateTime(QWidget* edit, DATE* ou
 
 STDMETHODIMP CkvQtDateTimeEditHelper::GetViewPort(QWidget* edit, int, QObject** out)
 {
-    QDateTimeEdit* e = nullptr;
-    const HRESULT hr = TargetOf(edit, &e);
-    if (FAILED(hr)) return hr;
-    if (!Writable(out)) return E_POINTER;
-    *out = nullptr;
-    // The popup holding the calendar exists only once the edit has shown it.
-    QObject* found = nullptr;
-    HRESULT result = S_OK;
-    auto step = [e, &found, &result] {
+    return On<QDateTimeEdit>(edit, [&](QDateTimeEdit* e) -> HRESULT {
+        if (!Writable(out)) return E_POINTER;
+        *out = nullptr;
+        // The popup holding the calendar exists only once the edit has shown it.
         for (QObject* child : e->children()) {
             if (!child->metaObject() || qstrcmp(child->metaObject()->className(), "QCalendarPopup") != 0) continue;
-            if (!child->isWidgetType()) return;
-            result = E_FAIL;
+            if (!child->isWidgetType()) return S_OK;
             for (QObject* grandChild : child->children()) {
-                if ((found = qobject_cast<QCalendarWidget*>(grandChild))) {
-                    result = S_OK;
-                    return;
+                if (QCalendarWidget* calendar = qobject_cast<QCalendarWidget*>(grandChild)) {
+                    *out = calendar;
+                    return S_OK;
                 }
             }
-            return;
+            return E_FAIL;
         }
-    };
-    if (!RunInWindowThreadOf(e, step)) return E_FAIL;
-    *out = found;
-    return result;
+        return S_OK;
+    }, [out] {
+        if (Writable(out)) *out = nullptr;
+    });
 }

@@ -4,33 +4,11 @@
 #include <QListWidget>
 
 #include "ControlUtilities.h"
-#include "HelperSupport.h"
+#include "GuiThread.h"
 
-using namespace controls;
+using namespace gui;
 
 namespace {
-
-// No C++ exception may leave a COM method.
-template <class Body>
-HRESULT Guarded(Body body)
-{
-    try {
-        return body();
-    } catch (...) {
-        return E_FAIL;
-    }
-}
-
-template <class Body>
-HRESULT OnList(const void* widget, Body body)
-{
-    return Guarded([&]() -> HRESULT {
-        QListWidget* list = nullptr;
-        const HRESULT hr = TargetOf(widget, &list);
-        if (FAILED(hr)) return hr;
-        return body(list);
-    });
-}
 
 QModelIndex RowIndex(QListWidget* list, int row)
 {
@@ -42,33 +20,22 @@ QModelIndex RowIndex(QListWidget* list, int row)
 
 STDMETHODIMP CkvQtListWidgetHelper::GetItemCount(QWidget* widget, int* count)
 {
-    return Guarded([&] { return ReadOn<QListWidget>(widget, count, [](QListWidget* l) { return l->count(); }); });
+    return ReadOn<QListWidget>(widget, count, [](QListWidget* l) { return l->count(); });
 }
 
 STDMETHODIMP CkvQtListWidgetHelper::GetSelectionMode(QWidget* widget, int* mode)
 {
-    return Guarded([&] {
-        return ReadOn<QListWidget>(widget, mode,
-                                   [](QListWidget* l) { return ToHostSelectionMode(l->selectionMode()); });
-    });
+    return ReadOn<QListWidget>(widget, mode, [](QListWidget* l) { return ToHostSelectionMode(l->selectionMode()); });
 }
 
 STDMETHODIMP CkvQtListWidgetHelper::SelectAll(QWidget* widget, VARIANT_BOOL select)
 {
-    return OnList(widget, [&](QListWidget* list) -> HRESULT {
-        auto step = [&] {
-            if (select == VARIANT_TRUE)
-                list->selectAll();
-            else
-                list->clearSelection();
-        };
-        return RunGuarded(list, step) ? S_OK : E_FAIL;
-    });
+    return ChangeOn<QListWidget>(widget, [select](QListWidget* view) { SelectAllItems(view, select == VARIANT_TRUE); });
 }
 
 STDMETHODIMP CkvQtListWidgetHelper::GetSelectedItems(QWidget* widget, VARIANT* rows)
 {
-    return OnList(widget, [&](QListWidget* list) -> HRESULT {
+    return On<QListWidget>(widget, [&](QListWidget* list) -> HRESULT {
         if (!Writable(rows)) return E_POINTER;
         // Whatever the caller's VARIANT held is released, not leaked.
         ::VariantClear(rows);
@@ -90,7 +57,7 @@ STDMETHODIMP CkvQtListWidgetHelper::GetSelectedItems(QWidget* widget, VARIANT* r
 
 STDMETHODIMP CkvQtListWidgetHelper::IsItemSelected(QWidget* widget, int row, VARIANT_BOOL* selected)
 {
-    return OnList(widget, [&](QListWidget* list) -> HRESULT {
+    return On<QListWidget>(widget, [&](QListWidget* list) -> HRESULT {
         if (!Writable(selected)) return E_POINTER;
         *selected = VARIANT_FALSE;
         if (QListWidgetItem* item = list->item(row)) {
@@ -106,7 +73,7 @@ STDMETHODIMP CkvQtListWidgetHelper::IsItemSelected(QWidget* widget, int row, VAR
 
 STDMETHODIMP CkvQtListWidgetHelper::GetItemText(QWidget* widget, int row, BSTR* text)
 {
-    return OnList(widget, [&](QListWidget* list) -> HRESULT {
+    return On<QListWidget>(widget, [&](QListWidget* list) -> HRESULT {
         if (!Writable(text)) return E_POINTER;
         *text = nullptr;
         if (QListWidgetItem* item = list->item(row)) {
@@ -121,14 +88,12 @@ STDMETHODIMP CkvQtListWidgetHelper::GetItemText(QWidget* widget, int row, BSTR* 
 
 STDMETHODIMP CkvQtListWidgetHelper::GetItemRect(QWidget* widget, int row, int* x, int* y, int* width, int* height)
 {
-    return OnList(widget, [&](QListWidget* list) -> HRESULT {
+    return On<QListWidget>(widget, [&](QListWidget* list) -> HRESULT {
         if (!Writable(x) || !Writable(y) || !Writable(width) || !Writable(height)) return E_POINTER;
         *x = *y = *width = *height = 0;
         QListWidgetItem* item = list->item(row);
         if (!item) return list->model() ? S_OK : E_FAIL;
-        QRect rect;
-        auto step = [&] { rect = list->visualItemRect(item); };
-        if (!RunGuarded(list, step)) return E_FAIL;
+        const QRect rect = list->visualItemRect(item);
         int left = rect.left(), top = rect.top();
         MapToNativeWindow(list->viewport(), left, top);
         *x = left;
@@ -141,44 +106,39 @@ STDMETHODIMP CkvQtListWidgetHelper::GetItemRect(QWidget* widget, int row, int* x
 
 STDMETHODIMP CkvQtListWidgetHelper::SetItemSelected(QWidget* widget, int row, VARIANT_BOOL select)
 {
-    return OnList(widget, [&](QListWidget* list) -> HRESULT {
+    return On<QListWidget>(widget, [&](QListWidget* list) -> HRESULT {
         if (!list->model()) return E_FAIL;
         const QModelIndex index = RowIndex(list, row);
         if (!index.isValid()) return E_FAIL;
-        // A change of the selection: made on the GUI thread like every other.
-        auto step = [&] {
-            if (QItemSelectionModel* selection = list->selectionModel())
-                selection->select(index, select == VARIANT_TRUE ? QItemSelectionModel::Select
-                                                               : QItemSelectionModel::Deselect);
-        };
-        return RunGuarded(list, step) ? S_OK : E_FAIL;
+        if (QItemSelectionModel* selection = list->selectionModel())
+            selection->select(index, select == VARIANT_TRUE ? QItemSelectionModel::Select
+                                                           : QItemSelectionModel::Deselect);
+        return S_OK;
     });
 }
 
 STDMETHODIMP CkvQtListWidgetHelper::GetCurrentRow(QWidget* widget, int* row)
 {
-    return Guarded([&] { return ReadOn<QListWidget>(widget, row, [](QListWidget* l) { return l->currentRow(); }); });
+    return ReadOn<QListWidget>(widget, row, [](QListWidget* l) { return l->currentRow(); });
 }
 
 STDMETHODIMP CkvQtListWidgetHelper::ScrollToItem(QWidget* widget, int row)
 {
-    return OnList(widget, [&](QListWidget* list) -> HRESULT {
+    return On<QListWidget>(widget, [&](QListWidget* list) -> HRESULT {
         QListWidgetItem* item = list->item(row);
         if (!item && !list->model()) return E_FAIL;
         const QModelIndex index = RowIndex(list, row < 0 ? 0 : row);
-        auto step = [&] {
-            if (item)
-                list->scrollToItem(item, QAbstractItemView::EnsureVisible);
-            else if (index.isValid())
-                list->scrollTo(index, QAbstractItemView::EnsureVisible);
-        };
-        return RunGuarded(list, step) ? S_OK : E_FAIL;
+        if (item)
+            list->scrollToItem(item, QAbstractItemView::EnsureVisible);
+        else if (index.isValid())
+            list->scrollTo(index, QAbstractItemView::EnsureVisible);
+        return S_OK;
     });
 }
 
 STDMETHODIMP CkvQtListWidgetHelper::GetViewPort(QWidget* widget, int part, QObject** out)
 {
-    return OnList(widget, [&](QListWidget* list) -> HRESULT {
+    return On<QListWidget>(widget, [&](QListWidget* list) -> HRESULT {
         if (!Writable(out)) return E_POINTER;
         *out = nullptr;
         if (part != 0) return E_INVALIDARG;

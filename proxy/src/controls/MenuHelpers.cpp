@@ -1,7 +1,6 @@
 #include "MenuHelpers.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
 #include <QToolButton>
@@ -9,22 +8,11 @@
 #include <memory>
 
 #include "ControlUtilities.h"
-#include "HelperSupport.h"
+#include "GuiThread.h"
 
-using namespace controls;
+using namespace gui;
 
 namespace {
-
-// No C++ exception may leave a COM method.
-template <class Body>
-HRESULT Guarded(Body body)
-{
-    try {
-        return body();
-    } catch (...) {
-        return E_FAIL;
-    }
-}
 
 // The entry at index of w's actions: E_INVALIDARG outside the list, E_FAIL for a NULL entry.
 HRESULT EntryAt(QWidget* w, int index, QAction** action)
@@ -36,17 +24,14 @@ HRESULT EntryAt(QWidget* w, int index, QAction** action)
     return *action ? S_OK : E_FAIL;
 }
 
-// Reader of one item: out = get(action), on the calling thread.
+// Reader of one item: out = get(action).
 template <class Out, class Get>
 HRESULT ReadItem(const void* object, int index, Out* out, Get get)
 {
-    return Guarded([&]() -> HRESULT {
-        QWidget* w = nullptr;
-        HRESULT hr = TargetOf(object, &w);
-        if (FAILED(hr)) return hr;
+    return On<QWidget>(object, [&](QWidget* w) -> HRESULT {
         if (!Writable(out)) return E_POINTER;
         QAction* action = nullptr;
-        hr = EntryAt(w, index, &action);
+        const HRESULT hr = EntryAt(w, index, &action);
         if (FAILED(hr)) return hr;
         Store(out, get(action));
         return S_OK;
@@ -83,43 +68,18 @@ int LowHandle(HWND window)
     return static_cast<int>(static_cast<UINT>(reinterpret_cast<ULONG_PTR>(window)));
 }
 
-// The bar's layout of action, computed by Qt on the bar's GUI thread; false
-// when that step could not run (the rectangle is then not to be used).
-bool MenuBarItemRect(QMenuBar* bar, QAction* action, QRect* rect)
+// Whether item index lies in the visible part of the bar: Qt fills the
+// extension button's menu with exactly the actions that did not fit, so an
+// item is in the bar unless that menu holds it while the button shows. An
+// index past the list counts as not fitting.
+bool IsInMenuBar(QMenuBar* bar, int index, QToolButton** extension)
 {
-    auto step = [&] { *rect = bar->actionGeometry(action); };
-    return RunGuarded(bar, step);
-}
-
-// Whether item index lies in the visible part of the bar; when it does not,
-// *popupIndex is its position in the extension popup. False return: layout unavailable.
-bool LocateMenuBarItem(QMenuBar* bar, int index, QToolButton** extension, int* popupIndex, bool* inBar)
-{
-    *popupIndex = -1;
-    *inBar = true;
     *extension = FindExtensionButton(bar);
     if (!*extension || !(*extension)->isVisible()) return true;
-    QRect area = bar->rect();
-    const int panel = bar->style()->pixelMetric(QStyle::PM_MenuBarPanelWidth, nullptr, bar);
-    if (!(*extension)->testAttribute(Qt::WA_WState_Hidden) && area.width() < bar->sizeHint().width()) {
-        if (QApplication::layoutDirection() == Qt::RightToLeft)
-            area.setLeft(area.left() + (*extension)->width() + panel);
-        else
-            area.setRight(area.right() - (*extension)->width() - panel);
-    }
     const QList<QAction*> actions = bar->actions();
-    int hidden = 0;
-    for (QAction* action : actions) {
-        QRect rect;
-        if (!MenuBarItemRect(bar, action, &rect)) return false;
-        if (!area.contains(rect)) ++hidden;
-    }
-    const int fit = actions.size() - hidden;
-    if (index >= fit) {
-        *popupIndex = index - fit;
-        *inBar = false;
-    }
-    return true;
+    if (index < 0 || index >= actions.size()) return false;
+    QMenu* overflow = (*extension)->menu();
+    return !overflow || !overflow->actions().contains(actions.at(index));
 }
 
 }  // namespace
@@ -151,7 +111,7 @@ STDMETHODIMP CkvQtMenuHelper::GetItemText(QWidget* widget, int index, BSTR* out)
 
 STDMETHODIMP CkvQtMenuHelper::GetItemCount(QWidget* widget, int* out)
 {
-    return Guarded([&] { return ReadOn<QWidget>(widget, out, [](QWidget* w) { return w->actions().size(); }); });
+    return ReadOn<QWidget>(widget, out, [](QWidget* w) { return w->actions().size(); });
 }
 
 STDMETHODIMP CkvQtMenuHelper::GetSubMenu(QWidget* widget, int index, QMenu** out)
@@ -162,13 +122,10 @@ STDMETHODIMP CkvQtMenuHelper::GetSubMenu(QWidget* widget, int index, QMenu** out
 
 STDMETHODIMP CkvQtMenuHelper::GetItemPath(QWidget* widget, int index, BSTR* out)
 {
-    return Guarded([&]() -> HRESULT {
-        QWidget* w = nullptr;
-        HRESULT hr = TargetOf(widget, &w);
-        if (FAILED(hr)) return hr;
+    return On<QWidget>(widget, [&](QWidget* w) -> HRESULT {
         if (!Writable(out)) return E_POINTER;
         QAction* action = nullptr;
-        hr = EntryAt(w, index, &action);
+        const HRESULT hr = EntryAt(w, index, &action);
         if (FAILED(hr)) return hr;
         QString path = GetActionName(w, action);
         QString top;
@@ -189,10 +146,7 @@ STDMETHODIMP CkvQtMenuHelper::GetItemPath(QWidget* widget, int index, BSTR* out)
 
 STDMETHODIMP CkvQtMenuHelper::GetItemAt(QWidget* menu, int x, int y, int* index)
 {
-    return Guarded([&]() -> HRESULT {
-        QWidget* w = nullptr;
-        const HRESULT hr = TargetOf(menu, &w);
-        if (FAILED(hr)) return hr;
+    return On<QWidget>(menu, [&](QWidget* w) -> HRESULT {
         if (!Writable(index)) return E_POINTER;
         *index = -1;
         QAction* action = nullptr;
@@ -208,10 +162,7 @@ STDMETHODIMP CkvQtMenuHelper::GetItemAt(QWidget* menu, int x, int y, int* index)
 
 STDMETHODIMP CkvQtMenuHelper::GetMenuOwner(QWidget* menu, QObject** owner, VARIANT_BOOL* flag)
 {
-    return Guarded([&]() -> HRESULT {
-        QMenu* m = nullptr;
-        const HRESULT hr = TargetOf(menu, &m);
-        if (FAILED(hr)) return hr;
+    return On<QMenu>(menu, [&](QMenu* m) -> HRESULT {
         if (!Writable(owner) || !Writable(flag)) return E_POINTER;
         *owner = nullptr;
         *flag = VARIANT_TRUE;
@@ -273,10 +224,7 @@ STDMETHODIMP CkvQtMenuHelper::GetAction(QWidget* widget, int index, QAction** ou
 STDMETHODIMP CkvQtMenuHelper::GetItemRect(QWidget* menu, VARIANT_BOOL screen, int index, int* x, int* y,
                                           int* width, int* height)
 {
-    return Guarded([&]() -> HRESULT {
-        QMenu* m = nullptr;
-        HRESULT hr = TargetOf(menu, &m);
-        if (FAILED(hr)) return hr;
+    return On<QMenu>(menu, [&](QMenu* m) -> HRESULT {
         if (!Writable(x) || !Writable(y) || !Writable(width) || !Writable(height)) return E_POINTER;
         *x = 0;
         *y = 0;
@@ -284,16 +232,10 @@ STDMETHODIMP CkvQtMenuHelper::GetItemRect(QWidget* menu, VARIANT_BOOL screen, in
         *height = -1;
         if (m->testAttribute(Qt::WA_WState_Hidden) || !m->isVisible()) return E_FAIL;
         QAction* action = nullptr;
-        hr = EntryAt(m, index, &action);
+        const HRESULT hr = EntryAt(m, index, &action);
         if (FAILED(hr)) return hr;
-        // actionGeometry() may lay the menu out: done on its GUI thread.
-        QRect rect;
-        QPoint origin;
-        auto step = [&] {
-            rect = m->actionGeometry(action);
-            origin = screen ? m->mapToGlobal(rect.topLeft()) : rect.topLeft();
-        };
-        if (!RunGuarded(m, step)) return E_FAIL;
+        const QRect rect = m->actionGeometry(action);
+        const QPoint origin = screen ? m->mapToGlobal(rect.topLeft()) : rect.topLeft();
         *x = origin.x();
         *y = origin.y();
         *width = rect.right() - rect.left() + 1;
@@ -304,38 +246,22 @@ STDMETHODIMP CkvQtMenuHelper::GetItemRect(QWidget* menu, VARIANT_BOOL screen, in
 
 STDMETHODIMP CkvQtMenuHelper::GetWindowHandle(QWidget* menu, int, int* window)
 {
-    return Guarded([&] {
-        return ReadOn<QWidget>(menu, window, [](QWidget* w) { return w->isVisible() ? LowHandle(WindowOf(w)) : 0; });
-    });
+    return ReadOn<QWidget>(menu, window, [](QWidget* w) { return w->isVisible() ? LowHandle(WindowOf(w)) : 0; });
 }
 
 // ---------------------------------------------------------------- menu bar
 STDMETHODIMP CkvQtMenuBarHelper::GetItemRect(QWidget* menuBar, VARIANT_BOOL screen, int index, int* x, int* y,
                                              int* width, int* height)
 {
-    return Guarded([&]() -> HRESULT {
-        QMenuBar* bar = nullptr;
-        HRESULT hr = TargetOf(menuBar, &bar);
-        if (FAILED(hr)) return hr;
+    return On<QMenuBar>(menuBar, [&](QMenuBar* bar) -> HRESULT {
         if (!Writable(x) || !Writable(y) || !Writable(width) || !Writable(height)) return E_POINTER;
         QAction* action = nullptr;
-        hr = EntryAt(bar, index, &action);
+        const HRESULT hr = EntryAt(bar, index, &action);
         if (FAILED(hr)) return hr;
         QToolButton* extension = nullptr;
-        int popupIndex = -1;
-        bool inBar = true;
-        if (!LocateMenuBarItem(bar, index, &extension, &popupIndex, &inBar)) return E_FAIL;
-        QRect rect;
         QWidget* frame = bar;
-        if (inBar) {
-            if (!MenuBarItemRect(bar, action, &rect)) return E_FAIL;
-        } else {
-            QMenu* popup = extension->menu();
-            if (!popup) return E_FAIL;
-            frame = popup;
-            auto step = [&] { rect = popup->actionGeometry(action); };
-            if (!RunGuarded(popup, step)) return E_FAIL;
-        }
+        if (!IsInMenuBar(bar, index, &extension) && extension->menu()) frame = extension->menu();
+        const QRect rect = frame == bar ? bar->actionGeometry(action) : static_cast<QMenu*>(frame)->actionGeometry(action);
         const QPoint origin = screen ? frame->mapToGlobal(rect.topLeft()) : rect.topLeft();
         *x = origin.x();
         *y = origin.y();
@@ -347,17 +273,11 @@ STDMETHODIMP CkvQtMenuBarHelper::GetItemRect(QWidget* menuBar, VARIANT_BOOL scre
 
 STDMETHODIMP CkvQtMenuBarHelper::GetWindowHandle(QWidget* menuBar, int index, int* window)
 {
-    return Guarded([&]() -> HRESULT {
-        QMenuBar* bar = nullptr;
-        const HRESULT hr = TargetOf(menuBar, &bar);
-        if (FAILED(hr)) return hr;
+    return On<QMenuBar>(menuBar, [&](QMenuBar* bar) -> HRESULT {
         if (!Writable(window)) return E_POINTER;
         *window = 0;
         QToolButton* extension = nullptr;
-        int popupIndex = -1;
-        bool inBar = true;
-        if (!LocateMenuBarItem(bar, index, &extension, &popupIndex, &inBar)) return E_FAIL;
-        if (inBar)
+        if (IsInMenuBar(bar, index, &extension))
             *window = bar->isVisible() ? LowHandle(WindowOf(bar)) : 0;
         else
             *window = LowHandle(WindowOf(extension->menu()));
@@ -367,11 +287,8 @@ STDMETHODIMP CkvQtMenuBarHelper::GetWindowHandle(QWidget* menuBar, int index, in
 
 STDMETHODIMP CkvQtMenuBarHelper::FindMenu(QObject* object, BSTR title, QMenu** out)
 {
-    return Guarded([&]() -> HRESULT {
-        QObject* o = nullptr;
-        const HRESULT hr = TargetOf(object, &o);
-        if (FAILED(hr)) return hr;
-        if (!ReadableBstr(title)) return E_INVALIDARG;
+    if (!ReadableBstr(title)) return E_INVALIDARG;
+    return On<QObject>(object, [&](QObject* o) -> HRESULT {
         if (!Writable(out)) return E_POINTER;
         *out = nullptr;
         const QString wanted = QStringFromBstr(title);
@@ -388,26 +305,17 @@ STDMETHODIMP CkvQtMenuBarHelper::FindMenu(QObject* object, BSTR title, QMenu** o
 
 STDMETHODIMP CkvQtMenuBarHelper::IsItemVisible(QWidget* menuBar, int index, VARIANT_BOOL* out)
 {
-    return Guarded([&]() -> HRESULT {
-        QMenuBar* bar = nullptr;
-        const HRESULT hr = TargetOf(menuBar, &bar);
-        if (FAILED(hr)) return hr;
+    return On<QMenuBar>(menuBar, [&](QMenuBar* bar) -> HRESULT {
         if (!Writable(out)) return E_POINTER;
         QToolButton* extension = nullptr;
-        int popupIndex = -1;
-        bool inBar = true;
-        if (!LocateMenuBarItem(bar, index, &extension, &popupIndex, &inBar)) return E_FAIL;
-        Store(out, inBar);
+        Store(out, IsInMenuBar(bar, index, &extension));
         return S_OK;
     });
 }
 
 STDMETHODIMP CkvQtMenuBarHelper::GetViewPort(QWidget* menuBar, int, QObject** out)
 {
-    return Guarded([&]() -> HRESULT {
-        QMenuBar* bar = nullptr;
-        const HRESULT hr = TargetOf(menuBar, &bar);
-        if (FAILED(hr)) return hr;
+    return On<QMenuBar>(menuBar, [&](QMenuBar* bar) -> HRESULT {
         if (!Writable(out)) return E_POINTER;
         *out = nullptr;
         QToolButton* extension = FindExtensionButton(bar);

@@ -13,9 +13,9 @@
 
 #include "ControlHelpers.h"
 #include "ControlUtilities.h"
-#include "HelperSupport.h"
+#include "GuiThread.h"
 
-using namespace controls;
+using namespace gui;
 
 namespace {
 
@@ -37,17 +37,7 @@ QMenu* FindPopupMenu(QObject* object)
 // ---------------------------------------------------------------- any widget
 STDMETHODIMP CkvQtControlHelper::GetPopupMenu(QObject* object, QMenu** out)
 {
-    QObject* o = nullptr;
-    const HRESULT hr = TargetOf(object, &o);
-    if (FAILED(hr)) return hr;
-    if (!Writable(out)) return E_POINTER;
-    *out = nullptr;
-    // The children are walked where they are made.
-    QMenu* menu = nullptr;
-    auto step = [o, &menu] { menu = FindPopupMenu(o); };
-    if (!RunInThreadOf(o, step)) return E_FAIL;
-    *out = menu;
-    return S_OK;
+    return ReadOn<QObject>(object, out, [](QObject* o) { return FindPopupMenu(o); });
 }
 
 STDMETHODIMP CkvQtControlHelper::GetParentWidget(QWidget* widget, QWidget** out)
@@ -63,12 +53,15 @@ STDMETHODIMP CkvQtControlHelper::IsEnabled(QWidget* widget, VARIANT_BOOL* out)
 STDMETHODIMP CkvQtControlHelper::IsPointVisible(QWidget* widget, QWidget* reference, int x, int y,
                                                 VARIANT_BOOL* out)
 {
-    QWidget* ref = nullptr;
-    if (reference) {
-        const HRESULT hr = TargetOf(reference, &ref);
-        if (FAILED(hr)) return hr;
-    }
-    return ReadOn<QWidget>(widget, out, [&](QWidget* w) {
+    return On<QWidget>(widget, [&](QWidget* w) -> HRESULT {
+        QWidget* ref = nullptr;
+        if (reference) {
+            QObject* o = nullptr;
+            const HRESULT hr = LiveObjectHere(reference, &o);
+            if (FAILED(hr)) return hr;
+            if (!(ref = qobject_cast<QWidget*>(o))) return E_INVALIDARG;
+        }
+        if (!Writable(out)) return E_POINTER;
         QPoint point(x, y);
         if (ref && ref != w) {
             // The point is relative to the frame of ref's native window.
@@ -76,7 +69,8 @@ STDMETHODIMP CkvQtControlHelper::IsPointVisible(QWidget* widget, QWidget* refere
             point.rx() += ref->frameGeometry().x() - ref->geometry().x();
             point.ry() += ref->frameGeometry().y() - ref->geometry().y();
         }
-        return w->visibleRegion().contains(point);
+        Store(out, w->visibleRegion().contains(point));
+        return S_OK;
     });
 }
 
@@ -88,8 +82,11 @@ STDMETHODIMP CkvQtCheckBoxHelper::SetCheckState(QWidget* checkBox, int state)
 
 STDMETHODIMP CkvQtCheckBoxHelper::GetCheckState(QWidget* checkBox, int* state)
 {
-    const HRESULT hr = ReadOn<QCheckBox>(checkBox, state, [](QCheckBox* c) { return ToHostCheckState(c->checkState()); });
-    return SUCCEEDED(hr) && *state == -1 ? E_FAIL : hr;
+    return On<QCheckBox>(checkBox, [&](QCheckBox* c) -> HRESULT {
+        if (!Writable(state)) return E_POINTER;
+        *state = ToHostCheckState(c->checkState());
+        return *state == -1 ? E_FAIL : S_OK;
+    });
 }
 
 STDMETHODIMP CkvQtCheckBoxHelper::IsTristate(QWidget* checkBox, VARIANT_BOOL* out)
@@ -106,22 +103,21 @@ template <QStyle::SubElement Element>
 STDMETHODIMP RectProviderImpl<Element>::GetIndicatorRect(QWidget* button, int, int* window, int* x, int* y,
                                                           int* width, int* height)
 {
-    QAbstractButton* b = nullptr;
-    const HRESULT hr = TargetOf(button, &b);
-    if (FAILED(hr)) return hr;
-    if (!Writable(window) || !Writable(x) || !Writable(y) || !Writable(width) || !Writable(height))
-        return E_POINTER;
-    QStyleOptionButton option;
-    option.initFrom(b);
-    const QRect rect = b->style()->subElementRect(Element, &option, nullptr);
-    int left = rect.left(), top = rect.top();
-    const HWND handle = MapToNativeWindow(b, left, top);
-    *window = int(reinterpret_cast<uintptr_t>(handle) & 0xFFFFFFFFu);
-    *x = left;
-    *y = top;
-    *width = rect.right() - rect.left() + 1;
-    *height = rect.bottom() - rect.top() + 1;
-    return S_OK;
+    return On<QAbstractButton>(button, [&](QAbstractButton* b) -> HRESULT {
+        if (!Writable(window) || !Writable(x) || !Writable(y) || !Writable(width) || !Writable(height))
+            return E_POINTER;
+        QStyleOptionButton option;
+        option.initFrom(b);
+        const QRect rect = b->style()->subElementRect(Element, &option, nullptr);
+        int left = rect.left(), top = rect.top();
+        const HWND handle = MapToNativeWindow(b, left, top);
+        *window = int(reinterpret_cast<uintptr_t>(handle) & 0xFFFFFFFFu);
+        *x = left;
+        *y = top;
+        *width = rect.right() - rect.left() + 1;
+        *height = rect.bottom() - rect.top() + 1;
+        return S_OK;
+    });
 }
 
 template class RectProviderImpl<QStyle::SE_CheckBoxClickRect>;
@@ -259,15 +255,14 @@ namespace {
 template <class Out, class Get>
 HRESULT ReadBar(QWidget* area, VARIANT_BOOL vertical, Out* out, Out failed, Get get)
 {
-    QAbstractScrollArea* a = nullptr;
-    const HRESULT hr = TargetOf(area, &a);
-    if (FAILED(hr)) return hr;
-    if (!Writable(out)) return E_POINTER;
-    *out = failed;
-    QScrollBar* bar = vertical ? a->verticalScrollBar() : a->horizontalScrollBar();
-    if (!bar) return E_FAIL;
-    Store(out, get(bar));
-    return S_OK;
+    return On<QAbstractScrollArea>(area, [&](QAbstractScrollArea* a) -> HRESULT {
+        if (!Writable(out)) return E_POINTER;
+        *out = failed;
+        QScrollBar* bar = vertical ? a->verticalScrollBar() : a->horizontalScrollBar();
+        if (!bar) return E_FAIL;
+        Store(out, get(bar));
+        return S_OK;
+    });
 }
 
 }  // namespace
@@ -279,13 +274,12 @@ STDMETHODIMP CkvQtScrollAreaHelper::GetScrollPos(QWidget* area, VARIANT_BOOL ver
 
 STDMETHODIMP CkvQtScrollAreaHelper::SetScrollPos(QWidget* area, VARIANT_BOOL vertical, int value)
 {
-    QAbstractScrollArea* a = nullptr;
-    const HRESULT hr = TargetOf(area, &a);
-    if (FAILED(hr)) return hr;
-    QScrollBar* bar = vertical ? a->verticalScrollBar() : a->horizontalScrollBar();
-    if (!bar) return E_FAIL;
-    auto step = [bar, value] { bar->setValue(value); };
-    return RunInWindowThreadOf(bar, step) ? S_OK : E_FAIL;
+    return On<QAbstractScrollArea>(area, [&](QAbstractScrollArea* a) -> HRESULT {
+        QScrollBar* bar = vertical ? a->verticalScrollBar() : a->horizontalScrollBar();
+        if (!bar) return E_FAIL;
+        bar->setValue(value);
+        return S_OK;
+    });
 }
 
 STDMETHODIMP CkvQtScrollAreaHelper::GetScrollMax(QWidget* area, VARIANT_BOOL vertical, int* out)

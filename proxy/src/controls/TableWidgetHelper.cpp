@@ -4,25 +4,11 @@
 #include <QTableWidget>
 
 #include "ControlUtilities.h"
-#include "HelperSupport.h"
+#include "GuiThread.h"
 
-using namespace controls;
+using namespace gui;
 
 namespace {
-
-template <class Body>
-HRESULT OnTable(const void* widget, Body body)
-{
-    try {
-        QTableWidget* table = nullptr;
-        const HRESULT hr = TargetOf(widget, &table);
-        if (FAILED(hr)) return hr;
-        return body(table);
-    } catch (...) {
-        // No C++ exception may leave a COM method.
-        return E_FAIL;
-    }
-}
 
 QModelIndex CellIndex(QTableWidget* table, int row, int column)
 {
@@ -66,7 +52,7 @@ HRESULT StoreRect(QWidget* from, const QRect& rect, int* x, int* y, int* width, 
 
 STDMETHODIMP CkvQtTableWidgetHelper::GetRowCount(QWidget* widget, int* count)
 {
-    return OnTable(widget, [&](QTableWidget* t) -> HRESULT {
+    return On<QTableWidget>(widget, [&](QTableWidget* t) -> HRESULT {
         if (!Writable(count)) return E_POINTER;
         *count = t->rowCount();
         return S_OK;
@@ -75,7 +61,7 @@ STDMETHODIMP CkvQtTableWidgetHelper::GetRowCount(QWidget* widget, int* count)
 
 STDMETHODIMP CkvQtTableWidgetHelper::GetItemCount(QWidget* widget, int* count)
 {
-    return OnTable(widget, [&](QTableWidget* t) -> HRESULT {
+    return On<QTableWidget>(widget, [&](QTableWidget* t) -> HRESULT {
         if (!Writable(count)) return E_POINTER;
         *count = t->columnCount();
         return S_OK;
@@ -84,7 +70,7 @@ STDMETHODIMP CkvQtTableWidgetHelper::GetItemCount(QWidget* widget, int* count)
 
 STDMETHODIMP CkvQtTableWidgetHelper::GetSelectionMode(QWidget* widget, int* mode)
 {
-    return OnTable(widget, [&](QTableWidget* t) -> HRESULT {
+    return On<QTableWidget>(widget, [&](QTableWidget* t) -> HRESULT {
         if (!Writable(mode)) return E_POINTER;
         *mode = ToHostSelectionMode(t->selectionMode());
         return S_OK;
@@ -93,20 +79,12 @@ STDMETHODIMP CkvQtTableWidgetHelper::GetSelectionMode(QWidget* widget, int* mode
 
 STDMETHODIMP CkvQtTableWidgetHelper::SelectAll(QWidget* widget, VARIANT_BOOL select)
 {
-    return OnTable(widget, [&](QTableWidget* t) -> HRESULT {
-        auto step = [&] {
-            if (select == VARIANT_TRUE)
-                t->selectAll();
-            else
-                t->clearSelection();
-        };
-        return RunGuarded(t, step) ? S_OK : E_FAIL;
-    });
+    return ChangeOn<QTableWidget>(widget, [select](QTableWidget* view) { SelectAllItems(view, select == VARIANT_TRUE); });
 }
 
 STDMETHODIMP CkvQtTableWidgetHelper::GetColumnHeaderText(QWidget* widget, int column, BSTR* text)
 {
-    return OnTable(widget, [&](QTableWidget* t) -> HRESULT {
+    return On<QTableWidget>(widget, [&](QTableWidget* t) -> HRESULT {
         if (!Writable(text)) return E_POINTER;
         const QString s = HeaderText(t->horizontalHeaderItem(column), t->horizontalHeader(), Qt::Horizontal, column);
         *text = s.isEmpty() ? nullptr : BstrFromQString(s);
@@ -116,7 +94,7 @@ STDMETHODIMP CkvQtTableWidgetHelper::GetColumnHeaderText(QWidget* widget, int co
 
 STDMETHODIMP CkvQtTableWidgetHelper::GetRowHeaderText(QWidget* widget, int row, BSTR* text)
 {
-    return OnTable(widget, [&](QTableWidget* t) -> HRESULT {
+    return On<QTableWidget>(widget, [&](QTableWidget* t) -> HRESULT {
         if (!Writable(text)) return E_POINTER;
         const QString s = HeaderText(t->verticalHeaderItem(row), t->verticalHeader(), Qt::Vertical, row);
         *text = s.isEmpty() ? nullptr : BstrFromQString(s);
@@ -126,7 +104,7 @@ STDMETHODIMP CkvQtTableWidgetHelper::GetRowHeaderText(QWidget* widget, int row, 
 
 STDMETHODIMP CkvQtTableWidgetHelper::GetCellText(QWidget* widget, int row, int column, BSTR* text)
 {
-    return OnTable(widget, [&](QTableWidget* t) -> HRESULT {
+    return On<QTableWidget>(widget, [&](QTableWidget* t) -> HRESULT {
         if (!Writable(text)) return E_POINTER;
         *text = nullptr;
         if (QTableWidgetItem* item = t->item(row, column)) {
@@ -141,27 +119,24 @@ STDMETHODIMP CkvQtTableWidgetHelper::GetCellText(QWidget* widget, int row, int c
 
 STDMETHODIMP CkvQtTableWidgetHelper::SetCellText(QWidget* widget, int row, int column, BSTR text)
 {
-    return OnTable(widget, [&](QTableWidget* t) -> HRESULT {
+    return On<QTableWidget>(widget, [&](QTableWidget* t) -> HRESULT {
         if (!ReadableBstr(text)) return E_INVALIDARG;
         const QString value = QStringFromBstr(text);
         QTableWidgetItem* item = t->item(row, column);
         const QModelIndex index = CellIndex(t, row, column);
         if (!item && !index.isValid()) return E_FAIL;
-        // The table is changed on its GUI thread, whoever calls.
-        auto step = [&] {
-            if (item)
-                item->setText(value);
-            else
-                t->model()->setData(index, QVariant(value), Qt::DisplayRole);
-        };
-        return RunGuarded(t, step) ? S_OK : E_FAIL;
+        if (item)
+            item->setText(value);
+        else
+            t->model()->setData(index, QVariant(value), Qt::DisplayRole);
+        return S_OK;
     });
 }
 
 STDMETHODIMP CkvQtTableWidgetHelper::GetCellRect(QWidget* widget, int row, int column, int* x, int* y, int* width,
                                                  int* height)
 {
-    return OnTable(widget, [&](QTableWidget* t) -> HRESULT {
+    return On<QTableWidget>(widget, [&](QTableWidget* t) -> HRESULT {
         if (!Writable(x) || !Writable(y) || !Writable(width) || !Writable(height)) return E_POINTER;
         *x = *y = *width = *height = -1;
         QRect rect;
@@ -175,18 +150,14 @@ STDMETHODIMP CkvQtTableWidgetHelper::GetCellRect(QWidget* widget, int row, int c
         }
         if (!t->model()) return E_FAIL;
         const QModelIndex index = CellIndex(t, row, column);
-        if (index.isValid()) {
-            auto step = [&] { rect = t->visualRect(index); };
-            // A rectangle the GUI thread never computed is not reported.
-            if (!RunGuarded(t, step)) return E_FAIL;
-        }
+        if (index.isValid()) rect = t->visualRect(index);
         return StoreRect(t->viewport(), rect, x, y, width, height);
     });
 }
 
 STDMETHODIMP CkvQtTableWidgetHelper::ScrollToCell(QWidget* widget, int row, int column)
 {
-    return OnTable(widget, [&](QTableWidget* t) -> HRESULT {
+    return On<QTableWidget>(widget, [&](QTableWidget* t) -> HRESULT {
         if (row >= t->rowCount() || column >= t->columnCount()) return E_FAIL;
         QTableWidgetItem* item = nullptr;
         if (column == -1 && row >= 0)
@@ -197,19 +168,17 @@ STDMETHODIMP CkvQtTableWidgetHelper::ScrollToCell(QWidget* widget, int row, int 
             item = t->item(row, column);
         if (!item && !t->model()) return E_FAIL;
         const QModelIndex index = CellIndex(t, row < 0 ? 0 : row, column < 0 ? 0 : column);
-        auto step = [&] {
-            if (item)
-                t->scrollToItem(item, QAbstractItemView::EnsureVisible);
-            else if (index.isValid())
-                t->scrollTo(index, QAbstractItemView::EnsureVisible);
-        };
-        return RunGuarded(t, step) ? S_OK : E_FAIL;
+        if (item)
+            t->scrollToItem(item, QAbstractItemView::EnsureVisible);
+        else if (index.isValid())
+            t->scrollTo(index, QAbstractItemView::EnsureVisible);
+        return S_OK;
     });
 }
 
 STDMETHODIMP CkvQtTableWidgetHelper::GetViewPort(QWidget* widget, int part, QObject** out)
 {
-    return OnTable(widget, [&](QTableWidget* t) -> HRESULT {
+    return On<QTableWidget>(widget, [&](QTableWidget* t) -> HRESULT {
         if (!Writable(out)) return E_POINTER;
         *out = nullptr;
         switch (part) {

@@ -8,17 +8,17 @@
 #include <QTreeWidget>
 
 #include "ControlUtilities.h"
-#include "HelperSupport.h"
+#include "GuiThread.h"
 
-using namespace controls;
+using namespace gui;
 
 namespace {
 
-// Sleeps on a host thread; on the GUI thread itself the events keep flowing,
-// or the signal waited for could never come.
-void Pause(QObject* gui, int ms)
+// Lets the GUI thread go on between two steps of a wait: its events keep
+// flowing when it is the caller, or the signal waited for could never come.
+void Pause(int ms)
 {
-    if (gui && gui->thread() == QThread::currentThread())
+    if (OnGuiThread())
         QCoreApplication::processEvents(QEventLoop::AllEvents, ms);
     else
         ::Sleep(static_cast<DWORD>(ms));
@@ -61,125 +61,91 @@ HRESULT ResolveItemPath(QTreeWidget* tree, const VARIANT& path, QTreeWidgetItem*
     return S_OK;
 }
 
-// Common frame of every path operation: checks, the walk, then body(tree, item).
+// Common frame of every path operation, one trip to the GUI thread: checks,
+// the walk, then body(tree, item). A wait of several steps makes one trip
+// per step, so the tree and the item are found alive again each time.
 template <class Body>
 HRESULT OnItem(const void* widget, const VARIANT& path, int* failedAt, Body body)
 {
-    try {
-        QTreeWidget* tree = nullptr;
-        HRESULT hr = TargetOf(widget, &tree);
-        if (FAILED(hr)) return hr;
+    return On<QTreeWidget>(widget, [&](QTreeWidget* tree) -> HRESULT {
         if (!Writable(failedAt)) return E_POINTER;
         *failedAt = -1;
         QTreeWidgetItem* item = nullptr;
-        hr = ResolveItemPath(tree, path, &item, failedAt);
+        const HRESULT hr = ResolveItemPath(tree, path, &item, failedAt);
         if (FAILED(hr)) return hr;
         return body(tree, item);
-    } catch (...) {
-        // No C++ exception may leave a COM method.
-        return E_FAIL;
-    }
+    });
 }
 
-template <class Body>
-HRESULT OnTree(const void* widget, Body body)
+// The cell of (item, column) in viewport coordinates.
+QRect CellRect(QTreeWidget* tree, QTreeWidgetItem* item, int column)
 {
-    try {
-        QTreeWidget* tree = nullptr;
-        const HRESULT hr = TargetOf(widget, &tree);
-        if (FAILED(hr)) return hr;
-        return body(tree);
-    } catch (...) {
-        return E_FAIL;
-    }
-}
-
-// The cell of (item, column) in viewport coordinates, asked on the GUI thread.
-bool CellRect(QTreeWidget* tree, QTreeWidgetItem* item, int column, QRect* cell)
-{
-    auto step = [&] {
-        const QRect r = tree->visualItemRect(item);
-        *cell = QRect(tree->header()->sectionViewportPosition(column), r.top(), tree->columnWidth(column), r.height());
-    };
-    return RunGuarded(tree, step);
+    const QRect r = tree->visualItemRect(item);
+    return QRect(tree->header()->sectionViewportPosition(column), r.top(), tree->columnWidth(column), r.height());
 }
 
 // Brings the column into view from whichever side it sticks out, its left edge first.
 void AdjustColumn(QTreeWidget* tree, int column)
 {
-    auto step = [&] {
-        QScrollBar* bar = tree->horizontalScrollBar();
-        if (!bar) return;
-        int p = tree->header()->sectionViewportPosition(column);
-        if (p > 0) {
-            const int vw = tree->viewport()->width();
-            p = p + qMin(tree->columnWidth(column), vw) - vw;
-            if (p > 0) bar->setValue(bar->value() + p);
-        } else if (p < 0) {
-            bar->setValue(bar->value() + p);
-        }
-    };
-    RunGuarded(tree, step);
+    QScrollBar* bar = tree->horizontalScrollBar();
+    if (!bar) return;
+    int p = tree->header()->sectionViewportPosition(column);
+    if (p > 0) {
+        const int vw = tree->viewport()->width();
+        p = p + qMin(tree->columnWidth(column), vw) - vw;
+        if (p > 0) bar->setValue(bar->value() + p);
+    } else if (p < 0) {
+        bar->setValue(bar->value() + p);
+    }
 }
 
-// Scrolls until the cell's bottom-right point lies in the viewport, for about a second at most.
-void ScrollUntilShown(QTreeWidget* tree, QTreeWidgetItem* item, int column)
+// Scrolls until the cell's bottom-right point lies in the viewport, for about
+// a second at most, then brings the column into view.
+HRESULT ScrollUntilShown(const void* widget, const VARIANT& path, int column, int* failedAt)
 {
     QElapsedTimer timer;
     timer.start();
-    do {
-        auto scroll = [&] { tree->scrollToItem(item, QAbstractItemView::EnsureVisible); };
-        if (!RunGuarded(tree, scroll)) return;
-        QRect cell;
-        if (!CellRect(tree, item, column, &cell)) return;
-        // Viewport coordinates on both sides of the test.
-        if (tree->viewport()->rect().contains(cell.bottomRight())) return;
-        Pause(tree, 100);
-    } while (timer.elapsed() < 1000);
-}
-
-void SetAnimated(QTreeWidget* tree, bool animated)
-{
-    auto step = [&] { tree->setAnimated(animated); };
-    RunGuarded(tree, step);
+    for (;;) {
+        bool shown = false;
+        bool last = false;
+        const HRESULT hr = OnItem(widget, path, failedAt, [&](QTreeWidget* tree, QTreeWidgetItem* item) {
+            tree->scrollToItem(item, QAbstractItemView::EnsureVisible);
+            // Viewport coordinates on both sides of the test.
+            shown = tree->viewport()->rect().contains(CellRect(tree, item, column).bottomRight());
+            last = shown || timer.elapsed() >= 1000;
+            if (last) AdjustColumn(tree, column);
+            return S_OK;
+        });
+        if (FAILED(hr) || last) return hr;
+        Pause(100);
+    }
 }
 
 }  // namespace
 
 // ---------------------------------------------------------------- waiter
-TreeWidgetListener::~TreeWidgetListener() { Unwatch(); }
-
 bool TreeWidgetListener::Watch(QTreeWidget* tree, QTreeWidgetItem* item, bool expand)
 {
     Unwatch();
-    m_tree = tree;
-    m_item = item;
-    m_expand = expand;
-    auto handle = [this](QTreeWidgetItem* signalled) {
-        if (signalled == m_item) m_done = true;
+    m_done = std::make_shared<std::atomic<bool>>(false);
+    // The connection ends with its context object, on the tree's thread; the
+    // slot holds nothing of the caller's stack.
+    m_context = new QObject(tree);
+    auto handle = [done = m_done, item](QTreeWidgetItem* signalled) {
+        if (signalled == item) done->store(true);
     };
-    m_connection = expand ? QObject::connect(tree, &QTreeWidget::itemExpanded, handle)
-                          : QObject::connect(tree, &QTreeWidget::itemCollapsed, handle);
-    return static_cast<bool>(m_connection);
+    const QMetaObject::Connection connection =
+        expand ? QObject::connect(tree, &QTreeWidget::itemExpanded, m_context.data(), handle)
+               : QObject::connect(tree, &QTreeWidget::itemCollapsed, m_context.data(), handle);
+    return static_cast<bool>(connection);
 }
 
-bool TreeWidgetListener::Wait(int timeoutMs)
-{
-    if (!m_connection) return false;
-    QTreeWidget* own = m_item ? m_item->treeWidget() : nullptr;
-    const bool state = own && m_item->isExpanded();
-    if (state == m_expand) return true;
-    m_done = false;
-    for (int waited = 0; waited < timeoutMs && !m_done; waited += 50) Pause(m_tree, 50);
-    return m_done;
-}
+bool TreeWidgetListener::Done() const { return m_done && m_done->load(); }
 
 void TreeWidgetListener::Unwatch()
 {
-    if (m_connection) QObject::disconnect(m_connection);
-    m_connection = QMetaObject::Connection();
-    m_tree = nullptr;
-    m_item = nullptr;
+    delete m_context.data();
+    m_context = nullptr;
 }
 
 // ---------------------------------------------------------------- tree helper
@@ -196,7 +162,7 @@ STDMETHODIMP CkvQtTreeWidgetHelper::GetItemText(QWidget* widget, VARIANT path, i
 {
     if (!Writable(text)) return E_POINTER;
     if (path.vt == VT_I4 && path.lVal == -1) {
-        return OnTree(widget, [&](QTreeWidget* tree) -> HRESULT {
+        return On<QTreeWidget>(widget, [&](QTreeWidget* tree) -> HRESULT {
             if (!Writable(failedAt)) return E_POINTER;
             *failedAt = -1;
             QTreeWidgetItem* header = tree->headerItem();
@@ -243,22 +209,33 @@ STDMETHODIMP CkvQtTreeWidgetHelper::IsItemVisible(QWidget* widget, VARIANT path,
 STDMETHODIMP CkvQtTreeWidgetHelper::SetItemExpanded(QWidget* widget, VARIANT path, VARIANT_BOOL expand,
                                                     int* failedAt)
 {
-    return OnItem(widget, path, failedAt, [&](QTreeWidget* tree, QTreeWidgetItem* item) -> HRESULT {
-        const bool expanding = expand == VARIANT_TRUE;
+    const bool expanding = expand == VARIANT_TRUE;
+    TreeWidgetListener listener;
+    bool done = false;
+    HRESULT hr = OnItem(widget, path, failedAt, [&](QTreeWidget* tree, QTreeWidgetItem* item) {
         const bool wasAnimated = tree->isAnimated();
-        if (wasAnimated) SetAnimated(tree, false);
-        TreeWidgetListener listener;
+        if (wasAnimated) tree->setAnimated(false);
         listener.Watch(tree, item, expanding);
-        auto step = [&] {
-            if (expanding)
-                tree->expandItem(item);
-            else
-                tree->collapseItem(item);
-        };
-        RunGuarded(tree, step);
-        if (wasAnimated) SetAnimated(tree, true);
-        return listener.Wait(3000) ? S_OK : E_FAIL;
+        if (expanding)
+            tree->expandItem(item);
+        else
+            tree->collapseItem(item);
+        if (wasAnimated) tree->setAnimated(true);
+        done = (item->treeWidget() && item->isExpanded()) == expanding || listener.Done();
+        return S_OK;
     });
+    for (int waited = 0; SUCCEEDED(hr) && !done && waited < 3000; waited += 50) {
+        Pause(50);
+        hr = OnItem(widget, path, failedAt, [&](QTreeWidget*, QTreeWidgetItem*) {
+            done = listener.Done();
+            return S_OK;
+        });
+    }
+    // The context object goes on the tree's thread; a tree gone meanwhile took it along.
+    auto unwatch = [&] { listener.Unwatch(); };
+    RunOnGuiThread(unwatch);
+    if (FAILED(hr)) return hr;
+    return done ? S_OK : E_FAIL;
 }
 
 STDMETHODIMP CkvQtTreeWidgetHelper::GetItemRect(QWidget* widget, VARIANT path, int column, int* x, int* y,
@@ -266,9 +243,7 @@ STDMETHODIMP CkvQtTreeWidgetHelper::GetItemRect(QWidget* widget, VARIANT path, i
 {
     if (!Writable(x) || !Writable(y) || !Writable(width) || !Writable(height)) return E_POINTER;
     return OnItem(widget, path, failedAt, [&](QTreeWidget* tree, QTreeWidgetItem* item) -> HRESULT {
-        QRect cell;
-        // A rectangle the GUI thread never computed is not reported.
-        if (!CellRect(tree, item, column, &cell)) return E_FAIL;
+        const QRect cell = CellRect(tree, item, column);
         int left = cell.left(), top = cell.top();
         MapToNativeWindow(tree->viewport(), left, top);
         *x = left;
@@ -281,36 +256,34 @@ STDMETHODIMP CkvQtTreeWidgetHelper::GetItemRect(QWidget* widget, VARIANT path, i
 
 STDMETHODIMP CkvQtTreeWidgetHelper::ScrollToItem(QWidget* widget, VARIANT path, int column, int* failedAt)
 {
-    return OnItem(widget, path, failedAt, [&](QTreeWidget* tree, QTreeWidgetItem* item) {
-        ScrollUntilShown(tree, item, column);
-        AdjustColumn(tree, column);
-        return S_OK;
-    });
+    return ScrollUntilShown(widget, path, column, failedAt);
 }
 
 STDMETHODIMP CkvQtTreeWidgetHelper::ExpandToItem(QWidget* widget, VARIANT path, int column, int* failedAt)
 {
-    return OnItem(widget, path, failedAt, [&](QTreeWidget* tree, QTreeWidgetItem* item) {
-        const bool wasAnimated = tree->isAnimated();
-        if (wasAnimated) SetAnimated(tree, false);
-        ScrollUntilShown(tree, item, column);
-        AdjustColumn(tree, column);
-        for (int i = 0; i < 5; ++i) {
-            QRect cell;
-            if (!CellRect(tree, item, column, &cell)) break;
-            bool shown = false;
-            auto check = [&] { shown = tree->viewport()->visibleRegion().contains(cell.center()); };
-            if (RunGuarded(tree, check) && shown) break;
-            Pause(tree, 200);
-        }
-        if (wasAnimated) SetAnimated(tree, true);
+    bool wasAnimated = false;
+    HRESULT hr = OnItem(widget, path, failedAt, [&](QTreeWidget* tree, QTreeWidgetItem*) {
+        if ((wasAnimated = tree->isAnimated())) tree->setAnimated(false);
         return S_OK;
     });
+    if (FAILED(hr)) return hr;
+    hr = ScrollUntilShown(widget, path, column, failedAt);
+    for (int i = 0; SUCCEEDED(hr) && i < 5; ++i) {
+        bool shown = false;
+        hr = OnItem(widget, path, failedAt, [&](QTreeWidget* tree, QTreeWidgetItem* item) {
+            shown = tree->viewport()->visibleRegion().contains(CellRect(tree, item, column).center());
+            return S_OK;
+        });
+        if (shown) break;
+        Pause(200);
+    }
+    if (wasAnimated) ChangeOn<QTreeWidget>(widget, [](QTreeWidget* tree) { tree->setAnimated(true); });
+    return hr;
 }
 
 STDMETHODIMP CkvQtTreeWidgetHelper::GetItemCount(QWidget* widget, int* count)
 {
-    return OnTree(widget, [&](QTreeWidget* tree) -> HRESULT {
+    return On<QTreeWidget>(widget, [&](QTreeWidget* tree) -> HRESULT {
         if (!Writable(count)) return E_POINTER;
         *count = tree->columnCount();
         return S_OK;
@@ -319,7 +292,7 @@ STDMETHODIMP CkvQtTreeWidgetHelper::GetItemCount(QWidget* widget, int* count)
 
 STDMETHODIMP CkvQtTreeWidgetHelper::GetSelectionMode(QWidget* widget, int* mode)
 {
-    return OnTree(widget, [&](QTreeWidget* tree) -> HRESULT {
+    return On<QTreeWidget>(widget, [&](QTreeWidget* tree) -> HRESULT {
         if (!Writable(mode)) return E_POINTER;
         *mode = ToHostSelectionMode(tree->selectionMode());
         return S_OK;
@@ -328,20 +301,12 @@ STDMETHODIMP CkvQtTreeWidgetHelper::GetSelectionMode(QWidget* widget, int* mode)
 
 STDMETHODIMP CkvQtTreeWidgetHelper::SelectAll(QWidget* widget, VARIANT_BOOL select)
 {
-    return OnTree(widget, [&](QTreeWidget* tree) -> HRESULT {
-        auto step = [&] {
-            if (select)
-                tree->selectAll();
-            else
-                tree->clearSelection();
-        };
-        return RunGuarded(tree, step) ? S_OK : E_FAIL;
-    });
+    return ChangeOn<QTreeWidget>(widget, [select](QTreeWidget* view) { SelectAllItems(view, select != VARIANT_FALSE); });
 }
 
 STDMETHODIMP CkvQtTreeWidgetHelper::GetViewPort(QWidget* widget, int part, QObject** out)
 {
-    return OnTree(widget, [&](QTreeWidget* tree) -> HRESULT {
+    return On<QTreeWidget>(widget, [&](QTreeWidget* tree) -> HRESULT {
         if (!Writable(out)) return E_POINTER;
         *out = nullptr;
         if (part != 0) return E_INVALIDARG;

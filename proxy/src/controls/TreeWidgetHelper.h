@@ -5,6 +5,7 @@
 #include <QPointer>
 
 #include <atomic>
+#include <memory>
 
 #include "ControlHelpers.h"
 #include "kvQtItemViewHelpers.h"
@@ -12,26 +13,22 @@
 class QTreeWidget;
 class QTreeWidgetItem;
 
-// Waits on the caller's thread until a tree item has been expanded (or
-// collapsed), as told by the tree's own signal.
+// Tells whether a tree item has been expanded (or collapsed), as told by the
+// tree's own signal. Watch and Unwatch run on the tree's thread; Done on any.
 class TreeWidgetListener
 {
 public:
     TreeWidgetListener() = default;
-    ~TreeWidgetListener();
     TreeWidgetListener(const TreeWidgetListener&) = delete;
     TreeWidgetListener& operator=(const TreeWidgetListener&) = delete;
 
     bool Watch(QTreeWidget* tree, QTreeWidgetItem* item, bool expand);
-    bool Wait(int timeoutMs);
+    bool Done() const;
     void Unwatch();
 
 private:
-    std::atomic<bool> m_done{false};
-    QTreeWidget* m_tree = nullptr;
-    QTreeWidgetItem* m_item = nullptr;
-    QMetaObject::Connection m_connection;
-    bool m_expand = false;
+    std::shared_ptr<std::atomic<bool>> m_done;
+    QPointer<QObject> m_context;  // receiver of the connection, a child of the tree
 };
 
 class CkvQtTreeWidgetHelper : public CkvQtBaseControlHelper,

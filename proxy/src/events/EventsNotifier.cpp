@@ -1,11 +1,11 @@
 #include "EventsNotifier.h"
 
+#include <QCoreApplication>
 #include <QThread>
-#include <QWidget>
 
 #include <vector>
 
-#include "Quellmar/WindowThreadExecutor.h"
+#include "GuiThread.h"
 #include "SignalListeners.h"
 #include "kvQtEvents.h"
 
@@ -66,15 +66,28 @@ void CreateListenerCallback(void* data)
     call->listener->Init(call->object, call->kind, call->notifier);
 }
 
-void DeleteListenerCallback(void* data) { delete static_cast<CQObjectListener*>(data); }
-
-HWND WindowOf(QObject* object)
-{
-    QWidget* widget = object && object->isWidgetType() ? static_cast<QWidget*>(object) : nullptr;
-    return widget ? reinterpret_cast<HWND>(widget->effectiveWinId()) : nullptr;
-}
+// Every notifier alive, for the plug-in's detach: a list through the
+// notifiers themselves, so that nothing of it outlives the plug-in.
+std::mutex g_notifiersLock;
+CkvQtEventsNotifier* g_firstNotifier = nullptr;
 
 }  // namespace
+
+void DropEventListeners()
+{
+    std::vector<CkvQtEventsNotifier*> notifiers;
+    {
+        std::lock_guard<std::mutex> guard(g_notifiersLock);
+        for (CkvQtEventsNotifier* notifier = g_firstNotifier; notifier; notifier = notifier->m_nextNotifier) {
+            notifier->AddRef();
+            notifiers.push_back(notifier);
+        }
+    }
+    for (CkvQtEventsNotifier* notifier : notifiers) {
+        notifier->UnsubscribeAll();
+        notifier->Release();
+    }
+}
 
 HRESULT CreateEventsNotifier(IUnknown** out)
 {
@@ -88,8 +101,25 @@ HRESULT CreateEventsNotifier(IUnknown** out)
     return S_OK;
 }
 
+HRESULT CkvQtEventsNotifier::FinalConstruct()
+{
+    std::lock_guard<std::mutex> guard(g_notifiersLock);
+    m_nextNotifier = g_firstNotifier;
+    g_firstNotifier = this;
+    return S_OK;
+}
+
 CkvQtEventsNotifier::~CkvQtEventsNotifier()
 {
+    {
+        std::lock_guard<std::mutex> guard(g_notifiersLock);
+        for (CkvQtEventsNotifier** link = &g_firstNotifier; *link; link = &(*link)->m_nextNotifier) {
+            if (*link == this) {
+                *link = m_nextNotifier;
+                break;
+            }
+        }
+    }
     // Every listener holds a reference, so none is left here.
     if (m_pSink) m_pSink->Release();
 }
@@ -114,68 +144,67 @@ STDMETHODIMP CkvQtEventsNotifier::SetSink(IUnknown* sink)
     return S_OK;
 }
 
-HRESULT CkvQtEventsNotifier::CreateListener(QObject* object, const GUID& kind, Entry* out)
+HRESULT CkvQtEventsNotifier::CreateListener(QObject* object, const GUID& kind, CQObjectListener** out)
 {
     const KindRow* row = FindKind(kind);
-    CreateCall call{row, object, &kind, this, nullptr};
-    out->window = WindowOf(object);
-    // Qt filters events only for a filter of the object's own thread, and
-    // installs it without a lock: such listeners are made on that thread.
-    if (row->filters && object->thread() != QThread::currentThread() && out->window) {
-        if (!Quellmar::ExecuteInWindowThread(out->window, CreateListenerCallback, &call)) return E_FAIL;
-    } else {
+    *out = nullptr;
+    // Made on the GUI thread, once the object is found alive there: Qt
+    // installs event filters and connections of an object on its own thread.
+    return gui::On<QObject>(object, [&](QObject* o) {
+        CreateCall call{row, o, &kind, this, nullptr};
         CreateListenerCallback(&call);
-    }
-    out->listener = call.listener;
-    return S_OK;
+        *out = call.listener;
+        return S_OK;
+    });
 }
 
-void CkvQtEventsNotifier::DestroyListener(const Entry& entry)
+void CkvQtEventsNotifier::DestroyListener(CQObjectListener* listener)
 {
-    CQObjectListener* listener = entry.listener;
-    if (listener->thread() == QThread::currentThread()) {
+    // With the application gone no thread runs its events any more.
+    if (!QCoreApplication::instance() || listener->thread() == QThread::currentThread()) {
         delete listener;
         return;
     }
     // A listener is deleted on its own thread, never while its filter may run;
     // when that thread cannot be reached now, its event loop deletes it later.
-    if (!Quellmar::ExecuteInWindowThread(entry.window, DeleteListenerCallback, listener)) listener->deleteLater();
+    auto destroy = [listener] { delete listener; };
+    if (!gui::RunOnGuiThread(destroy)) listener->deleteLater();
 }
 
 STDMETHODIMP CkvQtEventsNotifier::Subscribe(QObject* object, const GUID* kind)
 {
     if (!object || !kind) return E_POINTER;
     if (!FindKind(*kind)) return E_INVALIDARG;
-    Entry old{nullptr, nullptr};
+    CQObjectListener* old = nullptr;
     {
         std::lock_guard<std::mutex> guard(m_lock);
         const auto found = m_listeners.find(object);
         if (found != m_listeners.end()) {
-            if (found->second.listener->Kind() == *kind) return S_OK;
+            if (found->second->Kind() == *kind) return S_OK;
             old = found->second;
             m_listeners.erase(found);
         }
     }
-    if (old.listener) DestroyListener(old);
+    if (old) DestroyListener(old);
 
-    Entry entry{nullptr, nullptr};
-    const HRESULT hr = CreateListener(object, *kind, &entry);
+    CQObjectListener* listener = nullptr;
+    const HRESULT hr = CreateListener(object, *kind, &listener);
     if (FAILED(hr)) return hr;
-    Entry loser{nullptr, nullptr};
+    CQObjectListener* loser = nullptr;
     {
         std::lock_guard<std::mutex> guard(m_lock);
-        Entry& slot = m_listeners[object];
+        CQObjectListener*& slot = m_listeners[object];
         // Another host thread may have subscribed the object meanwhile; the later one stays.
         loser = slot;
-        slot = entry;
+        slot = listener;
     }
-    if (loser.listener) DestroyListener(loser);
+    if (loser) DestroyListener(loser);
     return S_OK;
 }
 
 STDMETHODIMP CkvQtEventsNotifier::UnsubscribeAll()
 {
-    std::unordered_map<QObject*, Entry> listeners;
+    std::unordered_map<QObject*, CQObjectListener*> listeners;
     {
         std::lock_guard<std::mutex> guard(m_lock);
         listeners.swap(m_listeners);
@@ -192,7 +221,7 @@ STDMETHODIMP CkvQtEventsNotifier::FireEvent(QObject* sender, const GUID* kind, c
         std::lock_guard<std::mutex> guard(m_lock);
         // A listener on its way out (deleted later on its own thread) reports nothing.
         const auto found = m_listeners.find(sender);
-        if (found == m_listeners.end() || !kind || found->second.listener->Kind() != *kind) return S_FALSE;
+        if (found == m_listeners.end() || !kind || found->second->Kind() != *kind) return S_FALSE;
         sink = m_pSink;
         if (sink) sink->AddRef();
     }
@@ -209,7 +238,7 @@ STDMETHODIMP CkvQtEventsNotifier::RemoveListener(QObject* object)
         std::lock_guard<std::mutex> guard(m_lock);
         const auto found = m_listeners.find(object);
         if (found == m_listeners.end()) return S_FALSE;
-        listener = found->second.listener;
+        listener = found->second;
         m_listeners.erase(found);
     }
     // Called from the listener's own slot as its object dies, on that object's thread.

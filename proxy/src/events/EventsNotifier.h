@@ -25,6 +25,7 @@ public:
         COM_INTERFACE_ENTRY(IkvQtEventsNotifierInternal)
     END_COM_MAP()
 
+    HRESULT FinalConstruct();
     ~CkvQtEventsNotifier();
 
     // IkvQtEventsNotifier
@@ -40,19 +41,23 @@ public:
     size_t ListenerCount();
 
 private:
-    struct Entry {
-        CQObjectListener* listener;  // owned
-        HWND window;                 // the object's window when the listener was made
-    };
-    static void DestroyListener(const Entry& entry);
-    HRESULT CreateListener(QObject* object, const GUID& kind, Entry* out);
+    static void DestroyListener(CQObjectListener* listener);
+    HRESULT CreateListener(QObject* object, const GUID& kind, CQObjectListener** out);
 
     // Guards the map and the sink: the host subscribes on its threads while
     // objects die, and report, on the GUI thread.
     std::mutex m_lock;
-    std::unordered_map<QObject*, Entry> m_listeners;
+    std::unordered_map<QObject*, CQObjectListener*> m_listeners;  // owned
     IHostEventSink* m_pSink = nullptr;  // one reference
+    CkvQtEventsNotifier* m_nextNotifier = nullptr;  // the list of DropEventListeners
+
+    friend void DropEventListeners();
 };
 
 // A new notifier with one reference for the caller.
 HRESULT CreateEventsNotifier(IUnknown** out);
+
+// Unsubscribes every notifier's objects and deletes their listeners, each on
+// its own thread: for the plug-in's detach, so that no connection is left
+// leading into unloaded code.
+void DropEventListeners();

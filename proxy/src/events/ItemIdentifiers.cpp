@@ -50,18 +50,18 @@ QString CTreeHeaderItems::GetItemText(void* owner, int i)
     return tree->header() && tree->headerItem() ? tree->headerItem()->text(i) : QString();
 }
 
-void GetHeaderSectionId(QHeaderView* header, int visualIndex, VARIANT* id)
+void GetHeaderSectionId(QHeaderView* header, int logicalIndex, VARIANT* id)
 {
+    // Sections are named by the model's number, which moving them leaves alone.
     QAbstractItemModel* model = header ? header->model() : nullptr;
-    if (!model) return SetIndexId(id, visualIndex);
+    if (!model) return SetIndexId(id, logicalIndex);
     const Qt::Orientation orientation = header->orientation();
-    const int logical = header->logicalIndex(visualIndex);
-    const QVariant value = model->headerData(logical, orientation, Qt::DisplayRole);
+    const QVariant value = model->headerData(logicalIndex, orientation, Qt::DisplayRole);
     bool unique = true;
     for (int i = 0; i < header->count(); ++i)
-        if (i != logical && model->headerData(i, orientation, Qt::DisplayRole) == value) unique = false;
+        if (i != logicalIndex && model->headerData(i, orientation, Qt::DisplayRole) == value) unique = false;
     const QString text = unique ? value.toString() : QString();
-    if (text.isEmpty()) return SetIndexId(id, visualIndex);
+    if (text.isEmpty()) return SetIndexId(id, logicalIndex);
     SetTextId(id, text);
 }
 

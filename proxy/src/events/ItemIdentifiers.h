@@ -24,8 +24,9 @@ public:
     QString GetItemText(void* owner, int i) override;
 };
 
-// The number in an identifier is the visual index given.
-void GetHeaderSectionId(QHeaderView* header, int visualIndex, VARIANT* id);
+// A section by its logical index (the model's row or column), which is also
+// the number in the identifier.
+void GetHeaderSectionId(QHeaderView* header, int logicalIndex, VARIANT* id);
 void GetListIndexId(QAbstractItemView* view, const QModelIndex& index, VARIANT* id);
 void GetTableCellIds(QTableView* table, const QModelIndex& index, VARIANT* rowId, VARIANT* columnId);
 void GetTreeHeaderId(QTreeWidget* tree, int column, VARIANT* id);

@@ -1,0 +1,90 @@
+#include "GuiThread.h"
+
+#include <QCoreApplication>
+#include <QThread>
+
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+
+#include "Quellmar/WindowThreadExecutor.h"
+
+namespace {
+
+// Every native window of the application belongs to the GUI thread: the
+// first top-level one of this process is the executor's way there.
+BOOL CALLBACK TakeOwnWindow(HWND window, LPARAM found)
+{
+    DWORD processId = 0;
+    ::GetWindowThreadProcessId(window, &processId);
+    if (processId != ::GetCurrentProcessId()) return TRUE;
+    *reinterpret_cast<HWND*>(found) = window;
+    return FALSE;
+}
+
+HWND GuiThreadWindow()
+{
+    HWND found = nullptr;
+    ::EnumWindows(&TakeOwnWindow, reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+// A call queued to the GUI thread through Qt, for an application that has
+// no native window yet (the executor needs one). The same rules as the
+// executor's: a call not taken within one wait slice is withdrawn and never
+// runs; a call taken is awaited to its end.
+struct QueuedCall {
+    enum State { Waiting, Taken, Done, Withdrawn };
+    std::mutex lock;
+    std::condition_variable changed;
+    State state = Waiting;
+};
+
+bool RunQueued(void (*callback)(void*), void* data)
+{
+    auto call = std::make_shared<QueuedCall>();
+    const bool posted = QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [call, callback, data] {
+            {
+                std::lock_guard<std::mutex> guard(call->lock);
+                if (call->state == QueuedCall::Withdrawn) return;
+                call->state = QueuedCall::Taken;
+            }
+            call->changed.notify_all();
+            callback(data);
+            std::lock_guard<std::mutex> guard(call->lock);
+            call->state = QueuedCall::Done;
+            call->changed.notify_all();
+        },
+        Qt::QueuedConnection);
+    if (!posted) return false;
+    std::unique_lock<std::mutex> lock(call->lock);
+    const auto slice = std::chrono::milliseconds(Quellmar::g_windowThreadWaitSlice);
+    if (!call->changed.wait_for(lock, slice, [&] { return call->state != QueuedCall::Waiting; })) {
+        call->state = QueuedCall::Withdrawn;
+        return false;
+    }
+    call->changed.wait(lock, [&] { return call->state == QueuedCall::Done; });
+    return true;
+}
+
+}  // namespace
+
+bool gui::OnGuiThread()
+{
+    const QCoreApplication* app = QCoreApplication::instance();
+    return app && app->thread() == QThread::currentThread();
+}
+
+bool gui::RunOnGuiThread(void (*callback)(void*), void* data)
+{
+    if (!QCoreApplication::instance()) return false;
+    if (OnGuiThread()) {
+        callback(data);
+        return true;
+    }
+    if (const HWND window = GuiThreadWindow()) return Quellmar::ExecuteInWindowThread(window, callback, data) != 0;
+    return RunQueued(callback, data);
+}
