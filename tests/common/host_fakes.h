@@ -85,6 +85,66 @@ public:
     }
 };
 
+// The type information of one exposer level: only its name is asked for.
+class FakeLevelTypeInfo : public ComFake<ITypeInfo>
+{
+public:
+    explicit FakeLevelTypeInfo(std::u16string name) : name(std::move(name)) {}
+    STDMETHODIMP GetDocumentation(MEMBERID id, BSTR* n, BSTR*, DWORD*, BSTR*) override
+    {
+        if (id != MEMBERID_NIL) return TYPE_E_ELEMENTNOTFOUND;
+        if (n) *n = SysAllocString(name.c_str());
+        return S_OK;
+    }
+    STDMETHODIMP GetTypeAttr(TYPEATTR**) override { return E_NOTIMPL; }
+    STDMETHODIMP GetTypeComp(ITypeComp**) override { return E_NOTIMPL; }
+    STDMETHODIMP GetFuncDesc(UINT, FUNCDESC**) override { return E_NOTIMPL; }
+    STDMETHODIMP GetVarDesc(UINT, VARDESC**) override { return E_NOTIMPL; }
+    STDMETHODIMP GetNames(MEMBERID, BSTR*, UINT, UINT*) override { return E_NOTIMPL; }
+    STDMETHODIMP GetRefTypeOfImplType(UINT, HREFTYPE*) override { return E_NOTIMPL; }
+    STDMETHODIMP GetImplTypeFlags(UINT, INT*) override { return E_NOTIMPL; }
+    STDMETHODIMP GetIDsOfNames(LPOLESTR*, UINT, MEMBERID*) override { return E_NOTIMPL; }
+    STDMETHODIMP Invoke(PVOID, MEMBERID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override
+    {
+        return E_NOTIMPL;
+    }
+    STDMETHODIMP GetDllEntry(MEMBERID, INVOKEKIND, BSTR*, BSTR*, WORD*) override { return E_NOTIMPL; }
+    STDMETHODIMP GetRefTypeInfo(HREFTYPE, ITypeInfo**) override { return E_NOTIMPL; }
+    STDMETHODIMP AddressOfMember(MEMBERID, INVOKEKIND, PVOID*) override { return E_NOTIMPL; }
+    STDMETHODIMP CreateInstance(IUnknown*, REFIID, PVOID*) override { return E_NOTIMPL; }
+    STDMETHODIMP GetMops(MEMBERID, BSTR*) override { return E_NOTIMPL; }
+    STDMETHODIMP GetContainingTypeLib(ITypeLib**, UINT*) override { return E_NOTIMPL; }
+    void STDMETHODCALLTYPE ReleaseTypeAttr(TYPEATTR*) override {}
+    void STDMETHODCALLTYPE ReleaseFuncDesc(FUNCDESC*) override {}
+    void STDMETHODCALLTYPE ReleaseVarDesc(VARDESC*) override {}
+    std::u16string name;
+};
+
+// An exposer of the wrappers plug-in as the proxy sees it: yields an
+// instance, and its one level names the instance's class ("Iwrp_QString").
+class FakeInstanceProxy : public ComFake<IDispatch, IkvInstanceProxy>
+{
+public:
+    FakeInstanceProxy(void* instance, const char16_t* level) : instance(instance), level(new FakeLevelTypeInfo(level)) {}
+    ~FakeInstanceProxy() override { level->Release(); }
+    STDMETHODIMP GetInstance(void** out) override { return *out = instance, S_OK; }
+    STDMETHODIMP GetTypeInfoCount(UINT* n) override { return *n = 1, S_OK; }
+    STDMETHODIMP GetTypeInfo(UINT k, LCID, ITypeInfo** out) override
+    {
+        if (k != 0) return DISP_E_BADINDEX;
+        level->AddRef();
+        *out = level;
+        return S_OK;
+    }
+    STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
+    STDMETHODIMP Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override
+    {
+        return E_NOTIMPL;
+    }
+    void* instance;
+    FakeLevelTypeInfo* level;
+};
+
 // The host's wrapper factory. A copy of the value it is handed is recorded;
 // on success it takes the storage over and frees it, as the host would, on
 // failure the storage stays the caller's.

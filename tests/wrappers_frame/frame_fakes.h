@@ -135,7 +135,7 @@ public:
     std::map<DISPID, HRESULT> known;
     std::map<DISPID, HRESULT> scripted;  // answers that override everything
     HRESULT typeInfoResult = S_OK;
-    LCID lastTypeInfoLcid = 0xFFFF;
+    std::atomic<LCID> lastTypeInfoLcid{0xFFFF};  // written by every thread that asks
     std::atomic<int> invokes{0};
 };
 

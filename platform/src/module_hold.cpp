@@ -1,0 +1,86 @@
+// The deferred library closes behind winplat/module_hold.h: one worker thread
+// that gives each handed-over reference back when its time has come.
+#include <dlfcn.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <list>
+#include <mutex>
+#include <thread>
+
+#include "winplat/module_hold.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Pending {
+    void* handle;
+    Clock::time_point due;
+};
+
+struct Closer {
+    std::mutex lock;
+    std::condition_variable wake;
+    std::list<Pending> pending;
+    bool running = false;
+};
+
+// Never destroyed: the worker may wait on it until the process ends.
+Closer& TheCloser()
+{
+    static Closer* closer = new Closer;
+    return *closer;
+}
+
+void Work()
+{
+    Closer& c = TheCloser();
+    std::unique_lock<std::mutex> guard(c.lock);
+    for (;;) {
+        if (c.pending.empty()) {
+            c.wake.wait(guard);
+            continue;
+        }
+        auto next = c.pending.begin();
+        for (auto it = c.pending.begin(); it != c.pending.end(); ++it)
+            if (it->due < next->due) next = it;
+        if (Clock::now() < next->due) {
+            c.wake.wait_until(guard, next->due);
+            continue;
+        }
+        void* handle = next->handle;
+        c.pending.erase(next);
+        guard.unlock();
+        dlclose(handle);
+        guard.lock();
+    }
+}
+
+}  // namespace
+
+void winplat_DlcloseLater(void* handle, DWORD delayMs)
+{
+    if (!handle) return;
+    Closer& c = TheCloser();
+    std::lock_guard<std::mutex> guard(c.lock);
+    c.pending.push_back({handle, Clock::now() + std::chrono::milliseconds(delayMs)});
+    if (!c.running) {
+        std::thread(&Work).detach();
+        c.running = true;
+    }
+    c.wake.notify_one();
+}
+
+BOOL winplat_ReclaimDlclose(void* handle)
+{
+    Closer& c = TheCloser();
+    std::lock_guard<std::mutex> guard(c.lock);
+    for (auto it = c.pending.begin(); it != c.pending.end(); ++it) {
+        if (it->handle == handle) {
+            c.pending.erase(it);
+            return TRUE;
+        }
+    }
+    return FALSE;
+}
