@@ -45,8 +45,9 @@ void Work()
         auto next = c.pending.begin();
         for (auto it = c.pending.begin(); it != c.pending.end(); ++it)
             if (it->due < next->due) next = it;
-        if (Clock::now() < next->due) {
-            c.wake.wait_until(guard, next->due);
+        const Clock::time_point due = next->due;  // the entry may go while this waits
+        if (Clock::now() < due) {
+            c.wake.wait_until(guard, due);
             continue;
         }
         void* handle = next->handle;

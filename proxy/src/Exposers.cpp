@@ -2,6 +2,7 @@
 
 #include <atlexcept.h>
 
+#include <QMetaEnum>
 #include <QVariant>
 
 #include <cstring>
@@ -37,8 +38,8 @@ HRESULT InstanceObject(IUnknown* instance, QObject** object)
     hr = accessor->GetInstance(&p);
     accessor->Release();
     if (FAILED(hr)) return hr;
-    // Qt is called on this pointer directly: it must be a live object.
-    if (IsQObjectPointer(p) == VARIANT_FALSE) return E_INVALIDARG;
+    // Qt is called on this pointer (on its thread, checked again there): it must be a live object.
+    if (!IsLiveObject(p)) return E_INVALIDARG;
     *object = static_cast<QObject*>(p);
     return S_OK;
 }
@@ -97,6 +98,15 @@ bool ExposesValueOf(IDispatch* dispatch, const QString& className)
         if (match) return true;
     }
     return false;
+}
+
+// A value of the enumeration, or for flags a combination of its values only.
+bool IsEnumeratorValue(const QMetaEnum& enumerator, int value)
+{
+    if (!enumerator.isFlag()) return enumerator.valueToKey(value) != nullptr;
+    int known = 0;
+    for (int i = 0; i < enumerator.keyCount(); ++i) known |= enumerator.value(i);
+    return (value & ~known) == 0;
 }
 
 HRESULT ContextIdOf(IUnknown* instance, int* contextId)
@@ -483,8 +493,16 @@ HRESULT CkvQtPropertyExposer::Write(IUnknown* instance, DISPPARAMS* params)
         const int type = QMetaType::type(handler.name.toLatin1().constData());
         QVariant value(type, data);
         if (value.userType() == QMetaType::Bool) value = QVariant(value.toInt() != 0);
-        // Enumerations and flags arrive as "long", which Qt 5 refuses for them.
-        if (m_property.isEnumType()) value = QVariant(value.toInt());
+        // Enumerations and flags arrive as "long", which Qt 5 refuses for them;
+        // Qt stores any number it is given, and a value outside the
+        // enumeration breaks the widget that switches on it.
+        if (m_property.isEnumType()) {
+            value = QVariant(value.toInt());
+            if (!IsEnumeratorValue(m_property.enumerator(), value.toInt())) {
+                hr = E_FAIL;
+                return;
+            }
+        }
         hr = IsOwnersClass(o) && m_property.write(o, value) ? S_OK : E_FAIL;
     };
     const HRESULT ran = RunOnObjectThread(object, write);

@@ -105,7 +105,7 @@ STDMETHODIMP CkvQtBaseObjectManager::GetTypeInfo(QObject* object, ITypeInfo** ou
     if (!out) return E_POINTER;
     *out = nullptr;
     const BaseOV::CallInFlight running;
-    if (IsQObjectPointer(object) == VARIANT_FALSE) return E_INVALIDARG;
+    if (!IsLiveObject(object)) return E_INVALIDARG;
     // Names that cannot be allocated throw; nothing may leave through COM.
     try {
         CkvQtObjectExposer* exposer = GetExposer(object);

@@ -4,9 +4,22 @@
 #include <QObject>
 #include <QThread>
 
+#include <winplat/qobjects.h>
+
 #include "HelperUtilities.h"
 
 namespace {
+
+// An object's private data, where Qt marks a destructor that has begun.
+class DataPeek : public QObject
+{
+public:
+    static bool Destroying(QObject* o)
+    {
+        auto member = &DataPeek::d_ptr;
+        return (o->*member)->wasDeleted;
+    }
+};
 
 enum class Outcome { kNotRun, kGone, kElsewhere, kRan, kThrew };
 
@@ -32,7 +45,7 @@ void RunStep(StepRequest* request, QObject* object)
 void RunIfOwned(void* data)
 {
     auto* request = static_cast<StepRequest*>(data);
-    if (IsQObjectPointer(request->object) == VARIANT_FALSE) {
+    if (!IsLiveObject(request->object, true)) {
         request->outcome = Outcome::kGone;
         return;
     }
@@ -58,9 +71,22 @@ HRESULT ResultOf(const StepRequest& request)
 
 }  // namespace
 
+bool IsLiveObject(void* p, bool onItsThread)
+{
+    switch (winplat_QObjectState(p)) {
+    case WINPLAT_QOBJECT_GONE:
+        return false;
+    case WINPLAT_QOBJECT_LIVE:
+        // Only its own thread may read the object: no other can delete it meanwhile.
+        return !onItsThread || !DataPeek::Destroying(static_cast<QObject*>(p));
+    default:
+        return IsQObjectPointer(p) != VARIANT_FALSE;
+    }
+}
+
 HRESULT RunOnObjectThread(void* object, ObjectStep step, void* data)
 {
-    if (IsQObjectPointer(object) == VARIANT_FALSE) return E_INVALIDARG;
+    if (!IsLiveObject(object)) return E_INVALIDARG;
     StepRequest request{object, step, data};
     QCoreApplication* app = QCoreApplication::instance();
     const bool onGuiThread = app && app->thread() == QThread::currentThread();

@@ -8,6 +8,12 @@ class QObject;
 
 typedef void (*ObjectStep)(QObject* object, void* data);
 
+// Whether p is a live QObject: exact from the process-wide table for objects
+// made after it (a destroyed one's memory is never read), probed for older
+// ones. On the object's own thread (onItsThread) an object whose destructor
+// has begun counts as gone too.
+bool IsLiveObject(void* p, bool onItsThread = false);
+
 // Runs step(object, data) on the thread that owns object. S_OK when it ran;
 // E_INVALIDARG when object is not a live QObject (checked on its thread, so
 // it cannot go away during the step); RPC_E_WRONG_THREAD when it lives on a

@@ -12,6 +12,7 @@
 #include "BaseOV/ModuleHold.h"
 #include "HelperUtilities.h"
 #include "ObjectManager.h"
+#include "ObjectThread.h"
 
 namespace {
 
@@ -176,7 +177,7 @@ HRESULT CkvQtCustomTypeInfo::GetProperty(void* instance, int funcIndex, DISPPARA
     if (FAILED(hr) || !accessor) return FAILED(hr) ? hr : E_NOINTERFACE;
     void* object = nullptr;
     hr = accessor->GetInstance(&object);
-    if (SUCCEEDED(hr) && IsQObjectPointer(object) == VARIANT_FALSE) hr = E_INVALIDARG;
+    if (SUCCEEDED(hr) && !IsLiveObject(object)) hr = E_INVALIDARG;
     if (SUCCEEDED(hr)) {
         ::VariantClear(result);
         if (funcIndex == m_className.index) {

@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <iterator>
 #include <string>
 
 #include "host_fakes.h"
@@ -155,8 +154,10 @@ TEST(ProxyModule, ListenersChangingTheListsDoNotChangeTheRoundInProgress)
 // the plug-in calls (their names stand in its symbol table).
 TEST(ProxyModule, CarriesTheWholeBaseLibrary)
 {
-    std::ifstream in(KVQT_PROXY_PLUGIN, std::ios::binary);
-    const std::string image((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::ifstream in(KVQT_PROXY_PLUGIN, std::ios::binary | std::ios::ate);
+    std::string image(size_t(in.tellg()), '\0');
+    in.seekg(0);
+    in.read(&image[0], std::streamsize(image.size()));
     ASSERT_FALSE(image.empty());
     for (const char* name : {"MessageFilterScope", "ReportFatalError", "GetHtmlElementName", "PublishWindowText",
                              "MaskUrlParameters", "MemoryStream", "WindowThreadExecutor"})

@@ -8,6 +8,9 @@
 #include <QTabWidget>
 
 #include <algorithm>
+#include <atomic>
+#include <functional>
+#include <thread>
 #include <memory>
 #include <new>
 
@@ -47,8 +50,8 @@ TEST_F(InvokeSafetyTest, AnInstanceOfAnotherClassIsRefused)
     EXPECT_EQ(CallAs(&combo, &button, u"maxVisibleItems", DISPATCH_PROPERTYPUT, {Int(3)}, nullptr), E_FAIL);
     EXPECT_EQ(button.text(), QStringLiteral("push"));
     // Members of a class that the instance does have still work.
-    ASSERT_EQ(CallAs(&combo, &button, u"objectName", DISPATCH_PROPERTYPUT, {Text(u"named")}, nullptr), S_OK);
-    EXPECT_EQ(button.objectName(), QStringLiteral("named"));
+    ASSERT_EQ(CallAs(&combo, &button, u"enabled", DISPATCH_PROPERTYPUT, {Bool(false)}, nullptr), S_OK);
+    EXPECT_FALSE(button.isEnabled());
 }
 
 // Invoke by name on a type information already obtained.
@@ -83,12 +86,12 @@ TEST_F(InvokeSafetyTest, ANewObjectAtADeletedObjectsAddressIsNotTakenForIt)
     VARIANT result;
     VariantInit(&result);
     EXPECT_EQ(InvokeOn(editInfo, edit, u"clear", DISPATCH_METHOD, {}, &result), E_INVALIDARG) << "gone";
-    EXPECT_EQ(InvokeOn(editInfo, edit, u"text", DISPATCH_PROPERTYGET, {}, &result), E_INVALIDARG) << "gone";
+    EXPECT_EQ(InvokeOn(editInfo, edit, u"maxLength", DISPATCH_PROPERTYGET, {}, &result), E_INVALIDARG) << "gone";
 
     auto* button = new (storage.get()) QPushButton(QStringLiteral("push"));
     ASSERT_EQ(static_cast<void*>(button), static_cast<void*>(edit));
-    EXPECT_EQ(InvokeOn(editInfo, button, u"text", DISPATCH_PROPERTYPUT, {Text(u"typed")}, nullptr), E_FAIL);
-    EXPECT_EQ(InvokeOn(editInfo, button, u"text", DISPATCH_PROPERTYGET, {}, &result), E_FAIL);
+    EXPECT_EQ(InvokeOn(editInfo, button, u"maxLength", DISPATCH_PROPERTYPUT, {Int(5)}, nullptr), E_FAIL);
+    EXPECT_EQ(InvokeOn(editInfo, button, u"maxLength", DISPATCH_PROPERTYGET, {}, &result), E_FAIL);
     EXPECT_EQ(InvokeOn(editInfo, button, u"clear", DISPATCH_METHOD, {}, &result), DISP_E_EXCEPTION);
     EXPECT_EQ(button->text(), QStringLiteral("push"));
     button->~QPushButton();
@@ -140,8 +143,8 @@ TEST_F(InvokeSafetyTest, TypeInformationOnlyForLiveObjects)
     EXPECT_TRUE(TypeInfoOf(&widget));
 }
 
-// A host thread invokes while the GUI thread deletes the target: an error,
-// never a crash, and every call reported S_OK reached a live object.
+// A host thread writes while the GUI thread deletes the target: an error,
+// never a crash, and every write reported S_OK took place.
 TEST_F(InvokeSafetyTest, HostThreadCallsOnAWidgetThatTheGuiThreadDeletes)
 {
     QWidget window;  // the GUI thread's window, through which host calls reach it
@@ -149,33 +152,36 @@ TEST_F(InvokeSafetyTest, HostThreadCallsOnAWidgetThatTheGuiThreadDeletes)
     auto* edit = new QLineEdit(&window);
     CComPtr<ITypeInfo> ti = TypeInfoOf(edit);
     ASSERT_TRUE(ti);
-    LPOLESTR names[] = {const_cast<LPOLESTR>(u"text")};
-    MEMBERID text = -1;
-    ASSERT_EQ(ti->GetIDsOfNames(names, 1, &text), S_OK);
-    std::atomic<QObject*> target{edit};
-    std::atomic<bool> stop{false};
-    std::atomic<int> ok{0}, gone{0}, other{0};
-    std::atomic<bool> finished{false};
-    std::thread host([&] {
-        while (!stop) {
-            auto* instance = new FakeInstance(target.load());
-            VARIANT value = Text(u"typed");
-            DISPID put = DISPID_PROPERTYPUT;
-            DISPPARAMS params{&value, &put, 1, 1};
-            const HRESULT hr = ti->Invoke(static_cast<IHostInstanceAccessor*>(instance), text, DISPATCH_PROPERTYPUT,
-                                          &params, nullptr, nullptr, nullptr);
-            (hr == S_OK ? ok : hr == E_INVALIDARG ? gone : other)++;
-            VariantClear(&value);
-            instance->Release();
-        }
-        finished = true;
-    });
-    proxy2::PumpUntil([&] { return ok > 20; }, 10000);
+    LPOLESTR names[] = {const_cast<LPOLESTR>(u"maxLength")};
+    MEMBERID maxLength = -1;
+    ASSERT_EQ(ti->GetIDsOfNames(names, 1, &maxLength), S_OK);
+    std::atomic<int> ok{0}, gone{0}, other{0}, lastWritten{-1};
+    // Writes until `enough` holds, on a host thread, while the GUI thread serves it.
+    auto writeUntil = [&](const std::function<bool()>& enough) {
+        std::atomic<bool> stop{false}, finished{false};
+        std::thread host([&] {
+            for (int n = 1; !stop; ++n) {
+                auto* instance = new FakeInstance(edit);
+                VARIANT value = Int(n);
+                DISPID put = DISPID_PROPERTYPUT;
+                DISPPARAMS params{&value, &put, 1, 1};
+                const HRESULT hr = ti->Invoke(static_cast<IHostInstanceAccessor*>(instance), maxLength,
+                                              DISPATCH_PROPERTYPUT, &params, nullptr, nullptr, nullptr);
+                if (hr == S_OK) lastWritten = n;
+                (hr == S_OK ? ok : hr == E_INVALIDARG ? gone : other)++;
+                instance->Release();
+            }
+            finished = true;
+        });
+        proxy2::PumpUntil(enough, 10000);
+        stop = true;
+        proxy2::PumpUntil([&] { return finished.load(); }, 20000);
+        host.join();
+    };
+    writeUntil([&] { return ok > 20; });
+    EXPECT_EQ(edit->maxLength(), lastWritten.load()) << "every write reported S_OK took place";
     delete edit;  // the host keeps calling with the old pointer
-    proxy2::PumpUntil([&] { return gone > 20; }, 10000);
-    stop = true;
-    proxy2::PumpUntil([&] { return finished.load(); }, 20000);
-    host.join();
+    writeUntil([&] { return gone > 20; });
     EXPECT_GT(ok.load(), 20);
     EXPECT_GT(gone.load(), 20);
     EXPECT_EQ(other.load(), 0);
