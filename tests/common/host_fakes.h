@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "kvQtProxyInterfaces.h"
+#include "type_info_stub.h"
 
 namespace hostfake {
 
@@ -86,7 +87,7 @@ public:
 };
 
 // The type information of one exposer level: only its name is asked for.
-class FakeLevelTypeInfo : public ComFake<ITypeInfo>
+class FakeLevelTypeInfo : public TypeInfoStub<ComFake<ITypeInfo>>
 {
 public:
     explicit FakeLevelTypeInfo(std::u16string name) : name(std::move(name)) {}
@@ -96,27 +97,6 @@ public:
         if (n) *n = SysAllocString(name.c_str());
         return S_OK;
     }
-    STDMETHODIMP GetTypeAttr(TYPEATTR**) override { return E_NOTIMPL; }
-    STDMETHODIMP GetTypeComp(ITypeComp**) override { return E_NOTIMPL; }
-    STDMETHODIMP GetFuncDesc(UINT, FUNCDESC**) override { return E_NOTIMPL; }
-    STDMETHODIMP GetVarDesc(UINT, VARDESC**) override { return E_NOTIMPL; }
-    STDMETHODIMP GetNames(MEMBERID, BSTR*, UINT, UINT*) override { return E_NOTIMPL; }
-    STDMETHODIMP GetRefTypeOfImplType(UINT, HREFTYPE*) override { return E_NOTIMPL; }
-    STDMETHODIMP GetImplTypeFlags(UINT, INT*) override { return E_NOTIMPL; }
-    STDMETHODIMP GetIDsOfNames(LPOLESTR*, UINT, MEMBERID*) override { return E_NOTIMPL; }
-    STDMETHODIMP Invoke(PVOID, MEMBERID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override
-    {
-        return E_NOTIMPL;
-    }
-    STDMETHODIMP GetDllEntry(MEMBERID, INVOKEKIND, BSTR*, BSTR*, WORD*) override { return E_NOTIMPL; }
-    STDMETHODIMP GetRefTypeInfo(HREFTYPE, ITypeInfo**) override { return E_NOTIMPL; }
-    STDMETHODIMP AddressOfMember(MEMBERID, INVOKEKIND, PVOID*) override { return E_NOTIMPL; }
-    STDMETHODIMP CreateInstance(IUnknown*, REFIID, PVOID*) override { return E_NOTIMPL; }
-    STDMETHODIMP GetMops(MEMBERID, BSTR*) override { return E_NOTIMPL; }
-    STDMETHODIMP GetContainingTypeLib(ITypeLib**, UINT*) override { return E_NOTIMPL; }
-    void STDMETHODCALLTYPE ReleaseTypeAttr(TYPEATTR*) override {}
-    void STDMETHODCALLTYPE ReleaseFuncDesc(FUNCDESC*) override {}
-    void STDMETHODCALLTYPE ReleaseVarDesc(VARDESC*) override {}
     std::u16string name;
 };
 
