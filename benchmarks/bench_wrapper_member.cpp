@@ -12,7 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "WrappersInterfaces.h"
+#include "kvQtWrappersInterfaces.h"
 
 namespace {
 

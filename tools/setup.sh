@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages the build and the tests need (idempotent).
+# Needs root only when something is missing: as root it installs directly,
+# otherwise through sudo.
 set -euo pipefail
 packages=(
   g++ cmake ninja-build ccache pkg-config python3
@@ -11,9 +13,19 @@ missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
-if ((${#missing[@]})); then
-  SUDO=""
-  [ "$(id -u)" = 0 ] || SUDO=sudo
-  $SUDO apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+((${#missing[@]})) || exit 0
+
+as_root=()
+if [ "$(id -u)" != 0 ]; then
+  if ! command -v sudo >/dev/null 2>&1; then
+    echo "setup.sh: these packages are missing: ${missing[*]}" >&2
+    echo "setup.sh: installing them needs root, and sudo is not installed. Either run" >&2
+    echo "  su -c 'bash $(cd "$(dirname "$0")" && pwd)/setup.sh'" >&2
+    echo "or, as root, install sudo (apt-get install sudo) and add yourself to the sudo group." >&2
+    exit 1
+  fi
+  as_root=(sudo)
 fi
+echo "setup.sh: installing ${missing[*]}"
+"${as_root[@]}" apt-get update -qq
+"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"

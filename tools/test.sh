@@ -2,7 +2,7 @@
 # Builds the test tree (debug, AddressSanitizer and UBSan) and runs the whole suite.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-jobs=$(nproc)
+jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKVQT_BUILD_TESTS=ON \
       -DKVQT_SANITIZE=address,undefined >/dev/null
 cmake --build build/test -j "$jobs"

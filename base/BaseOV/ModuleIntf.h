@@ -7,20 +7,9 @@
 #include <windows.h>
 #include <atlbase.h>
 
+#include "kvQtModule.h"
+
 #include <vector>
-
-DECLARE_INTERFACE_IID(IovModuleIntf, "C6736F7A-FD53-4EE5-9899-478623853C6C")
-struct IovModuleIntf : public IUnknown {
-    virtual HRESULT STDMETHODCALLTYPE AddUnloadListener(IUnknown* listener) = 0;
-    virtual HRESULT STDMETHODCALLTYPE RemoveUnloadListener(IUnknown* listener) = 0;
-    virtual HRESULT STDMETHODCALLTYPE AddLateUnloadListener(IUnknown* listener) = 0;
-    virtual HRESULT STDMETHODCALLTYPE RemoveLateUnloadListener(IUnknown* listener) = 0;
-};
-
-// The host's listener; reached through the pointer as registered, no IID asked.
-struct IModuleUnloadListener : public IUnknown {
-    virtual HRESULT STDMETHODCALLTYPE OnModuleUnload(BSTR fileName, IovModuleIntf* module) = 0;
-};
 
 namespace BaseOV {
 

@@ -138,7 +138,7 @@ void StoreInt(VARIANT& out, VARTYPE vt, int bytes, i128 v)
 
 HRESULT ToIntegerVariant(const Value& v, VARTYPE vt, VARIANT& out)
 {
-    IntTarget t;
+    IntTarget t{};
     IntTargetOf(vt, t);
     IntTarget s{};
     // Between integers of one width, only the signedness changes: the bits are kept.

@@ -193,7 +193,9 @@ TEST(ComboBoxHelper, ItemTextsAndCounts)
         OutBstr text;
         EXPECT_EQ(helper->GetItemText(combo, c.index, &text), S_OK);
         EXPECT_EQ(Text(text.b), std::u16string(c.text)) << c.index;
-        if (!*c.text) EXPECT_EQ(text.b, nullptr);
+        if (!*c.text) {
+            EXPECT_EQ(text.b, nullptr);
+        }
     }
     int index = 0;
     EXPECT_EQ(helper->GetCurrentIndex(combo, &index), S_OK);

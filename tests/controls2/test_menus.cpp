@@ -277,8 +277,11 @@ TEST(Menus, NarrowMenuBarReportsTrailingItemsThroughTheExtensionPopup)
     EXPECT_TRUE(visible.front());
     EXPECT_FALSE(visible.back());
     // The visible ones come first, then only trailing ones are in the popup.
-    for (int i = 1; i < 8; ++i)
-        if (visible[i]) EXPECT_TRUE(visible[i - 1]) << i;
+    for (int i = 1; i < 8; ++i) {
+        if (visible[i]) {
+            EXPECT_TRUE(visible[i - 1]) << i;
+        }
+    }
 
     // A trailing item's rectangle is the popup's, once the popup shows it.
     QMenu* popup = button->menu();

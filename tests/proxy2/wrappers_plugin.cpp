@@ -1,5 +1,3 @@
-// Only the wrappers plug-in's interfaces here: they share IkvInstanceProxy
-// with the proxy's.
 #include "wrappers_plugin.h"
 
 #include <dlfcn.h>
@@ -8,7 +6,7 @@
 #include <atlbase.h>
 #include <atlcomcli.h>
 
-#include "WrappersInterfaces.h"
+#include "kvQtWrappersInterfaces.h"
 
 namespace proxy2 {
 namespace {

@@ -7,14 +7,14 @@
 
 #include <atlbase.h>
 
+#include <chrono>
 #include <mutex>
 #include <string>
-#include <vector>
-#include <chrono>
 #include <thread>
+#include <vector>
 
 #include "BaseOV/ModuleIntf.h"
-#include "WrappersInterfaces.h"
+#include "kvQtWrappersInterfaces.h"
 #include "plugin_unload.h"
 
 

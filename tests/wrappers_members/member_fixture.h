@@ -9,7 +9,7 @@
 #include <initializer_list>
 #include <string>
 
-#include "WrappersInterfaces.h"
+#include "kvQtWrappersInterfaces.h"
 
 namespace members_test {
 

@@ -4,6 +4,7 @@
 Usage: check_typelib.py [path/to/ZiZazovuVaru.jsonl]
 Exit status 0 when every check holds; each failure is printed.
 """
+import argparse
 import collections
 import os
 import re
@@ -280,7 +281,10 @@ def check(lib):
 
 
 def main():
-    path = sys.argv[1] if len(sys.argv) > 1 else DEFAULT
+    parser = argparse.ArgumentParser(description='Verifies the ZiZazovuVaru description against the '
+                                     'library\'s fixed figures.')
+    parser.add_argument('path', nargs='?', default=DEFAULT, help='the .jsonl description (default: the repository\'s)')
+    path = parser.parse_args().path
     failures = check(Library(path))
     for f in failures:
         print('FAIL:', f)

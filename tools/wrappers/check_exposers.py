@@ -1,11 +1,13 @@
 #!/usr/bin/env python3
 """Checks the exposer table against the interface description and its own figures.
 
-check_exposers.py EXPOSERS.jsonl ZiZazovuVaru.jsonl [TYPENAMES.def]
-With TYPENAMES.def (the type-name factory's own list, lines
-KVQT_WRAPPER_TYPE(index, u"name", <Class>Exposer)) the two lists must agree.
-Exit status 0 when every check holds; otherwise each failure is printed.
+Usage: check_exposers.py [EXPOSERS.jsonl [ZiZazovuVaru.jsonl [TYPENAMES.def]]]
+Without arguments it checks the repository's own files. TYPENAMES.def is the
+type-name factory's own list (lines KVQT_WRAPPER_TYPE(index, u"name",
+<Class>Exposer)); the two lists must agree. Exit status 0 when every check
+holds; otherwise each failure is printed.
 """
+import argparse
 import collections
 import os
 import re
@@ -139,13 +141,17 @@ def check_type_names(exposers, path):
 
 
 def main():
-    if len(sys.argv) not in (3, 4):
-        sys.stderr.write(__doc__)
-        return 2
-    exposers = load(sys.argv[1])
-    errors = check(exposers, Library(sys.argv[2]))
-    if len(sys.argv) == 4:
-        errors += check_type_names(exposers, sys.argv[3])
+    root = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'wrappers')
+    parser = argparse.ArgumentParser(description='Checks the exposer table against the type library '
+                                     'description and the type-name factory\'s list.')
+    parser.add_argument('exposers', nargs='?', default=os.path.join(root, 'exposers', 'exposers.jsonl'))
+    parser.add_argument('typelib', nargs='?', default=os.path.join(root, 'typelib', 'ZiZazovuVaru.jsonl'))
+    parser.add_argument('type_names', nargs='?', default=os.path.join(root, 'frame', 'WrapperTypeNames.def'),
+                        help='the type-name factory\'s list')
+    args = parser.parse_args()
+    exposers = load(args.exposers)
+    errors = check(exposers, Library(args.typelib))
+    errors += check_type_names(exposers, args.type_names)
     for e in errors:
         print(e)
     print('%d problem(s)' % len(errors) if errors else 'exposer table: all checks hold')

@@ -13,7 +13,7 @@
 #include <shared_mutex>
 #include <vector>
 
-#include "WrappersInterfaces.h"
+#include "kvQtWrappersInterfaces.h"
 
 class CStaticWrappersManager;
 namespace Quellmar {

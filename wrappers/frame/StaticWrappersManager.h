@@ -8,7 +8,7 @@
 #include <atlbase.h>
 #include <atlcom.h>
 
-#include "WrappersInterfaces.h"
+#include "kvQtWrappersInterfaces.h"
 
 class CStaticWrappersManager
 {

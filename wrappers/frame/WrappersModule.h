@@ -7,7 +7,7 @@
 #include <atlcom.h>
 
 #include "BaseOV/ModuleIntf.h"
-#include "WrappersInterfaces.h"
+#include "kvQtWrappersInterfaces.h"
 
 class ATL_NO_VTABLE CWrappersModuleIntf : public CComObjectRootEx<CComMultiThreadModel>,
                                           public BaseOV::IovModuleIntfImpl<CWrappersModuleIntf>,

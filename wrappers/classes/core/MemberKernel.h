@@ -20,7 +20,7 @@
 #include <utility>
 
 #include "StaticWrappersManager.h"
-#include "WrappersInterfaces.h"
+#include "kvQtWrappersInterfaces.h"
 
 namespace kvqt::members {
 

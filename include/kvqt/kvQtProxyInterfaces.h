@@ -1,48 +1,30 @@
-// Interfaces of the proxy plug-in and of the host objects it calls.
+// Interfaces of the proxy plug-in kvQtProxy.
 // Qt pointers cross these interfaces as raw pointers into the application.
 #pragma once
 
 #include <windows.h>
 
-#include "BaseOV/ModuleIntf.h"
+#include "kvQtHostInterfaces.h"
+#include "kvQtModule.h"
 
 class QObject;
 class QWidget;
 class QMetaObject;
 class QString;
 
-// ---------------------------------------------------------------- host side
-DECLARE_INTERFACE_IID(IHostWrapperFactory, "69E53DB0-1910-499C-AE14-6375BD6ED86B")
-struct IHostWrapperFactory : public IUnknown {
-    virtual HRESULT STDMETHODCALLTYPE CreateWrapper(void* instance, int contextId, BSTR typeName, VARIANT_BOOL flag1,
-                                                    VARIANT_BOOL flag2, VARIANT_BOOL flag3, IDispatch** out) = 0;
-};
-
-DECLARE_INTERFACE_IID(IHostInstanceAccessor, "8E9C2FA2-94BF-452D-BC50-F33E711534EB")
-struct IHostInstanceAccessor : public IUnknown {
-    virtual HRESULT STDMETHODCALLTYPE GetInstance(void** out) = 0;
-};
-
-DECLARE_INTERFACE_IID(IHostInstanceInfo, "3EE44987-A31D-499B-9D78-2A442224BCDF")
-struct IHostInstanceInfo : public IUnknown {
-    virtual HRESULT STDMETHODCALLTYPE Reserved() = 0;  // never called
-    virtual HRESULT STDMETHODCALLTYPE GetContextId(int* out) = 0;
-};
-
-DECLARE_INTERFACE_IID(IHostEventSink, "2E7235CC-F9A0-433D-AD96-AB3448901484")
-struct IHostEventSink : public IUnknown {
-    virtual HRESULT STDMETHODCALLTYPE OnEvent(QObject* sender, const GUID* kind, const GUID* eventId, VARIANT value,
-                                              LONG_PTR extra) = 0;
-};
-
-// ---------------------------------------------------------------- plug-in side
+// Answered by the module object that GetModuleIntf hands out.
 DECLARE_INTERFACE_IID(IkvQtProxyModule, "87D77832-B35F-4763-8E9E-538F3E9BCCB2")
 struct IkvQtProxyModule : public IUnknown {
     virtual HRESULT STDMETHODCALLTYPE GetObjectsManager(IUnknown** out) = 0;
 };
 
 DECLARE_INTERFACE_IID(IkvQtObjectsManager, "07B7FBEE-6464-4604-AE53-FFC6FC2E5F79")
+// The objects manager, one per process. It also answers IkvQtObjectsHelper,
+// IkvQtWidgetsHelper, IkvQtEventsNotifier and the control helpers of
+// kvQtControlHelpers.h, kvQtItemViewHelpers.h and kvQtMenuHelpers.h.
 struct IkvQtObjectsManager : public IUnknown {
+    // Call it first, with an object that answers IHostWrapperFactory; type
+    // information asked for before it fails with a bare E_INVALIDARG.
     virtual HRESULT STDMETHODCALLTYPE Initialize(IUnknown* host) = 0;
     virtual HRESULT STDMETHODCALLTYPE GetTypeInfo(QObject* object, ITypeInfo** out) = 0;
 };
@@ -100,14 +82,5 @@ struct IkvQtEventsNotifier : public IUnknown {
     virtual HRESULT STDMETHODCALLTYPE UnsubscribeAll() = 0;
 };
 
-// How an exposer yields its Qt instance.
-DECLARE_INTERFACE_IID(IkvInstanceProxy, "5BC62750-0CD5-4E88-91DD-9E9A587CAD9F")
-struct IkvInstanceProxy : public IUnknown {
-    virtual HRESULT STDMETHODCALLTYPE GetInstance(void** out) = 0;
-};
-
 // The custom-data marker of the proxy's type informations: its value is "Qt".
 inline constexpr GUID QtCustomDataGuid = ::winplat::GuidFromString("94E37ED7-36B9-4AE8-B449-ACD0013AB56A");
-
-// The plug-in's one export.
-typedef HRESULT(STDAPICALLTYPE* PFN_GetModuleIntf)(IUnknown** out);
