@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <condition_variable>
 #include <list>
 #include <mutex>
@@ -24,6 +25,8 @@ struct Closer {
     std::condition_variable wake;
     std::list<Pending> pending;
     bool running = false;
+    bool exiting = false;  // the process's exit has begun: nothing is closed any more
+    bool closing = false;  // a close is running, outside the lock
 };
 
 // Never destroyed: the worker may wait on it until the process ends.
@@ -52,10 +55,26 @@ void Work()
         }
         void* handle = next->handle;
         c.pending.erase(next);
+        // The exit (OnExit) waits for a close in progress and none starts
+        // after it: a library closed while the exit runs its handlers would
+        // leave one pointing into unmapped code.
+        if (c.exiting) continue;
+        c.closing = true;
         guard.unlock();
         dlclose(handle);
         guard.lock();
+        c.closing = false;
+        c.wake.notify_all();
     }
+}
+
+void OnExit()
+{
+    Closer& c = TheCloser();
+    std::unique_lock<std::mutex> guard(c.lock);
+    c.exiting = true;
+    c.pending.clear();
+    c.wake.wait(guard, [&c] { return !c.closing; });
 }
 
 }  // namespace
@@ -66,11 +85,14 @@ void winplat_DlcloseLater(void* handle, DWORD delayMs)
     Closer& c = TheCloser();
     std::lock_guard<std::mutex> guard(c.lock);
     c.pending.push_back({handle, Clock::now() + std::chrono::milliseconds(delayMs)});
+    if (c.exiting) return;  // the reference goes with the process
     if (!c.running) {
+        // Registered after the plug-ins' own exit handlers, so it runs before them.
+        std::atexit(&OnExit);
         std::thread(&Work).detach();
         c.running = true;
     }
-    c.wake.notify_one();
+    c.wake.notify_all();
 }
 
 BOOL winplat_ReclaimDlclose(void* handle)
