@@ -16,7 +16,6 @@
 
 using hostfake::FakeHost;
 using hostfake::FakeInstance;
-using hostfake::FakeUnloadListener;
 
 namespace {
 
@@ -43,10 +42,21 @@ void AddUnloadListener(ProxyPlugin& plugin, IUnknown* listener)
     unknown->Release();
 }
 
+// Counts its notices; told on whatever thread the plug-in unloads.
+class CountingListener : public hostfake::ComFake<IModuleUnloadListener>
+{
+public:
+    STDMETHODIMP OnModuleUnload(BSTR, IovModuleIntf*) override
+    {
+        ++told;
+        return S_OK;
+    }
+    std::atomic<int> told{0};
+};
+
 TEST(ProxyUnload, ATypeInformationHeldPastTheUnloadKeepsThePluginUntilItIsReleased)
 {
-    std::vector<std::string> log;
-    auto* listener = new FakeUnloadListener(&log, "a");
+    auto* listener = new CountingListener;
     auto* host = new FakeHost;
     QPushButton button(QStringLiteral("push"));
     ITypeInfo* ti = nullptr;
@@ -61,7 +71,7 @@ TEST(ProxyUnload, ATypeInformationHeldPastTheUnloadKeepsThePluginUntilItIsReleas
     dlclose(plugin.handle);  // the host unloads while it still holds ti
     plugin.handle = nullptr;
     EXPECT_FALSE(hostfake::IsUnmapped(KVQT_PROXY_PLUGIN));
-    EXPECT_TRUE(log.empty());
+    EXPECT_EQ(listener->told.load(), 0);
     LPOLESTR names[] = {const_cast<LPOLESTR>(u"checkable")};
     MEMBERID id = -1;
     ASSERT_EQ(ti->GetIDsOfNames(names, 1, &id), S_OK);
@@ -77,7 +87,7 @@ TEST(ProxyUnload, ATypeInformationHeldPastTheUnloadKeepsThePluginUntilItIsReleas
 
     ti->Release();
     EXPECT_TRUE(WaitUnmapped(5000)) << "the last release lets it go";
-    EXPECT_EQ(log.size(), 1u) << "and its detach tells the listeners";
+    EXPECT_EQ(listener->told.load(), 1) << "and its detach tells the listeners";
     EXPECT_EQ(listener->Release(), 0u);
     host->Release();
 }
