@@ -79,7 +79,11 @@ HRESULT GetModuleVersion(HMODULE module, WORD* major, WORD* minor, WORD* build, 
 // The system's text for the calling thread's last error.
 std::string GetLastErrorTextA();
 WideString GetLastErrorText();
-// Throws the class library's exception with the last error as an HRESULT.
+// The calling thread's last error as an HRESULT: a positive code mapped as
+// HRESULT_FROM_WIN32 does, any other kept; E_FAIL when there is none, since
+// the step that asks has failed.
+HRESULT LastErrorResult();
+// Throws the class library's exception with LastErrorResult().
 [[noreturn]] void ThrowLastWin32Error();
 
 }  // namespace Quellmar

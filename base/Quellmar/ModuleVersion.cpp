@@ -11,14 +11,14 @@ HRESULT GetModuleVersion(HMODULE module, WORD* major, WORD* minor, WORD* build, 
 {
     WCHAR fileName[MAX_PATH] = {};
     if (!GetModuleFileNameW(module, fileName, MAX_PATH))
-        return HRESULT_FROM_WIN32(GetLastError());
+        return LastErrorResult();
     DWORD handle = 0;
     const DWORD size = GetFileVersionInfoSizeW(fileName, &handle);
     if (!size)
-        return HRESULT_FROM_WIN32(GetLastError());
+        return LastErrorResult();
     std::vector<BYTE> block(size);
     if (!GetFileVersionInfoW(fileName, handle, size, block.data()))
-        return HRESULT_FROM_WIN32(GetLastError());
+        return LastErrorResult();
     VS_FIXEDFILEINFO* info = nullptr;
     UINT length = 0;
     if (!VerQueryValueW(block.data(), u"\\", reinterpret_cast<LPVOID*>(&info), &length) || !info ||
@@ -61,10 +61,13 @@ std::string GetLastErrorTextA()
     return text;
 }
 
-void ThrowLastWin32Error()
+HRESULT LastErrorResult()
 {
     const DWORD error = GetLastError();
-    ATL::AtlThrow(static_cast<LONG>(error) > 0 ? HRESULT_FROM_WIN32(error) : static_cast<HRESULT>(error));
+    if (error == 0) return E_FAIL;
+    return static_cast<LONG>(error) > 0 ? HRESULT_FROM_WIN32(error) : static_cast<HRESULT>(error);
 }
+
+void ThrowLastWin32Error() { ATL::AtlThrow(LastErrorResult()); }
 
 }  // namespace Quellmar

@@ -1,4 +1,5 @@
 #include "Utilities.h"
+#include "ModuleStartup.h"
 
 #include <crtfloat.h>
 
@@ -32,13 +33,6 @@ BOOL CALLBACK FindModalDialogProc(HWND candidate, LPARAM lParam)
         return TRUE;
     search->found = candidate;
     return FALSE;
-}
-
-HRESULT LastErrorResult()
-{
-    const DWORD error = GetLastError();
-    // A step that failed without an error code still failed.
-    return error ? HRESULT_FROM_WIN32(error) : E_FAIL;
 }
 
 }  // namespace

@@ -12,8 +12,9 @@ namespace {
 struct Table {
     std::mutex lock;
     std::unordered_set<const void*> live;
-    // Objects older than the table whose destructor has begun; an address
-    // that a new object takes again leaves this set.
+    // Addresses whose object's destructor has begun (known ones and objects
+    // older than the table alike), so that no caller probes freed memory; an
+    // address that a new object takes again leaves this set.
     std::unordered_set<const void*> gone;
     QHooks::AddQObjectCallback nextAdd = nullptr;
     QHooks::RemoveQObjectCallback nextRemove = nullptr;
@@ -43,7 +44,8 @@ void OnRemove(QObject* o)
     Table& t = TheTable();
     {
         std::lock_guard<std::mutex> guard(t.lock);
-        if (t.live.erase(o) == 0) t.gone.insert(o);
+        t.live.erase(o);
+        t.gone.insert(o);
     }
     if (t.nextRemove) t.nextRemove(o);
 }

@@ -161,8 +161,9 @@ void Parser::ReadHeader()
     const int32_t posGuid = img_.I32(0x08);
     if (posGuid >= 0) m_.guid = GuidAt(posGuid);
     m_.lcid = LCID(img_.I32(0x10));
+    // Checked as a number first: a value outside the enumeration is not a SYSKIND.
+    if ((varflags & 0xF) > SYS_WIN64) throw Failure{TYPE_E_UNSUPFORMAT};
     m_.syskind = SYSKIND(varflags & 0xF);
-    if (m_.syskind > SYS_WIN64) throw Failure{TYPE_E_UNSUPFORMAT};
     const uint32_t version = uint32_t(img_.I32(0x18));
     m_.major = WORD(version & 0xFFFF);
     m_.minor = WORD(version >> 16);

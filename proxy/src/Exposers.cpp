@@ -2,12 +2,14 @@
 
 #include <atlexcept.h>
 
+#include <QMetaEnum>
 #include <QVariant>
 
 #include <cstring>
 
 #include "HelperUtilities.h"
 #include "ObjectManager.h"
+#include "ObjectThread.h"
 #include "QtCustomTypeInfo.h"
 #include "Quellmar/MultiThreadTypeInfoImpl.h"
 
@@ -36,8 +38,8 @@ HRESULT InstanceObject(IUnknown* instance, QObject** object)
     hr = accessor->GetInstance(&p);
     accessor->Release();
     if (FAILED(hr)) return hr;
-    // Qt is called on this pointer directly: it must be a live object.
-    if (IsQObjectPointer(p) == VARIANT_FALSE) return E_INVALIDARG;
+    // Qt is called on this pointer (on its thread, checked again there): it must be a live object.
+    if (!IsLiveObject(p)) return E_INVALIDARG;
     *object = static_cast<QObject*>(p);
     return S_OK;
 }
@@ -58,6 +60,53 @@ void* InstanceOf(IDispatch* dispatch)
     if (FAILED(proxy->GetInstance(&instance))) instance = nullptr;
     proxy->Release();
     return instance;
+}
+
+// Qt's two object classes among the value classes: their parameters are
+// pointers to live objects, never copies.
+bool IsObjectClass(const QString& className)
+{
+    return className == QLatin1String("QObject") || className == QLatin1String("QWidget");
+}
+
+// Whether p is a live object of the named class or a subclass; asked on its thread.
+bool IsLiveObjectOf(void* p, const QByteArray& className)
+{
+    bool inherits = false;
+    auto step = [&](QObject* o) { inherits = o->inherits(className.constData()); };
+    return SUCCEEDED(RunOnObjectThread(p, step)) && inherits;
+}
+
+// Whether an exposer of the wrappers plug-in stands for a value of the named
+// class (or of a class derived from it): one of its levels is that class's
+// interface, "Iwrp_" and the class name with every other character than a
+// letter or digit written as '_'.
+bool ExposesValueOf(IDispatch* dispatch, const QString& className)
+{
+    std::u16string wanted = u"Iwrp_";
+    for (const QChar c : className) wanted += c.isLetterOrNumber() && c.unicode() < 128 ? char16_t(c.unicode()) : u'_';
+    UINT levels = 0;
+    if (FAILED(dispatch->GetTypeInfoCount(&levels))) return false;
+    for (UINT k = 0; k < levels; ++k) {
+        ITypeInfo* level = nullptr;
+        if (FAILED(dispatch->GetTypeInfo(k, 0, &level)) || !level) continue;
+        BSTR name = nullptr;
+        const HRESULT hr = level->GetDocumentation(MEMBERID_NIL, &name, nullptr, nullptr, nullptr);
+        level->Release();
+        const bool match = SUCCEEDED(hr) && name && std::u16string(name, ::SysStringLen(name)) == wanted;
+        ::SysFreeString(name);
+        if (match) return true;
+    }
+    return false;
+}
+
+// A value of the enumeration, or for flags a combination of its values only.
+bool IsEnumeratorValue(const QMetaEnum& enumerator, int value)
+{
+    if (!enumerator.isFlag()) return enumerator.valueToKey(value) != nullptr;
+    int known = 0;
+    for (int i = 0; i < enumerator.keyCount(); ++i) known |= enumerator.value(i);
+    return (value & ~known) == 0;
 }
 
 HRESULT ContextIdOf(IUnknown* instance, int* contextId)
@@ -136,7 +185,15 @@ HRESULT CkvQtBaseMemberExposer::CheckArgument(VARIANT* argument, int handlerInde
     // slot of a pointer parameter: only a pointer may be null.
     IDispatch* object = DispatchOf(argument);
     if (!object) return handler.pointerCount > 0 ? S_OK : DISP_E_TYPEMISMATCH;
-    return InstanceOf(object) ? S_OK : DISP_E_TYPEMISMATCH;
+    void* instance = InstanceOf(object);
+    if (!instance) return DISP_E_TYPEMISMATCH;
+    // Qt takes the data as the parameter's class without asking: anything
+    // else would be read as one.
+    QString className;
+    QtTypeTable::StripPointer(handler.name, className);
+    if (IsObjectClass(className))
+        return IsLiveObjectOf(instance, className.toLatin1()) ? S_OK : DISP_E_TYPEMISMATCH;
+    return ExposesValueOf(object, className) ? S_OK : DISP_E_TYPEMISMATCH;
 }
 
 HRESULT CkvQtBaseMemberExposer::CheckResult(VARIANT* result) { return result ? S_OK : DISP_E_TYPEMISMATCH; }
@@ -148,6 +205,12 @@ void CkvQtBaseMemberExposer::Init(CkvQtBaseObjectExposer* owner)
     if (m_initialized) return;
     m_initialized = true;
     m_owner = owner;
+    if (owner && owner->Name()) m_ownerClass = QString::fromUtf16(owner->Name()).toLatin1();
+}
+
+bool CkvQtBaseMemberExposer::IsOwnersClass(QObject* object) const
+{
+    return !m_ownerClass.isEmpty() && object->inherits(m_ownerClass.constData());
 }
 
 void* CkvQtBaseMemberExposer::ConvertArgument(VARIANT* argument, int handlerIndex, Scratch* scratch)
@@ -177,10 +240,13 @@ void* CkvQtBaseMemberExposer::ConvertArgument(VARIANT* argument, int handlerInde
         return data;
     }
     IDispatch* dispatch = DispatchOf(argument);
-    if (dispatch) return InstanceOf(dispatch);
-    // A null pointer argument: the address of a slot holding NULL.
+    void* instance = dispatch ? InstanceOf(dispatch) : nullptr;
+    if (handler.pointerCount == 0) return instance;
+    // Qt reads a pointer parameter from the address it is given: the address
+    // of a slot holding the instance (NULL for a null object).
     if (!scratch) return nullptr;
     std::memset(scratch->bytes, 0, sizeof scratch->bytes);
+    std::memcpy(scratch->bytes, &instance, sizeof instance);
     return scratch->bytes;
 }
 
@@ -240,39 +306,59 @@ HRESULT CkvQtMethodExposer::CheckParams(DISPPARAMS* params)
 
 HRESULT CkvQtMethodExposer::Invoke(IUnknown* instance, DISPPARAMS* params, VARIANT* result)
 {
+    // Qt's private slots keep a widget's inner bookkeeping; called from
+    // outside they corrupt it. They stay described, but are not run.
+    if (m_method.access() == QMetaMethod::Private) return E_ACCESSDENIED;
     QObject* object = nullptr;
     HRESULT hr = InstanceObject(instance, &object);
-    if (FAILED(hr)) return hr;
-    hr = CheckParams(params);
-    if (FAILED(hr)) return hr;
-    hr = CheckResult(result);
     if (FAILED(hr)) return hr;
 
     const QtTypeHandler& resultHandler = *m_handlers[0];
     QString storageName;
     QtTypeTable::StripPointer(resultHandler.name, storageName);
     const QByteArray storageType = storageName.toLatin1();
-    void* storage = QtTypeTable::CreateValue(storageType.constData(), resultHandler.pointerCount);
-    // A result that the table cannot hold (QModelIndex, QItemSelection) is
-    // refused before the call rather than lost after it.
-    if (!storage && resultHandler.vt != VT_VOID) return DISP_E_BADVARTYPE;
-
-    QByteArray typeNames[kMaxMethodParams];
-    Scratch scratch[kMaxMethodParams];
-    QGenericArgument args[kMaxMethodParams];
-    for (UINT i = 0; i < params->cArgs; ++i) {
-        typeNames[i] = m_handlers[i + 1]->name.toLatin1();
-        args[i] = QGenericArgument(typeNames[i].constData(), ConvertArgument(&params->rgvarg[i], int(i) + 1, &scratch[i]));
-    }
-    const QByteArray method = m_methodName.toLatin1();
-    const QByteArray resultType = resultHandler.name.toLatin1();
-    const bool called = QMetaObject::invokeMethod(
-        object, method.constData(), Qt::DirectConnection,
-        QGenericReturnArgument(storage ? resultType.constData() : nullptr, storage), args[0], args[1], args[2],
-        args[3], args[4], args[5], args[6], args[7], args[8], args[9]);
-    if (!called) {
+    void* storage = nullptr;
+    // Everything that reads the object or the objects among the arguments
+    // runs on the object's thread, where none of them can go away meanwhile.
+    auto call = [&](QObject* o) {
+        hr = CheckParams(params);
+        if (FAILED(hr)) return;
+        hr = CheckResult(result);
+        if (FAILED(hr)) return;
+        // An instance of another class would have Qt run this class's
+        // method index on it.
+        if (!IsOwnersClass(o)) {
+            hr = DISP_E_EXCEPTION;
+            return;
+        }
+        storage = QtTypeTable::CreateValue(storageType.constData(), resultHandler.pointerCount);
+        // A result that the table cannot hold (QModelIndex, QItemSelection) is
+        // refused before the call rather than lost after it.
+        if (!storage && resultHandler.vt != VT_VOID) {
+            hr = DISP_E_BADVARTYPE;
+            return;
+        }
+        QByteArray typeNames[kMaxMethodParams];
+        Scratch scratch[kMaxMethodParams];
+        QGenericArgument args[kMaxMethodParams];
+        for (UINT i = 0; i < params->cArgs; ++i) {
+            typeNames[i] = m_handlers[i + 1]->name.toLatin1();
+            args[i] =
+                QGenericArgument(typeNames[i].constData(), ConvertArgument(&params->rgvarg[i], int(i) + 1, &scratch[i]));
+        }
+        const QByteArray method = m_methodName.toLatin1();
+        const QByteArray resultType = resultHandler.name.toLatin1();
+        const bool called = QMetaObject::invokeMethod(
+            o, method.constData(), Qt::DirectConnection,
+            QGenericReturnArgument(storage ? resultType.constData() : nullptr, storage), args[0], args[1], args[2],
+            args[3], args[4], args[5], args[6], args[7], args[8], args[9]);
+        hr = called ? S_OK : DISP_E_EXCEPTION;
+    };
+    const HRESULT ran = RunOnObjectThread(object, call);
+    if (FAILED(ran)) hr = ran;
+    if (FAILED(hr)) {
         QtTypeTable::DestroyValue(storageType.constData(), resultHandler.pointerCount, storage);
-        return DISP_E_EXCEPTION;
+        return hr;
     }
     if (!storage) {
         ::VariantClear(result);
@@ -362,11 +448,21 @@ HRESULT CkvQtPropertyExposer::Read(IUnknown* instance, DISPPARAMS*, VARIANT* res
     QObject* object = nullptr;
     HRESULT hr = InstanceObject(instance, &object);
     if (FAILED(hr)) return hr;
-    const QVariant value = m_property.read(object);
-    if (!value.isValid()) return E_FAIL;
     const QtTypeHandler& handler = *m_handlers[0];
-    void* storage = QtTypeTable::ValueFromVariant(value, handler.name);
-    if (!storage) return DISP_E_BADVARTYPE;
+    void* storage = nullptr;
+    auto read = [&](QObject* o) {
+        // Another class's object would be read at this class's property index.
+        const QVariant value = IsOwnersClass(o) ? m_property.read(o) : QVariant();
+        if (!value.isValid()) {
+            hr = E_FAIL;
+            return;
+        }
+        storage = QtTypeTable::ValueFromVariant(value, handler.name);
+        if (!storage) hr = DISP_E_BADVARTYPE;
+    };
+    const HRESULT ran = RunOnObjectThread(object, read);
+    if (FAILED(ran)) return ran;
+    if (FAILED(hr)) return hr;
     const QByteArray storageType = handler.name.toLatin1();
     if (handler.isObject) {
         hr = WrapObjectResult(m_owner, instance, handler.name, storage, result);
@@ -383,24 +479,41 @@ HRESULT CkvQtPropertyExposer::Read(IUnknown* instance, DISPPARAMS*, VARIANT* res
 HRESULT CkvQtPropertyExposer::Write(IUnknown* instance, DISPPARAMS* params)
 {
     const QtTypeHandler& handler = *m_handlers[0];
-    Scratch scratch;
-    void* data = ConvertArgument(&params->rgvarg[0], 0, &scratch);
-    // Qt 5 knows meta-types by name; Qt 4's type numbers are not used.
-    const int type = QMetaType::type(handler.name.toLatin1().constData());
-    QVariant value(type, data);
-    if (value.userType() == QMetaType::Bool) value = QVariant(value.toInt() != 0);
-    // Enumerations and flags arrive as "long", which Qt 5 refuses for them.
-    if (m_property.isEnumType()) value = QVariant(value.toInt());
     QObject* object = nullptr;
-    const HRESULT hr = InstanceObject(instance, &object);
+    HRESULT hr = InstanceObject(instance, &object);
     if (FAILED(hr)) return hr;
-    return m_property.write(object, value) ? S_OK : E_FAIL;
+    auto write = [&](QObject* o) {
+        // Checked again here: an object argument checked on the caller's
+        // thread may have gone since.
+        hr = CheckParams(params);
+        if (FAILED(hr)) return;
+        Scratch scratch;
+        void* data = ConvertArgument(&params->rgvarg[0], 0, &scratch);
+        // Qt 5 knows meta-types by name; Qt 4's type numbers are not used.
+        const int type = QMetaType::type(handler.name.toLatin1().constData());
+        QVariant value(type, data);
+        if (value.userType() == QMetaType::Bool) value = QVariant(value.toInt() != 0);
+        // Enumerations and flags arrive as "long", which Qt 5 refuses for them;
+        // Qt stores any number it is given, and a value outside the
+        // enumeration breaks the widget that switches on it.
+        if (m_property.isEnumType()) {
+            value = QVariant(value.toInt());
+            if (!IsEnumeratorValue(m_property.enumerator(), value.toInt())) {
+                hr = E_FAIL;
+                return;
+            }
+        }
+        hr = IsOwnersClass(o) && m_property.write(o, value) ? S_OK : E_FAIL;
+    };
+    const HRESULT ran = RunOnObjectThread(object, write);
+    return FAILED(ran) ? ran : hr;
 }
 
 // ---------------------------------------------------------------- object exposers
 CkvQtBaseObjectExposer::~CkvQtBaseObjectExposer()
 {
     if (m_manager) m_manager->Release();
+    if (m_customTypeInfo) m_customTypeInfo->MarkOwnReference(-1);
     if (m_typeInfo) m_typeInfo->Release();
     if (m_factory) m_factory->Release();
 }
@@ -437,6 +550,8 @@ HRESULT CkvQtBaseObjectExposer::GetTypeInfo(ITypeInfo** out)
         CComObject<CkvQtCustomTypeInfo>* typeInfo = nullptr;
         HRESULT hr = CComObject<CkvQtCustomTypeInfo>::CreateInstance(&typeInfo);
         if (FAILED(hr)) return hr;
+        // The local reference and the cache's are the proxy's own, never the host's.
+        typeInfo->MarkOwnReference(+2);
         typeInfo->AddRef();
         IUnknown* inner = nullptr;
         hr = Quellmar::CMultiThreadTypeInfoImpl::CreateAggregated(static_cast<ITypeInfo2*>(typeInfo), &inner);
@@ -445,11 +560,15 @@ HRESULT CkvQtBaseObjectExposer::GetTypeInfo(ITypeInfo** out)
                                             m_manager ? m_manager->GetStubManager() : nullptr, inner);
         if (SUCCEEDED(hr)) hr = typeInfo->QueryInterface(IID_ITypeInfo, reinterpret_cast<void**>(&m_typeInfo));
         if (inner) inner->Release();
-        typeInfo->Release();
         if (FAILED(hr)) {
             m_typeInfo = nullptr;
+            typeInfo->MarkOwnReference(-1);
+            typeInfo->Release();
             return hr;
         }
+        typeInfo->Release();
+        typeInfo->MarkOwnReference(-1);
+        m_customTypeInfo = typeInfo;
     }
     *out = m_typeInfo;
     m_typeInfo->AddRef();

@@ -16,6 +16,7 @@
 
 class CkvQtBaseObjectManager;
 class CkvQtBaseObjectExposer;
+class CkvQtCustomTypeInfo;
 
 struct MemberDescription {
     BSTR name = nullptr;
@@ -70,7 +71,11 @@ public:
     const std::vector<std::unique_ptr<QtTypeHandler>>& Handlers() const { return m_handlers; }
 
 protected:
+    // Whether object is of the owner's class or a subclass; on its thread.
+    bool IsOwnersClass(QObject* object) const;
+
     CkvQtBaseObjectExposer* m_owner = nullptr;  // no reference
+    QByteArray m_ownerClass;                     // the owner's class name
     std::vector<std::unique_ptr<QtTypeHandler>> m_handlers;
 };
 
@@ -125,6 +130,8 @@ public:
     virtual HRESULT InvokeMember(int memberIndex, IUnknown* instance, DISPPARAMS* params, VARIANT* result) = 0;
 
     HRESULT GetTypeInfo(ITypeInfo** out);
+    // The cached type information itself; NULL before the first GetTypeInfo.
+    CkvQtCustomTypeInfo* CachedTypeInfo() const { return m_customTypeInfo; }
     HRESULT CreateHostWrapper(void* instance, int contextId, BSTR typeName, IDispatch** out);
 
 protected:
@@ -132,6 +139,7 @@ protected:
 
     IHostWrapperFactory* m_factory = nullptr;  // one reference
     ITypeInfo* m_typeInfo = nullptr;           // one reference
+    CkvQtCustomTypeInfo* m_customTypeInfo = nullptr;  // the same object
     CkvQtBaseObjectManager* m_manager = nullptr;  // one reference
 };
 

@@ -8,6 +8,9 @@
 
 #include <new>
 
+#include "BaseOV/ModuleHold.h"
+#include "HelperUtilities.h"
+#include "ObjectThread.h"
 #include "events/EventsNotifier.h"
 
 namespace {
@@ -101,7 +104,8 @@ STDMETHODIMP CkvQtBaseObjectManager::GetTypeInfo(QObject* object, ITypeInfo** ou
 {
     if (!out) return E_POINTER;
     *out = nullptr;
-    if (!object) return E_INVALIDARG;
+    const BaseOV::CallInFlight running;
+    if (!IsLiveObject(object)) return E_INVALIDARG;
     // Names that cannot be allocated throw; nothing may leave through COM.
     try {
         CkvQtObjectExposer* exposer = GetExposer(object);
@@ -116,8 +120,11 @@ STDMETHODIMP CkvQtBaseObjectManager::GetTypeInfo(QObject* object, ITypeInfo** ou
 
 CkvQtObjectExposer* CkvQtBaseObjectManager::GetExposer(QObject* object)
 {
-    const QMetaObject* metaObject = object->metaObject();
-    if (!metaObject) return nullptr;
+    // The host may give any pointer: the object is asked for its class only
+    // on its own thread, once it is known to be a live object.
+    const QMetaObject* metaObject = nullptr;
+    auto ask = [&metaObject](QObject* o) { metaObject = o->metaObject(); };
+    if (FAILED(RunOnObjectThread(object, ask)) || !metaObject) return nullptr;
     const int position = FindExposerIndex(metaObject->className());
     if (position >= 0) return m_exposers[size_t(position)];
     CreateExposerChain(metaObject);

@@ -6,10 +6,12 @@
 #include <atlcom.h>
 #include <winplat/dllmain.h>
 
+#include "BaseOV/ModuleHold.h"
 #include "BaseOV/ModuleIntf.h"
 #include "ObjectManager.h"
 #include "events/EventsNotifier.h"
 #include "Quellmar/ModuleStartup.h"
+#include "Quellmar/WindowThreadExecutor.h"
 #include "kvQtProxyInterfaces.h"
 
 class CkvQtProxyModuleIntf : public CComObjectRootEx<CComMultiThreadModelNoCS>,
@@ -73,8 +75,17 @@ BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID)
     case DLL_PROCESS_ATTACH:
         if (Quellmar::InitModule(instance, reason) < 0) return FALSE;
         // A lock of the class library that could not be made at load.
-        return CAtlBaseModule::m_bInitFailed ? FALSE : TRUE;
+        if (CAtlBaseModule::m_bInitFailed) return FALSE;
+        BaseOV::SetModuleHoldActive(true);
+        return TRUE;
     case DLL_PROCESS_DETACH: {
+        BaseOV::SetModuleHoldActive(false);
+        // Host calls still running here are a host error, but a real one:
+        // they get as long as the registry gives its objects.
+        BaseOV::WaitForCallsInFlight(1000, [] {
+            // A call may be waiting for this very thread.
+            Quellmar::TheWindowThreadExecutor().RunPendingRequests(GetCurrentThreadId());
+        });
         {
             CComCritSecLock<CComAutoCriticalSection> lock(BaseOV::GetModuleLock());
             if (g_module) {

@@ -9,8 +9,10 @@
 
 #include <string>
 
+#include "BaseOV/ModuleHold.h"
 #include "HelperUtilities.h"
 #include "ObjectManager.h"
+#include "ObjectThread.h"
 
 namespace {
 
@@ -37,12 +39,51 @@ HRESULT CkvQtCustomTypeInfo::Setup(CkvQtCustomTypeInfo* typeInfo, CkvQtBaseObjec
 
 void CkvQtCustomTypeInfo::FinalRelease()
 {
+    // The base's clear releases the superclasses; those references are the host's no more.
+    for (CkvQtCustomTypeInfo* super : m_ownSuperclasses) super->MarkOwnReference(-1);
+    m_ownSuperclasses.clear();
     m_description.reset();
     if (m_manager) {
         m_manager->Release();
         m_manager = nullptr;
     }
     CCustomTypeInfo::FinalRelease();
+}
+
+ULONG CkvQtCustomTypeInfo::InternalAddRef()
+{
+    const ULONG count = CCustomTypeInfo::InternalAddRef();
+    UpdateModuleHold();
+    return count;
+}
+
+ULONG CkvQtCustomTypeInfo::InternalRelease()
+{
+    const ULONG count = CCustomTypeInfo::InternalRelease();
+    UpdateModuleHold();
+    return count;
+}
+
+void CkvQtCustomTypeInfo::MarkOwnReference(int delta)
+{
+    {
+        std::lock_guard<std::mutex> guard(m_holdLock);
+        m_ownReferences += delta;
+    }
+    UpdateModuleHold();
+}
+
+void CkvQtCustomTypeInfo::UpdateModuleHold()
+{
+    std::lock_guard<std::mutex> guard(m_holdLock);
+    const LONG count = LONG(__atomic_load_n(&m_dwRef, __ATOMIC_SEQ_CST));
+    const bool held = count != LONG(_ATL_DESTROYING_REF) && count - m_ownReferences > 0;
+    if (held == m_holdsModule) return;
+    m_holdsModule = held;
+    if (held)
+        BaseOV::AddModuleHold();
+    else
+        BaseOV::ReleaseModuleHold();
 }
 
 HRESULT CkvQtCustomTypeInfo::AddPropertyGet(LPCWSTR name, VARTYPE vt, MEMBERID* id, int* index)
@@ -89,6 +130,11 @@ HRESULT CkvQtCustomTypeInfo::BuildTables()
         hr = m_manager->ExposerAt(position)->GetTypeInfo(&super);
         if (FAILED(hr)) return hr;
         hr = AddImplementedType(super);
+        if (SUCCEEDED(hr)) {
+            CkvQtCustomTypeInfo* own = m_manager->ExposerAt(position)->CachedTypeInfo();
+            own->MarkOwnReference(+1);
+            m_ownSuperclasses.push_back(own);
+        }
         super->Release();
         if (FAILED(hr)) return hr;
     }
@@ -110,6 +156,7 @@ HRESULT CkvQtCustomTypeInfo::BuildTables()
 
 HRESULT CkvQtCustomTypeInfo::InvokeMethod(void* instance, int funcIndex, DISPPARAMS* params, VARIANT* result)
 {
+    const BaseOV::CallInFlight running;
     const auto found = m_funcToMember.find(funcIndex);
     if (found == m_funcToMember.end() || !m_exposer) return DISP_E_MEMBERNOTFOUND;
     return m_exposer->InvokeMember(found->second, static_cast<IUnknown*>(instance), params, result);
@@ -122,6 +169,7 @@ HRESULT CkvQtCustomTypeInfo::PutProperty(void* instance, int funcIndex, DISPPARA
 
 HRESULT CkvQtCustomTypeInfo::GetProperty(void* instance, int funcIndex, DISPPARAMS* params, VARIANT* result)
 {
+    const BaseOV::CallInFlight running;
     if (funcIndex != m_className.index && funcIndex != m_index.index && funcIndex != m_text.index)
         return InvokeMethod(instance, funcIndex, params, result);
     if (!instance || !m_manager) return E_INVALIDARG;
@@ -132,7 +180,7 @@ HRESULT CkvQtCustomTypeInfo::GetProperty(void* instance, int funcIndex, DISPPARA
     if (FAILED(hr) || !accessor) return FAILED(hr) ? hr : E_NOINTERFACE;
     void* object = nullptr;
     hr = accessor->GetInstance(&object);
-    if (SUCCEEDED(hr) && IsQObjectPointer(object) == VARIANT_FALSE) hr = E_INVALIDARG;
+    if (SUCCEEDED(hr) && !IsLiveObject(object)) hr = E_INVALIDARG;
     if (SUCCEEDED(hr)) {
         ::VariantClear(result);
         if (funcIndex == m_className.index) {

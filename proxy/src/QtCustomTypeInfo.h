@@ -6,7 +6,9 @@
 #include <windows.h>
 
 #include <memory>
+#include <mutex>
 #include <unordered_map>
+#include <vector>
 
 #include "Exposers.h"
 #include "Quellmar/CustomTypeInfo.h"
@@ -24,6 +26,13 @@ public:
     static HRESULT Setup(CkvQtCustomTypeInfo* typeInfo, CkvQtBaseObjectManager* manager, CkvQtObjectExposer* exposer,
                          Quellmar::CStubManager* registry, IUnknown* threadSafeWrapper);
     void FinalRelease();
+
+    // References the host holds keep the plug-in mapped; those the proxy
+    // keeps itself (the exposer's cache, a subclass's implemented type) are
+    // marked as its own and do not.
+    ULONG InternalAddRef();
+    ULONG InternalRelease();
+    void MarkOwnReference(int delta);
 
     HRESULT AddPropertyGet(LPCWSTR name, VARTYPE vt, MEMBERID* id, int* index);
 
@@ -95,4 +104,10 @@ private:
     IdentificationProperty m_className;
     IdentificationProperty m_index;
     IdentificationProperty m_text;
+
+    void UpdateModuleHold();
+    std::mutex m_holdLock;
+    long m_ownReferences = 0;
+    bool m_holdsModule = false;
+    std::vector<CkvQtCustomTypeInfo*> m_ownSuperclasses;  // marked in their counts
 };

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "kvQtProxyInterfaces.h"
+#include "type_info_stub.h"
 
 namespace hostfake {
 
@@ -83,6 +84,45 @@ public:
     {
         return E_NOTIMPL;
     }
+};
+
+// The type information of one exposer level: only its name is asked for.
+class FakeLevelTypeInfo : public TypeInfoStub<ComFake<ITypeInfo>>
+{
+public:
+    explicit FakeLevelTypeInfo(std::u16string name) : name(std::move(name)) {}
+    STDMETHODIMP GetDocumentation(MEMBERID id, BSTR* n, BSTR*, DWORD*, BSTR*) override
+    {
+        if (id != MEMBERID_NIL) return TYPE_E_ELEMENTNOTFOUND;
+        if (n) *n = SysAllocString(name.c_str());
+        return S_OK;
+    }
+    std::u16string name;
+};
+
+// An exposer of the wrappers plug-in as the proxy sees it: yields an
+// instance, and its one level names the instance's class ("Iwrp_QString").
+class FakeInstanceProxy : public ComFake<IDispatch, IkvInstanceProxy>
+{
+public:
+    FakeInstanceProxy(void* instance, const char16_t* level) : instance(instance), level(new FakeLevelTypeInfo(level)) {}
+    ~FakeInstanceProxy() override { level->Release(); }
+    STDMETHODIMP GetInstance(void** out) override { return *out = instance, S_OK; }
+    STDMETHODIMP GetTypeInfoCount(UINT* n) override { return *n = 1, S_OK; }
+    STDMETHODIMP GetTypeInfo(UINT k, LCID, ITypeInfo** out) override
+    {
+        if (k != 0) return DISP_E_BADINDEX;
+        level->AddRef();
+        *out = level;
+        return S_OK;
+    }
+    STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
+    STDMETHODIMP Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override
+    {
+        return E_NOTIMPL;
+    }
+    void* instance;
+    FakeLevelTypeInfo* level;
 };
 
 // The host's wrapper factory. A copy of the value it is handed is recorded;

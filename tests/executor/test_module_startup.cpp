@@ -272,7 +272,9 @@ TEST(ModuleStartup, ModuleVersionOfTheSystemLibrary)
     EXPECT_EQ(minor, 1);
     EXPECT_EQ(build, 7601);
     EXPECT_EQ(Quellmar::GetModuleVersion(kernel, nullptr, nullptr, nullptr, nullptr), S_OK);
-    // A module without version information.
+    // A module without version information, also when no step leaves an error code.
+    EXPECT_TRUE(FAILED(Quellmar::GetModuleVersion(GetModuleHandleW(nullptr), &major, nullptr, nullptr, nullptr)));
+    SetLastError(0);
     EXPECT_TRUE(FAILED(Quellmar::GetModuleVersion(GetModuleHandleW(nullptr), &major, nullptr, nullptr, nullptr)));
 }
 
@@ -295,7 +297,8 @@ TEST(ModuleStartup, LastErrorTextAndException)
     } cases[] = {
         {ERROR_FILE_NOT_FOUND, HRESULT(0x80070002)},
         {ERROR_ACCESS_DENIED, HRESULT(0x80070005)},
-        {0, S_OK},  // not positive: passed on unchanged
+        {DWORD(E_OUTOFMEMORY), E_OUTOFMEMORY},  // not positive: passed on unchanged
+        {0, E_FAIL},                            // no code: still a failure
     };
     for (const auto& c : cases) {
         SetLastError(c.error);

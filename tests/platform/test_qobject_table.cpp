@@ -18,8 +18,8 @@ TEST(QObjectTable, FollowsConstructionAndDestruction)
     const void* parentAddress = parent.get();
     const void* childAddress = child;
     parent.reset();  // deletes the child too
-    EXPECT_NE(winplat_QObjectState(parentAddress), WINPLAT_QOBJECT_LIVE);
-    EXPECT_NE(winplat_QObjectState(childAddress), WINPLAT_QOBJECT_LIVE);
+    EXPECT_EQ(winplat_QObjectState(parentAddress), WINPLAT_QOBJECT_GONE) << "not left to a probe of freed memory";
+    EXPECT_EQ(winplat_QObjectState(childAddress), WINPLAT_QOBJECT_GONE);
 }
 
 TEST(QObjectTable, NullAndForeignMemory)

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "host_fakes.h"
+#include "plugin_unload.h"
 #include "kvQtProxyInterfaces.h"
 
 class ProxyPlugin
@@ -23,9 +24,10 @@ public:
     }
     ~ProxyPlugin() { Unload(); }
 
+    // dlclose, and the plug-in gone when this returns unless something still holds it.
     void Unload()
     {
-        if (handle) dlclose(handle);
+        if (handle) hostfake::CloseAndWaitUnmapped(handle, KVQT_PROXY_PLUGIN);
         handle = nullptr;
         getModuleIntf = nullptr;
     }

@@ -1,6 +1,9 @@
 // The plug-in's export, its module object and the unload listeners.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <string>
+
 #include "host_fakes.h"
 #include "proxy_plugin.h"
 
@@ -145,4 +148,18 @@ TEST(ProxyModule, ListenersChangingTheListsDoNotChangeTheRoundInProgress)
     EXPECT_EQ(victim->refs, 1);
     EXPECT_EQ(newcomer->refs, 1) << "released with the module object";
     for (auto* l : {victim, newcomer, static_cast<FakeUnloadListener*>(meddler)}) l->Release();
+}
+
+// The base library is in the plug-in whole, with the modules that nothing in
+// the plug-in calls (their names stand in its symbol table).
+TEST(ProxyModule, CarriesTheWholeBaseLibrary)
+{
+    std::ifstream in(KVQT_PROXY_PLUGIN, std::ios::binary | std::ios::ate);
+    std::string image(size_t(in.tellg()), '\0');
+    in.seekg(0);
+    in.read(&image[0], std::streamsize(image.size()));
+    ASSERT_FALSE(image.empty());
+    for (const char* name : {"MessageFilterScope", "ReportFatalError", "GetHtmlElementName", "PublishWindowText",
+                             "MaskUrlParameters", "MemoryStream", "WindowThreadExecutor"})
+        EXPECT_NE(image.find(name), std::string::npos) << name;
 }

@@ -78,22 +78,6 @@ VARIANT Text(const char16_t* s)
     return x;
 }
 
-// IDispatch of the wrappers plug-in: yields a Qt instance.
-class FakeInstanceProxy : public hostfake::ComFake<IDispatch, IkvInstanceProxy>
-{
-public:
-    explicit FakeInstanceProxy(void* instance) : instance(instance) {}
-    STDMETHODIMP GetInstance(void** out) override { return *out = instance, S_OK; }
-    STDMETHODIMP GetTypeInfoCount(UINT* n) override { return *n = 0, S_OK; }
-    STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-    STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
-    STDMETHODIMP Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override
-    {
-        return E_NOTIMPL;
-    }
-    void* instance;
-};
-
 class TypeInfoTest : public ::testing::Test
 {
 protected:
@@ -357,7 +341,7 @@ TEST_F(TypeInfoTest, MethodCalls)
     int emitted = -1;
     QObject::connect(&object, &SampleObject::changed, [&emitted](int v) { emitted = v; });
     QString text = QStringLiteral("hello");
-    auto* textArg = new FakeInstanceProxy(&text);
+    auto* textArg = new hostfake::FakeInstanceProxy(&text, u"Iwrp_QString");
 
     VARIANT result;
     VariantInit(&result);

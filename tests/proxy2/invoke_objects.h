@@ -13,6 +13,8 @@ public:
     QWidget* buddyWidget = nullptr;
     QWidget* taken = nullptr;
     int takeCalls = 0;
+    QObject* watched = nullptr;
+    int watchCalls = 0;
     QString text;
     int textCalls = 0;
     int pokes = 0;
@@ -32,4 +34,9 @@ public slots:
         ++textCalls;
     }
     void poke() { ++pokes; }
+    void watch(QObject* o)
+    {
+        watched = o;
+        ++watchCalls;
+    }
 };

@@ -65,22 +65,6 @@ inline VARIANT Dispatch(IDispatch* d)
     return x;
 }
 
-// An exposer of the wrappers plug-in as the proxy sees it: yields an instance.
-class FakeInstanceProxy : public hostfake::ComFake<IDispatch, IkvInstanceProxy>
-{
-public:
-    explicit FakeInstanceProxy(void* instance) : instance(instance) {}
-    STDMETHODIMP GetInstance(void** out) override { return *out = instance, S_OK; }
-    STDMETHODIMP GetTypeInfoCount(UINT* n) override { return *n = 0, S_OK; }
-    STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-    STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
-    STDMETHODIMP Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override
-    {
-        return E_NOTIMPL;
-    }
-    void* instance;
-};
-
 // Processes the GUI thread's events until `done` holds or `ms` elapse.
 inline bool PumpUntil(const std::function<bool()>& done, int ms = 10000)
 {

@@ -1,15 +1,18 @@
 // Methods and properties of Qt objects called through their type information.
 #include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStackedWidget>
 
 #include "invoke_objects.h"
 #include "proxy2_fixture.h"
+#include "wrappers_plugin.h"
 
 using hostfake::FakeInstance;
 using proxy2::Bool;
 using proxy2::Dispatch;
-using proxy2::FakeInstanceProxy;
 using proxy2::Int;
 using proxy2::Text;
 using proxy2::Utf8;
@@ -86,29 +89,41 @@ TEST_F(InvokeTest, ResultsByKind)
     EXPECT_EQ(factory().calls[0].value.value<void*>(), static_cast<void*>(&buddy));
 }
 
+// Exposers of the wrappers plug-in itself: a widget's exposer yields the widget.
 TEST_F(InvokeTest, ObjectArguments)
 {
     CallTarget target;
     QWidget widget;
-    QWidget* slot = &widget;  // a pointer-typed wrapper yields the slot holding the pointer
     QString text = QStringLiteral("from a wrapper");
-    auto* pointerWrapper = new FakeInstanceProxy(&slot);
-    auto* textWrapper = new FakeInstanceProxy(&text);
+    QLatin1Char letter('x');
+    QByteArray bytes("bytes");
+    CComPtr<IDispatch> widgetArg, textArg, letterArg, bytesArg;
+    widgetArg.Attach(proxy2::Expose(u"QWidget", &widget));
+    textArg.Attach(proxy2::Expose(u"QString", &text));
+    letterArg.Attach(proxy2::Expose(u"QLatin1Char", &letter));
+    bytesArg.Attach(proxy2::Expose(u"QByteArray", &bytes));
+    ASSERT_TRUE(widgetArg && textArg && letterArg && bytesArg);
     auto* notAWrapper = new hostfake::FakeWrapper;
     VARIANT result;
     VariantInit(&result);
 
-    ASSERT_EQ(Call(&target, u"take", DISPATCH_METHOD, {Dispatch(pointerWrapper)}, &result), S_OK);
-    EXPECT_EQ(target.taken, &widget);
+    ASSERT_EQ(Call(&target, u"take", DISPATCH_METHOD, {Dispatch(widgetArg)}, &result), S_OK);
+    EXPECT_EQ(target.taken, &widget) << "the widget, not what lies at its address";
+    ASSERT_EQ(Call(&target, u"watch", DISPATCH_METHOD, {Dispatch(widgetArg)}, &result), S_OK);
+    EXPECT_EQ(target.watched, &widget) << "a widget is a QObject";
     ASSERT_EQ(Call(&target, u"take", DISPATCH_METHOD, {Dispatch(nullptr)}, &result), S_OK)
         << "a null object is a null pointer";
     EXPECT_EQ(target.taken, nullptr);
     EXPECT_EQ(target.takeCalls, 2);
 
-    ASSERT_EQ(Call(&target, u"setText", DISPATCH_METHOD, {Dispatch(textWrapper)}, &result), S_OK);
+    ASSERT_EQ(Call(&target, u"setText", DISPATCH_METHOD, {Dispatch(textArg)}, &result), S_OK);
     EXPECT_EQ(target.text, text);
 
-    // What Qt would read through: refused before the call.
+    // What Qt would read as something it is not: refused before the call.
+    QWidget* gone = new QWidget;
+    CComPtr<IDispatch> goneArg;
+    goneArg.Attach(proxy2::Expose(u"QWidget", gone));
+    delete gone;
     struct Refused {
         const char* what;
         const char16_t* method;
@@ -118,6 +133,12 @@ TEST_F(InvokeTest, ObjectArguments)
         {"object without an instance", u"setText", Dispatch(notAWrapper)},
         {"object without an instance for a pointer", u"take", Dispatch(notAWrapper)},
         {"a plain value for an object", u"setText", Int(3)},
+        {"a QLatin1Char for a QString", u"setText", Dispatch(letterArg)},
+        {"a QByteArray for a QString", u"setText", Dispatch(bytesArg)},
+        {"a QWidget for a QString", u"setText", Dispatch(widgetArg)},
+        {"a QString for a QWidget*", u"take", Dispatch(textArg)},
+        {"a QString for a QObject*", u"watch", Dispatch(textArg)},
+        {"a deleted widget", u"take", Dispatch(goneArg)},
     };
     for (Refused& r : refused) {
         SCOPED_TRACE(r.what);
@@ -125,10 +146,44 @@ TEST_F(InvokeTest, ObjectArguments)
     }
     EXPECT_EQ(target.textCalls, 1);
     EXPECT_EQ(target.takeCalls, 2);
-
-    pointerWrapper->Release();
-    textWrapper->Release();
+    EXPECT_EQ(target.watchCalls, 1);
     notAWrapper->Release();
+}
+
+TEST_F(InvokeTest, ObjectArgumentsReachQtAsTheirClasses)
+{
+    QStackedWidget stack;
+    auto* first = new QWidget;
+    auto* second = new QWidget;
+    stack.addWidget(first);
+    stack.addWidget(second);
+    QLineEdit edit;
+    QListWidget list;
+    list.addItems({QStringLiteral("a"), QStringLiteral("b")});
+    QString text = QStringLiteral("typed");
+    QLatin1Char letter('x');
+    QModelIndex row = list.model()->index(1, 0);
+    CComPtr<IDispatch> secondArg, textArg, letterArg, rowArg;
+    secondArg.Attach(proxy2::Expose(u"QWidget", second));
+    textArg.Attach(proxy2::Expose(u"QString", &text));
+    letterArg.Attach(proxy2::Expose(u"QLatin1Char", &letter));
+    rowArg.Attach(proxy2::Expose(u"QModelIndex", &row));
+    ASSERT_TRUE(secondArg && textArg && letterArg && rowArg);
+    VARIANT result;
+    VariantInit(&result);
+
+    ASSERT_EQ(Call(&stack, u"setCurrentWidget", DISPATCH_METHOD, {Dispatch(secondArg)}, &result), S_OK);
+    EXPECT_EQ(stack.currentWidget(), second);
+
+    EXPECT_EQ(Call(&edit, u"text", DISPATCH_PROPERTYPUT, {Dispatch(letterArg)}, nullptr), DISP_E_TYPEMISMATCH);
+    EXPECT_TRUE(edit.text().isEmpty());
+    ASSERT_EQ(Call(&edit, u"text", DISPATCH_PROPERTYPUT, {Dispatch(textArg)}, nullptr), S_OK);
+    EXPECT_EQ(edit.text(), text);
+
+    EXPECT_EQ(Call(&list, u"setCurrentIndex", DISPATCH_METHOD, {Dispatch(textArg)}, &result), DISP_E_TYPEMISMATCH);
+    EXPECT_EQ(list.currentRow(), -1);
+    ASSERT_EQ(Call(&list, u"setCurrentIndex", DISPATCH_METHOD, {Dispatch(rowArg)}, &result), S_OK);
+    EXPECT_EQ(list.currentRow(), 1);
 }
 
 TEST_F(InvokeTest, HostObjectsThatGiveNoLiveObjectFail)

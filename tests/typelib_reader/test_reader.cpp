@@ -3,6 +3,10 @@
 
 #include <libloaderapi.h>
 
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+
 using namespace tlbtest;
 
 namespace {
@@ -353,6 +357,24 @@ TEST(LoadTypeLibErrors, RejectsWhatIsNoLibrary)
     EXPECT_EQ(LoadTypeLib(Wide(FixturePath("does-not-exist.tlb")).c_str(), &lib), TYPE_E_CANTLOADLIBRARY);
     EXPECT_EQ(LoadTypeLib(Wide(FixturePath("fixture.idl")).c_str(), &lib), TYPE_E_UNSUPFORMAT);
     EXPECT_EQ(lib, nullptr);
+}
+
+// A header whose system kind lies outside the enumeration is refused before
+// it is taken as one.
+TEST(LoadTypeLibErrors, RejectsAnUnknownSystemKind)
+{
+    std::ifstream in(FixturePath("fixture.tlb"), std::ios::binary);
+    std::string image((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(image.size(), 0x20u);
+    const std::string path = ::testing::TempDir() + "syskind.tlb";
+    for (const unsigned char kind : {0x9, 0xF}) {
+        image[0x14] = char((image[0x14] & 0xF0) | kind);
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << image;
+        ITypeLib* lib = nullptr;
+        EXPECT_EQ(LoadTypeLib(Wide(path).c_str(), &lib), TYPE_E_UNSUPFORMAT) << int(kind);
+        EXPECT_EQ(lib, nullptr);
+    }
+    std::remove(path.c_str());
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "BaseWrapperExposer.h"
 #include "StaticWrappersManager.h"
 #include "WrapperFactory.h"
+#include "type_info_stub.h"
 
 namespace framefake {
 
@@ -37,7 +38,7 @@ public:
 };
 
 // The type information of one level: knows a set of names, nothing else.
-class FakeTypeInfo : public Counted<ITypeInfo>
+class FakeTypeInfo : public hostfake::TypeInfoStub<Counted<ITypeInfo>>
 {
 public:
     explicit FakeTypeInfo(std::map<std::u16string, DISPID> names) : names(std::move(names)) {}
@@ -60,27 +61,6 @@ public:
         for (UINT i = 1; i < cNames; ++i) pMemId[i] = DISPID(100 + i);  // named arguments
         return S_OK;
     }
-    STDMETHODIMP GetTypeAttr(TYPEATTR**) override { return E_NOTIMPL; }
-    STDMETHODIMP GetTypeComp(ITypeComp**) override { return E_NOTIMPL; }
-    STDMETHODIMP GetFuncDesc(UINT, FUNCDESC**) override { return E_NOTIMPL; }
-    STDMETHODIMP GetVarDesc(UINT, VARDESC**) override { return E_NOTIMPL; }
-    STDMETHODIMP GetNames(MEMBERID, BSTR*, UINT, UINT*) override { return E_NOTIMPL; }
-    STDMETHODIMP GetRefTypeOfImplType(UINT, HREFTYPE*) override { return E_NOTIMPL; }
-    STDMETHODIMP GetImplTypeFlags(UINT, INT*) override { return E_NOTIMPL; }
-    STDMETHODIMP Invoke(PVOID, MEMBERID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override
-    {
-        return E_NOTIMPL;
-    }
-    STDMETHODIMP GetDocumentation(MEMBERID, BSTR*, BSTR*, DWORD*, BSTR*) override { return E_NOTIMPL; }
-    STDMETHODIMP GetDllEntry(MEMBERID, INVOKEKIND, BSTR*, BSTR*, WORD*) override { return E_NOTIMPL; }
-    STDMETHODIMP GetRefTypeInfo(HREFTYPE, ITypeInfo**) override { return E_NOTIMPL; }
-    STDMETHODIMP AddressOfMember(MEMBERID, INVOKEKIND, PVOID*) override { return E_NOTIMPL; }
-    STDMETHODIMP CreateInstance(IUnknown*, REFIID, PVOID*) override { return E_NOTIMPL; }
-    STDMETHODIMP GetMops(MEMBERID, BSTR*) override { return E_NOTIMPL; }
-    STDMETHODIMP GetContainingTypeLib(ITypeLib**, UINT*) override { return E_NOTIMPL; }
-    void STDMETHODCALLTYPE ReleaseTypeAttr(TYPEATTR*) override {}
-    void STDMETHODCALLTYPE ReleaseFuncDesc(FUNCDESC*) override {}
-    void STDMETHODCALLTYPE ReleaseVarDesc(VARDESC*) override {}
 
     std::map<std::u16string, DISPID> names;
     std::atomic<int> nameRequests{0};
@@ -135,7 +115,7 @@ public:
     std::map<DISPID, HRESULT> known;
     std::map<DISPID, HRESULT> scripted;  // answers that override everything
     HRESULT typeInfoResult = S_OK;
-    LCID lastTypeInfoLcid = 0xFFFF;
+    std::atomic<LCID> lastTypeInfoLcid{0xFFFF};  // written by every thread that asks
     std::atomic<int> invokes{0};
 };
 

@@ -76,7 +76,7 @@ TEST_F(ExposerTest, NamesResolveInChainOrder)
         for (size_t k = 0; k < levels.size(); ++k)
             EXPECT_EQ(levels[k]->typeInfo->nameRequests.load(), row.typeInfosAsked[k]) << "level " << k;
     }
-    EXPECT_EQ(levels[0]->lastTypeInfoLcid, 0u) << "levels are asked with locale 0";
+    EXPECT_EQ(levels[0]->lastTypeInfoLcid.load(), 0u) << "levels are asked with locale 0";
 }
 
 TEST_F(ExposerTest, ResolvedNameSendsItsDispidStraightToItsLevel)

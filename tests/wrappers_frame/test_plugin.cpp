@@ -7,16 +7,16 @@
 
 #include <atlbase.h>
 
+#include <chrono>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "BaseOV/ModuleIntf.h"
 #include "kvQtWrappersInterfaces.h"
+#include "plugin_unload.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
 
 namespace {
 
@@ -35,9 +35,10 @@ public:
         getModuleIntf = reinterpret_cast<PFN_GetModuleIntf>(dlsym(handle, "GetModuleIntf"));
     }
     ~Plugin() { Unload(); }
+    // dlclose, and the plug-in gone when this returns unless something still holds it.
     void Unload()
     {
-        if (handle) dlclose(handle);
+        if (handle) hostfake::CloseAndWaitUnmapped(handle, path);
         handle = nullptr;
         getModuleIntf = nullptr;
     }
@@ -198,54 +199,55 @@ TEST(WrappersPlugin, UnloadWithoutModuleObjectIsQuiet)
 }
 
 // The fixture plug-in's factory maps every name to a fake exposer without levels.
-TEST(WrappersPluginExit, HeldExposerIsDisconnectedAfterTheDetachWithinTheBudget)
+// An exposer the host still holds keeps the plug-in mapped past the host's
+// unload; when it goes, the plug-in unloads and the exit steps find nothing
+// left to wait for.
+TEST(WrappersPluginExit, HeldExposerKeepsThePluginUntilItIsReleased)
 {
     DisconnectPasses passes;
     std::vector<std::string> log;
     auto* listener = new Listener(&log, "a", &passes.count);
     int widget = 0;
-    {
-        Plugin plugin(KVQT_WRAPPERS_FIXTURE);
-        CComPtr<IWrappersModule> module = plugin.Module<IWrappersModule>();
-        ASSERT_TRUE(module);
-        CComPtr<IovModuleIntf> listeners;
-        ASSERT_EQ(module->QueryInterface(__uuidof(IovModuleIntf), reinterpret_cast<void**>(&listeners)), S_OK);
-        ASSERT_EQ(listeners->AddUnloadListener(listener), S_OK);
-        CComPtr<IUnknown> unknown;
-        ASSERT_EQ(module->CreateWrappersManager(&unknown), S_OK);
-        CComPtr<IWrappersManager> manager;
-        ASSERT_EQ(unknown->QueryInterface(__uuidof(IWrappersManager), reinterpret_cast<void**>(&manager)), S_OK);
+    Plugin plugin(KVQT_WRAPPERS_FIXTURE);
+    CComPtr<IWrappersModule> module = plugin.Module<IWrappersModule>();
+    ASSERT_TRUE(module);
+    CComPtr<IovModuleIntf> listeners;
+    ASSERT_EQ(module->QueryInterface(__uuidof(IovModuleIntf), reinterpret_cast<void**>(&listeners)), S_OK);
+    ASSERT_EQ(listeners->AddUnloadListener(listener), S_OK);
+    CComPtr<IUnknown> unknown;
+    ASSERT_EQ(module->CreateWrappersManager(&unknown), S_OK);
+    CComPtr<IWrappersManager> manager;
+    ASSERT_EQ(unknown->QueryInterface(__uuidof(IWrappersManager), reinterpret_cast<void**>(&manager)), S_OK);
+    CComPtr<IDispatch> kept;
+    ASSERT_EQ(manager->CreateWrapperByTypeName(u"QWidget", &widget, &kept), S_OK);
+    // A released exposer holds nothing.
+    CComPtr<IDispatch> released;
+    ASSERT_EQ(manager->CreateWrapperByTypeName(u"QRect", nullptr, &released), S_OK);
+    released.Release();
+    manager.Release();
+    unknown.Release();
+    listeners.Release();
+    module.Release();
 
-        // The host keeps this exposer past the unload; its memory goes with the
-        // process, as it would in the host.
-        IDispatch* kept = nullptr;
-        {
-#if defined(__SANITIZE_ADDRESS__)
-            __lsan::ScopedDisabler leaked;
-#endif
-            ASSERT_EQ(manager->CreateWrapperByTypeName(u"QWidget", &widget, &kept), S_OK);
-        }
-        CComPtr<IkvInstanceProxy> proxy;
-        ASSERT_EQ(kept->QueryInterface(__uuidof(IkvInstanceProxy), reinterpret_cast<void**>(&proxy)), S_OK);
-        void* instance = nullptr;
-        EXPECT_EQ(proxy->GetInstance(&instance), S_OK);
-        EXPECT_EQ(instance, &widget);
-        // A released exposer leaves nothing to wait for.
-        CComPtr<IDispatch> released;
-        ASSERT_EQ(manager->CreateWrapperByTypeName(u"QRect", nullptr, &released), S_OK);
-        released.Release();
+    dlclose(plugin.handle);  // the host unloads early
+    plugin.handle = nullptr;
+    EXPECT_FALSE(hostfake::IsUnmapped(KVQT_WRAPPERS_FIXTURE));
+    CComPtr<IkvInstanceProxy> proxy;
+    ASSERT_EQ(kept->QueryInterface(__uuidof(IkvInstanceProxy), reinterpret_cast<void**>(&proxy)), S_OK);
+    void* instance = nullptr;
+    EXPECT_EQ(proxy->GetInstance(&instance), S_OK) << "still working";
+    EXPECT_EQ(instance, &widget);
+    EXPECT_TRUE(log.empty()) << "no detach while the host holds an exposer";
 
-        proxy.Release();
-        manager.Release();
-        unknown.Release();
-        listeners.Release();
-        module.Release();
-        plugin.Unload();
-    }
+    proxy.Release();
+    kept.Release();
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!hostfake::IsUnmapped(KVQT_WRAPPERS_FIXTURE) && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_TRUE(hostfake::IsUnmapped(KVQT_WRAPPERS_FIXTURE));
+    EXPECT_EQ(log.size(), 1u) << "told at the unload that followed";
     EXPECT_EQ(listener->passesWhenTold, 0) << "listeners hear of the unload before any disconnection";
-    const int budget = 1000 / 50;  // the registry's wait, at 50 ms a cycle
-    EXPECT_GE(passes.count, 2) << "the exit pass and the wait";
-    EXPECT_LE(passes.count, budget + 2) << "one wait, not a second one in the registry's final release";
+    EXPECT_EQ(passes.count, 1) << "only the exit pass: nothing was left to wait for";
     EXPECT_EQ(listener->Release(), 0u);
 }
 

@@ -117,9 +117,11 @@ Result Call(IDispatch* d, const char* name, std::initializer_list<VARIANT> args)
         SysFreeString(excep.bstrHelpFile);
     }
     // Heap copies live as long as their exposers' users decide; here, the run.
+#if defined(__SANITIZE_ADDRESS__)
     if (IDispatch* result = out.Dispatch()) {
         if (void* instance = InstanceOf(result)) __lsan_ignore_object(instance);
     }
+#endif
     return out;
 }
 

@@ -240,5 +240,7 @@ TEST(LeakCheck, AValueWhoseExposerCannotBeMadeIsFreed)
     EXPECT_EQ(text, "abcdef");
     SetNotificator(nullptr);
     EXPECT_EQ(notificator.requests, 3);
+#if defined(__SANITIZE_ADDRESS__)
     EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0);
+#endif
 }

@@ -3,11 +3,13 @@
 #include <atlbase.h>
 #include <winplat/dllmain.h>
 
+#include "BaseOV/ModuleHold.h"
 #include "Quellmar/ModuleStartup.h"
 #include "WrappersModule.h"
 #include "WrappersModuleState.h"
 
-class CQtWrappersModule : public CAtlDllModuleT<CQtWrappersModule>
+// Its live objects keep the plug-in mapped, even past the host's unload.
+class CQtWrappersModule : public BaseOV::CHeldDllModuleT<CQtWrappersModule>
 {
 };
 
@@ -27,8 +29,11 @@ BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved)
         // The shared file-name helper reads the handle from here; reason 0
         // stores it without publishing a product path, which this plug-in never does.
         Quellmar::InitModule(instance, 0);
-        return _AtlModule.DllMain(reason, reserved);
+        if (!_AtlModule.DllMain(reason, reserved)) return FALSE;
+        BaseOV::SetModuleHoldActive(true);
+        return TRUE;
     case DLL_PROCESS_DETACH:
+        BaseOV::SetModuleHoldActive(false);
         // Exposers still held are dealt with by the registry's exit step, after this.
         DetachWrappersModule();
         return TRUE;

@@ -1,0 +1,105 @@
+#include "ObjectThread.h"
+
+#include <QCoreApplication>
+#include <QObject>
+#include <QThread>
+
+#include <winplat/qobjects.h>
+
+#include "HelperUtilities.h"
+
+namespace {
+
+// An object's private data, where Qt marks a destructor that has begun.
+class DataPeek : public QObject
+{
+public:
+    static bool Destroying(QObject* o)
+    {
+        auto member = &DataPeek::d_ptr;
+        return (o->*member)->wasDeleted;
+    }
+};
+
+enum class Outcome { kNotRun, kGone, kElsewhere, kRan, kThrew };
+
+struct StepRequest {
+    void* object;
+    ObjectStep step;
+    void* data;
+    Outcome outcome = Outcome::kNotRun;
+    QThread* owner = nullptr;
+};
+
+void RunStep(StepRequest* request, QObject* object)
+{
+    try {
+        request->step(object, request->data);
+        request->outcome = Outcome::kRan;
+    } catch (...) {
+        request->outcome = Outcome::kThrew;
+    }
+}
+
+// On a thread that may own the object: only here is the liveness answer exact.
+void RunIfOwned(void* data)
+{
+    auto* request = static_cast<StepRequest*>(data);
+    if (!IsLiveObject(request->object, true)) {
+        request->outcome = Outcome::kGone;
+        return;
+    }
+    auto* object = static_cast<QObject*>(request->object);
+    request->owner = object->thread();
+    if (request->owner != QThread::currentThread()) {
+        request->outcome = Outcome::kElsewhere;
+        return;
+    }
+    RunStep(request, object);
+}
+
+HRESULT ResultOf(const StepRequest& request)
+{
+    switch (request.outcome) {
+    case Outcome::kRan: return S_OK;
+    case Outcome::kGone: return E_INVALIDARG;
+    case Outcome::kElsewhere: return RPC_E_WRONG_THREAD;
+    case Outcome::kThrew: return DISP_E_EXCEPTION;
+    default: return E_FAIL;
+    }
+}
+
+}  // namespace
+
+bool IsLiveObject(void* p, bool onItsThread)
+{
+    switch (winplat_QObjectState(p)) {
+    case WINPLAT_QOBJECT_GONE:
+        return false;
+    case WINPLAT_QOBJECT_LIVE:
+        // Only its own thread may read the object: no other can delete it meanwhile.
+        return !onItsThread || !DataPeek::Destroying(static_cast<QObject*>(p));
+    default:
+        return IsQObjectPointer(p) != VARIANT_FALSE;
+    }
+}
+
+HRESULT RunOnObjectThread(void* object, ObjectStep step, void* data)
+{
+    if (!IsLiveObject(object)) return E_INVALIDARG;
+    StepRequest request{object, step, data};
+    QCoreApplication* app = QCoreApplication::instance();
+    const bool onGuiThread = app && app->thread() == QThread::currentThread();
+    // Host objects live on the GUI thread; the object itself is not read here,
+    // since another thread may be destroying it.
+    if (onGuiThread || !app)
+        RunIfOwned(&request);
+    else if (!ExecuteInWidgetThread(nullptr, &RunIfOwned, &request))
+        return E_FAIL;
+    if (request.outcome == Outcome::kElsewhere && request.owner == QThread::currentThread()) {
+        // The caller's own object: nothing else can destroy it meanwhile.
+        request.outcome = Outcome::kNotRun;
+        RunIfOwned(&request);
+    }
+    return ResultOf(request);
+}

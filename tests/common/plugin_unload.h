@@ -1,0 +1,37 @@
+// Unloading a plug-in as the host does, then waiting until it is really gone:
+// objects that were held until a moment ago keep it mapped a little longer.
+#pragma once
+
+#include <dlfcn.h>
+
+#include <QCoreApplication>
+
+#include <chrono>
+#include <thread>
+
+namespace hostfake {
+
+// True when the library at path is not mapped any more.
+inline bool IsUnmapped(const char* path)
+{
+    void* handle = dlopen(path, RTLD_NOW | RTLD_NOLOAD);
+    if (!handle) return true;
+    dlclose(handle);
+    return false;
+}
+
+// dlclose, then up to ms for the plug-in to go (the GUI thread's events keep
+// flowing meanwhile); true when it went.
+inline bool CloseAndWaitUnmapped(void* handle, const char* path, int ms = 3000)
+{
+    dlclose(handle);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!IsUnmapped(path)) {
+        if (std::chrono::steady_clock::now() >= end) return false;
+        if (QCoreApplication::instance()) QCoreApplication::processEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+}  // namespace hostfake

@@ -1,0 +1,137 @@
+// The host unloads the plug-in early: with a type information still held,
+// and with a call still running in the plug-in.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QPushButton>
+#include <QWidget>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "host_fakes.h"
+#include "plugin_unload.h"
+#include "proxy_plugin.h"
+
+using hostfake::FakeHost;
+using hostfake::FakeInstance;
+
+namespace {
+
+// Pumps the GUI thread's events until the plug-in is gone or ms pass.
+bool WaitUnmapped(int ms)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!hostfake::IsUnmapped(KVQT_PROXY_PLUGIN)) {
+        if (std::chrono::steady_clock::now() >= end) return false;
+        QCoreApplication::processEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+void AddUnloadListener(ProxyPlugin& plugin, IUnknown* listener)
+{
+    IUnknown* unknown = nullptr;
+    ASSERT_EQ(plugin.getModuleIntf(&unknown), S_OK);
+    IovModuleIntf* module = nullptr;
+    ASSERT_EQ(unknown->QueryInterface(IID_IovModuleIntf, reinterpret_cast<void**>(&module)), S_OK);
+    EXPECT_EQ(module->AddUnloadListener(listener), S_OK);
+    module->Release();
+    unknown->Release();
+}
+
+// Counts its notices; told on whatever thread the plug-in unloads.
+class CountingListener : public hostfake::ComFake<IModuleUnloadListener>
+{
+public:
+    STDMETHODIMP OnModuleUnload(BSTR, IovModuleIntf*) override
+    {
+        ++told;
+        return S_OK;
+    }
+    std::atomic<int> told{0};
+};
+
+TEST(ProxyUnload, ATypeInformationHeldPastTheUnloadKeepsThePluginUntilItIsReleased)
+{
+    auto* listener = new CountingListener;
+    auto* host = new FakeHost;
+    QPushButton button(QStringLiteral("push"));
+    ITypeInfo* ti = nullptr;
+    ProxyPlugin plugin;
+    AddUnloadListener(plugin, listener);
+    IkvQtObjectsManager* manager = plugin.Manager();
+    ASSERT_NE(manager, nullptr);
+    ASSERT_EQ(manager->Initialize(host), S_OK);
+    ASSERT_EQ(manager->GetTypeInfo(&button, &ti), S_OK);
+    manager->Release();
+
+    dlclose(plugin.handle);  // the host unloads while it still holds ti
+    plugin.handle = nullptr;
+    EXPECT_FALSE(hostfake::IsUnmapped(KVQT_PROXY_PLUGIN));
+    EXPECT_EQ(listener->told.load(), 0);
+    LPOLESTR names[] = {const_cast<LPOLESTR>(u"checkable")};
+    MEMBERID id = -1;
+    ASSERT_EQ(ti->GetIDsOfNames(names, 1, &id), S_OK);
+    auto* instance = new FakeInstance(&button);
+    VARIANT result;
+    VariantInit(&result);
+    DISPPARAMS none{nullptr, nullptr, 0, 0};
+    EXPECT_EQ(ti->Invoke(static_cast<IHostInstanceAccessor*>(instance), id, DISPATCH_PROPERTYGET, &none, &result,
+                         nullptr, nullptr),
+              S_OK);
+    EXPECT_EQ(result.vt, VT_BOOL);
+    instance->Release();
+
+    ti->Release();
+    EXPECT_TRUE(WaitUnmapped(5000)) << "the last release lets it go";
+    EXPECT_EQ(listener->told.load(), 1) << "and its detach tells the listeners";
+    EXPECT_EQ(listener->Release(), 0u);
+    host->Release();
+}
+
+// Kept by the test to the end: after the unload the plug-in's objects can
+// only be forgotten, never released.
+IkvQtObjectsManager* g_managerAfterUnload = nullptr;
+ITypeInfo* g_typeInfoAfterUnload = nullptr;
+
+TEST(ProxyUnload, ACallInFlightEndsBeforeTheUnloadAndTheApplicationGoesOn)
+{
+    QWidget window;
+    auto* button = new QPushButton(QStringLiteral("push"), &window);
+    window.show();
+    int clicks = 0;
+    QObject::connect(button, &QPushButton::clicked, [&clicks] { ++clicks; });
+    auto* host = new FakeHost;
+    ProxyPlugin plugin;
+    g_managerAfterUnload = plugin.Manager();
+    ASSERT_NE(g_managerAfterUnload, nullptr);
+    ASSERT_EQ(g_managerAfterUnload->Initialize(host), S_OK);
+
+    std::atomic<int> stage{0};
+    std::atomic<HRESULT> hr{E_PENDING};
+    std::thread caller([&] {
+        stage = 1;
+        // Waits for the GUI thread, which is busy unloading.
+        ITypeInfo* ti = nullptr;
+        hr = g_managerAfterUnload->GetTypeInfo(button, &ti);
+        g_typeInfoAfterUnload = ti;
+        stage = 2;
+    });
+    while (stage.load() < 1) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    plugin.Unload();
+    caller.join();
+    EXPECT_EQ(stage.load(), 2);
+    EXPECT_EQ(hr.load(), S_OK) << "served by the detach's wait";
+    EXPECT_TRUE(hostfake::IsUnmapped(KVQT_PROXY_PLUGIN));
+
+    button->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(clicks, 1) << "the application goes on";
+    host->Release();
+}
+
+}  // namespace

@@ -1,0 +1,190 @@
+// What a host may get wrong when it invokes Qt members: an instance of
+// another class, one that is gone, Qt's private slots, pointers that are no
+// objects at all.
+#include <QComboBox>
+#include <QImage>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+
+#include <algorithm>
+#include <atomic>
+#include <functional>
+#include <thread>
+#include <memory>
+#include <new>
+
+#include "proxy2_fixture.h"
+
+using hostfake::FakeInstance;
+using proxy2::Bool;
+using proxy2::Int;
+using proxy2::Text;
+
+namespace {
+
+class InvokeSafetyTest : public proxy2::PluginTest
+{
+protected:
+    // Invoke on the type information of `described`, with `actual` as the instance.
+    static HRESULT CallAs(QObject* described, QObject* actual, const char16_t* name, WORD flags,
+                          std::vector<VARIANT> args, VARIANT* result)
+    {
+        auto* instance = new FakeInstance(actual);
+        const HRESULT hr =
+            Call(described, name, flags, std::move(args), result, static_cast<IHostInstanceAccessor*>(instance));
+        instance->Release();
+        return hr;
+    }
+};
+
+TEST_F(InvokeSafetyTest, AnInstanceOfAnotherClassIsRefused)
+{
+    QComboBox combo;
+    QPushButton button(QStringLiteral("push"));
+    VARIANT result;
+    VariantInit(&result);
+    EXPECT_EQ(CallAs(&combo, &button, u"clear", DISPATCH_METHOD, {}, &result), DISP_E_EXCEPTION);
+    EXPECT_EQ(CallAs(&combo, &button, u"currentText", DISPATCH_PROPERTYGET, {}, &result), E_FAIL);
+    EXPECT_EQ(CallAs(&combo, &button, u"editable", DISPATCH_PROPERTYPUT, {Bool(true)}, nullptr), E_FAIL);
+    EXPECT_EQ(CallAs(&combo, &button, u"maxVisibleItems", DISPATCH_PROPERTYPUT, {Int(3)}, nullptr), E_FAIL);
+    EXPECT_EQ(button.text(), QStringLiteral("push"));
+    // Members of a class that the instance does have still work.
+    ASSERT_EQ(CallAs(&combo, &button, u"enabled", DISPATCH_PROPERTYPUT, {Bool(false)}, nullptr), S_OK);
+    EXPECT_FALSE(button.isEnabled());
+}
+
+// Invoke by name on a type information already obtained.
+HRESULT InvokeOn(ITypeInfo* ti, QObject* object, const char16_t* name, WORD flags, std::vector<VARIANT> args,
+                 VARIANT* result)
+{
+    LPOLESTR names[] = {const_cast<LPOLESTR>(name)};
+    MEMBERID id = -1;
+    HRESULT hr = ti->GetIDsOfNames(names, 1, &id);
+    if (SUCCEEDED(hr)) {
+        auto* instance = new FakeInstance(object);
+        DISPID put = DISPID_PROPERTYPUT;
+        const bool isPut = (flags & DISPATCH_PROPERTYPUT) != 0;
+        DISPPARAMS params{args.data(), isPut ? &put : nullptr, UINT(args.size()), isPut ? 1u : 0u};
+        hr = ti->Invoke(static_cast<IHostInstanceAccessor*>(instance), id, flags, &params, result, nullptr, nullptr);
+        instance->Release();
+    }
+    for (VARIANT& v : args) VariantClear(&v);
+    return hr;
+}
+
+// A line edit is deleted and a push button made in its storage: the host's
+// old pointer now names a live object of another class.
+TEST_F(InvokeSafetyTest, ANewObjectAtADeletedObjectsAddressIsNotTakenForIt)
+{
+    const size_t size = std::max(sizeof(QLineEdit), sizeof(QPushButton));
+    std::unique_ptr<unsigned char[]> storage(new unsigned char[size]);
+    auto* edit = new (storage.get()) QLineEdit;
+    CComPtr<ITypeInfo> editInfo = TypeInfoOf(edit);
+    ASSERT_TRUE(editInfo);
+    edit->~QLineEdit();
+    VARIANT result;
+    VariantInit(&result);
+    EXPECT_EQ(InvokeOn(editInfo, edit, u"clear", DISPATCH_METHOD, {}, &result), E_INVALIDARG) << "gone";
+    EXPECT_EQ(InvokeOn(editInfo, edit, u"maxLength", DISPATCH_PROPERTYGET, {}, &result), E_INVALIDARG) << "gone";
+
+    auto* button = new (storage.get()) QPushButton(QStringLiteral("push"));
+    ASSERT_EQ(static_cast<void*>(button), static_cast<void*>(edit));
+    EXPECT_EQ(InvokeOn(editInfo, button, u"maxLength", DISPATCH_PROPERTYPUT, {Int(5)}, nullptr), E_FAIL);
+    EXPECT_EQ(InvokeOn(editInfo, button, u"maxLength", DISPATCH_PROPERTYGET, {}, &result), E_FAIL);
+    EXPECT_EQ(InvokeOn(editInfo, button, u"clear", DISPATCH_METHOD, {}, &result), DISP_E_EXCEPTION);
+    EXPECT_EQ(button->text(), QStringLiteral("push"));
+    button->~QPushButton();
+}
+
+TEST_F(InvokeSafetyTest, PrivateSlotsAreDescribedButNotRun)
+{
+    QTabWidget tabs;
+    tabs.addTab(new QWidget, QStringLiteral("one"));
+    tabs.addTab(new QWidget, QStringLiteral("two"));
+    CComPtr<ITypeInfo> ti = TypeInfoOf(&tabs);
+    ASSERT_TRUE(ti);
+    LPOLESTR names[] = {const_cast<LPOLESTR>(u"zq_showTab")};
+    MEMBERID id = -1;
+    ASSERT_EQ(ti->GetIDsOfNames(names, 1, &id), S_OK) << "still described";
+    VARIANT result;
+    VariantInit(&result);
+    EXPECT_EQ(Call(&tabs, u"zq_showTab", DISPATCH_METHOD, {Int(1)}, &result), E_ACCESSDENIED);
+    EXPECT_EQ(Call(&tabs, u"zq_tabMoved", DISPATCH_METHOD, {Int(1114112), Int(-159)}, &result), E_ACCESSDENIED);
+    EXPECT_EQ(tabs.currentIndex(), 0);
+    EXPECT_EQ(Call(&tabs, u"setCurrentIndex", DISPATCH_METHOD, {Int(1)}, &result), S_OK) << "public slots run";
+    EXPECT_EQ(tabs.currentIndex(), 1);
+}
+
+TEST_F(InvokeSafetyTest, TypeInformationOnlyForLiveObjects)
+{
+    QWidget widget;
+    QImage image(4, 4, QImage::Format_RGB32);
+    int plain = 7;
+    auto* gone = new QObject;
+    delete gone;
+    struct Case {
+        const char* what;
+        const void* pointer;
+    } cases[] = {
+        {"null", nullptr},
+        {"a plain int", &plain},
+        {"a QImage", &image},
+        {"inside a widget", reinterpret_cast<const char*>(&widget) + 8},
+        {"a deleted object", gone},
+        {"unmapped", reinterpret_cast<const void*>(0x10)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ITypeInfo* ti = reinterpret_cast<ITypeInfo*>(0x1);
+        EXPECT_EQ(manager->GetTypeInfo(static_cast<QObject*>(const_cast<void*>(c.pointer)), &ti), E_INVALIDARG);
+        EXPECT_EQ(ti, nullptr);
+    }
+    EXPECT_TRUE(TypeInfoOf(&widget));
+}
+
+// A host thread writes while the GUI thread deletes the target: an error,
+// never a crash, and every write reported S_OK took place.
+TEST_F(InvokeSafetyTest, HostThreadCallsOnAWidgetThatTheGuiThreadDeletes)
+{
+    QWidget window;  // the GUI thread's window, through which host calls reach it
+    window.show();
+    auto* edit = new QLineEdit(&window);
+    CComPtr<ITypeInfo> ti = TypeInfoOf(edit);
+    ASSERT_TRUE(ti);
+    LPOLESTR names[] = {const_cast<LPOLESTR>(u"maxLength")};
+    MEMBERID maxLength = -1;
+    ASSERT_EQ(ti->GetIDsOfNames(names, 1, &maxLength), S_OK);
+    std::atomic<int> ok{0}, gone{0}, other{0}, lastWritten{-1};
+    // Writes until `enough` holds, on a host thread, while the GUI thread serves it.
+    auto writeUntil = [&](const std::function<bool()>& enough) {
+        std::atomic<bool> stop{false}, finished{false};
+        std::thread host([&] {
+            for (int n = 1; !stop; ++n) {
+                auto* instance = new FakeInstance(edit);
+                VARIANT value = Int(n);
+                DISPID put = DISPID_PROPERTYPUT;
+                DISPPARAMS params{&value, &put, 1, 1};
+                const HRESULT hr = ti->Invoke(static_cast<IHostInstanceAccessor*>(instance), maxLength,
+                                              DISPATCH_PROPERTYPUT, &params, nullptr, nullptr, nullptr);
+                if (hr == S_OK) lastWritten = n;
+                (hr == S_OK ? ok : hr == E_INVALIDARG ? gone : other)++;
+                instance->Release();
+            }
+            finished = true;
+        });
+        proxy2::PumpUntil(enough, 10000);
+        stop = true;
+        proxy2::PumpUntil([&] { return finished.load(); }, 20000);
+        host.join();
+    };
+    writeUntil([&] { return ok > 20; });
+    EXPECT_EQ(edit->maxLength(), lastWritten.load()) << "every write reported S_OK took place";
+    delete edit;  // the host keeps calling with the old pointer
+    writeUntil([&] { return gone > 20; });
+    EXPECT_GT(ok.load(), 20);
+    EXPECT_GT(gone.load(), 20);
+    EXPECT_EQ(other.load(), 0);
+}
+
+}  // namespace
