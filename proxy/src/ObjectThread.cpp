@@ -4,22 +4,10 @@
 #include <QObject>
 #include <QThread>
 
-#include <winplat/qobjects.h>
-
+#include "GuiThread.h"
 #include "HelperUtilities.h"
 
 namespace {
-
-// An object's private data, where Qt marks a destructor that has begun.
-class DataPeek : public QObject
-{
-public:
-    static bool Destroying(QObject* o)
-    {
-        auto member = &DataPeek::d_ptr;
-        return (o->*member)->wasDeleted;
-    }
-};
 
 enum class Outcome { kNotRun, kGone, kElsewhere, kRan, kThrew };
 
@@ -73,15 +61,10 @@ HRESULT ResultOf(const StepRequest& request)
 
 bool IsLiveObject(void* p, bool onItsThread)
 {
-    switch (winplat_QObjectState(p)) {
-    case WINPLAT_QOBJECT_GONE:
-        return false;
-    case WINPLAT_QOBJECT_LIVE:
-        // Only its own thread may read the object: no other can delete it meanwhile.
-        return !onItsThread || !DataPeek::Destroying(static_cast<QObject*>(p));
-    default:
-        return IsQObjectPointer(p) != VARIANT_FALSE;
-    }
+    if (!onItsThread) return IsQObjectPointer(p) != VARIANT_FALSE;
+    // Only its own thread may read the object: no other can delete it meanwhile.
+    QObject* o = nullptr;
+    return SUCCEEDED(gui::LiveObjectHere(p, &o));
 }
 
 HRESULT RunOnObjectThread(void* object, ObjectStep step, void* data)
@@ -94,7 +77,7 @@ HRESULT RunOnObjectThread(void* object, ObjectStep step, void* data)
     // since another thread may be destroying it.
     if (onGuiThread || !app)
         RunIfOwned(&request);
-    else if (!ExecuteInWidgetThread(nullptr, &RunIfOwned, &request))
+    else if (!gui::RunOnGuiThread(&RunIfOwned, &request))
         return E_FAIL;
     if (request.outcome == Outcome::kElsewhere && request.owner == QThread::currentThread()) {
         // The caller's own object: nothing else can destroy it meanwhile.
