@@ -20,6 +20,10 @@ namespace Quellmar {
 class CStubManager;
 }
 
+// Answered only by this plug-in's exposers, with their IkvInstanceProxy: how a
+// member knows an argument is one of them without a registry look-up.
+inline const IID IID_IkvWrapperExposer = {0x6b1f3c2e, 0x58d4, 0x4a0b, {0x9e, 0x37, 0x21, 0xc4, 0x8f, 0x55, 0x0a, 0xd6}};
+
 class ATL_NO_VTABLE CBaseWrapperExposer : public CComObjectRootEx<CComMultiThreadModelNoCS>,
                                           public IDispatch,
                                           public IkvInstanceProxy
@@ -28,6 +32,7 @@ public:
     BEGIN_COM_MAP(CBaseWrapperExposer)
         COM_INTERFACE_ENTRY(IDispatch)
         COM_INTERFACE_ENTRY(IkvInstanceProxy)
+        COM_INTERFACE_ENTRY_IID(IID_IkvWrapperExposer, IkvInstanceProxy)
         COM_INTERFACE_ENTRY_AGGREGATE(IID_IMarshal, m_pUnkMarshaler.p)
     END_COM_MAP()
 
@@ -62,6 +67,7 @@ public:
     std::map<DISPID, ULONG> m_dispIdToIndex;       // level that answered each DISPID; guarded by m_cacheLock
     void* m_pInstance = nullptr;                   // the Qt instance, never owned
     CStaticWrappersManager* m_pManager = nullptr;  // the manager that made the exposer, no reference
+    unsigned m_classIndex = ~0u;                   // wrapper index of the exposer's own class (its last level)
 
 private:
     bool FindCachedLevel(DISPID dispid, ULONG* index);
