@@ -256,8 +256,19 @@ def call_expression(static, name, cls_alias, args):
     return 's.%s::%s(%s)' % (cls_alias, name, args_text)
 
 
+# Destructors that would destroy Qt's live internals: hash nodes, list nodes
+# and the deleters of global statics.
+INTERNALS = re.compile(r'^(QHashNode|QHashDummyNode|QGlobalStaticDeleter)_|_Node$')
+
+
 def make_body(cls, alias, m, call_override=None):
     """-> (body text, None) or (None, reason)."""
+    if '_DTOR_' in m['name'] and not call_override:
+        if m['params']:
+            return None, 'destructor with parameters'
+        if INTERNALS.search(cls):
+            return None, "destructor of one of Qt's internals"
+        return 'Destroy<%s>(this)' % alias, None
     sig = parse_signature(m['qt_member'])
     if sig is None:
         return None, 'no signature'

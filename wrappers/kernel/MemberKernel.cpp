@@ -7,6 +7,9 @@
 #include <QtWidgets/private/qwidget_p.h>
 
 #include <algorithm>
+#include <atomic>
+#include <unordered_map>
+#include <unordered_set>
 #include <mutex>
 #include <new>
 #include <utility>
@@ -157,6 +160,61 @@ HRESULT OnObjectThread(QObject* o, HRESULT (*fn)(void*), void* ctx) noexcept
     }
     if (!Quellmar::ExecuteInThread(ThreadIdOf(appThread), &RunOnAppThread, &call)) return RPC_E_WRONG_THREAD;
     return call.hr;
+}
+
+namespace {
+
+struct Copies {
+    std::mutex lock;
+    std::unordered_map<const void*, const std::type_info*> made;
+    std::unordered_set<const void*> destroyed;
+    std::atomic<size_t> destroyedCount{0};
+};
+
+// Never freed: copies outlive every exposer and the plug-in's own statics.
+Copies& TheCopies()
+{
+    static Copies* copies = new Copies;
+    return *copies;
+}
+
+}  // namespace
+
+void NoteCopy(void* copy, const std::type_info& type) noexcept
+{
+    Copies& c = TheCopies();
+    try {
+        std::lock_guard<std::mutex> hold(c.lock);
+        c.made[copy] = &type;
+        if (c.destroyed.erase(copy)) --c.destroyedCount;  // the address was freed and made again
+    } catch (...) {
+        // Without its entry the copy is treated as the application's: never destroyed here.
+    }
+}
+
+bool IsOwnCopy(void* p, const std::type_info& type, bool destroy) noexcept
+{
+    Copies& c = TheCopies();
+    try {
+        std::lock_guard<std::mutex> hold(c.lock);
+        auto it = c.made.find(p);
+        if (it == c.made.end() || *it->second != type || c.destroyed.count(p)) return false;
+        if (destroy) {
+            c.destroyed.insert(p);
+            ++c.destroyedCount;
+        }
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool IsDestroyedCopy(const void* p) noexcept
+{
+    Copies& c = TheCopies();
+    if (c.destroyedCount.load(std::memory_order_acquire) == 0) return false;
+    std::lock_guard<std::mutex> hold(c.lock);
+    return c.destroyed.count(p) != 0;
 }
 
 HRESULT ExceptionResult() noexcept

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <new>
 #include <type_traits>
+#include <typeinfo>
 #include <utility>
 
 #include <winplat/qobjects.h>
@@ -115,6 +116,9 @@ inline int Position(qint64 i) { Require(i >= 0 && i < INT_MAX); return int(i); }
 inline int Count(qint64 n) { Require(n >= 0 && n <= INT_MAX); return int(n); }
 // An insertion at pos of n elements: Qt pads up to pos, so the end must fit an int.
 inline int Insertion(qint64 pos, qint64 n) { Require(pos + (n > 0 ? n : 0) < INT_MAX); return int(pos); }
+// A number of digits for Qt's floating-point formatting: Qt asserts or
+// allocates without bound far beyond what a double has (-1: shortest form).
+inline int Precision(qint64 p) { Require(p >= -1 && p <= 1000); return int(p); }
 // A pointer Qt reads count elements from: null only with none.
 template <class T>
 T* Span(T* p, qint64 count) { Require(p || count <= 0); return p; }
@@ -351,6 +355,23 @@ struct ObjectResult {
     }
 };
 
+// ---- heap copies ------------------------------------------------------------
+
+// The heap copies this plug-in made for value results, with their class, and
+// those whose destructor member ran (their exposers refuse later calls).
+void NoteCopy(void* copy, const std::type_info& type) noexcept;
+// Whether p is a copy of class type made here and not destroyed; marks it
+// destroyed when `destroy` is set.
+bool IsOwnCopy(void* p, const std::type_info& type, bool destroy) noexcept;
+// Whether a destructor member left p unusable (cheap while none did).
+bool IsDestroyedCopy(const void* p) noexcept;
+
+template <class T, class = void>
+struct IsContainer : std::false_type {};
+template <class T>
+struct IsContainer<T, std::void_t<decltype(std::declval<T&>().clear()), decltype(std::declval<T&>().size()),
+                                  typename T::const_iterator>> : std::is_default_constructible<T> {};
+
 // A value: copied into storage taken before Qt runs, and wrapped. The copy
 // is freed again when no exposer is made for it.
 struct CopyResult {
@@ -369,6 +390,8 @@ struct CopyResult {
         if (FAILED(hr)) {
             copy->~T();
             ::operator delete(copy);
+        } else {
+            NoteCopy(copy, typeid(T));
         }
         return hr;
     }
@@ -402,6 +425,7 @@ HRESULT Run(void* instance, bool isStatic, CStaticWrappersManager* manager, Res&
     try {
         if (!res.Valid()) return E_POINTER;
         if (!isStatic && !instance) return E_POINTER;
+        if (!isStatic && IsDestroyedCopy(instance)) return E_UNEXPECTED;
         if (Res::kWraps && !manager) return E_UNEXPECTED;
         Args args;
         HRESULT hr = S_OK;
@@ -444,6 +468,32 @@ template <class W, class Res, class F, class... S>
 HRESULT Static(W* wrapper, Res res, F body, S... specs) noexcept
 {
     return Run(nullptr, true, wrapper->m_pManager, res, body, specs...);
+}
+
+// A destructor member. Only on a heap copy this plug-in made of exactly this
+// class: the destructor runs in place; a container is then built again empty
+// so that it stays usable, any other object is left destroyed and its
+// exposers refuse later calls (E_UNEXPECTED). A QObject, or an object the
+// application owns, is never destroyed here (E_ACCESSDENIED): its owner will.
+template <class Q, class W>
+HRESULT Destroy(W* wrapper) noexcept
+{
+    Q* self = static_cast<Q*>(wrapper->m_pInstance);
+    if (!self) return E_POINTER;
+    if constexpr (std::is_base_of_v<QObject, Q> || std::is_abstract_v<Q>) {
+        return E_ACCESSDENIED;
+    } else {
+        if (IsDestroyedCopy(self)) return E_UNEXPECTED;
+        constexpr bool rebuild = IsContainer<Q>::value;
+        if (!IsOwnCopy(self, typeid(Q), !rebuild)) return E_ACCESSDENIED;
+        try {
+            self->Q::~Q();
+            if constexpr (rebuild) new (self) Q();
+        } catch (...) {
+            return ExceptionResult();
+        }
+        return S_OK;
+    }
 }
 
 }  // namespace kvqt::members

@@ -17,7 +17,3 @@ KV_MEMBER(wrp_QString, QString_arg_11, IDispatch* p0, IDispatch* p1, IDispatch* 
 KV_MEMBER(wrp_QString, QString_sprintf, unsigned char* p0, IDispatch** r) { return Call<QString>(this, Copy(r, u"QString"), [](QString& s, unsigned char* a0) { return s = FormatWithoutValues(Chars(a0)); }, p0); }
 // vsprintf(const char *, va_list), the second argument (typed PTR(VT_UI1), in and out) handed over as the va_list
 KV_MEMBER(wrp_QString, QString_vsprintf, unsigned char* p0, unsigned char* p1, IDispatch** r) { return Call<QString>(this, Copy(r, u"QString"), [](QString& s, unsigned char* a0, unsigned char*) { return s = FormatWithoutValues(Chars(a0)); }, p0, p1); }
-// the destructor ~QString(), in place
-KV_MEMBER(wrp_QString, QString_DTOR_QString, ) { return Call<QString>(this, None(), [](QString& s) { s.~QString(); }); }
-// destructor ~QByteArray(), run in place
-KV_MEMBER(wrp_QByteArray, QByteArray_DTOR_QByteArray, ) { return Call<QByteArray>(this, None(), [](QByteArray& s) { s.~QByteArray(); }); }
