@@ -10,6 +10,21 @@ namespace kvqt::members {
 
 namespace {
 
+// A class Qt only declares (its private classes) derives from nothing here.
+template <class T, class = void>
+struct IsComplete : std::false_type {};
+template <class T>
+struct IsComplete<T, std::void_t<decltype(sizeof(T))>> : std::true_type {};
+
+template <class Base, class T>
+constexpr bool Derives()
+{
+    if constexpr (IsComplete<T>::value)
+        return std::is_base_of_v<Base, T>;
+    else
+        return false;
+}
+
 struct QObjectTable {
     bool v[kvqt::wrappers::kWrapperClassCount] = {};
 };
@@ -18,7 +33,7 @@ constexpr QObjectTable MakeTable()
 {
     QObjectTable t;
 #undef KV_WRAPPER_TYPE
-#define KV_WRAPPER_TYPE(w, cls, ...) t.v[w] = std::is_base_of_v<QObject, __VA_ARGS__>;
+#define KV_WRAPPER_TYPE(w, cls, ...) t.v[w] = Derives<QObject, __VA_ARGS__>();
 #undef KV_WRAPPER_ALIAS
 #define KV_WRAPPER_ALIAS KV_WRAPPER_TYPE
 #include "wrapper_types.inc"
@@ -47,7 +62,7 @@ constexpr UpcastTable<Base> MakeUpcasts()
     UpcastTable<Base> t;
 #undef KV_WRAPPER_TYPE
 #define KV_WRAPPER_TYPE(w, cls, ...) \
-    if constexpr (std::is_base_of_v<Base, __VA_ARGS__>) t.v[w] = &UpcastTo<Base, __VA_ARGS__>;
+    if constexpr (Derives<Base, __VA_ARGS__>()) t.v[w] = &UpcastTo<Base, __VA_ARGS__>;
 #include "wrapper_types.inc"
 #undef KV_WRAPPER_TYPE
     return t;
