@@ -44,7 +44,7 @@ struct Scene {
     QHBoxLayout* inner = new QHBoxLayout;  // given to outer by the case that adds it
     ~Scene()
     {
-        if (!inner->parent()) delete inner;
+        if (outer.indexOf(static_cast<QLayoutItem*>(inner)) < 0) delete inner;
     }
 };
 
