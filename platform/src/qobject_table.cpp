@@ -43,7 +43,9 @@ void OnRemove(QObject* o)
     Table& t = TheTable();
     {
         std::lock_guard<std::mutex> guard(t.lock);
-        if (t.live.erase(o) == 0) t.gone.insert(o);
+        // Known or not, the address holds no object from now on.
+        t.live.erase(o);
+        t.gone.insert(o);
     }
     if (t.nextRemove) t.nextRemove(o);
 }
