@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QtCore/QMetaObject>
+#include <QtCore/QObject>
 #include <QtCore/QString>
 #include <QtCore/QStringListModel>
 
@@ -43,6 +44,76 @@ void BM_QtInvokeMethodRowCount(benchmark::State& state)
     }
 }
 BENCHMARK(BM_QtInvokeMethodRowCount);
+
+// Qt's own dynamic call of a comparable member: by name, through the meta-object.
+class SizeHolder : public QObject
+{
+    Q_OBJECT
+public:
+    QString text{"abcdef"};
+    Q_INVOKABLE int size() const { return text.size(); }
+};
+
+void BM_InvokeMethodSize(benchmark::State& state)
+{
+    SizeHolder holder;
+    for (auto _ : state) {
+        int n = 0;
+        QMetaObject::invokeMethod(&holder, "size", Qt::DirectConnection, Q_RETURN_ARG(int, n));
+        benchmark::DoNotOptimize(n);
+    }
+}
+BENCHMARK(BM_InvokeMethodSize);
+
+// arg() with 2, 4 and 8 string arguments: the slope, less the direct call's
+// slope, is the cost of one object argument.
+void BM_MemberObjectArguments(benchmark::State& state)
+{
+    const int count = int(state.range(0));
+    const char16_t* name = count == 2 ? u"QString_arg_3" : count == 4 ? u"QString_arg_12" : u"QString_arg_2";
+    QString text("%1%2%3%4%5%6%7%8");
+    QString value("v");
+    CComPtr<IDispatch> s, v;
+    Manager()->CreateWrapperByTypeName(u"QString", &text, &s);
+    Manager()->CreateWrapperByTypeName(u"QString", &value, &v);
+    const DISPID id = IdOf(s, name);
+    VARIANT args[8];
+    for (VARIANT& a : args) {
+        VariantInit(&a);
+        a.vt = VT_DISPATCH;
+        a.pdispVal = v;
+    }
+    DISPPARAMS params = {args, nullptr, UINT(count), 0};
+    for (auto _ : state) {
+        VARIANT result;
+        VariantInit(&result);
+        s->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params, &result, nullptr, nullptr);
+        CComPtr<IkvInstanceProxy> proxy;
+        result.pdispVal->QueryInterface(__uuidof(IkvInstanceProxy), reinterpret_cast<void**>(&proxy));
+        void* copy = nullptr;
+        proxy->GetInstance(&copy);
+        proxy.Release();
+        VariantClear(&result);
+        delete static_cast<QString*>(copy);
+    }
+}
+BENCHMARK(BM_MemberObjectArguments)->Arg(2)->Arg(4)->Arg(8);
+
+void BM_DirectObjectArguments(benchmark::State& state)
+{
+    const int count = int(state.range(0));
+    QString text("%1%2%3%4%5%6%7%8");
+    QString v("v");
+    QString* volatile p = &text;
+    for (auto _ : state) {
+        QString* copy = new QString(count == 2   ? p->arg(v, v)
+                                    : count == 4 ? p->arg(v, v, v, v)
+                                                 : p->arg(v, v, v, v, v, v, v, v));
+        benchmark::DoNotOptimize(copy);
+        delete copy;
+    }
+}
+BENCHMARK(BM_DirectObjectArguments)->Arg(2)->Arg(4)->Arg(8);
 
 void BM_DirectSize(benchmark::State& state)
 {
@@ -125,7 +196,7 @@ int main(int argc, char** argv)
 {
     return benchratio::RunWithRatios(
         argc, argv,
-        {{"QString_size, whole path / invokeMethod by name", "BM_MemberSize", "BM_QtInvokeMethodRowCount"},
+        {{"QString_size, whole path / invokeMethod by name", "BM_MemberSize", "BM_InvokeMethodSize"},
          {"QString_compare(QString), whole path / invokeMethod by name", "BM_MemberCompareWithString",
           "BM_QtInvokeMethodRowCount"},
          {"QString_toUpper, whole path / invokeMethod by name", "BM_MemberToUpper", "BM_QtInvokeMethodRowCount"},
@@ -133,3 +204,5 @@ int main(int argc, char** argv)
          {"QString_compare(QString), whole path / direct call", "BM_MemberCompareWithString", "BM_DirectCompare"},
          {"QString_toUpper, whole path / direct call", "BM_MemberToUpper", "BM_DirectToUpper"}});
 }
+
+#include "bench_wrapper_member.moc"

@@ -102,7 +102,13 @@ bool WindowThreadExecutor::Execute(HWND window, WindowThreadCallback callback, v
 {
     if (!IsWindow(window))
         return false;
-    const DWORD threadId = GetWindowThreadProcessId(window, nullptr);
+    return ExecuteOnThread(GetWindowThreadProcessId(window, nullptr), callback, data);
+}
+
+bool WindowThreadExecutor::ExecuteOnThread(DWORD threadId, WindowThreadCallback callback, void* data)
+{
+    if (threadId == 0)
+        return false;
     if (threadId == GetCurrentThreadId()) {
         // An exception from the callback must not reach the host.
         try {
@@ -262,6 +268,11 @@ void WindowThreadExecutor::CloseThreadLockEvent(DWORD threadId)
         return;
     CloseHandle(it->second);
     t_->lockEvents.erase(it);
+}
+
+int ExecuteInThread(DWORD threadId, WindowThreadCallback callback, void* data)
+{
+    return g_executor.ExecuteOnThread(threadId, callback, data) ? 1 : 0;
 }
 
 int ExecuteInWindowThread(HWND window, WindowThreadCallback callback, void* data)

@@ -42,6 +42,8 @@ public:
     WindowThreadExecutor& operator=(const WindowThreadExecutor&) = delete;
 
     bool Execute(HWND window, WindowThreadCallback callback, void* data);
+    // The same for a thread of this process that runs a message queue.
+    bool ExecuteOnThread(DWORD threadId, WindowThreadCallback callback, void* data);
 
     bool AcquireThreadHooks(DWORD threadId);
     void ReleaseThreadHooks(DWORD threadId);
@@ -86,6 +88,9 @@ extern DWORD g_windowThreadWaitSlice;
 // 1 when the callback ran to its end on the thread of the window (or of its
 // first ancestor in this process), else 0.
 int ExecuteInWindowThread(HWND window, WindowThreadCallback callback, void* data);
+// 1 when the callback ran to its end on thread threadId (directly when that is
+// the calling thread), else 0.
+int ExecuteInThread(DWORD threadId, WindowThreadCallback callback, void* data);
 int ExecuteInWindowThread(HWND window, WindowThreadCallback2 callback, void* first, void* second);
 
 struct TwoArgumentCall {

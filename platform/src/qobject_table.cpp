@@ -44,6 +44,7 @@ void OnRemove(QObject* o)
     Table& t = TheTable();
     {
         std::lock_guard<std::mutex> guard(t.lock);
+        // Known or not, the address holds no object from now on.
         t.live.erase(o);
         t.gone.insert(o);
     }

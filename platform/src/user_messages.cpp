@@ -3,6 +3,7 @@
 
 #include "errhandlingapi.h"
 #include "winplat/handles.h"
+#include "winplat/qobjects.h"
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
@@ -213,6 +214,18 @@ bool ThreadHasHooks(DWORD tid, int type)
 }  // namespace winplat::user
 
 using namespace winplat::user;
+
+WINPLAT_API DWORD winplat_QThreadId(const void* qthread)
+{
+    if (!qthread)
+        return 0;
+    std::lock_guard<std::mutex> lock(S().queueLock);
+    for (const auto& [tid, queue] : S().queues) {
+        if (queue.thread == qthread)
+            return tid;
+    }
+    return 0;
+}
 
 WINPLAT_API BOOL WINAPI PostThreadMessageW(DWORD idThread, UINT Msg, WPARAM wParam, LPARAM lParam)
 {

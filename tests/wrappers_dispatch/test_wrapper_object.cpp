@@ -102,12 +102,10 @@ TEST(WrapperObject, NamesAndDispidsAreThoseOfItsInterfaceOnly)
 
     // A DISPID of another interface: not this object's, so the exposer tries its next level.
     EXPECT_EQ(CallMethod(d, 0x0D001000, 0), DISP_E_MEMBERNOTFOUND);
-    ForgetMemberCall();
+    // Its own DISPID reaches its member, which refuses the null instance.
     EXCEPINFO excep{};
     EXPECT_EQ(CallMethod(d, 0x0D001004, 1, &excep), DISP_E_EXCEPTION);
-    EXPECT_EQ(excep.scode, E_NOTIMPL);
-    EXPECT_EQ(LastMemberCall().wrapperIndex, kQMetaObject);
-    EXPECT_EQ(LastMemberCall().k, 1u);
+    EXPECT_EQ(excep.scode, E_POINTER);
 }
 
 TEST(WrapperObject, AnInterfaceWithoutMethodsStillHasItsTypeInformation)
@@ -132,10 +130,9 @@ TEST(WrapperObject, TheFurtherImageMemberFollowsTheInterfacesMethods)
     EXPECT_EQ(reinterpret_cast<SetPixel>(vtable[79])(d, nullptr, 0), E_NOTIMPL);
     EXPECT_EQ(LastMemberCall().wrapperIndex, kQImage);
     EXPECT_EQ(LastMemberCall().k, 72u);
+    // The last interface method (made from the data) refuses a null result slot.
     using Member = HRESULT (*)(IDispatch*, void*);
-    ForgetMemberCall();
-    reinterpret_cast<Member>(vtable[78])(d, nullptr);
-    EXPECT_EQ(LastMemberCall().k, 71u);
+    EXPECT_EQ(reinterpret_cast<Member>(vtable[78])(d, nullptr), E_POINTER);
 }
 
 TEST(WrapperObject, LevelsShareTheExposersInstanceAndManager)

@@ -249,8 +249,9 @@ TEST(StringMembers, ReplacingRemovingAndSearching)
     EXPECT_EQ(group.cap(1), "n");
     EXPECT_EQ(Call(s, "QString_remove_5", {Int(1), Int(100)}).hr, S_OK);
     EXPECT_EQ(text, "b");
-    EXPECT_EQ(Call(s, "QString_DTOR_QString").hr, S_OK);
-    new (&text) QString;  // the destructor ran in place
+    // The string is the application's: its owner destroys it, not the member.
+    EXPECT_EQ(Call(s, "QString_DTOR_QString").hr, E_ACCESSDENIED);
+    EXPECT_EQ(text, "b");
 }
 
 TEST(StringMembers, ConstOverloadsDetachTheData)

@@ -7,6 +7,7 @@ HRESULT AttachLevels(CBaseWrapperExposer* exposer, void* instance, CStaticWrappe
 {
     exposer->m_pInstance = instance;
     exposer->m_pManager = manager;
+    exposer->m_classIndex = count ? levels[count - 1] : ~0u;
     const HRESULT hr = CoCreateFreeThreadedMarshaler(static_cast<IDispatch*>(exposer), &exposer->m_pUnkMarshaler.p);
     try {
         exposer->m_dispatches.reserve(exposer->m_dispatches.size() + count);

@@ -19,6 +19,10 @@ namespace Quellmar {
 class CStubManager;
 }
 
+// Answered only by this plug-in's exposers, with their IkvInstanceProxy: how a
+// member knows an argument is one of them without a registry look-up.
+inline const IID IID_IkvWrapperExposer = {0x6b1f3c2e, 0x58d4, 0x4a0b, {0x9e, 0x37, 0x21, 0xc4, 0x8f, 0x55, 0x0a, 0xd6}};
+
 class ATL_NO_VTABLE CBaseWrapperExposer : public CComObjectRootEx<CComMultiThreadModelNoCS>,
                                           public IDispatch,
                                           public IkvInstanceProxy
@@ -27,6 +31,7 @@ public:
     BEGIN_COM_MAP(CBaseWrapperExposer)
         COM_INTERFACE_ENTRY(IDispatch)
         COM_INTERFACE_ENTRY(IkvInstanceProxy)
+        COM_INTERFACE_ENTRY_IID(IID_IkvWrapperExposer, IkvInstanceProxy)
         COM_INTERFACE_ENTRY_AGGREGATE(IID_IMarshal, m_pUnkMarshaler.p)
     END_COM_MAP()
 
@@ -61,6 +66,7 @@ public:
     CLevelCache m_dispIdToIndex;                   // level that answered each DISPID
     void* m_pInstance = nullptr;                   // the Qt instance, never owned
     CManagerRef m_pManager;                        // the manager that made the exposer, one reference
+    unsigned m_classIndex = ~0u;                   // wrapper index of the exposer's own class (its last level)
 
 private:
     bool FindCachedLevel(DISPID dispid, ULONG* index) const;

@@ -24,6 +24,10 @@ enum WINPLAT_QOBJECT_STATE {
 // What the table knows of p. Any thread; never touches *p.
 WINPLAT_API WINPLAT_QOBJECT_STATE winplat_QObjectState(const void* p);
 
+// The id of the thread whose QThread is qthread, when that thread has a
+// message queue (the application's thread always has one); else 0.
+WINPLAT_API DWORD winplat_QThreadId(const void* qthread);
+
 // Whether the hooks are in place (false only when Qt's hook table has a
 // version the stand-in does not know).
 WINPLAT_API BOOL winplat_QObjectTableActive(void);

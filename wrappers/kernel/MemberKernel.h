@@ -5,7 +5,7 @@
 // A member is one call:
 //   Call(this, Copy(r, u"QString"), [](QString& s, QByteArray& b) { return s.append(b); }, Ref<QByteArray>(p))
 // The body receives the instance (Static: none) and then each argument, object
-// arguments unwrapped (Ref<T>: T&, Ptr<T>: T*, Flags<E>: QFlags<E>), plain
+// arguments unwrapped (Ref<T>: T&, Ptr<T>: T*, In<T>/Out<T>: scalar references), plain
 // values as they came. Require() inside a body refuses the call before Qt runs.
 #pragma once
 
@@ -15,40 +15,71 @@
 #include <QtCore/QObject>
 
 #include <climits>
+#include <cstdint>
 #include <new>
 #include <type_traits>
+#include <typeinfo>
 #include <utility>
+
+#include <winplat/qobjects.h>
 
 #include "StaticWrappersManager.h"
 #include "kvQtWrappersInterfaces.h"
+
+class QPaintDevice;
+class QLayoutItem;
 
 namespace kvqt::members {
 
 // ---- class identity of object arguments ------------------------------------
 
-// The interface that the level of Qt class T answers; an exposer made for T,
-// or for a class derived from T on its first bases, has such a level.
-// Unmapped classes are taken unchecked.
-template <class T, class = void>
-struct WrapperInterface {
-    static const IID* Iid() noexcept { return nullptr; }
-};
-
-#define KV_WRAPPER_INTERFACE(T, I)                                          \
-    template <>                                                            \
-    struct kvqt::members::WrapperInterface<T> {                            \
-        static const IID* Iid() noexcept { return &__uuidof(I); }          \
-    };
-
-// QObject classes are checked on the instance itself, through its meta-object.
+// The wrapper index of the class whose C++ type is T (KV_WRAPPER_TYPE in the
+// generated wrapper_types.h). Not defined for a class without a wrapper: an
+// object argument of such a class does not compile.
 template <class T>
-bool InstanceIs(void* instance) noexcept
+struct WrapperClass;
+
+template <class T>
+struct IsFlags : std::false_type {};
+template <class E>
+struct IsFlags<QFlags<E>> : std::true_type {};
+
+// Whether an exposer of wrapper class cls may stand for class base: the same
+// class, or one derived from it by the exposer data (its level chains, also
+// where a chain is shortened).
+bool ClassAccepts(unsigned cls, unsigned base) noexcept;
+// Whether wrapper class cls wraps a QObject-derived class.
+bool IsQObjectClass(unsigned cls) noexcept;
+// Whether wrapper class cls is a QFlags instance (one 32-bit integer).
+bool IsFlagsClass(unsigned cls) noexcept;
+
+// Whether o may be read now on this thread: not destroyed, not being destroyed.
+// Only on o's own thread.
+bool ObjectAliveHere(const QObject* o) noexcept;
+
+// The instance of an exposer of class cls as a T*, or null where the exposer
+// holds no T. QObject classes are judged by the instance's meta-object,
+// others by the exposer data; a secondary base is reached through the class
+// that has it.
+void* AsPaintDevice(void* instance, unsigned cls) noexcept;
+void* AsLayoutItem(void* instance, unsigned cls) noexcept;
+
+template <class T>
+T* Convert(void* instance, unsigned cls) noexcept
 {
     if constexpr (std::is_base_of_v<QObject, T>) {
-        return static_cast<QObject*>(instance)->metaObject()->inherits(&T::staticMetaObject);
+        if (!IsQObjectClass(cls)) return nullptr;
+        auto* o = static_cast<QObject*>(instance);
+        if (winplat_QObjectState(o) == WINPLAT_QOBJECT_GONE) return nullptr;
+        return o->metaObject()->inherits(&T::staticMetaObject) ? static_cast<T*>(o) : nullptr;
+    } else if constexpr (std::is_same_v<T, QPaintDevice>) {
+        return static_cast<T*>(AsPaintDevice(instance, cls));
+    } else if constexpr (std::is_same_v<T, QLayoutItem>) {
+        return static_cast<T*>(AsLayoutItem(instance, cls));
+    } else if constexpr (IsFlags<T>::value) {
+        return IsFlagsClass(cls) ? static_cast<T*>(instance) : nullptr;
     } else {
-        (void)instance;
-        return true;
+        return ClassAccepts(cls, WrapperClass<T>::kIndex) ? static_cast<T*>(instance) : nullptr;
     }
 }
 
@@ -85,13 +116,16 @@ inline int Position(qint64 i) { Require(i >= 0 && i < INT_MAX); return int(i); }
 inline int Count(qint64 n) { Require(n >= 0 && n <= INT_MAX); return int(n); }
 // An insertion at pos of n elements: Qt pads up to pos, so the end must fit an int.
 inline int Insertion(qint64 pos, qint64 n) { Require(pos + (n > 0 ? n : 0) < INT_MAX); return int(pos); }
+// A number of digits for Qt's floating-point formatting: Qt asserts or
+// allocates without bound far beyond what a double has (-1: shortest form).
+inline int Precision(qint64 p) { Require(p >= -1 && p <= 1000); return int(p); }
 // A pointer Qt reads count elements from: null only with none.
 template <class T>
 T* Span(T* p, qint64 count) { Require(p || count <= 0); return p; }
 
 // ---- object arguments --------------------------------------------------------
 
-// Holds the instance-proxy references a member took; releases them newest first.
+// Holds the references to the argument exposers a member took; releases them newest first.
 class Args
 {
 public:
@@ -103,10 +137,10 @@ public:
         while (m_count) m_held[--m_count]->Release();
     }
 
-    // The instance of exposer d: E_POINTER for null, E_INVALIDARG for an
-    // object that is not an exposer of this plug-in or not one of class iid,
-    // else what GetInstance answers.
-    HRESULT Take(IDispatch* d, const IID* iid, void** instance) noexcept;
+    // The instance of exposer d and the wrapper index of the exposer's class:
+    // E_POINTER for null, E_INVALIDARG for an object that is not an exposer
+    // of this plug-in, else what GetInstance answers.
+    HRESULT Take(IDispatch* d, void** instance, unsigned* cls) noexcept;
 
 private:
     static constexpr unsigned kMax = 16;
@@ -114,7 +148,8 @@ private:
     unsigned m_count = 0;
 };
 
-// By value or by reference: a live instance of T is needed.
+// By value or by reference: a live instance of T is needed. A QFlags value
+// is the integer its exposer holds.
 template <class T>
 struct Ref {
     explicit Ref(IDispatch* d) : d(d) {}
@@ -123,12 +158,12 @@ struct Ref {
     HRESULT Unwrap(Args& args) noexcept
     {
         void* instance = nullptr;
-        HRESULT hr = args.Take(d, WrapperInterface<T>::Iid(), &instance);
+        unsigned cls = 0;
+        HRESULT hr = args.Take(d, &instance, &cls);
         if (FAILED(hr)) return hr;
         if (!instance) return E_POINTER;
-        if (!InstanceIs<T>(instance)) return E_INVALIDARG;
-        p = static_cast<T*>(instance);
-        return hr;
+        p = Convert<T>(instance, cls);
+        return p ? hr : E_INVALIDARG;
     }
     T& Get() noexcept { return *p; }
 };
@@ -143,31 +178,13 @@ struct Ptr {
     {
         if (!d) return S_OK;
         void* instance = nullptr;
-        HRESULT hr = args.Take(d, WrapperInterface<T>::Iid(), &instance);
-        if (FAILED(hr)) return hr;
-        if (instance && !InstanceIs<T>(instance)) return E_INVALIDARG;
-        p = static_cast<T*>(instance);
-        return hr;
+        unsigned cls = 0;
+        HRESULT hr = args.Take(d, &instance, &cls);
+        if (FAILED(hr) || !instance) return hr;
+        p = Convert<T>(instance, cls);
+        return p ? hr : E_INVALIDARG;
     }
     T* Get() noexcept { return p; }
-};
-
-// A QFlags<E> parameter: the integer that a flags exposer holds.
-template <class E>
-struct Flags {
-    explicit Flags(IDispatch* d) : d(d) {}
-    IDispatch* d;
-    int value = 0;
-    HRESULT Unwrap(Args& args) noexcept
-    {
-        void* instance = nullptr;
-        HRESULT hr = args.Take(d, WrapperInterface<QFlags<E>>::Iid(), &instance);
-        if (FAILED(hr)) return hr;
-        if (!instance) return E_POINTER;
-        value = *static_cast<const int*>(instance);
-        return hr;
-    }
-    QFlags<E> Get() noexcept { return QFlags<E>(QFlag(value)); }
 };
 
 // A bool* out-flag over the caller's 32-bit variable, written whole (0 or 1)
@@ -183,6 +200,41 @@ struct OkFlag {
         if (out) *out = value ? 1 : 0;
     }
 };
+
+// A scalar const T& parameter typed as a pointer: the value is read once
+// before the call; null is E_POINTER.
+template <class T>
+struct In {
+    explicit In(T* in) : in(in) {}
+    T* in;
+    T value{};
+    HRESULT Unwrap(Args&) noexcept
+    {
+        if (!in) return E_POINTER;
+        value = *in;
+        return S_OK;
+    }
+    const T& Get() noexcept { return value; }
+};
+
+// A scalar T& out-parameter: Qt writes the caller's variable; null is E_POINTER.
+template <class T>
+struct Out {
+    explicit Out(T* out) : out(out) {}
+    T* out;
+    HRESULT Unwrap(Args&) noexcept { return out ? S_OK : E_POINTER; }
+    T& Get() noexcept { return *out; }
+};
+
+// A scalar argument as the parameter's own type (a pointer from an untyped one).
+template <class T, class A>
+T As(const A& a) noexcept
+{
+    if constexpr (std::is_pointer_v<T> && std::is_pointer_v<A>)
+        return static_cast<T>(const_cast<void*>(static_cast<const void*>(a)));
+    else
+        return static_cast<T>(a);
+}
 
 namespace detail {
 
@@ -253,6 +305,28 @@ struct ValueResult {
     }
 };
 
+// A scalar element written into a pointer-typed slot: widened to 64 bits as
+// its own type (signed types sign-extended, unsigned ones zero-extended).
+template <class T>
+struct WidenedResult {
+    static constexpr bool kWraps = false;
+    T* out;
+    bool Valid() const noexcept { return out != nullptr; }
+    template <class F>
+    HRESULT Deliver(CStaticWrappersManager*, F&& call)
+    {
+        using V = std::decay_t<std::invoke_result_t<F&>>;
+        const V v = call();
+        if constexpr (std::is_pointer_v<V>)
+            *out = reinterpret_cast<T>(const_cast<void*>(static_cast<const void*>(v)));
+        else if constexpr (std::is_signed_v<V> || std::is_enum_v<V>)
+            *out = reinterpret_cast<T>(static_cast<intptr_t>(static_cast<qint64>(v)));
+        else
+            *out = reinterpret_cast<T>(static_cast<uintptr_t>(static_cast<quint64>(v)));
+        return S_OK;
+    }
+};
+
 // A pointer written unchanged, nothing copied.
 template <class T>
 struct RawResult {
@@ -281,6 +355,23 @@ struct ObjectResult {
     }
 };
 
+// ---- heap copies ------------------------------------------------------------
+
+// The heap copies this plug-in made for value results, with their class, and
+// those whose destructor member ran (their exposers refuse later calls).
+void NoteCopy(void* copy, const std::type_info& type) noexcept;
+// Whether p is a copy of class type made here and not destroyed; marks it
+// destroyed when `destroy` is set.
+bool IsOwnCopy(void* p, const std::type_info& type, bool destroy) noexcept;
+// Whether a destructor member left p unusable (cheap while none did).
+bool IsDestroyedCopy(const void* p) noexcept;
+
+template <class T, class = void>
+struct IsContainer : std::false_type {};
+template <class T>
+struct IsContainer<T, std::void_t<decltype(std::declval<T&>().clear()), decltype(std::declval<T&>().size()),
+                                  typename T::const_iterator>> : std::is_default_constructible<T> {};
+
 // A value: copied into storage taken before Qt runs, and wrapped. The copy
 // is freed again when no exposer is made for it.
 struct CopyResult {
@@ -299,6 +390,8 @@ struct CopyResult {
         if (FAILED(hr)) {
             copy->~T();
             ::operator delete(copy);
+        } else {
+            NoteCopy(copy, typeid(T));
         }
         return hr;
     }
@@ -309,6 +402,8 @@ template <class T>
 ValueResult<T> Value(T* out) noexcept { return {out}; }
 template <class T>
 RawResult<T> Raw(T* out) noexcept { return {out}; }
+template <class T>
+WidenedResult<T> Widened(T* out) noexcept { return {out}; }
 inline ObjectResult Object(IDispatch** out, const WCHAR* type) noexcept { return {out, type}; }
 inline CopyResult Copy(IDispatch** out, const WCHAR* type) noexcept { return {out, type}; }
 
@@ -330,6 +425,7 @@ HRESULT Run(void* instance, bool isStatic, CStaticWrappersManager* manager, Res&
     try {
         if (!res.Valid()) return E_POINTER;
         if (!isStatic && !instance) return E_POINTER;
+        if (!isStatic && IsDestroyedCopy(instance)) return E_UNEXPECTED;
         if (Res::kWraps && !manager) return E_UNEXPECTED;
         Args args;
         HRESULT hr = S_OK;
@@ -345,13 +441,26 @@ HRESULT Run(void* instance, bool isStatic, CStaticWrappersManager* manager, Res&
     }
 }
 
-// A member on the instance: body(Q& self, args...).
+// Runs fn(ctx) on o's thread after checking there that o is alive: directly
+// when already there, else through the window-thread executor. E_INVALIDARG
+// for a destroyed object; RPC_E_WRONG_THREAD when its thread cannot be reached.
+HRESULT OnObjectThread(QObject* o, HRESULT (*fn)(void*), void* ctx) noexcept;
+
+// A member on the instance: body(Q& self, args...). On a QObject it runs on
+// the object's own thread, on a live object only.
 template <class Q, class W, class Res, class F, class... S>
 HRESULT Call(W* wrapper, Res res, F body, S... specs) noexcept
 {
     Q* self = static_cast<Q*>(wrapper->m_pInstance);
     auto bound = [&](auto&&... a) -> decltype(auto) { return body(*self, std::forward<decltype(a)>(a)...); };
-    return Run(self, false, wrapper->m_pManager, res, bound, specs...);
+    auto run = [&]() noexcept { return Run(self, false, wrapper->m_pManager, res, bound, specs...); };
+    if constexpr (std::is_base_of_v<QObject, Q>) {
+        if (!self) return E_POINTER;
+        return OnObjectThread(static_cast<QObject*>(self),
+                              [](void* ctx) noexcept { return (*static_cast<decltype(run)*>(ctx))(); }, &run);
+    } else {
+        return run();
+    }
 }
 
 // A static member: body(args...); the instance is never read.
@@ -359,6 +468,32 @@ template <class W, class Res, class F, class... S>
 HRESULT Static(W* wrapper, Res res, F body, S... specs) noexcept
 {
     return Run(nullptr, true, wrapper->m_pManager, res, body, specs...);
+}
+
+// A destructor member. Only on a heap copy this plug-in made of exactly this
+// class: the destructor runs in place; a container is then built again empty
+// so that it stays usable, any other object is left destroyed and its
+// exposers refuse later calls (E_UNEXPECTED). A QObject, or an object the
+// application owns, is never destroyed here (E_ACCESSDENIED): its owner will.
+template <class Q, class W>
+HRESULT Destroy(W* wrapper) noexcept
+{
+    Q* self = static_cast<Q*>(wrapper->m_pInstance);
+    if (!self) return E_POINTER;
+    if constexpr (std::is_base_of_v<QObject, Q> || std::is_abstract_v<Q>) {
+        return E_ACCESSDENIED;
+    } else {
+        if (IsDestroyedCopy(self)) return E_UNEXPECTED;
+        constexpr bool rebuild = IsContainer<Q>::value;
+        if (!IsOwnCopy(self, typeid(Q), !rebuild)) return E_ACCESSDENIED;
+        try {
+            self->Q::~Q();
+            if constexpr (rebuild) new (self) Q();
+        } catch (...) {
+            return ExceptionResult();
+        }
+        return S_OK;
+    }
 }
 
 }  // namespace kvqt::members

@@ -1,0 +1,231 @@
+#include "MemberKernel.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QThread>
+#include <QtCore/private/qobject_p.h>
+#include <QtWidgets/QWidget>
+#include <QtWidgets/private/qwidget_p.h>
+
+#include <algorithm>
+#include <atomic>
+#include <unordered_map>
+#include <unordered_set>
+#include <mutex>
+#include <new>
+#include <utility>
+#include <vector>
+
+#include "BaseWrapperExposer.h"
+#include "Quellmar/WindowThreadExecutor.h"
+#include "WrapperLevel.h"
+#include "wrapper_types.h"
+
+namespace kvqt::members {
+
+namespace {
+
+// From the exposer data: (class << 16 | ancestor) for every class and each
+// class it derives from, sorted; and the QFlags classes.
+constexpr uint32_t kAncestors[] = {
+#define KV_ANCESTOR(cls, base) (uint32_t(cls) << 16 | uint32_t(base)),
+#include "wrapper_ancestors.inc"
+#undef KV_ANCESTOR
+};
+constexpr unsigned kFlagsClasses[] = {
+#define KV_FLAGS_CLASS(cls) cls,
+#include "wrapper_flags.inc"
+#undef KV_FLAGS_CLASS
+};
+
+}  // namespace
+
+bool ClassAccepts(unsigned cls, unsigned base) noexcept
+{
+    if (cls == base) return true;
+    const uint32_t key = uint32_t(cls) << 16 | uint32_t(base);
+    return std::binary_search(std::begin(kAncestors), std::end(kAncestors), key);
+}
+
+bool IsFlagsClass(unsigned cls) noexcept
+{
+    return std::binary_search(std::begin(kFlagsClasses), std::end(kFlagsClasses), cls);
+}
+
+bool ObjectAliveHere(const QObject* o) noexcept
+{
+    if (!o || winplat_QObjectState(o) == WINPLAT_QOBJECT_GONE) return false;
+    auto* object = const_cast<QObject*>(o);
+    if (QObjectPrivate::get(object)->wasDeleted) return false;
+    // A widget's own destructor runs before QObject's marks it deleted.
+    if (object->isWidgetType() && QWidgetPrivate::get(static_cast<QWidget*>(object))->data.in_destructor)
+        return false;
+    return true;
+}
+
+HRESULT Args::Take(IDispatch* d, void** instance, unsigned* cls) noexcept
+{
+    *instance = nullptr;
+    *cls = ~0u;
+    if (!d) return E_POINTER;
+    if (m_count == kMax) return E_INVALIDARG;
+    IkvInstanceProxy* proxy = nullptr;
+    // Only this plug-in's exposers answer this interface, and they are known
+    // to hold what they claim.
+    if (FAILED(d->QueryInterface(IID_IkvWrapperExposer, reinterpret_cast<void**>(&proxy))) || !proxy)
+        return E_INVALIDARG;
+    m_held[m_count++] = proxy;
+    *cls = static_cast<CBaseWrapperExposer*>(proxy)->m_classIndex;
+    return proxy->GetInstance(instance);
+}
+
+namespace {
+
+struct ObjectCall {
+    QObject* o;
+    HRESULT (*fn)(void*);
+    void* ctx;
+    HRESULT hr = RPC_E_WRONG_THREAD;
+};
+
+// The thread id of a QThread, remembered: the look-up takes the stand-in's lock.
+DWORD ThreadIdOf(QThread* thread) noexcept
+{
+    static std::mutex lock;
+    static std::vector<std::pair<QThread*, DWORD>> known;
+    try {
+        std::lock_guard<std::mutex> hold(lock);
+        for (const auto& [t, id] : known)
+            if (t == thread) return id;
+        const DWORD id = winplat_QThreadId(thread);
+        // A QThread can be freed and its address reused: keep only live mappings' latest.
+        if (id) {
+            known.erase(std::remove_if(known.begin(), known.end(), [&](const auto& e) { return e.second == id; }),
+                        known.end());
+            known.emplace_back(thread, id);
+        }
+        return id;
+    } catch (...) {
+        return winplat_QThreadId(thread);
+    }
+}
+
+void RunOnThisThread(void* data);
+
+// On the thread of the application object: run here when o lives here, else
+// go on to o's own thread.
+void RunOnAppThread(void* data)
+{
+    auto* call = static_cast<ObjectCall*>(data);
+    if (!ObjectAliveHere(call->o)) {
+        call->hr = E_INVALIDARG;
+        return;
+    }
+    QThread* thread = call->o->thread();
+    if (thread == QThread::currentThread()) {
+        call->hr = call->fn(call->ctx);
+        return;
+    }
+    if (!Quellmar::ExecuteInThread(ThreadIdOf(thread), &RunOnThisThread, call)) call->hr = RPC_E_WRONG_THREAD;
+}
+
+void RunOnThisThread(void* data)
+{
+    auto* call = static_cast<ObjectCall*>(data);
+    if (!ObjectAliveHere(call->o)) {
+        call->hr = E_INVALIDARG;
+    } else if (call->o->thread() != QThread::currentThread()) {
+        call->hr = RPC_E_WRONG_THREAD;
+    } else {
+        call->hr = call->fn(call->ctx);
+    }
+}
+
+}  // namespace
+
+HRESULT OnObjectThread(QObject* o, HRESULT (*fn)(void*), void* ctx) noexcept
+{
+    if (!o) return E_POINTER;
+    if (winplat_QObjectState(o) == WINPLAT_QOBJECT_GONE) return E_INVALIDARG;
+    ObjectCall call{o, fn, ctx};
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app) {
+        // No application: no event loop to reach, the caller's thread is the only one.
+        RunOnThisThread(&call);
+        return call.hr == RPC_E_WRONG_THREAD ? fn(ctx) : call.hr;
+    }
+    QThread* appThread = app->thread();
+    if (appThread == QThread::currentThread()) {
+        RunOnAppThread(&call);
+        return call.hr;
+    }
+    if (!Quellmar::ExecuteInThread(ThreadIdOf(appThread), &RunOnAppThread, &call)) return RPC_E_WRONG_THREAD;
+    return call.hr;
+}
+
+namespace {
+
+struct Copies {
+    std::mutex lock;
+    std::unordered_map<const void*, const std::type_info*> made;
+    std::unordered_set<const void*> destroyed;
+    std::atomic<size_t> destroyedCount{0};
+};
+
+// Never freed: copies outlive every exposer and the plug-in's own statics.
+Copies& TheCopies()
+{
+    static Copies* copies = new Copies;
+    return *copies;
+}
+
+}  // namespace
+
+void NoteCopy(void* copy, const std::type_info& type) noexcept
+{
+    Copies& c = TheCopies();
+    try {
+        std::lock_guard<std::mutex> hold(c.lock);
+        c.made[copy] = &type;
+        if (c.destroyed.erase(copy)) --c.destroyedCount;  // the address was freed and made again
+    } catch (...) {
+        // Without its entry the copy is treated as the application's: never destroyed here.
+    }
+}
+
+bool IsOwnCopy(void* p, const std::type_info& type, bool destroy) noexcept
+{
+    Copies& c = TheCopies();
+    try {
+        std::lock_guard<std::mutex> hold(c.lock);
+        auto it = c.made.find(p);
+        if (it == c.made.end() || *it->second != type || c.destroyed.count(p)) return false;
+        if (destroy) {
+            c.destroyed.insert(p);
+            ++c.destroyedCount;
+        }
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool IsDestroyedCopy(const void* p) noexcept
+{
+    Copies& c = TheCopies();
+    if (c.destroyedCount.load(std::memory_order_acquire) == 0) return false;
+    std::lock_guard<std::mutex> hold(c.lock);
+    return c.destroyed.count(p) != 0;
+}
+
+HRESULT ExceptionResult() noexcept
+{
+    try {
+        throw;
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    } catch (...) {
+        return E_FAIL;
+    }
+}
+
+}  // namespace kvqt::members
