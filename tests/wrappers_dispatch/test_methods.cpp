@@ -1,6 +1,6 @@
 // Every method of every implemented interface: its name resolves on the
-// exposer of its class, and Invoke with its DISPID reaches the member body
-// in slot 7 + k of that class.
+// exposer of its class, and Invoke with its DISPID reaches the default member
+// body in slot 7 + k of that class.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -14,19 +14,18 @@ using namespace dispatch_test;
 
 namespace {
 
-// The members that families write by hand (classes/<family>/members.list):
-// their own tests call them; here only their names are resolved.
-std::set<std::string> HandWrittenMembers()
+// The members left with the default body (the generator's list of them):
+// only these are called here, since a made member would run Qt for real.
+// Every made member is defined against its interface's declaration, so its
+// slot is checked by the compiler.
+std::set<std::string> DefaultBodyMembers()
 {
     std::set<std::string> names;
-    for (const auto& dir : std::filesystem::directory_iterator(KVQT_WRAPPER_CLASSES_DIR)) {
-        std::ifstream list(dir.path() / "members.list");
-        for (std::string line; std::getline(list, line);) {
-            line = line.substr(0, line.find('#'));
-            const auto first = line.find_first_not_of(" \t\r");
-            if (first == std::string::npos) continue;
-            names.insert(line.substr(first, line.find_last_not_of(" \t\r") + 1 - first));
-        }
+    std::ifstream list(KVQT_UNMADE_MEMBERS);
+    for (std::string line; std::getline(list, line);) {
+        if (line.rfind("    ", 0) != 0) continue;  // class lines and the heading
+        const auto start = line.find_first_not_of(' ');
+        names.insert(line.substr(start, line.find(':') - start));
     }
     return names;
 }
@@ -49,7 +48,8 @@ TEST(WrapperMethods, EveryNameResolvesAndEveryDispidReachesItsMember)
     for (const ChainRow& row : Chains())
         if (row.levels.back() == row.cls) ownInOrder.push_back(&row);
 
-    const std::set<std::string> handWritten = HandWrittenMembers();
+    const std::set<std::string> defaultBody = DefaultBodyMembers();
+    ASSERT_FALSE(defaultBody.empty());
     int reached = 0;
     int resolvedOnly = 0;
     std::vector<std::string> wrong;
@@ -64,7 +64,7 @@ TEST(WrapperMethods, EveryNameResolvesAndEveryDispidReachesItsMember)
                 wrong.push_back(std::string(m->name) + ": name");
                 continue;
             }
-            if (handWritten.count(m->name)) {
+            if (!defaultBody.count(m->name)) {
                 ++resolvedOnly;
                 continue;
             }
@@ -80,7 +80,7 @@ TEST(WrapperMethods, EveryNameResolvesAndEveryDispidReachesItsMember)
             ++reached;
         }
     }
-    EXPECT_EQ(resolvedOnly, int(handWritten.size()));
+    EXPECT_EQ(reached, int(defaultBody.size()));
     EXPECT_EQ(reached + resolvedOnly, 7229);
     EXPECT_TRUE(wrong.empty()) << wrong.size() << " wrong, first: " << wrong.front();
 }
