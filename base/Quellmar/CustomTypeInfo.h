@@ -7,6 +7,8 @@
 #include <atlbase.h>
 #include <atlcom.h>
 
+#include "Quellmar/TypeInfoMethods.h"
+
 #include <atomic>
 #include <cstdint>
 #include <map>
@@ -53,28 +55,7 @@ public:
     void FinalRelease();
 
     // ITypeInfo
-    STDMETHOD(GetTypeAttr)(TYPEATTR** ppTypeAttr) override;
-    STDMETHOD(GetTypeComp)(ITypeComp** ppTComp) override;
-    STDMETHOD(GetFuncDesc)(UINT index, FUNCDESC** ppFuncDesc) override;
-    STDMETHOD(GetVarDesc)(UINT index, VARDESC** ppVarDesc) override;
-    STDMETHOD(GetNames)(MEMBERID memid, BSTR* rgBstrNames, UINT cMaxNames, UINT* pcNames) override;
-    STDMETHOD(GetRefTypeOfImplType)(UINT index, HREFTYPE* pRefType) override;
-    STDMETHOD(GetImplTypeFlags)(UINT index, INT* pImplTypeFlags) override;
-    STDMETHOD(GetIDsOfNames)(LPOLESTR* rgszNames, UINT cNames, MEMBERID* pMemId) override;
-    STDMETHOD(Invoke)(PVOID pvInstance, MEMBERID memid, WORD wFlags, DISPPARAMS* pDispParams,
-                      VARIANT* pVarResult, EXCEPINFO* pExcepInfo, UINT* puArgErr) override;
-    STDMETHOD(GetDocumentation)(MEMBERID memid, BSTR* pBstrName, BSTR* pBstrDocString, DWORD* pdwHelpContext,
-                                BSTR* pBstrHelpFile) override;
-    STDMETHOD(GetDllEntry)(MEMBERID memid, INVOKEKIND invKind, BSTR* pBstrDllName, BSTR* pBstrName,
-                           WORD* pwOrdinal) override;
-    STDMETHOD(GetRefTypeInfo)(HREFTYPE hRefType, ITypeInfo** ppTInfo) override;
-    STDMETHOD(AddressOfMember)(MEMBERID memid, INVOKEKIND invKind, PVOID* ppv) override;
-    STDMETHOD(CreateInstance)(IUnknown* pUnkOuter, REFIID riid, PVOID* ppvObj) override;
-    STDMETHOD(GetMops)(MEMBERID memid, BSTR* pBstrMops) override;
-    STDMETHOD(GetContainingTypeLib)(ITypeLib** ppTLib, UINT* pIndex) override;
-    STDMETHOD_(void, ReleaseTypeAttr)(TYPEATTR* pTypeAttr) override;
-    STDMETHOD_(void, ReleaseFuncDesc)(FUNCDESC* pFuncDesc) override;
-    STDMETHOD_(void, ReleaseVarDesc)(VARDESC* pVarDesc) override;
+    QUELLMAR_TYPEINFO_METHODS(QUELLMAR_DECLARE_TYPEINFO_METHOD)
 
     // Operations of the derived class. Indexes are positions in the function
     // or variable table, not member ids.

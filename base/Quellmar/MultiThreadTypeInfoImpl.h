@@ -7,6 +7,8 @@
 #include <atlbase.h>
 #include <atlcom.h>
 
+#include "Quellmar/TypeInfoMethods.h"
+
 namespace Quellmar {
 
 class CMultiThreadTypeInfoImpl : public CComObjectRootEx<CComMultiThreadModel>, public ITypeInfo
@@ -24,28 +26,7 @@ public:
     // controlling IUnknown and the target. The target is held without a reference.
     static HRESULT CreateAggregated(IUnknown* outer, IUnknown** inner);
 
-    STDMETHOD(GetTypeAttr)(TYPEATTR** ppTypeAttr) override;
-    STDMETHOD(GetTypeComp)(ITypeComp** ppTComp) override;
-    STDMETHOD(GetFuncDesc)(UINT index, FUNCDESC** ppFuncDesc) override;
-    STDMETHOD(GetVarDesc)(UINT index, VARDESC** ppVarDesc) override;
-    STDMETHOD(GetNames)(MEMBERID memid, BSTR* rgBstrNames, UINT cMaxNames, UINT* pcNames) override;
-    STDMETHOD(GetRefTypeOfImplType)(UINT index, HREFTYPE* pRefType) override;
-    STDMETHOD(GetImplTypeFlags)(UINT index, INT* pImplTypeFlags) override;
-    STDMETHOD(GetIDsOfNames)(LPOLESTR* rgszNames, UINT cNames, MEMBERID* pMemId) override;
-    STDMETHOD(Invoke)(PVOID pvInstance, MEMBERID memid, WORD wFlags, DISPPARAMS* pDispParams,
-                      VARIANT* pVarResult, EXCEPINFO* pExcepInfo, UINT* puArgErr) override;
-    STDMETHOD(GetDocumentation)(MEMBERID memid, BSTR* pBstrName, BSTR* pBstrDocString, DWORD* pdwHelpContext,
-                                BSTR* pBstrHelpFile) override;
-    STDMETHOD(GetDllEntry)(MEMBERID memid, INVOKEKIND invKind, BSTR* pBstrDllName, BSTR* pBstrName,
-                           WORD* pwOrdinal) override;
-    STDMETHOD(GetRefTypeInfo)(HREFTYPE hRefType, ITypeInfo** ppTInfo) override;
-    STDMETHOD(AddressOfMember)(MEMBERID memid, INVOKEKIND invKind, PVOID* ppv) override;
-    STDMETHOD(CreateInstance)(IUnknown* pUnkOuter, REFIID riid, PVOID* ppvObj) override;
-    STDMETHOD(GetMops)(MEMBERID memid, BSTR* pBstrMops) override;
-    STDMETHOD(GetContainingTypeLib)(ITypeLib** ppTLib, UINT* pIndex) override;
-    STDMETHOD_(void, ReleaseTypeAttr)(TYPEATTR* pTypeAttr) override;
-    STDMETHOD_(void, ReleaseFuncDesc)(FUNCDESC* pFuncDesc) override;
-    STDMETHOD_(void, ReleaseVarDesc)(VARDESC* pVarDesc) override;
+    QUELLMAR_TYPEINFO_METHODS(QUELLMAR_DECLARE_TYPEINFO_METHOD)
 
 private:
     template <class Call>

@@ -49,25 +49,7 @@ public:
     // ITypeInfo, for both faces
 #define KVQT_FORWARD(ret, name, params, args) \
     STDMETHOD_(ret, name) params override { return CCustomTypeInfo::name args; }
-    KVQT_FORWARD(HRESULT, GetTypeAttr, (TYPEATTR** a), (a))
-    KVQT_FORWARD(HRESULT, GetTypeComp, (ITypeComp** a), (a))
-    KVQT_FORWARD(HRESULT, GetFuncDesc, (UINT a, FUNCDESC** b), (a, b))
-    KVQT_FORWARD(HRESULT, GetVarDesc, (UINT a, VARDESC** b), (a, b))
-    KVQT_FORWARD(HRESULT, GetNames, (MEMBERID a, BSTR* b, UINT c, UINT* d), (a, b, c, d))
-    KVQT_FORWARD(HRESULT, GetRefTypeOfImplType, (UINT a, HREFTYPE* b), (a, b))
-    KVQT_FORWARD(HRESULT, GetImplTypeFlags, (UINT a, INT* b), (a, b))
-    KVQT_FORWARD(HRESULT, GetIDsOfNames, (LPOLESTR* a, UINT b, MEMBERID* c), (a, b, c))
-    KVQT_FORWARD(HRESULT, Invoke, (PVOID a, MEMBERID b, WORD c, DISPPARAMS* d, VARIANT* e, EXCEPINFO* f, UINT* g),
-                 (a, b, c, d, e, f, g))
-    KVQT_FORWARD(HRESULT, GetDllEntry, (MEMBERID a, INVOKEKIND b, BSTR* c, BSTR* d, WORD* e), (a, b, c, d, e))
-    KVQT_FORWARD(HRESULT, GetRefTypeInfo, (HREFTYPE a, ITypeInfo** b), (a, b))
-    KVQT_FORWARD(HRESULT, AddressOfMember, (MEMBERID a, INVOKEKIND b, PVOID* c), (a, b, c))
-    KVQT_FORWARD(HRESULT, CreateInstance, (IUnknown* a, REFIID b, PVOID* c), (a, b, c))
-    KVQT_FORWARD(HRESULT, GetMops, (MEMBERID a, BSTR* b), (a, b))
-    KVQT_FORWARD(HRESULT, GetContainingTypeLib, (ITypeLib** a, UINT* b), (a, b))
-    KVQT_FORWARD(void, ReleaseTypeAttr, (TYPEATTR* a), (a))
-    KVQT_FORWARD(void, ReleaseFuncDesc, (FUNCDESC* a), (a))
-    KVQT_FORWARD(void, ReleaseVarDesc, (VARDESC* a), (a))
+    QUELLMAR_TYPEINFO_METHODS_BUT_DOCUMENTATION(KVQT_FORWARD)
 #undef KVQT_FORWARD
     STDMETHOD(GetDocumentation)(MEMBERID memid, BSTR* pBstrName, BSTR* pBstrDocString, DWORD* pdwHelpContext,
                                 BSTR* pBstrHelpFile) override;

@@ -17,22 +17,9 @@ import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from typelib_data import Library, pointer_target  # noqa: E402
-
-IDL_TYPES = {
-    'VT_INT': 'int', 'VT_UINT': 'unsigned int', 'VT_I4': 'long', 'VT_UI4': 'unsigned long',
-    'VT_I2': 'short', 'VT_UI2': 'unsigned short', 'VT_UI1': 'unsigned char',
-    'VT_I8': 'hyper', 'VT_UI8': 'unsigned hyper', 'VT_R4': 'float', 'VT_R8': 'double',
-    'VT_DISPATCH': 'IDispatch *', 'VT_VOID': 'void',
-}
+from typelib_data import Library, idl_type  # noqa: E402
 
 
-def idl_type(t):
-    inner = pointer_target(t)
-    if inner is None:
-        return IDL_TYPES[t]
-    base = idl_type(inner)
-    return base + ('*' if base.endswith('*') else ' *')
 
 
 def idl_param(p):

@@ -60,6 +60,32 @@ def pointer_target(t):
     return m.group(1) if m else None
 
 
+# How each type of the data is spelt in IDL and in the C++ the interface
+# compiler makes of it.
+IDL_TYPES = {
+    'VT_INT': 'int', 'VT_UINT': 'unsigned int', 'VT_I4': 'long', 'VT_UI4': 'unsigned long',
+    'VT_I2': 'short', 'VT_UI2': 'unsigned short', 'VT_UI1': 'unsigned char',
+    'VT_I8': 'hyper', 'VT_UI8': 'unsigned hyper', 'VT_R4': 'float', 'VT_R8': 'double',
+    'VT_DISPATCH': 'IDispatch *', 'VT_VOID': 'void',
+}
+CPP_TYPES = dict(IDL_TYPES, VT_I4='LONG', VT_UI4='ULONG', VT_UI8='MIDL_uhyper', VT_DISPATCH='IDispatch*')
+
+
+def idl_type(t):
+    """'PTR(PTR(VT_UI1))' -> 'unsigned char **'."""
+    inner = pointer_target(t)
+    if inner is None:
+        return IDL_TYPES[t]
+    base = idl_type(inner)
+    return base + ('*' if base.endswith('*') else ' *')
+
+
+def cpp_type(t):
+    """'PTR(VT_I4)' -> 'LONG*'."""
+    inner = pointer_target(t)
+    return CPP_TYPES[t] if inner is None else cpp_type(inner) + '*'
+
+
 def type_identifier(type_name):
     """Qt type name -> identifier used in interface and method names."""
     out = type_name.replace('::', '_').replace('~', 'DTOR_')

@@ -124,34 +124,15 @@ def check(exposers, lib):
     return errors
 
 
-def check_type_names(exposers, path):
-    errors = []
-    rows = []
-    with open(path, encoding='utf-8') as f:
-        for line in f:
-            m = re.match(r'\s*KVQT_WRAPPER_TYPE\((\d+), u"((?:[^"\\]|\\.)*)", (\w+)\)', line)
-            if m:
-                rows.append((int(m.group(1)), m.group(2), m.group(3)))
-    mine = [(e['index'], e['type_name'], e['class'] + 'Exposer') for e in exposers]
-    if rows != mine:
-        diff = [(a, b) for a, b in zip(rows, mine) if a != b]
-        errors.append('%s differs from the exposer table (%d against %d rows; first difference %s)'
-                      % (os.path.basename(path), len(rows), len(mine), diff[0] if diff else 'in length'))
-    return errors
-
 
 def main():
     root = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'wrappers')
-    parser = argparse.ArgumentParser(description='Checks the exposer table against the type library '
-                                     'description and the type-name factory\'s list.')
+    parser = argparse.ArgumentParser(description='Checks the exposer table against the type library description.')
     parser.add_argument('exposers', nargs='?', default=os.path.join(root, 'exposers', 'exposers.jsonl'))
     parser.add_argument('typelib', nargs='?', default=os.path.join(root, 'typelib', 'ZiZazovuVaru.jsonl'))
-    parser.add_argument('type_names', nargs='?', default=os.path.join(root, 'frame', 'WrapperTypeNames.def'),
-                        help='the type-name factory\'s list')
     args = parser.parse_args()
     exposers = load(args.exposers)
     errors = check(exposers, Library(args.typelib))
-    errors += check_type_names(exposers, args.type_names)
     for e in errors:
         print(e)
     print('%d problem(s)' % len(errors) if errors else 'exposer table: all checks hold')

@@ -9,6 +9,7 @@ One JSON object per exposer class, in factory order:
   attach_as   present only where the class has no AttachInstance body of its
               own: the <Class> of the exposer whose body it uses
 """
+import argparse
 import json
 import os
 import re
@@ -30,3 +31,33 @@ def load(path):
             if line.strip():
                 out.append(json.loads(line))
     return out
+
+
+def type_names_text(exposers):
+    """The factory's list as the frame's tests include it: KVQT_WRAPPER_TYPE(index, name, exposer class)."""
+    lines = ['// Generated from exposers.jsonl by exposer_data.py; do not edit.',
+             '// KVQT_WRAPPER_TYPE(index, name, exposer class) in factory order; undefined at the end.']
+    lines += ['KVQT_WRAPPER_TYPE(%d, u"%s", %sExposer)' % (e['index'], e['type_name'].replace('"', '\\"'), e['class'])
+              for e in exposers]
+    lines.append('#undef KVQT_WRAPPER_TYPE')
+    return '\n'.join(lines) + '\n'
+
+
+def main():
+    ap = argparse.ArgumentParser(description='Writes the type-name list of the exposer table.')
+    ap.add_argument('--exposers', required=True)
+    ap.add_argument('--type-names', required=True, metavar='OUT', help='the list for the frame\'s tests')
+    a = ap.parse_args()
+    text = type_names_text(load(a.exposers))
+    try:
+        with open(a.type_names, encoding='utf-8') as f:
+            if f.read() == text:
+                return
+    except OSError:
+        pass
+    with open(a.type_names, 'w', encoding='utf-8') as f:
+        f.write(text)
+
+
+if __name__ == '__main__':
+    main()

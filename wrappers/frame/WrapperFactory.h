@@ -1,6 +1,6 @@
 // The type-name factory's table: one entry per type name, in factory order
-// (WrapperTypeNames.def), each with the creator of its exposer class. The
-// exposer classes supply the table; CStaticWrappersManager::CreateWrapper
+// (wrappers/exposers/exposers.jsonl), each with the creator of its exposer
+// class. The exposer classes supply the table (generated); CStaticWrappersManager::CreateWrapper
 // looks names up in it.
 #pragma once
 
@@ -23,12 +23,7 @@ struct WrapperFactoryEntry {
     WrapperExposerCreator create;
 };
 
-// Defined where the exposer classes are:
-//   #define KVQT_WRAPPER_TYPE(index, name, cls) {name, &CreateWrapperExposer<cls>},
-//   const WrapperFactoryEntry g_wrapperFactory[] = {
-//   #include "WrapperTypeNames.def"
-//   };
-//   const size_t g_wrapperFactoryCount = sizeof(g_wrapperFactory) / sizeof(g_wrapperFactory[0]);
+// Defined where the exposer classes are.
 extern const WrapperFactoryEntry g_wrapperFactory[];
 extern const size_t g_wrapperFactoryCount;
 
