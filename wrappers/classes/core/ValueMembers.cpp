@@ -1,0 +1,97 @@
+// Members of the bit array, matcher, regular expression, hash, codec state and
+// debug stream wrappers written by hand (each "hand" in members.exceptions).
+#include <QtCore/QBitArray>
+#include <QtCore/QByteArrayMatcher>
+#include <QtCore/QCryptographicHash>
+#include <QtCore/QDebug>
+#include <QtCore/QRegExp>
+#include <QtCore/QStringList>
+#include <QtCore/QStringMatcher>
+#include <QtCore/QTextCodec>
+
+#include <cstring>
+#include <new>
+
+#include "MemberKernel.h"
+#include "wrapper_types.h"
+#include "wrp_QBitArray.h"
+#include "wrp_QBitRef.h"
+#include "wrp_QByteArrayMatcher.h"
+#include "wrp_QCryptographicHash.h"
+#include "wrp_QDebug.h"
+#include "wrp_QRegExp.h"
+#include "wrp_QStringList.h"
+#include "wrp_QStringMatcher.h"
+#include "wrp_QTextCodec_ConverterState.h"
+#include "wrp_qLess_QString_.h"
+
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+
+using namespace kvqt::members;
+
+namespace {
+
+// Qt keeps a bit reference's array and index private; this is their layout.
+struct BitRefLayout {
+    QBitArray* array;
+    int index;
+};
+static_assert(sizeof(QBitRef) == sizeof(BitRefLayout), "QBitRef is an array reference and an index");
+
+// The array may have shrunk since the reference was made: Qt would touch a
+// bit past its end.
+void RequireBit(const QBitRef& ref)
+{
+    BitRefLayout bit;
+    std::memcpy(static_cast<void*>(&bit), static_cast<const void*>(&ref), sizeof bit);
+    Require(bit.array && InRange(bit.index, bit.array->size()));
+}
+
+// Any exposer: its instance's address, which is written, never read.
+struct AnyInstance {
+    explicit AnyInstance(IDispatch* d) : d(d) {}
+    IDispatch* d;
+    const void* p = nullptr;
+    HRESULT Unwrap(Args& args) noexcept
+    {
+        void* instance = nullptr;
+        unsigned cls = 0;
+        const HRESULT hr = args.Take(d, &instance, &cls);
+        p = instance;
+        return hr;
+    }
+    const void* Get() noexcept { return p; }
+};
+
+// A destructor member: the class's destructor run in place.
+template <class T, class W>
+HRESULT DestroyInPlace(W* wrapper) noexcept
+{
+    return Call<T>(wrapper, None(), [](T& s) { s.~T(); });
+}
+
+}  // namespace
+
+KV_MEMBER(wrp_QBitRef, QBitRef_operator_bool, LONG* r) { return Call<QBitRef>(this, Value(r), [](QBitRef& s) { RequireBit(s); return bool(s); }); }
+KV_MEMBER(wrp_QBitRef, QBitRef_operator_NOT, LONG* r) { return Call<QBitRef>(this, Value(r), [](QBitRef& s) { RequireBit(s); return !s; }); }
+KV_MEMBER(wrp_QBitRef, QBitRef_operator_ASSIGMENT, IDispatch* p0, IDispatch** r) { return Call<QBitRef>(this, Copy(r, u"QBitRef"), [](QBitRef& s, QBitRef& a0) { RequireBit(s); RequireBit(a0); return s = a0; }, Ref<QBitRef>(p0)); }
+KV_MEMBER(wrp_QBitRef, QBitRef_operator_ASSIGMENT_2, LONG p0, IDispatch** r) { return Call<QBitRef>(this, Copy(r, u"QBitRef"), [](QBitRef& s, LONG a0) { RequireBit(s); return s = a0 != 0; }, p0); }
+
+// operator()(const QString &, const QString &) const: the instance holds nothing.
+KV_MEMBER(wrp_qLess_QString_, qLess_QString__operator__, IDispatch* p0, IDispatch* p1, LONG* r) { return Static(this, Value(r), [](QString& a0, QString& a1) { return qLess<QString>()(a0, a1); }, Ref<QString>(p0), Ref<QString>(p1)); }
+
+// operator<<(const void *) given the address of the argument exposer's instance
+KV_MEMBER(wrp_QDebug, QDebug_operator_LESS_LESS_15, IDispatch* p0, IDispatch** r) { return Call<QDebug>(this, Copy(r, u"QDebug"), [](QDebug& s, const void* a0) { return s << a0; }, AnyInstance(p0)); }
+KV_MEMBER(wrp_QDebug, QDebug_operator_LESS_LESS_17, IDispatch* p0, IDispatch** r) { return Call<QDebug>(this, Copy(r, u"QDebug"), [](QDebug& s, const void* a0) { return s << a0; }, AnyInstance(p0)); }
+
+// ConverterState(QTextCodec::ConversionFlags), in place over what is there
+KV_MEMBER(wrp_QTextCodec_ConverterState, QTextCodec_ConverterState_ConverterState, IDispatch* p0) { return Call<QTextCodec::ConverterState>(this, None(), [](QTextCodec::ConverterState& s, QTextCodec::ConversionFlags& a0) { new (&s) QTextCodec::ConverterState(a0); }, Ref<QTextCodec::ConversionFlags>(p0)); }
+
+KV_MEMBER(wrp_QBitArray, QBitArray_DTOR_QBitArray, ) { return DestroyInPlace<QBitArray>(this); }
+KV_MEMBER(wrp_QByteArrayMatcher, QByteArrayMatcher_DTOR_QByteArrayMatcher, ) { return DestroyInPlace<QByteArrayMatcher>(this); }
+KV_MEMBER(wrp_QCryptographicHash, QCryptographicHash_DTOR_QCryptographicHash, ) { return DestroyInPlace<QCryptographicHash>(this); }
+KV_MEMBER(wrp_QDebug, QDebug_DTOR_QDebug, ) { return DestroyInPlace<QDebug>(this); }
+KV_MEMBER(wrp_QRegExp, QRegExp_DTOR_QRegExp, ) { return DestroyInPlace<QRegExp>(this); }
+KV_MEMBER(wrp_QStringList, QStringList_DTOR_QStringList, ) { return DestroyInPlace<QStringList>(this); }
+KV_MEMBER(wrp_QStringMatcher, QStringMatcher_DTOR_QStringMatcher, ) { return DestroyInPlace<QStringMatcher>(this); }
+KV_MEMBER(wrp_QTextCodec_ConverterState, QTextCodec_ConverterState_DTOR_ConverterState, ) { return DestroyInPlace<QTextCodec::ConverterState>(this); }
