@@ -8,6 +8,7 @@
 #include <QtCore/QPoint>
 #include <QtCore/QRect>
 #include <QtCore/QSize>
+#include <QtCore/QString>
 
 #include <climits>
 #include <cmath>
@@ -376,7 +377,7 @@ TEST(GeometryMembers, RectsAgreeWithQt)
             QRect copy = r;
             int cells[4] = {-7, -7, -7, -7}, expected[4];
             const bool coords = member[6] == 'C';
-            (coords ? &QRect::getCoords : &QRect::getRect)(&r, &expected[0], &expected[1], &expected[2], &expected[3]);
+            (r.*(coords ? &QRect::getCoords : &QRect::getRect))(&expected[0], &expected[1], &expected[2], &expected[3]);
             EXPECT_EQ(Call(Make(u"QRect", &copy), member, {RefInt(&cells[0]), RefInt(&cells[1]), RefInt(&cells[2]), RefInt(&cells[3])}).hr,
                       S_OK);
             for (int k = 0; k < 4; ++k) EXPECT_EQ(cells[k], expected[k]) << member << " " << k;
@@ -461,7 +462,7 @@ TEST(GeometryMembers, RectFsAgreeWithQt)
             QRectF copy = r;
             double cells[4] = {-7, -7, -7, -7}, expected[4];
             const bool coords = member[7] == 'C';
-            (coords ? &QRectF::getCoords : &QRectF::getRect)(&r, &expected[0], &expected[1], &expected[2], &expected[3]);
+            (r.*(coords ? &QRectF::getCoords : &QRectF::getRect))(&expected[0], &expected[1], &expected[2], &expected[3]);
             EXPECT_EQ(Call(Make(u"QRectF", &copy), member, {RefR8(&cells[0]), RefR8(&cells[1]), RefR8(&cells[2]), RefR8(&cells[3])}).hr,
                       S_OK);
             for (int k = 0; k < 4; ++k) EXPECT_TRUE(Same(cells[k], expected[k])) << member << " " << k;

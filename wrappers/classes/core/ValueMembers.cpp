@@ -1,5 +1,8 @@
 // Members of the bit array, matcher, regular expression, hash, codec state and
 // debug stream wrappers written by hand (each "hand" in members.exceptions).
+// qLess and the codec state are deprecated in Qt 5 but still what these members wrap.
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+
 #include <QtCore/QBitArray>
 #include <QtCore/QByteArrayMatcher>
 #include <QtCore/QCryptographicHash>
@@ -24,8 +27,6 @@
 #include "wrp_QStringMatcher.h"
 #include "wrp_QTextCodec_ConverterState.h"
 #include "wrp_qLess_QString_.h"
-
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
 
 using namespace kvqt::members;
 
