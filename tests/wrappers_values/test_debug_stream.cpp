@@ -108,10 +108,6 @@ TEST_F(DebugStream, EachValueFormAsQtWritesIt)
     QTextStreamManipulator width = qSetFieldWidth(6);
     CComPtr<IDispatch> chExposer = Make(u"QChar", &ch), latinExposer = Make(u"QLatin1String", &latin),
                        widthExposer = Make(u"QTextStreamManipulator", &width);
-    VARIANT single;
-    VariantInit(&single);
-    single.vt = VT_R4;
-    single.fltVal = 0.25f;
     struct Case {
         const char* member;
         VARIANT arg;
@@ -129,7 +125,7 @@ TEST_F(DebugStream, EachValueFormAsQtWritesIt)
         {"QDebug_operator_LESS_LESS_9", UI4(4000000001u), [](QDebug& d) { d << 4000000001u; }},
         {"QDebug_operator_LESS_LESS_10", I8(-9000000000LL), [](QDebug& d) { d << qint64(-9000000000LL); }},
         {"QDebug_operator_LESS_LESS_11", I8(9000000000LL), [](QDebug& d) { d << quint64(9000000000ULL); }},
-        {"QDebug_operator_LESS_LESS_12", single, [](QDebug& d) { d << 0.25f; }},
+        {"QDebug_operator_LESS_LESS_12", R4(0.25f), [](QDebug& d) { d << 0.25f; }},
         {"QDebug_operator_LESS_LESS_13", R8(2.5), [](QDebug& d) { d << 2.5; }},
         {"QDebug_operator_LESS_LESS_14", Text("plain text"), [](QDebug& d) { d << "plain text"; }},
         {"QDebug_operator_LESS_LESS_16", Obj(latinExposer), [&](QDebug& d) { d << latin; }},

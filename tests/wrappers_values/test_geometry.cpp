@@ -120,24 +120,6 @@ struct Random {
 
 constexpr int kRounds = 300;
 
-VARIANT RefInt(int* p)
-{
-    VARIANT v;
-    VariantInit(&v);
-    v.vt = VT_BYREF | VT_INT;
-    v.pintVal = p;
-    return v;
-}
-
-VARIANT RefR8(double* p)
-{
-    VARIANT v;
-    VariantInit(&v);
-    v.vt = VT_BYREF | VT_R8;
-    v.pdblVal = p;
-    return v;
-}
-
 }  // namespace
 
 TEST(GeometryMembers, PointsAgreeWithQt)
