@@ -3,13 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QBitArray>
+#include <QtCore/QByteArrayMatcher>
 #include <QtCore/QCryptographicHash>
 #include <QtCore/QRegExp>
 #include <QtCore/QStringList>
+#include <QtCore/QStringMatcher>
 #include <QtCore/QTextCodec>
 
 #include <climits>
-#include <new>
+#include <vector>
 
 #include "member_fixture.h"
 
@@ -159,18 +161,6 @@ TEST(BitArrayMembers, IndexesAndSizesAreChecked)
     EXPECT_EQ(Call(b, "QBitArray_at", {Int(0)}).hr, E_INVALIDARG);
 }
 
-TEST(BitArrayMembers, DestructorGivesUpTheBits)
-{
-    void* storage = ::operator new(sizeof(QBitArray));
-    auto* bits = new (storage) QBitArray(Bits("11"));
-    const QBitArray kept = *bits;
-    CComPtr<IDispatch> b = Make(u"QBitArray", bits);
-    EXPECT_EQ(Call(b, "QBitArray_DTOR_QBitArray").hr, S_OK);
-    EXPECT_EQ(kept, Bits("11"));
-    b.Release();
-    ::operator delete(storage);
-}
-
 TEST(RegExpMembers, CapturesAreSeenThroughTheArgumentsExposer)
 {
     QRegExp rx("(\\d+)-(\\w+)");
@@ -248,12 +238,6 @@ TEST(RegExpMembers, SettingsCopiesAndStatics)
         ASSERT_EQ(escaped.hr, S_OK);
         EXPECT_EQ(TextOf(escaped.Dispatch()), "a\\.b\\*c");
     }
-
-    void* storage = ::operator new(sizeof(QRegExp));
-    CComPtr<IDispatch> owned = Make(u"QRegExp", new (storage) QRegExp("(a)(b)"));
-    EXPECT_EQ(Call(owned, "QRegExp_DTOR_QRegExp").hr, S_OK);
-    owned.Release();
-    ::operator delete(storage);
 }
 
 TEST(HashMembers, StaticHashEqualsResetAndData)
@@ -290,39 +274,80 @@ TEST(HashMembers, StaticHashEqualsResetAndData)
     EXPECT_EQ(Call(h, "QCryptographicHash_addData", {Text(data.constData()), Int(-1)}).hr, E_INVALIDARG);
     EXPECT_EQ(Call(h, "QCryptographicHash_addData_2", {Obj(nullptr)}).hr, E_POINTER);
     EXPECT_EQ(*As<QByteArray>(Call(h, "QCryptographicHash_result").Dispatch()), QCryptographicHash::hash("", QCryptographicHash::Md5));
-
-    void* storage = ::operator new(sizeof(QCryptographicHash));
-    CComPtr<IDispatch> owned = Make(u"QCryptographicHash", new (storage) QCryptographicHash(QCryptographicHash::Sha1));
-    EXPECT_EQ(Call(owned, "QCryptographicHash_DTOR_QCryptographicHash").hr, S_OK);
-    owned.Release();
-    ::operator delete(storage);
 }
 
-TEST(ConverterStateMembers, DestroyedAndBuiltAgainInPlace)
+TEST(ConverterStateMembers, BuiltAgainInPlace)
 {
-    void* storage = ::operator new(sizeof(QTextCodec::ConverterState));
-    auto* state = new (storage) QTextCodec::ConverterState(QTextCodec::DefaultConversion);
-    CComPtr<IDispatch> s = Make(u"QTextCodec::ConverterState", state);
+    QTextCodec::ConverterState state(QTextCodec::DefaultConversion);
+    CComPtr<IDispatch> s = Make(u"QTextCodec::ConverterState", &state);
     QTextCodec::ConversionFlags flags(QTextCodec::IgnoreHeader | QTextCodec::ConvertInvalidToNull);
     CComPtr<IDispatch> f = Make(u"QFlags<enum QTextCodec::ConversionFlag>", &flags);
-    ASSERT_EQ(Call(s, "QTextCodec_ConverterState_DTOR_ConverterState").hr, S_OK);
     ASSERT_EQ(Call(s, "QTextCodec_ConverterState_ConverterState", {Obj(f)}).hr, S_OK);
-    EXPECT_EQ(state->flags, flags);
-    EXPECT_EQ(state->remainingChars, 0);
-    // A state used by a codec, then ended and started over.
+    EXPECT_EQ(state.flags, flags);
+    // A state a codec left with bytes pending starts over.
     QTextCodec* codec = QTextCodec::codecForName("UTF-8");
     ASSERT_TRUE(codec);
-    EXPECT_EQ(codec->toUnicode("\xE2\x82", 2, state), QString());
-    EXPECT_EQ(state->remainingChars, 2);
-    ASSERT_EQ(Call(s, "QTextCodec_ConverterState_DTOR_ConverterState").hr, S_OK);
+    EXPECT_EQ(codec->toUnicode("\xE2\x82", 2, &state), QString());
+    EXPECT_EQ(state.remainingChars, 2);
     ASSERT_EQ(Call(s, "QTextCodec_ConverterState_ConverterState", {Obj(f)}).hr, S_OK);
-    EXPECT_EQ(state->remainingChars, 0);
+    EXPECT_EQ(state.remainingChars, 0);
+    EXPECT_EQ(codec->toUnicode("\xE2\x82\xAC", 3, &state), QString(QChar(0x20AC)));
+    // The application's state is its own to end.
+    EXPECT_EQ(Call(s, "QTextCodec_ConverterState_DTOR_ConverterState").hr, E_ACCESSDENIED);
     QString other("not flags");
     EXPECT_EQ(Call(s, "QTextCodec_ConverterState_ConverterState", {Obj(Make(u"QString", &other))}).hr, E_INVALIDARG);
     EXPECT_EQ(Call(s, "QTextCodec_ConverterState_ConverterState", {Obj(nullptr)}).hr, E_POINTER);
     EXPECT_EQ(Call(Make(u"QTextCodec::ConverterState", nullptr), "QTextCodec_ConverterState_ConverterState", {Obj(f)}).hr,
               E_POINTER);
-    ASSERT_EQ(Call(s, "QTextCodec_ConverterState_DTOR_ConverterState").hr, S_OK);
-    s.Release();
-    ::operator delete(storage);
+    EXPECT_EQ(state.flags, flags);
+}
+
+// Destructor members end only the copies the plug-in handed out: a list is
+// left empty and usable, any other copy refuses later calls; what the
+// application holds is never destroyed.
+TEST(ValueDestructors, OnlyThePluginsOwnCopies)
+{
+    QStringList list{"a"};
+    QString b("b");
+    QStringMatcher sm(QString("p"));
+    QByteArrayMatcher bm(QByteArray("p"));
+    QBitArray bits(3, true);
+    QRegExp rx("(a)");
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    CComPtr<IDispatch> be = Make(u"QString", &b);
+    struct Case {
+        CComPtr<IDispatch> owned;
+        const char* makeCopy;
+        std::vector<VARIANT> args;
+        const char* destroy;
+        const char* later;
+        HRESULT laterHr;
+    } cases[] = {
+        {Make(u"QStringList", &list), "QStringList_operator_LESS_LESS", {}, "QStringList_DTOR_QStringList", "QList_QString__size", S_OK},
+        {Make(u"QStringMatcher", &sm), "QStringMatcher_operator_ASSIGMENT", {}, "QStringMatcher_DTOR_QStringMatcher", "QStringMatcher_caseSensitivity", E_UNEXPECTED},
+        {Make(u"QByteArrayMatcher", &bm), "QByteArrayMatcher_operator_ASSIGMENT", {}, "QByteArrayMatcher_DTOR_QByteArrayMatcher", "QByteArrayMatcher_pattern", E_UNEXPECTED},
+        {Make(u"QBitArray", &bits), "QBitArray_operatorDTOR_", {}, "QBitArray_DTOR_QBitArray", "QBitArray_size", E_UNEXPECTED},
+        {Make(u"QRegExp", &rx), "QRegExp_operator_ASSIGMENT", {}, "QRegExp_DTOR_QRegExp", "QRegExp_isValid", E_UNEXPECTED},
+        {Make(u"QCryptographicHash", &hash), nullptr, {}, "QCryptographicHash_DTOR_QCryptographicHash", nullptr, S_OK},
+    };
+    cases[0].args = {Obj(be)};
+    cases[1].args = {Obj(cases[1].owned)};
+    cases[2].args = {Obj(cases[2].owned)};
+    cases[4].args = {Obj(cases[4].owned)};
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.destroy);
+        EXPECT_EQ(Call(c.owned, c.destroy).hr, E_ACCESSDENIED);
+        if (!c.makeCopy) continue;
+        Result copy = c.args.empty() ? Call(c.owned, c.makeCopy) : Call(c.owned, c.makeCopy, {c.args[0]});
+        ASSERT_EQ(copy.hr, S_OK);
+        EXPECT_EQ(Call(copy.Dispatch(), c.destroy).hr, S_OK);
+        Result later = Call(copy.Dispatch(), c.later);
+        EXPECT_EQ(later.hr, c.laterHr);
+        if (c.laterHr == S_OK) EXPECT_EQ(later.value.intVal, 0);
+        EXPECT_EQ(Call(copy.Dispatch(), c.destroy).hr, c.laterHr == S_OK ? S_OK : E_UNEXPECTED);
+    }
+    EXPECT_EQ(list, (QStringList{"a", "b"}));
+    EXPECT_EQ(sm.pattern(), "p");
+    EXPECT_EQ(bits, QBitArray(3, true));
+    EXPECT_EQ(rx.pattern(), "(a)");
 }

@@ -9,7 +9,7 @@
 
 #include <climits>
 #include <functional>
-#include <new>
+#include <optional>
 #include <vector>
 
 #include "member_fixture.h"
@@ -32,14 +32,14 @@ protected:
     }
     void TearDown() override { qInstallMessageHandler(m_previous); }
 
-    // A stream of the application's (storage the test owns), written by
-    // `write` through the plug-in; every copy a member handed out, and then
-    // the stream itself, destroyed by the destructor member. The text must
-    // reach the handler only with the last destruction.
+    // A stream the application holds, written by `write` through the plug-in;
+    // every copy a member handed out is destroyed by the destructor member,
+    // then the application ends its own. The text must reach the handler
+    // only with the last of these.
     QString Written(const std::function<void(IDispatch*, std::vector<Result>&)>& write)
     {
-        void* storage = ::operator new(sizeof(QDebug));
-        CComPtr<IDispatch> d = Make(u"QDebug", new (storage) QDebug(QtDebugMsg));
+        std::optional<QDebug> stream(QtDebugMsg);
+        CComPtr<IDispatch> d = Make(u"QDebug", &*stream);
         std::vector<Result> copies;
         write(d, copies);
         for (Result& copy : copies) {
@@ -47,10 +47,11 @@ protected:
             EXPECT_TRUE(g_messages.isEmpty()) << g_messages.join("|").toStdString();
             if (copy.Dispatch()) EXPECT_EQ(Call(copy.Dispatch(), "QDebug_DTOR_QDebug").hr, S_OK);
         }
+        // Not the plug-in's to end.
+        EXPECT_EQ(Call(d, "QDebug_DTOR_QDebug").hr, E_ACCESSDENIED);
         EXPECT_TRUE(g_messages.isEmpty()) << g_messages.join("|").toStdString();
-        EXPECT_EQ(Call(d, "QDebug_DTOR_QDebug").hr, S_OK);
         d.Release();
-        ::operator delete(storage);
+        stream.reset();
         EXPECT_EQ(g_messages.size(), 1);
         return g_messages.isEmpty() ? QString("<nothing>") : g_messages.takeFirst();
     }
@@ -168,9 +169,9 @@ TEST_F(DebugStream, AddressesOfInstancesNotTheirContents)
 
 TEST_F(DebugStream, AssignmentSharesTheOtherStream)
 {
-    void* storages[2] = {::operator new(sizeof(QDebug)), ::operator new(sizeof(QDebug))};
-    CComPtr<IDispatch> a = Make(u"QDebug", new (storages[0]) QDebug(QtDebugMsg));
-    CComPtr<IDispatch> b = Make(u"QDebug", new (storages[1]) QDebug(QtWarningMsg));
+    std::optional<QDebug> first(QtDebugMsg), second(QtWarningMsg);
+    CComPtr<IDispatch> a = Make(u"QDebug", &*first);
+    CComPtr<IDispatch> b = Make(u"QDebug", &*second);
     Result one = Call(a, "QDebug_operator_LESS_LESS_6", {Int(1)});
     // The instance now writes into the other stream; its own text waits for its last copy.
     Result assigned = Call(a, "QDebug_operator_ASSIGMENT", {Obj(b)});
@@ -179,11 +180,14 @@ TEST_F(DebugStream, AssignmentSharesTheOtherStream)
     EXPECT_TRUE(g_messages.isEmpty());
     EXPECT_EQ(Call(one.Dispatch(), "QDebug_DTOR_QDebug").hr, S_OK);
     EXPECT_EQ(g_messages, QStringList{"1"});
-    for (IDispatch* d : {a.p, assigned.Dispatch(), two.Dispatch()}) EXPECT_EQ(Call(d, "QDebug_DTOR_QDebug").hr, S_OK);
-    EXPECT_EQ(g_messages, QStringList{"1"});
-    EXPECT_EQ(Call(b, "QDebug_DTOR_QDebug").hr, S_OK);
-    EXPECT_EQ(g_messages, (QStringList{"1", "2"}));
+    for (IDispatch* d : {assigned.Dispatch(), two.Dispatch()}) EXPECT_EQ(Call(d, "QDebug_DTOR_QDebug").hr, S_OK);
+    // A copy already ended refuses.
+    EXPECT_EQ(Call(two.Dispatch(), "QDebug_DTOR_QDebug").hr, E_UNEXPECTED);
+    EXPECT_EQ(Call(two.Dispatch(), "QDebug_space").hr, E_UNEXPECTED);
     a.Release();
     b.Release();
-    for (void* storage : storages) ::operator delete(storage);
+    first.reset();
+    EXPECT_EQ(g_messages, QStringList{"1"});
+    second.reset();
+    EXPECT_EQ(g_messages, (QStringList{"1", "2"}));
 }

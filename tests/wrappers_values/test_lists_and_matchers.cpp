@@ -84,18 +84,6 @@ TEST(StringListMembers, ObjectArgumentsAreChecked)
               E_POINTER);
 }
 
-TEST(StringListMembers, DestructorGivesUpTheSharedList)
-{
-    void* storage = ::operator new(sizeof(QStringList));
-    auto* list = new (storage) QStringList{"a", "b"};
-    const QStringList kept = *list;
-    CComPtr<IDispatch> l = Make(u"QStringList", list);
-    EXPECT_EQ(Call(l, "QStringList_DTOR_QStringList").hr, S_OK);
-    EXPECT_EQ(kept, (QStringList{"a", "b"}));
-    l.Release();
-    ::operator delete(storage);
-}
-
 TEST(MatcherMembers, StringMatcherSettingsAndIndependentCopies)
 {
     QStringMatcher matcher(QString("lo"));
@@ -158,20 +146,6 @@ TEST(MatcherMembers, ByteMatcherSearchesCopiesAndEmptyPattern)
     EXPECT_EQ(*As<QByteArray>(Call(m, "QByteArrayMatcher_pattern").Dispatch()), "zz");
     EXPECT_EQ(*As<QByteArray>(Call(copy.Dispatch(), "QByteArrayMatcher_pattern").Dispatch()), "yy");
     EXPECT_EQ(Call(copy.Dispatch(), "QByteArrayMatcher_indexIn", {Obj(h), Int(0)}).value.intVal, 4);
-}
-
-TEST(MatcherMembers, DestructorsRunInPlace)
-{
-    void* s = ::operator new(sizeof(QStringMatcher));
-    void* b = ::operator new(sizeof(QByteArrayMatcher));
-    CComPtr<IDispatch> sm = Make(u"QStringMatcher", new (s) QStringMatcher(QString("a long pattern")));
-    CComPtr<IDispatch> bm = Make(u"QByteArrayMatcher", new (b) QByteArrayMatcher(QByteArray("bytes")));
-    EXPECT_EQ(Call(sm, "QStringMatcher_DTOR_QStringMatcher").hr, S_OK);
-    EXPECT_EQ(Call(bm, "QByteArrayMatcher_DTOR_QByteArrayMatcher").hr, S_OK);
-    sm.Release();
-    bm.Release();
-    ::operator delete(s);
-    ::operator delete(b);
 }
 
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"

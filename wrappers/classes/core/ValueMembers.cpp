@@ -1,15 +1,10 @@
-// Members of the bit array, matcher, regular expression, hash, codec state and
-// debug stream wrappers written by hand (each "hand" in members.exceptions).
+// Members of the bit reference, comparison functor, codec state and debug
+// stream wrappers written by hand (each "hand" in members.exceptions).
 // qLess and the codec state are deprecated in Qt 5 but still what these members wrap.
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
 
 #include <QtCore/QBitArray>
-#include <QtCore/QByteArrayMatcher>
-#include <QtCore/QCryptographicHash>
 #include <QtCore/QDebug>
-#include <QtCore/QRegExp>
-#include <QtCore/QStringList>
-#include <QtCore/QStringMatcher>
 #include <QtCore/QTextCodec>
 
 #include <cstring>
@@ -17,14 +12,8 @@
 
 #include "MemberKernel.h"
 #include "wrapper_types.h"
-#include "wrp_QBitArray.h"
 #include "wrp_QBitRef.h"
-#include "wrp_QByteArrayMatcher.h"
-#include "wrp_QCryptographicHash.h"
 #include "wrp_QDebug.h"
-#include "wrp_QRegExp.h"
-#include "wrp_QStringList.h"
-#include "wrp_QStringMatcher.h"
 #include "wrp_QTextCodec_ConverterState.h"
 #include "wrp_qLess_QString_.h"
 
@@ -64,13 +53,6 @@ struct AnyInstance {
     const void* Get() noexcept { return p; }
 };
 
-// A destructor member: the class's destructor run in place.
-template <class T, class W>
-HRESULT DestroyInPlace(W* wrapper) noexcept
-{
-    return Call<T>(wrapper, None(), [](T& s) { s.~T(); });
-}
-
 }  // namespace
 
 KV_MEMBER(wrp_QBitRef, QBitRef_operator_bool, LONG* r) { return Call<QBitRef>(this, Value(r), [](QBitRef& s) { RequireBit(s); return bool(s); }); }
@@ -85,14 +67,8 @@ KV_MEMBER(wrp_qLess_QString_, qLess_QString__operator__, IDispatch* p0, IDispatc
 KV_MEMBER(wrp_QDebug, QDebug_operator_LESS_LESS_15, IDispatch* p0, IDispatch** r) { return Call<QDebug>(this, Copy(r, u"QDebug"), [](QDebug& s, const void* a0) { return s << a0; }, AnyInstance(p0)); }
 KV_MEMBER(wrp_QDebug, QDebug_operator_LESS_LESS_17, IDispatch* p0, IDispatch** r) { return Call<QDebug>(this, Copy(r, u"QDebug"), [](QDebug& s, const void* a0) { return s << a0; }, AnyInstance(p0)); }
 
-// ConverterState(QTextCodec::ConversionFlags), in place over what is there
-KV_MEMBER(wrp_QTextCodec_ConverterState, QTextCodec_ConverterState_ConverterState, IDispatch* p0) { return Call<QTextCodec::ConverterState>(this, None(), [](QTextCodec::ConverterState& s, QTextCodec::ConversionFlags& a0) { new (&s) QTextCodec::ConverterState(a0); }, Ref<QTextCodec::ConversionFlags>(p0)); }
+// ConverterState(QTextCodec::ConversionFlags), in place. The state here is
+// always alive (the destructor member never ends one its owner holds), so it
+// is ended first: building over it would lose what it allocated.
+KV_MEMBER(wrp_QTextCodec_ConverterState, QTextCodec_ConverterState_ConverterState, IDispatch* p0) { return Call<QTextCodec::ConverterState>(this, None(), [](QTextCodec::ConverterState& s, QTextCodec::ConversionFlags& a0) { s.~ConverterState(); new (&s) QTextCodec::ConverterState(a0); }, Ref<QTextCodec::ConversionFlags>(p0)); }
 
-KV_MEMBER(wrp_QBitArray, QBitArray_DTOR_QBitArray, ) { return DestroyInPlace<QBitArray>(this); }
-KV_MEMBER(wrp_QByteArrayMatcher, QByteArrayMatcher_DTOR_QByteArrayMatcher, ) { return DestroyInPlace<QByteArrayMatcher>(this); }
-KV_MEMBER(wrp_QCryptographicHash, QCryptographicHash_DTOR_QCryptographicHash, ) { return DestroyInPlace<QCryptographicHash>(this); }
-KV_MEMBER(wrp_QDebug, QDebug_DTOR_QDebug, ) { return DestroyInPlace<QDebug>(this); }
-KV_MEMBER(wrp_QRegExp, QRegExp_DTOR_QRegExp, ) { return DestroyInPlace<QRegExp>(this); }
-KV_MEMBER(wrp_QStringList, QStringList_DTOR_QStringList, ) { return DestroyInPlace<QStringList>(this); }
-KV_MEMBER(wrp_QStringMatcher, QStringMatcher_DTOR_QStringMatcher, ) { return DestroyInPlace<QStringMatcher>(this); }
-KV_MEMBER(wrp_QTextCodec_ConverterState, QTextCodec_ConverterState_DTOR_ConverterState, ) { return DestroyInPlace<QTextCodec::ConverterState>(this); }
