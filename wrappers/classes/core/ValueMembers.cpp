@@ -1,10 +1,11 @@
-// Members of the bit reference, comparison functor, codec state and debug
-// stream wrappers written by hand (each "hand" in members.exceptions).
+// Members of the bit array and bit reference, comparison functor, codec state,
+// debug stream and rectangle wrappers written by hand (each "hand" in members.exceptions).
 // qLess and the codec state are deprecated in Qt 5 but still what these members wrap.
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
 
 #include <QtCore/QBitArray>
 #include <QtCore/QDebug>
+#include <QtCore/QRect>
 #include <QtCore/QTextCodec>
 
 #include <cstring>
@@ -12,8 +13,11 @@
 
 #include "MemberKernel.h"
 #include "wrapper_types.h"
+#include "wrp_QBitArray.h"
 #include "wrp_QBitRef.h"
 #include "wrp_QDebug.h"
+#include "wrp_QRect.h"
+#include "wrp_QRectF.h"
 #include "wrp_QTextCodec_ConverterState.h"
 #include "wrp_qLess_QString_.h"
 
@@ -72,3 +76,10 @@ KV_MEMBER(wrp_QDebug, QDebug_operator_LESS_LESS_17, IDispatch* p0, IDispatch** r
 // is ended first: building over it would lose what it allocated.
 KV_MEMBER(wrp_QTextCodec_ConverterState, QTextCodec_ConverterState_ConverterState, IDispatch* p0) { return Call<QTextCodec::ConverterState>(this, None(), [](QTextCodec::ConverterState& s, QTextCodec::ConversionFlags& a0) { s.~ConverterState(); new (&s) QTextCodec::ConverterState(a0); }, Ref<QTextCodec::ConversionFlags>(p0)); }
 
+
+// The "|" operators, whose recorded signatures lost their operator.
+KV_MEMBER(wrp_QBitArray, QBitArray_operator_OR_ASSIGMENT, IDispatch* p0, IDispatch** r) { return Call<QBitArray>(this, Copy(r, u"QBitArray"), [](QBitArray& s, QBitArray& a0) { return s |= a0; }, Ref<QBitArray>(p0)); }
+KV_MEMBER(wrp_QRect, QRect_operator_OR, IDispatch* p0, IDispatch** r) { return Call<QRect>(this, Copy(r, u"QRect"), [](QRect& s, QRect& a0) { return s | a0; }, Ref<QRect>(p0)); }
+KV_MEMBER(wrp_QRect, QRect_operator_OR_ASSIGMENT, IDispatch* p0, IDispatch** r) { return Call<QRect>(this, Copy(r, u"QRect"), [](QRect& s, QRect& a0) { return s |= a0; }, Ref<QRect>(p0)); }
+KV_MEMBER(wrp_QRectF, QRectF_operator_OR, IDispatch* p0, IDispatch** r) { return Call<QRectF>(this, Copy(r, u"QRectF"), [](QRectF& s, QRectF& a0) { return s | a0; }, Ref<QRectF>(p0)); }
+KV_MEMBER(wrp_QRectF, QRectF_operator_OR_ASSIGMENT, IDispatch* p0, IDispatch** r) { return Call<QRectF>(this, Copy(r, u"QRectF"), [](QRectF& s, QRectF& a0) { return s |= a0; }, Ref<QRectF>(p0)); }
