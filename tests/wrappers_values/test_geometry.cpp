@@ -358,7 +358,7 @@ TEST(GeometryMembers, RectsAgreeWithQt)
         for (const char* member : {"QRect_getCoords", "QRect_getRect"}) {
             QRect copy = r;
             int cells[4] = {-7, -7, -7, -7}, expected[4];
-            const bool coords = member[6] == 'C';
+            const bool coords = strstr(member, "Coords") != nullptr;
             (r.*(coords ? &QRect::getCoords : &QRect::getRect))(&expected[0], &expected[1], &expected[2], &expected[3]);
             EXPECT_EQ(Call(Make(u"QRect", &copy), member, {RefInt(&cells[0]), RefInt(&cells[1]), RefInt(&cells[2]), RefInt(&cells[3])}).hr,
                       S_OK);
@@ -443,7 +443,7 @@ TEST(GeometryMembers, RectFsAgreeWithQt)
         for (const char* member : {"QRectF_getCoords", "QRectF_getRect"}) {
             QRectF copy = r;
             double cells[4] = {-7, -7, -7, -7}, expected[4];
-            const bool coords = member[7] == 'C';
+            const bool coords = strstr(member, "Coords") != nullptr;
             (r.*(coords ? &QRectF::getCoords : &QRectF::getRect))(&expected[0], &expected[1], &expected[2], &expected[3]);
             EXPECT_EQ(Call(Make(u"QRectF", &copy), member, {RefR8(&cells[0]), RefR8(&cells[1]), RefR8(&cells[2]), RefR8(&cells[3])}).hr,
                       S_OK);
