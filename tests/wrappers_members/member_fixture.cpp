@@ -87,6 +87,9 @@ VARIANT Text(const char* s)
     return v;
 }
 VARIANT RefI4(LONG* p) { VARIANT v = Make(VT_BYREF | VT_I4); v.plVal = p; return v; }
+VARIANT RefInt(int* p) { VARIANT v = Make(VT_BYREF | VT_INT); v.pintVal = p; return v; }
+VARIANT RefR8(double* p) { VARIANT v = Make(VT_BYREF | VT_R8); v.pdblVal = p; return v; }
+VARIANT R4(float x) { VARIANT v = Make(VT_R4); v.fltVal = x; return v; }
 
 Result Call(IDispatch* d, const char* name, std::initializer_list<VARIANT> args)
 {
