@@ -9,6 +9,8 @@
 #include <QtWidgets/QVBoxLayout>
 #include <QtWidgets/QWidget>
 
+#include <chrono>
+#include <thread>
 #include <vector>
 
 #include "widget_test_support.h"
@@ -69,7 +71,9 @@ std::vector<RoundTrip> RoundTrips()
              if (Num(Call(c, "QWidget_focusPolicy")) != Qt::StrongFocus) return false;
              Call(s.w, "QWidget_show");
              Call(s.w, "QWidget_activateWindow");
-             QApplication::setActiveWindow(&s.window);
+             // The activation reaches the window as an event of the GUI thread.
+             for (int i = 0; i < 500 && Num(Call(s.w, "QWidget_isActiveWindow")) != 1; ++i)
+                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
              if (!Ok(Call(c, "QWidget_setFocus_2"))) return false;
              Result f = Call(s.w, "QWidget_focusWidget");
              return Num(Call(c, "QWidget_hasFocus")) == 1 && InstanceOf(f.Dispatch()) == s.child; }},
