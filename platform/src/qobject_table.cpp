@@ -12,8 +12,8 @@ namespace {
 struct Table {
     std::mutex lock;
     std::unordered_set<const void*> live;
-    // Objects older than the table whose destructor has begun; an address
-    // that a new object takes again leaves this set.
+    // Objects whose destructor has begun; an address that a new object takes
+    // again leaves this set.
     std::unordered_set<const void*> gone;
     QHooks::AddQObjectCallback nextAdd = nullptr;
     QHooks::RemoveQObjectCallback nextRemove = nullptr;
@@ -43,7 +43,10 @@ void OnRemove(QObject* o)
     Table& t = TheTable();
     {
         std::lock_guard<std::mutex> guard(t.lock);
-        if (t.live.erase(o) == 0) t.gone.insert(o);
+        // Known from birth or not, a destroyed object stays gone until its
+        // address holds a new one: "never seen" would let callers read it.
+        t.live.erase(o);
+        t.gone.insert(o);
     }
     if (t.nextRemove) t.nextRemove(o);
 }

@@ -18,8 +18,9 @@ TEST(QObjectTable, FollowsConstructionAndDestruction)
     const void* parentAddress = parent.get();
     const void* childAddress = child;
     parent.reset();  // deletes the child too
-    EXPECT_NE(winplat_QObjectState(parentAddress), WINPLAT_QOBJECT_LIVE);
-    EXPECT_NE(winplat_QObjectState(childAddress), WINPLAT_QOBJECT_LIVE);
+    // Gone, not "never seen": a caller must not read them.
+    EXPECT_EQ(winplat_QObjectState(parentAddress), WINPLAT_QOBJECT_GONE);
+    EXPECT_EQ(winplat_QObjectState(childAddress), WINPLAT_QOBJECT_GONE);
 }
 
 TEST(QObjectTable, NullAndForeignMemory)

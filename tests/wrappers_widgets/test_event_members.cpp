@@ -3,6 +3,7 @@
 #include <QtCore/QMimeData>
 #include <QtCore/QPointer>
 #include <QtGui/QDrag>
+#include <QtGui/QtEvents>
 #include <QtGui/QKeySequence>
 #include <QtGui/QPixmap>
 #include <QtWidgets/QAction>
@@ -218,13 +219,22 @@ TEST(EventMembers, AssignmentChangesTheEventAndHandsOnACopy)
     // An argument of another event class changes nothing.
     EXPECT_EQ(Call(wheel, "QWheelEvent_operator_ASSIGMENT", {Obj(Make(u"QMouseEvent", &e.mouse))}).hr, E_INVALIDARG);
     EXPECT_EQ(Num(Call(wheel, "QWheelEvent_x")), 1);
-    // Events belong to whoever made them: the destructors refuse.
-    for (auto [type, instance, member] : {std::tuple<const char16_t*, void*, const char*>{u"QWheelEvent", &e.wheel, "QWheelEvent_DTOR_QWheelEvent"},
-                                          {u"QMouseEvent", &e.mouse, "QInputEvent_DTOR_QInputEvent"},
-                                          {u"QFocusEvent", &e.focusIn, "QFocusEvent_DTOR_QFocusEvent"}}) {
-        SCOPED_TRACE(member);
-        EXPECT_EQ(Call(Make(type, instance), member).hr, E_ACCESSDENIED);
+    // Events the application made are its own: the destructors refuse.
+    struct Case {
+        const char16_t* type;
+        void* instance;
+        const char* member;
+    } cases[] = {{u"QWheelEvent", &e.wheel, "QWheelEvent_DTOR_QWheelEvent"},
+                 {u"QMouseEvent", &e.mouse, "QInputEvent_DTOR_QInputEvent"},
+                 {u"QFocusEvent", &e.focusIn, "QFocusEvent_DTOR_QFocusEvent"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.member);
+        EXPECT_EQ(Call(Make(c.type, c.instance), c.member).hr, E_ACCESSDENIED);
     }
+    // The plug-in's own copy is destroyed; its exposer then refuses.
+    EXPECT_EQ(Call(r.Dispatch(), "QInputEvent_DTOR_QInputEvent").hr, E_ACCESSDENIED);
+    EXPECT_EQ(Call(r.Dispatch(), "QWheelEvent_DTOR_QWheelEvent").hr, S_OK);
+    EXPECT_EQ(Call(r.Dispatch(), "QWheelEvent_delta").hr, E_UNEXPECTED);
 }
 
 TEST(DragEventMembers, AcceptIgnoreAndTheAnswerRectangle)

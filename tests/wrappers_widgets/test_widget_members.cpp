@@ -24,6 +24,7 @@ struct Scene {
     QWidget window;
     QWidget* child = new QWidget(&window);
     QSpinBox* spin = new QSpinBox(child);  // its exposer's chain is a shortened one
+    QWidget other;
     CComPtr<IDispatch> w = Make(u"QWidget", &window);
 };
 
@@ -120,11 +121,10 @@ std::vector<RoundTrip> RoundTrips()
              return Ok(Call(s.w, "QWidget_setWindowFlags", {Obj(Make(u"QFlags<enum Qt::DropAction>", &tool))})) &&
                     Num(Call(s.w, "QWidget_windowType")) == Qt::Tool; }},
         {"reparenting", [](Scene& s) {
-             QWidget other;
              CComPtr<IDispatch> c = Make(u"QWidget", s.child);
-             if (!Ok(Call(c, "QWidget_setParent", {Obj(Make(u"QWidget", &other))}))) return false;
+             if (!Ok(Call(c, "QWidget_setParent", {Obj(Make(u"QWidget", &s.other))}))) return false;
              Result p = Call(c, "QWidget_parentWidget_2");
-             const bool moved = InstanceOf(p.Dispatch()) == &other;
+             const bool moved = InstanceOf(p.Dispatch()) == &s.other;
              return Ok(Call(c, "QWidget_setParent", {Obj(s.w)})) && moved && s.child->parentWidget() == &s.window; }},
     };
 }
@@ -149,6 +149,7 @@ TEST(WidgetMembers, RefusalsChangeNothing)
     // A flags argument is the integer a flags exposer holds, whatever its enumeration.
     Qt::WindowFlags flags = Qt::Widget;
     CComPtr<IDispatch> noFlags = Make(u"QFlags<enum Qt::DropAction>", &flags);
+    CComPtr<IDispatch> string = Make(u"QString", &text);
     struct Case {
         const char* what;
         IDispatch* d;
@@ -164,7 +165,7 @@ TEST(WidgetMembers, RefusalsChangeNothing)
         {"a widget as its own parent", s.w, "QWidget_setParent", {Obj(s.w)}, E_INVALIDARG},
         {"a widget under its descendant", s.w, "QWidget_setParent", {Obj(spin)}, E_INVALIDARG},
         {"a widget under its descendant, with flags", s.w, "QWidget_setParent_2", {Obj(child), Obj(noFlags)}, E_INVALIDARG},
-        {"a string for a widget", child, "QWidget_setParent", {Obj(Make(u"QString", &text))}, E_INVALIDARG},
+        {"a string for a widget", child, "QWidget_setParent", {Obj(string)}, E_INVALIDARG},
         {"the destructor", child, "QWidget_DTOR_QWidget", {}, E_ACCESSDENIED},
     };
     for (Case& c : cases) {
@@ -211,30 +212,48 @@ TEST(WidgetMembers, MemberPatternEdgeCases)
     EXPECT_EQ(ancestor.hr, S_OK);
     EXPECT_EQ(Num(ancestor), 1);
     // The window of a child is handed on as a QWidget.
-    EXPECT_EQ(InstanceOf(Call(spin, "QWidget_window").Dispatch()), &s.window);
+    CComPtr<IDispatch> spinAsWidget = Make(u"QWidget", s.spin);
+    EXPECT_EQ(InstanceOf(Call(spinAsWidget, "QWidget_window").Dispatch()), &s.window);
     // Results under names the factory does not know, without a notificator.
     for (const char* member : {"QWidget_actions", "QWidget_locale", "QWidget_windowFlags", "QWidget_windowState"}) {
         SCOPED_TRACE(member);
         EXPECT_EQ(Call(s.w, member).hr, E_NOINTERFACE);
     }
     // Size hint, statically bound: QWidget's own, not the spin box's.
-    QSize* hint = Out<QSize>(Call(spin, "QWidget_sizeHint"));
+    QSize* hint = Out<QSize>(Call(spinAsWidget, "QWidget_sizeHint"));
     ASSERT_TRUE(hint);
     EXPECT_EQ(*hint, s.spin->QWidget::sizeHint());
 }
 
-TEST(WidgetMembers, TabOrderFromAHostThread)
+TEST(WidgetMembers, TabOrderFromAHostThreadAsQtSetsIt)
 {
-    QWidget window;
-    auto* a = new QWidget(&window);
-    auto* b = new QWidget(&window);
-    auto* c = new QWidget(&window);
-    for (QWidget* x : {a, b, c}) x->setFocusPolicy(Qt::TabFocus);
+    // Two windows alike: one ordered by Qt directly, one through the member.
+    struct Window {
+        QWidget window;
+        QWidget* a = new QWidget(&window);
+        QWidget* b = new QWidget(&window);
+        QWidget* c = new QWidget(&window);
+        Window()
+        {
+            for (QWidget* x : {a, b, c}) x->setFocusPolicy(Qt::TabFocus);
+        }
+        std::vector<int> Chain() const
+        {
+            std::vector<int> order;
+            for (QWidget* w = window.nextInFocusChain(); w != &window && order.size() < 8; w = w->nextInFocusChain())
+                order.push_back(w == a ? 0 : w == b ? 1 : w == c ? 2 : 9);
+            return order;
+        }
+    } direct, member;
+    QWidget::setTabOrder(direct.a, direct.c);
+    ASSERT_NE(direct.Chain(), member.Chain());
     CComPtr<IDispatch> any = Make(u"QWidget", nullptr);
+    CComPtr<IDispatch> first = Make(u"QWidget", member.a);
+    CComPtr<IDispatch> second = Make(u"QWidget", member.c);
     HRESULT hr = E_FAIL;
-    FromHost([&] { hr = Call(any, "QWidget_setTabOrder", {Obj(Make(u"QWidget", c)), Obj(Make(u"QWidget", a))}).hr; });
+    FromHost([&] { hr = Call(any, "QWidget_setTabOrder", {Obj(first), Obj(second)}).hr; });
     EXPECT_EQ(hr, S_OK);
-    EXPECT_EQ(c->nextInFocusChain(), a);
+    EXPECT_EQ(member.Chain(), direct.Chain());
 }
 
 TEST(WidgetMembers, SettingTheTitleWhileTheGuiThreadDeletesTheWidget)
