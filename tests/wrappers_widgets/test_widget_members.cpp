@@ -1,0 +1,318 @@
+// QWidget and desktop members as a host calls them: from a host thread on
+// widgets of the GUI thread, with the member pattern's edge cases.
+#include <QtCore/QPointer>
+#include <QtGui/QCursor>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QDesktopWidget>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QSpinBox>
+#include <QtWidgets/QVBoxLayout>
+#include <QtWidgets/QWidget>
+
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include "widget_test_support.h"
+
+using namespace members_test;
+using namespace widgets_test;
+
+namespace {
+
+struct Scene {
+    QWidget window;
+    QWidget* child = new QWidget(&window);
+    QSpinBox* spin = new QSpinBox(child);  // its exposer's chain is a shortened one
+    QWidget other;
+    CComPtr<IDispatch> w = Make(u"QWidget", &window);
+};
+
+struct RoundTrip {
+    const char* what;
+    // Sets through members and reads back through members; true when the
+    // value read is the one set.
+    std::function<bool(Scene&)> run;
+};
+
+bool Ok(const Result& r) { return r.hr == S_OK; }
+
+std::vector<RoundTrip> RoundTrips()
+{
+    return {
+        {"geometry from four numbers", [](Scene& s) {
+             if (!Ok(Call(s.w, "QWidget_setGeometry_2", {Int(10), Int(20), Int(30), Int(40)}))) return false;
+             QRect* g = Out<QRect>(Call(s.w, "QWidget_geometry"));
+             return g && *g == QRect(10, 20, 30, 40) && Num(Call(s.w, "QWidget_width")) == 30 &&
+                    Num(Call(s.w, "QWidget_height")) == 40 && Num(Call(s.w, "QWidget_x")) == 10; }},
+        {"geometry from a rectangle", [](Scene& s) {
+             QRect r(1, 2, 3, 4);
+             if (!Ok(Call(s.w, "QWidget_setGeometry", {Obj(Make(u"QRect", &r))}))) return false;
+             QSize* size = Out<QSize>(Call(s.w, "QWidget_size"));
+             return size && *size == QSize(3, 4) && s.window.geometry() == r; }},
+        {"an empty rectangle ends one before it starts", [](Scene& s) {
+             if (!Ok(Call(s.w, "QWidget_setGeometry_2", {Int(5), Int(6), Int(0), Int(0)}))) return false;
+             QRect* g = Out<QRect>(Call(s.w, "QWidget_geometry"));
+             return g && g->right() == 4 && g->bottom() == 5; }},
+        {"move and resize", [](Scene& s) {
+             return Ok(Call(s.w, "QWidget_move_2", {Int(7), Int(8)})) && Ok(Call(s.w, "QWidget_resize_2", {Int(50), Int(60)})) &&
+                    s.window.pos() == QPoint(7, 8) && s.window.size() == QSize(50, 60); }},
+        {"visibility", [](Scene& s) {
+             if (!Ok(Call(s.w, "QWidget_show")) || Num(Call(s.w, "QWidget_isVisible")) != 1) return false;
+             if (!Ok(Call(s.w, "QWidget_setHidden", {I4(5)}))) return false;
+             return Num(Call(s.w, "QWidget_isHidden")) == 1 && Num(Call(s.w, "QWidget_isVisible")) == 0; }},
+        {"enabled", [](Scene& s) {
+             if (!Ok(Call(s.w, "QWidget_setEnabled", {I4(0)})) || Num(Call(s.w, "QWidget_isEnabled")) != 0) return false;
+             CComPtr<IDispatch> c = Make(u"QWidget", s.child);
+             if (Num(Call(c, "QWidget_isEnabled")) != 0) return false;
+             return Ok(Call(s.w, "QWidget_setEnabled", {I4(-1)})) && Num(Call(s.w, "QWidget_isEnabled")) == 1 && s.window.isEnabled(); }},
+        {"focus policy and focus", [](Scene& s) {
+             CComPtr<IDispatch> c = Make(u"QWidget", s.child);
+             if (!Ok(Call(c, "QWidget_setFocusPolicy", {I4(Qt::StrongFocus)}))) return false;
+             if (Num(Call(c, "QWidget_focusPolicy")) != Qt::StrongFocus) return false;
+             Call(s.w, "QWidget_show");
+             Call(s.w, "QWidget_activateWindow");
+             // The activation reaches the window as an event of the GUI thread.
+             for (int i = 0; i < 500 && Num(Call(s.w, "QWidget_isActiveWindow")) != 1; ++i)
+                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
+             if (!Ok(Call(c, "QWidget_setFocus_2"))) return false;
+             Result f = Call(s.w, "QWidget_focusWidget");
+             return Num(Call(c, "QWidget_hasFocus")) == 1 && InstanceOf(f.Dispatch()) == s.child; }},
+        {"window title", [](Scene& s) {
+             QString title("Title of a window");
+             if (!Ok(Call(s.w, "QWidget_setWindowTitle", {Obj(Make(u"QString", &title))}))) return false;
+             QString* back = Out<QString>(Call(s.w, "QWidget_windowTitle"));
+             return back && *back == title; }},
+        {"style sheet", [](Scene& s) {
+             QString sheet("QWidget { color: red }");
+             if (!Ok(Call(s.w, "QWidget_setStyleSheet", {Obj(Make(u"QString", &sheet))}))) return false;
+             QString* back = Out<QString>(Call(s.w, "QWidget_styleSheet"));
+             return back && *back == sheet; }},
+        {"size policy from two policies", [](Scene& s) {
+             if (!Ok(Call(s.w, "QWidget_setSizePolicy_2", {I4(QSizePolicy::Expanding), I4(QSizePolicy::Fixed)}))) return false;
+             Result p = Call(s.w, "QWidget_sizePolicy");
+             return p.hr == S_OK && Num(Call(p.Dispatch(), "QSizePolicy_horizontalPolicy")) == QSizePolicy::Expanding &&
+                    Num(Call(p.Dispatch(), "QSizePolicy_verticalPolicy")) == QSizePolicy::Fixed; }},
+        {"size policy by value", [](Scene& s) {
+             QSizePolicy policy(QSizePolicy::Minimum, QSizePolicy::Ignored);
+             policy.setHorizontalStretch(3);
+             if (!Ok(Call(s.w, "QWidget_setSizePolicy_3", {Obj(Make(u"QSizePolicy", &policy))}))) return false;
+             QSizePolicy* back = Out<QSizePolicy>(Call(s.w, "QWidget_sizePolicy"));
+             return back && *back == policy && s.window.sizePolicy() == policy; }},
+        {"cursor shape", [](Scene& s) {
+             QCursor cursor(Qt::WaitCursor);
+             if (!Ok(Call(s.w, "QWidget_setCursor", {Obj(Make(u"QCursor", &cursor))}))) return false;
+             Result c = Call(s.w, "QWidget_cursor");
+             return c.hr == S_OK && Num(Call(c.Dispatch(), "QCursor_shape")) == Qt::WaitCursor &&
+                    Ok(Call(s.w, "QWidget_unsetCursor")) && s.window.cursor().shape() == Qt::ArrowCursor; }},
+        {"mouse tracking is attribute 2", [](Scene& s) {
+             return Ok(Call(s.w, "QWidget_setMouseTracking", {I4(2)})) &&
+                    Num(Call(s.w, "QWidget_testAttribute", {I4(Qt::WA_MouseTracking)})) == 1 &&
+                    Num(Call(s.w, "QWidget_hasMouseTracking")) == 1; }},
+        {"an attribute in the high words", [](Scene& s) {
+             return Ok(Call(s.w, "QWidget_setAttribute", {I4(Qt::WA_AttributeCount - 1), I4(1)})) &&
+                    Num(Call(s.w, "QWidget_testAttribute", {I4(Qt::WA_AttributeCount - 1)})) == 1; }},
+        {"palette roles", [](Scene& s) {
+             return Ok(Call(s.w, "QWidget_setBackgroundRole", {I4(QPalette::Base)})) &&
+                    Num(Call(s.w, "QWidget_backgroundRole")) == QPalette::Base &&
+                    Ok(Call(s.w, "QWidget_setForegroundRole", {I4(QPalette::NoRole)})); }},
+        {"window flags", [](Scene& s) {
+             Qt::WindowFlags tool = Qt::Tool;
+             return Ok(Call(s.w, "QWidget_setWindowFlags", {Obj(Make(u"QFlags<enum Qt::DropAction>", &tool))})) &&
+                    Num(Call(s.w, "QWidget_windowType")) == Qt::Tool; }},
+        {"reparenting", [](Scene& s) {
+             CComPtr<IDispatch> c = Make(u"QWidget", s.child);
+             if (!Ok(Call(c, "QWidget_setParent", {Obj(Make(u"QWidget", &s.other))}))) return false;
+             Result p = Call(c, "QWidget_parentWidget_2");
+             const bool moved = InstanceOf(p.Dispatch()) == &s.other;
+             return Ok(Call(c, "QWidget_setParent", {Obj(s.w)})) && moved && s.child->parentWidget() == &s.window; }},
+    };
+}
+
+TEST(WidgetMembers, RoundTripsFromAHostThread)
+{
+    for (const RoundTrip& c : RoundTrips()) {
+        SCOPED_TRACE(c.what);
+        Scene scene;
+        bool ok = false;
+        FromHost([&] { ok = c.run(scene); });
+        EXPECT_TRUE(ok);
+    }
+}
+
+TEST(WidgetMembers, RefusalsChangeNothing)
+{
+    Scene s;
+    QString text("x");
+    CComPtr<IDispatch> child = Make(u"QWidget", s.child);
+    CComPtr<IDispatch> spin = Make(u"QSpinBox", s.spin);
+    // A flags argument is the integer a flags exposer holds, whatever its enumeration.
+    Qt::WindowFlags flags = Qt::Widget;
+    CComPtr<IDispatch> noFlags = Make(u"QFlags<enum Qt::DropAction>", &flags);
+    CComPtr<IDispatch> string = Make(u"QString", &text);
+    struct Case {
+        const char* what;
+        IDispatch* d;
+        const char* member;
+        std::vector<VARIANT> args;
+        HRESULT expected;
+    } cases[] = {
+        {"attribute past the last", s.w, "QWidget_setAttribute", {I4(Qt::WA_AttributeCount), I4(1)}, E_INVALIDARG},
+        {"negative attribute", s.w, "QWidget_testAttribute", {I4(-1)}, E_INVALIDARG},
+        {"huge attribute", s.w, "QWidget_testAttribute", {I4(1 << 20)}, E_INVALIDARG},
+        {"background role past the last", s.w, "QWidget_setBackgroundRole", {I4(QPalette::NColorRoles)}, E_INVALIDARG},
+        {"negative foreground role", s.w, "QWidget_setForegroundRole", {I4(-3)}, E_INVALIDARG},
+        {"a widget as its own parent", s.w, "QWidget_setParent", {Obj(s.w)}, E_INVALIDARG},
+        {"a widget under its descendant", s.w, "QWidget_setParent", {Obj(spin)}, E_INVALIDARG},
+        {"a widget under its descendant, with flags", s.w, "QWidget_setParent_2", {Obj(child), Obj(noFlags)}, E_INVALIDARG},
+        {"a string for a widget", child, "QWidget_setParent", {Obj(string)}, E_INVALIDARG},
+        {"the destructor", child, "QWidget_DTOR_QWidget", {}, E_ACCESSDENIED},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HRESULT hr = S_OK;
+        FromHost([&] {
+            switch (c.args.size()) {
+            case 0: hr = Call(c.d, c.member).hr; break;
+            case 1: hr = Call(c.d, c.member, {c.args[0]}).hr; break;
+            default: hr = Call(c.d, c.member, {c.args[0], c.args[1]}).hr; break;
+            }
+        });
+        EXPECT_EQ(hr, c.expected);
+    }
+    EXPECT_EQ(s.window.parentWidget(), nullptr);
+    EXPECT_EQ(s.child->parentWidget(), &s.window);
+    EXPECT_EQ(s.window.backgroundRole(), QPalette::Window);
+}
+
+TEST(WidgetMembers, MemberPatternEdgeCases)
+{
+    Scene s;
+    CComPtr<IDispatch> overNull = Make(u"QWidget", nullptr);
+    CComPtr<IDispatch> spin = Make(u"QSpinBox", s.spin);
+    // A getter that Qt answers with null hands null on: an exposer over nothing.
+    for (const char* member : {"QWidget_layout", "QWidget_focusProxy", "QWidget_parentWidget_2", "QWidget_keyboardGrabber",
+                               "QWidget_mouseGrabber"}) {
+        SCOPED_TRACE(member);
+        Result r = Call(s.w, member);
+        EXPECT_EQ(r.hr, S_OK);
+        EXPECT_EQ(InstanceOf(r.Dispatch()), nullptr);
+    }
+    auto* layout = new QVBoxLayout(&s.window);
+    EXPECT_EQ(InstanceOf(Call(s.w, "QWidget_layout").Dispatch()), static_cast<QObject*>(layout));
+    // The exposer of a layout's getter over null: non-static members refuse, statics work.
+    EXPECT_EQ(Call(overNull, "QWidget_isVisible").hr, E_POINTER);
+    EXPECT_EQ(Call(overNull, "QWidget_setEnabled", {I4(1)}).hr, E_POINTER);
+    Result tr = Call(overNull, "QWidget_tr_2", {Text("Hello"), Text(nullptr)});
+    ASSERT_EQ(tr.hr, S_OK);
+    EXPECT_EQ(TextOf(tr.Dispatch()), "Hello");
+    EXPECT_EQ(Call(overNull, "QWidget_keyboardGrabber").hr, S_OK);
+    // A subclass whose level chain is shortened stands for QWidget.
+    Result ancestor = Call(s.w, "QWidget_isAncestorOf", {Obj(spin)});
+    EXPECT_EQ(ancestor.hr, S_OK);
+    EXPECT_EQ(Num(ancestor), 1);
+    // The window of a child is handed on as a QWidget.
+    CComPtr<IDispatch> spinAsWidget = Make(u"QWidget", s.spin);
+    EXPECT_EQ(InstanceOf(Call(spinAsWidget, "QWidget_window").Dispatch()), &s.window);
+    // Results under names the factory does not know, without a notificator.
+    for (const char* member : {"QWidget_actions", "QWidget_locale", "QWidget_windowFlags", "QWidget_windowState"}) {
+        SCOPED_TRACE(member);
+        EXPECT_EQ(Call(s.w, member).hr, E_NOINTERFACE);
+    }
+    // Size hint, statically bound: QWidget's own, not the spin box's.
+    QSize* hint = Out<QSize>(Call(spinAsWidget, "QWidget_sizeHint"));
+    ASSERT_TRUE(hint);
+    EXPECT_EQ(*hint, s.spin->QWidget::sizeHint());
+}
+
+TEST(WidgetMembers, TabOrderFromAHostThreadAsQtSetsIt)
+{
+    // Two windows alike: one ordered by Qt directly, one through the member.
+    struct Window {
+        QWidget window;
+        QWidget* a = new QWidget(&window);
+        QWidget* b = new QWidget(&window);
+        QWidget* c = new QWidget(&window);
+        Window()
+        {
+            for (QWidget* x : {a, b, c}) x->setFocusPolicy(Qt::TabFocus);
+        }
+        std::vector<int> Chain() const
+        {
+            std::vector<int> order;
+            for (QWidget* w = window.nextInFocusChain(); w != &window && order.size() < 8; w = w->nextInFocusChain())
+                order.push_back(w == a ? 0 : w == b ? 1 : w == c ? 2 : 9);
+            return order;
+        }
+    } direct, member;
+    QWidget::setTabOrder(direct.a, direct.c);
+    ASSERT_NE(direct.Chain(), member.Chain());
+    CComPtr<IDispatch> any = Make(u"QWidget", nullptr);
+    CComPtr<IDispatch> first = Make(u"QWidget", member.a);
+    CComPtr<IDispatch> second = Make(u"QWidget", member.c);
+    HRESULT hr = E_FAIL;
+    FromHost([&] { hr = Call(any, "QWidget_setTabOrder", {Obj(first), Obj(second)}).hr; });
+    EXPECT_EQ(hr, S_OK);
+    EXPECT_EQ(member.Chain(), direct.Chain());
+}
+
+TEST(WidgetMembers, SettingTheTitleWhileTheGuiThreadDeletesTheWidget)
+{
+    for (int round = 0; round < 20; ++round) {
+        QPointer<QWidget> widget = new QWidget;
+        CComPtr<IDispatch> w = Make(u"QWidget", widget.data());
+        QString title("racing");
+        CComPtr<IDispatch> t = Make(u"QString", &title);
+        std::atomic<bool> stop{false};
+        std::atomic<int> ok{0}, refused{0}, other{0};
+        std::thread host([&] {
+            while (!stop) {
+                const HRESULT hr = Call(w, "QWidget_setWindowTitle", {Obj(t)}).hr;
+                (hr == S_OK ? ok : hr == E_INVALIDARG ? refused : other)++;
+            }
+        });
+        QElapsedTimer timer;
+        timer.start();
+        // Let some calls land, then delete between two of them.
+        while (ok == 0 && timer.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        delete widget.data();
+        while (refused == 0 && timer.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        stop = true;
+        std::atomic<bool> joined{false};
+        std::thread joiner([&] {
+            host.join();
+            joined = true;
+        });
+        while (!joined) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        joiner.join();
+        EXPECT_GT(ok.load(), 0);
+        EXPECT_GT(refused.load(), 0);
+        EXPECT_EQ(other.load(), 0);
+        EXPECT_EQ(Call(w, "QWidget_setWindowTitle", {Obj(t)}).hr, E_INVALIDARG);
+    }
+}
+
+TEST(DesktopMembers, ScreensAndTheirGeometry)
+{
+    QDesktopWidget* desktop = QApplication::desktop();
+    CComPtr<IDispatch> d = Make(u"QDesktopWidget", desktop);
+    FromHost([&] {
+        Result n = Call(d, "QDesktopWidget_numScreens");
+        ASSERT_EQ(n.hr, S_OK);
+        EXPECT_GE(Num(n), 1);
+        QRect* screen = Out<QRect>(Call(d, "QDesktopWidget_screenGeometry_2", {Int(0)}));
+        ASSERT_TRUE(screen);
+        EXPECT_FALSE(screen->isEmpty());
+        QPoint inside = screen->center();
+        EXPECT_EQ(Num(Call(d, "QDesktopWidget_screenNumber_2", {Obj(Make(u"QPoint", &inside))})), 0);
+        QRect* byPoint = Out<QRect>(Call(d, "QDesktopWidget_screenGeometry_3", {Obj(Make(u"QPoint", &inside))}));
+        ASSERT_TRUE(byPoint);
+        EXPECT_EQ(*byPoint, *screen);
+        // Screens that do not exist are Qt's to answer.
+        EXPECT_EQ(Call(d, "QDesktopWidget_screenGeometry_2", {Int(99)}).hr, S_OK);
+        EXPECT_EQ(Call(d, "QDesktopWidget_availableGeometry_3", {Int(-7)}).hr, S_OK);
+        EXPECT_EQ(Call(d, "QDesktopWidget_DTOR_QDesktopWidget").hr, E_ACCESSDENIED);
+    });
+}
+
+}  // namespace

@@ -1,0 +1,68 @@
+// What the widget-family tests share: reading scalar results, and running
+// calls on a host thread while the GUI thread keeps pumping.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QElapsedTimer>
+
+#include <atomic>
+#include <cstdlib>
+#include <functional>
+#include <thread>
+
+#include "member_fixture.h"
+
+namespace widgets_test {
+
+// A scalar result as a number, whatever width the member wrote it in.
+inline double Num(const members_test::Result& r)
+{
+    switch (r.value.vt) {
+    case VT_I4: return r.value.lVal;
+    case VT_INT: return r.value.intVal;
+    case VT_UINT: return r.value.uintVal;
+    case VT_UI4: return r.value.ulVal;
+    case VT_I8: return double(r.value.llVal);
+    case VT_R8: return r.value.dblVal;
+    default: return -12345;
+    }
+}
+
+// The instance of a result exposer, as a T (null when the call failed).
+template <class T>
+T* Out(const members_test::Result& r)
+{
+    return r.hr == S_OK ? members_test::As<T>(r.Dispatch()) : nullptr;
+}
+
+// Runs body on a host thread while this (the GUI) thread pumps events; a
+// host thread that does not finish in time ends the run as a failure.
+inline void FromHost(const std::function<void()>& body)
+{
+    std::atomic<bool> finished{false};
+    std::thread host([&] {
+        body();
+        finished = true;
+    });
+    QElapsedTimer timer;
+    timer.start();
+    while (!finished) {
+        if (timer.elapsed() > 30000) {
+            ADD_FAILURE() << "the host thread did not finish";
+            std::_Exit(1);
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    host.join();
+}
+
+// The reference count of an object, without changing it.
+inline ULONG Refs(IUnknown* u)
+{
+    u->AddRef();
+    return u->Release();
+}
+
+}  // namespace widgets_test
