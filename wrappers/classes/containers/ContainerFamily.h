@@ -1,6 +1,6 @@
 // What the list, vector and stack members written by hand share: positions
 // checked against their container without reading through them, and
-// destructor members that leave an empty container behind.
+// element addresses checked the same way.
 #pragma once
 
 #include <QtCore/QList>
@@ -16,20 +16,6 @@
 namespace kvqt::containers {
 
 using namespace kvqt::members;
-
-// ---- destructor members ------------------------------------------------------
-
-// Runs Qt's destructor on the instance and builds an empty container in its
-// place: the exposer keeps its pointer, and a second call or any later
-// member finds a valid (empty) container.
-template <class C, class W>
-HRESULT DestroyInPlace(W* wrapper) noexcept
-{
-    return Call<C>(wrapper, None(), [](C& s) {
-        s.~C();
-        new (&s) C();
-    });
-}
 
 // ---- list positions ----------------------------------------------------------
 

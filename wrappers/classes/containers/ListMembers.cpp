@@ -66,61 +66,20 @@ using namespace kvqt::containers;
 // Qt 5 declares this class on Windows only; its lists hold pointers.
 class QWinEventNotifier;
 
-// ---- destructor members: Qt's destructor in place, then an empty container ----
+// ---- destructor members of the classes whose type is not Qt 5's public one ----
 
-#define KV_CONTAINER_DTOR(C, ...) \
-    KV_MEMBER(wrp_##C, C##_DTOR_##C, ) { return DestroyInPlace<__VA_ARGS__>(this); }
+#define KV_CONTAINER_DTOR(C, ...) KV_MEMBER(wrp_##C, C##_DTOR_##C, ) { return Destroy<__VA_ARGS__>(this); }
 
-KV_CONTAINER_DTOR(QList_QTextCodec___, kvT_QList_QTextCodec___)
-KV_CONTAINER_DTOR(QList_int_, kvT_QList_int_)
-KV_CONTAINER_DTOR(QList_QByteArray_, kvT_QList_QByteArray_)
-KV_CONTAINER_DTOR(QVector_char___, kvT_QVector_char___)
 KV_CONTAINER_DTOR(QList_QWinEventNotifier___, QList<QWinEventNotifier*>)
-KV_CONTAINER_DTOR(QList_tagMSG_, kvT_QList_tagMSG_)
-KV_CONTAINER_DTOR(QList_QPair_int_int___, kvT_QList_QPair_int_int___)
-KV_CONTAINER_DTOR(QList_QVariant_, kvT_QList_QVariant_)
-KV_CONTAINER_DTOR(QList_QPointer_QObject___, kvT_QList_QPointer_QObject___)
-KV_CONTAINER_DTOR(QVector_QObjectUserData___, kvT_QVector_QObjectUserData___)
-KV_CONTAINER_DTOR(QList_void____cdecl___void__, kvT_QList_void____cdecl___void__)
-KV_CONTAINER_DTOR(QList_QTranslator___, kvT_QList_QTranslator___)
-KV_CONTAINER_DTOR(QVector_unsigned_short___, kvT_QVector_unsigned_short___)
-KV_CONTAINER_DTOR(QVector_QEventLoop___, kvT_QVector_QEventLoop___)
-KV_CONTAINER_DTOR(QStack_QEventLoop___, kvT_QStack_QEventLoop___)
-KV_CONTAINER_DTOR(QStack_QList_int___, kvT_QStack_QList_int___)
-KV_CONTAINER_DTOR(QVector_QPersistentModelIndexData___, kvT_QVector_QPersistentModelIndexData___)
-KV_CONTAINER_DTOR(QList_QModelIndex_, kvT_QList_QModelIndex_)
-KV_CONTAINER_DTOR(QVector_int_, kvT_QVector_int_)
-KV_CONTAINER_DTOR(QVector_QMap_int_QVariant___, kvT_QVector_QMap_int_QVariant___)
-KV_CONTAINER_DTOR(QVector_char_const___, kvT_QVector_char_const___)
-KV_CONTAINER_DTOR(QVector_unsigned_long_, kvT_QVector_unsigned_long_)
-KV_CONTAINER_DTOR(QList_QLibraryPrivate___, kvT_QList_QLibraryPrivate___)
-KV_CONTAINER_DTOR(QList_QString_, kvT_QList_QString_)
-KV_CONTAINER_DTOR(QList_QObject______cdecl___void__, kvT_QList_QObject______cdecl___void__)
-KV_CONTAINER_DTOR(QVector_void___, kvT_QVector_void___)
 KV_CONTAINER_DTOR(QVector_QSettingsGroup_, QVector<QSettingsGroup>)
 KV_CONTAINER_DTOR(QStack_QSettingsGroup_, QStack<QSettingsGroup>)
-KV_CONTAINER_DTOR(QList_QPair_QString_QString___, kvT_QList_QPair_QString_QString___)
 KV_CONTAINER_DTOR(QVector_QAbstractFileEngineIterator___, QVector<QAbstractFileEngineIterator*>)
 KV_CONTAINER_DTOR(QStack_QAbstractFileEngineIterator___, QStack<QAbstractFileEngineIterator*>)
-KV_CONTAINER_DTOR(QList_QRegExp_, kvT_QList_QRegExp_)
-KV_CONTAINER_DTOR(QList_QFileInfo_, kvT_QList_QFileInfo_)
-KV_CONTAINER_DTOR(QVector_QChar_, kvT_QVector_QChar_)
 KV_CONTAINER_DTOR(QList_QAbstractFileEngineHandler___, QList<QAbstractFileEngineHandler*>)
-KV_CONTAINER_DTOR(QVector_unsigned_int_, kvT_QVector_unsigned_int_)
-KV_CONTAINER_DTOR(QList_QVector_int___, kvT_QList_QVector_int___)
-KV_CONTAINER_DTOR(QList_enum_QLocale_Country_, kvT_QList_enum_QLocale_Country_)
-KV_CONTAINER_DTOR(QVector_QThread___, kvT_QVector_QThread___)
-KV_CONTAINER_DTOR(QList_bool____cdecl___void______, kvT_QList_bool____cdecl___void______)
-KV_CONTAINER_DTOR(QList_QPointF_, kvT_QList_QPointF_)
-KV_CONTAINER_DTOR(QList_QPoint_, kvT_QList_QPoint_)
 
-// Qt 5's mutable list iterator has a destructor that does nothing (it no
-// longer marks its list unsharable): run it; the iterator stays as it was.
-KV_MEMBER(wrp_QMutableListIterator_QString_, QMutableListIterator_QString__DTOR_QMutableListIterator_QString_, ) { return Call<QMutableListIterator<QString>>(this, None(), [](QMutableListIterator<QString>& s) { s.~QMutableListIterator<QString>(); }); }
 
-// The foreach object of Qt 5 has no default state: an empty vector's takes its place.
 using ForeachVector = QtPrivate::QForeachContainer<QVector<void*>>;
-KV_MEMBER(wrp_QForeachContainer_QVector_void_____, QForeachContainer_QVector_void______DTOR_QForeachContainer_QVector_void_____, ) { return Call<ForeachVector>(this, None(), [](ForeachVector& s) { s.~ForeachVector(); new (&s) ForeachVector(QVector<void*>()); }); }
+KV_MEMBER(wrp_QForeachContainer_QVector_void_____, QForeachContainer_QVector_void______DTOR_QForeachContainer_QVector_void_____, ) { return Destroy<ForeachVector>(this); }
 // condition(): Qt 5's loop test (the control flag set and the position not at
 // the end); clearing the flag stands for the break counter's step, so every
 // later call gives 0.

@@ -77,8 +77,7 @@ using namespace kvqt::containers;
     KV_MEMBER(wrp_##C, C##_squeeze, ) { return Call<V_##C>(this, None(), [](V_##C& s) { s.squeeze(); }); } \
     KV_MEMBER(wrp_##C, C##_toList, IDispatch** r) { return Call<V_##C>(this, Copy(r, u"QList<" #E ">"), [](V_##C& s) { return s.toList(); }); } \
     KV_MEMBER(wrp_##C, C##_value, int p0, IDispatch* p1, IDispatch** r) { return Call<V_##C>(this, Copy(r, kElem_##C), [](V_##C& s, int a0, E& a1) { return s.value(a0, a1); }, p0, Ref<E>(p1)); } \
-    KV_MEMBER(wrp_##C, C##_value_2, int p0, IDispatch** r) { return Call<V_##C>(this, Copy(r, kElem_##C), [](V_##C& s, int a0) { return s.value(a0); }, p0); } \
-    KV_MEMBER(wrp_##C, C##_DTOR_##C, ) { return DestroyInPlace<V_##C>(this); }
+    KV_MEMBER(wrp_##C, C##_value_2, int p0, IDispatch** r) { return Call<V_##C>(this, Copy(r, kElem_##C), [](V_##C& s, int a0) { return s.value(a0); }, p0); }
 
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
 
