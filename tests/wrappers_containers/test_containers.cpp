@@ -23,26 +23,6 @@ using namespace members_test;
 
 namespace {
 
-// A scalar const T& argument (PTR(VT_INT)).
-VARIANT RefInt(int* p)
-{
-    VARIANT v;
-    VariantInit(&v);
-    v.vt = VT_BYREF | VT_INT;
-    v.pintVal = p;
-    return v;
-}
-
-// A pointer-typed argument (PTR(PTR(VT_VOID))): the address p, as a 64-bit variable's.
-VARIANT RefPtr(void* p)
-{
-    VARIANT v;
-    VariantInit(&v);
-    v.vt = VT_BYREF | VT_I8;
-    v.pllVal = static_cast<LONGLONG*>(p);
-    return v;
-}
-
 // A raw or widened result: the 64 bits the member wrote.
 LONGLONG Raw(const Result& r) { return r.value.vt & VT_BYREF ? LONGLONG(r.value.byref) : r.value.llVal; }
 
@@ -207,15 +187,15 @@ TEST(ContainerElements, PointersAreReadThroughTheirArgument)
     CComPtr<IDispatch> v = Make(u"QVector<void *>", &vector);
     int target = 0;
     void* value = &target;
-    ASSERT_EQ(Call(v, "QVector_void____append", {RefPtr(&value)}).hr, S_OK);
+    ASSERT_EQ(Call(v, "QVector_void____append", {RefAddress(&value)}).hr, S_OK);
     EXPECT_EQ(vector, QVector<void*>{&target});
-    EXPECT_EQ(Call(v, "QVector_void____contains", {RefPtr(&value)}).value.lVal, 1);
-    EXPECT_EQ(Call(v, "QVector_void____indexOf", {RefPtr(&value), Int(0)}).value.intVal, 0);
+    EXPECT_EQ(Call(v, "QVector_void____contains", {RefAddress(&value)}).value.lVal, 1);
+    EXPECT_EQ(Call(v, "QVector_void____indexOf", {RefAddress(&value), Int(0)}).value.intVal, 0);
     EXPECT_EQ(Raw(Call(v, "QVector_void____at", {Int(0)})), LONGLONG(&target));
-    EXPECT_EQ(Call(v, "QVector_void____append", {RefPtr(nullptr)}).hr, E_POINTER);
+    EXPECT_EQ(Call(v, "QVector_void____append", {RefAddress(nullptr)}).hr, E_POINTER);
 
     QList<void*> list;
-    ASSERT_EQ(Call(Make(u"QList<void *>", &list), "QList_void____append", {RefPtr(&value)}).hr, S_OK);
+    ASSERT_EQ(Call(Make(u"QList<void *>", &list), "QList_void____append", {RefAddress(&value)}).hr, S_OK);
     EXPECT_EQ(list, QList<void*>{&target});
 }
 
@@ -362,9 +342,9 @@ TEST(ContainerPositions, VectorEraseAndInsertTakeOnlyTheirOwnElements)
     QVector<void*> otherSlots{nullptr};
     CComPtr<IDispatch> sv = Make(u"QVector<void *>", &slots);
     void** foreignSlot = otherSlots.data();
-    EXPECT_EQ(Call(sv, "QVector_void____erase", {RefPtr(foreignSlot), RefPtr(foreignSlot + 1)}).hr, E_INVALIDARG);
+    EXPECT_EQ(Call(sv, "QVector_void____erase", {RefAddress(foreignSlot), RefAddress(foreignSlot + 1)}).hr, E_INVALIDARG);
     void** own = slots.data();
-    ASSERT_EQ(Call(sv, "QVector_void____erase", {RefPtr(own), RefPtr(own + 1)}).hr, S_OK);
+    ASSERT_EQ(Call(sv, "QVector_void____erase", {RefAddress(own), RefAddress(own + 1)}).hr, S_OK);
     EXPECT_EQ(slots.size(), 1);
 }
 
@@ -388,7 +368,7 @@ TEST(ContainerListData, MutatorsOnlyOnABlockOfItsOwnAndInRange)
     EXPECT_EQ(Call(l, "QListData_move", {Int(0), Int(3)}).hr, E_INVALIDARG);
     EXPECT_EQ(Call(l, "QListData_realloc", {Int(1)}).hr, E_INVALIDARG);
     int outside = 0;
-    EXPECT_EQ(Call(l, "QListData_erase", {RefPtr(&outside)}).hr, E_INVALIDARG);
+    EXPECT_EQ(Call(l, "QListData_erase", {RefAddress(&outside)}).hr, E_INVALIDARG);
     EXPECT_EQ(list, (QList<int>{1, 2, 3}));
     ASSERT_EQ(Call(l, "QListData_move", {Int(0), Int(2)}).hr, S_OK);
     EXPECT_EQ(list, (QList<int>{2, 3, 1}));

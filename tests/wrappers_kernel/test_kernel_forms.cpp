@@ -19,15 +19,6 @@ using namespace members_test;
 
 namespace {
 
-VARIANT RefInt(int* p)
-{
-    VARIANT v;
-    VariantInit(&v);
-    v.vt = VT_BYREF | VT_INT;
-    v.pintVal = p;
-    return v;
-}
-
 VARIANT NullObj() { return Obj(nullptr); }
 
 // The objects a case works on, made afresh for each case.

@@ -87,6 +87,8 @@ VARIANT Text(const char* s)
     return v;
 }
 VARIANT RefI4(LONG* p) { VARIANT v = Make(VT_BYREF | VT_I4); v.plVal = p; return v; }
+VARIANT RefInt(int* p) { VARIANT v = Make(VT_BYREF | VT_INT); v.pintVal = p; return v; }
+VARIANT RefAddress(void* p) { VARIANT v = Make(VT_BYREF | VT_I8); v.pllVal = static_cast<LONGLONG*>(p); return v; }
 
 Result Call(IDispatch* d, const char* name, std::initializer_list<VARIANT> args)
 {

@@ -33,6 +33,8 @@ VARIANT R8(double v);
 VARIANT Obj(IDispatch* d);
 VARIANT Text(const char* s);   // PTR(VT_UI1): the bytes stay the caller's
 VARIANT RefI4(LONG* p);         // PTR(VT_I4)
+VARIANT RefInt(int* p);         // PTR(VT_INT)
+VARIANT RefAddress(void* p);    // a pointer parameter (PTR(PTR(...))): the address p
 
 struct Result {
     HRESULT hr = E_FAIL;
