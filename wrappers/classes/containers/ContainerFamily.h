@@ -7,7 +7,6 @@
 #include <QtCore/QVector>
 
 #include <cstdint>
-#include <new>
 #include <type_traits>
 
 #include "MemberKernel.h"
@@ -95,14 +94,6 @@ typename L::iterator EraseAt(L& list, void** slot)
 {
     Require(ListHolds(list, slot, false));
     return list.erase(PositionAt<typename L::iterator>(slot));
-}
-
-// The element a position stands at: a null position is never read.
-template <class It>
-decltype(auto) Deref(It& it)
-{
-    Require(SlotOf(it) != nullptr);
-    return *it;
 }
 
 // ---- vector positions --------------------------------------------------------
