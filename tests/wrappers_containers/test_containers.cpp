@@ -60,7 +60,6 @@ std::vector<LimitCase> Limits()
     auto noStrings = [](Scene& s) { return Make(u"QList<QString>", &s.noStrings); };
     auto points = [](Scene& s) { return Make(u"QVector<QPointF>", &s.points); };
     auto noPoints = [](Scene& s) { return Make(u"QVector<QPointF>", &s.noPoints); };
-    auto pt = [](Scene& s) { return Obj(Make(u"QPointF", &s.point)); };
     auto intsKept = [](Scene& s) { return s.ints == QList<int>{7, 8}; };
     auto pointsKept = [](Scene& s) { return s.points == QVector<QPointF>{QPointF(1, 2)}; };
     auto noPointsKept = [](Scene& s) { return s.noPoints.isEmpty(); };
@@ -84,9 +83,9 @@ std::vector<LimitCase> Limits()
         {"vector remove(size)", [=](Scene& s) { return Hr(Call(points(s), "QVector_QPointF__remove_2", {Int(1)})); }, E_INVALIDARG, pointsKept},
         {"vector remove(0, 2) past the end", [=](Scene& s) { return Hr(Call(points(s), "QVector_QPointF__remove", {Int(0), Int(2)})); }, E_INVALIDARG, pointsKept},
         {"vector remove(0, -1)", [=](Scene& s) { return Hr(Call(points(s), "QVector_QPointF__remove", {Int(0), Int(-1)})); }, E_INVALIDARG, pointsKept},
-        {"vector replace(size)", [=](Scene& s) { return Hr(Call(points(s), "QVector_QPointF__replace", {Int(1), pt(s)})); }, E_INVALIDARG, pointsKept},
-        {"vector insert(size + 1)", [=](Scene& s) { return Hr(Call(points(s), "QVector_QPointF__insert_2", {Int(2), pt(s)})); }, E_INVALIDARG, pointsKept},
-        {"vector insert of -1 elements", [=](Scene& s) { return Hr(Call(points(s), "QVector_QPointF__insert", {Int(0), Int(-1), pt(s)})); }, E_INVALIDARG, pointsKept},
+        {"vector replace(size)", [=](Scene& s) { return Hr(Call(points(s), "QVector_QPointF__replace", {Int(1), Obj(Make(u"QPointF", &s.point))})); }, E_INVALIDARG, pointsKept},
+        {"vector insert(size + 1)", [=](Scene& s) { return Hr(Call(points(s), "QVector_QPointF__insert_2", {Int(2), Obj(Make(u"QPointF", &s.point))})); }, E_INVALIDARG, pointsKept},
+        {"vector insert of -1 elements", [=](Scene& s) { return Hr(Call(points(s), "QVector_QPointF__insert", {Int(0), Int(-1), Obj(Make(u"QPointF", &s.point))})); }, E_INVALIDARG, pointsKept},
         {"vector resize(-1)", [=](Scene& s) { return Hr(Call(points(s), "QVector_QPointF__resize", {Int(-1)})); }, E_INVALIDARG, pointsKept},
         {"vector of int resize(-1)", [](Scene& s) { return Hr(Call(Make(u"QVector<int>", &s.numbers), "QVector_int__resize", {Int(-1)})); }, E_INVALIDARG,
          [](Scene& s) { return s.numbers.size() == 2; }},
@@ -338,14 +337,14 @@ TEST(ContainerPositions, VectorEraseAndInsertTakeOnlyTheirOwnElements)
     EXPECT_EQ(*As<QPointF>(after.Dispatch()), QPointF(2, 2));
     EXPECT_EQ(points.size(), 2);
 
-    QVector<void*> slots{nullptr, nullptr};
-    QVector<void*> otherSlots{nullptr};
-    CComPtr<IDispatch> sv = Make(u"QVector<void *>", &slots);
-    void** foreignSlot = otherSlots.data();
+    QVector<void*> cells{nullptr, nullptr};
+    QVector<void*> otherCells{nullptr};
+    CComPtr<IDispatch> sv = Make(u"QVector<void *>", &cells);
+    void** foreignSlot = otherCells.data();
     EXPECT_EQ(Call(sv, "QVector_void____erase", {RefAddress(foreignSlot), RefAddress(foreignSlot + 1)}).hr, E_INVALIDARG);
-    void** own = slots.data();
+    void** own = cells.data();
     ASSERT_EQ(Call(sv, "QVector_void____erase", {RefAddress(own), RefAddress(own + 1)}).hr, S_OK);
-    EXPECT_EQ(slots.size(), 1);
+    EXPECT_EQ(cells.size(), 1);
 }
 
 // ---- the raw list block ---------------------------------------------------------
