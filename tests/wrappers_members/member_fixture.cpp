@@ -90,6 +90,7 @@ VARIANT RefI4(LONG* p) { VARIANT v = Make(VT_BYREF | VT_I4); v.plVal = p; return
 VARIANT RefInt(int* p) { VARIANT v = Make(VT_BYREF | VT_INT); v.pintVal = p; return v; }
 VARIANT RefR8(double* p) { VARIANT v = Make(VT_BYREF | VT_R8); v.pdblVal = p; return v; }
 VARIANT R4(float x) { VARIANT v = Make(VT_R4); v.fltVal = x; return v; }
+VARIANT RefAddress(void* p) { VARIANT v = Make(VT_BYREF | VT_I8); v.pllVal = static_cast<LONGLONG*>(p); return v; }
 
 Result Call(IDispatch* d, const char* name, std::initializer_list<VARIANT> args)
 {

@@ -36,6 +36,7 @@ VARIANT RefI4(LONG* p);         // PTR(VT_I4)
 VARIANT RefInt(int* p);         // PTR(VT_INT)
 VARIANT RefR8(double* p);       // PTR(VT_R8)
 VARIANT R4(float v);
+VARIANT RefAddress(void* p);    // a pointer parameter (PTR(PTR(...))): the address p
 
 struct Result {
     HRESULT hr = E_FAIL;

@@ -1,0 +1,149 @@
+// What the list, vector and stack members written by hand share: positions
+// checked against their container without reading through them, and
+// element addresses checked the same way.
+#pragma once
+
+#include <QtCore/QList>
+#include <QtCore/QVector>
+
+#include <cstdint>
+#include <type_traits>
+
+#include "MemberKernel.h"
+#include "wrapper_types.h"
+
+namespace kvqt::containers {
+
+using namespace kvqt::members;
+
+// ---- list positions ----------------------------------------------------------
+
+// The wrapper index of T, or ~0u where no wrapper class has T's type.
+template <class T, class = void>
+struct IndexOf {
+    static constexpr unsigned kValue = ~0u;
+};
+template <class T>
+struct IndexOf<T, std::void_t<decltype(WrapperClass<T>::kIndex)>> {
+    static constexpr unsigned kValue = WrapperClass<T>::kIndex;
+};
+
+// A list's block, read without detaching it.
+template <class L>
+const QListData::Data* ListBlock(const L& list) noexcept
+{
+    static_assert(sizeof(L) == sizeof(void*), "a QList is one pointer to its block");
+    return *reinterpret_cast<const QListData::Data* const*>(&list);
+}
+
+// Whether slot is a slot in use of list's block (or its end, where allowed).
+// Only addresses are compared: a position of another list or of a block
+// since left behind is never read.
+template <class L>
+bool ListHolds(const L& list, void* const* slot, bool allowEnd) noexcept
+{
+    const QListData::Data* d = ListBlock(list);
+    const auto first = reinterpret_cast<uintptr_t>(d->array + d->begin);
+    const auto last = reinterpret_cast<uintptr_t>(d->array + d->end);
+    const auto p = reinterpret_cast<uintptr_t>(slot);
+    return p >= first && (allowEnd ? p <= last : p < last) && (p - first) % sizeof(void*) == 0;
+}
+
+// The slot an iterator of a list stands at.
+template <class It>
+void** SlotOf(const It& it) noexcept
+{
+    static_assert(sizeof(It) == sizeof(void*), "a list position is one slot pointer");
+    return *reinterpret_cast<void** const*>(&it);
+}
+
+// A position of list type L at slot.
+template <class It>
+It PositionAt(void** slot) noexcept
+{
+    It it;
+    it.i = reinterpret_cast<decltype(it.i)>(slot);
+    return it;
+}
+
+// A position argument of a list of type L: the exposer of one of L's
+// iterator classes (iterator or const_iterator, both a slot pointer).
+template <class L>
+struct ListPosition {
+    explicit ListPosition(IDispatch* d) : d(d) {}
+    IDispatch* d;
+    void** slot = nullptr;
+    HRESULT Unwrap(Args& args) noexcept
+    {
+        void* instance = nullptr;
+        unsigned cls = 0;
+        HRESULT hr = args.Take(d, &instance, &cls);
+        if (FAILED(hr)) return hr;
+        if (!instance) return E_POINTER;
+        if (cls != IndexOf<typename L::iterator>::kValue && cls != IndexOf<typename L::const_iterator>::kValue)
+            return E_INVALIDARG;
+        slot = *static_cast<void***>(instance);
+        return hr;
+    }
+    void** Get() noexcept { return slot; }
+};
+
+// erase(iterator) at a position that must be an element of this list.
+template <class L>
+typename L::iterator EraseAt(L& list, void** slot)
+{
+    Require(ListHolds(list, slot, false));
+    return list.erase(PositionAt<typename L::iterator>(slot));
+}
+
+// ---- vector positions --------------------------------------------------------
+
+// Whether pos is the address of an element of v (or its end, where allowed),
+// compared without detaching v or reading pos.
+template <class T>
+bool VectorHolds(const QVector<T>& v, const void* pos, bool allowEnd) noexcept
+{
+    const auto first = reinterpret_cast<uintptr_t>(v.constData());
+    const auto p = reinterpret_cast<uintptr_t>(pos);
+    if (p < first || (p - first) % sizeof(T)) return false;
+    const auto k = (p - first) / sizeof(T);
+    return allowEnd ? k <= uintptr_t(v.size()) : k < uintptr_t(v.size());
+}
+
+// The index of a checked position of v.
+template <class T>
+int VectorIndex(const QVector<T>& v, const void* pos) noexcept
+{
+    return int((reinterpret_cast<uintptr_t>(pos) - reinterpret_cast<uintptr_t>(v.constData())) / sizeof(T));
+}
+
+// erase(first, last) of a vector: both elements of it (last may be its end), in order.
+template <class T>
+T* EraseRange(QVector<T>& v, const void* first, const void* last)
+{
+    Require(VectorHolds(v, first, true) && VectorHolds(v, last, true));
+    const int from = VectorIndex(v, first), to = VectorIndex(v, last);
+    Require(from <= to);
+    // Positions by index: erase() detaches a shared buffer first.
+    return v.erase(v.begin() + from, v.begin() + to);
+}
+
+// insert(before, n, t) of a vector: before is an element or the end, n not negative.
+template <class T>
+T* InsertAt(QVector<T>& v, const void* before, int n, const T& t)
+{
+    Require(VectorHolds(v, before, true) && n >= 0 && qint64(v.size()) + n <= INT_MAX);
+    const int at = VectorIndex(v, before);
+    return v.insert(v.begin() + at, n, t);
+}
+
+// Index limits of the vector members that Qt does not check.
+template <class C>
+C& NonEmpty(C& c)
+{
+    Require(!c.isEmpty());
+    return c;
+}
+inline void RequireRange(qint64 i, qint64 n, qint64 size) { Require(i >= 0 && n >= 0 && i + n <= size); }
+
+}  // namespace kvqt::containers

@@ -1,0 +1,85 @@
+// The members of QVector<QPointF> and QVector<QPoint>, written once for both
+// element types (each is named "hand" in members.exceptions).
+#include "ContainerFamily.h"
+#include "wrp_QVector_QPointF_.h"
+#include "wrp_QVector_QPoint_.h"
+
+using namespace kvqt::containers;
+
+// C: the class part, E: the element type. Element results are copies,
+// data()/begin()/end() hand out element addresses inside the buffer, and
+// positions are element exposers whose address lies in this vector.
+#define KV_POINT_VECTOR(C, E)                                                                                          \
+    using V_##C = QVector<E>;                                                                                          \
+    static constexpr const WCHAR* kElem_##C = u"" #E;                                                                  \
+    static constexpr const WCHAR* kVec_##C = u"QVector<" #E ">";                                                       \
+    KV_MEMBER(wrp_##C, C##_append, IDispatch* p0) { return Call<V_##C>(this, None(), [](V_##C& s, E& a0) { s.append(a0); }, Ref<E>(p0)); } \
+    KV_MEMBER(wrp_##C, C##_at, int p0, IDispatch** r) { return Call<V_##C>(this, Copy(r, kElem_##C), [](V_##C& s, int a0) { return s.at(At(a0, s.size())); }, p0); } \
+    KV_MEMBER(wrp_##C, C##_back, IDispatch** r) { return Call<V_##C>(this, Copy(r, kElem_##C), [](V_##C& s) { return qAsConst(NonEmpty(s)).back(); }); } \
+    KV_MEMBER(wrp_##C, C##_back_2, IDispatch** r) { return Call<V_##C>(this, Copy(r, kElem_##C), [](V_##C& s) { return NonEmpty(s).back(); }); } \
+    KV_MEMBER(wrp_##C, C##_begin, IDispatch** r) { return Call<V_##C>(this, Object(r, kElem_##C), [](V_##C& s) { return s.begin(); }); } \
+    KV_MEMBER(wrp_##C, C##_begin_2, IDispatch** r) { return Call<V_##C>(this, Object(r, kElem_##C), [](V_##C& s) { return s.begin(); }); } \
+    KV_MEMBER(wrp_##C, C##_capacity, int* r) { return Call<V_##C>(this, Value(r), [](V_##C& s) { return s.capacity(); }); } \
+    KV_MEMBER(wrp_##C, C##_clear, ) { return Call<V_##C>(this, None(), [](V_##C& s) { s.clear(); }); } \
+    KV_MEMBER(wrp_##C, C##_constBegin, IDispatch** r) { return Call<V_##C>(this, Object(r, kElem_##C), [](V_##C& s) { return s.constBegin(); }); } \
+    KV_MEMBER(wrp_##C, C##_constData, IDispatch** r) { return Call<V_##C>(this, Object(r, kElem_##C), [](V_##C& s) { return s.constData(); }); } \
+    KV_MEMBER(wrp_##C, C##_constEnd, IDispatch** r) { return Call<V_##C>(this, Object(r, kElem_##C), [](V_##C& s) { return s.constEnd(); }); } \
+    KV_MEMBER(wrp_##C, C##_contains, IDispatch* p0, LONG* r) { return Call<V_##C>(this, Value(r), [](V_##C& s, E& a0) { return s.contains(a0); }, Ref<E>(p0)); } \
+    KV_MEMBER(wrp_##C, C##_count, int* r) { return Call<V_##C>(this, Value(r), [](V_##C& s) { return s.count(); }); } \
+    KV_MEMBER(wrp_##C, C##_count_2, IDispatch* p0, int* r) { return Call<V_##C>(this, Value(r), [](V_##C& s, E& a0) { return s.count(a0); }, Ref<E>(p0)); } \
+    KV_MEMBER(wrp_##C, C##_data, IDispatch** r) { return Call<V_##C>(this, Object(r, kElem_##C), [](V_##C& s) { return s.data(); }); } \
+    KV_MEMBER(wrp_##C, C##_data_2, IDispatch** r) { return Call<V_##C>(this, Object(r, kElem_##C), [](V_##C& s) { return s.data(); }); } \
+    KV_MEMBER(wrp_##C, C##_detach, ) { return Call<V_##C>(this, None(), [](V_##C& s) { s.detach(); }); } \
+    KV_MEMBER(wrp_##C, C##_empty, LONG* r) { return Call<V_##C>(this, Value(r), [](V_##C& s) { return s.empty(); }); } \
+    KV_MEMBER(wrp_##C, C##_end, IDispatch** r) { return Call<V_##C>(this, Object(r, kElem_##C), [](V_##C& s) { return s.end(); }); } \
+    KV_MEMBER(wrp_##C, C##_end_2, IDispatch** r) { return Call<V_##C>(this, Object(r, kElem_##C), [](V_##C& s) { return s.end(); }); } \
+    KV_MEMBER(wrp_##C, C##_erase, IDispatch* p0, IDispatch** r) { return Call<V_##C>(this, Object(r, kElem_##C), [](V_##C& s, E& a0) { Require(VectorHolds(s, &a0, false)); return EraseRange(s, &a0, &a0 + 1); }, Ref<E>(p0)); } \
+    KV_MEMBER(wrp_##C, C##_erase_2, IDispatch* p0, IDispatch* p1, IDispatch** r) { return Call<V_##C>(this, Object(r, kElem_##C), [](V_##C& s, E& a0, E& a1) { return EraseRange(s, &a0, &a1); }, Ref<E>(p0), Ref<E>(p1)); } \
+    KV_MEMBER(wrp_##C, C##_fill, IDispatch* p0, int p1, IDispatch** r) { return Call<V_##C>(this, Copy(r, kVec_##C), [](V_##C& s, E& a0, int a1) { return s.fill(a0, a1); }, Ref<E>(p0), p1); } \
+    KV_MEMBER(wrp_##C, C##_first, IDispatch** r) { return Call<V_##C>(this, Copy(r, kElem_##C), [](V_##C& s) { return qAsConst(NonEmpty(s)).first(); }); } \
+    KV_MEMBER(wrp_##C, C##_first_2, IDispatch** r) { return Call<V_##C>(this, Copy(r, kElem_##C), [](V_##C& s) { return NonEmpty(s).first(); }); } \
+    KV_MEMBER(wrp_##C, C##_fromList, IDispatch* p0, IDispatch** r) { return Static(this, Copy(r, kVec_##C), [](QList<E>& a0) { return V_##C::fromList(a0); }, Ref<QList<E>>(p0)); } \
+    KV_MEMBER(wrp_##C, C##_front, IDispatch** r) { return Call<V_##C>(this, Copy(r, kElem_##C), [](V_##C& s) { return qAsConst(NonEmpty(s)).front(); }); } \
+    KV_MEMBER(wrp_##C, C##_front_2, IDispatch** r) { return Call<V_##C>(this, Copy(r, kElem_##C), [](V_##C& s) { return NonEmpty(s).front(); }); } \
+    KV_MEMBER(wrp_##C, C##_indexOf, IDispatch* p0, int p1, int* r) { return Call<V_##C>(this, Value(r), [](V_##C& s, E& a0, int a1) { return s.indexOf(a0, a1); }, Ref<E>(p0), p1); } \
+    KV_MEMBER(wrp_##C, C##_insert, int p0, int p1, IDispatch* p2) { return Call<V_##C>(this, None(), [](V_##C& s, int a0, int a1, E& a2) { Require(a0 >= 0 && a0 <= s.size()); InsertAt(s, s.constData() + a0, a1, a2); }, p0, p1, Ref<E>(p2)); } \
+    KV_MEMBER(wrp_##C, C##_insert_2, int p0, IDispatch* p1) { return Call<V_##C>(this, None(), [](V_##C& s, int a0, E& a1) { Require(a0 >= 0 && a0 <= s.size()); s.insert(a0, a1); }, p0, Ref<E>(p1)); } \
+    KV_MEMBER(wrp_##C, C##_insert_3, IDispatch* p0, int p1, IDispatch* p2, IDispatch** r) { return Call<V_##C>(this, Object(r, kElem_##C), [](V_##C& s, E& a0, int a1, E& a2) { return InsertAt(s, &a0, a1, a2); }, Ref<E>(p0), p1, Ref<E>(p2)); } \
+    KV_MEMBER(wrp_##C, C##_insert_4, IDispatch* p0, IDispatch* p1, IDispatch** r) { return Call<V_##C>(this, Object(r, kElem_##C), [](V_##C& s, E& a0, E& a1) { return InsertAt(s, &a0, 1, a1); }, Ref<E>(p0), Ref<E>(p1)); } \
+    KV_MEMBER(wrp_##C, C##_isDetached, LONG* r) { return Call<V_##C>(this, Value(r), [](V_##C& s) { return s.isDetached(); }); } \
+    KV_MEMBER(wrp_##C, C##_isEmpty, LONG* r) { return Call<V_##C>(this, Value(r), [](V_##C& s) { return s.isEmpty(); }); } \
+    KV_MEMBER(wrp_##C, C##_last, IDispatch** r) { return Call<V_##C>(this, Copy(r, kElem_##C), [](V_##C& s) { return qAsConst(NonEmpty(s)).last(); }); } \
+    KV_MEMBER(wrp_##C, C##_last_2, IDispatch** r) { return Call<V_##C>(this, Copy(r, kElem_##C), [](V_##C& s) { return NonEmpty(s).last(); }); } \
+    KV_MEMBER(wrp_##C, C##_lastIndexOf, IDispatch* p0, int p1, int* r) { return Call<V_##C>(this, Value(r), [](V_##C& s, E& a0, int a1) { return s.lastIndexOf(a0, a1); }, Ref<E>(p0), p1); } \
+    KV_MEMBER(wrp_##C, C##_mid, int p0, int p1, IDispatch** r) { return Call<V_##C>(this, Copy(r, kVec_##C), [](V_##C& s, int a0, int a1) { return s.mid(a0, a1); }, p0, p1); } \
+    KV_MEMBER(wrp_##C, C##_operator_NOTEQUAL, IDispatch* p0, LONG* r) { return Call<V_##C>(this, Value(r), [](V_##C& s, V_##C& a0) { return !(s == a0); }, Ref<V_##C>(p0)); } \
+    KV_MEMBER(wrp_##C, C##_operator_PLUS, IDispatch* p0, IDispatch** r) { return Call<V_##C>(this, Copy(r, kVec_##C), [](V_##C& s, V_##C& a0) { return s + a0; }, Ref<V_##C>(p0)); } \
+    KV_MEMBER(wrp_##C, C##_operator_PLUS_ASSIGMENT, IDispatch* p0, IDispatch** r) { return Call<V_##C>(this, Copy(r, kVec_##C), [](V_##C& s, E& a0) { return s += a0; }, Ref<E>(p0)); } \
+    KV_MEMBER(wrp_##C, C##_operator_PLUS_ASSIGMENT_2, IDispatch* p0, IDispatch** r) { return Call<V_##C>(this, Copy(r, kVec_##C), [](V_##C& s, V_##C& a0) { return s += a0; }, Ref<V_##C>(p0)); } \
+    KV_MEMBER(wrp_##C, C##_operator_LESS_LESS, IDispatch* p0, IDispatch** r) { return Call<V_##C>(this, Copy(r, kVec_##C), [](V_##C& s, E& a0) { return s << a0; }, Ref<E>(p0)); } \
+    KV_MEMBER(wrp_##C, C##_operator_LESS_LESS_2, IDispatch* p0, IDispatch** r) { return Call<V_##C>(this, Copy(r, kVec_##C), [](V_##C& s, V_##C& a0) { return s << a0; }, Ref<V_##C>(p0)); } \
+    KV_MEMBER(wrp_##C, C##_operator_ASSIGMENT, IDispatch* p0, IDispatch** r) { return Call<V_##C>(this, Copy(r, kVec_##C), [](V_##C& s, V_##C& a0) { return s = a0; }, Ref<V_##C>(p0)); } \
+    KV_MEMBER(wrp_##C, C##_operator_EQUAL, IDispatch* p0, LONG* r) { return Call<V_##C>(this, Value(r), [](V_##C& s, V_##C& a0) { return s == a0; }, Ref<V_##C>(p0)); } \
+    KV_MEMBER(wrp_##C, C##_operator_INDEXING, int p0, IDispatch** r) { return Call<V_##C>(this, Copy(r, kElem_##C), [](V_##C& s, int a0) { return qAsConst(s)[At(a0, s.size())]; }, p0); } \
+    KV_MEMBER(wrp_##C, C##_operator_INDEXING_2, int p0, IDispatch** r) { return Call<V_##C>(this, Copy(r, kElem_##C), [](V_##C& s, int a0) { return s[At(a0, s.size())]; }, p0); } \
+    KV_MEMBER(wrp_##C, C##_pop_back, ) { return Call<V_##C>(this, None(), [](V_##C& s) { NonEmpty(s).pop_back(); }); } \
+    KV_MEMBER(wrp_##C, C##_pop_front, ) { return Call<V_##C>(this, None(), [](V_##C& s) { NonEmpty(s).pop_front(); }); } \
+    KV_MEMBER(wrp_##C, C##_prepend, IDispatch* p0) { return Call<V_##C>(this, None(), [](V_##C& s, E& a0) { s.prepend(a0); }, Ref<E>(p0)); } \
+    KV_MEMBER(wrp_##C, C##_push_back, IDispatch* p0) { return Call<V_##C>(this, None(), [](V_##C& s, E& a0) { s.append(a0); }, Ref<E>(p0)); } \
+    KV_MEMBER(wrp_##C, C##_push_front, IDispatch* p0) { return Call<V_##C>(this, None(), [](V_##C& s, E& a0) { s.prepend(a0); }, Ref<E>(p0)); } \
+    KV_MEMBER(wrp_##C, C##_remove, int p0, int p1) { return Call<V_##C>(this, None(), [](V_##C& s, int a0, int a1) { RequireRange(a0, a1, s.size()); s.remove(a0, a1); }, p0, p1); } \
+    KV_MEMBER(wrp_##C, C##_remove_2, int p0) { return Call<V_##C>(this, None(), [](V_##C& s, int a0) { s.remove(At(a0, s.size())); }, p0); } \
+    KV_MEMBER(wrp_##C, C##_replace, int p0, IDispatch* p1) { return Call<V_##C>(this, None(), [](V_##C& s, int a0, E& a1) { s.replace(At(a0, s.size()), a1); }, p0, Ref<E>(p1)); } \
+    KV_MEMBER(wrp_##C, C##_reserve, int p0) { return Call<V_##C>(this, None(), [](V_##C& s, int a0) { s.reserve(a0); }, p0); } \
+    KV_MEMBER(wrp_##C, C##_resize, int p0) { return Call<V_##C>(this, None(), [](V_##C& s, int a0) { s.resize(Count(a0)); }, p0); } \
+    KV_MEMBER(wrp_##C, C##_setSharable, LONG p0) { return Call<V_##C>(this, None(), [](V_##C& s, LONG a0) { s.setSharable(a0 != 0); }, p0); } \
+    KV_MEMBER(wrp_##C, C##_size, int* r) { return Call<V_##C>(this, Value(r), [](V_##C& s) { return s.size(); }); } \
+    KV_MEMBER(wrp_##C, C##_squeeze, ) { return Call<V_##C>(this, None(), [](V_##C& s) { s.squeeze(); }); } \
+    KV_MEMBER(wrp_##C, C##_toList, IDispatch** r) { return Call<V_##C>(this, Copy(r, u"QList<" #E ">"), [](V_##C& s) { return s.toList(); }); } \
+    KV_MEMBER(wrp_##C, C##_value, int p0, IDispatch* p1, IDispatch** r) { return Call<V_##C>(this, Copy(r, kElem_##C), [](V_##C& s, int a0, E& a1) { return s.value(a0, a1); }, p0, Ref<E>(p1)); } \
+    KV_MEMBER(wrp_##C, C##_value_2, int p0, IDispatch** r) { return Call<V_##C>(this, Copy(r, kElem_##C), [](V_##C& s, int a0) { return s.value(a0); }, p0); }
+
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+
+KV_POINT_VECTOR(QVector_QPointF_, QPointF)
+KV_POINT_VECTOR(QVector_QPoint_, QPoint)
