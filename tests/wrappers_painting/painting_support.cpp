@@ -3,23 +3,20 @@
 #include "painting_support.h"
 
 namespace painting_test {
+namespace {
 
-VARIANT RefInt(int* p)
+VARIANT ByRef(VARTYPE vt, void* p)
 {
     VARIANT v;
     VariantInit(&v);
-    v.vt = VT_BYREF | VT_INT;
-    v.pintVal = p;
+    v.vt = VT_BYREF | vt;
+    v.byref = p;
     return v;
 }
 
-VARIANT RefR8(double* p)
-{
-    VARIANT v;
-    VariantInit(&v);
-    v.vt = VT_BYREF | VT_R8;
-    v.pdblVal = p;
-    return v;
-}
+}  // namespace
+
+VARIANT RefInt(int* p) { return ByRef(VT_INT, p); }
+VARIANT RefR8(double* p) { return ByRef(VT_R8, p); }
 
 }  // namespace painting_test

@@ -4,6 +4,11 @@
 #include <QtGui/QBrush>
 #include <QtGui/QColor>
 #include <QtGui/QPen>
+#include <QtGui/QTransform>
+
+#include <atomic>
+#include <string>
+#include <vector>
 
 #include "painting_support.h"
 
@@ -105,7 +110,7 @@ TEST(ColourMembers, NamedAndInvalidColours)
     // Global colours: Qt picks them from a table, so one outside it is refused.
     EXPECT_EQ(Value<QColor>(Call(d, "QColor_operator_ASSIGMENT_2", {I4(Qt::blue)})), QColor(Qt::blue));
     EXPECT_EQ(c, QColor(Qt::blue));
-    for (LONG bad : {-1L, LONG(Qt::transparent) + 1, 100000L})
+    for (LONG bad : {-1, int(Qt::transparent) + 1, 100000})
         EXPECT_EQ(Call(d, "QColor_operator_ASSIGMENT_2", {I4(bad)}).hr, E_INVALIDARG) << bad;
     EXPECT_EQ(c, QColor(Qt::blue));
 }
@@ -136,7 +141,7 @@ TEST(BrushMembers, StylesColoursAndCopies)
         EXPECT_EQ(Call(d, "QBrush_style").value.lVal, LONG(style));
     }
     // Painting takes a pattern's bits from a table indexed by the style.
-    for (LONG bad : {-1L, LONG(Qt::ConicalGradientPattern) + 1, 23L, 1000L})
+    for (LONG bad : {-1, int(Qt::ConicalGradientPattern) + 1, 23, 1000})
         EXPECT_EQ(Call(d, "QBrush_setStyle", {I4(bad)}).hr, E_INVALIDARG) << bad;
     EXPECT_EQ(brush.style(), Qt::NoBrush);
 
@@ -207,7 +212,7 @@ TEST(BrushMembers, GradientsWithStops)
     CComPtr<IDispatch> b = Make(u"QBrush", &brush);
     Result held = Call(b, "QBrush_gradient");
     ASSERT_EQ(held.hr, S_OK);
-    EXPECT_EQ(InstanceOf(held.Dispatch()), brush.gradient());
+    EXPECT_EQ(InstanceOf(held.Dispatch()), static_cast<const void*>(brush.gradient()));
     EXPECT_EQ(Call(b, "QBrush_style").value.lVal, LONG(Qt::LinearGradientPattern));
 
     QRadialGradient radial(0, 0, 5);
@@ -270,4 +275,74 @@ TEST(PenMembers, WidthStyleCapAndJoinRoundTrip)
     // Result types the factory does not know need a notificator.
     EXPECT_EQ(Call(d, "QPen_dashPattern").hr, E_NOINTERFACE);
     EXPECT_EQ(Call(d, "QPen_data_ptr").hr, E_NOINTERFACE);
+}
+
+namespace {
+
+// Hands every result over in an exposer the factory makes (a string's, whatever the
+// value is) and remembers the type names it was asked for.
+class CarryingNotificator : public IWrapperNotificator
+{
+public:
+    STDMETHOD(QueryInterface)(REFIID, void** out) override
+    {
+        *out = nullptr;
+        return E_NOINTERFACE;
+    }
+    STDMETHOD_(ULONG, AddRef)() override { return ++m_refs; }
+    STDMETHOD_(ULONG, Release)() override { return --m_refs; }
+    STDMETHOD(CreateWrapper)(void* instance, int, const WCHAR* type, VARIANT_BOOL, VARIANT_BOOL, VARIANT_BOOL,
+                             IDispatch** out) override
+    {
+        types.emplace_back(type);
+        *out = Make(u"QString", instance).Detach();
+        return *out ? S_OK : E_FAIL;
+    }
+    std::vector<std::u16string> types;
+
+private:
+    std::atomic<ULONG> m_refs{1};
+};
+
+}  // namespace
+
+// No exposer class holds a dash pattern, a list of stops or a transform: the
+// setters take back only the copies the plug-in handed out itself.
+TEST(PenMembers, ValuesWithoutExposerClassGoBackAsOwnCopies)
+{
+    QPen pen, other;
+    pen.setDashPattern({1, 2, 3, 4});
+    QLinearGradient gradient, otherGradient;
+    gradient.setColorAt(0.25, Qt::red);
+    QBrush brush, otherBrush;
+    brush.setTransform(QTransform::fromTranslate(3, 4));
+    CComPtr<IDispatch> p = Make(u"QPen", &pen), o = Make(u"QPen", &other);
+    CComPtr<IDispatch> g = Make(u"QGradient", static_cast<QGradient*>(&gradient));
+    CComPtr<IDispatch> og = Make(u"QGradient", static_cast<QGradient*>(&otherGradient));
+    CComPtr<IDispatch> b = Make(u"QBrush", &brush), ob = Make(u"QBrush", &otherBrush);
+
+    CarryingNotificator notificator;
+    SetNotificator(&notificator);
+    Result dashes = Call(p, "QPen_dashPattern");
+    Result stops = Call(g, "QGradient_stops");
+    Result transform = Call(b, "QBrush_transform");
+    SetNotificator(nullptr);
+    ASSERT_EQ(notificator.types, (std::vector<std::u16string>{u"QVector<double>", u"QVector<QPair<double,QColor> >", u"QTransform"}));
+
+    EXPECT_EQ(Call(o, "QPen_setDashPattern", {Obj(dashes.Dispatch())}).hr, S_OK);
+    EXPECT_EQ(other.dashPattern(), pen.dashPattern());
+    EXPECT_EQ(Call(og, "QGradient_setStops", {Obj(stops.Dispatch())}).hr, S_OK);
+    EXPECT_EQ(otherGradient.stops(), gradient.stops());
+    EXPECT_EQ(Call(ob, "QBrush_setTransform", {Obj(transform.Dispatch())}).hr, S_OK);
+    EXPECT_EQ(otherBrush.transform(), brush.transform());
+
+    // Anything else is refused before Qt runs: another type, another copy's type, nothing.
+    QString text("1 2");
+    CComPtr<IDispatch> t = Make(u"QString", &text);
+    EXPECT_EQ(Call(o, "QPen_setDashPattern", {Obj(t)}).hr, E_INVALIDARG);
+    EXPECT_EQ(Call(o, "QPen_setDashPattern", {Obj(stops.Dispatch())}).hr, E_INVALIDARG);
+    EXPECT_EQ(Call(og, "QGradient_setStops", {Obj(dashes.Dispatch())}).hr, E_INVALIDARG);
+    EXPECT_EQ(Call(ob, "QBrush_setTransform", {Obj(t)}).hr, E_INVALIDARG);
+    EXPECT_EQ(Call(ob, "QBrush_setTransform", {Obj(nullptr)}).hr, E_POINTER);
+    EXPECT_EQ(other.dashPattern(), pen.dashPattern());
 }
