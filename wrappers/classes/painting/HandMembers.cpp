@@ -26,10 +26,8 @@ struct OwnCopy {
     {
         void* instance = nullptr;
         unsigned cls = 0;
-        HRESULT hr = args.Take(d, &instance, &cls);
-        if (FAILED(hr)) return hr;
-        if (!instance) return E_POINTER;
-        if (!IsOwnCopy(instance, typeid(T), false)) return E_INVALIDARG;
+        const HRESULT hr = args.Take(d, &instance, &cls);
+        if (SUCCEEDED(hr) && !IsOwnCopy(instance, typeid(T), false)) return instance ? E_INVALIDARG : E_POINTER;
         p = static_cast<T*>(instance);
         return hr;
     }
