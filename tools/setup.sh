@@ -8,6 +8,7 @@ packages=(
   qtbase5-dev qtbase5-private-dev qtbase5-dev-tools
   libffi-dev mingw-w64-tools
   libgtest-dev libgmock-dev libbenchmark-dev
+  fonts-dejavu-core
 )
 missing=()
 for p in "${packages[@]}"; do
