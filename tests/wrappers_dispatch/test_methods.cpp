@@ -80,7 +80,9 @@ TEST(WrapperMethods, EveryNameResolvesAndEveryDispidReachesItsMember)
             ++reached;
         }
     }
-    EXPECT_EQ(reached, int(defaultBody.size()));
+    int defaultBodyMethods = 0;  // the list also names the extra virtual behind QImage's methods
+    for (const MethodRow& m : Methods()) defaultBodyMethods += int(defaultBody.count(m.name));
+    EXPECT_EQ(reached, defaultBodyMethods);
     EXPECT_EQ(reached + resolvedOnly, 7229);
     EXPECT_TRUE(wrong.empty()) << wrong.size() << " wrong, first: " << wrong.front();
 }

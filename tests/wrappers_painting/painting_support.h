@@ -7,9 +7,6 @@ namespace painting_test {
 
 using namespace members_test;
 
-VARIANT RefInt(int* p);      // PTR(VT_INT)
-VARIANT RefR8(double* p);    // PTR(VT_R8)
-
 inline int IntOf(const Result& r) { return r.value.intVal; }
 inline LONG LongOf(const Result& r) { return r.value.lVal; }
 inline double DoubleOf(const Result& r) { return r.value.dblVal; }

@@ -24,7 +24,7 @@ RESULT = re.compile(r'\b(Copy|Object)\(r, u"((?:[^"\\]|\\.)*)"\)')
 
 
 def expected(m):
-    """(result kind, type name or None, static) from the data."""
+    """(result kind, type name or None, static: True, False or None for either) from the data."""
     res = m['result'] or ''
     kind, name = None, None
     mm = re.match(r'^(copy|pointer) "(.*)"$', res)
@@ -37,7 +37,9 @@ def expected(m):
             kind, name = 'Object', re.sub(r'^const\s+', '', t[:-1].strip())
         else:
             kind, name = 'Copy', re.sub(r'^const\s+|\s*&$', '', t)
-    static = (m['qt_member'] or '').startswith('static ')
+    qt = m['qt_member'] or ''
+    # A member whose instance is never read may be made either way.
+    static = None if 'the instance is not read' in qt else qt.startswith('static ')
     return kind, name, static
 
 
@@ -73,11 +75,11 @@ def main():
         if kind and not found:
             print('%s: %s hands no %s result (the data: %s)' % (path, name, kind, m['result']))
             faults += 1
-        elif found and (found.group(1) != kind or found.group(2) != type_name):
+        elif found and m['result'] and (found.group(1) != kind or found.group(2) != type_name):
             print('%s: %s hands %s "%s", the data %s' % (path, name, found.group(1), found.group(2), m['result']))
             faults += 1
         is_static = body.startswith('Static(')
-        if body.startswith(('Static(', 'Call<')) and is_static != static:
+        if body.startswith(('Static(', 'Call<')) and static is not None and is_static != static:
             print('%s: %s is %s, the data: %s' % (path, name, 'static' if is_static else 'an instance member',
                                                    m['qt_member']))
             faults += 1
