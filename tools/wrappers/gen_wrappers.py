@@ -43,26 +43,14 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from exposer_data import Library, load  # noqa: E402
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'typelib'))
-from typelib_data import pointer_target  # noqa: E402
+from typelib_data import cpp_type  # noqa: E402
 import member_bodies  # noqa: E402
-
-CPP_TYPES = {
-    'VT_INT': 'int', 'VT_UINT': 'unsigned int', 'VT_I4': 'LONG', 'VT_UI4': 'ULONG',
-    'VT_I2': 'short', 'VT_UI2': 'unsigned short', 'VT_UI1': 'unsigned char',
-    'VT_I8': 'hyper', 'VT_UI8': 'MIDL_uhyper', 'VT_R4': 'float', 'VT_R8': 'double',
-    'VT_DISPATCH': 'IDispatch*', 'VT_VOID': 'void',
-}
 
 # Virtual members that a wrapper class declares behind its interface's
 # methods; no DISPID reaches them. (class, name, parameters)
 FURTHER_MEMBERS = [
     ('QImage', 'QImage_setPixel', [('IDispatch*', 'Par0'), ('ULONG', 'Par1')]),
 ]
-
-
-def cpp_type(t):
-    inner = pointer_target(t)
-    return CPP_TYPES[t] if inner is None else cpp_type(inner) + '*'
 
 
 def write_if_changed(path, text):
