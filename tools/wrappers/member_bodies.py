@@ -122,7 +122,7 @@ class Unmade(Exception):
 
 
 def arg_form(qt, com, i):
-    """One parameter -> (lambda parameter type, spec expression, passed expression)."""
+    """One parameter -> (lambda parameter type, argument-form expression, passed expression)."""
     a, p = 'a%d' % i, 'p%d' % i
     t, kind, _ = base_type(qt)
     inner = com[4:-1] if com.startswith('PTR(') else None
@@ -189,7 +189,7 @@ def arg_form(qt, com, i):
 
 
 def result_form(m):
-    """-> C++ result spec expression, or raises Unmade."""
+    """-> C++ result-form expression, or raises Unmade."""
     ret = [p for p in m['params'] if 'retval' in p['flags']]
     res = m['result']
     if not ret:
