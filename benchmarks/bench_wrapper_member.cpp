@@ -16,6 +16,22 @@ namespace {
 using benchplugin::IdOf;
 using benchplugin::Manager;
 
+// Calls a member whose result is a new QString exposer, then frees the copy:
+// it is the script's, and giving it back keeps the run from growing.
+void InvokeAndFreeString(IDispatch* s, DISPID id, DISPPARAMS* params)
+{
+    VARIANT result;
+    VariantInit(&result);
+    s->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, params, &result, nullptr, nullptr);
+    CComPtr<IkvInstanceProxy> proxy;
+    result.pdispVal->QueryInterface(__uuidof(IkvInstanceProxy), reinterpret_cast<void**>(&proxy));
+    void* copy = nullptr;
+    proxy->GetInstance(&copy);
+    proxy.Release();
+    VariantClear(&result);
+    delete static_cast<QString*>(copy);
+}
+
 // A scalar result: the size of a string.
 void BM_MemberSize(benchmark::State& state)
 {
@@ -84,18 +100,7 @@ void BM_MemberObjectArguments(benchmark::State& state)
         a.pdispVal = v;
     }
     DISPPARAMS params = {args, nullptr, UINT(count), 0};
-    for (auto _ : state) {
-        VARIANT result;
-        VariantInit(&result);
-        s->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params, &result, nullptr, nullptr);
-        CComPtr<IkvInstanceProxy> proxy;
-        result.pdispVal->QueryInterface(__uuidof(IkvInstanceProxy), reinterpret_cast<void**>(&proxy));
-        void* copy = nullptr;
-        proxy->GetInstance(&copy);
-        proxy.Release();
-        VariantClear(&result);
-        delete static_cast<QString*>(copy);
-    }
+    for (auto _ : state) InvokeAndFreeString(s, id, &params);
 }
 BENCHMARK(BM_MemberObjectArguments)->Arg(2)->Arg(4)->Arg(8);
 
@@ -162,19 +167,7 @@ void BM_MemberToUpper(benchmark::State& state)
     Manager()->CreateWrapperByTypeName(u"QString", &text, &s);
     const DISPID id = IdOf(s, u"QString_toUpper");
     DISPPARAMS none = {nullptr, nullptr, 0, 0};
-    for (auto _ : state) {
-        VARIANT result;
-        VariantInit(&result);
-        s->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &none, &result, nullptr, nullptr);
-        // The copy is the script's; give it back so the run does not grow.
-        CComPtr<IkvInstanceProxy> proxy;
-        result.pdispVal->QueryInterface(__uuidof(IkvInstanceProxy), reinterpret_cast<void**>(&proxy));
-        void* copy = nullptr;
-        proxy->GetInstance(&copy);
-        proxy.Release();
-        VariantClear(&result);
-        delete static_cast<QString*>(copy);
-    }
+    for (auto _ : state) InvokeAndFreeString(s, id, &none);
 }
 BENCHMARK(BM_MemberToUpper);
 

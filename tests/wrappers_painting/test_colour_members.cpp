@@ -39,7 +39,7 @@ TEST(ColourMembers, ColourSpacesAndConversions)
     const QColor source = QColor::fromRgb(200, 120, 40, 255);
     struct Space {
         const char* to;
-        QColor::Spec spec;
+        QColor::Spec space;
         QColor expected;
     };
     for (const Space& s : {Space{"QColor_toHsv", QColor::Hsv, source.toHsv()},
@@ -49,9 +49,9 @@ TEST(ColourMembers, ColourSpacesAndConversions)
         CComPtr<IDispatch> d = Make(u"QColor", &c);
         Result r = Call(d, s.to);
         ASSERT_EQ(r.hr, S_OK) << s.to;
-        EXPECT_EQ(Value<QColor>(r).spec(), s.spec) << s.to;
+        EXPECT_EQ(Value<QColor>(r).spec(), s.space) << s.to;
         EXPECT_EQ(Value<QColor>(r), s.expected) << s.to;
-        Result converted = Call(d, "QColor_convertTo", {I4(s.spec)});
+        Result converted = Call(d, "QColor_convertTo", {I4(s.space)});
         EXPECT_EQ(Value<QColor>(converted), s.expected) << s.to;
         EXPECT_EQ(c, source) << "the instance is left as it was";
     }
