@@ -5,7 +5,7 @@ Each method of a wrapper class becomes one line of C++ on the member kernel
 types and result form say everything needed; otherwise it keeps the default
 body (E_NOTIMPL) and `why` tells the reason.
 
-A family's exception table (wrappers/classes/<family>/members.exceptions)
+A family's exception table (wrappers/classes/<family>/*.exceptions)
 changes what the generator makes, one line per member:
 
     <member>  call  <expression>    the Qt call inside the body, instance `s`,
