@@ -24,8 +24,16 @@ bool PumpUntil(const std::function<bool()>& done, int ms)
     while (!done()) {
         if (timer.elapsed() > ms) return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return true;
+}
+
+void Pump(int ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    PumpUntil([&] { return timer.elapsed() >= ms; }, ms + 1000);
 }
 
 void OnHostThread(const std::function<void()>& body, int ms)

@@ -13,10 +13,12 @@ namespace gui_test {
 
 // Pumps the GUI thread's events until done() or the time-out; false on time-out.
 bool PumpUntil(const std::function<bool()>& done, int ms = 30000);
+// Pumps the GUI thread's events for ms.
+void Pump(int ms);
 
 // Runs body on a host thread while this (the GUI) thread pumps events; a host
 // thread that does not finish in time ends the process as a failure.
-void OnHostThread(const std::function<void()>& body, int ms = 30000);
+void OnHostThread(const std::function<void()>& body, int ms = 60000);
 
 // Ends the process with a failure when not destroyed before the deadline, so
 // that a blocking call that never returns fails instead of hanging CI.

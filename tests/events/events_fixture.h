@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QString>
 #include <QWidget>
 
@@ -12,7 +14,7 @@
 #include <vector>
 
 #include "EventsNotifier.h"
-#include "gui_fixture.h"
+#include "gui_test_support.h"
 #include "host_fakes.h"
 #include "kvQtEvents.h"
 
@@ -120,7 +122,7 @@ protected:
     HRESULT SubscribeFromHost(QObject* object, const GUID& kind)
     {
         HRESULT hr = E_UNEXPECTED;
-        exectest::OnHostThread([&] { hr = notifier->Subscribe(object, &kind); });
+        gui_test::OnHostThread([&] { hr = notifier->Subscribe(object, &kind); });
         return hr;
     }
 

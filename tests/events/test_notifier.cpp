@@ -110,7 +110,7 @@ TEST_F(EventsTest, UnsubscribeAllSilencesEveryControl)
     ASSERT_EQ(SubscribeFromHost(&check, CheckBoxKind), S_OK);
     ASSERT_EQ(SubscribeFromHost(&combo, ComboBoxKind), S_OK);
     HRESULT hr = E_UNEXPECTED;
-    exectest::OnHostThread([&] { hr = notifier->UnsubscribeAll(); });
+    gui_test::OnHostThread([&] { hr = notifier->UnsubscribeAll(); });
     EXPECT_EQ(hr, S_OK);
     EXPECT_EQ(impl->ListenerCount(), 0u);
     spin.setValue(5);
@@ -230,7 +230,7 @@ TEST_F(EventsTest, HostSubscribingWhileControlsDieOnTheGuiThread)
         if (i % 3 == 0) QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         delete spin;
     }
-    exectest::PumpUntil([&] { return hostRounds > 50; });
+    gui_test::PumpUntil([&] { return hostRounds > 50; });
     stop = true;
     host.join();
     for (const Report& r : sink->Take()) EXPECT_EQ(r.eventId, ValueChangedEvent);
@@ -299,7 +299,7 @@ TEST_F(EventsTest, FilterSubscribeFailsWhileTheGuiThreadIsBlocked)
     Quellmar::g_windowThreadWaitSlice = savedSlice;
     EXPECT_EQ(hr, E_FAIL);
 
-    exectest::PumpUntil([] { return false; }, 100);
+    gui_test::PumpUntil([] { return false; }, 100);
     EXPECT_EQ(impl->ListenerCount(), 0u);
     QMouseEvent press(QEvent::MouseButtonPress, QPoint(2, 2), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&combo, &press);

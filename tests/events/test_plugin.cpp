@@ -34,7 +34,7 @@ TEST(EventsPlugin, ManagerHandsOutTheNotifierWhichReportsToTheSink)
     {
         QSpinBox spin;
         HRESULT hr = E_UNEXPECTED;
-        exectest::OnHostThread([&] { hr = notifier->Subscribe(&spin, &SpinBoxKind); });
+        gui_test::OnHostThread([&] { hr = notifier->Subscribe(&spin, &SpinBoxKind); });
         ASSERT_EQ(hr, S_OK);
         spin.setValue(12);
         const std::vector<Report> reports = sink->Take();

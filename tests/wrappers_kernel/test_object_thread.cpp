@@ -14,40 +14,16 @@
 #include <thread>
 #include <vector>
 
+#include "gui_test_support.h"
 #include "member_fixture.h"
 
 using namespace members_test;
 
 namespace {
 
-// Pumps the GUI thread until done() or the time-out; false on time-out.
-bool PumpUntil(const std::function<bool()>& done, int ms = 30000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > ms) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
+using gui_test::OnHostThread;
+using gui_test::PumpUntil;
 
-// Runs body on a host thread while the GUI thread pumps; a watchdog ends a
-// hung run as a failure instead of hanging CI.
-void OnHostThread(const std::function<void()>& body)
-{
-    std::atomic<bool> finished{false};
-    std::thread host([&] {
-        body();
-        finished = true;
-    });
-    const bool done = PumpUntil([&] { return finished.load(); });
-    if (!done) {
-        ADD_FAILURE() << "the host thread did not finish";
-        std::_Exit(1);
-    }
-    host.join();
-}
 
 // Records the thread on which the widget's title changed.
 class TitleWatcher : public QObject

@@ -12,6 +12,7 @@
 #include <functional>
 #include <thread>
 
+#include "gui_test_support.h"
 #include "member_fixture.h"
 
 namespace widgets_test {
@@ -41,21 +42,7 @@ T* Out(const members_test::Result& r)
 // host thread that does not finish in time ends the run as a failure.
 inline void FromHost(const std::function<void()>& body)
 {
-    std::atomic<bool> finished{false};
-    std::thread host([&] {
-        body();
-        finished = true;
-    });
-    QElapsedTimer timer;
-    timer.start();
-    while (!finished) {
-        if (timer.elapsed() > 30000) {
-            ADD_FAILURE() << "the host thread did not finish";
-            std::_Exit(1);
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    host.join();
+    gui_test::OnHostThread(body);
 }
 
 // The reference count of an object, without changing it.

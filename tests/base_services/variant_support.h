@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace basemisc_test {
+namespace base_services_test {
 
 // A VARIANT whose unused bytes are zero, so that byte images are stable.
 inline VARIANT Zeroed(VARTYPE vt)
@@ -173,4 +173,4 @@ inline std::string Hex(const std::vector<BYTE>& bytes)
     return s;
 }
 
-}  // namespace basemisc_test
+}  // namespace base_services_test

@@ -1,9 +1,9 @@
-#include "proxy2_fixture.h"
+#include "invoke_fixture.h"
 
-namespace proxy2 {
+namespace invoke_test {
 ProxyPlugin* PluginTest::plugin = nullptr;
 IkvQtObjectsManager* PluginTest::manager = nullptr;
 IkvQtObjectsHelper* PluginTest::objects = nullptr;
 IkvQtWidgetsHelper* PluginTest::widgets = nullptr;
 hostfake::FakeHost* PluginTest::host = nullptr;
-}  // namespace proxy2
+}  // namespace invoke_test

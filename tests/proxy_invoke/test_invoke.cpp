@@ -7,19 +7,19 @@
 #include <QStackedWidget>
 
 #include "invoke_objects.h"
-#include "proxy2_fixture.h"
+#include "invoke_fixture.h"
 #include "wrappers_plugin.h"
 
 using hostfake::FakeInstance;
-using proxy2::Bool;
-using proxy2::Dispatch;
-using proxy2::Int;
-using proxy2::Text;
-using proxy2::Utf8;
+using invoke_test::Bool;
+using invoke_test::Dispatch;
+using invoke_test::Int;
+using invoke_test::Text;
+using invoke_test::Utf8;
 
 namespace {
 
-class InvokeTest : public proxy2::PluginTest
+class InvokeTest : public invoke_test::PluginTest
 {
 };
 
@@ -98,10 +98,10 @@ TEST_F(InvokeTest, ObjectArguments)
     QLatin1Char letter('x');
     QByteArray bytes("bytes");
     CComPtr<IDispatch> widgetArg, textArg, letterArg, bytesArg;
-    widgetArg.Attach(proxy2::Expose(u"QWidget", &widget));
-    textArg.Attach(proxy2::Expose(u"QString", &text));
-    letterArg.Attach(proxy2::Expose(u"QLatin1Char", &letter));
-    bytesArg.Attach(proxy2::Expose(u"QByteArray", &bytes));
+    widgetArg.Attach(invoke_test::Expose(u"QWidget", &widget));
+    textArg.Attach(invoke_test::Expose(u"QString", &text));
+    letterArg.Attach(invoke_test::Expose(u"QLatin1Char", &letter));
+    bytesArg.Attach(invoke_test::Expose(u"QByteArray", &bytes));
     ASSERT_TRUE(widgetArg && textArg && letterArg && bytesArg);
     auto* notAWrapper = new hostfake::FakeWrapper;
     VARIANT result;
@@ -122,7 +122,7 @@ TEST_F(InvokeTest, ObjectArguments)
     // What Qt would read as something it is not: refused before the call.
     QWidget* gone = new QWidget;
     CComPtr<IDispatch> goneArg;
-    goneArg.Attach(proxy2::Expose(u"QWidget", gone));
+    goneArg.Attach(invoke_test::Expose(u"QWidget", gone));
     delete gone;
     struct Refused {
         const char* what;
@@ -164,10 +164,10 @@ TEST_F(InvokeTest, ObjectArgumentsReachQtAsTheirClasses)
     QLatin1Char letter('x');
     QModelIndex row = list.model()->index(1, 0);
     CComPtr<IDispatch> secondArg, textArg, letterArg, rowArg;
-    secondArg.Attach(proxy2::Expose(u"QWidget", second));
-    textArg.Attach(proxy2::Expose(u"QString", &text));
-    letterArg.Attach(proxy2::Expose(u"QLatin1Char", &letter));
-    rowArg.Attach(proxy2::Expose(u"QModelIndex", &row));
+    secondArg.Attach(invoke_test::Expose(u"QWidget", second));
+    textArg.Attach(invoke_test::Expose(u"QString", &text));
+    letterArg.Attach(invoke_test::Expose(u"QLatin1Char", &letter));
+    rowArg.Attach(invoke_test::Expose(u"QModelIndex", &row));
     ASSERT_TRUE(secondArg && textArg && letterArg && rowArg);
     VARIANT result;
     VariantInit(&result);

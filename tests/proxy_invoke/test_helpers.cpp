@@ -14,13 +14,13 @@
 #include <algorithm>
 #include <memory>
 
-#include "proxy2_fixture.h"
+#include "invoke_fixture.h"
 
-using proxy2::Utf8;
+using invoke_test::Utf8;
 
 namespace {
 
-class HelperTest : public proxy2::PluginTest
+class HelperTest : public invoke_test::PluginTest
 {
 protected:
     static std::string Text(BSTR b)
@@ -226,7 +226,7 @@ TEST_F(HelperTest, WindowHandles)
     auto* native = new QWidget(&window);
     native->setAttribute(Qt::WA_NativeWindow);
     window.show();
-    proxy2::PumpUntil([&] { return window.isVisible(); });
+    invoke_test::PumpUntil([&] { return window.isVisible(); });
     QTimer timer;
 
     HWND own = nullptr;
@@ -261,7 +261,7 @@ TEST_F(HelperTest, WindowHandles)
     QWidget* fromHost = nullptr;
     HWND laterWindow = nullptr;
     HRESULT hr = E_UNEXPECTED;
-    proxy2::OnHostThread([&] {
+    invoke_test::OnHostThread([&] {
         widgets->FindWidget(own, &fromHost);
         hr = widgets->GetOwnWindow(&later, &laterWindow);
     });
@@ -300,7 +300,7 @@ TEST_F(HelperTest, ChildWidgetsAndRelatives)
     auto* second = new QLineEdit(&window);
     second->setGeometry(0, 100, 50, 30);
     window.show();
-    proxy2::PumpUntil([&] { return window.isVisible(); });
+    invoke_test::PumpUntil([&] { return window.isVisible(); });
 
     VARIANT list;
     VariantInit(&list);
@@ -364,7 +364,7 @@ TEST_F(HelperTest, SetFocusRunsOnTheGuiThread)
     auto* other = new QLineEdit(&window);
     window.show();
     QApplication::setActiveWindow(&window);
-    proxy2::PumpUntil([&] { return window.isActiveWindow(); });
+    invoke_test::PumpUntil([&] { return window.isActiveWindow(); });
     ASSERT_TRUE(window.isActiveWindow());
     other->setFocus();
     FocusWatcher watcher;
@@ -374,7 +374,7 @@ TEST_F(HelperTest, SetFocusRunsOnTheGuiThread)
     EXPECT_FALSE(edit->hasFocus()) << "focus is never taken or given by a false flag";
 
     HRESULT hr = E_UNEXPECTED;
-    proxy2::OnHostThread([&] { hr = widgets->SetFocus(edit, VARIANT_TRUE); });
+    invoke_test::OnHostThread([&] { hr = widgets->SetFocus(edit, VARIANT_TRUE); });
     EXPECT_EQ(hr, S_OK);
     EXPECT_TRUE(edit->hasFocus());
     EXPECT_EQ(watcher.thread.load(), QThread::currentThread()) << "the focus moved on the GUI thread";

@@ -10,7 +10,7 @@
 #include <memory>
 #include <random>
 
-using namespace basemisc_test;
+using namespace base_services_test;
 using BaseOV::MemoryStream;
 using BaseOV::MemoryStream2;
 

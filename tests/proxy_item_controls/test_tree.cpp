@@ -11,9 +11,9 @@
 
 #include <vector>
 
-#include "fixture.h"
+#include "item_controls_fixture.h"
 
-using namespace c2;
+using namespace item_controls;
 
 namespace {
 

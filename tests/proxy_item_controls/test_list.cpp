@@ -5,9 +5,9 @@
 #include <QListWidget>
 #include <QThread>
 
-#include "fixture.h"
+#include "item_controls_fixture.h"
 
-using namespace c2;
+using namespace item_controls;
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <QTableWidget>
 #include <QThread>
 
-#include "fixture.h"
+#include "item_controls_fixture.h"
 
-using namespace c2;
+using namespace item_controls;
 
 namespace {
 

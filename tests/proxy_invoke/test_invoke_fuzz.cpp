@@ -25,14 +25,14 @@
 #include <random>
 #include <string>
 
-#include "proxy2_fixture.h"
+#include "invoke_fixture.h"
 #include "wrappers_plugin.h"
 
 using hostfake::FakeInstance;
 
 namespace {
 
-class InvokeFuzzTest : public proxy2::PluginTest
+class InvokeFuzzTest : public invoke_test::PluginTest
 {
 };
 
@@ -174,7 +174,7 @@ TEST_F(InvokeFuzzTest, RandomInvocationsNeverCrash)
              {u"QSize", &size}, {u"QPoint", &point}, {u"QColor", &color}, {u"QFont", &font},
              {u"QImage", &image}, {u"QModelIndex", &index}, {u"QModelIndex", &invalid}, {u"QWidget", deleted}}) {
         CComPtr<IDispatch> d;
-        d.Attach(proxy2::Expose(type, instance));
+        d.Attach(invoke_test::Expose(type, instance));
         ASSERT_TRUE(d);
         values.push_back(d);
     }
@@ -209,7 +209,7 @@ TEST_F(InvokeFuzzTest, RandomInvocationsNeverCrash)
             // A live widget of any class as an object argument.
             QWidget* w = widgets[pick(widgets.size())];
             v->vt = VT_DISPATCH;
-            v->pdispVal = w ? proxy2::Expose(u"QWidget", w) : nullptr;
+            v->pdispVal = w ? invoke_test::Expose(u"QWidget", w) : nullptr;
             break;
         }
         default: v->vt = VT_DISPATCH, v->pdispVal = values[pick(values.size())], v->pdispVal->AddRef(); break;

@@ -10,9 +10,9 @@
 
 #include <memory>
 
-#include "fixture.h"
+#include "item_controls_fixture.h"
 
-using namespace c2;
+using namespace item_controls;
 
 namespace {
 

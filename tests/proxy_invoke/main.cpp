@@ -2,14 +2,14 @@
 
 #include <QApplication>
 
-#include "proxy2_fixture.h"
+#include "invoke_fixture.h"
 
 namespace {
 
 class ReleasePlugin : public ::testing::Environment
 {
 public:
-    void TearDown() override { proxy2::PluginTest::ReleaseAll(); }
+    void TearDown() override { invoke_test::PluginTest::ReleaseAll(); }
 };
 
 }  // namespace

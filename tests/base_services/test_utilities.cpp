@@ -13,7 +13,7 @@
 #include <map>
 
 using namespace Quellmar;
-using namespace basemisc_test;
+using namespace base_services_test;
 
 namespace {
 

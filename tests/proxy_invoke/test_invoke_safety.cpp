@@ -14,16 +14,16 @@
 #include <memory>
 #include <new>
 
-#include "proxy2_fixture.h"
+#include "invoke_fixture.h"
 
 using hostfake::FakeInstance;
-using proxy2::Bool;
-using proxy2::Int;
-using proxy2::Text;
+using invoke_test::Bool;
+using invoke_test::Int;
+using invoke_test::Text;
 
 namespace {
 
-class InvokeSafetyTest : public proxy2::PluginTest
+class InvokeSafetyTest : public invoke_test::PluginTest
 {
 protected:
     // Invoke on the type information of `described`, with `actual` as the instance.
@@ -173,9 +173,9 @@ TEST_F(InvokeSafetyTest, HostThreadCallsOnAWidgetThatTheGuiThreadDeletes)
             }
             finished = true;
         });
-        proxy2::PumpUntil(enough, 10000);
+        invoke_test::PumpUntil(enough, 10000);
         stop = true;
-        proxy2::PumpUntil([&] { return finished.load(); }, 20000);
+        invoke_test::PumpUntil([&] { return finished.load(); }, 20000);
         host.join();
     };
     writeUntil([&] { return ok > 20; });

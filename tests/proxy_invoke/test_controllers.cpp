@@ -8,7 +8,7 @@
 
 #include "ObjectControllers.h"
 #include "ObjectListener.h"
-#include "proxy2_fixture.h"
+#include "invoke_fixture.h"
 
 namespace {
 
@@ -91,7 +91,7 @@ TEST_P(ControllerTest, AskedFromAHostThreadWhileTheGuiThreadDeletes)
             while (controller->IsAlive() == VARIANT_TRUE) std::this_thread::yield();
             sawDeath = true;
         });
-        proxy2::PumpUntil([&] { return made.load(); });
+        invoke_test::PumpUntil([&] { return made.load(); });
         delete object;
         host.join();
         EXPECT_TRUE(sawDeath);
@@ -117,7 +117,7 @@ INSTANTIATE_TEST_SUITE_P(BothKinds, ControllerTest, ::testing::Values(Kind::kGua
 
 namespace {
 
-class ControllersThroughThePlugin : public proxy2::PluginTest
+class ControllersThroughThePlugin : public invoke_test::PluginTest
 {
 };
 
@@ -178,7 +178,7 @@ TEST(ObjectListener, ReportsThroughItsNotifierAndFollowsDestruction)
         EXPECT_TRUE(listener.IsAttached());
         EXPECT_TRUE(listener.IsWatching());
 
-        VARIANT value = proxy2::Int(5);
+        VARIANT value = invoke_test::Int(5);
         EXPECT_EQ(listener.Fire(&event, value, 9), S_OK);
         ASSERT_EQ(notifier->fired.size(), 1u);
         EXPECT_EQ(notifier->fired[0].sender, object);

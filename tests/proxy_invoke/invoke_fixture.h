@@ -7,6 +7,8 @@
 #include <atlbase.h>
 #include <atlcomcli.h>
 
+#include "gui_test_support.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -24,7 +26,10 @@
 #include "kvQtProxyInterfaces.h"
 #include "proxy_plugin.h"
 
-namespace proxy2 {
+namespace invoke_test {
+
+using gui_test::OnHostThread;
+using gui_test::PumpUntil;
 
 inline std::string Utf8(const char16_t* s) { return s ? QString::fromUtf16(s).toStdString() : std::string(); }
 
@@ -63,31 +68,6 @@ inline VARIANT Dispatch(IDispatch* d)
     x.pdispVal = d;
     if (d) d->AddRef();
     return x;
-}
-
-// Processes the GUI thread's events until `done` holds or `ms` elapse.
-inline bool PumpUntil(const std::function<bool()>& done, int ms = 10000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > ms) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
-
-// Runs `body` on a host thread while the GUI thread keeps its events flowing.
-inline void OnHostThread(const std::function<void()>& body)
-{
-    std::atomic<bool> finished{false};
-    std::thread host([&] {
-        body();
-        finished = true;
-    });
-    PumpUntil([&] { return finished.load(); }, 60000);
-    host.join();
 }
 
 class PluginTest : public ::testing::Test
@@ -166,4 +146,4 @@ protected:
     static hostfake::FakeHost* host;
 };
 
-}  // namespace proxy2
+}  // namespace invoke_test

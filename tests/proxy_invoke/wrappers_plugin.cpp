@@ -8,7 +8,7 @@
 
 #include "kvQtWrappersInterfaces.h"
 
-namespace proxy2 {
+namespace invoke_test {
 namespace {
 
 typedef HRESULT (*PFN_GetModuleIntf)(IUnknown** out);
@@ -44,4 +44,4 @@ IDispatch* Expose(const char16_t* typeName, void* instance)
     return out;
 }
 
-}  // namespace proxy2
+}  // namespace invoke_test
