@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "com_test_support.h"
+
 namespace {
 
 // Itanium C++ ABI: a pointer to a virtual member function holds one plus the
@@ -112,17 +114,7 @@ TEST(TypelibInterfaces, AWrapperClassCanImplementItsInterface)
 {
     // The smallest implemented interface with methods, completed the way a
     // wrapper class completes it; a call through the interface reaches it.
-    struct Wrapper : Iwrp_QGenericArgument {
-        HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
-        ULONG STDMETHODCALLTYPE AddRef() override { return 1; }
-        ULONG STDMETHODCALLTYPE Release() override { return 1; }
-        HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
-        HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-        HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
-        HRESULT STDMETHODCALLTYPE Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override
-        {
-            return E_NOTIMPL;
-        }
+    struct Wrapper : com_test::DispatchStub<Iwrp_QGenericArgument> {
         HRESULT STDMETHODCALLTYPE QGenericArgument_data(void** RetPar) override
         {
             *RetPar = this;

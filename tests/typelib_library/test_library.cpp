@@ -1,6 +1,7 @@
 // The built ZiZazovuVaru library, read through LoadTypeLib: its figures, its
 // agreement with the description it was written from, and its loading from
 // a module that carries it as the resource "TYPELIB" 1.
+#include "com_test_support.h"
 #include <libloaderapi.h>
 #include <objbase.h>
 #include <oleauto.h>
@@ -23,32 +24,7 @@
 
 namespace {
 
-template <class T>
-class Ref {
-public:
-    Ref() = default;
-    Ref(const Ref&) = delete;
-    Ref& operator=(const Ref&) = delete;
-    Ref(Ref&& o) noexcept : p_(o.p_) { o.p_ = nullptr; }
-    ~Ref() { Reset(); }
-    void Reset()
-    {
-        if (p_) p_->Release();
-        p_ = nullptr;
-    }
-    T** Out()
-    {
-        Reset();
-        return &p_;
-    }
-    void** OutVoid() { return reinterpret_cast<void**>(Out()); }
-    T* Get() const { return p_; }
-    T* operator->() const { return p_; }
-    explicit operator bool() const { return p_ != nullptr; }
-
-private:
-    T* p_ = nullptr;
-};
+using com_test::Ref;
 
 std::u16string Wide(const std::string& s) { return std::u16string(s.begin(), s.end()); }
 std::string Narrow(const std::u16string& s) { return std::string(s.begin(), s.end()); }

@@ -1,6 +1,8 @@
 // Small helpers shared by the type-library tests.
 #pragma once
 
+#include "com_test_support.h"
+
 #include <oleauto.h>
 
 #include <gtest/gtest.h>
@@ -12,42 +14,7 @@
 
 namespace tlbtest {
 
-// Owns one COM reference.
-template <class T>
-class Ref {
-public:
-    Ref() = default;
-    explicit Ref(T* p) : p_(p) {}
-    Ref(const Ref&) = delete;
-    Ref& operator=(const Ref&) = delete;
-    Ref(Ref&& o) noexcept : p_(o.p_) { o.p_ = nullptr; }
-    Ref& operator=(Ref&& o) noexcept
-    {
-        if (this != &o) {
-            Reset();
-            p_ = o.p_;
-            o.p_ = nullptr;
-        }
-        return *this;
-    }
-    ~Ref() { Reset(); }
-    void Reset()
-    {
-        if (p_) p_->Release();
-        p_ = nullptr;
-    }
-    T** Out()
-    {
-        Reset();
-        return &p_;
-    }
-    T* Get() const { return p_; }
-    T* operator->() const { return p_; }
-    explicit operator bool() const { return p_ != nullptr; }
-
-private:
-    T* p_ = nullptr;
-};
+using com_test::Ref;
 
 inline std::string FixturePath(const char* name) { return std::string(KVQT_TYPELIB_FIXTURES) + "/" + name; }
 

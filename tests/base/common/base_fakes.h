@@ -2,6 +2,8 @@
 // disconnection, a scripted custom type information and a debug-output capture.
 #pragma once
 
+#include "com_test_support.h"
+
 #include "Quellmar/CustomTypeInfo.h"
 #include "Quellmar/MultiThreadTypeInfoImpl.h"
 #include "Quellmar/StubManager.h"
@@ -86,42 +88,7 @@ public:
 
 // ---------------------------------------------------------------- owning pointer
 
-template <class T>
-class Ref
-{
-public:
-    Ref() = default;
-    explicit Ref(T* p) : m_p(p) {}  // adopts one reference
-    Ref(const Ref&) = delete;
-    Ref& operator=(const Ref&) = delete;
-    Ref(Ref&& other) noexcept : m_p(other.Detach()) {}
-    Ref& operator=(Ref&& other) noexcept
-    {
-        if (this != std::addressof(other)) {
-            Reset();
-            m_p = other.Detach();
-        }
-        return *this;
-    }
-    ~Ref() { Reset(); }
-    void Reset()
-    {
-        if (m_p) m_p->Release();
-        m_p = nullptr;
-    }
-    T* Detach()
-    {
-        T* p = m_p;
-        m_p = nullptr;
-        return p;
-    }
-    T* get() const { return m_p; }
-    T* operator->() const { return m_p; }
-    T** operator&() { return &m_p; }
-
-private:
-    T* m_p = nullptr;
-};
+using com_test::Ref;
 
 inline Ref<CComObject<Quellmar::CStubManager>> MakeRegistry()
 {
