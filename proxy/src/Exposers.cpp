@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "HelperUtilities.h"
-#include "ObjectManager.h"
+#include "ExposerCatalog.h"
 #include "ObjectThread.h"
 #include "QtCustomTypeInfo.h"
 #include "Quellmar/MultiThreadTypeInfoImpl.h"
@@ -526,7 +526,7 @@ void CkvQtBaseObjectExposer::Reset()
     }
 }
 
-void CkvQtBaseObjectExposer::InitBase(CkvQtBaseObjectManager* manager, IHostWrapperFactory* factory)
+void CkvQtBaseObjectExposer::InitBase(IExposerCatalog* manager, IHostWrapperFactory* factory)
 {
     m_initialized = true;
     m_manager = manager;
@@ -536,7 +536,7 @@ void CkvQtBaseObjectExposer::InitBase(CkvQtBaseObjectManager* manager, IHostWrap
     m_factory = factory;
 }
 
-void CkvQtBaseObjectExposer::Init(CkvQtBaseObjectManager* manager, IHostWrapperFactory* factory)
+void CkvQtBaseObjectExposer::Init(IExposerCatalog* manager, IHostWrapperFactory* factory)
 {
     if (m_initialized) return;
     InitBase(manager, factory);
@@ -591,7 +591,7 @@ void CkvQtObjectExposer::Reset()
     m_members.clear();
 }
 
-void CkvQtObjectExposer::Init(CkvQtBaseObjectManager* manager, IHostWrapperFactory* factory)
+void CkvQtObjectExposer::Init(IExposerCatalog* manager, IHostWrapperFactory* factory)
 {
     if (m_initialized) return;
     InitBase(manager, factory);

@@ -14,7 +14,7 @@
 #include "QtTypeTable.h"
 #include "kvQtProxyInterfaces.h"
 
-class CkvQtBaseObjectManager;
+class IExposerCatalog;
 class CkvQtBaseObjectExposer;
 class CkvQtCustomTypeInfo;
 
@@ -125,7 +125,7 @@ public:
     ~CkvQtBaseObjectExposer() override;
 
     virtual void Reset();
-    virtual void Init(CkvQtBaseObjectManager* manager, IHostWrapperFactory* factory);
+    virtual void Init(IExposerCatalog* manager, IHostWrapperFactory* factory);
     virtual ExposerDescription* BuildDescription() = 0;
     virtual HRESULT InvokeMember(int memberIndex, IUnknown* instance, DISPPARAMS* params, VARIANT* result) = 0;
 
@@ -135,12 +135,12 @@ public:
     HRESULT CreateHostWrapper(void* instance, int contextId, BSTR typeName, IDispatch** out);
 
 protected:
-    void InitBase(CkvQtBaseObjectManager* manager, IHostWrapperFactory* factory);
+    void InitBase(IExposerCatalog* manager, IHostWrapperFactory* factory);
 
     IHostWrapperFactory* m_factory = nullptr;  // one reference
     ITypeInfo* m_typeInfo = nullptr;           // one reference
     CkvQtCustomTypeInfo* m_customTypeInfo = nullptr;  // the same object
-    CkvQtBaseObjectManager* m_manager = nullptr;  // one reference
+    IExposerCatalog* m_manager = nullptr;  // one reference
 };
 
 class CkvQtObjectExposer : public CkvQtBaseObjectExposer
@@ -150,7 +150,7 @@ public:
     ~CkvQtObjectExposer() override;
 
     void Reset() override;
-    void Init(CkvQtBaseObjectManager* manager, IHostWrapperFactory* factory) override;
+    void Init(IExposerCatalog* manager, IHostWrapperFactory* factory) override;
     ExposerDescription* BuildDescription() override;
     HRESULT InvokeMember(int memberIndex, IUnknown* instance, DISPPARAMS* params, VARIANT* result) override;
 

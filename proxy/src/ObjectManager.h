@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "ExposerCatalog.h"
 #include "Exposers.h"
 #include "Quellmar/StubManager.h"
 #include "kvQtProxyInterfaces.h"
@@ -29,7 +30,8 @@ struct ClassNameHash {
 class CkvQtBaseObjectManager : public CComObjectRootEx<CComSingleThreadModel>,
                                public IkvQtObjectsManager,
                                public IkvQtObjectsHelper,
-                               public IkvQtWidgetsHelper
+                               public IkvQtWidgetsHelper,
+                               public IExposerCatalog
 {
 public:
     BEGIN_COM_MAP(CkvQtBaseObjectManager)
@@ -82,12 +84,13 @@ public:
     STDMETHOD(GetQtText)(QObject* obj, BSTR* out) override;
     STDMETHOD_(VARIANT_BOOL, HasSameNameSibling)(QObject* obj) override;
 
-    int FindExposerIndex(const char* className);
+    // IExposerCatalog (with GetClassName, GetQtIndex, GetQtText above)
+    int FindExposerIndex(const char* className) override;
     int FindExposerIndex(BSTR className);
-    CkvQtObjectExposer* ExposerAt(int position) { return m_exposers[size_t(position)]; }
-    size_t ExposerCount() const { return m_exposers.size(); }
-    Quellmar::CStubManager* GetStubManager() { return m_pRegistry; }
-    IHostWrapperFactory* GetHostWrapperFactory() { return m_pFactory; }
+    CkvQtObjectExposer* ExposerAt(int position) override { return m_exposers[size_t(position)]; }
+    size_t ExposerCount() const override { return m_exposers.size(); }
+    Quellmar::CStubManager* GetStubManager() override { return m_pRegistry; }
+    IHostWrapperFactory* GetHostWrapperFactory() override { return m_pFactory; }
     void CreateExposerChain(const QMetaObject* metaObject);
     CkvQtObjectExposer* GetExposer(QObject* object);
     void AddExposer(CkvQtObjectExposer* exposer);

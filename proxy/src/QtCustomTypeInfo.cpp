@@ -11,7 +11,7 @@
 
 #include "BaseOV/ModuleHold.h"
 #include "HelperUtilities.h"
-#include "ObjectManager.h"
+#include "ExposerCatalog.h"
 #include "ObjectThread.h"
 
 namespace {
@@ -25,7 +25,7 @@ const char16_t kTextHelp[] = u"The value of the object's text property or the va
 
 }  // namespace
 
-HRESULT CkvQtCustomTypeInfo::Setup(CkvQtCustomTypeInfo* typeInfo, CkvQtBaseObjectManager* manager,
+HRESULT CkvQtCustomTypeInfo::Setup(CkvQtCustomTypeInfo* typeInfo, IExposerCatalog* manager,
                                    CkvQtObjectExposer* exposer, Quellmar::CStubManager* registry,
                                    IUnknown* threadSafeWrapper)
 {

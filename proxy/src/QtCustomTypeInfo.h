@@ -13,7 +13,7 @@
 #include "Exposers.h"
 #include "Quellmar/CustomTypeInfo.h"
 
-class CkvQtBaseObjectManager;
+class IExposerCatalog;
 
 class CkvQtCustomTypeInfo : public Quellmar::CCustomTypeInfo, public ITypeInfo2
 {
@@ -23,7 +23,7 @@ public:
         COM_INTERFACE_ENTRY_CHAIN(Quellmar::CCustomTypeInfo)
     END_COM_MAP()
 
-    static HRESULT Setup(CkvQtCustomTypeInfo* typeInfo, CkvQtBaseObjectManager* manager, CkvQtObjectExposer* exposer,
+    static HRESULT Setup(CkvQtCustomTypeInfo* typeInfo, IExposerCatalog* manager, CkvQtObjectExposer* exposer,
                          Quellmar::CStubManager* registry, IUnknown* threadSafeWrapper);
     void FinalRelease();
 
@@ -81,7 +81,7 @@ private:
 
     std::unordered_map<int, int> m_funcToMember;
     std::unique_ptr<ExposerDescription> m_description;
-    CkvQtBaseObjectManager* m_manager = nullptr;  // one reference
+    IExposerCatalog* m_manager = nullptr;  // one reference
     CkvQtObjectExposer* m_exposer = nullptr;      // no reference; outlives this object's use
     IdentificationProperty m_className;
     IdentificationProperty m_index;
