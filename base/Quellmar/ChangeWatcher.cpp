@@ -1,4 +1,4 @@
-#include "Utilities.h"
+#include "ChangeWatcher.h"
 
 namespace Quellmar {
 

@@ -1,4 +1,4 @@
-#include "Utilities.h"
+#include "StringUtilities.h"
 
 #include <new>
 

@@ -1,8 +1,11 @@
 #include "FatalError.h"
-#include "Utilities.h"
+#include "VariantNumbers.h"
+
+#include <atlbase.h>
 
 #include <climits>
 #include <memory>
+#include <vector>
 
 namespace Quellmar {
 namespace {

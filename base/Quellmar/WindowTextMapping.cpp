@@ -1,6 +1,8 @@
-#include "Utilities.h"
+#include "WindowTextMapping.h"
 
 #include "FileScopeOrder.h"
+
+#include <atlbase.h>
 
 #include <cstring>
 #include <list>

@@ -1,4 +1,4 @@
-#include "Utilities.h"
+#include "WindowUtilities.h"
 #include "ModuleStartup.h"
 
 #include <crtfloat.h>

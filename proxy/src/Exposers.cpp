@@ -7,7 +7,7 @@
 
 #include <cstring>
 
-#include "HelperUtilities.h"
+#include "ObjectQueries.h"
 #include "ExposerCatalog.h"
 #include "ObjectThread.h"
 #include "QtCustomTypeInfo.h"

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "HelperUtilities.h"
+#include "ObjectQueries.h"
 
 namespace {
 

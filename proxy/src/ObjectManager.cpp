@@ -9,7 +9,7 @@
 #include <new>
 
 #include "BaseOV/ModuleHold.h"
-#include "HelperUtilities.h"
+#include "ObjectQueries.h"
 #include "ObjectThread.h"
 #include "events/EventsNotifier.h"
 

@@ -14,7 +14,7 @@
 #include <winplat/qobjects.h>
 
 #include "GuiThread.h"
-#include "HelperUtilities.h"
+#include "ObjectQueries.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <QThread>
 
 #include "GuiThread.h"
-#include "HelperUtilities.h"
+#include "ObjectQueries.h"
 
 namespace {
 

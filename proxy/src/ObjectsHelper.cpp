@@ -5,7 +5,7 @@
 #include <QObject>
 
 #include "GuiThread.h"
-#include "HelperUtilities.h"
+#include "ObjectQueries.h"
 #include "ObjectControllers.h"
 #include "ObjectManager.h"
 

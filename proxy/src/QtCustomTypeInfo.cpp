@@ -10,7 +10,7 @@
 #include <string>
 
 #include "BaseOV/ModuleHold.h"
-#include "HelperUtilities.h"
+#include "ObjectQueries.h"
 #include "ExposerCatalog.h"
 #include "ObjectThread.h"
 

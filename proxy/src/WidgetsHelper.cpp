@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "GuiThread.h"
-#include "HelperUtilities.h"
+#include "ObjectQueries.h"
 #include "ObjectManager.h"
 
 using namespace gui;

@@ -2,7 +2,11 @@
 // named shared memory, dialogs, resources and the small helper objects.
 #include "variant_support.h"
 
-#include <Quellmar/Utilities.h>
+#include <Quellmar/ChangeWatcher.h>
+#include <Quellmar/StringUtilities.h>
+#include <Quellmar/VariantNumbers.h>
+#include <Quellmar/WindowTextMapping.h>
+#include <Quellmar/WindowUtilities.h>
 
 #include <crtfloat.h>
 

@@ -1,5 +1,5 @@
-// Free functions of the objects and widgets helpers, shared with the rest of
-// the proxy.
+// Questions about objects and widgets that the objects and widgets helpers
+// answer, shared with the rest of the proxy.
 #pragma once
 
 #include <windows.h>
