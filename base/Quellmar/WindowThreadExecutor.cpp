@@ -47,49 +47,49 @@ void WindowThreadRequest::Run()
     }
 }
 
-WindowThreadExecutor::WindowThreadExecutor() : t_(new Tables) {}
+WindowThreadExecutor::WindowThreadExecutor() : m_tables(new Tables) {}
 
 // At unload a host thread may still be inside Execute (a host error, but
 // real) or the GUI thread inside a hook pass: both use the tables.
 WindowThreadExecutor::~WindowThreadExecutor()
 {
     const DWORD start = GetTickCount();
-    while (t_->inside.load() > 0 && DWORD(GetTickCount() - start) <= kUnloadBudgetMs)
+    while (m_tables->inside.load() > 0 && DWORD(GetTickCount() - start) <= kUnloadBudgetMs)
         Sleep(1);
     RemoveAllHooks();
-    if (t_->inside.load() > 0) {
+    if (m_tables->inside.load() > 0) {
         // Kept for the callers still inside: they withdraw or finish on their own.
         static auto* kept = new std::vector<Tables*>;
-        kept->push_back(t_);
+        kept->push_back(m_tables);
         return;
     }
     // Hold-back events made here would otherwise outlive the module and hold
     // back every later executor of the process.
     {
-        ATL::CComCritSecLock<ATL::CComAutoCriticalSection> lock(t_->eventLock);
-        for (auto& [tid, event] : t_->lockEvents) {
+        ATL::CComCritSecLock<ATL::CComAutoCriticalSection> lock(m_tables->eventLock);
+        for (auto& [tid, event] : m_tables->lockEvents) {
             (void)tid;
             CloseHandle(event);
         }
-        t_->lockEvents.clear();
+        m_tables->lockEvents.clear();
     }
     {
-        ATL::CComCritSecLock<ATL::CComAutoCriticalSection> lock(t_->hookLock);
-        for (auto& [tid, hooks] : t_->hooks) {
+        ATL::CComCritSecLock<ATL::CComAutoCriticalSection> lock(m_tables->hookLock);
+        for (auto& [tid, hooks] : m_tables->hooks) {
             (void)tid;
             delete hooks;
         }
-        t_->hooks.clear();
+        m_tables->hooks.clear();
     }
-    delete t_;
-    t_ = nullptr;
+    delete m_tables;
+    m_tables = nullptr;
 }
 
 // Hook records stay for their callers' release; only the hooks go.
 void WindowThreadExecutor::RemoveAllHooks()
 {
-    ATL::CComCritSecLock<ATL::CComAutoCriticalSection> lock(t_->hookLock);
-    for (auto& [tid, hooks] : t_->hooks) {
+    ATL::CComCritSecLock<ATL::CComAutoCriticalSection> lock(m_tables->hookLock);
+    for (auto& [tid, hooks] : m_tables->hooks) {
         (void)tid;
         if (hooks->getMessageHook)
             UnhookWindowsHookEx(std::exchange(hooks->getMessageHook, nullptr));
@@ -122,9 +122,9 @@ bool WindowThreadExecutor::ExecuteOnThread(DWORD threadId, WindowThreadCallback 
         }
     }
 
-    if (!t_)
+    if (!m_tables)
         return false;  // destroyed: the module is going
-    Inside inside(*t_);
+    Inside inside(*m_tables);
     AcquireThreadHooks(threadId);
     WindowThreadRequest request;
     request.callback = callback;
@@ -173,9 +173,9 @@ bool WindowThreadExecutor::ExecuteOnThread(DWORD threadId, WindowThreadCallback 
 
 bool WindowThreadExecutor::AcquireThreadHooks(DWORD threadId)
 {
-    ATL::CComCritSecLock<ATL::CComAutoCriticalSection> lock(t_->hookLock);
-    auto it = t_->hooks.find(threadId);
-    if (it != t_->hooks.end()) {
+    ATL::CComCritSecLock<ATL::CComAutoCriticalSection> lock(m_tables->hookLock);
+    auto it = m_tables->hooks.find(threadId);
+    if (it != m_tables->hooks.end()) {
         ++it->second->useCount;
         return true;
     }
@@ -183,20 +183,20 @@ bool WindowThreadExecutor::AcquireThreadHooks(DWORD threadId)
     hooks->useCount = 1;
     hooks->getMessageHook = SetWindowsHookExW(WH_GETMESSAGE, &ThreadHookProc, nullptr, threadId);
     hooks->callWndProcHook = SetWindowsHookExW(WH_CALLWNDPROC, &ThreadHookProc, nullptr, threadId);
-    t_->hooks[threadId] = hooks;
+    m_tables->hooks[threadId] = hooks;
     return true;
 }
 
 void WindowThreadExecutor::ReleaseThreadHooks(DWORD threadId)
 {
-    ATL::CComCritSecLock<ATL::CComAutoCriticalSection> lock(t_->hookLock);
-    auto it = t_->hooks.find(threadId);
-    if (it == t_->hooks.end())
+    ATL::CComCritSecLock<ATL::CComAutoCriticalSection> lock(m_tables->hookLock);
+    auto it = m_tables->hooks.find(threadId);
+    if (it == m_tables->hooks.end())
         return;
     ThreadHooks* hooks = it->second;
     if (--hooks->useCount > 0)
         return;
-    t_->hooks.erase(it);
+    m_tables->hooks.erase(it);
     if (hooks->getMessageHook)
         UnhookWindowsHookEx(hooks->getMessageHook);
     if (hooks->callWndProcHook)
@@ -206,37 +206,37 @@ void WindowThreadExecutor::ReleaseThreadHooks(DWORD threadId)
 
 void WindowThreadExecutor::QueueRequest(WindowThreadRequest* request)
 {
-    ATL::CComCritSecLock<ATL::CComAutoCriticalSection> lock(t_->queueLock);
-    t_->queue.push_back(request);
+    ATL::CComCritSecLock<ATL::CComAutoCriticalSection> lock(m_tables->queueLock);
+    m_tables->queue.push_back(request);
 }
 
 bool WindowThreadExecutor::WithdrawRequest(WindowThreadRequest* request)
 {
-    ATL::CComCritSecLock<ATL::CComAutoCriticalSection> lock(t_->queueLock);
-    auto it = std::find(t_->queue.begin(), t_->queue.end(), request);
-    if (it == t_->queue.end())
+    ATL::CComCritSecLock<ATL::CComAutoCriticalSection> lock(m_tables->queueLock);
+    auto it = std::find(m_tables->queue.begin(), m_tables->queue.end(), request);
+    if (it == m_tables->queue.end())
         return false;
-    t_->queue.erase(it);
+    m_tables->queue.erase(it);
     return true;
 }
 
 void WindowThreadExecutor::RunPendingRequests(DWORD threadId)
 {
-    if (!t_)
+    if (!m_tables)
         return;
-    Inside inside(*t_);
+    Inside inside(*m_tables);
     if (ThreadLockEventExists(threadId))
         return;
     for (;;) {
         WindowThreadRequest* request = nullptr;
         {
-            ATL::CComCritSecLock<ATL::CComAutoCriticalSection> lock(t_->queueLock);
-            auto it = std::find_if(t_->queue.begin(), t_->queue.end(),
+            ATL::CComCritSecLock<ATL::CComAutoCriticalSection> lock(m_tables->queueLock);
+            auto it = std::find_if(m_tables->queue.begin(), m_tables->queue.end(),
                                    [threadId](const WindowThreadRequest* r) { return r->threadId == threadId; });
-            if (it == t_->queue.end())
+            if (it == m_tables->queue.end())
                 return;
             request = *it;
-            t_->queue.erase(it);
+            m_tables->queue.erase(it);
         }
         SetEvent(request->started);
         request->Run();
@@ -253,21 +253,21 @@ void WindowThreadExecutor::CreateThreadLockEvent(DWORD threadId)
         CloseHandle(existing);
         return;
     }
-    ATL::CComCritSecLock<ATL::CComAutoCriticalSection> lock(t_->eventLock);
-    if (t_->lockEvents.count(threadId))
+    ATL::CComCritSecLock<ATL::CComAutoCriticalSection> lock(m_tables->eventLock);
+    if (m_tables->lockEvents.count(threadId))
         return;
     if (HANDLE event = CreateEventW(nullptr, TRUE, FALSE, name))
-        t_->lockEvents[threadId] = event;
+        m_tables->lockEvents[threadId] = event;
 }
 
 void WindowThreadExecutor::CloseThreadLockEvent(DWORD threadId)
 {
-    ATL::CComCritSecLock<ATL::CComAutoCriticalSection> lock(t_->eventLock);
-    auto it = t_->lockEvents.find(threadId);
-    if (it == t_->lockEvents.end())
+    ATL::CComCritSecLock<ATL::CComAutoCriticalSection> lock(m_tables->eventLock);
+    auto it = m_tables->lockEvents.find(threadId);
+    if (it == m_tables->lockEvents.end())
         return;
     CloseHandle(it->second);
-    t_->lockEvents.erase(it);
+    m_tables->lockEvents.erase(it);
 }
 
 int ExecuteInThread(DWORD threadId, WindowThreadCallback callback, void* data)

@@ -75,7 +75,7 @@ private:
     };
     void RemoveAllHooks();
 
-    Tables* t_;
+    Tables* m_tables;
 };
 
 // The process's executor, built at load (see FileScopeOrder.h).

@@ -17,7 +17,12 @@ changes what the generator makes, one line per member:
 The build's own list of members whose made body does not compile against
 Qt 5 is wrappers/classes/members.skip (made by tools/wrappers/find_member_skips.py).
 """
+import os
 import re
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'typelib'))
+from typelib_data import cpp_type  # noqa: E402
 
 # Qt spelling of the type-library scalar C++ types that pass unchanged.
 PLAIN = {
@@ -25,6 +30,8 @@ PLAIN = {
     'unsigned long', 'qint64', 'quint64', 'qlonglong', 'qulonglong', 'float', 'double', 'qreal',
     'long long', 'unsigned long long', 'qint32', 'quint32', 'qint16', 'quint16',
 }
+POINTER_ELEMENTS = {'VT_UI1', 'VT_I4', 'VT_INT', 'VT_R8', 'VT_VOID', 'VT_UI2', 'VT_UINT', 'VT_R4', 'VT_I8', 'VT_UI4',
+                    'VT_UI8', 'VT_I2', 'PTR(VT_VOID)', 'PTR(VT_INT)', 'PTR(VT_UI1)'}
 CHARS = {'char', 'uchar', 'unsigned char', 'signed char', 'quint8', 'qint8'}
 
 OPERATORS = {
@@ -152,10 +159,8 @@ def arg_form(qt, com, i):
         return '%s&' % t, 'Ref<%s>(%s)' % (t, p), a
     if inner is None:
         raise Unmade('parameter type %s' % com)
-    cinner = {'VT_UI1': 'unsigned char', 'VT_I4': 'LONG', 'VT_INT': 'int', 'VT_R8': 'double', 'VT_VOID': 'void',
-              'VT_UI2': 'unsigned short', 'VT_UINT': 'unsigned int', 'VT_R4': 'float', 'VT_I8': 'hyper',
-              'VT_UI4': 'ULONG', 'VT_UI8': 'MIDL_uhyper', 'VT_I2': 'short',
-              'PTR(VT_VOID)': 'void*', 'PTR(VT_INT)': 'int*', 'PTR(VT_UI1)': 'unsigned char*'}.get(inner)
+    # The element types a pointer parameter may have, spelt as the interface has them.
+    cinner = cpp_type(inner) if inner in POINTER_ELEMENTS else None
     if cinner is None:
         raise Unmade('parameter type %s' % com)
     ptr = cinner + '*'
