@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 
+#include "BaseOV/ModuleHold.h"
 #include "Quellmar/WindowThreadExecutor.h"
 
 namespace {
@@ -80,6 +81,8 @@ bool gui::OnGuiThread()
 
 bool gui::RunOnGuiThread(void (*callback)(void*), void* data)
 {
+    // The plug-in's detach waits for host calls still running here.
+    const BaseOV::CallInFlight running;
     if (!QCoreApplication::instance()) return false;
     if (OnGuiThread()) {
         callback(data);

@@ -47,3 +47,33 @@ TEST(EventsPlugin, ManagerHandsOutTheNotifierWhichReportsToTheSink)
     plugin.Unload();
     sink->Release();
 }
+
+// The host unloads without unsubscribing: the plug-in's detach disconnects
+// its listeners, and the application's controls go on without it.
+TEST(EventsPlugin, ListenersStillSubscribedAtUnloadAreDropped)
+{
+    QSpinBox spin;
+    auto* sink = new RecordingSink;
+    {
+        ProxyPlugin plugin;
+        IkvQtObjectsManager* manager = plugin.Manager();
+        ASSERT_NE(manager, nullptr);
+        IkvQtEventsNotifier* notifier = nullptr;
+        ASSERT_EQ(manager->QueryInterface(IID_IkvQtEventsNotifier, reinterpret_cast<void**>(&notifier)), S_OK);
+        ASSERT_EQ(notifier->SetSink(sink), S_OK);
+        HRESULT hr = E_UNEXPECTED;
+        gui_test::OnHostThread([&] { hr = notifier->Subscribe(&spin, &SpinBoxKind); });
+        ASSERT_EQ(hr, S_OK);
+        spin.setValue(3);
+        EXPECT_EQ(sink->Take().size(), 1u);
+        notifier->Release();
+        manager->Release();
+        plugin.Unload();
+        EXPECT_TRUE(hostfake::IsUnmapped(KVQT_PROXY_PLUGIN));
+    }
+    spin.setValue(4);  // would run the unloaded plug-in's listener
+    QCoreApplication::processEvents();
+    EXPECT_EQ(spin.value(), 4);
+    EXPECT_TRUE(sink->Take().empty());
+    sink->Release();
+}

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QWidget>
 
@@ -11,6 +12,7 @@
 #include <thread>
 
 #include "host_fakes.h"
+#include "kvQtControlHelpers.h"
 #include "plugin_unload.h"
 #include "proxy_plugin.h"
 
@@ -131,6 +133,44 @@ TEST(ProxyUnload, ACallInFlightEndsBeforeTheUnloadAndTheApplicationGoesOn)
     button->click();
     QCoreApplication::processEvents();
     EXPECT_EQ(clicks, 1) << "the application goes on";
+    host->Release();
+}
+
+IkvQtLineEditHelper* g_helperAfterUnload = nullptr;
+
+TEST(ProxyUnload, AHelperCallInFlightEndsBeforeTheUnload)
+{
+    QWidget window;
+    auto* edit = new QLineEdit(QStringLiteral("kept"), &window);
+    window.show();
+    auto* host = new FakeHost;
+    ProxyPlugin plugin;
+    IkvQtObjectsManager* manager = plugin.Manager();
+    ASSERT_NE(manager, nullptr);
+    ASSERT_EQ(manager->Initialize(host), S_OK);
+    ASSERT_EQ(manager->QueryInterface(__uuidof(IkvQtLineEditHelper), reinterpret_cast<void**>(&g_helperAfterUnload)),
+              S_OK);
+    manager->Release();
+
+    std::atomic<int> stage{0};
+    std::atomic<HRESULT> hr{E_PENDING};
+    BSTR text = nullptr;
+    std::thread caller([&] {
+        stage = 1;
+        // Waits for the GUI thread, which is busy unloading.
+        hr = g_helperAfterUnload->GetText(edit, &text);
+        stage = 2;
+    });
+    while (stage.load() < 1) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    plugin.Unload();
+    caller.join();
+    EXPECT_EQ(hr.load(), S_OK) << "served by the detach's wait";
+    EXPECT_EQ(std::u16string(text ? text : u""), u"kept");
+    SysFreeString(text);
+    EXPECT_TRUE(hostfake::IsUnmapped(KVQT_PROXY_PLUGIN));
+    edit->setText(QStringLiteral("changed"));
+    QCoreApplication::processEvents();
     host->Release();
 }
 
