@@ -149,10 +149,12 @@ TEST(ListWidgetMembers, RefusesWhatQtCannotTake)
 
 // ---- items whose widget is gone ----------------------------------------------
 
+using Made = std::pair<QWidget*, CComPtr<IDispatch>>;
+
 struct Gone {
     const char* what;
     // Makes a widget with one item, and returns the widget and an exposer of the item.
-    std::function<std::pair<QWidget*, CComPtr<IDispatch>>()> make;
+    std::function<Made()> make;
     const char* member;
 };
 
@@ -162,18 +164,18 @@ TEST(ItemWidgetMembers, AnItemOfADeletedWidgetIsRefused)
         {"list item", [] {
              auto* w = new QListWidget;
              w->addItem("a");
-             return std::make_pair<QWidget*>(w, Make(u"QListWidgetItem", w->item(0)));
+             return Made(w, Make(u"QListWidgetItem", w->item(0)));
          }, "QListWidgetItem_text"},
         {"table item", [] {
              auto* w = new QTableWidget(1, 1);
              w->setItem(0, 0, new QTableWidgetItem("a"));
-             return std::make_pair<QWidget*>(w, Make(u"QTableWidgetItem", w->item(0, 0)));
+             return Made(w, Make(u"QTableWidgetItem", w->item(0, 0)));
          }, "QTableWidgetItem_text"},
         {"tree item", [] {
              auto* w = new QTreeWidget;
              auto* top = new QTreeWidgetItem(w, {"a"});
              auto* child = new QTreeWidgetItem(top, {"b"});
-             return std::make_pair<QWidget*>(w, Make(u"QTreeWidgetItem", child));
+             return Made(w, Make(u"QTreeWidgetItem", child));
          }, "QTreeWidgetItem_childCount"},
     };
     for (const Gone& c : cases) {

@@ -245,7 +245,9 @@ TEST(StringListModelMembers, Edits)
         SCOPED_TRACE(step.what);
         Result r = step.call();
         EXPECT_EQ(step.hr, r.hr);
-        if (step.result >= 0) EXPECT_EQ(step.result, Num(r));
+        if (step.result >= 0) {
+            EXPECT_EQ(step.result, Num(r));
+        }
         QStringList* list = Out<QStringList>(Call(m, "QStringListModel_stringList"));
         ASSERT_TRUE(list);
         EXPECT_EQ(step.after, *list);
@@ -414,7 +416,9 @@ TEST(DirModelMembers, ReadsATemporaryDirectory)
     ASSERT_TRUE(s.dir.isValid());
     Result root = s.Index(s.dir.path());
     ASSERT_EQ(S_OK, root.hr);
-    EXPECT_EQ(3, Num(Call(s.m, "QDirModel_rowCount", {Obj(root.Dispatch())})));
+    const int rows = int(Num(Call(s.m, "QDirModel_rowCount", {Obj(root.Dispatch())})));
+    EXPECT_EQ(s.model.rowCount(s.model.index(s.dir.path())), rows);
+    EXPECT_GE(rows, 3);
     EXPECT_EQ(1, Num(Call(s.m, "QDirModel_isDir", {Obj(root.Dispatch())})));
     Result file = s.Index(s.dir.filePath("b.txt"));
     EXPECT_EQ("b.txt", TextOf(Call(s.m, "QDirModel_fileName", {Obj(file.Dispatch())})));

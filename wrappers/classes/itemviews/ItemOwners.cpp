@@ -55,7 +55,7 @@ QObject* ModelOf(const QTreeWidgetItemIterator* it) noexcept
 
 constexpr int kKinds = int(ItemKind::Standard) + 1;
 
-struct Orphans {
+struct OrphanTable {
     std::mutex lock;
     std::unordered_set<const void*> items[kKinds];
     // Where each item was found last: looked at first next time.
@@ -63,9 +63,9 @@ struct Orphans {
 };
 
 // Never freed: items outlive the plug-in's statics.
-Orphans& TheOrphans()
+OrphanTable& TheOrphans()
 {
-    static Orphans* orphans = new Orphans;
+    static OrphanTable* orphans = new OrphanTable;
     return *orphans;
 }
 
@@ -194,7 +194,7 @@ bool InOrphan(ItemKind kind, const void* root, const void* item)
 
 bool Find(ItemKind kind, const void* item)
 {
-    Orphans& o = TheOrphans();
+    OrphanTable& o = TheOrphans();
     QPointer<QObject> last;
     std::vector<const void*> orphans;
     {
@@ -209,6 +209,8 @@ bool Find(ItemKind kind, const void* item)
         if (holder != last && Holds(kind, holder, item)) {
             std::lock_guard<std::mutex> hold(o.lock);
             o.lastHolder[item] = holder;
+            // Put into a holder by the application itself: no longer free.
+            o.items[int(kind)].erase(item);
             return true;
         }
     }
@@ -263,7 +265,7 @@ HRESULT OnItemThread(ItemKind kind, const void* item, HRESULT (*fn)(void*), void
 
 void NoteOrphan(ItemKind kind, const void* item) noexcept
 {
-    Orphans& o = TheOrphans();
+    OrphanTable& o = TheOrphans();
     try {
         std::lock_guard<std::mutex> hold(o.lock);
         o.items[int(kind)].insert(item);
@@ -275,7 +277,7 @@ void NoteOrphan(ItemKind kind, const void* item) noexcept
 
 bool TakeOrphan(ItemKind kind, const void* item) noexcept
 {
-    Orphans& o = TheOrphans();
+    OrphanTable& o = TheOrphans();
     std::lock_guard<std::mutex> hold(o.lock);
     return o.items[int(kind)].erase(item) != 0;
 }
