@@ -110,23 +110,31 @@ TEST(DelegateMembers, AnIndexOfADeletedModelIsRefused)
 
 TEST(EditorFactoryMembers, EditorsAreMadeOnTheGuiThread)
 {
-    Result factory = Call(Make(u"QItemEditorFactory", nullptr), "QItemEditorFactory_defaultFactory");
-    ASSERT_EQ(QItemEditorFactory::defaultFactory(), Obj<QItemEditorFactory>(factory));
+    Result standard = Call(Make(u"QItemEditorFactory", nullptr), "QItemEditorFactory_defaultFactory");
+    ASSERT_EQ(QItemEditorFactory::defaultFactory(), Obj<QItemEditorFactory>(standard));
+    // A factory of its own with no editors falls back on the default one.
+    QItemEditorFactory own;
+    CComPtr<IDispatch> factory = Make(u"QItemEditorFactory", &own);
     QWidget parent;
     CComPtr<IDispatch> p = Make(u"QWidget", &parent);
     QWidget* editor = nullptr;
     QByteArray* property = nullptr;
     FromHost([&] {
-        editor = Obj<QWidget>(Call(factory.Dispatch(), "QItemEditorFactory_createEditor", {I4(QVariant::Int), Obj(p)}));
-        property = Out<QByteArray>(Call(factory.Dispatch(), "QItemEditorFactory_valuePropertyName", {I4(QVariant::Int)}));
+        editor = Obj<QWidget>(Call(factory, "QItemEditorFactory_createEditor", {I4(QVariant::Int), Obj(p)}));
+        property = Out<QByteArray>(Call(factory, "QItemEditorFactory_valuePropertyName", {I4(QVariant::Int)}));
     });
     ASSERT_TRUE(editor);
+    EXPECT_TRUE(editor->inherits("QSpinBox"));
     EXPECT_EQ(QThread::currentThread(), editor->thread());
     EXPECT_EQ(&parent, editor->parentWidget());
     ASSERT_TRUE(property);
     EXPECT_EQ("value", *property);
+    // The default factory's own base implementation knows no editor of its own.
+    Result none = Call(standard.Dispatch(), "QItemEditorFactory_createEditor", {I4(QVariant::Int), Obj(p)});
+    EXPECT_EQ(S_OK, none.hr);
+    EXPECT_EQ(nullptr, InstanceOf(none.Dispatch()));
     // Qt deletes the factory it replaces: the current one again is refused.
-    EXPECT_EQ(E_INVALIDARG, Call(factory.Dispatch(), "QItemEditorFactory_setDefaultFactory", {Obj(factory.Dispatch())}).hr);
+    EXPECT_EQ(E_INVALIDARG, Call(standard.Dispatch(), "QItemEditorFactory_setDefaultFactory", {Obj(standard.Dispatch())}).hr);
 }
 
 TEST(IconProviderMembers, IconsAndTypesFromAHostThread)
