@@ -8,7 +8,12 @@
 #include <QtWidgets/QTreeWidget>
 #include <QtWidgets/QTreeWidgetItemIterator>
 
+#include <QtCore/QElapsedTimer>
+
+#include <atomic>
 #include <climits>
+#include <cstdlib>
+#include <thread>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -208,6 +213,51 @@ TEST(ItemWidgetMembers, ItemMembersFromAHostThreadRunOnTheGuiThread)
     FromHost([&] { hr = Call(item, "QTreeWidgetItem_setText", {Int(0), Obj(text)}).hr; });
     EXPECT_EQ(S_OK, hr);
     EXPECT_EQ("renamed", top->text(0));
+}
+
+TEST(ItemWidgetMembers, HostThreadsCallWhileTheGuiThreadDeletesWidgets)
+{
+    // Tree items deep in their trees, each tree deleted in turn while four
+    // host threads call members of all the items.
+    constexpr int kTrees = 40;
+    std::vector<std::unique_ptr<QTreeWidget>> trees;
+    std::vector<CComPtr<IDispatch>> items;
+    for (int i = 0; i < kTrees; ++i) {
+        trees.push_back(std::make_unique<QTreeWidget>());
+        auto* top = new QTreeWidgetItem(trees.back().get(), {"top"});
+        items.push_back(Make(u"QTreeWidgetItem", new QTreeWidgetItem(top, {"leaf"})));
+    }
+    std::atomic<bool> stop{false};
+    std::atomic<int> unexpected{0}, finished{0};
+    std::vector<std::thread> hosts;
+    for (int t = 0; t < 4; ++t) {
+        hosts.emplace_back([&, t] {
+            for (unsigned n = t; !stop; ++n) {
+                const HRESULT hr = Call(items[n % kTrees], "QTreeWidgetItem_childCount").hr;
+                if (hr != S_OK && hr != E_INVALIDARG) ++unexpected;
+            }
+            ++finished;
+        });
+    }
+    for (auto& tree : trees) {
+        QElapsedTimer pause;
+        pause.start();
+        while (pause.elapsed() < 5) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        tree.reset();
+    }
+    stop = true;
+    // Hosts wait on the GUI thread: keep pumping until they are done.
+    QElapsedTimer limit;
+    limit.start();
+    while (finished < int(hosts.size()) && limit.elapsed() < 30000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    if (finished < int(hosts.size())) {
+        ADD_FAILURE() << "the host threads did not finish";
+        std::_Exit(1);
+    }
+    for (auto& host : hosts) host.join();
+    EXPECT_EQ(0, unexpected.load());
+    for (auto& item : items) EXPECT_EQ(E_INVALIDARG, Call(item, "QTreeWidgetItem_childCount").hr);
 }
 
 // ---- table widget --------------------------------------------------------------
