@@ -28,6 +28,11 @@
 
 class QPaintDevice;
 class QLayoutItem;
+class QListWidgetItem;
+class QTableWidgetItem;
+class QTreeWidgetItem;
+class QTreeWidgetItemIterator;
+class QStandardItem;
 
 namespace kvqt::members {
 
@@ -64,6 +69,34 @@ bool ObjectAliveHere(const QObject* o) noexcept;
 void* AsPaintDevice(void* instance, unsigned cls) noexcept;
 void* AsLayoutItem(void* instance, unsigned cls) noexcept;
 
+// ---- items of item widgets and models ------------------------------------
+
+// The items of Qt's item widgets and of the standard item model are no
+// QObjects: they live and die with the widget or model that holds them (or
+// belong to nobody once taken out or cloned), and an iterator over a tree
+// with its tree. Their members, and such items given as arguments, are
+// served on the holder's thread and only while the item is live.
+enum class ItemKind { None, List, Table, Tree, TreeIterator, Standard };
+template <class T>
+inline constexpr ItemKind kItemKind = ItemKind::None;
+template <>
+inline constexpr ItemKind kItemKind<QListWidgetItem> = ItemKind::List;
+template <>
+inline constexpr ItemKind kItemKind<QTableWidgetItem> = ItemKind::Table;
+template <>
+inline constexpr ItemKind kItemKind<QTreeWidgetItem> = ItemKind::Tree;
+template <>
+inline constexpr ItemKind kItemKind<QTreeWidgetItemIterator> = ItemKind::TreeIterator;
+template <>
+inline constexpr ItemKind kItemKind<QStandardItem> = ItemKind::Standard;
+
+// Runs fn(ctx) on the thread of what holds item, after checking there that
+// item is a live item of its kind: E_INVALIDARG when it is not.
+HRESULT OnItemThread(ItemKind kind, const void* item, HRESULT (*fn)(void*), void* ctx) noexcept;
+// Whether item is a live item of its kind. Only on its holder's thread
+// (inside OnItemThread or a member of the widget or model); false elsewhere.
+bool ItemAliveHere(ItemKind kind, const void* item) noexcept;
+
 template <class T>
 T* Convert(void* instance, unsigned cls) noexcept
 {
@@ -78,6 +111,10 @@ T* Convert(void* instance, unsigned cls) noexcept
         return static_cast<T*>(AsLayoutItem(instance, cls));
     } else if constexpr (IsFlags<T>::value) {
         return IsFlagsClass(cls) ? static_cast<T*>(instance) : nullptr;
+    } else if constexpr (kItemKind<T> != ItemKind::None) {
+        return ClassAccepts(cls, WrapperClass<T>::kIndex) && ItemAliveHere(kItemKind<T>, instance)
+                   ? static_cast<T*>(instance)
+                   : nullptr;
     } else {
         return ClassAccepts(cls, WrapperClass<T>::kIndex) ? static_cast<T*>(instance) : nullptr;
     }
@@ -119,9 +156,45 @@ inline int Insertion(qint64 pos, qint64 n) { Require(pos + (n > 0 ? n : 0) < INT
 // A number of digits for Qt's floating-point formatting: Qt asserts or
 // allocates without bound far beyond what a double has (-1: shortest form).
 inline int Precision(qint64 p) { Require(p >= -1 && p <= 1000); return int(p); }
+// A number of rows or columns of `across` cells each that Qt allocates at
+// once (one vector entry of up to 16 bytes per cell; a vector holds less
+// than 2^31 bytes). Negative counts pass: Qt ignores them.
+inline constexpr qint64 kMaxCells = qint64(1) << 26;
+inline int Extent(qint64 n, qint64 across = 1)
+{
+    Require(n <= kMaxCells && (n <= 0 || n * (across > 1 ? across : 1) <= kMaxCells));
+    return int(n);
+}
 // A pointer Qt reads count elements from: null only with none.
 template <class T>
 T* Span(T* p, qint64 count) { Require(p || count <= 0); return p; }
+
+// Items that belong to nobody (taken out of their holder, or cloned) are
+// known by the calls that made them so: Orphan(item) counts an item result
+// among them. Adopt(item) is an item argument its callee takes over: only
+// such an item (else the call is refused, E_INVALIDARG), which then counts as
+// its new holder's; two holders would both delete it.
+void NoteOrphan(ItemKind kind, const void* item) noexcept;
+// Whether item was counted among them; it no longer is.
+bool TakeOrphan(ItemKind kind, const void* item) noexcept;
+template <class T>
+T* Orphan(T* item) noexcept
+{
+    if (item) NoteOrphan(kItemKind<T>, item);
+    return item;
+}
+template <class L>
+L Orphans(L items) noexcept
+{
+    for (auto* item : std::as_const(items)) Orphan(item);
+    return items;
+}
+template <class T>
+T* Adopt(T* item)
+{
+    if (item && !TakeOrphan(kItemKind<T>, item)) throw Refusal{E_INVALIDARG};
+    return item;
+}
 
 // ---- object arguments --------------------------------------------------------
 
@@ -458,6 +531,10 @@ HRESULT Call(W* wrapper, Res res, F body, S... specs) noexcept
         if (!self) return E_POINTER;
         return OnObjectThread(static_cast<QObject*>(self),
                               [](void* ctx) noexcept { return (*static_cast<decltype(run)*>(ctx))(); }, &run);
+    } else if constexpr (kItemKind<Q> != ItemKind::None) {
+        if (!self) return E_POINTER;
+        return OnItemThread(kItemKind<Q>, self, [](void* ctx) noexcept { return (*static_cast<decltype(run)*>(ctx))(); },
+                            &run);
     } else {
         return run();
     }
@@ -483,16 +560,25 @@ HRESULT Destroy(W* wrapper) noexcept
     if constexpr (std::is_base_of_v<QObject, Q> || std::is_abstract_v<Q>) {
         return E_ACCESSDENIED;
     } else {
-        if (IsDestroyedCopy(self)) return E_UNEXPECTED;
-        constexpr bool rebuild = IsContainer<Q>::value;
-        if (!IsOwnCopy(self, typeid(Q), !rebuild)) return E_ACCESSDENIED;
-        try {
-            self->Q::~Q();
-            if constexpr (rebuild) new (self) Q();
-        } catch (...) {
-            return ExceptionResult();
+        auto destroy = [self]() noexcept -> HRESULT {
+            if (IsDestroyedCopy(self)) return E_UNEXPECTED;
+            constexpr bool rebuild = IsContainer<Q>::value;
+            if (!IsOwnCopy(self, typeid(Q), !rebuild)) return E_ACCESSDENIED;
+            try {
+                self->Q::~Q();
+                if constexpr (rebuild) new (self) Q();
+            } catch (...) {
+                return ExceptionResult();
+            }
+            return S_OK;
+        };
+        if constexpr (kItemKind<Q> != ItemKind::None) {
+            // An iterator's destructor reaches into its tree.
+            return OnItemThread(kItemKind<Q>, self,
+                                [](void* ctx) noexcept { return (*static_cast<decltype(destroy)*>(ctx))(); }, &destroy);
+        } else {
+            return destroy();
         }
-        return S_OK;
     }
 }
 

@@ -1,0 +1,526 @@
+// List, table and tree widgets with their items and the tree iterator, as a
+// host calls them: items of live widgets, items taken out or cloned, items
+// of widgets deleted since, and the refusals that keep one item in one holder.
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QListWidget>
+#include <QtWidgets/QStyleOptionViewItem>
+#include <QtWidgets/QTableWidget>
+#include <QtWidgets/QTreeWidget>
+#include <QtWidgets/QTreeWidgetItemIterator>
+
+#include <QtCore/QElapsedTimer>
+
+#include <atomic>
+#include <climits>
+#include <cstdlib>
+#include <thread>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "item_test_support.h"
+
+using namespace members_test;
+using namespace widgets_test;
+using namespace items_test;
+
+namespace {
+
+// ---- list widget -------------------------------------------------------------
+
+struct ListScene {
+    Held held;
+    QListWidget list;
+    CComPtr<IDispatch> w = Make(u"QListWidget", &list);
+    ListScene()
+    {
+        list.addItems({"a", "b", "c"});
+        list.resize(200, 200);
+    }
+    CComPtr<IDispatch> Item(int row) { return Make(u"QListWidgetItem", list.item(row)); }
+};
+
+TEST(ListWidgetMembers, AddInsertAndTextThroughItems)
+{
+    ListScene s;
+    EXPECT_EQ(S_OK, Call(s.w, "QListWidget_addItem", {Obj(s.held.Text("d"))}).hr);
+    EXPECT_EQ("d", s.list.item(3)->text());
+    EXPECT_EQ(S_OK, Call(s.w, "QListWidget_insertItem_2", {Int(0), Obj(s.held.Text("z"))}).hr);
+    EXPECT_EQ(S_OK, Call(s.w, "QListWidget_insertItems", {Int(99), Obj(s.held.Texts({"x", "y"}))}).hr);
+    EXPECT_EQ(7, Num(Call(s.w, "QListWidget_count")));
+    EXPECT_EQ("z", s.list.item(0)->text());
+    EXPECT_EQ("y", s.list.item(6)->text());  // Qt appends past the end
+
+    Result item = Call(s.w, "QListWidget_item", {Int(1)});
+    ASSERT_EQ(s.list.item(1), Obj<QListWidgetItem>(item));
+    EXPECT_EQ("a", TextOf(Call(item.Dispatch(), "QListWidgetItem_text")));
+    EXPECT_EQ(S_OK, Call(item.Dispatch(), "QListWidgetItem_setText", {Obj(s.held.Text("A"))}).hr);
+    EXPECT_EQ("A", s.list.item(1)->text());
+    EXPECT_EQ(1, Num(Call(s.w, "QListWidget_row", {Obj(item.Dispatch())})));
+    Result widget = Call(item.Dispatch(), "QListWidgetItem_listWidget");
+    EXPECT_EQ(&s.list, Obj<QListWidget>(widget));
+
+    // Out of range: Qt's null, handed over as an exposer over null.
+    Result none = Call(s.w, "QListWidget_item", {Int(99)});
+    EXPECT_EQ(S_OK, none.hr);
+    EXPECT_EQ(nullptr, InstanceOf(none.Dispatch()));
+}
+
+TEST(ListWidgetMembers, FlagsCheckStateAndSelection)
+{
+    ListScene s;
+    CComPtr<IDispatch> b = s.Item(1);
+    const Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsUserCheckable | Qt::ItemIsSelectable;
+    EXPECT_EQ(S_OK, Call(b, "QListWidgetItem_setFlags", {Obj(s.held.Make(u"QFlags<enum Qt::ItemFlag>", flags))}).hr);
+    Qt::ItemFlags* back = Out<Qt::ItemFlags>(Call(b, "QListWidgetItem_flags"));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(flags, *back);
+
+    EXPECT_EQ(S_OK, Call(b, "QListWidgetItem_setCheckState", {I4(Qt::Checked)}).hr);
+    EXPECT_EQ(Qt::Checked, Num(Call(b, "QListWidgetItem_checkState")));
+    EXPECT_EQ(Qt::Checked, s.list.item(1)->checkState());
+
+    EXPECT_EQ(S_OK, Call(b, "QListWidgetItem_setSelected", {I4(2)}).hr);
+    EXPECT_EQ(1, Num(Call(b, "QListWidgetItem_isSelected")));
+    EXPECT_EQ(1, Num(Call(s.w, "QListWidget_isItemSelected", {Obj(b)})));
+    EXPECT_TRUE(s.list.item(1)->isSelected());
+    // The list of items has no factory name: without a notificator, E_NOINTERFACE.
+    EXPECT_EQ(E_NOINTERFACE, Call(s.w, "QListWidget_selectedItems").hr);
+
+    EXPECT_EQ(S_OK, Call(s.w, "QListWidget_setCurrentRow", {Int(2)}).hr);
+    EXPECT_EQ(s.list.item(2), Obj<QListWidgetItem>(Call(s.w, "QListWidget_currentItem")));
+}
+
+TEST(ListWidgetMembers, ATakenItemBelongsToNobodyUntilAddedAgain)
+{
+    ListScene s;
+    Result taken = Call(s.w, "QListWidget_takeItem", {Int(0)});
+    auto* item = Obj<QListWidgetItem>(taken);
+    ASSERT_TRUE(item);
+    EXPECT_EQ(2, s.list.count());
+    // Outside any widget: selection is false and setting it changes nothing.
+    EXPECT_EQ(S_OK, Call(taken.Dispatch(), "QListWidgetItem_setSelected", {I4(1)}).hr);
+    EXPECT_EQ(0, Num(Call(taken.Dispatch(), "QListWidgetItem_isSelected")));
+    EXPECT_EQ(nullptr, InstanceOf(Call(taken.Dispatch(), "QListWidgetItem_listWidget").Dispatch()));
+    EXPECT_EQ("a", TextOf(Call(taken.Dispatch(), "QListWidgetItem_text")));
+
+    EXPECT_EQ(S_OK, Call(s.w, "QListWidget_insertItem", {Int(1), Obj(taken.Dispatch())}).hr);
+    EXPECT_EQ(item, s.list.item(1));
+    // Now the widget's: a second holder would delete it twice.
+    QListWidget other;
+    CComPtr<IDispatch> o = Make(u"QListWidget", &other);
+    EXPECT_EQ(E_INVALIDARG, Call(o, "QListWidget_addItem_2", {Obj(taken.Dispatch())}).hr);
+    EXPECT_EQ(E_INVALIDARG, Call(s.w, "QListWidget_addItem_2", {Obj(taken.Dispatch())}).hr);
+    EXPECT_EQ(0, other.count());
+
+    // A clone belongs to nobody and may be added.
+    Result clone = Call(taken.Dispatch(), "QListWidgetItem_clone");
+    ASSERT_TRUE(Obj<QListWidgetItem>(clone));
+    EXPECT_EQ(S_OK, Call(o, "QListWidget_addItem_2", {Obj(clone.Dispatch())}).hr);
+    EXPECT_EQ("a", other.item(0)->text());
+}
+
+TEST(ListWidgetMembers, ItemAtAPointAndItsNumbers)
+{
+    ListScene s;
+    s.list.show();
+    QApplication::processEvents();
+    const QRect r = s.list.visualItemRect(s.list.item(2));
+    const QPoint p = r.center();
+    Result byNumbers = Call(s.w, "QListWidget_itemAt_2", {Int(p.x()), Int(p.y())});
+    Result byPoint = Call(s.w, "QListWidget_itemAt", {Obj(s.held.Make(u"QPoint", p))});
+    EXPECT_EQ(s.list.item(2), Obj<QListWidgetItem>(byNumbers));
+    EXPECT_EQ(s.list.item(2), Obj<QListWidgetItem>(byPoint));
+    QRect* rect = Out<QRect>(Call(s.w, "QListWidget_visualItemRect", {Obj(byPoint.Dispatch())}));
+    ASSERT_TRUE(rect);
+    EXPECT_EQ(r, *rect);
+}
+
+TEST(ListWidgetMembers, RefusesWhatQtCannotTake)
+{
+    ListScene s;
+    QWidget window;
+    s.list.setParent(&window);
+    CComPtr<IDispatch> item = s.Item(0);
+    // A cell widget is moved into the view: the view itself or its window would close a cycle.
+    EXPECT_EQ(E_INVALIDARG, Call(s.w, "QListWidget_setItemWidget", {Obj(item), Obj(s.w)}).hr);
+    EXPECT_EQ(E_INVALIDARG, Call(s.w, "QListWidget_setItemWidget", {Obj(item), Obj(Make(u"QWidget", &window))}).hr);
+    auto* label = new QWidget;
+    EXPECT_EQ(S_OK, Call(s.w, "QListWidget_setItemWidget", {Obj(item), Obj(Make(u"QWidget", label))}).hr);
+    EXPECT_EQ(label, Obj<QWidget>(Call(s.w, "QListWidget_itemWidget", {Obj(item)})));
+    EXPECT_EQ(E_INVALIDARG, Call(s.w, "QListWidget_dropEvent", {Obj(nullptr)}).hr);
+    s.list.setParent(nullptr);
+}
+
+// ---- items whose widget is gone ----------------------------------------------
+
+using Made = std::pair<QWidget*, CComPtr<IDispatch>>;
+
+struct Gone {
+    const char* what;
+    // Makes a widget with one item, and returns the widget and an exposer of the item.
+    std::function<Made()> make;
+    const char* member;
+};
+
+TEST(ItemWidgetMembers, AnItemOfADeletedWidgetIsRefused)
+{
+    const std::vector<Gone> cases = {
+        {"list item", [] {
+             auto* w = new QListWidget;
+             w->addItem("a");
+             return Made(w, Make(u"QListWidgetItem", w->item(0)));
+         }, "QListWidgetItem_text"},
+        {"table item", [] {
+             auto* w = new QTableWidget(1, 1);
+             w->setItem(0, 0, new QTableWidgetItem("a"));
+             return Made(w, Make(u"QTableWidgetItem", w->item(0, 0)));
+         }, "QTableWidgetItem_text"},
+        {"tree item", [] {
+             auto* w = new QTreeWidget;
+             auto* top = new QTreeWidgetItem(w, {"a"});
+             auto* child = new QTreeWidgetItem(top, {"b"});
+             return Made(w, Make(u"QTreeWidgetItem", child));
+         }, "QTreeWidgetItem_childCount"},
+    };
+    for (const Gone& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto [widget, item] = c.make();
+        EXPECT_EQ(S_OK, Call(item, c.member).hr);
+        delete widget;
+        EXPECT_EQ(E_INVALIDARG, Call(item, c.member).hr);
+    }
+}
+
+TEST(ItemWidgetMembers, AnItemNoHolderKnowsIsRefused)
+{
+    QListWidgetItem loose("never in a widget");
+    CComPtr<IDispatch> item = Make(u"QListWidgetItem", &loose);
+    EXPECT_EQ(E_INVALIDARG, Call(item, "QListWidgetItem_text").hr);
+    QListWidget list;
+    EXPECT_EQ(E_INVALIDARG, Call(Make(u"QListWidget", &list), "QListWidget_addItem_2", {Obj(item)}).hr);
+    EXPECT_EQ(0, list.count());
+}
+
+TEST(ItemWidgetMembers, ItemMembersFromAHostThreadRunOnTheGuiThread)
+{
+    QTreeWidget tree;
+    auto* top = new QTreeWidgetItem(&tree, {"top"});
+    CComPtr<IDispatch> item = Make(u"QTreeWidgetItem", top);
+    Held held;
+    CComPtr<IDispatch> text = held.Text("renamed");
+    HRESULT hr = E_FAIL;
+    FromHost([&] { hr = Call(item, "QTreeWidgetItem_setText", {Int(0), Obj(text)}).hr; });
+    EXPECT_EQ(S_OK, hr);
+    EXPECT_EQ("renamed", top->text(0));
+}
+
+TEST(ItemWidgetMembers, HostThreadsCallWhileTheGuiThreadDeletesWidgets)
+{
+    // Tree items deep in their trees, each tree deleted in turn while four
+    // host threads call members of all the items.
+    constexpr int kTrees = 40;
+    std::vector<std::unique_ptr<QTreeWidget>> trees;
+    std::vector<CComPtr<IDispatch>> items;
+    for (int i = 0; i < kTrees; ++i) {
+        trees.push_back(std::make_unique<QTreeWidget>());
+        auto* top = new QTreeWidgetItem(trees.back().get(), {"top"});
+        items.push_back(Make(u"QTreeWidgetItem", new QTreeWidgetItem(top, {"leaf"})));
+    }
+    std::atomic<bool> stop{false};
+    std::atomic<int> unexpected{0}, finished{0};
+    std::vector<std::thread> hosts;
+    for (int t = 0; t < 4; ++t) {
+        hosts.emplace_back([&, t] {
+            for (unsigned n = t; !stop; ++n) {
+                const HRESULT hr = Call(items[n % kTrees], "QTreeWidgetItem_childCount").hr;
+                if (hr != S_OK && hr != E_INVALIDARG) ++unexpected;
+            }
+            ++finished;
+        });
+    }
+    for (auto& tree : trees) {
+        QElapsedTimer pause;
+        pause.start();
+        while (pause.elapsed() < 5) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        tree.reset();
+    }
+    stop = true;
+    // Hosts wait on the GUI thread: keep pumping until they are done.
+    QElapsedTimer limit;
+    limit.start();
+    while (finished < int(hosts.size()) && limit.elapsed() < 30000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    if (finished < int(hosts.size())) {
+        ADD_FAILURE() << "the host threads did not finish";
+        std::_Exit(1);
+    }
+    for (auto& host : hosts) host.join();
+    EXPECT_EQ(0, unexpected.load());
+    for (auto& item : items) EXPECT_EQ(E_INVALIDARG, Call(item, "QTreeWidgetItem_childCount").hr);
+}
+
+// ---- table widget --------------------------------------------------------------
+
+struct TableScene {
+    Held held;
+    QTableWidget table{2, 3};
+    CComPtr<IDispatch> w = Make(u"QTableWidget", &table);
+    TableScene()
+    {
+        for (int r = 0; r < 2; ++r)
+            for (int c = 0; c < 3; ++c) table.setItem(r, c, new QTableWidgetItem(QString("%1%2").arg(r).arg(c)));
+    }
+};
+
+TEST(TableWidgetMembers, CellsTextFlagsCheckAndSelection)
+{
+    TableScene s;
+    Result cell = Call(s.w, "QTableWidget_item", {Int(1), Int(2)});
+    ASSERT_EQ(s.table.item(1, 2), Obj<QTableWidgetItem>(cell));
+    EXPECT_EQ("12", TextOf(Call(cell.Dispatch(), "QTableWidgetItem_text")));
+    EXPECT_EQ(1, Num(Call(cell.Dispatch(), "QTableWidgetItem_row")));
+    EXPECT_EQ(2, Num(Call(cell.Dispatch(), "QTableWidgetItem_column")));
+    EXPECT_EQ(&s.table, Obj<QTableWidget>(Call(cell.Dispatch(), "QTableWidgetItem_tableWidget")));
+
+    const Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsUserCheckable;
+    EXPECT_EQ(S_OK, Call(cell.Dispatch(), "QTableWidgetItem_setFlags", {Obj(s.held.Make(u"QFlags<enum Qt::ItemFlag>", flags))}).hr);
+    EXPECT_EQ(flags, s.table.item(1, 2)->flags());
+    EXPECT_EQ(S_OK, Call(cell.Dispatch(), "QTableWidgetItem_setCheckState", {I4(Qt::PartiallyChecked)}).hr);
+    EXPECT_EQ(Qt::PartiallyChecked, Num(Call(cell.Dispatch(), "QTableWidgetItem_checkState")));
+
+    CComPtr<IDispatch> other = Make(u"QTableWidgetItem", s.table.item(0, 0));
+    EXPECT_EQ(S_OK, Call(s.w, "QTableWidget_setItemSelected", {Obj(other), I4(1)}).hr);
+    EXPECT_EQ(1, Num(Call(other, "QTableWidgetItem_isSelected")));
+    EXPECT_EQ(E_NOINTERFACE, Call(s.w, "QTableWidget_selectedRanges").hr);
+    EXPECT_EQ(S_OK, Call(s.w, "QTableWidget_setCurrentCell", {Int(1), Int(1)}).hr);
+    EXPECT_EQ(s.table.item(1, 1), Obj<QTableWidgetItem>(Call(s.w, "QTableWidget_currentItem")));
+}
+
+TEST(TableWidgetMembers, TakeAndSetKeepOneHolderPerItem)
+{
+    TableScene s;
+    Result taken = Call(s.w, "QTableWidget_takeItem", {Int(0), Int(1)});
+    auto* item = Obj<QTableWidgetItem>(taken);
+    ASSERT_TRUE(item);
+    EXPECT_EQ(nullptr, s.table.item(0, 1));
+    // Outside the table Qt would take the item and drop it: refused, and the item stays free.
+    EXPECT_EQ(E_INVALIDARG, Call(s.w, "QTableWidget_setItem", {Int(5), Int(0), Obj(taken.Dispatch())}).hr);
+    EXPECT_EQ(S_OK, Call(s.w, "QTableWidget_setItem", {Int(1), Int(0), Obj(taken.Dispatch())}).hr);
+    EXPECT_EQ(item, s.table.item(1, 0));
+    EXPECT_EQ(E_INVALIDARG, Call(s.w, "QTableWidget_setHorizontalHeaderItem", {Int(0), Obj(taken.Dispatch())}).hr);
+    EXPECT_EQ(E_INVALIDARG, Call(s.w, "QTableWidget_setItemPrototype", {Obj(taken.Dispatch())}).hr);
+
+    Result header = Call(s.w, "QTableWidget_takeItem", {Int(0), Int(0)});
+    EXPECT_EQ(S_OK, Call(s.w, "QTableWidget_setHorizontalHeaderItem", {Int(2), Obj(header.Dispatch())}).hr);
+    EXPECT_EQ(Obj<QTableWidgetItem>(header), s.table.horizontalHeaderItem(2));
+    Result back = Call(s.w, "QTableWidget_takeHorizontalHeaderItem", {Int(2)});
+    EXPECT_EQ(Obj<QTableWidgetItem>(header), Obj<QTableWidgetItem>(back));
+    EXPECT_EQ(S_OK, Call(s.w, "QTableWidget_setItemPrototype", {Obj(back.Dispatch())}).hr);
+    EXPECT_EQ(Obj<QTableWidgetItem>(back), s.table.itemPrototype());
+    // The prototype is the table's: its members still answer.
+    EXPECT_EQ("00", TextOf(Call(back.Dispatch(), "QTableWidgetItem_text")));
+}
+
+TEST(TableWidgetMembers, SizesQtCannotAllocateAreRefused)
+{
+    TableScene s;
+    struct Case {
+        const char* member;
+        int value;
+        HRESULT hr;
+        int rows, columns;
+    };
+    const Case cases[] = {
+        {"QTableWidget_setRowCount", 5, S_OK, 5, 3},
+        {"QTableWidget_setRowCount", -1, S_OK, 5, 3},  // Qt ignores it
+        {"QTableWidget_setRowCount", INT_MAX, E_INVALIDARG, 5, 3},
+        {"QTableWidget_setColumnCount", 1 << 25, E_INVALIDARG, 5, 3},
+        {"QTableWidget_setColumnCount", 4, S_OK, 5, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.member << " " << c.value);
+        EXPECT_EQ(c.hr, Call(s.w, c.member, {Int(c.value)}).hr);
+        EXPECT_EQ(c.rows, s.table.rowCount());
+        EXPECT_EQ(c.columns, s.table.columnCount());
+    }
+}
+
+// ---- tree widget and items -------------------------------------------------------
+
+// A            (checked)
+//   A1
+//   A2         (checked)
+// B
+//   B1         (checked)
+struct TreeScene {
+    Held held;
+    QTreeWidget tree;
+    QTreeWidgetItem* a = new QTreeWidgetItem(&tree, {"A"});
+    QTreeWidgetItem* a1 = new QTreeWidgetItem(a, {"A1"});
+    QTreeWidgetItem* a2 = new QTreeWidgetItem(a, {"A2"});
+    QTreeWidgetItem* b = new QTreeWidgetItem(&tree, {"B"});
+    QTreeWidgetItem* b1 = new QTreeWidgetItem(b, {"B1"});
+    CComPtr<IDispatch> w = Make(u"QTreeWidget", &tree);
+    TreeScene()
+    {
+        for (QTreeWidgetItem* i : {a, a1, a2, b, b1}) i->setCheckState(0, Qt::Unchecked);
+        for (QTreeWidgetItem* i : {a, a2, b1}) i->setCheckState(0, Qt::Checked);
+    }
+    CComPtr<IDispatch> Item(QTreeWidgetItem* i) { return Make(u"QTreeWidgetItem", i); }
+};
+
+TEST(TreeWidgetMembers, ChildrenParentsAndTopLevelItems)
+{
+    TreeScene s;
+    CComPtr<IDispatch> a = s.Item(s.a);
+    EXPECT_EQ(2, Num(Call(a, "QTreeWidgetItem_childCount")));
+    Result second = Call(a, "QTreeWidgetItem_child", {Int(1)});
+    EXPECT_EQ(s.a2, Obj<QTreeWidgetItem>(second));
+    EXPECT_EQ(1, Num(Call(a, "QTreeWidgetItem_indexOfChild", {Obj(second.Dispatch())})));
+    EXPECT_EQ(s.a, Obj<QTreeWidgetItem>(Call(second.Dispatch(), "QTreeWidgetItem_parent")));
+    EXPECT_EQ(nullptr, InstanceOf(Call(a, "QTreeWidgetItem_parent").Dispatch()));
+    EXPECT_EQ(nullptr, InstanceOf(Call(a, "QTreeWidgetItem_child", {Int(7)}).Dispatch()));
+    EXPECT_EQ(2, Num(Call(s.w, "QTreeWidget_topLevelItemCount")));
+    EXPECT_EQ(s.b, Obj<QTreeWidgetItem>(Call(s.w, "QTreeWidget_topLevelItem", {Int(1)})));
+    CComPtr<IDispatch> b = s.Item(s.b);
+    EXPECT_EQ(1, Num(Call(s.w, "QTreeWidget_indexOfTopLevelItem", {Obj(b)})));
+    EXPECT_EQ(1, Num(Call(s.w, "QTreeWidget_indexOfTopLevelItem_2", {Obj(b)})));
+
+    EXPECT_EQ(S_OK, Call(b, "QTreeWidgetItem_setText", {Int(1), Obj(s.held.Text("second column"))}).hr);
+    EXPECT_EQ("second column", s.b->text(1));
+    EXPECT_EQ(2, Num(Call(b, "QTreeWidgetItem_columnCount")));
+    EXPECT_EQ(Qt::Checked, Num(Call(s.Item(s.b1), "QTreeWidgetItem_checkState", {Int(0)})));
+    EXPECT_EQ(S_OK, Call(a, "QTreeWidgetItem_setExpanded", {I4(1)}).hr);
+    EXPECT_EQ(1, Num(Call(s.w, "QTreeWidget_isItemExpanded", {Obj(a)})));
+}
+
+TEST(TreeWidgetMembers, TakenChildrenBelongToNobodyAndCannotCloseACycle)
+{
+    TreeScene s;
+    CComPtr<IDispatch> a = s.Item(s.a);
+    Result taken = Call(s.w, "QTreeWidget_takeTopLevelItem", {Int(0)});
+    ASSERT_EQ(s.a, Obj<QTreeWidgetItem>(taken));
+    // Outside its tree: expansion is false and setting it changes nothing.
+    EXPECT_EQ(S_OK, Call(a, "QTreeWidgetItem_setExpanded", {I4(1)}).hr);
+    EXPECT_EQ(0, Num(Call(a, "QTreeWidgetItem_isExpanded")));
+    EXPECT_EQ(nullptr, InstanceOf(Call(a, "QTreeWidgetItem_treeWidget").Dispatch()));
+    // Its children are reached through it.
+    CComPtr<IDispatch> a1 = s.Item(s.a1);
+    EXPECT_EQ("A1", TextOf(Call(a1, "QTreeWidgetItem_text", {Int(0)})));
+    // A child of its own descendant: refused.
+    EXPECT_EQ(E_INVALIDARG, Call(a1, "QTreeWidgetItem_addChild", {Obj(a)}).hr);
+    EXPECT_EQ(E_INVALIDARG, Call(a, "QTreeWidgetItem_addChild", {Obj(a)}).hr);
+    // Into B, beyond its children: refused; at the end: taken.
+    CComPtr<IDispatch> b = s.Item(s.b);
+    EXPECT_EQ(E_INVALIDARG, Call(b, "QTreeWidgetItem_insertChild", {Int(5), Obj(a)}).hr);
+    EXPECT_EQ(S_OK, Call(b, "QTreeWidgetItem_insertChild", {Int(1), Obj(a)}).hr);
+    EXPECT_EQ(s.a, s.b->child(1));
+    EXPECT_EQ(E_INVALIDARG, Call(s.w, "QTreeWidget_addTopLevelItem", {Obj(a)}).hr);
+
+    // removeChild and takeChildren leave their children free.
+    EXPECT_EQ(S_OK, Call(b, "QTreeWidgetItem_removeChild", {Obj(a)}).hr);
+    EXPECT_EQ(S_OK, Call(s.w, "QTreeWidget_insertTopLevelItem", {Int(0), Obj(a)}).hr);
+    EXPECT_EQ(s.a, s.tree.topLevelItem(0));
+    EXPECT_EQ(E_NOINTERFACE, Call(a, "QTreeWidgetItem_takeChildren").hr);
+    EXPECT_EQ(0, s.a->childCount());
+    EXPECT_EQ(S_OK, Call(b, "QTreeWidgetItem_addChild", {Obj(a1)}).hr);
+    EXPECT_EQ(s.a1, s.b->child(1));
+}
+
+TEST(TreeWidgetMembers, HeaderItemAndColumnsQtCannotAllocate)
+{
+    TreeScene s;
+    CComPtr<IDispatch> b = s.Item(s.b);
+    EXPECT_EQ(E_INVALIDARG, Call(b, "QTreeWidgetItem_setText", {Int(INT_MAX), Obj(s.held.Text("x"))}).hr);
+    EXPECT_EQ(E_INVALIDARG, Call(s.w, "QTreeWidget_setColumnCount", {Int(1 << 27)}).hr);
+    EXPECT_EQ(S_OK, Call(s.w, "QTreeWidget_setColumnCount", {Int(3)}).hr);
+    EXPECT_EQ(3, s.tree.columnCount());
+
+    // The current header would be deleted and kept: only a free item may replace it.
+    Result header = Call(s.w, "QTreeWidget_headerItem");
+    EXPECT_EQ(E_INVALIDARG, Call(s.w, "QTreeWidget_setHeaderItem", {Obj(header.Dispatch())}).hr);
+    Result clone = Call(s.Item(s.b1), "QTreeWidgetItem_clone");
+    EXPECT_EQ(S_OK, Call(s.w, "QTreeWidget_setHeaderItem", {Obj(clone.Dispatch())}).hr);
+    EXPECT_EQ(Obj<QTreeWidgetItem>(clone), s.tree.headerItem());
+    // The old header was deleted by Qt.
+    EXPECT_EQ(E_INVALIDARG, Call(header.Dispatch(), "QTreeWidgetItem_columnCount").hr);
+}
+
+// ---- tree iterator -----------------------------------------------------------------
+
+QString IteratorText(IDispatch* it)
+{
+    Result item = Call(it, "QTreeWidgetItemIterator_operator_ASTERIX");
+    auto* i = Obj<QTreeWidgetItem>(item);
+    return i ? i->text(0) : QStringLiteral("<end>");
+}
+
+TEST(TreeIteratorMembers, WalksWithFlags)
+{
+    struct Case {
+        QTreeWidgetItemIterator::IteratorFlags flags;
+        QStringList order;
+    };
+    const Case cases[] = {
+        {QTreeWidgetItemIterator::All, {"A", "A1", "A2", "B", "B1", "<end>"}},
+        {QTreeWidgetItemIterator::Checked, {"A", "A2", "B1", "<end>"}},
+        {QTreeWidgetItemIterator::NoChildren, {"A1", "A2", "B1", "<end>"}},
+        {QTreeWidgetItemIterator::HasChildren | QTreeWidgetItemIterator::NotChecked, {"B", "<end>"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.order.join(' ').toStdString());
+        TreeScene s;
+        QTreeWidgetItemIterator start(&s.tree, c.flags);
+        CComPtr<IDispatch> it = Make(u"QTreeWidgetItemIterator", &start);
+        QStringList seen{IteratorText(it)};
+        for (int i = 0; i < 10 && seen.last() != "<end>"; ++i) {
+            Result next = Call(it, "QTreeWidgetItemIterator_operator_PLUS_PLUS");
+            ASSERT_EQ(S_OK, next.hr);
+            seen << IteratorText(next.Dispatch());
+        }
+        EXPECT_EQ(c.order, seen);
+    }
+}
+
+TEST(TreeIteratorMembers, PrefixPostfixAndCompoundSteps)
+{
+    TreeScene s;
+    QTreeWidgetItemIterator start(&s.tree);
+    CComPtr<IDispatch> it = Make(u"QTreeWidgetItemIterator", &start);
+    Result before = Call(it, "QTreeWidgetItemIterator_operator_PLUS_PLUS_2", {Int(0)});
+    EXPECT_EQ("A", IteratorText(before.Dispatch()));  // the place before the step
+    EXPECT_EQ("A1", IteratorText(it));
+    Result moved = Call(it, "QTreeWidgetItemIterator_operator_PLUS_ASSIGMENT", {Int(2)});
+    EXPECT_EQ("B", IteratorText(moved.Dispatch()));
+    EXPECT_EQ(S_OK, Call(it, "QTreeWidgetItemIterator_operator_PLUS_PLUS").hr);
+    EXPECT_EQ("B1", IteratorText(it));
+    EXPECT_EQ("B", IteratorText(moved.Dispatch()));  // a copy: not moved along
+    EXPECT_EQ("A2", IteratorText(Call(it, "QTreeWidgetItemIterator_operator_MINUS_ASSIGMENT", {Int(2)}).Dispatch()));
+    EXPECT_EQ(E_INVALIDARG, Call(it, "QTreeWidgetItemIterator_operator_PLUS_ASSIGMENT", {Int(INT_MIN)}).hr);
+    EXPECT_EQ(E_INVALIDARG, Call(it, "QTreeWidgetItemIterator_operator_MINUS_ASSIGMENT", {Int(INT_MIN)}).hr);
+    EXPECT_EQ(S_OK, Call(it, "QTreeWidgetItemIterator_operator_ASSIGMENT", {Obj(moved.Dispatch())}).hr);
+    EXPECT_EQ("B", IteratorText(it));
+}
+
+TEST(TreeIteratorMembers, AnIteratorOfADeletedTreeIsRefused)
+{
+    TreeScene kept;
+    QTreeWidgetItemIterator start(&kept.tree);
+    CComPtr<IDispatch> it = Make(u"QTreeWidgetItemIterator", &start);
+    auto gone = std::make_unique<TreeScene>();
+    // A heap copy of an iterator over the tree that goes.
+    Result copy = [&] {
+        QTreeWidgetItemIterator other(&gone->tree);
+        return Call(Make(u"QTreeWidgetItemIterator", &other), "QTreeWidgetItemIterator_operator_PLUS_PLUS");
+    }();
+    ASSERT_EQ(S_OK, copy.hr);
+    gone.reset();
+    EXPECT_EQ(E_INVALIDARG, Call(copy.Dispatch(), "QTreeWidgetItemIterator_operator_PLUS_PLUS").hr);
+    EXPECT_EQ(E_INVALIDARG, Call(copy.Dispatch(), "QTreeWidgetItemIterator_operator_ASTERIX").hr);
+    EXPECT_EQ(E_INVALIDARG, Call(copy.Dispatch(), "QTreeWidgetItemIterator_DTOR_QTreeWidgetItemIterator").hr);
+    EXPECT_EQ(E_INVALIDARG, Call(it, "QTreeWidgetItemIterator_operator_ASSIGMENT", {Obj(copy.Dispatch())}).hr);
+    EXPECT_EQ("A", IteratorText(it));
+}
+
+}  // namespace

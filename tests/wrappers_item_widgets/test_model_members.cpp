@@ -1,0 +1,470 @@
+// Delegates and the editor factory, the proxy, string-list, standard item and
+// directory models, the icon provider and the completer through the loaded
+// plug-in.
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QSortFilterProxyModel>
+#include <QtCore/QStringListModel>
+#include <QtCore/QTemporaryDir>
+#include <QtCore/QThread>
+#include <QtGui/QImage>
+#include <QtGui/QPainter>
+#include <QtGui/QStandardItemModel>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QCompleter>
+#include <QtWidgets/QFileIconProvider>
+#include <QtWidgets/QItemDelegate>
+#include <QtWidgets/QItemEditorFactory>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QStyleOptionViewItem>
+#include <QtWidgets/QTreeView>
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+#include <QtWidgets/QDirModel>
+#pragma GCC diagnostic pop
+
+#include <climits>
+#include <memory>
+#include <vector>
+
+#include "item_test_support.h"
+
+using namespace members_test;
+using namespace widgets_test;
+using namespace items_test;
+
+namespace {
+
+// ---- delegates and editor factory --------------------------------------------
+
+struct DelegateScene {
+    Held held;
+    QStandardItemModel model{2, 1};
+    QTreeView view;
+    QItemDelegate delegate;
+    QStyleOptionViewItem option;
+    CComPtr<IDispatch> d = Make(u"QItemDelegate", &delegate);
+    DelegateScene()
+    {
+        model.setItem(0, 0, new QStandardItem("some text"));
+        model.setItem(1, 0, new QStandardItem);
+        model.item(1, 0)->setData(42, Qt::EditRole);
+        view.setModel(&model);
+        option.font = view.font();
+        option.fontMetrics = view.fontMetrics();
+        option.rect = QRect(0, 0, 100, 20);
+    }
+    CComPtr<IDispatch> Index(int row) { return held.Make(u"QModelIndex", model.index(row, 0)); }
+    CComPtr<IDispatch> Option() { return held.Make(u"QStyleOptionViewItem", option); }
+};
+
+TEST(DelegateMembers, SizeHintAndEditors)
+{
+    DelegateScene s;
+    QSize* size = Out<QSize>(Call(s.d, "QItemDelegate_sizeHint", {Obj(s.Option()), Obj(s.Index(0))}));
+    ASSERT_TRUE(size);
+    EXPECT_EQ(s.delegate.sizeHint(s.option, s.model.index(0, 0)), *size);
+    EXPECT_GT(size->width(), 0);
+
+    QWidget parent;
+    CComPtr<IDispatch> p = Make(u"QWidget", &parent);
+    Result editor = Call(s.d, "QItemDelegate_createEditor", {Obj(p), Obj(s.Option()), Obj(s.Index(0))});
+    auto* line = qobject_cast<QLineEdit*>(Obj<QWidget>(editor));
+    ASSERT_TRUE(line);
+    EXPECT_EQ(&parent, line->parentWidget());
+    EXPECT_EQ(S_OK, Call(s.d, "QItemDelegate_setEditorData", {Obj(editor.Dispatch()), Obj(s.Index(0))}).hr);
+    EXPECT_EQ("some text", line->text());
+    EXPECT_EQ(E_INVALIDARG, Call(s.d, "QItemDelegate_setEditorData", {Obj(nullptr), Obj(s.Index(0))}).hr);
+    // An integer gets the factory's number editor.
+    Result number = Call(s.d, "QItemDelegate_createEditor", {Obj(p), Obj(s.Option()), Obj(s.Index(1))});
+    EXPECT_TRUE(Obj<QWidget>(number) && Obj<QWidget>(number)->inherits("QSpinBox"));
+    // The abstract delegate's own implementation makes none.
+    Result none = Call(s.d, "QAbstractItemDelegate_createEditor", {Obj(p), Obj(s.Option()), Obj(s.Index(0))});
+    EXPECT_EQ(S_OK, none.hr);
+    EXPECT_EQ(nullptr, InstanceOf(none.Dispatch()));
+}
+
+TEST(DelegateMembers, PaintsOnAPainterOnly)
+{
+    DelegateScene s;
+    QImage image(100, 20, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    EXPECT_EQ(S_OK, Call(s.d, "QItemDelegate_paint", {Obj(Make(u"QPainter", &painter)), Obj(s.Option()), Obj(s.Index(0))}).hr);
+    EXPECT_EQ(E_INVALIDARG, Call(s.d, "QItemDelegate_paint", {Obj(nullptr), Obj(s.Option()), Obj(s.Index(0))}).hr);
+}
+
+TEST(DelegateMembers, AnIndexOfADeletedModelIsRefused)
+{
+    DelegateScene s;
+    auto model = std::make_unique<QStringListModel>(QStringList{"a"});
+    CComPtr<IDispatch> index = s.held.Make(u"QModelIndex", model->index(0, 0));
+    EXPECT_EQ(S_OK, Call(s.d, "QItemDelegate_sizeHint", {Obj(s.Option()), Obj(index)}).hr);
+    model.reset();
+    EXPECT_EQ(E_INVALIDARG, Call(s.d, "QItemDelegate_sizeHint", {Obj(s.Option()), Obj(index)}).hr);
+    EXPECT_EQ(E_INVALIDARG, Call(s.d, "QItemDelegate_updateEditorGeometry", {Obj(nullptr), Obj(s.Option()), Obj(index)}).hr);
+    // An invalid index has no model to read.
+    EXPECT_EQ(S_OK, Call(s.d, "QItemDelegate_sizeHint", {Obj(s.Option()), Obj(s.held.Make(u"QModelIndex", QModelIndex()))}).hr);
+}
+
+TEST(EditorFactoryMembers, EditorsAreMadeOnTheGuiThread)
+{
+    Result standard = Call(Make(u"QItemEditorFactory", nullptr), "QItemEditorFactory_defaultFactory");
+    ASSERT_EQ(QItemEditorFactory::defaultFactory(), Obj<QItemEditorFactory>(standard));
+    // A factory of its own with no editors falls back on the default one.
+    QItemEditorFactory own;
+    CComPtr<IDispatch> factory = Make(u"QItemEditorFactory", &own);
+    QWidget parent;
+    CComPtr<IDispatch> p = Make(u"QWidget", &parent);
+    QWidget* editor = nullptr;
+    QByteArray* property = nullptr;
+    FromHost([&] {
+        editor = Obj<QWidget>(Call(factory, "QItemEditorFactory_createEditor", {I4(QVariant::Int), Obj(p)}));
+        property = Out<QByteArray>(Call(factory, "QItemEditorFactory_valuePropertyName", {I4(QVariant::Int)}));
+    });
+    ASSERT_TRUE(editor);
+    EXPECT_TRUE(editor->inherits("QSpinBox"));
+    EXPECT_EQ(QThread::currentThread(), editor->thread());
+    EXPECT_EQ(&parent, editor->parentWidget());
+    ASSERT_TRUE(property);
+    EXPECT_EQ("value", *property);
+    // The default factory's own base implementation knows no editor of its own.
+    Result none = Call(standard.Dispatch(), "QItemEditorFactory_createEditor", {I4(QVariant::Int), Obj(p)});
+    EXPECT_EQ(S_OK, none.hr);
+    EXPECT_EQ(nullptr, InstanceOf(none.Dispatch()));
+    // Qt deletes the factory it replaces: the current one again is refused.
+    EXPECT_EQ(E_INVALIDARG, Call(standard.Dispatch(), "QItemEditorFactory_setDefaultFactory", {Obj(standard.Dispatch())}).hr);
+}
+
+TEST(IconProviderMembers, IconsAndTypesFromAHostThread)
+{
+    QFileIconProvider provider;
+    CComPtr<IDispatch> icons = Make(u"QFileIconProvider", &provider);
+    Held held;
+    CComPtr<IDispatch> dir = held.Make(u"QFileInfo", QFileInfo(QDir::tempPath()));
+    HRESULT folder = E_FAIL, byInfo = E_FAIL;
+    QString type;
+    FromHost([&] {
+        folder = Call(icons, "QFileIconProvider_icon", {I4(QFileIconProvider::Folder)}).hr;
+        byInfo = Call(icons, "QFileIconProvider_icon_2", {Obj(dir)}).hr;
+        type = TextOf(Call(icons, "QFileIconProvider_type", {Obj(dir)}));
+    });
+    EXPECT_EQ(S_OK, folder);
+    EXPECT_EQ(S_OK, byInfo);
+    EXPECT_EQ(provider.type(QFileInfo(QDir::tempPath())), type);
+}
+
+// ---- proxy and string-list models ----------------------------------------------
+
+TEST(ProxyModelMembers, FilteringAndSortingMapToSourceRows)
+{
+    struct Case {
+        const char* filter;
+        Qt::SortOrder order;
+        std::vector<int> sourceRows;
+    };
+    const Case cases[] = {
+        {"^p", Qt::AscendingOrder, {0, 3}},
+        {"^p", Qt::DescendingOrder, {3, 0}},
+        {"", Qt::AscendingOrder, {1, 2, 0, 3}},
+        {"i", Qt::DescendingOrder, {2}},
+        {"^z", Qt::AscendingOrder, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.filter);
+        Held held;
+        QStringListModel source({"pear", "apple", "fig", "plum"});
+        QSortFilterProxyModel proxy;
+        proxy.setSourceModel(&source);
+        CComPtr<IDispatch> p = Make(u"QSortFilterProxyModel", &proxy);
+        CComPtr<IDispatch> root = held.Make(u"QModelIndex", QModelIndex());
+        ASSERT_EQ(S_OK, Call(p, "QSortFilterProxyModel_setFilterRegExp", {Obj(held.Text(c.filter))}).hr);
+        ASSERT_EQ(S_OK, Call(p, "QSortFilterProxyModel_sort", {Int(0), I4(c.order)}).hr);
+        const int rows = int(Num(Call(p, "QSortFilterProxyModel_rowCount", {Obj(root)})));
+        std::vector<int> mapped;
+        for (int r = 0; r < rows; ++r) {
+            Result index = Call(p, "QSortFilterProxyModel_index", {Int(r), Int(0), Obj(root)});
+            QModelIndex* src = Out<QModelIndex>(Call(p, "QSortFilterProxyModel_mapToSource", {Obj(index.Dispatch())}));
+            mapped.push_back(src ? src->row() : -1);
+        }
+        EXPECT_EQ(c.sourceRows, mapped);
+        QRegExp* pattern = Out<QRegExp>(Call(p, "QSortFilterProxyModel_filterRegExp"));
+        ASSERT_TRUE(pattern);
+        EXPECT_EQ(c.filter, pattern->pattern());
+    }
+}
+
+TEST(ProxyModelMembers, DataThroughBothLevelsAndRefusedCounts)
+{
+    Held held;
+    QStringListModel source({"b", "a"});
+    QSortFilterProxyModel proxy;
+    proxy.setSourceModel(&source);
+    proxy.sort(0);
+    CComPtr<IDispatch> p = Make(u"QSortFilterProxyModel", &proxy);
+    CComPtr<IDispatch> first = held.Make(u"QModelIndex", proxy.index(0, 0));
+    QVariant* v = Out<QVariant>(Call(p, "QSortFilterProxyModel_data", {Obj(first), Int(Qt::DisplayRole)}));
+    ASSERT_TRUE(v);
+    EXPECT_EQ("a", v->toString());
+    QVariant* base = Out<QVariant>(Call(p, "QAbstractProxyModel_data", {Obj(first), Int(Qt::DisplayRole)}));
+    ASSERT_TRUE(base);
+    EXPECT_EQ("a", base->toString());
+    CComPtr<IDispatch> root = held.Make(u"QModelIndex", QModelIndex());
+    EXPECT_EQ(E_INVALIDARG, Call(p, "QSortFilterProxyModel_removeRows", {Int(1), Int(INT_MAX), Obj(root)}).hr);
+    EXPECT_EQ(E_INVALIDARG, Call(p, "QSortFilterProxyModel_insertRows", {Int(0), Int(1 << 27), Obj(root)}).hr);
+    EXPECT_EQ(2, source.rowCount());
+}
+
+TEST(StringListModelMembers, Edits)
+{
+    Held held;
+    QStringListModel model({"one", "two", "three"});
+    CComPtr<IDispatch> m = Make(u"QStringListModel", &model);
+    CComPtr<IDispatch> root = held.Make(u"QModelIndex", QModelIndex());
+    struct Step {
+        const char* what;
+        std::function<Result()> call;
+        HRESULT hr;
+        double result;  // the bool Qt answers (1/0), or -1 for none
+        QStringList after;
+    };
+    const std::vector<Step> steps = {
+        {"insert two rows", [&] { return Call(m, "QStringListModel_insertRows", {Int(1), Int(2), Obj(root)}); },
+         S_OK, 1, {"one", "", "", "two", "three"}},
+        {"set a row's text", [&] {
+             return Call(m, "QStringListModel_setData", {Obj(held.Make(u"QModelIndex", model.index(1, 0))),
+                                                          Obj(held.Make(u"QVariant", QVariant("new"))), Int(Qt::EditRole)}); },
+         S_OK, 1, {"one", "new", "", "two", "three"}},
+        {"remove two rows", [&] { return Call(m, "QStringListModel_removeRows", {Int(2), Int(2), Obj(root)}); },
+         S_OK, 1, {"one", "new", "three"}},
+        {"remove past the end", [&] { return Call(m, "QStringListModel_removeRows", {Int(2), Int(5), Obj(root)}); },
+         S_OK, 0, {"one", "new", "three"}},
+        {"a count that overflows the end", [&] { return Call(m, "QStringListModel_removeRows", {Int(1), Int(INT_MAX), Obj(root)}); },
+         E_INVALIDARG, -1, {"one", "new", "three"}},
+        {"more rows than Qt can hold", [&] { return Call(m, "QStringListModel_insertRows", {Int(0), Int(INT_MAX), Obj(root)}); },
+         E_INVALIDARG, -1, {"one", "new", "three"}},
+        {"sort", [&] { return Call(m, "QStringListModel_sort", {Int(0), I4(Qt::AscendingOrder)}); },
+         S_OK, -1, {"new", "one", "three"}},
+        {"replace the list", [&] { return Call(m, "QStringListModel_setStringList", {Obj(held.Texts({"x"}))}); },
+         S_OK, -1, {"x"}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        Result r = step.call();
+        EXPECT_EQ(step.hr, r.hr);
+        if (step.result >= 0) {
+            EXPECT_EQ(step.result, Num(r));
+        }
+        QStringList* list = Out<QStringList>(Call(m, "QStringListModel_stringList"));
+        ASSERT_TRUE(list);
+        EXPECT_EQ(step.after, *list);
+    }
+    EXPECT_EQ(S_OK, Call(m, "QStringListModel_qt_check_for_QOBJECT_macro_QStringListModel_", {Obj(m)}).hr);
+    EXPECT_EQ(E_POINTER, Call(m, "QStringListModel_qt_check_for_QOBJECT_macro_QStringListModel_", {Obj(nullptr)}).hr);
+}
+
+// ---- standard item ------------------------------------------------------------------
+
+struct StandardScene {
+    Held held;
+    QTreeView view;  // the model is found where a view shows it
+    QStandardItemModel model;
+    QStandardItem* top = new QStandardItem("top");
+    StandardScene()
+    {
+        model.appendRow(top);
+        top->appendRow(new QStandardItem("c0"));
+        top->appendRow(new QStandardItem("c1"));
+        view.setModel(&model);
+    }
+    CComPtr<IDispatch> Item(QStandardItem* i) { return Make(u"QStandardItem", i); }
+};
+
+TEST(StandardItemMembers, DataRoles)
+{
+    StandardScene s;
+    CComPtr<IDispatch> top = s.Item(s.top);
+    struct Case {
+        int role;
+        QVariant value;
+    };
+    const Case cases[] = {
+        {Qt::DisplayRole, QVariant("shown")},
+        {Qt::ToolTipRole, QVariant("tip")},
+        {Qt::CheckStateRole, QVariant(int(Qt::Checked))},
+        {Qt::UserRole + 1, QVariant(42)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.role);
+        EXPECT_EQ(S_OK, Call(top, "QStandardItem_setData", {Obj(s.held.Make(u"QVariant", c.value)), Int(c.role)}).hr);
+        QVariant* back = Out<QVariant>(Call(top, "QStandardItem_data", {Int(c.role)}));
+        ASSERT_TRUE(back);
+        EXPECT_EQ(c.value, *back);
+        EXPECT_EQ(c.value, s.model.data(s.top->index(), c.role));
+    }
+    EXPECT_EQ("shown", TextOf(Call(top, "QStandardItem_text")));
+    EXPECT_EQ(Qt::Checked, Num(Call(top, "QStandardItem_checkState")));
+    EXPECT_EQ(0, Num(Call(top, "QStandardItem_type")));
+    EXPECT_EQ(S_OK, Call(top, "QStandardItem_setTristate", {I4(1)}).hr);
+    EXPECT_TRUE(s.top->isUserTristate());
+    EXPECT_EQ(1, Num(Call(top, "QStandardItem_isTristate")));
+}
+
+TEST(StandardItemMembers, ChildrenTakenAndPlacedAgain)
+{
+    StandardScene s;
+    CComPtr<IDispatch> top = s.Item(s.top);
+    EXPECT_EQ(2, Num(Call(top, "QStandardItem_rowCount")));
+    Result c1 = Call(top, "QStandardItem_child", {Int(1), Int(0)});
+    EXPECT_EQ(s.top->child(1), Obj<QStandardItem>(c1));
+    EXPECT_EQ(s.top, Obj<QStandardItem>(Call(c1.Dispatch(), "QStandardItem_parent")));
+
+    Result taken = Call(top, "QStandardItem_takeChild", {Int(0), Int(0)});
+    auto* c0 = Obj<QStandardItem>(taken);
+    ASSERT_TRUE(c0);
+    EXPECT_EQ(nullptr, s.top->child(0));
+    EXPECT_EQ(S_OK, Call(top, "QStandardItem_setChild_2", {Int(2), Obj(taken.Dispatch())}).hr);
+    EXPECT_EQ(c0, s.top->child(2, 0));
+    EXPECT_EQ(c0, Obj<QStandardItem>(Call(top, "QStandardItem_child", {Int(2), Int(0)})));
+    EXPECT_EQ(E_INVALIDARG, Call(top, "QStandardItem_appendRow_2", {Obj(taken.Dispatch())}).hr);
+
+    // A row taken out: its items are free; the list has no factory name.
+    EXPECT_EQ(E_NOINTERFACE, Call(top, "QStandardItem_takeRow", {Int(2)}).hr);
+    EXPECT_EQ(2, s.top->rowCount());
+    CComPtr<IDispatch> free = s.Item(c0);
+    EXPECT_EQ(S_OK, Call(top, "QStandardItem_insertRow_2", {Int(0), Obj(free)}).hr);
+    EXPECT_EQ(c0, s.top->child(0));
+
+    // A clone with a child of its own cannot become its child's child.
+    Result clone = Call(top, "QStandardItem_clone");
+    ASSERT_TRUE(Obj<QStandardItem>(clone));
+    EXPECT_EQ(S_OK, Call(clone.Dispatch(), "QStandardItem_appendRow_2", {Obj(Call(s.Item(c0), "QStandardItem_clone").Dispatch())}).hr);
+    Result grandchild = Call(clone.Dispatch(), "QStandardItem_child", {Int(0), Int(0)});
+    EXPECT_EQ(E_INVALIDARG, Call(grandchild.Dispatch(), "QStandardItem_appendRow_2", {Obj(clone.Dispatch())}).hr);
+    EXPECT_EQ(E_INVALIDARG, Call(clone.Dispatch(), "QStandardItem_setChild", {Int(0), Int(1), Obj(clone.Dispatch())}).hr);
+
+    EXPECT_EQ(E_INVALIDARG, Call(top, "QStandardItem_setRowCount", {Int(INT_MAX)}).hr);
+    EXPECT_EQ(E_INVALIDARG, Call(top, "QStandardItem_removeRows", {Int(1), Int(INT_MAX)}).hr);
+    EXPECT_EQ(E_INVALIDARG, Call(top, "QStandardItem_setChild", {Int(INT_MAX), Int(0), Obj(nullptr)}).hr);
+    EXPECT_EQ(3, s.top->rowCount());
+}
+
+TEST(StandardItemMembers, AnItemOfADeletedModelIsRefused)
+{
+    auto scene = std::make_unique<StandardScene>();
+    CComPtr<IDispatch> child = scene->Item(scene->top->child(1));
+    EXPECT_EQ("c1", TextOf(Call(child, "QStandardItem_text")));
+    scene.reset();
+    EXPECT_EQ(E_INVALIDARG, Call(child, "QStandardItem_text").hr);
+}
+
+// ---- completer --------------------------------------------------------------------
+
+TEST(CompleterMembers, PrefixAndCompletionsOverAStringListModel)
+{
+    Held held;
+    QStringListModel model({"alpha", "alpine", "beta", "Alps"});
+    QCompleter completer(&model);
+    CComPtr<IDispatch> c = Make(u"QCompleter", &completer);
+    struct Case {
+        const char* prefix;
+        Qt::CaseSensitivity sensitivity;
+        int count;
+        const char* first;
+    };
+    const Case cases[] = {
+        {"alp", Qt::CaseSensitive, 2, "alpha"},
+        {"alp", Qt::CaseInsensitive, 3, "alpha"},
+        {"b", Qt::CaseSensitive, 1, "beta"},
+        {"z", Qt::CaseSensitive, 0, ""},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.prefix);
+        EXPECT_EQ(S_OK, Call(c, "QCompleter_setCaseSensitivity", {I4(k.sensitivity)}).hr);
+        EXPECT_EQ(S_OK, Call(c, "QCompleter_setCompletionPrefix", {Obj(held.Text(k.prefix))}).hr);
+        EXPECT_EQ(k.prefix, TextOf(Call(c, "QCompleter_completionPrefix")));
+        EXPECT_EQ(k.count, Num(Call(c, "QCompleter_completionCount")));
+        EXPECT_EQ(k.first, TextOf(Call(c, "QCompleter_currentCompletion")));
+    }
+    EXPECT_EQ(S_OK, Call(c, "QCompleter_setCaseSensitivity", {I4(Qt::CaseSensitive)}).hr);
+    EXPECT_EQ(S_OK, Call(c, "QCompleter_setCompletionPrefix", {Obj(held.Text("alp"))}).hr);
+    EXPECT_EQ(1, Num(Call(c, "QCompleter_setCurrentRow", {Int(1)})));
+    EXPECT_EQ("alpine", TextOf(Call(c, "QCompleter_currentCompletion")));
+    EXPECT_EQ(0, Num(Call(c, "QCompleter_setCurrentRow", {Int(9)})));
+    EXPECT_EQ("beta", TextOf(Call(c, "QCompleter_pathFromIndex", {Obj(held.Make(u"QModelIndex", model.index(2, 0)))})));
+    EXPECT_EQ(E_INVALIDARG, Call(c, "QCompleter_setPopup", {Obj(nullptr)}).hr);
+}
+
+// ---- directory model ----------------------------------------------------------------
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+
+struct DirScene {
+    Held held;
+    QTemporaryDir dir;
+    QDirModel model;
+    CComPtr<IDispatch> m = Make(u"QDirModel", &model);
+    DirScene()
+    {
+        QDir(dir.path()).mkdir("sub");
+        for (const char* name : {"a.txt", "b.txt"}) {
+            QFile f(dir.filePath(name));
+            f.open(QIODevice::WriteOnly);
+            f.write("x");
+        }
+    }
+    Result Index(const QString& path) { return Call(m, "QDirModel_index_2", {Obj(held.Text(path)), Int(0)}); }
+};
+
+TEST(DirModelMembers, ReadsATemporaryDirectory)
+{
+    DirScene s;
+    ASSERT_TRUE(s.dir.isValid());
+    Result root = s.Index(s.dir.path());
+    ASSERT_EQ(S_OK, root.hr);
+    const int rows = int(Num(Call(s.m, "QDirModel_rowCount", {Obj(root.Dispatch())})));
+    EXPECT_EQ(s.model.rowCount(s.model.index(s.dir.path())), rows);
+    EXPECT_GE(rows, 3);
+    EXPECT_EQ(1, Num(Call(s.m, "QDirModel_isDir", {Obj(root.Dispatch())})));
+    Result file = s.Index(s.dir.filePath("b.txt"));
+    EXPECT_EQ("b.txt", TextOf(Call(s.m, "QDirModel_fileName", {Obj(file.Dispatch())})));
+    EXPECT_EQ(s.dir.filePath("b.txt"), TextOf(Call(s.m, "QDirModel_filePath", {Obj(file.Dispatch())})));
+    EXPECT_EQ(0, Num(Call(s.m, "QDirModel_isDir", {Obj(file.Dispatch())})));
+    QModelIndex* parent = Out<QModelIndex>(Call(s.m, "QDirModel_parent", {Obj(file.Dispatch())}));
+    ASSERT_TRUE(parent);
+    EXPECT_EQ(*Out<QModelIndex>(root), *parent);
+    EXPECT_EQ(1, Num(Call(s.m, "QDirModel_isReadOnly")));
+}
+
+TEST(DirModelMembers, WritesOnlyWhenMadeWritable)
+{
+    DirScene s;
+    Result root = s.Index(s.dir.path());
+    CComPtr<IDispatch> name = s.held.Text("made");
+    // Read-only by default, as in Qt: nothing is made.
+    Result none = Call(s.m, "QDirModel_mkdir", {Obj(root.Dispatch()), Obj(name)});
+    ASSERT_EQ(S_OK, none.hr);
+    EXPECT_FALSE(Out<QModelIndex>(none)->isValid());
+    EXPECT_FALSE(QDir(s.dir.filePath("made")).exists());
+
+    EXPECT_EQ(S_OK, Call(s.m, "QDirModel_setReadOnly", {I4(0)}).hr);
+    Result made = Call(s.m, "QDirModel_mkdir", {Obj(root.Dispatch()), Obj(name)});
+    ASSERT_TRUE(Out<QModelIndex>(made) && Out<QModelIndex>(made)->isValid());
+    EXPECT_TRUE(QDir(s.dir.filePath("made")).exists());
+    EXPECT_EQ(1, Num(Call(s.m, "QDirModel_rmdir", {Obj(made.Dispatch())})));
+    EXPECT_FALSE(QDir(s.dir.filePath("made")).exists());
+
+    Result a = s.Index(s.dir.filePath("a.txt"));
+    EXPECT_EQ(1, Num(Call(s.m, "QDirModel_setData", {Obj(a.Dispatch()), Obj(s.held.Make(u"QVariant", QVariant("c.txt"))),
+                                                     Int(Qt::EditRole)})));
+    EXPECT_TRUE(QFile::exists(s.dir.filePath("c.txt")));
+    Result c = s.Index(s.dir.filePath("c.txt"));
+    EXPECT_EQ(1, Num(Call(s.m, "QDirModel_remove", {Obj(c.Dispatch())})));
+    EXPECT_FALSE(QFile::exists(s.dir.filePath("c.txt")));
+}
+
+#pragma GCC diagnostic pop
+
+}  // namespace
