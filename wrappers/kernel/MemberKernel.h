@@ -123,6 +123,31 @@ inline int Precision(qint64 p) { Require(p >= -1 && p <= 1000); return int(p); }
 template <class T>
 T* Span(T* p, qint64 count) { Require(p || count <= 0); return p; }
 
+// ---- item models -------------------------------------------------------------
+
+// An index argument of a view or selection model over `model`: invalid (the
+// root) or an index of that model. An index of another model is refused: Qt
+// would read it through a model it does not belong to, perhaps one deleted since.
+template <class I, class M>
+const I& OfModel(const I& index, const M* model)
+{
+    Require(!index.isValid() || index.model() == model);
+    return index;
+}
+// Row (column) i of the items under parent in model; none without a model.
+template <class M, class I>
+int ModelRow(qint64 i, const M* model, const I& parent)
+{
+    Require(model != nullptr);
+    return At(i, model->rowCount(OfModel(parent, model)));
+}
+template <class M, class I>
+int ModelColumn(qint64 i, const M* model, const I& parent)
+{
+    Require(model != nullptr);
+    return At(i, model->columnCount(OfModel(parent, model)));
+}
+
 // ---- object arguments --------------------------------------------------------
 
 // Holds the references to the argument exposers a member took; releases them newest first.
