@@ -28,6 +28,9 @@
 
 class QPaintDevice;
 class QLayoutItem;
+class QModelIndex;
+class QPersistentModelIndex;
+class QItemSelection;
 
 namespace kvqt::members {
 
@@ -56,6 +59,20 @@ bool IsFlagsClass(unsigned cls) noexcept;
 // Whether o may be read now on this thread: not destroyed, not being destroyed.
 // Only on o's own thread.
 bool ObjectAliveHere(const QObject* o) noexcept;
+// Whether o is alive and this is its thread.
+bool ObjectLivesHere(const QObject* o) noexcept;
+
+// Value classes whose members read or change a model (a QObject): they run on
+// the application's thread, where the models live, as the members of QObjects
+// run on theirs.
+template <class Q>
+struct ReadsModel : std::false_type {};
+template <>
+struct ReadsModel<QModelIndex> : std::true_type {};
+template <>
+struct ReadsModel<QPersistentModelIndex> : std::true_type {};
+template <>
+struct ReadsModel<QItemSelection> : std::true_type {};
 
 // The instance of an exposer of class cls as a T*, or null where the exposer
 // holds no T. QObject classes are judged by the instance's meta-object,
@@ -132,6 +149,13 @@ template <class I, class M>
 const I& OfModel(const I& index, const M* model)
 {
     Require(!index.isValid() || index.model() == model);
+    return index;
+}
+// An index whose model may be read here: none, or one alive on this thread.
+template <class I>
+const I& LiveModel(const I& index)
+{
+    Require(!index.model() || ObjectLivesHere(index.model()));
     return index;
 }
 // Row (column) i of the items under parent in model; none without a model.
@@ -470,6 +494,8 @@ HRESULT Run(void* instance, bool isStatic, CStaticWrappersManager* manager, Res&
 // when already there, else through the window-thread executor. E_INVALIDARG
 // for a destroyed object; RPC_E_WRONG_THREAD when its thread cannot be reached.
 HRESULT OnObjectThread(QObject* o, HRESULT (*fn)(void*), void* ctx) noexcept;
+// Runs fn(ctx) on the application object's thread (here when there is none).
+HRESULT OnApplicationThread(HRESULT (*fn)(void*), void* ctx) noexcept;
 
 // A member on the instance: body(Q& self, args...). On a QObject it runs on
 // the object's own thread, on a live object only.
@@ -483,6 +509,8 @@ HRESULT Call(W* wrapper, Res res, F body, S... specs) noexcept
         if (!self) return E_POINTER;
         return OnObjectThread(static_cast<QObject*>(self),
                               [](void* ctx) noexcept { return (*static_cast<decltype(run)*>(ctx))(); }, &run);
+    } else if constexpr (ReadsModel<Q>::value) {
+        return OnApplicationThread([](void* ctx) noexcept { return (*static_cast<decltype(run)*>(ctx))(); }, &run);
     } else {
         return run();
     }
@@ -495,16 +523,11 @@ HRESULT Static(W* wrapper, Res res, F body, S... specs) noexcept
     return Run(nullptr, true, wrapper->m_pManager, res, body, specs...);
 }
 
-// A destructor member. Only on a heap copy this plug-in made of exactly this
-// class: the destructor runs in place; a container is then built again empty
-// so that it stays usable, any other object is left destroyed and its
-// exposers refuse later calls (E_UNEXPECTED). A QObject, or an object the
-// application owns, is never destroyed here (E_ACCESSDENIED): its owner will.
-template <class Q, class W>
-HRESULT Destroy(W* wrapper) noexcept
+namespace detail {
+
+template <class Q>
+HRESULT DestroyCopy(Q* self) noexcept
 {
-    Q* self = static_cast<Q*>(wrapper->m_pInstance);
-    if (!self) return E_POINTER;
     if constexpr (std::is_base_of_v<QObject, Q> || std::is_abstract_v<Q>) {
         return E_ACCESSDENIED;
     } else {
@@ -518,6 +541,26 @@ HRESULT Destroy(W* wrapper) noexcept
             return ExceptionResult();
         }
         return S_OK;
+    }
+}
+
+}  // namespace detail
+
+// A destructor member. Only on a heap copy this plug-in made of exactly this
+// class: the destructor runs in place; a container is then built again empty
+// so that it stays usable, any other object is left destroyed and its
+// exposers refuse later calls (E_UNEXPECTED). A QObject, or an object the
+// application owns, is never destroyed here (E_ACCESSDENIED): its owner will.
+template <class Q, class W>
+HRESULT Destroy(W* wrapper) noexcept
+{
+    Q* self = static_cast<Q*>(wrapper->m_pInstance);
+    if (!self) return E_POINTER;
+    if constexpr (ReadsModel<Q>::value) {
+        auto run = [self]() noexcept { return detail::DestroyCopy(self); };
+        return OnApplicationThread([](void* ctx) noexcept { return (*static_cast<decltype(run)*>(ctx))(); }, &run);
+    } else {
+        return detail::DestroyCopy(self);
     }
 }
 
