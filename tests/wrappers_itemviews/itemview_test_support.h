@@ -53,6 +53,14 @@ inline members_test::Result HostCall(IDispatch* d, const char* name, std::initia
     return std::move(*r);
 }
 
+// The HRESULT of a case table's call made from a host thread.
+inline HRESULT HostCallCase(const widgets_test::MemberCase& c)
+{
+    HRESULT hr = E_FAIL;
+    gui_test::OnHostThread([&] { hr = widgets_test::CallArgs(c.d, c.member, c.args).hr; });
+    return hr;
+}
+
 // The text a variant result holds.
 inline QString TextOf(const members_test::Result& r)
 {

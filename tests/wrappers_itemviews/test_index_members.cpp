@@ -269,6 +269,24 @@ TEST(SelectionModelMembers, SelectClearAndAskWithCommandFlags)
     EXPECT_FALSE(selection.hasSelection());
 }
 
+TEST(SelectionModelMembers, CallsAreBoundToTheClassOfTheInterface)
+{
+    class Overriding : public QItemSelectionModel
+    {
+    public:
+        using QItemSelectionModel::QItemSelectionModel;
+        void clear() override { ++overrides; }
+        int overrides = 0;
+    };
+    auto model = SmallModel();
+    Overriding selection(model.get());
+    selection.select(model->index(0, 0), QItemSelectionModel::Select);
+    CComPtr<IDispatch> sm = Make(u"QItemSelectionModel", &selection);
+    EXPECT_EQ(HostCall(sm, "QItemSelectionModel_clear").hr, S_OK);
+    EXPECT_EQ(selection.overrides, 0);
+    EXPECT_FALSE(selection.hasSelection());
+}
+
 TEST(SelectionModelMembers, ForeignIndexesAndRowsOutsideTheModelAreRefused)
 {
     auto model = SmallModel();
@@ -279,29 +297,23 @@ TEST(SelectionModelMembers, ForeignIndexesAndRowsOutsideTheModelAreRefused)
     Index root{QModelIndex()};
     Index a(model->index(0, 0));
     Flags select(QItemSelectionModel::Select);
-    struct Row {
-        const char* member;
-        std::vector<VARIANT> args;
+    const std::vector<MemberCase> rows = {
+        {"index of another model", sm, "QItemSelectionModel_select", {Obj(foreign.exposer), Obj(select.exposer)}, E_INVALIDARG},
+        {"current index of another model", sm, "QItemSelectionModel_setCurrentIndex", {Obj(foreign.exposer), Obj(select.exposer)}, E_INVALIDARG},
+        {"asked of another model", sm, "QItemSelectionModel_isSelected", {Obj(foreign.exposer)}, E_INVALIDARG},
+        {"row past the end", sm, "QItemSelectionModel_isRowSelected", {Int(3), Obj(root.exposer)}, E_INVALIDARG},
+        {"negative row", sm, "QItemSelectionModel_isRowSelected", {Int(-1), Obj(root.exposer)}, E_INVALIDARG},
+        {"row past a parent's two children", sm, "QItemSelectionModel_isRowSelected", {Int(2), Obj(a.exposer)}, E_INVALIDARG},
+        {"parent of another model", sm, "QItemSelectionModel_isRowSelected", {Int(0), Obj(foreign.exposer)}, E_INVALIDARG},
+        {"row past the end", sm, "QItemSelectionModel_rowIntersectsSelection", {Int(7), Obj(root.exposer)}, E_INVALIDARG},
+        {"column past the end", sm, "QItemSelectionModel_isColumnSelected", {Int(2), Obj(root.exposer)}, E_INVALIDARG},
+        {"negative column", sm, "QItemSelectionModel_columnIntersectsSelection", {Int(-3), Obj(root.exposer)}, E_INVALIDARG},
+        {"column past the end", sm, "QItemSelectionModel_selectedRows", {Int(2)}, E_INVALIDARG},
+        {"row past the end", sm, "QItemSelectionModel_selectedColumns", {Int(3)}, E_INVALIDARG},
     };
-    const std::vector<Row> rows = {
-        {"QItemSelectionModel_select", {Obj(foreign.exposer), Obj(select.exposer)}},
-        {"QItemSelectionModel_setCurrentIndex", {Obj(foreign.exposer), Obj(select.exposer)}},
-        {"QItemSelectionModel_isSelected", {Obj(foreign.exposer)}},
-        {"QItemSelectionModel_isRowSelected", {Int(3), Obj(root.exposer)}},
-        {"QItemSelectionModel_isRowSelected", {Int(-1), Obj(root.exposer)}},
-        {"QItemSelectionModel_isRowSelected", {Int(2), Obj(a.exposer)}},  // a has two children
-        {"QItemSelectionModel_isRowSelected", {Int(0), Obj(foreign.exposer)}},
-        {"QItemSelectionModel_rowIntersectsSelection", {Int(7), Obj(root.exposer)}},
-        {"QItemSelectionModel_isColumnSelected", {Int(2), Obj(root.exposer)}},
-        {"QItemSelectionModel_columnIntersectsSelection", {Int(-3), Obj(root.exposer)}},
-        {"QItemSelectionModel_selectedRows", {Int(2)}},
-        {"QItemSelectionModel_selectedColumns", {Int(3)}},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.member);
-        Result r = row.args.size() == 1 ? HostCall(sm, row.member, {row.args[0]})
-                                        : HostCall(sm, row.member, {row.args[0], row.args[1]});
-        EXPECT_EQ(r.hr, E_INVALIDARG);
+    for (const MemberCase& row : rows) {
+        SCOPED_TRACE(std::string(row.what) + ": " + row.member);
+        EXPECT_EQ(HostCallCase(row), row.expected);
     }
     EXPECT_FALSE(selection.hasSelection());
     EXPECT_FALSE(selection.currentIndex().isValid());

@@ -129,14 +129,7 @@ TEST(ViewMembers, ArgumentsOutsideTheModelAreRefusedAndChangeNothing)
     CComPtr<IDispatch> self = Make(u"QWidget", &v.table);
     QString text("x");
     CComPtr<IDispatch> string = Make(u"QString", &text);
-    struct Row {
-        const char* what;
-        IDispatch* d;
-        const char* member;
-        std::vector<VARIANT> args;
-        HRESULT hr;
-    };
-    const std::vector<Row> rows = {
+    const std::vector<MemberCase> rows = {
         {"index of another model", v.t, "QAbstractItemView_setCurrentIndex", {Obj(foreign.exposer)}, E_INVALIDARG},
         {"root of another model", v.tr, "QTreeView_setRootIndex", {Obj(foreign.exposer)}, E_INVALIDARG},
         {"edit in another model", v.l, "QAbstractItemView_edit", {Obj(foreign.exposer)}, E_INVALIDARG},
@@ -159,14 +152,9 @@ TEST(ViewMembers, ArgumentsOutsideTheModelAreRefusedAndChangeNothing)
         {"the view as its own index widget", v.t, "QAbstractItemView_setIndexWidget", {Obj(a.exposer), Obj(self)}, E_INVALIDARG},
         {"a string for a parent index", v.tr, "QTreeView_setRowHidden", {Int(0), Obj(string), I4(1)}, E_INVALIDARG},
     };
-    for (const Row& row : rows) {
+    for (const MemberCase& row : rows) {
         SCOPED_TRACE(std::string(row.what) + ": " + row.member);
-        const auto& a = row.args;
-        const HRESULT hr = a.size() == 1   ? HostCall(row.d, row.member, {a[0]}).hr
-                           : a.size() == 2 ? HostCall(row.d, row.member, {a[0], a[1]}).hr
-                           : a.size() == 3 ? HostCall(row.d, row.member, {a[0], a[1], a[2]}).hr
-                                           : HostCall(row.d, row.member, {a[0], a[1], a[2], a[3]}).hr;
-        EXPECT_EQ(hr, row.hr);
+        EXPECT_EQ(HostCallCase(row), row.expected);
     }
     EXPECT_FALSE(v.table.currentIndex().isValid());
     EXPECT_FALSE(v.tree.rootIndex().isValid());
