@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <functional>
 #include <thread>
+#include <vector>
 
 #include "gui_test_support.h"
 #include "member_fixture.h"
@@ -36,6 +37,28 @@ template <class T>
 T* Out(const members_test::Result& r)
 {
     return r.hr == S_OK ? members_test::As<T>(r.Dispatch()) : nullptr;
+}
+
+// One row of a table of member calls and the HRESULT each must give.
+struct MemberCase {
+    const char* what;
+    IDispatch* d;
+    const char* member;
+    std::vector<VARIANT> args;  // up to four
+    HRESULT expected;
+};
+
+// A call with the arguments a case table holds (up to four).
+inline members_test::Result CallArgs(IDispatch* d, const char* name, const std::vector<VARIANT>& a)
+{
+    using members_test::Call;
+    switch (a.size()) {
+    case 0: return Call(d, name);
+    case 1: return Call(d, name, {a[0]});
+    case 2: return Call(d, name, {a[0], a[1]});
+    case 3: return Call(d, name, {a[0], a[1], a[2]});
+    default: return Call(d, name, {a[0], a[1], a[2], a[3]});
+    }
 }
 
 // Runs body on a host thread while this (the GUI) thread pumps events; a

@@ -62,6 +62,11 @@ bool ObjectAliveHere(const QObject* o) noexcept
     return true;
 }
 
+bool ObjectLivesHere(const QObject* o) noexcept
+{
+    return ObjectAliveHere(o) && o->thread() == QThread::currentThread();
+}
+
 HRESULT Args::Take(IDispatch* d, void** instance, unsigned* cls) noexcept
 {
     *instance = nullptr;
@@ -160,6 +165,12 @@ HRESULT OnObjectThread(QObject* o, HRESULT (*fn)(void*), void* ctx) noexcept
     }
     if (!Quellmar::ExecuteInThread(ThreadIdOf(appThread), &RunOnAppThread, &call)) return RPC_E_WRONG_THREAD;
     return call.hr;
+}
+
+HRESULT OnApplicationThread(HRESULT (*fn)(void*), void* ctx) noexcept
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    return app ? OnObjectThread(app, fn, ctx) : fn(ctx);
 }
 
 namespace {

@@ -33,6 +33,9 @@ class QTableWidgetItem;
 class QTreeWidgetItem;
 class QTreeWidgetItemIterator;
 class QStandardItem;
+class QModelIndex;
+class QPersistentModelIndex;
+class QItemSelection;
 
 namespace kvqt::members {
 
@@ -61,6 +64,20 @@ bool IsFlagsClass(unsigned cls) noexcept;
 // Whether o may be read now on this thread: not destroyed, not being destroyed.
 // Only on o's own thread.
 bool ObjectAliveHere(const QObject* o) noexcept;
+// Whether o is alive and this is its thread.
+bool ObjectLivesHere(const QObject* o) noexcept;
+
+// Value classes whose members read or change a model (a QObject): they run on
+// the application's thread, where the models live, as the members of QObjects
+// run on theirs.
+template <class Q>
+struct ReadsModel : std::false_type {};
+template <>
+struct ReadsModel<QModelIndex> : std::true_type {};
+template <>
+struct ReadsModel<QPersistentModelIndex> : std::true_type {};
+template <>
+struct ReadsModel<QItemSelection> : std::true_type {};
 
 // The instance of an exposer of class cls as a T*, or null where the exposer
 // holds no T. QObject classes are judged by the instance's meta-object,
@@ -194,6 +211,38 @@ T* Adopt(T* item)
 {
     if (item && !TakeOrphan(kItemKind<T>, item)) throw Refusal{E_INVALIDARG};
     return item;
+}
+
+// ---- item models -------------------------------------------------------------
+
+// An index argument of a view or selection model over `model`: invalid (the
+// root) or an index of that model. An index of another model is refused: Qt
+// would read it through a model it does not belong to, perhaps one deleted since.
+template <class I, class M>
+const I& OfModel(const I& index, const M* model)
+{
+    Require(!index.isValid() || index.model() == model);
+    return index;
+}
+// An index whose model may be read here: none, or one alive on this thread.
+template <class I>
+const I& LiveModel(const I& index)
+{
+    Require(!index.model() || ObjectLivesHere(index.model()));
+    return index;
+}
+// Row (column) i of the items under parent in model; none without a model.
+template <class M, class I>
+int ModelRow(qint64 i, const M* model, const I& parent)
+{
+    Require(model != nullptr);
+    return At(i, model->rowCount(OfModel(parent, model)));
+}
+template <class M, class I>
+int ModelColumn(qint64 i, const M* model, const I& parent)
+{
+    Require(model != nullptr);
+    return At(i, model->columnCount(OfModel(parent, model)));
 }
 
 // ---- object arguments --------------------------------------------------------
@@ -518,6 +567,8 @@ HRESULT Run(void* instance, bool isStatic, CStaticWrappersManager* manager, Res&
 // when already there, else through the window-thread executor. E_INVALIDARG
 // for a destroyed object; RPC_E_WRONG_THREAD when its thread cannot be reached.
 HRESULT OnObjectThread(QObject* o, HRESULT (*fn)(void*), void* ctx) noexcept;
+// Runs fn(ctx) on the application object's thread (here when there is none).
+HRESULT OnApplicationThread(HRESULT (*fn)(void*), void* ctx) noexcept;
 
 // A member on the instance: body(Q& self, args...). On a QObject it runs on
 // the object's own thread, on a live object only.
@@ -535,6 +586,8 @@ HRESULT Call(W* wrapper, Res res, F body, S... specs) noexcept
         if (!self) return E_POINTER;
         return OnItemThread(kItemKind<Q>, self, [](void* ctx) noexcept { return (*static_cast<decltype(run)*>(ctx))(); },
                             &run);
+    } else if constexpr (ReadsModel<Q>::value) {
+        return OnApplicationThread([](void* ctx) noexcept { return (*static_cast<decltype(run)*>(ctx))(); }, &run);
     } else {
         return run();
     }
@@ -547,16 +600,11 @@ HRESULT Static(W* wrapper, Res res, F body, S... specs) noexcept
     return Run(nullptr, true, wrapper->m_pManager, res, body, specs...);
 }
 
-// A destructor member. Only on a heap copy this plug-in made of exactly this
-// class: the destructor runs in place; a container is then built again empty
-// so that it stays usable, any other object is left destroyed and its
-// exposers refuse later calls (E_UNEXPECTED). A QObject, or an object the
-// application owns, is never destroyed here (E_ACCESSDENIED): its owner will.
-template <class Q, class W>
-HRESULT Destroy(W* wrapper) noexcept
+namespace detail {
+
+template <class Q>
+HRESULT DestroyCopy(Q* self) noexcept
 {
-    Q* self = static_cast<Q*>(wrapper->m_pInstance);
-    if (!self) return E_POINTER;
     if constexpr (std::is_base_of_v<QObject, Q> || std::is_abstract_v<Q>) {
         return E_ACCESSDENIED;
     } else {
@@ -579,6 +627,26 @@ HRESULT Destroy(W* wrapper) noexcept
         } else {
             return destroy();
         }
+    }
+}
+
+}  // namespace detail
+
+// A destructor member. Only on a heap copy this plug-in made of exactly this
+// class: the destructor runs in place; a container is then built again empty
+// so that it stays usable, any other object is left destroyed and its
+// exposers refuse later calls (E_UNEXPECTED). A QObject, or an object the
+// application owns, is never destroyed here (E_ACCESSDENIED): its owner will.
+template <class Q, class W>
+HRESULT Destroy(W* wrapper) noexcept
+{
+    Q* self = static_cast<Q*>(wrapper->m_pInstance);
+    if (!self) return E_POINTER;
+    if constexpr (ReadsModel<Q>::value) {
+        auto run = [self]() noexcept { return detail::DestroyCopy(self); };
+        return OnApplicationThread([](void* ctx) noexcept { return (*static_cast<decltype(run)*>(ctx))(); }, &run);
+    } else {
+        return detail::DestroyCopy(self);
     }
 }
 

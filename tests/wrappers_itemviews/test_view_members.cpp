@@ -1,0 +1,372 @@
+// The abstract item view, list, table, header and tree views as a host
+// calls them: from a host thread, on views of the GUI thread over a small model.
+#include <QtGui/QStandardItemModel>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QHeaderView>
+#include <QtWidgets/QListView>
+#include <QtWidgets/QScrollBar>
+#include <QtWidgets/QTableView>
+#include <QtWidgets/QTreeView>
+#include <QtWidgets/QUndoStack>
+#include <QtWidgets/QUndoView>
+
+#include <algorithm>
+#include <functional>
+#include <vector>
+
+#include "itemview_test_support.h"
+
+using namespace members_test;
+using namespace widgets_test;
+using namespace itemviews_test;
+
+namespace {
+
+QModelIndex IndexOf(const Result& r)
+{
+    const QModelIndex* i = Out<QModelIndex>(r);
+    return i ? *i : QModelIndex();
+}
+
+struct Views {
+    std::unique_ptr<QStandardItemModel> model = SmallModel();
+    QTableView table;
+    QTreeView tree;
+    QListView list;
+    CComPtr<IDispatch> t, tr, l;
+    Views()
+    {
+        for (QAbstractItemView* v : std::initializer_list<QAbstractItemView*>{&table, &tree, &list}) {
+            v->setModel(model.get());
+            v->resize(240, 200);
+            v->show();
+        }
+        t = Make(u"QTableView", &table);
+        tr = Make(u"QTreeView", &tree);
+        l = Make(u"QListView", &list);
+    }
+};
+
+TEST(ViewMembers, VisualRectIndexAtAndScrollTo)
+{
+    Views v;
+    for (int i = 0; i < 40; ++i) v.model->appendRow(new QStandardItem(QString("row %1").arg(i)));
+    struct Row {
+        const char* view;
+        IDispatch* d;
+        QAbstractItemView* q;
+    };
+    for (const Row& row : std::vector<Row>{{"QTableView", v.t, &v.table}, {"QTreeView", v.tr, &v.tree},
+                                            {"QListView", v.l, &v.list}}) {
+        SCOPED_TRACE(row.view);
+        const std::string view = row.view;
+        Index cell(v.model->index(2, 0));
+        Result rect = HostCall(row.d, (view + "_visualRect").c_str(), {Obj(cell.exposer)});
+        const QRect* r = Out<QRect>(rect);
+        ASSERT_NE(r, nullptr);
+        EXPECT_EQ(*r, row.q->visualRect(cell.index));
+        QPoint centre = r->center();
+        CComPtr<IDispatch> at = Make(u"QPoint", &centre);
+        EXPECT_EQ(IndexOf(HostCall(row.d, (view + "_indexAt").c_str(), {Obj(at)})), cell.index);
+        QPoint outside(-50, -50);
+        CComPtr<IDispatch> none = Make(u"QPoint", &outside);
+        Result invalid = HostCall(row.d, (view + "_indexAt").c_str(), {Obj(none)});
+        ASSERT_EQ(invalid.hr, S_OK);  // a copy of the invalid index
+        EXPECT_FALSE(IndexOf(invalid).isValid());
+
+        Index last(v.model->index(v.model->rowCount() - 1, 0));
+        EXPECT_EQ(row.q->verticalScrollBar()->value(), 0);
+        ASSERT_EQ(HostCall(row.d, (view + "_scrollTo").c_str(), {Obj(last.exposer), I4(QAbstractItemView::PositionAtBottom)}).hr,
+                  S_OK);
+        EXPECT_GT(row.q->verticalScrollBar()->value(), 0);
+        EXPECT_TRUE(row.q->viewport()->rect().intersects(row.q->visualRect(last.index)));
+        EXPECT_EQ(HostCall(row.d, "QAbstractItemView_scrollToTop").hr, S_OK);
+        EXPECT_EQ(row.q->verticalScrollBar()->value(), 0);
+    }
+}
+
+TEST(ViewMembers, CurrentIndexAndSelectionThroughTheAbstractView)
+{
+    Views v;
+    Index b1(v.model->index(1, 1));
+    ASSERT_EQ(HostCall(v.t, "QAbstractItemView_setCurrentIndex", {Obj(b1.exposer)}).hr, S_OK);
+    EXPECT_EQ(v.table.currentIndex(), b1.index);
+    EXPECT_EQ(IndexOf(HostCall(v.t, "QAbstractItemView_currentIndex")), b1.index);
+    Result sm = HostCall(v.t, "QAbstractItemView_selectionModel");
+    ASSERT_EQ(InstanceOf(sm.Dispatch()), v.table.selectionModel());
+    EXPECT_EQ(Num(Call(sm.Dispatch(), "QItemSelectionModel_isSelected", {Obj(b1.exposer)})), 1);
+    EXPECT_EQ(HostCall(v.t, "QTableView_selectRow", {Int(2)}).hr, S_OK);
+    EXPECT_EQ(v.table.selectionModel()->selectedRows(), QModelIndexList{v.model->index(2, 0)});
+    EXPECT_EQ(HostCall(v.t, "QAbstractItemView_clearSelection").hr, S_OK);
+    EXPECT_FALSE(v.table.selectionModel()->hasSelection());
+
+    // A bool argument is any value but 0; results are 1 or 0.
+    EXPECT_EQ(HostCall(v.t, "QAbstractItemView_setAutoScroll", {I4(2)}).hr, S_OK);
+    EXPECT_EQ(Num(HostCall(v.t, "QAbstractItemView_hasAutoScroll")), 1);
+    EXPECT_EQ(HostCall(v.t, "QAbstractItemView_setAutoScroll", {I4(0)}).hr, S_OK);
+    EXPECT_EQ(Num(HostCall(v.t, "QAbstractItemView_hasAutoScroll")), 0);
+    // Edit triggers are a flags value the factory has no name for.
+    EXPECT_EQ(HostCall(v.t, "QAbstractItemView_editTriggers").hr, E_NOINTERFACE);
+    const QSize* icon = Out<QSize>(HostCall(v.t, "QAbstractItemView_iconSize"));
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(*icon, v.table.iconSize());
+
+    // A view without a model still hands over its (null) selection model.
+    QListView bare;
+    CComPtr<IDispatch> b = Make(u"QListView", &bare);
+    Result none = HostCall(b, "QAbstractItemView_selectionModel");
+    EXPECT_EQ(none.hr, S_OK);
+    EXPECT_EQ(InstanceOf(none.Dispatch()), nullptr);
+}
+
+TEST(ViewMembers, ArgumentsOutsideTheModelAreRefusedAndChangeNothing)
+{
+    Views v;
+    auto other = SmallModel();
+    Index foreign(other->index(0, 0));
+    Index root{QModelIndex()};
+    Index a(v.model->index(0, 0));
+    CComPtr<IDispatch> self = Make(u"QWidget", &v.table);
+    QString text("x");
+    CComPtr<IDispatch> string = Make(u"QString", &text);
+    const std::vector<MemberCase> rows = {
+        {"index of another model", v.t, "QAbstractItemView_setCurrentIndex", {Obj(foreign.exposer)}, E_INVALIDARG},
+        {"root of another model", v.tr, "QTreeView_setRootIndex", {Obj(foreign.exposer)}, E_INVALIDARG},
+        {"edit in another model", v.l, "QAbstractItemView_edit", {Obj(foreign.exposer)}, E_INVALIDARG},
+        {"expand in another model", v.tr, "QTreeView_expand", {Obj(foreign.exposer)}, E_INVALIDARG},
+        {"row past the end", v.t, "QTableView_hideRow", {Int(3)}, E_INVALIDARG},
+        {"negative row", v.t, "QTableView_setRowHeight", {Int(-1), Int(40)}, E_INVALIDARG},
+        {"column past the end", v.t, "QTableView_setColumnHidden", {Int(2), I4(1)}, E_INVALIDARG},
+        {"column past the end", v.tr, "QTreeView_hideColumn", {Int(2)}, E_INVALIDARG},
+        {"row of a parent with two", v.tr, "QTreeView_setRowHidden", {Int(2), Obj(a.exposer), I4(1)}, E_INVALIDARG},
+        {"row under another model's parent", v.tr, "QTreeView_setRowHidden", {Int(0), Obj(foreign.exposer), I4(1)}, E_INVALIDARG},
+        {"list row past the end", v.l, "QListView_setRowHidden", {Int(3), I4(1)}, E_INVALIDARG},
+        {"list model column", v.l, "QListView_setModelColumn", {Int(2)}, E_INVALIDARG},
+        {"span past the last row", v.t, "QTableView_setSpan", {Int(1), Int(0), Int(3), Int(1)}, E_INVALIDARG},
+        {"span of INT_MAX", v.t, "QTableView_setSpan", {Int(0), Int(0), Int(INT_MAX), Int(INT_MAX)}, E_INVALIDARG},
+        {"empty span", v.t, "QTableView_setSpan", {Int(0), Int(0), Int(0), Int(1)}, E_INVALIDARG},
+        {"sort by a column past the end", v.t, "QTableView_sortByColumn_2", {Int(5), I4(Qt::AscendingOrder)}, E_INVALIDARG},
+        {"size hint of a row past the end", v.t, "QAbstractItemView_sizeHintForRow", {Int(9)}, E_INVALIDARG},
+        {"null selection model", v.t, "QTableView_setSelectionModel", {Obj(nullptr)}, E_POINTER},
+        {"null selection model", v.tr, "QAbstractItemView_setSelectionModel", {Obj(nullptr)}, E_POINTER},
+        {"the view as its own index widget", v.t, "QAbstractItemView_setIndexWidget", {Obj(a.exposer), Obj(self)}, E_INVALIDARG},
+        {"a string for a parent index", v.tr, "QTreeView_setRowHidden", {Int(0), Obj(string), I4(1)}, E_INVALIDARG},
+    };
+    for (const MemberCase& row : rows) {
+        SCOPED_TRACE(std::string(row.what) + ": " + row.member);
+        EXPECT_EQ(HostCallCase(row), row.expected);
+    }
+    EXPECT_NE(v.table.currentIndex().model(), other.get());
+    EXPECT_FALSE(v.tree.rootIndex().isValid());
+    EXPECT_FALSE(v.tree.isExpanded(a.index));
+    EXPECT_FALSE(v.tree.isRowHidden(0, a.index));
+    EXPECT_FALSE(v.tree.isRowHidden(0, QModelIndex()));
+    EXPECT_FALSE(v.table.isColumnHidden(0) || v.table.isColumnHidden(1));
+    EXPECT_EQ(v.table.rowSpan(0, 0), 1);
+    EXPECT_EQ(v.list.modelColumn(), 0);
+    EXPECT_NE(v.table.selectionModel(), nullptr);
+    EXPECT_EQ(v.table.indexWidget(a.index), nullptr);
+    EXPECT_EQ(v.table.parentWidget(), nullptr);
+
+    // The same members with arguments in range.
+    EXPECT_EQ(HostCall(v.t, "QTableView_setSpan", {Int(1), Int(0), Int(2), Int(2)}).hr, S_OK);
+    EXPECT_EQ(v.table.rowSpan(1, 0), 2);
+    EXPECT_EQ(Num(HostCall(v.t, "QTableView_columnSpan", {Int(1), Int(0)})), 2);
+    EXPECT_EQ(HostCall(v.l, "QListView_setRowHidden", {Int(2), I4(-1)}).hr, S_OK);
+    EXPECT_EQ(Num(HostCall(v.l, "QListView_isRowHidden", {Int(2)})), 1);
+    EXPECT_EQ(HostCall(v.t, "QTableView_sortByColumn_2", {Int(-1), I4(Qt::AscendingOrder)}).hr, S_OK);
+}
+
+TEST(HeaderMembers, ResizeModesAndSizes)
+{
+    Views v;
+    Result h = HostCall(v.t, "QTableView_horizontalHeader");
+    ASSERT_EQ(InstanceOf(h.Dispatch()), v.table.horizontalHeader());
+    IDispatch* header = h.Dispatch();
+    QHeaderView* q = v.table.horizontalHeader();
+    EXPECT_EQ(Num(HostCall(header, "QHeaderView_count")), 2);
+    EXPECT_EQ(HostCall(header, "QHeaderView_resizeSection", {Int(0), Int(77)}).hr, S_OK);
+    EXPECT_EQ(Num(HostCall(header, "QHeaderView_sectionSize", {Int(0)})), 77);
+    EXPECT_EQ(Num(HostCall(header, "QHeaderView_sectionPosition", {Int(1)})), 77);
+
+    // Stretch: the sections fill the header; fixed sizes stay as set.
+    EXPECT_EQ(HostCall(header, "QHeaderView_resizeSections", {I4(QHeaderView::Stretch)}).hr, S_OK);
+    EXPECT_EQ(Num(HostCall(header, "QHeaderView_length")), q->viewport()->width());
+    EXPECT_EQ(HostCall(header, "QHeaderView_setStretchLastSection", {I4(3)}).hr, S_OK);
+    EXPECT_EQ(Num(HostCall(header, "QHeaderView_stretchLastSection")), 1);
+    q->setSectionResizeMode(0, QHeaderView::Stretch);
+    EXPECT_EQ(Num(HostCall(header, "QHeaderView_stretchSectionCount")), 1);
+    q->setSectionResizeMode(QHeaderView::Interactive);
+    q->setStretchLastSection(false);
+    // To contents: the sizes Qt's own call gives.
+    EXPECT_EQ(HostCall(header, "QHeaderView_resizeSections", {I4(QHeaderView::ResizeToContents)}).hr, S_OK);
+    const std::vector<int> fitted = {q->sectionSize(0), q->sectionSize(1)};
+    q->resizeSection(0, 5);
+    q->resizeSection(1, 300);
+    q->resizeSections(QHeaderView::ResizeToContents);
+    EXPECT_EQ(fitted, (std::vector<int>{q->sectionSize(0), q->sectionSize(1)}));
+
+    // Hide and show through the inline bodies; a hide value of 2 hides.
+    EXPECT_EQ(HostCall(header, "QHeaderView_hideSection", {Int(1)}).hr, S_OK);
+    EXPECT_EQ(Num(HostCall(header, "QHeaderView_isSectionHidden", {Int(1)})), 1);
+    EXPECT_EQ(Num(HostCall(header, "QHeaderView_hiddenSectionCount")), 1);
+    EXPECT_EQ(HostCall(header, "QHeaderView_showSection", {Int(1)}).hr, S_OK);
+    EXPECT_EQ(Num(HostCall(header, "QHeaderView_isSectionHidden", {Int(1)})), 0);
+    EXPECT_EQ(HostCall(header, "QHeaderView_setSectionHidden", {Int(1), I4(2)}).hr, S_OK);
+    EXPECT_TRUE(q->isSectionHidden(1));
+
+    // A state saved through one exposer restored through another.
+    Result state = HostCall(header, "QHeaderView_saveState");
+    ASSERT_EQ(state.hr, S_OK);
+    q->showSection(1);
+    CComPtr<IDispatch> again = Make(u"QHeaderView", q);
+    EXPECT_EQ(Num(HostCall(again, "QHeaderView_restoreState", {Obj(state.Dispatch())})), 1);
+    EXPECT_TRUE(q->isSectionHidden(1));
+
+    const QSize* hint = Out<QSize>(HostCall(header, "QHeaderView_sizeHint"));
+    ASSERT_NE(hint, nullptr);
+    EXPECT_EQ(*hint, q->sizeHint());
+    EXPECT_EQ(HostCall(header, "QHeaderView_defaultAlignment").hr, E_NOINTERFACE);
+    EXPECT_EQ(HostCall(header, "QHeaderView_DTOR_QHeaderView").hr, E_ACCESSDENIED);
+}
+
+TEST(HeaderMembers, MovedSectionsKeepVisualAndLogicalApart)
+{
+    Views v;
+    v.model->setColumnCount(4);
+    QHeaderView* q = v.table.horizontalHeader();
+    CComPtr<IDispatch> header = Make(u"QHeaderView", q);
+    ASSERT_EQ(HostCall(header, "QHeaderView_moveSection", {Int(0), Int(2)}).hr, S_OK);
+    EXPECT_EQ(Num(HostCall(header, "QHeaderView_sectionsMoved")), 1);
+    struct Row {
+        int logical, visual;
+    };
+    for (const Row& row : std::vector<Row>{{0, 2}, {1, 0}, {2, 1}, {3, 3}}) {
+        EXPECT_EQ(Num(HostCall(header, "QHeaderView_visualIndex", {Int(row.logical)})), row.visual) << row.logical;
+        EXPECT_EQ(Num(HostCall(header, "QHeaderView_logicalIndex", {Int(row.visual)})), row.logical) << row.visual;
+    }
+    ASSERT_EQ(HostCall(header, "QHeaderView_swapSections", {Int(0), Int(3)}).hr, S_OK);
+    EXPECT_EQ(q->logicalIndex(0), 3);
+    EXPECT_EQ(q->logicalIndex(3), 1);
+
+    // logicalIndexAt(x, y) reads x on a horizontal header and y on a vertical one.
+    const int x = q->sectionViewportPosition(2) + 1;
+    EXPECT_EQ(Num(HostCall(header, "QHeaderView_logicalIndexAt_2", {Int(x), Int(-1000)})), 2);
+    QHeaderView* vertical = v.table.verticalHeader();
+    CComPtr<IDispatch> vh = Make(u"QHeaderView", vertical);
+    const int y = vertical->sectionViewportPosition(1) + 1;
+    EXPECT_EQ(Num(HostCall(vh, "QHeaderView_logicalIndexAt_2", {Int(-1000), Int(y)})), 1);
+    QPoint at(x, 0);
+    EXPECT_EQ(Num(HostCall(header, "QHeaderView_logicalIndexAt_3", {Obj(Make(u"QPoint", &at))})), 2);
+
+    // Sections outside the header are refused and change nothing.
+    std::vector<int> before;
+    for (int i = 0; i < 4; ++i) before.push_back(q->logicalIndex(i));
+    struct Bad {
+        const char* member;
+        std::vector<int> args;
+    };
+    const std::vector<Bad> bad = {
+        {"QHeaderView_moveSection", {0, 4}},     {"QHeaderView_moveSection", {-1, 0}},
+        {"QHeaderView_swapSections", {4, 0}},    {"QHeaderView_sectionSize", {4}},
+        {"QHeaderView_sectionPosition", {-1}},   {"QHeaderView_visualIndex", {INT_MAX}},
+        {"QHeaderView_logicalIndex", {4}},       {"QHeaderView_hideSection", {7}},
+        {"QHeaderView_setSortIndicator", {-2, 0}}, {"QHeaderView_setSortIndicator", {4, 0}},
+        {"QHeaderView_resizeSection", {INT_MIN, 10}}, {"QHeaderView_headerDataChanged", {Qt::Horizontal, 0, 4}},
+        {"QHeaderView_setOffsetToSectionPosition", {4}},
+    };
+    for (const Bad& b : bad) {
+        SCOPED_TRACE(b.member);
+        Result r = b.args.size() == 1   ? HostCall(header, b.member, {Int(b.args[0])})
+                   : b.args.size() == 2 ? HostCall(header, b.member, {Int(b.args[0]), Int(b.args[1])})
+                                        : HostCall(header, b.member, {I4(b.args[0]), Int(b.args[1]), Int(b.args[2])});
+        EXPECT_EQ(r.hr, E_INVALIDARG);
+    }
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(q->logicalIndex(i), before[i]);
+    EXPECT_EQ(q->hiddenSectionCount(), 0);
+    // -1 is Qt's "no sort indicator".
+    EXPECT_EQ(HostCall(header, "QHeaderView_setSortIndicator", {Int(-1), I4(Qt::DescendingOrder)}).hr, S_OK);
+    EXPECT_EQ(q->sortIndicatorSection(), -1);
+}
+
+TEST(TreeMembers, ExpandAndCollapseSeenThroughTheSignals)
+{
+    Views v;
+    std::vector<std::pair<char, QModelIndex>> seen;
+    QObject::connect(&v.tree, &QTreeView::expanded, [&](const QModelIndex& i) { seen.emplace_back('+', i); });
+    QObject::connect(&v.tree, &QTreeView::collapsed, [&](const QModelIndex& i) { seen.emplace_back('-', i); });
+    Index a(v.model->index(0, 0));
+    Index b(v.model->index(1, 0));
+
+    EXPECT_EQ(HostCall(v.tr, "QTreeView_setExpanded", {Obj(a.exposer), I4(2)}).hr, S_OK);
+    EXPECT_EQ(Num(HostCall(v.tr, "QTreeView_isExpanded", {Obj(a.exposer)})), 1);
+    EXPECT_EQ(HostCall(v.tr, "QTreeView_collapse", {Obj(a.exposer)}).hr, S_OK);
+    EXPECT_EQ(Num(HostCall(v.tr, "QTreeView_isExpanded", {Obj(a.exposer)})), 0);
+    EXPECT_EQ(HostCall(v.tr, "QTreeView_expand", {Obj(a.exposer)}).hr, S_OK);
+    EXPECT_EQ(HostCall(v.tr, "QTreeView_setExpanded", {Obj(a.exposer), I4(0)}).hr, S_OK);
+    const std::vector<std::pair<char, QModelIndex>> want = {{'+', a.index}, {'-', a.index}, {'+', a.index}, {'-', a.index}};
+    EXPECT_EQ(seen, want);
+
+    // Walking from index to index follows the expansion.
+    EXPECT_EQ(HostCall(v.tr, "QTreeView_expandAll").hr, S_OK);
+    EXPECT_EQ(IndexOf(HostCall(v.tr, "QTreeView_indexBelow", {Obj(a.exposer)})), v.model->index(0, 0, a.index));
+    EXPECT_EQ(IndexOf(HostCall(v.tr, "QTreeView_indexAbove", {Obj(b.exposer)})), v.model->index(1, 0, a.index));
+    Index top(v.model->index(0, 0));
+    Result above = HostCall(v.tr, "QTreeView_indexAbove", {Obj(top.exposer)});
+    ASSERT_EQ(above.hr, S_OK);
+    EXPECT_FALSE(IndexOf(above).isValid());
+
+    // Rows under a parent; a parent that cannot be unwrapped changes nothing.
+    EXPECT_EQ(HostCall(v.tr, "QTreeView_setRowHidden", {Int(1), Obj(a.exposer), I4(1)}).hr, S_OK);
+    EXPECT_EQ(Num(HostCall(v.tr, "QTreeView_isRowHidden", {Int(1), Obj(a.exposer)})), 1);
+    EXPECT_EQ(HostCall(v.tr, "QTreeView_setRowHidden", {Int(0), Obj(nullptr), I4(1)}).hr, E_POINTER);
+    EXPECT_FALSE(v.tree.isRowHidden(0, QModelIndex()));
+    EXPECT_EQ(HostCall(v.tr, "QTreeView_setFirstColumnSpanned", {Int(2), Obj(Index(QModelIndex()).exposer), I4(1)}).hr, S_OK);
+    EXPECT_TRUE(v.tree.isFirstColumnSpanned(2, QModelIndex()));
+
+    // Sorting takes the order unchecked.
+    EXPECT_EQ(HostCall(v.tr, "QTreeView_sortByColumn", {Int(0), I4(Qt::DescendingOrder)}).hr, S_OK);
+    EXPECT_EQ(v.model->item(0)->text(), "c0");
+
+    Result header = HostCall(v.tr, "QTreeView_header");
+    EXPECT_EQ(InstanceOf(header.Dispatch()), v.tree.header());
+    EXPECT_EQ(HostCall(v.tr, "QTreeView_qt_check_for_QOBJECT_macro_QTreeView_", {Obj(v.tr)}).hr, S_OK);
+    EXPECT_EQ(HostCall(header.Dispatch(), "QHeaderView_qt_check_for_QOBJECT_macro_QHeaderView_", {Obj(v.tr)}).hr,
+              E_INVALIDARG);
+    EXPECT_EQ(HostCall(v.tr, "QTreeView_DTOR_QTreeView").hr, E_ACCESSDENIED);
+}
+
+TEST(ListAndUndoMembers, OwnAndAbstractImplementationsAndTheUndoStack)
+{
+    Views v;
+    EXPECT_EQ(HostCall(v.l, "QListView_setViewMode", {I4(QListView::IconMode)}).hr, S_OK);
+    EXPECT_EQ(Num(HostCall(v.l, "QListView_viewMode")), QListView::IconMode);
+    EXPECT_EQ(HostCall(v.l, "QListView_setViewMode", {I4(7)}).hr, S_OK);  // reaches Qt unchanged
+    EXPECT_EQ(Num(HostCall(v.l, "QListView_viewMode")), 7);
+    EXPECT_EQ(HostCall(v.l, "QListView_setViewMode", {I4(QListView::ListMode)}).hr, S_OK);
+    EXPECT_EQ(HostCall(v.l, "QListView_setModelColumn", {Int(1)}).hr, S_OK);
+    EXPECT_EQ(Num(HostCall(v.l, "QListView_modelColumn")), 1);
+    EXPECT_EQ(HostCall(v.l, "QListView_reset").hr, S_OK);
+    EXPECT_EQ(HostCall(v.l, "QAbstractItemView_doItemsLayout").hr, S_OK);
+
+    QUndoStack stack;
+    stack.setUndoLimit(3);
+    QUndoView undo;
+    CComPtr<IDispatch> u = Make(u"QUndoView", &undo);
+    Result none = HostCall(u, "QUndoView_stack");
+    EXPECT_EQ(none.hr, S_OK);
+    EXPECT_EQ(InstanceOf(none.Dispatch()), nullptr);
+    CComPtr<IDispatch> sx = Make(u"QUndoStack", &stack);
+    EXPECT_EQ(HostCall(u, "QUndoView_setStack", {Obj(sx)}).hr, S_OK);
+    EXPECT_EQ(undo.stack(), &stack);
+    EXPECT_EQ(InstanceOf(HostCall(u, "QUndoView_stack").Dispatch()), &stack);
+    QString label("nothing yet");
+    EXPECT_EQ(HostCall(u, "QUndoView_setEmptyLabel", {Obj(Make(u"QString", &label))}).hr, S_OK);
+    EXPECT_EQ(TextOf(HostCall(u, "QUndoView_emptyLabel").Dispatch()), "nothing yet");
+    Result icon = HostCall(u, "QUndoView_cleanIcon");
+    ASSERT_NE(Out<QIcon>(icon), nullptr);
+    EXPECT_TRUE(Out<QIcon>(icon)->isNull());
+    EXPECT_EQ(HostCall(u, "QUndoView_DTOR_QUndoView").hr, E_ACCESSDENIED);
+}
+
+}  // namespace
