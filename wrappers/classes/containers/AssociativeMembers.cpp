@@ -5,7 +5,9 @@
 // Hash and map positions are node addresses. A position is only read where
 // Qt would read it safely: never at null, never at the end (a hash's end node
 // has no successor, a map's header node no parent). erase() takes only a
-// position that is an entry of the container it is called on.
+// position that is an entry of the container it is called on. Position
+// arguments are taken as the lists take theirs (ListPosition): an exposer of
+// the container's iterator or const_iterator class, its node never read.
 #include <QtCore/private/qabstractfileengine_p.h>
 
 #include <iterator>
@@ -107,46 +109,6 @@ It NodeAt(void* node) noexcept
     return it;
 }
 
-// The wrapper classes whose exposers hold a position of container C.
-template <class C>
-struct PositionsOf {
-    static bool Accepts(unsigned cls) noexcept
-    {
-        return cls == IndexOf<typename C::iterator>::kValue || cls == IndexOf<typename C::const_iterator>::kValue;
-    }
-};
-// A set's positions are those of the hash it is built on.
-template <class K>
-struct PositionsOf<QSet<K>> {
-    static bool Accepts(unsigned cls) noexcept
-    {
-        return cls == IndexOf<typename QSet<K>::iterator>::kValue ||
-               cls == IndexOf<typename QSet<K>::const_iterator>::kValue ||
-               PositionsOf<QHash<K, QHashDummyValue>>::Accepts(cls);
-    }
-};
-
-// A position argument of container C: an exposer of one of C's position
-// classes; its node is taken, never read.
-template <class C>
-struct NodeArg {
-    explicit NodeArg(IDispatch* d) : d(d) {}
-    IDispatch* d;
-    void* node = nullptr;
-    HRESULT Unwrap(Args& args) noexcept
-    {
-        void* instance = nullptr;
-        unsigned cls = 0;
-        HRESULT hr = args.Take(d, &instance, &cls);
-        if (FAILED(hr)) return hr;
-        if (!instance) return E_POINTER;
-        if (!PositionsOf<C>::Accepts(cls)) return E_INVALIDARG;
-        node = *static_cast<void**>(instance);
-        return hr;
-    }
-    void* Get() noexcept { return node; }
-};
-
 // A node address from a script: null, or memory that holds a node's links.
 void* NodeAddress(void* node)
 {
@@ -227,13 +189,13 @@ B& Inserting(B& b)
 
 // I: iterator class part, C: the container whose positions it takes, NAME: its type name.
 #define KV_NODE_COPY(I, M, C) \
-    KV_MEMBER(wrp_##I, I##_##M, IDispatch* p0) { return Call<kvT_##I>(this, None(), [](kvT_##I& s, void* a0) { s = NodeAt<kvT_##I>(a0); }, NodeArg<C>(p0)); }
+    KV_MEMBER(wrp_##I, I##_##M, IDispatch* p0) { return Call<kvT_##I>(this, None(), [](kvT_##I& s, void* a0) { s = NodeAt<kvT_##I>(a0); }, ListPosition<C>(p0)); }
 #define KV_NODE_SET(I, M) \
     KV_MEMBER(wrp_##I, I##_##M, void* p0) { return Call<kvT_##I>(this, None(), [](kvT_##I& s, void* a0) { s = NodeAt<kvT_##I>(NodeAddress(a0)); }, p0); }
 #define KV_NODE_NULL(I, M) \
     KV_MEMBER(wrp_##I, I##_##M, ) { return Call<kvT_##I>(this, None(), [](kvT_##I& s) { s = NodeAt<kvT_##I>(nullptr); }); }
 #define KV_NODE_COMPARE(I, M, C, OP) \
-    KV_MEMBER(wrp_##I, I##_##M, IDispatch* p0, LONG* r) { return Call<kvT_##I>(this, Value(r), [](kvT_##I& s, void* a0) { return NodeOf(s) OP a0; }, NodeArg<C>(p0)); }
+    KV_MEMBER(wrp_##I, I##_##M, IDispatch* p0, LONG* r) { return Call<kvT_##I>(this, Value(r), [](kvT_##I& s, void* a0) { return NodeOf(s) OP a0; }, ListPosition<C>(p0)); }
 #define KV_NODE_STEP(I, M, NAME, STEP) \
     KV_MEMBER(wrp_##I, I##_##M, IDispatch** r) { return Call<kvT_##I>(this, Copy(r, NAME), [](kvT_##I& s) { return STEP(s); }); }
 #define KV_NEXT(s) ++HashEntry(s)
@@ -338,8 +300,8 @@ KV_NODE_READ(QHash_int_void____iterator, value, void***, Widened(r), HashEntry, 
 KV_NODE_SET(QHash_int_void____cdecl___void_____iterator, iterator)
 
 // erase(iterator): an entry of this hash only (not its end, nor a position of another hash).
-KV_MEMBER(wrp_QHash_QObject_const___int_, QHash_QObject_const___int__erase, IDispatch* p0, IDispatch** r) { return Call<ConstObjectIntHash>(this, Copy(r, u"QHash<QObject const *,int>::iterator"), [](ConstObjectIntHash& s, void* a0) { return EraseEntry(s, a0); }, NodeArg<ConstObjectIntHash>(p0)); }
-KV_MEMBER(wrp_QHash_QObject___QObject_____, QHash_QObject___QObject______erase, IDispatch* p0, IDispatch** r) { return Call<ObjectSlotHash>(this, Copy(r, u"QHash<QObject *,QObject * *>::iterator"), [](ObjectSlotHash& s, void* a0) { return EraseEntry(s, a0); }, NodeArg<ObjectSlotHash>(p0)); }
+KV_MEMBER(wrp_QHash_QObject_const___int_, QHash_QObject_const___int__erase, IDispatch* p0, IDispatch** r) { return Call<ConstObjectIntHash>(this, Copy(r, u"QHash<QObject const *,int>::iterator"), [](ConstObjectIntHash& s, void* a0) { return EraseEntry(s, a0); }, ListPosition<ConstObjectIntHash>(p0)); }
+KV_MEMBER(wrp_QHash_QObject___QObject_____, QHash_QObject___QObject______erase, IDispatch* p0, IDispatch** r) { return Call<ObjectSlotHash>(this, Copy(r, u"QHash<QObject *,QObject * *>::iterator"), [](ObjectSlotHash& s, void* a0) { return EraseEntry(s, a0); }, ListPosition<ObjectSlotHash>(p0)); }
 
 // ---- pointer keys and values: read through the argument -------------------------
 
@@ -389,7 +351,7 @@ KV_NODE_COMPARE(QMap_QString_QString__const_iterator, operator_NOTEQUAL, StringM
 KV_NODE_STEP(QMap_QString_QString__const_iterator, operator_PLUS_PLUS, u"QMap<QString,QString>::const_iterator", KV_MAP_NEXT)
 
 using IntMap = QMap<int, int>;
-KV_MEMBER(wrp_QMap_int_int_, QMap_int_int__erase, IDispatch* p0, IDispatch** r) { return Call<IntMap>(this, Copy(r, u"QMap<int,int>::iterator"), [](IntMap& s, void* a0) { return EraseEntry(s, a0); }, NodeArg<IntMap>(p0)); }
+KV_MEMBER(wrp_QMap_int_int_, QMap_int_int__erase, IDispatch* p0, IDispatch** r) { return Call<IntMap>(this, Copy(r, u"QMap<int,int>::iterator"), [](IntMap& s, void* a0) { return EraseEntry(s, a0); }, ListPosition<IntMap>(p0)); }
 // Keys and values come back as values widened into the pointer-typed slot.
 KV_NODE_READ(QMap_int_int__iterator, key, int**, Widened(r), MapEntry, key())
 KV_NODE_COMPARE(QMap_int_int__iterator, operator_NOTEQUAL, IntMap, !=)
@@ -425,13 +387,13 @@ using kvT_QFlags_enum_QAbstractFileEngine_FileFlag_ = QFlags<QAbstractFileEngine
 using FileFlags = kvT_QFlags_enum_QAbstractFileEngine_FileFlag_;
 using FileFlag = QAbstractFileEngine::FileFlag;
 #define KV_FILE_FLAGS u"QFlags<enum QAbstractFileEngine::FileFlag>"
-KV_MEMBER(wrp_QFlags_enum_QAbstractFileEngine_FileFlag_, QFlags_enum_QAbstractFileEngine_FileFlag__operator_AND_ASSIGMENT, int p0, IDispatch** r) { return Call<FileFlags>(this, Copy(r, KV_FILE_FLAGS), [](FileFlags& s, int a0) { return s &= a0; }, p0); }
+KV_MEMBER(wrp_QFlags_enum_QAbstractFileEngine_FileFlag_, QFlags_enum_QAbstractFileEngine_FileFlag__operator_AND_ASSIGMENT, int p0, IDispatch** r) { return Call<FileFlags>(this, Copy(r, u"QFlags<enum QAbstractFileEngine::FileFlag>"), [](FileFlags& s, int a0) { return s &= a0; }, p0); }
 KV_FLAGS_TAKE(QFlags_enum_QAbstractFileEngine_FileFlag_, operator_ASSIGMENT, =, KV_FILE_FLAGS)
 KV_FLAGS_TAKE(QFlags_enum_QAbstractFileEngine_FileFlag_, operator_OR_ASSIGMENT_2, |=, KV_FILE_FLAGS)
 KV_MEMBER(wrp_QFlags_enum_QAbstractFileEngine_FileFlag_, QFlags_enum_QAbstractFileEngine_FileFlag__operator_NOT, LONG* r) { return Call<FileFlags>(this, Value(r), [](FileFlags& s) { return !s; }); }
-KV_MEMBER(wrp_QFlags_enum_QAbstractFileEngine_FileFlag_, QFlags_enum_QAbstractFileEngine_FileFlag__operator_OR, LONG p0, IDispatch** r) { return Call<FileFlags>(this, Copy(r, KV_FILE_FLAGS), [](FileFlags& s, LONG a0) { return s | FileFlag(a0); }, p0); }
+KV_MEMBER(wrp_QFlags_enum_QAbstractFileEngine_FileFlag_, QFlags_enum_QAbstractFileEngine_FileFlag__operator_OR, LONG p0, IDispatch** r) { return Call<FileFlags>(this, Copy(r, u"QFlags<enum QAbstractFileEngine::FileFlag>"), [](FileFlags& s, LONG a0) { return s | FileFlag(a0); }, p0); }
 KV_MEMBER(wrp_QFlags_enum_QAbstractFileEngine_FileFlag_, QFlags_enum_QAbstractFileEngine_FileFlag__operator_int, int* r) { return Call<FileFlags>(this, Value(r), [](FileFlags& s) { return int(s); }); }
-KV_MEMBER(wrp_QFlags_enum_QAbstractFileEngine_FileFlag_, QFlags_enum_QAbstractFileEngine_FileFlag__operator_AND_2, LONG p0, IDispatch** r) { return Call<FileFlags>(this, Copy(r, KV_FILE_FLAGS), [](FileFlags& s, LONG a0) { return s & FileFlag(a0); }, p0); }
+KV_MEMBER(wrp_QFlags_enum_QAbstractFileEngine_FileFlag_, QFlags_enum_QAbstractFileEngine_FileFlag__operator_AND_2, LONG p0, IDispatch** r) { return Call<FileFlags>(this, Copy(r, u"QFlags<enum QAbstractFileEngine::FileFlag>"), [](FileFlags& s, LONG a0) { return s & FileFlag(a0); }, p0); }
 
 // ---- variable-length arrays ------------------------------------------------------
 
