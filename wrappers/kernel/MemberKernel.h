@@ -122,6 +122,17 @@ inline int Precision(qint64 p) { Require(p >= -1 && p <= 1000); return int(p); }
 // A pointer Qt reads count elements from: null only with none.
 template <class T>
 T* Span(T* p, qint64 count) { Require(p || count <= 0); return p; }
+// An object argument that Qt dereferences without a check.
+template <class T>
+T* NotNull(T* p) { Require(p != nullptr, E_POINTER); return p; }
+// An object to be placed under parent: never parent itself or one of its
+// ancestors (the cycle would make every walk up the tree endless).
+template <class T>
+T* Adopted(const QObject& parent, T* child)
+{
+    for (const QObject* o = &parent; o; o = o->parent()) Require(o != child);
+    return child;
+}
 
 // ---- object arguments --------------------------------------------------------
 
