@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "gui_test_support.h"
-#include "widget_test_support.h"
+#include "../wrappers_widgets/widget_test_support.h"
 
 using namespace members_test;
 using namespace widgets_test;

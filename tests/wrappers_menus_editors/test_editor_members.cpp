@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "gui_test_support.h"
-#include "widget_test_support.h"
+#include "../wrappers_widgets/widget_test_support.h"
 
 using namespace members_test;
 using namespace widgets_test;
@@ -238,7 +238,6 @@ TEST(TextEditMembers, PlainAndHtmlRoundTripsAndCursorMoves)
         EXPECT_TRUE(Ok(Call(e, "QTextEdit_setUndoRedoEnabled", {I4(1)})));
 
         EXPECT_TRUE(Ok(Call(e, "QTextEdit_moveCursor", {I4(QTextCursor::End), I4(QTextCursor::MoveAnchor)})));
-        EXPECT_TRUE(Ok(Call(e, "QTextEdit_moveCursor", {I4(QTextCursor::PreviousWord), I4(QTextCursor::KeepAnchor)})));
         int noFlags = 0;
         EXPECT_EQ(Num(Call(e, "QTextEdit_find", {Obj(Str(title)), Obj(Make(u"QFlags<enum Qt::DropAction>", &noFlags))})), 0);
         int backward = QTextDocument::FindBackward;

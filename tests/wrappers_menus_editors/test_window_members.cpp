@@ -8,6 +8,7 @@
 #include <QtWidgets/QGroupBox>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMainWindow>
+#include <QtWidgets/QMenu>
 #include <QtWidgets/QMenuBar>
 #include <QtWidgets/QStatusBar>
 #include <QtWidgets/QTabBar>
@@ -23,7 +24,7 @@
 #include <vector>
 
 #include "gui_test_support.h"
-#include "widget_test_support.h"
+#include "../wrappers_widgets/widget_test_support.h"
 
 using namespace members_test;
 using namespace widgets_test;
@@ -95,6 +96,26 @@ TEST(MainWindowMembers, CentralWidgetToolBarsAndDocksFromAHostThread)
     QWidget* next = new QWidget;
     EXPECT_TRUE(Ok(Call(w, "QMainWindow_setCentralWidget", {Obj(W(next))})));
     EXPECT_TRUE(gui_test::PumpUntil([&] { return central.isNull(); }));
+}
+
+TEST(MainWindowMembers, SavedStateRestoresTheLayout)
+{
+    QMainWindow window;
+    QToolBar* bar = new QToolBar("bar");
+    bar->setObjectName("bar");
+    window.addToolBar(Qt::TopToolBarArea, bar);
+    CComPtr<IDispatch> w = Make(u"QMainWindow", &window);
+    Result saved = Call(w, "QMainWindow_saveState", {Int(3)});
+    ASSERT_NE(Out<QByteArray>(saved), nullptr);
+    window.addToolBar(Qt::BottomToolBarArea, bar);
+    ASSERT_EQ(window.toolBarArea(bar), Qt::BottomToolBarArea);
+    EXPECT_EQ(Num(Call(w, "QMainWindow_restoreState", {Obj(saved.Dispatch()), Int(4)})), 0);  // another version
+    EXPECT_EQ(Num(Call(w, "QMainWindow_restoreState", {Obj(saved.Dispatch()), Int(3)})), 1);
+    EXPECT_EQ(window.toolBarArea(bar), Qt::TopToolBarArea);
+    QMenu* popup = Out<QMenu>(Call(w, "QMainWindow_createPopupMenu"));
+    ASSERT_NE(popup, nullptr);
+    EXPECT_TRUE(popup->actions().contains(bar->toggleViewAction()));
+    delete popup;
 }
 
 // Members that place a widget under the instance: null where Qt would
@@ -207,6 +228,17 @@ TEST(ToolBarMembers, ActionsWidgetsAndAreas)
     // The flags value has no exposer class of the factory.
     EXPECT_EQ(Call(t, "QToolBar_allowedAreas").hr, E_NOINTERFACE);
 
+    // actionAt(x, y) is actionAt of the point (x, y).
+    window.resize(400, 300);
+    window.show();
+    EXPECT_TRUE(gui_test::PumpUntil([&] { return bar->actionGeometry(a).isValid() && !bar->actionGeometry(a).isEmpty(); }));
+    const QPoint inside = bar->actionGeometry(a).center();
+    QPoint at = inside;
+    EXPECT_EQ(InstanceOf(Call(t, "QToolBar_actionAt_2", {Int(inside.x()), Int(inside.y())}).Dispatch()), a);
+    EXPECT_EQ(InstanceOf(Call(t, "QToolBar_actionAt", {Obj(Make(u"QPoint", &at))}).Dispatch()), a);
+    QRect* geometry = Out<QRect>(Call(t, "QToolBar_actionGeometry", {Obj(Make(u"QAction", a))}));
+    EXPECT_TRUE(geometry && *geometry == bar->actionGeometry(a));
+
     EXPECT_TRUE(Ok(Call(t, "QToolBar_clear")));
     EXPECT_TRUE(bar->actions().isEmpty());
 }
@@ -243,6 +275,13 @@ TEST(ToolBoxMembers, PagesAndIndexesAsQtTakesThem)
     EXPECT_EQ(box.count(), 3);
     EXPECT_EQ(box.itemText(0), "Zero");
     EXPECT_EQ(box.itemText(1), "Renamed");
+
+    // addItem with an icon is insertItem at -1: appended.
+    QIcon icon;
+    QWidget* p3 = new QWidget;
+    EXPECT_EQ(Num(Call(b, "QToolBox_addItem_2", {Obj(W(p3)), Obj(Make(u"QIcon", &icon)), Obj(Str(one))})), 3);
+    EXPECT_EQ(box.widget(3), p3);
+    box.removeItem(3);
 
     EXPECT_TRUE(Ok(Call(b, "QToolBox_removeItem", {Int(0)})));
     EXPECT_EQ(box.count(), 2);
@@ -409,12 +448,11 @@ TEST(FrameMembers, CheckForQObjectMacroOnlyUnwrapsItsArgument)
     for (const Row& row : rows) {
         CComPtr<IDispatch> e = Make(row.type, row.instance);
         EXPECT_EQ(Call(e, row.member, {Obj(e)}).hr, S_OK) << row.member;
-        EXPECT_EQ(Call(e, row.member, {Obj(W(&plain))}).hr, E_INVALIDARG) << row.member;
+        EXPECT_EQ(Call(e, row.member, {Obj(W(&plain))}).hr, S_OK) << row.member;  // any exposer
+        QString text("not a widget");
+        EXPECT_EQ(Call(e, row.member, {Obj(Str(text))}).hr, S_OK) << row.member;
         EXPECT_EQ(Call(e, row.member, {Obj(nullptr)}).hr, E_POINTER) << row.member;
     }
-    // The browser is a text edit: accepted where a text edit is asked for.
-    EXPECT_EQ(Call(Make(u"QTextEdit", &edit), "QTextEdit_qt_check_for_QOBJECT_macro_QTextEdit_",
-                   {Obj(Make(u"QTextBrowser", &browser))}).hr, S_OK);
 }
 
 }  // namespace

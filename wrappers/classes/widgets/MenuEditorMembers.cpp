@@ -27,12 +27,14 @@ using namespace kvqt::members;
 
 namespace {
 
-// qt_check_for_QOBJECT_macro(const Q&) is an empty template: only the
-// argument is unwrapped (and must hold a Q).
-template <class Q, class W>
-HRESULT CheckForQObjectMacro(W* wrapper, IDispatch* arg) noexcept
+// qt_check_for_QOBJECT_macro(const Q&) is an empty template: the argument,
+// any exposer of this plug-in, is only unwrapped.
+HRESULT CheckForQObjectMacro(IDispatch* arg) noexcept
 {
-    return Static(wrapper, None(), [](Q&) {}, Ref<Q>(arg));
+    Args args;
+    void* instance = nullptr;
+    unsigned cls = 0;
+    return args.Take(arg, &instance, &cls);
 }
 
 }  // namespace
@@ -51,10 +53,10 @@ KV_MEMBER(wrp_QTextEdit, QTextEdit_find, IDispatch* p0, IDispatch* p1, LONG* r) 
 KV_MEMBER(wrp_QTextEdit, QTextEdit_loadResource, int p0, IDispatch* p1, IDispatch** r) { return Call<QTextEdit>(this, Copy(r, u"QVariant"), [](QTextEdit& s, int a0, QUrl& a1) { return s.QTextEdit::loadResource(a0, a1); }, p0, Ref<QUrl>(p1)); }
 KV_MEMBER(wrp_QTextEdit, QTextEdit_moveCursor, LONG p0, LONG p1) { return Call<QTextEdit>(this, None(), [](QTextEdit& s, LONG a0, LONG a1) { s.QTextEdit::moveCursor(QTextCursor::MoveOperation(a0), QTextCursor::MoveMode(a1)); }, p0, p1); }
 
-KV_MEMBER(wrp_QComboBox, QComboBox_qt_check_for_QOBJECT_macro_QComboBox_, IDispatch* p0) { return CheckForQObjectMacro<QComboBox>(this, p0); }
-KV_MEMBER(wrp_QDockWidget, QDockWidget_qt_check_for_QOBJECT_macro_QDockWidget_, IDispatch* p0) { return CheckForQObjectMacro<QDockWidget>(this, p0); }
-KV_MEMBER(wrp_QMainWindow, QMainWindow_qt_check_for_QOBJECT_macro_QMainWindow_, IDispatch* p0) { return CheckForQObjectMacro<QMainWindow>(this, p0); }
-KV_MEMBER(wrp_QTextBrowser, QTextBrowser_qt_check_for_QOBJECT_macro_QTextBrowser_, IDispatch* p0) { return CheckForQObjectMacro<QTextBrowser>(this, p0); }
-KV_MEMBER(wrp_QTextEdit, QTextEdit_qt_check_for_QOBJECT_macro_QTextEdit_, IDispatch* p0) { return CheckForQObjectMacro<QTextEdit>(this, p0); }
-KV_MEMBER(wrp_QToolBar, QToolBar_qt_check_for_QOBJECT_macro_QToolBar_, IDispatch* p0) { return CheckForQObjectMacro<QToolBar>(this, p0); }
-KV_MEMBER(wrp_QToolBox, QToolBox_qt_check_for_QOBJECT_macro_QToolBox_, IDispatch* p0) { return CheckForQObjectMacro<QToolBox>(this, p0); }
+KV_MEMBER(wrp_QComboBox, QComboBox_qt_check_for_QOBJECT_macro_QComboBox_, IDispatch* p0) { return CheckForQObjectMacro(p0); }
+KV_MEMBER(wrp_QDockWidget, QDockWidget_qt_check_for_QOBJECT_macro_QDockWidget_, IDispatch* p0) { return CheckForQObjectMacro(p0); }
+KV_MEMBER(wrp_QMainWindow, QMainWindow_qt_check_for_QOBJECT_macro_QMainWindow_, IDispatch* p0) { return CheckForQObjectMacro(p0); }
+KV_MEMBER(wrp_QTextBrowser, QTextBrowser_qt_check_for_QOBJECT_macro_QTextBrowser_, IDispatch* p0) { return CheckForQObjectMacro(p0); }
+KV_MEMBER(wrp_QTextEdit, QTextEdit_qt_check_for_QOBJECT_macro_QTextEdit_, IDispatch* p0) { return CheckForQObjectMacro(p0); }
+KV_MEMBER(wrp_QToolBar, QToolBar_qt_check_for_QOBJECT_macro_QToolBar_, IDispatch* p0) { return CheckForQObjectMacro(p0); }
+KV_MEMBER(wrp_QToolBox, QToolBox_qt_check_for_QOBJECT_macro_QToolBox_, IDispatch* p0) { return CheckForQObjectMacro(p0); }
