@@ -108,7 +108,7 @@ TEST(LineEditMembers, ValidatorDecidesWhatIsAccepted)
     Result v = Call(e, "QLineEdit_validator");
     EXPECT_EQ(InstanceOf(v.Dispatch()), &numbers);
     // Handed out as a QValidator: the integer validator's own members are not reachable.
-    EXPECT_EQ(Call(v.Dispatch(), "QIntValidator_bottom").hr, DISP_E_UNKNOWNNAME);
+    EXPECT_EQ(NameLookup(v.Dispatch(), "QIntValidator_bottom"), DISP_E_UNKNOWNNAME);
 
     QString good("42"), bad("420"), empty;
     EXPECT_TRUE(Ok(Call(e, "QLineEdit_setText", {Obj(Str(good))})));
@@ -131,6 +131,7 @@ struct Validation {
     int pos;
     int state;
     const char* textAfter;
+    int posAfter;
 };
 
 TEST(ValidatorMembers, ValidateWritesTheScriptsStringAndPosition)
@@ -141,16 +142,16 @@ TEST(ValidatorMembers, ValidateWritesTheScriptsStringAndPosition)
     ints.setLocale(QLocale::c());
     QRegExpValidator hex(QRegExp("[0-9a-f]{1,4}"));
     const std::vector<Validation> rows = {
-        {"int inside", u"QIntValidator", &ints, "QIntValidator_validate", "150", 3, QValidator::Acceptable, "150"},
-        {"int too large", u"QIntValidator", &ints, "QIntValidator_validate", "2000", 4, QValidator::Invalid, "2000"},
-        {"int still short", u"QIntValidator", &ints, "QIntValidator_validate", "5", 1, QValidator::Intermediate, "5"},
-        {"int letters", u"QIntValidator", &ints, "QIntValidator_validate", "1x", 2, QValidator::Invalid, "1x"},
-        {"double inside", u"QDoubleValidator", &doubles, "QDoubleValidator_validate", "3.25", 4, QValidator::Acceptable, "3.25"},
-        {"double too many decimals", u"QDoubleValidator", &doubles, "QDoubleValidator_validate", "3.255", 5, QValidator::Invalid, "3.255"},
-        {"double out of range", u"QDoubleValidator", &doubles, "QDoubleValidator_validate", "11", 2, QValidator::Intermediate, "11"},
-        {"hex", u"QRegExpValidator", &hex, "QRegExpValidator_validate", "beef", 4, QValidator::Acceptable, "beef"},
-        {"hex too long", u"QRegExpValidator", &hex, "QRegExpValidator_validate", "beef1", 5, QValidator::Invalid, "beef1"},
-        {"hex empty", u"QRegExpValidator", &hex, "QRegExpValidator_validate", "", 0, QValidator::Intermediate, ""},
+        {"int inside", u"QIntValidator", &ints, "QIntValidator_validate", "150", 3, QValidator::Acceptable, "150", 3},
+        {"int too large", u"QIntValidator", &ints, "QIntValidator_validate", "2000", 4, QValidator::Invalid, "2000", 4},
+        {"int still short", u"QIntValidator", &ints, "QIntValidator_validate", "5", 1, QValidator::Intermediate, "5", 1},
+        {"int letters", u"QIntValidator", &ints, "QIntValidator_validate", "1x", 2, QValidator::Invalid, "1x", 2},
+        {"double inside", u"QDoubleValidator", &doubles, "QDoubleValidator_validate", "3.25", 4, QValidator::Acceptable, "3.25", 4},
+        {"double too many decimals", u"QDoubleValidator", &doubles, "QDoubleValidator_validate", "3.255", 5, QValidator::Invalid, "3.255", 5},
+        {"double out of range", u"QDoubleValidator", &doubles, "QDoubleValidator_validate", "11", 2, QValidator::Intermediate, "11", 2},
+        {"hex", u"QRegExpValidator", &hex, "QRegExpValidator_validate", "beef", 4, QValidator::Acceptable, "beef", 4},
+        {"hex too long", u"QRegExpValidator", &hex, "QRegExpValidator_validate", "beef1", 1, QValidator::Invalid, "beef1", 5},
+        {"hex empty", u"QRegExpValidator", &hex, "QRegExpValidator_validate", "", 0, QValidator::Intermediate, "", 0},
     };
     for (const Validation& row : rows) {
         SCOPED_TRACE(row.what);
@@ -165,6 +166,7 @@ TEST(ValidatorMembers, ValidateWritesTheScriptsStringAndPosition)
         EXPECT_EQ(row.validator->validate(expectedText, expectedPos), row.state);
         EXPECT_EQ(text.toStdString(), row.textAfter);
         EXPECT_EQ(pos, expectedPos);
+        EXPECT_EQ(pos, row.posAfter);
     }
     // The position is written through the caller's pointer: null is refused before Qt runs.
     QString text("15");
@@ -321,7 +323,7 @@ TEST(TextBrowserMembers, SourcesFromATemporaryDirectory)
     EXPECT_TRUE(Ok(Call(b, "QTextBrowser_clearHistory")));
     EXPECT_EQ(Num(Call(b, "QTextBrowser_isBackwardAvailable")), 0);
     // The browser exposer has no widget level.
-    EXPECT_EQ(Call(b, "QWidget_setEnabled", {I4(0)}).hr, DISP_E_UNKNOWNNAME);
+    EXPECT_EQ(NameLookup(b, "QWidget_setEnabled"), DISP_E_UNKNOWNNAME);
 }
 
 TEST(ComboBoxMembers, ItemsCurrentIndexDataAndEditableText)
@@ -421,7 +423,7 @@ TEST(ComboBoxMembers, EventAndFontComboBox)
     ASSERT_NE(current, nullptr);
     EXPECT_EQ(current->family(), fonts.currentFont().family());
     // The font combo box exposer has no widget level.
-    EXPECT_EQ(Call(f, "QWidget_setEnabled", {I4(0)}).hr, DISP_E_UNKNOWNNAME);
+    EXPECT_EQ(NameLookup(f, "QWidget_setEnabled"), DISP_E_UNKNOWNNAME);
 }
 
 TEST(DateTimeMembers, EditsAndCalendarKeepQtsRanges)

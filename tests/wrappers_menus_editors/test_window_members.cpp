@@ -1,6 +1,7 @@
 // Main window, tool bar, tool box, dock, tab and group box members as a
 // host calls them: the frame a script builds and reads back, and the
 // arguments refused before Qt runs.
+#include <QtCore/QCoreApplication>
 #include <QtCore/QPointer>
 #include <QtGui/QIcon>
 #include <QtWidgets/QComboBox>
@@ -44,6 +45,7 @@ TEST(MainWindowMembers, CentralWidgetToolBarsAndDocksFromAHostThread)
     QToolBar* first = new QToolBar("first");
     QDockWidget* dockA = new QDockWidget("a");
     QDockWidget* dockB = new QDockWidget("b");
+    QToolBar stray("stray");
     CComPtr<IDispatch> w = Make(u"QMainWindow", &window);
     QString named("named");
 
@@ -63,7 +65,6 @@ TEST(MainWindowMembers, CentralWidgetToolBarsAndDocksFromAHostThread)
         EXPECT_EQ(Num(Call(w, "QMainWindow_toolBarArea", {Obj(Make(u"QToolBar", left))})), Qt::LeftToolBarArea);
         EXPECT_EQ(Num(Call(w, "QMainWindow_toolBarArea", {Obj(Make(u"QToolBar", first))})), Qt::TopToolBarArea);
         // An area Qt does not know is left to Qt's own check: nothing is added.
-        QToolBar stray("stray");
         EXPECT_TRUE(Ok(Call(w, "QMainWindow_addToolBar_3", {I4(0x40), Obj(Make(u"QToolBar", &stray))})));
         EXPECT_EQ(stray.parentWidget(), nullptr);
 
@@ -95,7 +96,8 @@ TEST(MainWindowMembers, CentralWidgetToolBarsAndDocksFromAHostThread)
     // Replacing the central widget lets Qt delete the old one later.
     QWidget* next = new QWidget;
     EXPECT_TRUE(Ok(Call(w, "QMainWindow_setCentralWidget", {Obj(W(next))})));
-    EXPECT_TRUE(gui_test::PumpUntil([&] { return central.isNull(); }));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(central.isNull());
 }
 
 TEST(MainWindowMembers, SavedStateRestoresTheLayout)

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <functional>
+#include <string>
 #include <thread>
 
 #include "member_fixture.h"
@@ -35,6 +36,16 @@ template <class T>
 T* Out(const members_test::Result& r)
 {
     return r.hr == S_OK ? members_test::As<T>(r.Dispatch()) : nullptr;
+}
+
+// What GetIDsOfNames answers for a member name (DISP_E_UNKNOWNNAME where
+// none of the exposer's levels has it).
+inline HRESULT NameLookup(IDispatch* d, const char* name)
+{
+    std::u16string wide(name, name + std::char_traits<char>::length(name));
+    LPOLESTR names[] = {const_cast<LPOLESTR>(wide.c_str())};
+    DISPID id = 0;
+    return d->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id);
 }
 
 // Runs body on a host thread while this (the GUI) thread pumps events; a
