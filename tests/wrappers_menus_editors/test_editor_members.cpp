@@ -21,6 +21,7 @@
 #include <chrono>
 #include <climits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gui_test_support.h"
@@ -407,9 +408,16 @@ TEST(ComboBoxMembers, ItemsCurrentIndexDataAndEditableText)
 
 TEST(ComboBoxMembers, EventAndFontComboBox)
 {
+    // Qt reads the event it is given: null is refused.
     QComboBox combo;
-    CComPtr<IDispatch> c = Make(u"QComboBox", &combo);
-    EXPECT_EQ(Call(c, "QComboBox_event", {Obj(nullptr)}).hr, E_POINTER);
+    QLineEdit line;
+    QDateTimeEdit dateTime;
+    const std::vector<std::pair<CComPtr<IDispatch>, const char*>> events = {
+        {Make(u"QComboBox", &combo), "QComboBox_event"},
+        {Make(u"QLineEdit", &line), "QLineEdit_event"},
+        {Make(u"QDateTimeEdit", &dateTime), "QDateTimeEdit_event"},
+    };
+    for (const auto& [exposer, member] : events) EXPECT_EQ(Call(exposer, member, {Obj(nullptr)}).hr, E_POINTER) << member;
 
     QFontComboBox fonts;
     CComPtr<IDispatch> f = Make(u"QFontComboBox", &fonts);
