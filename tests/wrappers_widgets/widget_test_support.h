@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <functional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -59,6 +60,16 @@ inline members_test::Result CallArgs(IDispatch* d, const char* name, const std::
     case 3: return Call(d, name, {a[0], a[1], a[2]});
     default: return Call(d, name, {a[0], a[1], a[2], a[3]});
     }
+}
+
+// What GetIDsOfNames answers for a member name (DISP_E_UNKNOWNNAME where
+// none of the exposer's levels has it).
+inline HRESULT NameLookup(IDispatch* d, const char* name)
+{
+    std::u16string wide(name, name + std::char_traits<char>::length(name));
+    LPOLESTR names[] = {const_cast<LPOLESTR>(wide.c_str())};
+    DISPID id = 0;
+    return d->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id);
 }
 
 // Runs body on a host thread while this (the GUI) thread pumps events; a

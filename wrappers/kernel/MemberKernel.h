@@ -185,6 +185,17 @@ inline int Extent(qint64 n, qint64 across = 1)
 // A pointer Qt reads count elements from: null only with none.
 template <class T>
 T* Span(T* p, qint64 count) { Require(p || count <= 0); return p; }
+// An object argument that Qt dereferences without a check.
+template <class T>
+T* NotNull(T* p) { Require(p != nullptr, E_POINTER); return p; }
+// An object to be placed under parent: never parent itself or one of its
+// ancestors (the cycle would make every walk up the tree endless).
+template <class T>
+T* Adopted(const QObject& parent, T* child)
+{
+    for (const QObject* o = &parent; o; o = o->parent()) Require(o != child);
+    return child;
+}
 
 // Items that belong to nobody (taken out of their holder, or cloned) are
 // known by the calls that made them so: Orphan(item) counts an item result
