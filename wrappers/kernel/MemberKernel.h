@@ -446,6 +446,10 @@ HRESULT Run(void* instance, bool isStatic, CStaticWrappersManager* manager, Res&
 // for a destroyed object; RPC_E_WRONG_THREAD when its thread cannot be reached.
 HRESULT OnObjectThread(QObject* o, HRESULT (*fn)(void*), void* ctx) noexcept;
 
+// Runs fn(ctx) on the application object's thread (the GUI thread); directly
+// when there is no application.
+HRESULT OnGuiThread(HRESULT (*fn)(void*), void* ctx) noexcept;
+
 // A member on the instance: body(Q& self, args...). On a QObject it runs on
 // the object's own thread, on a live object only.
 template <class Q, class W, class Res, class F, class... S>
@@ -458,6 +462,9 @@ HRESULT Call(W* wrapper, Res res, F body, S... specs) noexcept
         if (!self) return E_POINTER;
         return OnObjectThread(static_cast<QObject*>(self),
                               [](void* ctx) noexcept { return (*static_cast<decltype(run)*>(ctx))(); }, &run);
+    } else if constexpr (std::is_base_of_v<QLayoutItem, Q>) {
+        // Layout items are no QObjects, but they size and place widgets.
+        return OnGuiThread([](void* ctx) noexcept { return (*static_cast<decltype(run)*>(ctx))(); }, &run);
     } else {
         return run();
     }
