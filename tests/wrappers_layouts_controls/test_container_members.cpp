@@ -172,6 +172,7 @@ struct Scene {
     QFocusFrame* focus = new QFocusFrame(&window);
     QLabel* inSplitter = new QLabel("s", splitter);
     QLabel* inStack = new QLabel("p");
+    QLabel* inFocusFrame = new QLabel(focus);
     QLabel stranger;
     CComPtr<IDispatch> sp = Make(u"QSplitter", splitter);
     CComPtr<IDispatch> st = Make(u"QStackedWidget", stack);
@@ -210,9 +211,7 @@ TEST(ContainerMembers, BadIndexesAndWidgetsRefused)
         {"scroll area ensureWidgetVisible without a widget", [](Scene& s) {
              return Call(s.sa, "QScrollArea_ensureWidgetVisible", {Obj(Make(u"QLabel", &s.stranger)), Int(0), Int(0)}); }},
         {"corner widget of its window", [](Scene& s) { return Call(s.sa, "QAbstractScrollArea_setCornerWidget", {Obj(s.win)}); }},
-        {"focus frame over its own child", [](Scene& s) {
-             QLabel* child = new QLabel(s.focus);
-             return Call(s.ff, "QFocusFrame_setWidget", {Obj(Make(u"QLabel", child))}); }},
+        {"focus frame over its own child", [](Scene& s) { return Call(s.ff, "QFocusFrame_setWidget", {Obj(Make(u"QLabel", s.inFocusFrame))}); }},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);

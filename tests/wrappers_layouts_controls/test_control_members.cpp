@@ -55,7 +55,7 @@ TEST(ControlMembers, ButtonsCheckAndClickFromAHostThread)
     CComPtr<IDispatch> p = Make(u"QPushButton", &push);
     FromHost([&] {
         EXPECT_TRUE(Ok(Call(b, "QAbstractButton_setChecked", {I4(2)})));  // any nonzero is true
-        EXPECT_EQ(toggled.count, 1);  // the slot ran before the member returned
+        EXPECT_EQ(toggled.count.load(), 1);  // the slot ran before the member returned
         EXPECT_EQ(Num(Call(b, "QAbstractButton_isChecked")), 1);
         EXPECT_TRUE(Ok(Call(b, "QAbstractButton_toggle")));
         EXPECT_EQ(Num(Call(b, "QCheckBox_checkState")), Qt::Unchecked);
@@ -64,14 +64,14 @@ TEST(ControlMembers, ButtonsCheckAndClickFromAHostThread)
         EXPECT_EQ(Num(Call(b, "QCheckBox_isTristate")), 1);
         EXPECT_TRUE(Ok(Call(p, "QAbstractButton_click")));
         EXPECT_TRUE(Ok(Call(p, "QAbstractButton_click")));
-        EXPECT_EQ(clicked.count, 2);
+        EXPECT_EQ(clicked.count.load(), 2);
         EXPECT_EQ(Num(Call(p, "QAbstractButton_isCheckable")), 0);
         EXPECT_TRUE(Ok(Call(p, "QAbstractButton_setChecked", {I4(1)})));  // not checkable: Qt ignores it
         EXPECT_EQ(Num(Call(p, "QAbstractButton_isChecked")), 0);
     });
-    EXPECT_EQ(toggled.count, 3);
-    EXPECT_FALSE(toggled.elsewhere);
-    EXPECT_FALSE(clicked.elsewhere);
+    EXPECT_EQ(toggled.count.load(), 3);
+    EXPECT_FALSE(toggled.elsewhere.load());
+    EXPECT_FALSE(clicked.elsewhere.load());
     QString text("Press &me");
     EXPECT_TRUE(Ok(Call(p, "QAbstractButton_setText", {Obj(Make(u"QString", &text))})));
     QString* back = Out<QString>(Call(p, "QAbstractButton_text"));
@@ -115,8 +115,8 @@ TEST(ControlMembers, ButtonGroupExclusivity)
         EXPECT_TRUE(Ok(Call(Make(u"QRadioButton", radios[0]), "QAbstractButton_setChecked", {I4(1)})));
         EXPECT_TRUE(Ok(Call(g, "QButtonGroup_removeButton", {Obj(Make(u"QRadioButton", radios[2]))})));
     });
-    EXPECT_EQ(changed.count, 3);
-    EXPECT_FALSE(changed.elsewhere);
+    EXPECT_EQ(changed.count.load(), 3);
+    EXPECT_FALSE(changed.elsewhere.load());
     EXPECT_TRUE(radios[0]->isChecked() && radios[1]->isChecked());
     EXPECT_EQ(group.buttons().size(), 2);
     EXPECT_EQ(radios[2]->group(), nullptr);
@@ -179,7 +179,8 @@ TEST(ControlMembers, SliderRangesStepsAndClamping)
         SCOPED_TRACE(row.type);
         CComPtr<IDispatch> s = Make(reinterpret_cast<const char16_t*>(QString(row.type).utf16()), row.slider);
         Seen moved;
-        QObject::connect(row.slider, &QAbstractSlider::valueChanged, [&] { moved.Note(); });
+        QObject context;  // ends the connection with the iteration
+        QObject::connect(row.slider, &QAbstractSlider::valueChanged, &context, [&] { moved.Note(); });
         FromHost([&] {
             EXPECT_TRUE(Ok(Call(s, "QAbstractSlider_setRange", {Int(-10), Int(50)})));
             EXPECT_TRUE(Ok(Call(s, "QAbstractSlider_setSingleStep", {Int(3)})));
@@ -197,8 +198,8 @@ TEST(ControlMembers, SliderRangesStepsAndClamping)
             EXPECT_EQ(Num(Call(s, "QAbstractSlider_maximum")), 60);
             EXPECT_EQ(Num(Call(s, "QAbstractSlider_value")), 60);
         });
-        EXPECT_EQ(moved.count, 5);
-        EXPECT_FALSE(moved.elsewhere);
+        EXPECT_EQ(moved.count.load(), 5);
+        EXPECT_FALSE(moved.elsewhere.load());
         EXPECT_EQ(Num(Call(s, "QAbstractSlider_singleStep")), 3);
         EXPECT_EQ(Num(Call(s, "QAbstractSlider_pageStep")), 20);
     }
@@ -236,8 +237,8 @@ TEST(ControlMembers, SpinBoxes)
         EXPECT_TRUE(Ok(Call(s, "QAbstractSpinBox_stepUp")));
         EXPECT_EQ(Num(Call(s, "QSpinBox_value")), 5);
     });
-    EXPECT_EQ(changed.count, 4);
-    EXPECT_FALSE(changed.elsewhere);
+    EXPECT_EQ(changed.count.load(), 4);
+    EXPECT_FALSE(changed.elsewhere.load());
     QString* text = Out<QString>(Call(s, "QAbstractSpinBox_text"));
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(*text, "$ 5 kg");

@@ -255,8 +255,9 @@ TEST(LayoutMembers, ItemLevelsAreStaticallyBound)
     EXPECT_TRUE(Ok(Call(s.b, "QLayout_setGeometry", {Obj(Make(u"QRect", &r))})));
     EXPECT_EQ(s.first->geometry(), before);
     EXPECT_EQ(s.box->geometry(), r);
-    EXPECT_TRUE(Ok(Call(s.b, "QBoxLayout_setGeometry", {Obj(Make(u"QRect", &r))})));
-    EXPECT_NE(s.first->geometry(), before);
+    QRect wider(0, 0, 500, 100);  // the box layout skips a rectangle it already has
+    EXPECT_TRUE(Ok(Call(s.b, "QBoxLayout_setGeometry", {Obj(Make(u"QRect", &wider))})));
+    EXPECT_GT(s.first->width(), before.width());
 
     // A layout reaches QLayoutItem* parameters through its secondary base.
     QVBoxLayout inner;
