@@ -599,6 +599,9 @@ HRESULT Call(W* wrapper, Res res, F body, S... specs) noexcept
                             &run);
     } else if constexpr (ReadsModel<Q>::value) {
         return OnApplicationThread([](void* ctx) noexcept { return (*static_cast<decltype(run)*>(ctx))(); }, &run);
+    } else if constexpr (std::is_base_of_v<QLayoutItem, Q>) {
+        // Layout items are no QObjects, but they size and place widgets.
+        return OnApplicationThread([](void* ctx) noexcept { return (*static_cast<decltype(run)*>(ctx))(); }, &run);
     } else {
         return run();
     }

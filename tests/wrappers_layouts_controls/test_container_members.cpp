@@ -1,0 +1,253 @@
+// Frame, scroll area, splitter, status bar and stacked widget members as a
+// host calls them, with bad indexes and widgets refused.
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QFocusFrame>
+#include <QtWidgets/QFrame>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QRubberBand>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
+#include <QtWidgets/QSplitter>
+#include <QtWidgets/QStackedWidget>
+#include <QtWidgets/QStatusBar>
+
+#include <climits>
+#include <functional>
+#include <vector>
+
+#include "../wrappers_widgets/widget_test_support.h"
+
+using namespace members_test;
+using namespace widgets_test;
+
+namespace {
+
+bool Ok(const Result& r) { return r.hr == S_OK; }
+
+TEST(ContainerMembers, FrameShapesAndStyle)
+{
+    struct Row {
+        int shape, shadow;
+    };
+    const Row rows[] = {{QFrame::NoFrame, QFrame::Plain}, {QFrame::Box, QFrame::Raised}, {QFrame::Panel, QFrame::Sunken},
+                        {QFrame::HLine, QFrame::Plain}, {QFrame::StyledPanel, QFrame::Sunken}, {QFrame::WinPanel, QFrame::Raised}};
+    QFrame frame;
+    CComPtr<IDispatch> f = Make(u"QFrame", &frame);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.shape);
+        FromHost([&] {
+            EXPECT_TRUE(Ok(Call(f, "QFrame_setFrameShape", {I4(row.shape)})));
+            EXPECT_TRUE(Ok(Call(f, "QFrame_setFrameShadow", {I4(row.shadow)})));
+            EXPECT_TRUE(Ok(Call(f, "QFrame_setLineWidth", {Int(3)})));
+        });
+        EXPECT_EQ(Num(Call(f, "QFrame_frameShape")), row.shape);
+        EXPECT_EQ(Num(Call(f, "QFrame_frameShadow")), row.shadow);
+        EXPECT_EQ(Num(Call(f, "QFrame_frameStyle")), row.shape | row.shadow);
+        EXPECT_EQ(Num(Call(f, "QFrame_lineWidth")), 3);
+        EXPECT_EQ(Num(Call(f, "QFrame_frameWidth")), frame.frameWidth());
+    }
+    // The combined style as one number; values beyond the masks stay Qt's business.
+    EXPECT_TRUE(Ok(Call(f, "QFrame_setFrameStyle", {Int(QFrame::Box | QFrame::Sunken)})));
+    EXPECT_EQ(frame.frameShape(), QFrame::Box);
+    EXPECT_EQ(frame.frameShadow(), QFrame::Sunken);
+}
+
+TEST(ContainerMembers, SplitterSizesAndHandles)
+{
+    QSplitter splitter(Qt::Horizontal);
+    QLabel* a = new QLabel("a");
+    QLabel* b = new QLabel("b");
+    QLabel* c = new QLabel("c");
+    splitter.resize(310, 100);
+    CComPtr<IDispatch> sp = Make(u"QSplitter", &splitter);
+    FromHost([&] {
+        EXPECT_TRUE(Ok(Call(sp, "QSplitter_addWidget", {Obj(Make(u"QLabel", a))})));
+        EXPECT_TRUE(Ok(Call(sp, "QSplitter_addWidget", {Obj(Make(u"QLabel", c))})));
+        EXPECT_TRUE(Ok(Call(sp, "QSplitter_insertWidget", {Int(1), Obj(Make(u"QLabel", b))})));
+        EXPECT_TRUE(Ok(Call(sp, "QSplitter_setCollapsible", {Int(2), I4(0)})));
+        EXPECT_TRUE(Ok(Call(sp, "QSplitter_setHandleWidth", {Int(5)})));
+    });
+    splitter.show();
+    EXPECT_EQ(Num(Call(sp, "QSplitter_count")), 3);
+    EXPECT_EQ(Num(Call(sp, "QSplitter_indexOf", {Obj(Make(u"QLabel", b))})), 1);
+    EXPECT_EQ(Num(Call(sp, "QSplitter_isCollapsible", {Int(2)})), 0);
+    EXPECT_EQ(Num(Call(sp, "QSplitter_isCollapsible", {Int(0)})), 1);
+    Result w = Call(sp, "QSplitter_widget", {Int(2)});
+    EXPECT_EQ(InstanceOf(w.Dispatch()), c);
+    Result h = Call(sp, "QSplitter_handle", {Int(1)});
+    ASSERT_TRUE(Ok(h));
+    EXPECT_EQ(InstanceOf(h.Dispatch()), splitter.handle(1));
+    Result owner = Call(h.Dispatch(), "QSplitterHandle_splitter");
+    EXPECT_EQ(InstanceOf(owner.Dispatch()), &splitter);
+    EXPECT_EQ(Num(Call(h.Dispatch(), "QSplitterHandle_orientation")), Qt::Horizontal);
+
+    QList<int> sizes{100, 150, 50};
+    EXPECT_TRUE(Ok(Call(sp, "QSplitter_setSizes", {Obj(Make(u"QList<int>", &sizes))})));
+    QList<int>* back = Out<QList<int>>(Call(sp, "QSplitter_sizes"));
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(*back, splitter.sizes());
+    EXPECT_EQ(back->size(), 3);
+
+    int low = -9, high = -9;
+    EXPECT_TRUE(Ok(Call(sp, "QSplitter_getRange", {Int(1), RefInt(&low), RefInt(&high)})));
+    int qtLow = 0, qtHigh = 0;
+    splitter.getRange(1, &qtLow, &qtHigh);
+    EXPECT_EQ(low, qtLow);
+    EXPECT_EQ(high, qtHigh);
+
+    // The state round trip, and a state whose list count exceeds its bytes.
+    QByteArray* state = Out<QByteArray>(Call(sp, "QSplitter_saveState"));
+    ASSERT_NE(state, nullptr);
+    EXPECT_EQ(Num(Call(sp, "QSplitter_restoreState", {Obj(Make(u"QByteArray", state))})), 1);
+    QByteArray forged = state->left(8) + QByteArray::fromHex("7fffffff") + QByteArray(8, '\0');
+    EXPECT_EQ(Call(sp, "QSplitter_restoreState", {Obj(Make(u"QByteArray", &forged))}).hr, E_INVALIDARG);
+    QByteArray junk("not a state");
+    EXPECT_EQ(Num(Call(sp, "QSplitter_restoreState", {Obj(Make(u"QByteArray", &junk))})), 0);
+}
+
+TEST(ContainerMembers, StackedWidgetAndStatusBar)
+{
+    QStackedWidget stack;
+    QLabel* pages[2] = {new QLabel("p0"), new QLabel("p1")};
+    CComPtr<IDispatch> st = Make(u"QStackedWidget", &stack);
+    QStatusBar bar;
+    QLabel* permanent = new QLabel("perm");
+    CComPtr<IDispatch> sb = Make(u"QStatusBar", &bar);
+    QString message("Ready");
+    FromHost([&] {
+        EXPECT_EQ(Num(Call(st, "QStackedWidget_addWidget", {Obj(Make(u"QLabel", pages[1]))})), 0);
+        EXPECT_EQ(Num(Call(st, "QStackedWidget_insertWidget", {Int(0), Obj(Make(u"QLabel", pages[0]))})), 0);
+        EXPECT_TRUE(Ok(Call(st, "QStackedWidget_setCurrentIndex", {Int(1)})));
+        EXPECT_TRUE(Ok(Call(sb, "QStatusBar_addPermanentWidget", {Obj(Make(u"QLabel", permanent)), Int(0)})));
+        EXPECT_TRUE(Ok(Call(sb, "QStatusBar_showMessage", {Obj(Make(u"QString", &message)), Int(0)})));
+    });
+    EXPECT_EQ(stack.currentWidget(), pages[1]);
+    EXPECT_EQ(Num(Call(st, "QStackedWidget_indexOf", {Obj(Make(u"QLabel", pages[0]))})), 0);
+    Result current = Call(st, "QStackedWidget_currentWidget");
+    EXPECT_EQ(InstanceOf(current.Dispatch()), pages[1]);
+    EXPECT_EQ(permanent->parentWidget(), &bar);
+    QString* shown = Out<QString>(Call(sb, "QStatusBar_currentMessage"));
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(*shown, "Ready");
+    EXPECT_TRUE(Ok(Call(sb, "QStatusBar_clearMessage")));
+    EXPECT_TRUE(bar.currentMessage().isEmpty());
+}
+
+TEST(ContainerMembers, ScrollAreaAndRubberBand)
+{
+    QScrollArea area;
+    area.resize(100, 100);
+    QLabel* inside = new QLabel("inside");
+    inside->resize(400, 400);
+    CComPtr<IDispatch> a = Make(u"QScrollArea", &area);
+    FromHost([&] {
+        EXPECT_TRUE(Ok(Call(a, "QScrollArea_setWidget", {Obj(Make(u"QLabel", inside))})));
+        EXPECT_TRUE(Ok(Call(a, "QAbstractScrollArea_setVerticalScrollBarPolicy", {I4(Qt::ScrollBarAlwaysOn)})));
+    });
+    area.show();
+    Result w = Call(a, "QScrollArea_widget");
+    EXPECT_EQ(InstanceOf(w.Dispatch()), inside);
+    Result bar = Call(a, "QAbstractScrollArea_verticalScrollBar");
+    EXPECT_EQ(InstanceOf(bar.Dispatch()), area.verticalScrollBar());
+    EXPECT_EQ(Num(Call(a, "QAbstractScrollArea_verticalScrollBarPolicy")), Qt::ScrollBarAlwaysOn);
+    EXPECT_TRUE(Ok(Call(a, "QScrollArea_ensureVisible", {Int(390), Int(390), Int(0), Int(0)})));
+    EXPECT_GT(area.verticalScrollBar()->value(), 0);
+
+    QRubberBand band(QRubberBand::Rectangle);
+    CComPtr<IDispatch> rb = Make(u"QRubberBand", &band);
+    EXPECT_TRUE(Ok(Call(rb, "QRubberBand_setGeometry_2", {Int(10), Int(20), Int(30), Int(40)})));
+    EXPECT_EQ(band.geometry().bottomRight(), QPoint(39, 59));
+    QPoint to(5, 7);
+    EXPECT_TRUE(Ok(Call(rb, "QRubberBand_move", {Obj(Make(u"QPoint", &to))})));
+    EXPECT_EQ(band.pos(), to);
+    EXPECT_EQ(Num(Call(rb, "QRubberBand_shape")), QRubberBand::Rectangle);
+}
+
+struct Scene {
+    QWidget window;
+    QSplitter* splitter = new QSplitter(&window);
+    QStackedWidget* stack = new QStackedWidget(&window);
+    QStatusBar* bar = new QStatusBar(&window);
+    QScrollArea* area = new QScrollArea(&window);
+    QFocusFrame* focus = new QFocusFrame(&window);
+    QLabel* inSplitter = new QLabel("s", splitter);
+    QLabel* inStack = new QLabel("p");
+    QLabel* inFocusFrame = new QLabel(focus);
+    QLabel stranger;
+    CComPtr<IDispatch> sp = Make(u"QSplitter", splitter);
+    CComPtr<IDispatch> st = Make(u"QStackedWidget", stack);
+    CComPtr<IDispatch> sb = Make(u"QStatusBar", bar);
+    CComPtr<IDispatch> sa = Make(u"QScrollArea", area);
+    CComPtr<IDispatch> ff = Make(u"QFocusFrame", focus);
+    CComPtr<IDispatch> win = Make(u"QWidget", &window);
+    Scene() { stack->addWidget(inStack); }
+};
+
+TEST(ContainerMembers, BadIndexesAndWidgetsRefused)
+{
+    struct Row {
+        const char* what;
+        std::function<Result(Scene&)> call;
+    };
+    const std::vector<Row> rows = {
+        {"splitter widget 1", [](Scene& s) { return Call(s.sp, "QSplitter_widget", {Int(1)}); }},
+        {"splitter handle -1", [](Scene& s) { return Call(s.sp, "QSplitter_handle", {Int(-1)}); }},
+        {"splitter isCollapsible 5", [](Scene& s) { return Call(s.sp, "QSplitter_isCollapsible", {Int(5)}); }},
+        {"splitter setCollapsible INT_MIN", [](Scene& s) { return Call(s.sp, "QSplitter_setCollapsible", {Int(INT_MIN), I4(0)}); }},
+        {"splitter setStretchFactor 1", [](Scene& s) { return Call(s.sp, "QSplitter_setStretchFactor", {Int(1), Int(3)}); }},
+        {"splitter getRange 1", [](Scene& s) {
+             static int v[2];
+             return Call(s.sp, "QSplitter_getRange", {Int(1), RefInt(&v[0]), RefInt(&v[1])}); }},
+        {"splitter insertWidget past the end", [](Scene& s) { return Call(s.sp, "QSplitter_insertWidget", {Int(2), Obj(Make(u"QLabel", &s.stranger))}); }},
+        {"splitter addWidget null", [](Scene& s) { return Call(s.sp, "QSplitter_addWidget", {Obj(nullptr)}); }},
+        {"splitter addWidget of its window", [](Scene& s) { return Call(s.sp, "QSplitter_addWidget", {Obj(s.win)}); }},
+        {"stack widget 1", [](Scene& s) { return Call(s.st, "QStackedWidget_widget", {Int(1)}); }},
+        {"stack setCurrentIndex -1", [](Scene& s) { return Call(s.st, "QStackedWidget_setCurrentIndex", {Int(-1)}); }},
+        {"stack insertWidget past the end", [](Scene& s) { return Call(s.st, "QStackedWidget_insertWidget", {Int(2), Obj(Make(u"QLabel", &s.stranger))}); }},
+        {"stack addWidget null", [](Scene& s) { return Call(s.st, "QStackedWidget_addWidget", {Obj(nullptr)}); }},
+        {"stack addWidget of itself", [](Scene& s) { return Call(s.st, "QStackedWidget_addWidget", {Obj(s.st)}); }},
+        {"status bar addWidget of its window", [](Scene& s) { return Call(s.sb, "QStatusBar_addWidget", {Obj(s.win), Int(0)}); }},
+        {"scroll area setWidget of its window", [](Scene& s) { return Call(s.sa, "QScrollArea_setWidget", {Obj(s.win)}); }},
+        {"scroll area ensureWidgetVisible without a widget", [](Scene& s) {
+             return Call(s.sa, "QScrollArea_ensureWidgetVisible", {Obj(Make(u"QLabel", &s.stranger)), Int(0), Int(0)}); }},
+        {"corner widget of its window", [](Scene& s) { return Call(s.sa, "QAbstractScrollArea_setCornerWidget", {Obj(s.win)}); }},
+        {"focus frame over its own child", [](Scene& s) { return Call(s.ff, "QFocusFrame_setWidget", {Obj(Make(u"QLabel", s.inFocusFrame))}); }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        Scene s;
+        HRESULT hr = S_OK;
+        FromHost([&] { hr = row.call(s).hr; });
+        EXPECT_EQ(hr, E_INVALIDARG);
+        EXPECT_EQ(s.splitter->count(), 1);
+        EXPECT_EQ(s.stack->count(), 1);
+        EXPECT_EQ(s.stack->currentIndex(), 0);
+        EXPECT_EQ(s.window.parentWidget(), nullptr);
+        EXPECT_EQ(s.stranger.parentWidget(), nullptr);
+        EXPECT_EQ(s.area->widget(), nullptr);
+        EXPECT_EQ(s.focus->parentWidget(), &s.window);
+    }
+}
+
+// The meta-object check members take their argument and release it; the
+// focus frame's makes a frame over the widget and destroys it again.
+TEST(ContainerMembers, ObjectMacroChecks)
+{
+    QStatusBar bar;
+    QWidget host;
+    QFocusFrame frame;
+    CComPtr<IDispatch> sb = Make(u"QStatusBar", &bar);
+    CComPtr<IDispatch> ff = Make(u"QFocusFrame", &frame);
+    CComPtr<IDispatch> h = Make(u"QWidget", &host);
+    const ULONG before = Refs(sb);
+    FromHost([&] {
+        EXPECT_EQ(Call(sb, "QStatusBar_qt_check_for_QOBJECT_macro_QStatusBar_", {Obj(sb)}).hr, S_OK);
+        EXPECT_EQ(Call(ff, "QFocusFrame_qt_check_for_QOBJECT_macro_QFocusFrame_", {Obj(h)}).hr, S_OK);
+        EXPECT_EQ(Call(sb, "QStatusBar_qt_check_for_QOBJECT_macro_QStatusBar_", {Obj(h)}).hr, E_INVALIDARG);
+        EXPECT_EQ(Call(sb, "QStatusBar_qt_check_for_QOBJECT_macro_QStatusBar_", {Obj(nullptr)}).hr, E_POINTER);
+    });
+    EXPECT_EQ(Refs(sb), before);
+    EXPECT_TRUE(host.children().isEmpty());
+}
+
+}  // namespace

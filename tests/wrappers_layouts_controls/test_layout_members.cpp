@@ -1,0 +1,303 @@
+// Layout and layout-item members as a host calls them: box, grid and stacked
+// layouts changed from a host thread, bad indexes and arguments refused with
+// the layout unchanged, and the statically bound members of the item levels.
+#include <QtCore/QThread>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QBoxLayout>
+#include <QtWidgets/QGridLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QStackedLayout>
+#include <QtWidgets/QWidget>
+
+#include <climits>
+#include <functional>
+#include <vector>
+
+#include "../wrappers_widgets/widget_test_support.h"
+
+using namespace members_test;
+using namespace widgets_test;
+
+namespace {
+
+bool Ok(const Result& r) { return r.hr == S_OK; }
+
+// An alignment argument: any flags exposer of this plug-in carries the 32-bit value.
+CComPtr<IDispatch> Align(Qt::Alignment* a) { return Make(u"QFlags<enum Qt::DropAction>", a); }
+
+struct Boxes {
+    QWidget window;
+    QHBoxLayout* box = new QHBoxLayout(&window);
+    QLabel* first = new QLabel("first");
+    QLabel* second = new QLabel("second");
+    QWidget loose;
+    Qt::Alignment none;
+    CComPtr<IDispatch> b = Make(u"QHBoxLayout", box);
+    Boxes()
+    {
+        box->addWidget(first);
+        box->addWidget(second);
+    }
+};
+
+// What a layout holds, item by item: the widget's text, "spacer" or "layout".
+QStringList Contents(QLayout* l)
+{
+    QStringList out;
+    for (int i = 0; i < l->count(); ++i) {
+        QLayoutItem* item = l->itemAt(i);
+        if (auto* label = qobject_cast<QLabel*>(item->widget())) out << label->text();
+        else if (item->widget()) out << "widget";
+        else if (item->layout()) out << "layout";
+        else out << "spacer";
+    }
+    return out;
+}
+
+TEST(LayoutMembers, BoxLayoutFromAHostThread)
+{
+    Boxes s;
+    QLabel* third = new QLabel("third", &s.loose);
+    FromHost([&] {
+        CComPtr<IDispatch> t = Make(u"QLabel", third);
+        CComPtr<IDispatch> al = Align(&s.none);
+        EXPECT_EQ(Num(Call(s.b, "QBoxLayout_count")), 2);
+        EXPECT_TRUE(Ok(Call(s.b, "QBoxLayout_insertWidget", {Int(1), Obj(t), Int(0), Obj(al)})));
+        EXPECT_TRUE(Ok(Call(s.b, "QBoxLayout_addStretch", {Int(2)})));
+        EXPECT_TRUE(Ok(Call(s.b, "QBoxLayout_insertSpacing", {Int(-1), Int(7)})));  // negative: at the end
+        EXPECT_EQ(Num(Call(s.b, "QLayout_indexOf", {Obj(t)})), 1);
+        Result item = Call(s.b, "QBoxLayout_itemAt", {Int(1)});
+        ASSERT_TRUE(Ok(item));
+        Result w = Call(item.Dispatch(), "QLayoutItem_widget");  // QLayoutItem's own: none
+        EXPECT_EQ(InstanceOf(w.Dispatch()), nullptr);
+        EXPECT_TRUE(Ok(Call(s.b, "QLayout_removeWidget", {Obj(t)})));
+        EXPECT_EQ(Num(Call(s.b, "QLayout_indexOf", {Obj(t)})), -1);
+    });
+    EXPECT_EQ(Contents(s.box), QStringList({"first", "second", "spacer", "spacer"}));
+    EXPECT_EQ(third->parentWidget(), &s.window);  // removed from the layout, still the window's child
+    EXPECT_EQ(s.box->itemAt(3)->spacerItem()->sizeHint().width(), 7);
+}
+
+TEST(LayoutMembers, TakenItemsAreTheLayoutsItems)
+{
+    Boxes s;
+    QLayoutItem* expected = s.box->itemAt(0);
+    Result a = Call(s.b, "QBoxLayout_itemAt", {Int(0)});
+    Result b = Call(s.b, "QBoxLayout_itemAt", {Int(0)});
+    ASSERT_TRUE(Ok(a) && Ok(b));
+    EXPECT_NE(a.Dispatch(), b.Dispatch());  // two exposers, one item
+    EXPECT_EQ(InstanceOf(a.Dispatch()), expected);
+    EXPECT_EQ(InstanceOf(b.Dispatch()), expected);
+    Result taken = Call(s.b, "QBoxLayout_takeAt", {Int(0)});
+    ASSERT_TRUE(Ok(taken));
+    EXPECT_EQ(InstanceOf(taken.Dispatch()), expected);
+    EXPECT_EQ(s.box->count(), 1);
+    delete expected;  // the layout gave it up
+}
+
+TEST(LayoutMembers, GridLayout)
+{
+    QWidget window;
+    auto* grid = new QGridLayout(&window);
+    QLabel* a = new QLabel("a");
+    QLabel* b = new QLabel("b");
+    QLabel* c = new QLabel("c");
+    Qt::Alignment right = Qt::AlignRight;
+    CComPtr<IDispatch> g = Make(u"QGridLayout", grid);
+    FromHost([&] {
+        EXPECT_TRUE(Ok(Call(g, "QGridLayout_addWidget_3", {Obj(Make(u"QLabel", a)), Int(0), Int(0), Obj(Align(&right))})));
+        EXPECT_TRUE(Ok(Call(g, "QGridLayout_addWidget_2", {Obj(Make(u"QLabel", b)), Int(1), Int(0), Int(2), Int(3), Obj(Align(&right))})));
+        EXPECT_TRUE(Ok(Call(g, "QGridLayout_addWidget", {Obj(Make(u"QLabel", c))})));
+        EXPECT_TRUE(Ok(Call(g, "QGridLayout_setColumnStretch", {Int(2), Int(5)})));
+        EXPECT_TRUE(Ok(Call(g, "QGridLayout_setRowMinimumHeight", {Int(1), Int(9)})));
+    });
+    EXPECT_EQ(Num(Call(g, "QGridLayout_rowCount")), grid->rowCount());
+    EXPECT_GE(grid->rowCount(), 3);
+    EXPECT_EQ(Num(Call(g, "QGridLayout_columnCount")), 3);
+    EXPECT_EQ(Num(Call(g, "QGridLayout_count")), 3);
+    EXPECT_EQ(Num(Call(g, "QGridLayout_columnStretch", {Int(2)})), 5);
+    EXPECT_EQ(Num(Call(g, "QGridLayout_rowMinimumHeight", {Int(1)})), 9);
+    EXPECT_EQ(grid->itemAtPosition(0, 0)->alignment(), Qt::AlignRight);
+    int row = -9, column = -9, rowSpan = -9, columnSpan = -9;
+    EXPECT_TRUE(Ok(Call(g, "QGridLayout_getItemPosition", {Int(1), RefInt(&row), RefInt(&column), RefInt(&rowSpan), RefInt(&columnSpan)})));
+    EXPECT_EQ(QList<int>({row, column, rowSpan, columnSpan}), QList<int>({1, 0, 2, 3}));
+    window.resize(300, 200);
+    window.show();
+    grid->activate();
+    QRect* cell = Out<QRect>(Call(g, "QGridLayout_cellRect", {Int(0), Int(0)}));
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(*cell, grid->cellRect(0, 0));
+    QRect* outside = Out<QRect>(Call(g, "QGridLayout_cellRect", {Int(9), Int(-1)}));
+    ASSERT_NE(outside, nullptr);
+    EXPECT_FALSE(outside->isValid());
+}
+
+TEST(LayoutMembers, StackedLayout)
+{
+    QWidget window;
+    auto* stack = new QStackedLayout(&window);
+    QLabel* pages[3] = {new QLabel("p0"), new QLabel("p1"), new QLabel("p2")};
+    CComPtr<IDispatch> st = Make(u"QStackedLayout", stack);
+    FromHost([&] {
+        EXPECT_EQ(Num(Call(st, "QStackedLayout_addWidget", {Obj(Make(u"QLabel", pages[0]))})), 0);
+        EXPECT_EQ(Num(Call(st, "QStackedLayout_addWidget", {Obj(Make(u"QLabel", pages[2]))})), 1);
+        EXPECT_EQ(Num(Call(st, "QStackedLayout_insertWidget", {Int(1), Obj(Make(u"QLabel", pages[1]))})), 1);
+        EXPECT_TRUE(Ok(Call(st, "QStackedLayout_setCurrentIndex", {Int(2)})));
+        Result current = Call(st, "QStackedLayout_currentWidget");
+        EXPECT_EQ(InstanceOf(current.Dispatch()), pages[2]);
+        Result w = Call(st, "QStackedLayout_widget", {Int(1)});
+        EXPECT_EQ(InstanceOf(w.Dispatch()), pages[1]);
+    });
+    EXPECT_EQ(stack->currentIndex(), 2);
+    EXPECT_EQ(Num(Call(st, "QStackedLayout_count")), 3);
+}
+
+// Each row makes a call that must be refused (E_INVALIDARG unless given)
+// and leave the layouts as they were.
+struct Refusal {
+    const char* what;
+    std::function<Result(Boxes&, IDispatch* grid, IDispatch* stack)> call;
+    HRESULT hr = E_INVALIDARG;
+};
+
+TEST(LayoutMembers, BadIndexesAndArgumentsRefused)
+{
+    QLabel stranger("stranger");
+    const std::vector<Refusal> rows = {
+        {"box itemAt -1", [](Boxes& s, IDispatch*, IDispatch*) { return Call(s.b, "QBoxLayout_itemAt", {Int(-1)}); }},
+        {"box itemAt count", [](Boxes& s, IDispatch*, IDispatch*) { return Call(s.b, "QBoxLayout_itemAt", {Int(2)}); }},
+        {"box takeAt count", [](Boxes& s, IDispatch*, IDispatch*) { return Call(s.b, "QBoxLayout_takeAt", {Int(2)}); }},
+        {"box takeAt INT_MIN", [](Boxes& s, IDispatch*, IDispatch*) { return Call(s.b, "QBoxLayout_takeAt", {Int(INT_MIN)}); }},
+        {"box insertSpacing past the end", [](Boxes& s, IDispatch*, IDispatch*) { return Call(s.b, "QBoxLayout_insertSpacing", {Int(3), Int(5)}); }},
+        {"box insertStretch INT_MAX", [](Boxes& s, IDispatch*, IDispatch*) { return Call(s.b, "QBoxLayout_insertStretch", {Int(INT_MAX), Int(1)}); }},
+        {"box insertWidget past the end", [&](Boxes& s, IDispatch*, IDispatch*) {
+             return Call(s.b, "QBoxLayout_insertWidget", {Int(3), Obj(Make(u"QLabel", &stranger)), Int(0), Obj(Align(&s.none))}); }},
+        {"box addWidget null", [](Boxes& s, IDispatch*, IDispatch*) { return Call(s.b, "QBoxLayout_addWidget", {Obj(nullptr), Int(0), Obj(Align(&s.none))}); }},
+        {"box addWidget of its own widget", [](Boxes& s, IDispatch*, IDispatch*) {
+             return Call(s.b, "QBoxLayout_addWidget", {Obj(Make(u"QWidget", &s.window)), Int(0), Obj(Align(&s.none))}); }},
+        {"layout addWidget of its own widget", [](Boxes& s, IDispatch*, IDispatch*) { return Call(s.b, "QLayout_addWidget", {Obj(Make(u"QWidget", &s.window))}); }},
+        {"layout removeWidget null", [](Boxes& s, IDispatch*, IDispatch*) { return Call(s.b, "QLayout_removeWidget", {Obj(nullptr)}); }},
+        {"box addLayout of itself", [](Boxes& s, IDispatch*, IDispatch*) { return Call(s.b, "QBoxLayout_addLayout", {Obj(s.b), Int(0)}); }},
+        {"box addItem of itself", [](Boxes& s, IDispatch*, IDispatch*) { return Call(s.b, "QBoxLayout_addItem", {Obj(s.b)}); }},
+        {"box insertLayout null", [](Boxes& s, IDispatch*, IDispatch*) { return Call(s.b, "QBoxLayout_insertLayout", {Int(0), Obj(nullptr), Int(0)}); }},
+        {"box addLayout of one another layout owns", [](Boxes& s, IDispatch* grid, IDispatch*) { return Call(s.b, "QBoxLayout_addLayout", {Obj(grid), Int(0)}); }},
+        {"grid itemAt 1", [](Boxes&, IDispatch* grid, IDispatch*) { return Call(grid, "QGridLayout_itemAt", {Int(1)}); }},
+        {"grid takeAt -1", [](Boxes&, IDispatch* grid, IDispatch*) { return Call(grid, "QGridLayout_takeAt", {Int(-1)}); }},
+        {"grid columnStretch of a missing column", [](Boxes&, IDispatch* grid, IDispatch*) { return Call(grid, "QGridLayout_columnStretch", {Int(1)}); }},
+        {"grid rowMinimumHeight -1", [](Boxes&, IDispatch* grid, IDispatch*) { return Call(grid, "QGridLayout_rowMinimumHeight", {Int(-1)}); }},
+        {"grid setColumnStretch -1", [](Boxes&, IDispatch* grid, IDispatch*) { return Call(grid, "QGridLayout_setColumnStretch", {Int(-1), Int(1)}); }},
+        {"grid setRowStretch INT_MAX", [](Boxes&, IDispatch* grid, IDispatch*) { return Call(grid, "QGridLayout_setRowStretch", {Int(INT_MAX), Int(1)}); }},
+        {"grid setDefaultPositioning INT_MAX", [](Boxes&, IDispatch* grid, IDispatch*) { return Call(grid, "QGridLayout_setDefaultPositioning", {Int(INT_MAX), I4(Qt::Horizontal)}); }},
+        {"grid addWidget at row -1", [&](Boxes& s, IDispatch* grid, IDispatch*) {
+             return Call(grid, "QGridLayout_addWidget_3", {Obj(Make(u"QLabel", &stranger)), Int(-1), Int(0), Obj(Align(&s.none))}); }},
+        {"grid addWidget spanning past INT_MAX", [&](Boxes& s, IDispatch* grid, IDispatch*) {
+             return Call(grid, "QGridLayout_addWidget_2", {Obj(Make(u"QLabel", &stranger)), Int(1), Int(1), Int(INT_MAX), Int(1), Obj(Align(&s.none))}); }},
+        {"grid getItemPosition -1", [](Boxes&, IDispatch* grid, IDispatch*) {
+             static int v[4];
+             return Call(grid, "QGridLayout_getItemPosition", {Int(-1), RefInt(&v[0]), RefInt(&v[1]), RefInt(&v[2]), RefInt(&v[3])}); }},
+        {"grid getItemPosition into null", [](Boxes&, IDispatch* grid, IDispatch*) {
+             static int v[3];
+             return Call(grid, "QGridLayout_getItemPosition", {Int(0), RefInt(&v[0]), RefInt(&v[1]), RefInt(&v[2]), RefInt(nullptr)}); },
+         E_POINTER},
+        {"stack widget count", [](Boxes&, IDispatch*, IDispatch* stack) { return Call(stack, "QStackedLayout_widget", {Int(1)}); }},
+        {"stack setCurrentIndex -1", [](Boxes&, IDispatch*, IDispatch* stack) { return Call(stack, "QStackedLayout_setCurrentIndex", {Int(-1)}); }},
+        {"stack insertWidget past the end", [&](Boxes&, IDispatch*, IDispatch* stack) {
+             return Call(stack, "QStackedLayout_insertWidget", {Int(2), Obj(Make(u"QLabel", &stranger))}); }},
+        {"stack addWidget null", [](Boxes&, IDispatch*, IDispatch* stack) { return Call(stack, "QStackedLayout_addWidget", {Obj(nullptr)}); }},
+        {"closestAcceptableSize of no widget", [](Boxes& s, IDispatch*, IDispatch*) {
+             static QSize size(10, 10);
+             return Call(s.b, "QLayout_closestAcceptableSize", {Obj(nullptr), Obj(Make(u"QSize", &size))}); }},
+    };
+    for (const Refusal& row : rows) {
+        SCOPED_TRACE(row.what);
+        Boxes s;
+        QWidget gridHost;
+        auto* grid = new QGridLayout(&gridHost);
+        grid->addWidget(new QLabel("cell"), 0, 0);
+        QWidget stackHost;
+        auto* stack = new QStackedLayout(&stackHost);
+        stack->addWidget(new QLabel("page"));
+        CComPtr<IDispatch> g = Make(u"QGridLayout", grid);
+        CComPtr<IDispatch> st = Make(u"QStackedLayout", stack);
+        HRESULT hr = S_OK;
+        FromHost([&] { hr = row.call(s, g, st).hr; });
+        EXPECT_EQ(hr, row.hr);
+        EXPECT_EQ(Contents(s.box), QStringList({"first", "second"}));
+        EXPECT_EQ(s.first->parentWidget(), &s.window);
+        EXPECT_EQ(s.window.parentWidget(), nullptr);
+        EXPECT_EQ(grid->count(), 1);
+        EXPECT_EQ(grid->rowCount(), 1);
+        EXPECT_EQ(grid->columnCount(), 1);
+        EXPECT_EQ(stack->count(), 1);
+        EXPECT_EQ(stack->currentIndex(), 0);
+        EXPECT_EQ(stranger.parentWidget(), nullptr);
+    }
+}
+
+// The item levels are bound to their own class: on a widget item exposer the
+// widget item's widget(), through QLayoutItem's level QLayoutItem's own.
+TEST(LayoutMembers, ItemLevelsAreStaticallyBound)
+{
+    Boxes s;
+    CComPtr<IDispatch> item = Make(u"QWidgetItem", s.box->itemAt(0));
+    Result own = Call(item, "QWidgetItem_widget");
+    EXPECT_EQ(InstanceOf(own.Dispatch()), s.first);
+    Result base = Call(item, "QLayoutItem_widget");
+    ASSERT_TRUE(Ok(base));
+    EXPECT_EQ(InstanceOf(base.Dispatch()), nullptr);
+
+    // QLayout's own setGeometry only records the rectangle; the box layout's places the widgets.
+    s.window.resize(200, 100);
+    s.window.show();
+    s.box->activate();
+    const QRect before = s.first->geometry();
+    QRect r(0, 0, 400, 100);
+    EXPECT_TRUE(Ok(Call(s.b, "QLayout_setGeometry", {Obj(Make(u"QRect", &r))})));
+    EXPECT_EQ(s.first->geometry(), before);
+    EXPECT_EQ(s.box->geometry(), r);
+    QRect wider(0, 0, 500, 100);  // the box layout skips a rectangle it already has
+    EXPECT_TRUE(Ok(Call(s.b, "QBoxLayout_setGeometry", {Obj(Make(u"QRect", &wider))})));
+    EXPECT_GT(s.first->width(), before.width());
+
+    // A layout reaches QLayoutItem* parameters through its secondary base.
+    QVBoxLayout inner;
+    CComPtr<IDispatch> in = Make(u"QVBoxLayout", &inner);
+    Boxes other;
+    EXPECT_TRUE(Ok(Call(other.b, "QLayout_removeItem", {Obj(in)})));  // not in it: nothing happens
+    EXPECT_EQ(other.box->count(), 2);
+}
+
+// Layout items are no QObjects but place widgets: their members run on the
+// GUI thread also when a host thread calls.
+TEST(LayoutMembers, ItemMembersRunOnTheGuiThread)
+{
+    struct Recorder : QObject {
+        QThread* seen = nullptr;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            if (e->type() == QEvent::Resize) seen = QThread::currentThread();
+            return false;
+        }
+    } recorder;
+    QWidget window;
+    QLabel* label = new QLabel("x", &window);
+    QWidgetItem item(label);
+    window.show();
+    label->installEventFilter(&recorder);
+    CComPtr<IDispatch> it = Make(u"QWidgetItem", &item);
+    QRect r(3, 4, 77, 33);
+    CComPtr<IDispatch> rect = Make(u"QRect", &r);
+    FromHost([&] { EXPECT_TRUE(Ok(Call(it, "QWidgetItem_setGeometry", {Obj(rect)}))); });
+    EXPECT_EQ(label->geometry().size(), QSize(77, 33));
+    EXPECT_EQ(recorder.seen, QThread::currentThread());
+
+    QSpacerItem spacer(10, 20);
+    CComPtr<IDispatch> sp = Make(u"QSpacerItem", &spacer);
+    FromHost([&] { EXPECT_TRUE(Ok(Call(sp, "QSpacerItem_changeSize", {Int(30), Int(40), I4(QSizePolicy::Fixed), I4(QSizePolicy::Expanding)}))); });
+    QSize* hint = Out<QSize>(Call(sp, "QSpacerItem_sizeHint"));
+    ASSERT_NE(hint, nullptr);
+    EXPECT_EQ(*hint, QSize(30, 40));
+    EXPECT_EQ(Call(sp, "QSpacerItem_expandingDirections").hr, E_NOINTERFACE);  // no exposer for the flags name
+}
+
+}  // namespace

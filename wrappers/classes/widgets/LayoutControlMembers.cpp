@@ -1,0 +1,125 @@
+// Members of the layouts and controls written by hand (each is named "hand"
+// in layouts_controls.exceptions).
+#include <QtCore/QByteArray>
+#include <QtCore/QtEndian>
+#include <QtWidgets/QAbstractScrollArea>
+#include <QtWidgets/QBoxLayout>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QFocusFrame>
+#include <QtWidgets/QGridLayout>
+#include <QtWidgets/QProgressBar>
+#include <QtWidgets/QSplitter>
+#include <QtWidgets/QStackedWidget>
+#include <QtWidgets/QStatusBar>
+
+#include "MemberKernel.h"
+#include "wrapper_types.h"
+#include "wrp_QAbstractScrollArea.h"
+#include "wrp_QBoxLayout.h"
+#include "wrp_QCheckBox.h"
+#include "wrp_QFocusFrame.h"
+#include "wrp_QGridLayout.h"
+#include "wrp_QLayout.h"
+#include "wrp_QProgressBar.h"
+#include "wrp_QSplitter.h"
+#include "wrp_QStackedWidget.h"
+#include "wrp_QStatusBar.h"
+
+using namespace kvqt::members;
+
+namespace {
+
+// Qt grows a grid to any row or column it is given, one table entry per line
+// (and overflows computing the end of a span near INT_MAX): lines are bounded.
+constexpr qint64 kGridLines = 1 << 16;
+
+// A cell of a grid, or the cells from (row, column) over the spans (a span
+// below 1 reaches the grid's last row or column, as Qt reads it).
+void GridCell(qint64 row, qint64 column, qint64 rowSpan = 1, qint64 columnSpan = 1)
+{
+    Require(InRange(row, kGridLines) && InRange(column, kGridLines));
+    Require(rowSpan < 1 || row + rowSpan <= kGridLines);
+    Require(columnSpan < 1 || column + columnSpan <= kGridLines);
+}
+
+// A widget that a layout puts into its parent widget: not that widget nor
+// one of its ancestors.
+void Placeable(const QLayout& layout, const QWidget* w)
+{
+    Require(w && !w->isAncestorOf(layout.parentWidget()));
+}
+
+// A layout item that `layout` takes over and will delete. A layout among
+// them must have no owner yet (two would delete it twice) and must not be
+// `layout` itself or the top of the layouts that hold it (a cycle).
+void Adoptable(const QLayout& layout, QLayoutItem* item)
+{
+    Require(item != nullptr);
+    const QLayout* taken = item->layout();
+    if (!taken) return;
+    Require(!taken->parent());
+    for (const QObject* o = &layout; o; o = o->parent()) Require(o != taken);
+}
+
+// A static member of a widget class on the GUI thread.
+template <class W, class Res, class F, class... S>
+HRESULT OnGui(W* wrapper, Res res, F body, S... specs) noexcept
+{
+    auto run = [&]() noexcept { return Static(wrapper, res, body, specs...); };
+    return OnApplicationThread([](void* ctx) noexcept { return (*static_cast<decltype(run)*>(ctx))(); }, &run);
+}
+
+}  // namespace
+
+// cellRect(int, int); Qt answers an empty rectangle outside the grid
+KV_MEMBER(wrp_QGridLayout, QGridLayout_cellRect, int p0, int p1, IDispatch** r) { return Call<QGridLayout>(this, Copy(r, u"QRect"), [](QGridLayout& s, int a0, int a1) { return s.QGridLayout::cellRect(a0, a1); }, p0, p1); }
+
+// Row and column arguments Qt grows the grid to.
+KV_MEMBER(wrp_QGridLayout, QGridLayout_addWidget_2, IDispatch* p0, int p1, int p2, int p3, int p4, IDispatch* p5) { return Call<QGridLayout>(this, None(), [](QGridLayout& s, QWidget* a0, int a1, int a2, int a3, int a4, Qt::Alignment& a5) { Placeable(s, a0); GridCell(a1, a2, a3, a4); s.QGridLayout::addWidget(a0, a1, a2, a3, a4, a5); }, Ptr<QWidget>(p0), p1, p2, p3, p4, Ref<Qt::Alignment>(p5)); }
+KV_MEMBER(wrp_QGridLayout, QGridLayout_addWidget_3, IDispatch* p0, int p1, int p2, IDispatch* p3) { return Call<QGridLayout>(this, None(), [](QGridLayout& s, QWidget* a0, int a1, int a2, Qt::Alignment& a3) { Placeable(s, a0); GridCell(a1, a2); s.QGridLayout::addWidget(a0, a1, a2, a3); }, Ptr<QWidget>(p0), p1, p2, Ref<Qt::Alignment>(p3)); }
+KV_MEMBER(wrp_QGridLayout, QGridLayout_addItem, IDispatch* p0, int p1, int p2, int p3, int p4, IDispatch* p5) { return Call<QGridLayout>(this, None(), [](QGridLayout& s, QLayoutItem* a0, int a1, int a2, int a3, int a4, Qt::Alignment& a5) { Adoptable(s, a0); GridCell(a1, a2, a3, a4); s.QGridLayout::addItem(a0, a1, a2, a3, a4, a5); }, Ptr<QLayoutItem>(p0), p1, p2, p3, p4, Ref<Qt::Alignment>(p5)); }
+KV_MEMBER(wrp_QGridLayout, QGridLayout_addLayout, IDispatch* p0, int p1, int p2, int p3, int p4, IDispatch* p5) { return Call<QGridLayout>(this, None(), [](QGridLayout& s, QLayout* a0, int a1, int a2, int a3, int a4, Qt::Alignment& a5) { Adoptable(s, a0); GridCell(a1, a2, a3, a4); s.QGridLayout::addLayout(a0, a1, a2, a3, a4, a5); }, Ptr<QLayout>(p0), p1, p2, p3, p4, Ref<Qt::Alignment>(p5)); }
+KV_MEMBER(wrp_QGridLayout, QGridLayout_addLayout_2, IDispatch* p0, int p1, int p2, IDispatch* p3) { return Call<QGridLayout>(this, None(), [](QGridLayout& s, QLayout* a0, int a1, int a2, Qt::Alignment& a3) { Adoptable(s, a0); GridCell(a1, a2); s.QGridLayout::addLayout(a0, a1, a2, a3); }, Ptr<QLayout>(p0), p1, p2, Ref<Qt::Alignment>(p3)); }
+KV_MEMBER(wrp_QGridLayout, QGridLayout_setColumnMinimumWidth, int p0, int p1) { return Call<QGridLayout>(this, None(), [](QGridLayout& s, int a0, int a1) { GridCell(0, a0); s.QGridLayout::setColumnMinimumWidth(a0, a1); }, p0, p1); }
+KV_MEMBER(wrp_QGridLayout, QGridLayout_setColumnStretch, int p0, int p1) { return Call<QGridLayout>(this, None(), [](QGridLayout& s, int a0, int a1) { GridCell(0, a0); s.QGridLayout::setColumnStretch(a0, a1); }, p0, p1); }
+KV_MEMBER(wrp_QGridLayout, QGridLayout_setRowMinimumHeight, int p0, int p1) { return Call<QGridLayout>(this, None(), [](QGridLayout& s, int a0, int a1) { GridCell(a0, 0); s.QGridLayout::setRowMinimumHeight(a0, a1); }, p0, p1); }
+KV_MEMBER(wrp_QGridLayout, QGridLayout_setRowStretch, int p0, int p1) { return Call<QGridLayout>(this, None(), [](QGridLayout& s, int a0, int a1) { GridCell(a0, 0); s.QGridLayout::setRowStretch(a0, a1); }, p0, p1); }
+// setDefaultPositioning(int n, Qt::Orientation): Qt grows the grid to n lines
+KV_MEMBER(wrp_QGridLayout, QGridLayout_setDefaultPositioning, int p0, LONG p1) { return Call<QGridLayout>(this, None(), [](QGridLayout& s, int a0, LONG a1) { Require(a0 <= kGridLines); s.QGridLayout::setDefaultPositioning(a0, Qt::Orientation(a1)); }, p0, p1); }
+
+// static closestAcceptableSize(const QWidget*, const QSize&)
+KV_MEMBER(wrp_QLayout, QLayout_closestAcceptableSize, IDispatch* p0, IDispatch* p1, IDispatch** r) { return OnGui(this, Copy(r, u"QSize"), [](QWidget* a0, QSize& a1) { Require(a0 != nullptr); return QLayout::closestAcceptableSize(a0, a1); }, Ptr<QWidget>(p0), Ref<QSize>(p1)); }
+
+// addItem(QLayoutItem*), addLayout(QLayout*, int), insertLayout(int, QLayout*, int)
+KV_MEMBER(wrp_QBoxLayout, QBoxLayout_addItem, IDispatch* p0) { return Call<QBoxLayout>(this, None(), [](QBoxLayout& s, QLayoutItem* a0) { Adoptable(s, a0); s.QBoxLayout::addItem(a0); }, Ptr<QLayoutItem>(p0)); }
+KV_MEMBER(wrp_QBoxLayout, QBoxLayout_addLayout, IDispatch* p0, int p1) { return Call<QBoxLayout>(this, None(), [](QBoxLayout& s, QLayout* a0, int a1) { Adoptable(s, a0); s.QBoxLayout::addLayout(a0, a1); }, Ptr<QLayout>(p0), p1); }
+KV_MEMBER(wrp_QBoxLayout, QBoxLayout_insertLayout, int p0, IDispatch* p1, int p2) { return Call<QBoxLayout>(this, None(), [](QBoxLayout& s, int a0, QLayout* a1, int a2) { Require(a0 <= s.QBoxLayout::count()); Adoptable(s, a1); s.QBoxLayout::insertLayout(a0, a1, a2); }, p0, Ptr<QLayout>(p1), p2); }
+
+// restoreState(const QByteArray&): the state is two 32-bit words and the size
+// list (a 32-bit count, then the sizes); Qt reserves the count before reading.
+KV_MEMBER(wrp_QSplitter, QSplitter_restoreState, IDispatch* p0, LONG* r)
+{
+    return Call<QSplitter>(this, Value(r), [](QSplitter& s, QByteArray& a0) {
+        if (a0.size() >= 12) {
+            const quint32 count = qFromBigEndian<quint32>(a0.constData() + 8);
+            Require(count <= quint32(a0.size() - 12) / 4);
+        }
+        return s.QSplitter::restoreState(a0);
+    }, Ref<QByteArray>(p0));
+}
+
+// qt_check_for_QOBJECT_macro<Class>(const Class&) compiles to nothing: the
+// argument is taken and released.
+template <class Q, class W>
+static HRESULT CheckForObjectMacro(W* wrapper, IDispatch* p0) noexcept
+{
+    return OnGui(wrapper, None(), [](Q&) {}, Ref<Q>(p0));
+}
+KV_MEMBER(wrp_QAbstractScrollArea, QAbstractScrollArea_qt_check_for_QOBJECT_macro_QAbstractScrollArea_, IDispatch* p0) { return CheckForObjectMacro<QAbstractScrollArea>(this, p0); }
+KV_MEMBER(wrp_QCheckBox, QCheckBox_qt_check_for_QOBJECT_macro_QCheckBox_, IDispatch* p0) { return CheckForObjectMacro<QCheckBox>(this, p0); }
+KV_MEMBER(wrp_QProgressBar, QProgressBar_qt_check_for_QOBJECT_macro_QProgressBar_, IDispatch* p0) { return CheckForObjectMacro<QProgressBar>(this, p0); }
+KV_MEMBER(wrp_QStackedWidget, QStackedWidget_qt_check_for_QOBJECT_macro_QStackedWidget_, IDispatch* p0) { return CheckForObjectMacro<QStackedWidget>(this, p0); }
+KV_MEMBER(wrp_QStatusBar, QStatusBar_qt_check_for_QOBJECT_macro_QStatusBar_, IDispatch* p0) { return CheckForObjectMacro<QStatusBar>(this, p0); }
+// QFocusFrame converts a widget implicitly (its constructor takes the
+// parent): a focus frame is made over the argument and destroyed again.
+KV_MEMBER(wrp_QFocusFrame, QFocusFrame_qt_check_for_QOBJECT_macro_QFocusFrame_, IDispatch* p0) { return OnGui(this, None(), [](QWidget& a0) { QFocusFrame frame(&a0); }, Ref<QWidget>(p0)); }
