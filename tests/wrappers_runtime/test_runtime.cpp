@@ -5,6 +5,7 @@
 
 #include <QtCore/QBasicTimer>
 #include <QtCore/QCoreApplication>
+#include <QtCore/QLibraryInfo>
 #include <QtCore/QMetaObject>
 #include <QtCore/QPointer>
 #include <QtCore/QResource>
@@ -17,8 +18,12 @@
 #include <chrono>
 #include <cstring>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include "gui_test_support.h"
-#include "widget_test_support.h"
+#include "../wrappers_widgets/widget_test_support.h"
 
 using namespace members_test;
 using namespace widgets_test;
@@ -65,11 +70,11 @@ TEST(MetaObjectMembers, ReadsTheDescriptionOfQObject)
     EXPECT_EQ(*norm, QByteArray("f(QString)"));
 
     const QMetaObject& app = QCoreApplication::staticMetaObject;
-    Result e = Call(Make(u"QMetaObject", const_cast<QMetaObject*>(&Qt::staticMetaObject)), "QMetaObject_enumerator",
-                    {Int(Qt::staticMetaObject.indexOfEnumerator("AlignmentFlag"))});
+    Result e = Call(Make(u"QMetaObject", const_cast<QMetaObject*>(&QEvent::staticMetaObject)), "QMetaObject_enumerator",
+                    {Int(QEvent::staticMetaObject.indexOfEnumerator("Type"))});
     ASSERT_EQ(e.hr, S_OK);
     EXPECT_EQ(Num(Call(e.Dispatch(), "QMetaEnum_isValid")), 1);
-    EXPECT_STREQ(Call(e.Dispatch(), "QMetaEnum_valueToKey", {Int(Qt::AlignLeft)}).Bytes(), "AlignLeft");
+    EXPECT_STREQ(Call(e.Dispatch(), "QMetaEnum_valueToKey", {Int(QEvent::Timer)}).Bytes(), "Timer");
     EXPECT_EQ(Call(e.Dispatch(), "QMetaEnum_valueToKey", {Int(0x7FFF0000)}).Bytes(), nullptr);
     Result bad = Call(Make(u"QMetaObject", const_cast<QMetaObject*>(&app)), "QMetaObject_enumerator", {Int(-5)});
     ASSERT_EQ(bad.hr, S_OK);
@@ -161,8 +166,14 @@ TEST(ObjectInternalsMembers, RecordsOfLiveObjectsOnly)
     // The extra data is built again empty; the old containers stay with their other owners.
     alignas(QObjectPrivate::ExtraData) unsigned char storage[sizeof(QObjectPrivate::ExtraData)];
     auto* extra = new (storage) QObjectPrivate::ExtraData;
-    extra->propertyNames.append("name");
-    extra->propertyValues.append(QVariant(1));
+    {
+#if defined(__SANITIZE_ADDRESS__)
+        // The constructor member lets go of these without releasing them, as Qt 4.7's did.
+        __lsan::ScopedDisabler leaked;
+#endif
+        extra->propertyNames.append("name");
+        extra->propertyValues.append(QVariant(1));
+    }
     const QList<QByteArray> names = extra->propertyNames;
     const QVector<QVariant> values = extra->propertyValues;
     CComPtr<IDispatch> x = Make(u"QObjectPrivate::ExtraData", extra);

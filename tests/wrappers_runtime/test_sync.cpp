@@ -5,6 +5,7 @@
 #include <QtCore/QMutexLocker>
 #include <QtCore/QReadWriteLock>
 #include <QtCore/QSemaphore>
+#include <QtCore/QThreadStorage>
 #include <QtCore/QWaitCondition>
 
 #include <atomic>
@@ -12,7 +13,7 @@
 #include <thread>
 
 #include "gui_test_support.h"
-#include "widget_test_support.h"
+#include "../wrappers_widgets/widget_test_support.h"
 
 using namespace members_test;
 using namespace widgets_test;

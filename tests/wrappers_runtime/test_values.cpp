@@ -9,7 +9,7 @@
 #include <QtCore/QUrl>
 #include <QtCore/QVariant>
 
-#include "widget_test_support.h"
+#include "../wrappers_widgets/widget_test_support.h"
 
 using namespace members_test;
 using namespace widgets_test;
@@ -187,7 +187,7 @@ TEST(DateTimeMembers, JulianDayRoundTripsAndNarrowing)
         EXPECT_EQ(Num(Call(made.Dispatch(), "QDate_toJulianDay")), day);
     }
     // Qt 5's days between these no longer fit the 32-bit result.
-    QDate early = QDate::fromJulianDay(-qint64(3) << 30), late = QDate::fromJulianDay(qint64(3) << 30);
+    QDate early = QDate::fromJulianDay(-(qint64(3) << 30)), late = QDate::fromJulianDay(qint64(3) << 30);
     EXPECT_EQ(Call(Make(u"QDate", &early), "QDate_daysTo", {Obj(Make(u"QDate", &late))}).hr, DISP_E_OVERFLOW);
     EXPECT_EQ(Call(Make(u"QDate", &late), "QDate_toJulianDay").hr, DISP_E_OVERFLOW);
     QDate a(2000, 1, 1), b(2000, 3, 1);

@@ -56,8 +56,8 @@ int Narrow(qint64 v)
 
 // The object whose private record p is, when p can be read and the object
 // is not known to be gone; the record itself is checked on the object's thread.
-// A stale record may be freed memory: read on purpose, after the probe.
-__attribute__((no_sanitize("address"))) QObject* OwnerOf(void* p) noexcept
+// A stale record may be freed memory, or no record at all: read on purpose, after the probe.
+__attribute__((no_sanitize("address", "vptr"))) QObject* OwnerOf(void* p) noexcept
 {
     if (!p || IsBadReadPtr(p, sizeof(QObjectData))) return nullptr;
     QObject* q = static_cast<QObjectData*>(p)->q_ptr;
