@@ -158,6 +158,12 @@ TEST(ObjectInternalsMembers, RecordsOfLiveObjectsOnly)
     EXPECT_EQ(Call(appPriv, "QCoreApplicationPrivate_createEventDispatcher").hr, E_INVALIDARG);
     EXPECT_EQ(Num(Call(appPriv, "QCoreApplicationPrivate_checkInstance", {Text("test")})), 1);
     EXPECT_EQ(Call(appPriv, "QCoreApplicationPrivate_checkInstance", {Text(nullptr)}).hr, E_INVALIDARG);
+    // A posted event taken back: Qt deletes it, and nothing is delivered or freed twice.
+    QObject receiver;
+    auto* posted = new QEvent(QEvent::User);
+    QCoreApplication::postEvent(&receiver, posted);
+    EXPECT_EQ(Call(appPriv, "QCoreApplicationPrivate_removePostedEvent", {Obj(Make(u"QEvent", posted))}).hr, S_OK);
+    QCoreApplication::sendPostedEvents(&receiver);
     int notARecord[16] = {};
     EXPECT_EQ(Call(Make(u"QObjectPrivate", notARecord), "QObjectPrivate_deleteChildren").hr, E_INVALIDARG);
     delete parent;
@@ -247,6 +253,17 @@ TEST(EventMembers, FlagsTypesAndSmallUtilities)
         flag = true;
     }
     EXPECT_FALSE(flag);
+
+    // A queued call's event: its id and argument block are read; it is neither copied nor destroyed here.
+    QMetaCallEvent call(2, 3, nullptr, nullptr, -1, 1);
+    CComPtr<IDispatch> mc = Make(u"QMetaCallEvent", &call);
+    EXPECT_EQ(Num(Call(mc, "QMetaCallEvent_id")), 5);
+    Result args = Call(mc, "QMetaCallEvent_args");
+    ASSERT_EQ(args.hr, S_OK);
+    EXPECT_EQ(static_cast<const void*>(args.Bytes()), static_cast<const void*>(call.args()));
+    EXPECT_EQ(Num(Call(mc, "QEvent_type")), QEvent::MetaCall);
+    EXPECT_EQ(Call(mc, "QMetaCallEvent_DTOR_QMetaCallEvent").hr, E_ACCESSDENIED);
+    EXPECT_EQ(Call(mc, "QMetaCallEvent_operator_ASSIGMENT", {Obj(mc)}).hr, E_NOTIMPL);
 
     QFlag f(0x1234);
     EXPECT_EQ(Num(Call(Make(u"QFlag", &f), "QFlag_operator_int")), 0x1234);
