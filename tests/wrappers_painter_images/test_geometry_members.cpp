@@ -103,6 +103,15 @@ TEST(PathMembers, StrokerDashPatternGoesBackAsOwnCopy)
     EXPECT_EQ(other.dashPattern(), stroker.dashPattern());
     QVector<qreal> mine{1, 1};
     EXPECT_EQ(Call(o, "QPainterPathStroker_setDashPattern_2", {Obj(Make(u"QString", &mine))}).hr, E_INVALIDARG);
+    // Qt flattens curves in float steps of the threshold: none of zero or less.
+    for (double threshold : {0.0, -1.0, 1e-300})
+        EXPECT_EQ(Call(o, "QPainterPathStroker_setCurveThreshold", {R8(threshold)}).hr, E_INVALIDARG) << threshold;
+    EXPECT_EQ(other.curveThreshold(), QPainterPathStroker().curveThreshold());
+    EXPECT_EQ(Call(o, "QPainterPathStroker_setCurveThreshold", {R8(1e-9)}).hr, S_OK);
+    QPainterPath round;
+    round.addEllipse(0, 0, 100, 100);
+    EXPECT_EQ(*Out<QPainterPath>(Call(o, "QPainterPathStroker_createStroke", {Obj(Make(u"QPainterPath", &round))})), other.createStroke(round));
+
     QPainterPath line;
     line.lineTo(10, 0);
     Result stroke = Call(s, "QPainterPathStroker_createStroke", {Obj(Make(u"QPainterPath", &line))});
@@ -221,16 +230,16 @@ TEST(PolygonMembers, PointsAndTheOnePointForms)
     QPolygon polygon;
     CComPtr<IDispatch> d = Make(u"QPolygon", &polygon);
     ASSERT_EQ(Call(d, "QPolygon_setPoints_2", {Int(1), Int(5), Int(6)}).hr, S_OK);
-    EXPECT_EQ(polygon, QPolygon({QPoint(5, 6)}));
+    EXPECT_EQ(polygon, QPolygon(QVector<QPoint>{QPoint(5, 6)}));
     EXPECT_EQ(*Out<QPoint>(Call(d, "QPolygon_point", {Int(0)})), QPoint(5, 6));
     int x = 0, y = 0;
     ASSERT_EQ(Call(d, "QPolygon_point_2", {Int(0), RefInt(&x), RefInt(&y)}).hr, S_OK);
     EXPECT_EQ(std::make_pair(x, y), std::make_pair(5, 6));
     ASSERT_EQ(Call(d, "QPolygon_setPoint_2", {Int(0), Int(3), Int(4)}).hr, S_OK);
-    EXPECT_EQ(polygon, QPolygon({QPoint(3, 4)}));
+    EXPECT_EQ(polygon, QPolygon(QVector<QPoint>{QPoint(3, 4)}));
     QPoint p(8, 9);
     ASSERT_EQ(Call(d, "QPolygon_setPoint", {Int(0), Obj(Make(u"QPoint", &p))}).hr, S_OK);
-    EXPECT_EQ(polygon, QPolygon({QPoint(8, 9)}));
+    EXPECT_EQ(polygon, QPolygon(QVector<QPoint>{QPoint(8, 9)}));
 
     QPolygon grown;
     CComPtr<IDispatch> g = Make(u"QPolygon", &grown);
@@ -240,11 +249,11 @@ TEST(PolygonMembers, PointsAndTheOnePointForms)
     ASSERT_EQ(Call(g, "QPolygon_putPoints_2", {Int(4), Int(0), Int(0), Int(0)}).hr, S_OK);
     EXPECT_EQ(grown.size(), 4);
 
-    QPolygon from({QPoint(1, 1), QPoint(2, 2), QPoint(3, 3)});
+    QPolygon from(QVector<QPoint>{QPoint(1, 1), QPoint(2, 2), QPoint(3, 3)});
     ASSERT_EQ(Call(g, "QPolygon_putPoints_3", {Int(0), Int(2), Obj(Make(u"QPolygon", &from)), Int(1)}).hr, S_OK);
-    EXPECT_EQ(grown.mid(0, 2), QPolygon({QPoint(2, 2), QPoint(3, 3)}));
+    EXPECT_EQ(grown.mid(0, 2), QPolygon(QVector<QPoint>{QPoint(2, 2), QPoint(3, 3)}));
 
-    QPolygonF f({QPointF(0, 0), QPointF(1, 1)}), f2 = f;
+    QPolygonF f(QVector<QPointF>{QPointF(0, 0), QPointF(1, 1)}), f2 = f;
     QPointF by(1.5, 2.5);
     ASSERT_EQ(Call(Make(u"QPolygonF", &f), "QPolygonF_translate", {R8(1.5), R8(2.5)}).hr, S_OK);
     ASSERT_EQ(Call(Make(u"QPolygonF", &f2), "QPolygonF_translate_2", {Obj(Make(u"QPointF", &by))}).hr, S_OK);
@@ -255,8 +264,8 @@ TEST(PolygonMembers, PointsAndTheOnePointForms)
 // Each refused call leaves the polygon as it was.
 TEST(PolygonMembers, IndexesAndCountsAreChecked)
 {
-    const QPolygon start({QPoint(1, 1), QPoint(2, 2)});
-    QPolygon source({QPoint(9, 9)});
+    const QPolygon start(QVector<QPoint>{QPoint(1, 1), QPoint(2, 2)});
+    QPolygon source(QVector<QPoint>{QPoint(9, 9)});
     int coordinate = 5;
     struct Row {
         const char* what;

@@ -210,6 +210,13 @@ TEST(PixmapMembers, PixmapsBitmapsAndIcons)
         Result byBoth = Call(i, "QIcon_pixmap_6", {Int(16), Int(16), I4(mode), I4(QIcon::Off)});
         EXPECT_EQ(Out<QPixmap>(byBoth)->size(), QSize(16, 16));
     }
+    // Qt picks a state's pixmap from a pair (On, Off) by the state.
+    for (LONG state : {LONG(-1), LONG(2), LONG(88)}) {
+        QSize size(16, 16);
+        EXPECT_EQ(Call(i, "QIcon_pixmap", {Int(16), I4(QIcon::Normal), I4(state)}).hr, E_INVALIDARG) << state;
+        EXPECT_EQ(Call(i, "QIcon_pixmap_2", {Obj(Make(u"QSize", &size)), I4(QIcon::Normal), I4(state)}).hr, E_INVALIDARG) << state;
+        EXPECT_EQ(Call(i, "QIcon_pixmap_6", {Int(16), Int(16), I4(QIcon::Normal), I4(state)}).hr, E_INVALIDARG) << state;
+    }
     // Qt paints the icon through the painter without a test for null.
     int alignment = Qt::AlignCenter;
     EXPECT_EQ(Call(i, "QIcon_paint", {Obj(nullptr), Int(0), Int(0), Int(8), Int(8), Obj(Make(u"QFlags<enum Qt::ItemFlag>", &alignment)),

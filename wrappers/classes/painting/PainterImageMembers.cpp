@@ -25,6 +25,9 @@
 #include "wrp_QPolygon.h"
 #include "wrp_QRegion.h"
 
+// The interface offers Qt 4 members that Qt 5 keeps as deprecated ones.
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+
 using namespace kvqt::members;
 
 namespace {
