@@ -298,13 +298,22 @@ TEST(MovieMembers, FramesOfTheGifFixture)
     EXPECT_EQ(Num(Call(m, "QMovie_isValid")), 1);
     EXPECT_EQ(Num(Call(m, "QMovie_frameCount")), 2);
     EXPECT_EQ(Num(Call(m, "QMovie_cacheMode")), Num(Call(m, "QMovie_cacheMode_2")));
-    EXPECT_EQ(Num(Call(m, "QMovie_jumpToFrame", {Int(1)})), 1);
-    EXPECT_EQ(Num(Call(m, "QMovie_currentFrameNumber")), 1);
-    Result frame = Call(m, "QMovie_currentImage");
-    ASSERT_NE(Out<QImage>(frame), nullptr);
-    EXPECT_EQ(Out<QImage>(frame)->pixel(0, 0), qRgb(0, 0, 255));
-    EXPECT_EQ(Num(Call(m, "QMovie_jumpToFrame", {Int(0)})), 1);
-    EXPECT_EQ(Out<QImage>(Call(m, "QMovie_currentImage"))->pixel(1, 1), qRgb(255, 0, 0));
+    // A GIF is read frame by frame: red, then blue; frame 0 again rewinds.
+    struct Step {
+        const char* member;
+        int frame;
+        QRgb colour;
+    };
+    for (const Step& s : std::vector<Step>{{"QMovie_jumpToNextFrame", 0, qRgb(255, 0, 0)},
+                                           {"QMovie_jumpToNextFrame", 1, qRgb(0, 0, 255)},
+                                           {"QMovie_jumpToFrame", 0, qRgb(255, 0, 0)}}) {
+        Result moved = std::string(s.member) == "QMovie_jumpToFrame" ? Call(m, s.member, {Int(0)}) : Call(m, s.member);
+        EXPECT_EQ(Num(moved), 1) << s.member;
+        EXPECT_EQ(Num(Call(m, "QMovie_currentFrameNumber")), s.frame) << s.member;
+        Result frame = Call(m, "QMovie_currentImage");
+        ASSERT_NE(Out<QImage>(frame), nullptr);
+        EXPECT_EQ(Out<QImage>(frame)->pixel(1, 1), s.colour) << s.member << " " << s.frame;
+    }
     EXPECT_EQ(*Out<QByteArray>(Call(m, "QMovie_format")), QByteArray("gif"));
     Result formats = Call(Make(u"QMovie", nullptr), "QMovie_supportedFormats");
     ASSERT_NE(Out<QList<QByteArray>>(formats), nullptr);
