@@ -219,15 +219,6 @@ KV_MEMBER(wrp_QRegion, QRegion_operator_OR_ASSIGMENT, IDispatch* p0, IDispatch**
     return Call<kvT_QRegion>(this, Copy(r, u"QRegion"), [](kvT_QRegion& s, QRegion& other) { return s |= other; }, Ref<QRegion>(p0));
 }
 
-// Not in the interface (no DISPID reaches it): setPixel(const QPoint &, uint).
-HRESULT STDMETHODCALLTYPE wrp_QImage::QImage_setPixel(IDispatch* p0, ULONG p1)
-{
-    return Call<kvT_QImage>(this, None(), [](kvT_QImage& s, QPoint& at, ULONG value) {
-        Require(s.valid(at));
-        s.setPixel(at, value);
-    }, Ref<QPoint>(p0), p1);
-}
-
 // Qt copies (width + 7) / 8 bytes a row from the bits into a monochrome
 // image of the size, which must exist.
 KV_MEMBER(wrp_QBitmap, QBitmap_fromData, IDispatch* p0, unsigned char* p1, LONG p2, IDispatch** r)
