@@ -79,6 +79,14 @@ VARIANT UI2(unsigned short x) { VARIANT v = Make(VT_UI2); v.uiVal = x; return v;
 VARIANT UI1(unsigned char x) { VARIANT v = Make(VT_UI1); v.bVal = x; return v; }
 VARIANT I8(LONGLONG x) { VARIANT v = Make(VT_I8); v.llVal = x; return v; }
 VARIANT R8(double x) { VARIANT v = Make(VT_R8); v.dblVal = x; return v; }
+HRESULT STDMETHODCALLTYPE CarryingNotificator::CreateWrapper(void* instance, int, const WCHAR* type, VARIANT_BOOL,
+                                                              VARIANT_BOOL, VARIANT_BOOL, IDispatch** out)
+{
+    types.emplace_back(type);
+    *out = Make(u"QString", instance).Detach();
+    return *out ? S_OK : E_FAIL;
+}
+
 VARIANT Obj(IDispatch* d) { VARIANT v = Make(VT_DISPATCH); v.pdispVal = d; return v; }
 VARIANT Text(const char* s)
 {

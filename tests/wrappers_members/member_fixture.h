@@ -6,8 +6,10 @@
 #include <oleauto.h>
 #include <atlbase.h>
 
+#include <atomic>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "kvQtWrappersInterfaces.h"
 
@@ -19,6 +21,28 @@ IWrappersManager* Manager();
 void SetNotificator(IUnknown* notificator);
 
 CComPtr<IDispatch> Make(const char16_t* typeName, void* instance);
+
+// A dispatch notificator that hands every result over in an exposer the
+// factory makes (a string's, whatever the value is) and remembers the type
+// names it was asked for: results whose type the factory does not know
+// reach the test, which reads them with As<T>.
+class CarryingNotificator : public IWrapperNotificator
+{
+public:
+    STDMETHOD(QueryInterface)(REFIID, void** out) override
+    {
+        *out = nullptr;
+        return E_NOINTERFACE;
+    }
+    STDMETHOD_(ULONG, AddRef)() override { return ++m_refs; }
+    STDMETHOD_(ULONG, Release)() override { return --m_refs; }
+    STDMETHOD(CreateWrapper)(void* instance, int, const WCHAR* type, VARIANT_BOOL, VARIANT_BOOL, VARIANT_BOOL,
+                             IDispatch** out) override;
+    std::vector<std::u16string> types;
+
+private:
+    std::atomic<ULONG> m_refs{1};
+};
 
 // Arguments in script order.
 VARIANT Int(int v);

@@ -277,35 +277,6 @@ TEST(PenMembers, WidthStyleCapAndJoinRoundTrip)
     EXPECT_EQ(Call(d, "QPen_data_ptr").hr, E_NOINTERFACE);
 }
 
-namespace {
-
-// Hands every result over in an exposer the factory makes (a string's, whatever the
-// value is) and remembers the type names it was asked for.
-class CarryingNotificator : public IWrapperNotificator
-{
-public:
-    STDMETHOD(QueryInterface)(REFIID, void** out) override
-    {
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    STDMETHOD_(ULONG, AddRef)() override { return ++m_refs; }
-    STDMETHOD_(ULONG, Release)() override { return --m_refs; }
-    STDMETHOD(CreateWrapper)(void* instance, int, const WCHAR* type, VARIANT_BOOL, VARIANT_BOOL, VARIANT_BOOL,
-                             IDispatch** out) override
-    {
-        types.emplace_back(type);
-        *out = Make(u"QString", instance).Detach();
-        return *out ? S_OK : E_FAIL;
-    }
-    std::vector<std::u16string> types;
-
-private:
-    std::atomic<ULONG> m_refs{1};
-};
-
-}  // namespace
-
 // No exposer class holds a dash pattern, a list of stops or a transform: the
 // setters take back only the copies the plug-in handed out itself.
 TEST(PenMembers, ValuesWithoutExposerClassGoBackAsOwnCopies)

@@ -228,6 +228,18 @@ bool IsDestroyedCopy(const void* p) noexcept
     return c.destroyed.count(p) != 0;
 }
 
+void ForEachCopy(const std::type_info& type, bool (*fn)(const void* copy, void* ctx), void* ctx) noexcept
+{
+    Copies& c = TheCopies();
+    try {
+        std::lock_guard<std::mutex> hold(c.lock);
+        for (const auto& [copy, t] : c.made)
+            if (*t == type && !c.destroyed.count(copy) && !fn(copy, ctx)) return;
+    } catch (...) {
+        // Nothing more is known.
+    }
+}
+
 HRESULT ExceptionResult() noexcept
 {
     try {

@@ -13,6 +13,7 @@
 
 #include <QtCore/QFlags>
 #include <QtCore/QObject>
+#include <QtCore/QVector>
 
 #include <climits>
 #include <cstdint>
@@ -498,6 +499,58 @@ void NoteCopy(void* copy, const std::type_info& type) noexcept;
 bool IsOwnCopy(void* p, const std::type_info& type, bool destroy) noexcept;
 // Whether a destructor member left p unusable (cheap while none did).
 bool IsDestroyedCopy(const void* p) noexcept;
+// Calls fn(copy, ctx) under the registry's lock for each live copy of class
+// type made here, until fn answers false.
+void ForEachCopy(const std::type_info& type, bool (*fn)(const void* copy, void* ctx), void* ctx) noexcept;
+
+// How many T lie from p on as far as the plug-in knows: to the end of one of
+// its own QVector<T> copies when p points into one (the element addresses
+// that data() hands out), else the one value an exposer holds; none for null.
+template <class T>
+qint64 ElementsFrom(const T* p) noexcept
+{
+    struct Ctx {
+        const T* p;
+        qint64 n;
+    } ctx{p, p ? 1 : 0};
+    if (p)
+        ForEachCopy(typeid(QVector<T>), [](const void* copy, void* c) noexcept {
+            auto& x = *static_cast<Ctx*>(c);
+            const auto& v = *static_cast<const QVector<T>*>(copy);
+            const T* first = v.constData();
+            if (x.p < first || x.p >= first + v.size()) return true;
+            x.n = first + v.size() - x.p;
+            return false;
+        }, &ctx);
+    return ctx.n;
+}
+
+// A count of elements Qt reads from p: never more than are known to be there.
+template <class T>
+int Within(const T* p, qint64 count)
+{
+    Require(count >= 0 && count <= ElementsFrom(p));
+    return int(count);
+}
+
+// A const T& argument of a type no exposer class holds: only a value this
+// plug-in handed out itself (and not destroyed since) is known to be a T.
+template <class T>
+struct OwnCopy {
+    explicit OwnCopy(IDispatch* d) : d(d) {}
+    IDispatch* d;
+    T* p = nullptr;
+    HRESULT Unwrap(Args& args) noexcept
+    {
+        void* instance = nullptr;
+        unsigned cls = 0;
+        const HRESULT hr = args.Take(d, &instance, &cls);
+        if (SUCCEEDED(hr) && !IsOwnCopy(instance, typeid(T), false)) return instance ? E_INVALIDARG : E_POINTER;
+        p = static_cast<T*>(instance);
+        return hr;
+    }
+    T& Get() noexcept { return *p; }
+};
 
 template <class T, class = void>
 struct IsContainer : std::false_type {};

@@ -3,8 +3,6 @@
 #include <QtGui/QPen>
 #include <QtGui/QTransform>
 
-#include <typeinfo>
-
 #include "MemberKernel.h"
 #include "wrapper_types.h"
 #include "wrp_QBrush.h"
@@ -12,29 +10,6 @@
 #include "wrp_QPen.h"
 
 using namespace kvqt::members;
-
-namespace {
-
-// A const T& argument of a type no exposer class holds: only a value this
-// plug-in handed out itself (and not destroyed since) is known to be a T.
-template <class T>
-struct OwnCopy {
-    explicit OwnCopy(IDispatch* d) : d(d) {}
-    IDispatch* d;
-    T* p = nullptr;
-    HRESULT Unwrap(Args& args) noexcept
-    {
-        void* instance = nullptr;
-        unsigned cls = 0;
-        const HRESULT hr = args.Take(d, &instance, &cls);
-        if (SUCCEEDED(hr) && !IsOwnCopy(instance, typeid(T), false)) return instance ? E_INVALIDARG : E_POINTER;
-        p = static_cast<T*>(instance);
-        return hr;
-    }
-    T& Get() noexcept { return *p; }
-};
-
-}  // namespace
 
 KV_MEMBER(wrp_QBrush, QBrush_setTransform, IDispatch* p0) { return Call<kvT_QBrush>(this, None(), [](kvT_QBrush& s, QTransform& a0) { return s.kvT_QBrush::setTransform(a0); }, OwnCopy<QTransform>(p0)); }
 KV_MEMBER(wrp_QPen, QPen_setDashPattern, IDispatch* p0) { return Call<kvT_QPen>(this, None(), [](kvT_QPen& s, QVector<qreal>& a0) { return s.kvT_QPen::setDashPattern(a0); }, OwnCopy<QVector<qreal>>(p0)); }

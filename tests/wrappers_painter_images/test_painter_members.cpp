@@ -1,0 +1,503 @@
+// QPainter, the paint engine and the engine's state through the loaded
+// plug-in: painting goes into images and is compared with Qt's own painting
+// of the same calls.
+#include <gtest/gtest.h>
+
+#include <QtGui/QFont>
+#include <QtGui/QImage>
+#include <QtGui/QPaintEngine>
+#include <QtGui/QPainter>
+#include <QtGui/QPainterPath>
+#include <QtGui/QTransform>
+#include <QtWidgets/QWidget>
+
+#include <functional>
+#include <memory>
+#include <tuple>
+#include <string>
+#include <vector>
+
+#include "../wrappers_widgets/widget_test_support.h"
+
+using namespace members_test;
+using widgets_test::Num;
+using widgets_test::Out;
+
+namespace {
+
+QImage Blank(int w = 80, int h = 80)
+{
+    QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    return image;
+}
+
+LONG Flag(const Result& r) { return r.value.lVal; }
+
+// The engine's state pointer is protected; a member pointer reached through a
+// subclass reads it from any engine.
+struct EngineState : QPaintEngine {
+    static QPaintEngineState* Of(QPaintEngine* e) { return e->*(&EngineState::state); }
+};
+
+}  // namespace
+
+// Each row paints through the plug-in into one image and with Qt into another:
+// the images must be equal, and something must have been painted.
+TEST(PainterMembers, PaintsWhatQtPaints)
+{
+    struct Row {
+        const char* what;
+        std::function<void(IDispatch* p)> plugin;
+        std::function<void(QPainter& p)> qt;
+    };
+    QColor red(Qt::red);
+    QBrush blue(Qt::blue);
+    QRect rect(10, 20, 30, 15);
+    QFont font(QStringLiteral("DejaVu Sans"), 12);
+    QImage stamp(8, 8, QImage::Format_ARGB32_Premultiplied);
+    stamp.fill(Qt::darkGreen);
+    QPainterPath path;
+    path.addEllipse(10, 10, 30, 20);
+    QVector<QPoint> pairs{{0, 0}, {50, 50}, {0, 60}, {60, 0}, {70, 70}};
+    QString hig(QStringLiteral("Hig"));
+    QPoint corner(3, 4);
+    CComPtr<IDispatch> redX = Make(u"QColor", &red), blueX = Make(u"QBrush", &blue), rectX = Make(u"QRect", &rect);
+    CComPtr<IDispatch> fontX = Make(u"QFont", &font), stampX = Make(u"QImage", &stamp), pathX = Make(u"QPainterPath", &path);
+    CComPtr<IDispatch> pairsX = Make(u"QVector<QPoint>", &pairs);
+    const std::vector<Row> rows = {
+        {"a line in a colour pen",
+         [&](IDispatch* p) {
+             Call(p, "QPainter_setPen_3", {Obj(redX)});
+             Call(p, "QPainter_drawLine_5", {Int(0), Int(5), Int(59), Int(30)});
+         },
+         [&](QPainter& p) {
+             p.setPen(red);
+             p.drawLine(0, 5, 59, 30);
+         }},
+        {"a rectangle by coordinates without a pen",
+         [&](IDispatch* p) {
+             Call(p, "QPainter_setBrush_2", {Obj(blueX)});
+             Call(p, "QPainter_setPen", {I4(Qt::NoPen)});
+             Call(p, "QPainter_drawRect_2", {Int(10), Int(20), Int(30), Int(15)});
+         },
+         [&](QPainter& p) {
+             p.setBrush(blue);
+             p.setPen(Qt::NoPen);
+             p.drawRect(10, 20, 30, 15);
+         }},
+        {"a rectangle given as a QRect is the one given by coordinates",
+         [&](IDispatch* p) { Call(p, "QPainter_drawRect_3", {Obj(rectX)}); },
+         [&](QPainter& p) { p.drawRect(10, 20, 30, 15); }},
+        {"an ellipse",
+         [&](IDispatch* p) { Call(p, "QPainter_drawEllipse", {Int(5), Int(5), Int(40), Int(25)}); },
+         [&](QPainter& p) { p.drawEllipse(5, 5, 40, 25); }},
+        {"translated, rotated and scaled",
+         [&](IDispatch* p) {
+             Call(p, "QPainter_translate_3", {R8(30), R8(20)});
+             Call(p, "QPainter_rotate", {R8(30)});
+             Call(p, "QPainter_scale", {R8(2), R8(1)});
+             Call(p, "QPainter_drawRect_2", {Int(-5), Int(-5), Int(10), Int(10)});
+         },
+         [&](QPainter& p) {
+             p.translate(30, 20);
+             p.rotate(30);
+             p.scale(2, 1);
+             p.drawRect(-5, -5, 10, 10);
+         }},
+        {"text in DejaVu Sans",
+         [&](IDispatch* p) {
+             Call(p, "QPainter_setFont", {Obj(fontX)});
+             Call(p, "QPainter_drawText_13", {Int(5), Int(30), Obj(Make(u"QString", &hig))});
+         },
+         [&](QPainter& p) {
+             p.setFont(font);
+             p.drawText(5, 30, QStringLiteral("Hig"));
+         }},
+        {"a clipped fill at half opacity",
+         [&](IDispatch* p) {
+             Call(p, "QPainter_setClipRect_3", {Int(0), Int(0), Int(20), Int(25), I4(Qt::ReplaceClip)});
+             Call(p, "QPainter_setOpacity", {R8(0.5)});
+             Call(p, "QPainter_fillRect_3", {Int(0), Int(0), Int(60), Int(40), Obj(blueX)});
+         },
+         [&](QPainter& p) {
+             p.setClipRect(0, 0, 20, 25, Qt::ReplaceClip);
+             p.setOpacity(0.5);
+             p.fillRect(0, 0, 60, 40, blue);
+         }},
+        {"five points make two lines, the fifth unused",
+         [&](IDispatch* p) { Call(p, "QPainter_drawLines_8", {Obj(pairsX)}); },
+         [&](QPainter& p) {
+             p.drawLine(0, 0, 50, 50);
+             p.drawLine(0, 60, 60, 0);
+         }},
+        {"an image at a point",
+         [&](IDispatch* p) { Call(p, "QPainter_drawImage_9", {Obj(Make(u"QPoint", &corner)), Obj(stampX)}); },
+         [&](QPainter& p) { p.drawImage(QPoint(3, 4), stamp); }},
+        {"a path",
+         [&](IDispatch* p) { Call(p, "QPainter_drawPath", {Obj(pathX)}); },
+         [&](QPainter& p) { p.drawPath(path); }},
+    };
+    for (const Row& row : rows) {
+        QImage mine = Blank(), qts = Blank();
+        {
+            QPainter painter(&mine);
+            CComPtr<IDispatch> p = Make(u"QPainter", &painter);
+            ASSERT_TRUE(p);
+            row.plugin(p);
+        }
+        {
+            QPainter painter(&qts);
+            row.qt(painter);
+        }
+        EXPECT_NE(mine, Blank()) << row.what << ": nothing painted";
+        EXPECT_EQ(mine, qts) << row.what;
+    }
+}
+
+TEST(PainterMembers, ShapesLandOnTheirPixels)
+{
+    QImage image = Blank();
+    QPainter painter(&image);
+    CComPtr<IDispatch> p = Make(u"QPainter", &painter);
+    QBrush blue(Qt::blue);
+    ASSERT_EQ(Call(p, "QPainter_setPen", {I4(Qt::NoPen)}).hr, S_OK);
+    ASSERT_EQ(Call(p, "QPainter_setBrush_2", {Obj(Make(u"QBrush", &blue))}).hr, S_OK);
+    // A QRect of left 10, top 20, width 30 and height 40: right edge 39, bottom edge 59.
+    ASSERT_EQ(Call(p, "QPainter_drawRect_2", {Int(10), Int(20), Int(30), Int(40)}).hr, S_OK);
+    QColor red(Qt::red);
+    ASSERT_EQ(Call(p, "QPainter_setPen_3", {Obj(Make(u"QColor", &red))}).hr, S_OK);
+    ASSERT_EQ(Call(p, "QPainter_drawPoint_3", {Int(5), Int(7)}).hr, S_OK);
+    painter.end();
+    for (auto [x, y, colour] : std::vector<std::tuple<int, int, QRgb>>{
+             {10, 20, qRgb(0, 0, 255)}, {39, 59, qRgb(0, 0, 255)}, {40, 59, qRgb(255, 255, 255)},
+             {39, 60, qRgb(255, 255, 255)}, {9, 20, qRgb(255, 255, 255)}, {5, 7, qRgb(255, 0, 0)},
+             {6, 7, qRgb(255, 255, 255)}})
+        EXPECT_EQ(image.pixel(x, y), colour) << x << "," << y;
+}
+
+// drawPoint(x, y), drawPoint(QPoint) and drawPoints(const QPoint *, 1) paint the same point.
+TEST(PainterMembers, OnePointThreeWays)
+{
+    QPoint at(5, 7);
+    std::vector<QImage> images;
+    for (int way = 0; way < 3; ++way) {
+        QImage image = Blank(20, 20);
+        QPainter painter(&image);
+        CComPtr<IDispatch> p = Make(u"QPainter", &painter), atX = Make(u"QPoint", &at);
+        const HRESULT hr = way == 0   ? Call(p, "QPainter_drawPoint_3", {Int(5), Int(7)}).hr
+                           : way == 1 ? Call(p, "QPainter_drawPoint_2", {Obj(atX)}).hr
+                                      : Call(p, "QPainter_drawPoints_5", {Obj(atX), Int(1)}).hr;
+        EXPECT_EQ(hr, S_OK) << way;
+        painter.end();
+        images.push_back(image);
+    }
+    EXPECT_NE(images[0], Blank(20, 20));
+    EXPECT_EQ(images[0], images[1]);
+    EXPECT_EQ(images[0], images[2]);
+}
+
+// A pointer and a count: Qt reads count elements, never more than lie behind
+// the pointer (one for an exposer's own value, the rest of the vector for an
+// element of one of the plug-in's own vector copies).
+TEST(PainterMembers, ArraysWithACountStayWithinTheirElements)
+{
+    QImage image = Blank();
+    QPainter painter(&image);
+    CComPtr<IDispatch> p = Make(u"QPainter", &painter);
+    QPoint point(1, 2);
+    QPointF pointF(1, 2);
+    QRect rect(1, 2, 3, 4);
+    QLine line(0, 0, 5, 5);
+    CComPtr<IDispatch> pointX = Make(u"QPoint", &point), pointFX = Make(u"QPointF", &pointF);
+    CComPtr<IDispatch> rectX = Make(u"QRect", &rect), lineX = Make(u"QLine", &line);
+
+    // A copy of four points made by the plug-in, and an element address into it.
+    QVector<QPoint> two{{0, 0}, {30, 30}}, other{{30, 0}, {0, 30}};
+    CComPtr<IDispatch> twoX = Make(u"QVector<QPoint>", &two), otherX = Make(u"QVector<QPoint>", &other);
+    Result four = Call(twoX, "QVector_QPoint__operator_PLUS", {Obj(otherX)});
+    ASSERT_EQ(four.hr, S_OK);
+    Result first = Call(four.Dispatch(), "QVector_QPoint__data");
+    ASSERT_EQ(first.hr, S_OK);
+    ASSERT_EQ(As<QPoint>(first.Dispatch()), As<QVector<QPoint>>(four.Dispatch())->data());
+    const QPoint* third = As<QVector<QPoint>>(four.Dispatch())->constData() + 2;
+    CComPtr<IDispatch> thirdX = Make(u"QPoint", const_cast<QPoint*>(third));
+
+    struct Row {
+        const char* member;
+        IDispatch* array;
+        int count;
+        HRESULT expected;
+    };
+    for (const Row& r : std::vector<Row>{
+             {"QPainter_drawPolyline_2", pointX, 1, S_OK},
+             {"QPainter_drawPolyline_2", pointX, 0, S_OK},
+             {"QPainter_drawPolyline_2", pointX, 2, E_INVALIDARG},
+             {"QPainter_drawPolyline_2", pointX, -1, E_INVALIDARG},
+             {"QPainter_drawPolyline_2", nullptr, 0, S_OK},
+             {"QPainter_drawPolyline_2", nullptr, 1, E_INVALIDARG},
+             {"QPainter_drawPolyline_2", first.Dispatch(), 4, S_OK},
+             {"QPainter_drawPolyline_2", first.Dispatch(), 5, E_INVALIDARG},
+             {"QPainter_drawPolyline_2", thirdX, 2, S_OK},
+             {"QPainter_drawPolyline_2", thirdX, 3, E_INVALIDARG},
+             {"QPainter_drawPolyline_3", pointFX, 1, S_OK},
+             {"QPainter_drawPolyline_3", pointFX, 2, E_INVALIDARG},
+             {"QPainter_drawConvexPolygon_4", first.Dispatch(), 4, S_OK},
+             {"QPainter_drawConvexPolygon_4", pointX, 3, E_INVALIDARG},
+             {"QPainter_drawPoints_5", pointX, 1, S_OK},
+             {"QPainter_drawPoints_5", pointX, 100000, E_INVALIDARG},
+             // Point pairs: two points a line.
+             {"QPainter_drawLines_4", first.Dispatch(), 2, S_OK},
+             {"QPainter_drawLines_4", first.Dispatch(), 3, E_INVALIDARG},
+             {"QPainter_drawLines_4", pointX, 1, E_INVALIDARG},
+             {"QPainter_drawLines_5", lineX, 1, S_OK},
+             {"QPainter_drawLines_5", lineX, 2, E_INVALIDARG},
+             {"QPainter_drawRects_4", rectX, 1, S_OK},
+             {"QPainter_drawRects_4", rectX, 2, E_INVALIDARG},
+         })
+        EXPECT_EQ(Call(p, r.member, {Obj(r.array), Int(r.count)}).hr, r.expected) << r.member << " " << r.count;
+    for (const char* member : {"QPainter_drawPolygon_4"}) {
+        EXPECT_EQ(Call(p, member, {Obj(first.Dispatch()), Int(4), I4(Qt::WindingFill)}).hr, S_OK);
+        EXPECT_EQ(Call(p, member, {Obj(pointX), Int(2), I4(Qt::WindingFill)}).hr, E_INVALIDARG);
+    }
+    painter.end();
+    // The polyline through the vector's four points was painted.
+    EXPECT_NE(image.pixel(15, 15), qRgb(255, 255, 255));
+}
+
+TEST(PainterMembers, GettersHandOutSnapshots)
+{
+    QImage image = Blank(200, 60);
+    QPainter painter(&image);
+    CComPtr<IDispatch> p = Make(u"QPainter", &painter);
+
+    Result pen = Call(p, "QPainter_pen");
+    ASSERT_NE(Out<QPen>(pen), nullptr);
+    ASSERT_EQ(Call(pen.Dispatch(), "QPen_setWidth", {Int(7)}).hr, S_OK);
+    EXPECT_NE(Out<QPen>(Call(p, "QPainter_pen"))->width(), 7);
+    EXPECT_NE(painter.pen().width(), 7);
+
+    // A bool argument of 2 is true; a bool result is 1 or 0.
+    ASSERT_EQ(Call(p, "QPainter_setRenderHint", {I4(QPainter::Antialiasing), I4(2)}).hr, S_OK);
+    Result hint = Call(p, "QPainter_testRenderHint", {I4(QPainter::Antialiasing)});
+    EXPECT_EQ(hint.value.vt, VT_I4);
+    EXPECT_EQ(Flag(hint), 1);
+
+    ASSERT_EQ(Call(p, "QPainter_setWindow", {Int(0), Int(0), Int(100), Int(50)}).hr, S_OK);
+    Result window = Call(p, "QPainter_window");
+    ASSERT_NE(Out<QRect>(window), nullptr);
+    EXPECT_EQ(*Out<QRect>(window), QRect(0, 0, 100, 50));
+    Out<QRect>(window)->setWidth(3);
+    EXPECT_EQ(painter.window(), QRect(0, 0, 100, 50));
+    painter.setWindow(image.rect());
+
+    // The rectangle Qt writes into the QRect exposer is the bounding rectangle.
+    QRect drawn;
+    QString text(QStringLiteral("Hello"));
+    const int flags = Qt::AlignCenter;
+    ASSERT_EQ(Call(p, "QPainter_drawText_11", {Int(0), Int(0), Int(200), Int(50), Int(flags),
+                                                Obj(Make(u"QString", &text)), Obj(Make(u"QRect", &drawn))}).hr, S_OK);
+    Result bound = Call(p, "QPainter_boundingRect_3", {Int(0), Int(0), Int(200), Int(50), Int(flags), Obj(Make(u"QString", &text))});
+    ASSERT_NE(Out<QRect>(bound), nullptr);
+    EXPECT_FALSE(drawn.isEmpty());
+    EXPECT_EQ(drawn, *Out<QRect>(bound));
+
+    // No factory name for a transform or the hint flags: E_NOINTERFACE without a notificator.
+    for (const char* member : {"QPainter_transform", "QPainter_worldTransform", "QPainter_deviceTransform",
+                               "QPainter_combinedTransform", "QPainter_renderHints"})
+        EXPECT_EQ(Call(p, member).hr, E_NOINTERFACE) << member;
+    EXPECT_EQ(Call(p, "QPainter_matrix").hr, S_OK);
+}
+
+// Qt indexes its composition functions and brush patterns by these values.
+TEST(PainterMembers, OutOfRangeModesAndStylesAreRefused)
+{
+    QImage image = Blank(10, 10);
+    QPainter painter(&image);
+    CComPtr<IDispatch> p = Make(u"QPainter", &painter);
+    painter.setCompositionMode(QPainter::CompositionMode_Multiply);
+    painter.setBrush(Qt::Dense3Pattern);
+    struct Row {
+        const char* member;
+        LONG value;
+        HRESULT expected;
+    };
+    for (const Row& r : std::vector<Row>{{"QPainter_setCompositionMode", -1, E_INVALIDARG},
+                                         {"QPainter_setCompositionMode", QPainter::RasterOp_NotDestination + 1, E_INVALIDARG},
+                                         {"QPainter_setCompositionMode", 100000, E_INVALIDARG},
+                                         {"QPainter_setBrush", -1, E_INVALIDARG},
+                                         {"QPainter_setBrush", Qt::ConicalGradientPattern + 1, E_INVALIDARG},
+                                         {"QPainter_setBrush", 99, E_INVALIDARG}}) {
+        EXPECT_EQ(Call(p, r.member, {I4(r.value)}).hr, r.expected) << r.member << " " << r.value;
+        EXPECT_EQ(painter.compositionMode(), QPainter::CompositionMode_Multiply);
+        EXPECT_EQ(painter.brush().style(), Qt::Dense3Pattern);
+    }
+    EXPECT_EQ(Call(p, "QPainter_setCompositionMode", {I4(QPainter::RasterOp_NotDestination)}).hr, S_OK);
+    EXPECT_EQ(painter.compositionMode(), QPainter::RasterOp_NotDestination);
+    EXPECT_EQ(Call(p, "QPainter_setBrush", {I4(Qt::DiagCrossPattern)}).hr, S_OK);
+    EXPECT_EQ(painter.brush().style(), Qt::DiagCrossPattern);
+}
+
+// A transform has no exposer class: the plug-in's own copy goes back in, nothing else.
+TEST(PainterMembers, TransformsGoBackAsOwnCopies)
+{
+    QImage image = Blank(10, 10), other = Blank(10, 10);
+    QPainter painter(&image), second(&other);
+    painter.translate(3, 4);
+    painter.rotate(10);
+    CComPtr<IDispatch> p = Make(u"QPainter", &painter), q = Make(u"QPainter", &second);
+    CarryingNotificator notificator;
+    SetNotificator(&notificator);
+    Result transform = Call(p, "QPainter_transform");
+    SetNotificator(nullptr);
+    ASSERT_EQ(transform.hr, S_OK);
+    ASSERT_EQ(notificator.types, std::vector<std::u16string>{u"QTransform"});
+    EXPECT_EQ(Call(q, "QPainter_setTransform", {Obj(transform.Dispatch()), I4(0)}).hr, S_OK);
+    EXPECT_EQ(second.transform(), painter.transform());
+    EXPECT_EQ(Call(q, "QPainter_setWorldTransform", {Obj(transform.Dispatch()), I4(1)}).hr, S_OK);
+    EXPECT_EQ(second.transform(), painter.transform() * painter.transform());
+
+    QTransform mine = QTransform::fromScale(2, 2);
+    EXPECT_EQ(Call(q, "QPainter_setTransform", {Obj(Make(u"QString", &mine)), I4(0)}).hr, E_INVALIDARG);
+    EXPECT_EQ(Call(q, "QPainter_setTransform", {Obj(nullptr), I4(0)}).hr, E_POINTER);
+    EXPECT_EQ(second.transform(), painter.transform() * painter.transform());
+}
+
+// Members that read a widget do so on its thread; a null widget is refused.
+TEST(PainterMembers, WidgetArguments)
+{
+    QWidget widget;
+    widget.resize(30, 20);
+    QFont font(QStringLiteral("DejaVu Sans"), 17);
+    widget.setFont(font);
+    QPalette palette = widget.palette();
+    palette.setColor(QPalette::Window, QColor(10, 200, 30));
+    widget.setPalette(palette);
+    CComPtr<IDispatch> w = Make(u"QWidget", &widget);
+
+    QImage image = Blank(10, 10);
+    QPainter painter(&image);
+    CComPtr<IDispatch> p = Make(u"QPainter", &painter);
+    ASSERT_EQ(Call(p, "QPainter_initFrom", {Obj(w)}).hr, S_OK);
+    EXPECT_EQ(painter.font(), widget.font());
+    EXPECT_EQ(Call(p, "QPainter_initFrom", {Obj(nullptr)}).hr, E_POINTER);
+
+    // Qt 5 ignores fill(widget, offset): the widget's background is painted.
+    for (int way = 0; way < 2; ++way) {
+        QPixmap pixmap(8, 8);
+        pixmap.fill(Qt::black);
+        CComPtr<IDispatch> x = Make(u"QPixmap", &pixmap);
+        QPoint offset(2, 3);
+        const HRESULT hr = way == 0 ? Call(x, "QPixmap_fill", {Obj(w), Int(2), Int(3)}).hr
+                                    : Call(x, "QPixmap_fill_3", {Obj(w), Obj(Make(u"QPoint", &offset))}).hr;
+        EXPECT_EQ(hr, S_OK) << way;
+        EXPECT_EQ(pixmap.toImage().pixel(4, 4), qRgb(10, 200, 30)) << way;
+        EXPECT_EQ(Call(x, "QPixmap_fill", {Obj(nullptr), Int(0), Int(0)}).hr, E_POINTER);
+    }
+
+    QPixmap any;
+    CComPtr<IDispatch> x = Make(u"QPixmap", &any);
+    Result grabbed = Call(x, "QPixmap_grabWidget", {Obj(w), Int(0), Int(0), Int(-1), Int(-1)});
+    ASSERT_NE(Out<QPixmap>(grabbed), nullptr);
+    EXPECT_EQ(Out<QPixmap>(grabbed)->size(), QSize(30, 20));
+    QRect part(5, 5, 10, 6);
+    Result partly = Call(x, "QPixmap_grabWidget_2", {Obj(w), Obj(Make(u"QRect", &part))});
+    ASSERT_NE(Out<QPixmap>(partly), nullptr);
+    EXPECT_EQ(Out<QPixmap>(partly)->size(), QSize(10, 6));
+    Result none = Call(x, "QPixmap_grabWidget", {Obj(nullptr), Int(0), Int(0), Int(-1), Int(-1)});
+    ASSERT_NE(Out<QPixmap>(none), nullptr);
+    EXPECT_TRUE(Out<QPixmap>(none)->isNull());
+}
+
+TEST(PaintEngineMembers, EngineOfAnActivePainter)
+{
+    QImage image = Blank(40, 40);
+    auto painter = std::make_unique<QPainter>(&image);
+    CComPtr<IDispatch> p = Make(u"QPainter", painter.get());
+    Result engine = Call(p, "QPainter_paintEngine");
+    ASSERT_EQ(engine.hr, S_OK);
+    ASSERT_EQ(InstanceOf(engine.Dispatch()), painter->paintEngine());
+    IDispatch* e = engine.Dispatch();
+    Result back = Call(e, "QPaintEngine_painter");
+    ASSERT_EQ(back.hr, S_OK);
+    EXPECT_EQ(InstanceOf(back.Dispatch()), painter.get());
+    EXPECT_EQ(Flag(Call(e, "QPaintEngine_isActive")), 1);
+
+    // Flags go in through any flags exposer: one 32-bit integer.
+    int pen = QPaintEngine::DirtyPen;
+    CComPtr<IDispatch> penX = Make(u"QFlags<enum Qt::ItemFlag>", &pen);
+    ASSERT_TRUE(penX);
+    EXPECT_EQ(Call(e, "QPaintEngine_setDirty", {Obj(penX)}).hr, S_OK);
+    EXPECT_EQ(Flag(Call(e, "QPaintEngine_testDirty", {Obj(penX)})), 1);
+    EXPECT_EQ(Call(e, "QPaintEngine_clearDirty", {Obj(penX)}).hr, S_OK);
+    EXPECT_EQ(Flag(Call(e, "QPaintEngine_testDirty", {Obj(penX)})), 0);
+
+    QRect box(5, 5, 20, 10);
+    CComPtr<IDispatch> boxX = Make(u"QRect", &box);
+    painter->setBrush(Qt::black);
+    EXPECT_EQ(Call(e, "QPaintEngine_drawRects", {Obj(boxX), Int(1)}).hr, S_OK);
+    EXPECT_EQ(Call(e, "QPaintEngine_drawRects", {Obj(boxX), Int(2)}).hr, E_INVALIDARG);
+    EXPECT_EQ(Call(e, "QPaintEngine_systemRect").hr, S_OK);
+
+    // Without an active painter the engine has no state to draw with.
+    painter.reset();
+    EXPECT_EQ(image.pixel(10, 10), qRgb(0, 0, 0));
+    EXPECT_EQ(Flag(Call(e, "QPaintEngine_isActive")), 0);
+    for (const char* member : {"QPaintEngine_setDirty", "QPaintEngine_testDirty", "QPaintEngine_clearDirty"})
+        EXPECT_EQ(Call(e, member, {Obj(penX)}).hr, E_INVALIDARG) << member;
+    EXPECT_EQ(Call(e, "QPaintEngine_drawEllipse_2", {Obj(boxX)}).hr, E_INVALIDARG);
+    EXPECT_EQ(Call(e, "QPaintEngine_drawRects", {Obj(boxX), Int(1)}).hr, E_INVALIDARG);
+    EXPECT_EQ(Call(e, "QPaintEngine_syncState").hr, E_INVALIDARG);
+}
+
+// Qt's inline fix_neg_rect; it reads no engine, so an exposer over null serves.
+TEST(PaintEngineMembers, FixNegRect)
+{
+    CComPtr<IDispatch> e = Make(u"QPaintEngine", nullptr);
+    ASSERT_TRUE(e);
+    struct Row {
+        int in[4];
+        int out[4];
+        HRESULT expected;
+    };
+    for (const Row& r : std::vector<Row>{{{10, 20, -5, 7}, {6, 20, 5, 7}, S_OK},
+                                         {{0, 0, 3, -1}, {0, 0, 3, 1}, S_OK},
+                                         {{4, 5, 6, 7}, {4, 5, 6, 7}, S_OK},
+                                         {{0, 0, INT_MIN, 1}, {0, 0, INT_MIN, 1}, E_INVALIDARG},
+                                         {{INT_MIN, 0, -2, 1}, {INT_MIN, 0, -2, 1}, E_INVALIDARG}}) {
+        int v[4] = {r.in[0], r.in[1], r.in[2], r.in[3]};
+        EXPECT_EQ(Call(e, "QPaintEngine_fix_neg_rect", {RefInt(&v[0]), RefInt(&v[1]), RefInt(&v[2]), RefInt(&v[3])}).hr, r.expected);
+        EXPECT_EQ(std::vector<int>(v, v + 4), std::vector<int>(r.out, r.out + 4)) << r.in[0] << "," << r.in[2];
+    }
+    // The engine's active flag as Qt's inline members keep it.
+    QImage image = Blank(4, 4);
+    CComPtr<IDispatch> own = Make(u"QPaintEngine", image.paintEngine());
+    EXPECT_EQ(Call(own, "QPaintEngine_setActive", {I4(2)}).hr, S_OK);
+    EXPECT_EQ(Flag(Call(own, "QPaintEngine_isActive")), 1);
+    EXPECT_EQ(Call(own, "QPaintEngine_setActive", {I4(0)}).hr, S_OK);
+    EXPECT_EQ(Flag(Call(own, "QPaintEngine_isActive")), 0);
+}
+
+TEST(PaintEngineMembers, StateOfAnActivePainter)
+{
+    QImage image = Blank(10, 10);
+    QPainter painter(&image);
+    painter.setBrush(QBrush(Qt::green, Qt::Dense2Pattern));
+    painter.setPen(QPen(Qt::red, 3));
+    painter.setOpacity(0.25);
+    painter.translate(2, 3);
+    QPaintEngineState* state = EngineState::Of(painter.paintEngine());
+    ASSERT_NE(state, nullptr);
+    CComPtr<IDispatch> s = Make(u"QPaintEngineState", state);
+    ASSERT_TRUE(s);
+    Result owner = Call(s, "QPaintEngineState_painter");
+    ASSERT_EQ(owner.hr, S_OK);
+    EXPECT_EQ(InstanceOf(owner.Dispatch()), &painter);
+    ASSERT_NE(Out<QBrush>(Call(s, "QPaintEngineState_brush")), nullptr);
+    EXPECT_EQ(*Out<QBrush>(Call(s, "QPaintEngineState_brush")), painter.brush());
+    EXPECT_EQ(*Out<QPen>(Call(s, "QPaintEngineState_pen")), painter.pen());
+    EXPECT_DOUBLE_EQ(Num(Call(s, "QPaintEngineState_opacity")), 0.25);
+    EXPECT_EQ(*Out<QMatrix>(Call(s, "QPaintEngineState_matrix")), painter.worldTransform().toAffine());
+    for (const char* member : {"QPaintEngineState_renderHints", "QPaintEngineState_transform", "QPaintEngineState_state"})
+        EXPECT_EQ(Call(s, member).hr, E_NOINTERFACE) << member;
+}
