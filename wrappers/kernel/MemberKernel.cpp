@@ -162,6 +162,13 @@ HRESULT OnObjectThread(QObject* o, HRESULT (*fn)(void*), void* ctx) noexcept
     return call.hr;
 }
 
+HRESULT OnGuiThread(HRESULT (*fn)(void*), void* ctx) noexcept
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app) return E_UNEXPECTED;
+    return OnObjectThread(app, fn, ctx);
+}
+
 namespace {
 
 struct Copies {

@@ -470,6 +470,21 @@ HRESULT Static(W* wrapper, Res res, F body, S... specs) noexcept
     return Run(nullptr, true, wrapper->m_pManager, res, body, specs...);
 }
 
+// Runs fn(ctx) on the application's GUI thread: directly when already
+// there, else through the window-thread executor (E_UNEXPECTED without an
+// application).
+HRESULT OnGuiThread(HRESULT (*fn)(void*), void* ctx) noexcept;
+
+// A static member that shows UI or reads or changes application-wide GUI
+// state: like Static, on the GUI thread. A modal one returns when Qt does,
+// the calling thread waiting while the GUI thread serves its events.
+template <class W, class Res, class F, class... S>
+HRESULT GuiStatic(W* wrapper, Res res, F body, S... specs) noexcept
+{
+    auto run = [&]() noexcept { return Static(wrapper, res, body, specs...); };
+    return OnGuiThread([](void* ctx) noexcept { return (*static_cast<decltype(run)*>(ctx))(); }, &run);
+}
+
 // A destructor member. Only on a heap copy this plug-in made of exactly this
 // class: the destructor runs in place; a container is then built again empty
 // so that it stays usable, any other object is left destroyed and its
