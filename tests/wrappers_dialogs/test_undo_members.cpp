@@ -3,6 +3,7 @@
 #include <QtWidgets/QUndoGroup>
 #include <QtWidgets/QUndoStack>
 
+#include <climits>
 #include <vector>
 
 #include "dialog_test_support.h"
