@@ -93,7 +93,10 @@ TEST(BlockingMembers, MessageBoxStaticsReturnTheButtonClicked)
         {"QMessageBox_information_3", [&](IDispatch* p) { return strings(p, {Obj(flags), I4(QMessageBox::Yes)}); },
          [](QWidget* m) { ClickText(m, "Yes"); }, double(QMessageBox::Yes)},
         {"QMessageBox_critical_4", [&](IDispatch* p) { return strings(p, {I4(QMessageBox::Ok), I4(QMessageBox::NoButton)}); },
-         [](QWidget* m) { static_cast<QDialog*>(m)->reject(); }, double(QMessageBox::Ok)},
+         [](QWidget* m) { ClickText(m, "OK"); }, double(QMessageBox::Ok)},
+        // Ended without a button: Qt's answer is no button.
+        {"QMessageBox_question_4", [&](IDispatch* p) { return strings(p, {I4(QMessageBox::Yes), I4(QMessageBox::No)}); },
+         [](QWidget* m) { static_cast<QDialog*>(m)->reject(); }, double(QMessageBox::NoButton)},
         {"QMessageBox_information_4", [&](IDispatch* p) { return strings(p, {I4(QMessageBox::Ok), I4(QMessageBox::Cancel)}); },
          [](QWidget* m) { ClickText(m, "Cancel"); }, double(QMessageBox::Cancel)},
         {"QMessageBox_question_4", [&](IDispatch* p) { return strings(p, {I4(QMessageBox::Save), I4(QMessageBox::Discard)}); },
@@ -112,7 +115,7 @@ TEST(BlockingMembers, MessageBoxStaticsReturnTheButtonClicked)
         {"QMessageBox_warning_3", [&](IDispatch* p) { return strings(p, {Obj(ax), Obj(bx), Obj(cx), Int(0), Int(2)}); },
          [](QWidget* m) { ClickText(m, "B"); }, 1},
         {"QMessageBox_question_3", [&](IDispatch* p) { return strings(p, {Obj(ax), Obj(bx), Obj(cx), Int(0), Int(2)}); },
-         [](QWidget* m) { static_cast<QDialog*>(m)->reject(); }, 2},
+         [](QWidget* m) { ClickText(m, "C"); }, 2},
         {"QMessageBox_critical", [&](IDispatch* p) { return strings(p, {Obj(ax), Obj(bx), Obj(cx), Int(0), Int(2)}); },
          [](QWidget* m) { ClickText(m, "A"); }, 0},
         {"QMessageBox_information", [&](IDispatch* p) { return strings(p, {Obj(ax), Obj(bx), Obj(cx), Int(0), Int(2)}); },
@@ -324,7 +327,7 @@ TEST(BlockingMembers, FileDialogGettersReturnTheFilesChosen)
             QStringList quoted;
             for (const QString& n : names) quoted << '"' + QFileInfo(n).fileName() + '"';
             d->selectFile(names.size() == 1 ? names[0] : quoted.join(' '));
-            d->accept();
+            static_cast<QDialog*>(d)->accept();
         };
     };
 

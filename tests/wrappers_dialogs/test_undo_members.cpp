@@ -99,7 +99,7 @@ TEST(UndoMembers, IndexesAndLimitsRefusedWithTheStackUnchanged)
 {
     Stack k;
     Counting* held = new Counting("held", &k.value);
-    CComPtr<IDispatch> heldExposer = Make(u"QUndoCommand", held);
+    CComPtr<IDispatch> heldExposer = Make(u"QUndoCommand", held), nullExposer = Make(u"QUndoCommand", nullptr);
     FromHost([&] {
         ASSERT_EQ(Call(k.s, "QUndoStack_push", {Obj(heldExposer)}).hr, S_OK);
         ASSERT_EQ(k.Push("two").hr, S_OK);
@@ -119,7 +119,7 @@ TEST(UndoMembers, IndexesAndLimitsRefusedWithTheStackUnchanged)
             {"QUndoStack_setUndoLimit", {Int(-1)}},
             // A command the stack holds already would be deleted twice; null has no command.
             {"QUndoStack_push", {Obj(heldExposer)}},
-            {"QUndoStack_push", {Obj(Make(u"QUndoCommand", nullptr))}},
+            {"QUndoStack_push", {Obj(nullExposer)}},
         };
         for (const Refused& r : cases) {
             SCOPED_TRACE(r.member);
