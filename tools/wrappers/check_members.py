@@ -39,7 +39,8 @@ def expected(m):
             kind, name = 'Copy', re.sub(r'^const\s+|\s*&$', '', t)
     qt = m['qt_member'] or ''
     # A member whose instance is never read may be made either way.
-    static = None if 'the instance is not read' in qt else qt.startswith('static ')
+    static = (None if 'the instance is not read' in qt or 'own instance is not used' in qt
+              else qt.startswith('static ') or ' calls static ' in qt)
     return kind, name, static
 
 
