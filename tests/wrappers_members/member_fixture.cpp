@@ -102,6 +102,11 @@ VARIANT RefAddress(void* p) { VARIANT v = Make(VT_BYREF | VT_I8); v.pllVal = sta
 
 Result Call(IDispatch* d, const char* name, std::initializer_list<VARIANT> args)
 {
+    return Call(d, name, std::vector<VARIANT>(args.begin(), args.end()));
+}
+
+Result Call(IDispatch* d, const char* name, const std::vector<VARIANT>& args)
+{
     Result out;
     if (!d) {
         ADD_FAILURE() << name << ": no object";

@@ -82,6 +82,7 @@ struct Result {
 // Invokes method `name` of d with args; hands the result's heap copy, if
 // any, over to the test process for the rest of its life.
 Result Call(IDispatch* d, const char* name, std::initializer_list<VARIANT> args = {});
+Result Call(IDispatch* d, const char* name, const std::vector<VARIANT>& args);
 
 // The instance an exposer holds.
 void* InstanceOf(IDispatch* d);

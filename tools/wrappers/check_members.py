@@ -39,7 +39,8 @@ def expected(m):
             kind, name = 'Copy', re.sub(r'^const\s+|\s*&$', '', t)
     qt = m['qt_member'] or ''
     # A member whose instance is never read may be made either way.
-    static = None if 'the instance is not read' in qt else qt.startswith('static ')
+    static = (None if 'the instance is not read' in qt or 'own instance is not used' in qt
+              else qt.startswith('static ') or ' calls static ' in qt)
     return kind, name, static
 
 
@@ -78,8 +79,8 @@ def main():
         elif found and m['result'] and (found.group(1) != kind or found.group(2) != type_name):
             print('%s: %s hands %s "%s", the data %s' % (path, name, found.group(1), found.group(2), m['result']))
             faults += 1
-        is_static = body.startswith('Static(')
-        if body.startswith(('Static(', 'Call<')) and static is not None and is_static != static:
+        is_static = body.startswith(('Static(', 'GuiStatic('))
+        if body.startswith(('Static(', 'GuiStatic(', 'Call<')) and static is not None and is_static != static:
             print('%s: %s is %s, the data: %s' % (path, name, 'static' if is_static else 'an instance member',
                                                    m['qt_member']))
             faults += 1

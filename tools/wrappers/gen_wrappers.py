@@ -228,7 +228,8 @@ def member_bodies_for(lib, classes, exceptions, skips):
                 body, why = None, 'class not in Qt 5'
             else:
                 body, why = member_bodies.make_body(cls, 'kvT_' + cls, data[m.name],
-                                                    exc[1] if exc and exc[0] == 'call' else None)
+                                                    (exc[1] or None) if exc and exc[0] in ('call', 'gui') else None,
+                                                    gui=bool(exc and exc[0] == 'gui'))
                 if body and m.name in skips:
                     body, why = None, 'does not compile: ' + (skips[m.name][1] or 'Qt 5')
             bodies[m.name] = body
@@ -251,7 +252,7 @@ def main():
 
     lib = Library(a.typelib)
     classes = wrapper_classes(lib)
-    exceptions = read_table(a.exceptions, ['call', 'hand', 'skip'])
+    exceptions = read_table(a.exceptions, ['call', 'hand', 'skip', 'gui'])
     skips = read_table(a.skip, ['skip', 'class', 'alias'])
     known = {m.name for _, _, ms in classes for m in ms} | {k + ' ' + c for _, c, _ in classes for k in ('class', 'alias')}
     for name, (_, _, where) in list(exceptions.items()) + list(skips.items()):

@@ -13,6 +13,9 @@ changes what the generator makes, one line per member:
     <member>  hand                  the body is written by hand in the family's
                                     sources (KV_MEMBER)
     <member>  skip  <reason>        no body: the member stays E_NOTIMPL
+    <member>  gui  [<expression>]   a static member run on the GUI thread
+                                    (dialogs, tool tips ...): the made call,
+                                    or the expression as with `call`
 
 The build's own list of members whose made body does not compile against
 Qt 5 is wrappers/classes/members.skip (made by tools/wrappers/find_member_skips.py).
@@ -266,7 +269,7 @@ def call_expression(static, name, cls_alias, args):
 INTERNALS = re.compile(r'^(QHashNode|QHashDummyNode|QGlobalStaticDeleter)_|_Node$')
 
 
-def make_body(cls, alias, m, call_override=None):
+def make_body(cls, alias, m, call_override=None, gui=False):
     """-> (body text, None) or (None, reason)."""
     if '_DTOR_' in m['name'] and not call_override:
         if m['params']:
@@ -295,5 +298,7 @@ def make_body(cls, alias, m, call_override=None):
         return None, str(e)
     lam = ', '.join(([] if static else ['%s& s' % alias]) + ['%s a%d' % (f[0], i) for i, f in enumerate(forms)])
     specs = ''.join(', ' + f[1] for f in forms)
-    head = 'Static(this, ' if static else 'Call<%s>(this, ' % alias
+    if gui and not static:
+        return None, 'gui names an instance member (it runs on its object\'s thread)'
+    head = ('GuiStatic(this, ' if gui else 'Static(this, ') if static else 'Call<%s>(this, ' % alias
     return ('%s%s, [](%s) { return %s; }%s)' % (head, res, lam, call, specs)), None

@@ -173,6 +173,12 @@ HRESULT OnApplicationThread(HRESULT (*fn)(void*), void* ctx) noexcept
     return app ? OnObjectThread(app, fn, ctx) : fn(ctx);
 }
 
+HRESULT OnGuiThread(HRESULT (*fn)(void*), void* ctx) noexcept
+{
+    // Dialogs and GUI state need the application: without one, nothing runs.
+    return QCoreApplication::instance() ? OnApplicationThread(fn, ctx) : E_UNEXPECTED;
+}
+
 namespace {
 
 struct Copies {

@@ -699,6 +699,20 @@ HRESULT DestroyCopy(Q* self) noexcept
 
 }  // namespace detail
 
+// OnApplicationThread for what needs the application (the GUI thread):
+// E_UNEXPECTED without one.
+HRESULT OnGuiThread(HRESULT (*fn)(void*), void* ctx) noexcept;
+
+// A static member that shows UI or reads or changes application-wide GUI
+// state: like Static, on the GUI thread. A modal one returns when Qt does,
+// the calling thread waiting while the GUI thread serves its events.
+template <class W, class Res, class F, class... S>
+HRESULT GuiStatic(W* wrapper, Res res, F body, S... specs) noexcept
+{
+    auto run = [&]() noexcept { return Static(wrapper, res, body, specs...); };
+    return OnGuiThread([](void* ctx) noexcept { return (*static_cast<decltype(run)*>(ctx))(); }, &run);
+}
+
 // A destructor member. Only on a heap copy this plug-in made of exactly this
 // class: the destructor runs in place; a container is then built again empty
 // so that it stays usable, any other object is left destroyed and its

@@ -1,5 +1,4 @@
 // Members of the widget family written by hand (each is named "hand" in members.exceptions).
-#include <QtCore/QCoreApplication>
 #include <QtGui/QCursor>
 #include <QtWidgets/QLayout>
 #include <QtWidgets/QWidget>
@@ -10,21 +9,6 @@
 #include "wrp_QWidget.h"
 
 using namespace kvqt::members;
-
-namespace {
-
-// A static member that reads or changes application-wide GUI state, run on
-// the application object's thread like the members of widgets.
-template <class W, class Res, class F, class... S>
-HRESULT GuiStatic(W* wrapper, Res res, F body, S... specs) noexcept
-{
-    QCoreApplication* app = QCoreApplication::instance();
-    if (!app) return E_UNEXPECTED;
-    auto run = [&]() noexcept { return Static(wrapper, res, body, specs...); };
-    return OnObjectThread(app, [](void* ctx) noexcept { return (*static_cast<decltype(run)*>(ctx))(); }, &run);
-}
-
-}  // namespace
 
 // isEnabled(), setEnabled(bool), layout() and sizeHint(): the data lacks their signatures
 KV_MEMBER(wrp_QWidget, QWidget_isEnabled, LONG* r) { return Call<QWidget>(this, Value(r), [](QWidget& s) { return s.QWidget::isEnabled(); }); }

@@ -1,0 +1,360 @@
+// Members that run a modal dialog, called from a host thread: each returns
+// what the closer chose inside the modal loop, where it also calls members.
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QTemporaryDir>
+#include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QColorDialog>
+#include <QtWidgets/QDialog>
+#include <QtWidgets/QFileDialog>
+#include <QtWidgets/QFontDialog>
+#include <QtWidgets/QInputDialog>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QMessageBox>
+#include <QtWidgets/QPushButton>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "dialog_test_support.h"
+
+using namespace members_test;
+using namespace widgets_test;
+using dialogs_test::Blocking;
+
+namespace {
+
+CComPtr<IDispatch> Str(QString* s) { return Make(u"QString", s); }
+
+// Clicks the push button of the modal widget that shows `text`.
+void ClickText(QWidget* modal, const QString& text)
+{
+    for (QAbstractButton* b : modal->findChildren<QAbstractButton*>())
+        if (b->text().remove('&') == text) return b->click();
+    ADD_FAILURE() << "no button " << text.toStdString();
+}
+
+TEST(BlockingMembers, DialogExecReturnsWhatTheLoopWasEndedWith)
+{
+    QDialog dialog;
+    CComPtr<IDispatch> d = Make(u"QDialog", &dialog);
+    auto r = Blocking(d, "QDialog_exec", {}, [&](QWidget* modal) {
+        EXPECT_EQ(modal, &dialog);
+        // Members called from inside the modal loop.
+        EXPECT_EQ(Num(Call(d, "QWidget_isVisible")), 1);
+        EXPECT_EQ(Call(d, "QDialog_done", {Int(7)}).hr, S_OK);
+    });
+    EXPECT_EQ(r->hr, S_OK);
+    EXPECT_EQ(Num(*r), 7);
+    EXPECT_EQ(Num(Call(d, "QDialog_result")), 7);
+    EXPECT_FALSE(dialog.isVisible());
+}
+
+struct BoxCase {
+    const char* member;
+    std::function<std::vector<VARIANT>(IDispatch* parent)> args;
+    std::function<void(QWidget*)> act;
+    double expected;
+};
+
+TEST(BlockingMembers, MessageBoxStaticsReturnTheButtonClicked)
+{
+    static QString title("Title"), text("Proceed?"), a("A"), b("B"), c("C");
+    static QMessageBox::StandardButtons yesNo = QMessageBox::Yes | QMessageBox::No;
+    // The statics read no instance: every call goes through an exposer over null.
+    CComPtr<IDispatch> box = Make(u"QMessageBox", nullptr);
+    CComPtr<IDispatch> flags = Make(u"QFlags<enum Qt::DropAction>", &yesNo);
+    // Argument exposers live as long as the calls that take them.
+    CComPtr<IDispatch> tx = Str(&title), xx = Str(&text), ax = Str(&a), bx = Str(&b), cx = Str(&c);
+    auto strings = [&](IDispatch* p, std::vector<VARIANT> rest) {
+        std::vector<VARIANT> v{Obj(p), Obj(tx), Obj(xx)};
+        v.insert(v.end(), rest.begin(), rest.end());
+        return v;
+    };
+    const std::vector<BoxCase> cases = {
+        {"QMessageBox_question", [&](IDispatch* p) { return strings(p, {Obj(flags), I4(QMessageBox::Yes)}); },
+         [](QWidget* m) {
+             // The closer works through the plug-in: the box's text and its No button.
+             CComPtr<IDispatch> mb = Make(u"QMessageBox", m);
+             Result t = Call(mb, "QMessageBox_text");
+             EXPECT_EQ(TextOf(t.Dispatch()), "Proceed?");
+             Result no = Call(mb, "QMessageBox_button", {I4(QMessageBox::No)});
+             ASSERT_EQ(no.hr, S_OK);
+             As<QAbstractButton>(no.Dispatch())->click();
+         },
+         double(QMessageBox::No)},
+        {"QMessageBox_warning", [&](IDispatch* p) { return strings(p, {Obj(flags), I4(QMessageBox::No)}); },
+         [](QWidget* m) { ClickText(m, "Yes"); }, double(QMessageBox::Yes)},
+        {"QMessageBox_critical_3", [&](IDispatch* p) { return strings(p, {Obj(flags), I4(QMessageBox::Yes)}); },
+         [](QWidget* m) { ClickText(m, "No"); }, double(QMessageBox::No)},
+        {"QMessageBox_information_3", [&](IDispatch* p) { return strings(p, {Obj(flags), I4(QMessageBox::Yes)}); },
+         [](QWidget* m) { ClickText(m, "Yes"); }, double(QMessageBox::Yes)},
+        {"QMessageBox_critical_4", [&](IDispatch* p) { return strings(p, {I4(QMessageBox::Ok), I4(QMessageBox::NoButton)}); },
+         [](QWidget* m) { ClickText(m, "OK"); }, double(QMessageBox::Ok)},
+        // Ended without a button: Qt's answer is no button.
+        {"QMessageBox_question_4", [&](IDispatch* p) { return strings(p, {I4(QMessageBox::Yes), I4(QMessageBox::No)}); },
+         [](QWidget* m) { static_cast<QDialog*>(m)->reject(); }, double(QMessageBox::NoButton)},
+        {"QMessageBox_information_4", [&](IDispatch* p) { return strings(p, {I4(QMessageBox::Ok), I4(QMessageBox::Cancel)}); },
+         [](QWidget* m) { ClickText(m, "Cancel"); }, double(QMessageBox::Cancel)},
+        {"QMessageBox_question_4", [&](IDispatch* p) { return strings(p, {I4(QMessageBox::Save), I4(QMessageBox::Discard)}); },
+         [](QWidget* m) { ClickText(m, "Discard"); }, double(QMessageBox::Discard)},
+        {"QMessageBox_warning_4", [&](IDispatch* p) { return strings(p, {I4(QMessageBox::Retry), I4(QMessageBox::Abort)}); },
+         [](QWidget* m) { ClickText(m, "Retry"); }, double(QMessageBox::Retry)},
+        // The old forms: button codes, or three button texts and their numbers.
+        {"QMessageBox_information_2", [&](IDispatch* p) { return strings(p, {Int(QMessageBox::Ok), Int(QMessageBox::Cancel), Int(0)}); },
+         [](QWidget* m) { ClickText(m, "Cancel"); }, double(QMessageBox::Cancel)},
+        {"QMessageBox_question_2", [&](IDispatch* p) { return strings(p, {Int(QMessageBox::Yes), Int(QMessageBox::No), Int(0)}); },
+         [](QWidget* m) { ClickText(m, "Yes"); }, double(QMessageBox::Yes)},
+        {"QMessageBox_critical_2", [&](IDispatch* p) { return strings(p, {Int(QMessageBox::Ok), Int(0), Int(0)}); },
+         [](QWidget* m) { ClickText(m, "OK"); }, double(QMessageBox::Ok)},
+        {"QMessageBox_warning_2", [&](IDispatch* p) { return strings(p, {Int(QMessageBox::Ok), Int(QMessageBox::Abort), Int(0)}); },
+         [](QWidget* m) { ClickText(m, "Abort"); }, double(QMessageBox::Abort)},
+        {"QMessageBox_warning_3", [&](IDispatch* p) { return strings(p, {Obj(ax), Obj(bx), Obj(cx), Int(0), Int(2)}); },
+         [](QWidget* m) { ClickText(m, "B"); }, 1},
+        {"QMessageBox_question_3", [&](IDispatch* p) { return strings(p, {Obj(ax), Obj(bx), Obj(cx), Int(0), Int(2)}); },
+         [](QWidget* m) { ClickText(m, "C"); }, 2},
+        {"QMessageBox_critical", [&](IDispatch* p) { return strings(p, {Obj(ax), Obj(bx), Obj(cx), Int(0), Int(2)}); },
+         [](QWidget* m) { ClickText(m, "A"); }, 0},
+        {"QMessageBox_information", [&](IDispatch* p) { return strings(p, {Obj(ax), Obj(bx), Obj(cx), Int(0), Int(2)}); },
+         [](QWidget* m) { ClickText(m, "C"); }, 2},
+    };
+    QWidget parent;
+    for (const BoxCase& k : cases) {
+        SCOPED_TRACE(k.member);
+        // A null parent from an exposer over null, and a real one.
+        for (QWidget* p : {static_cast<QWidget*>(nullptr), &parent}) {
+            CComPtr<IDispatch> pd = Make(u"QWidget", p);
+            QWidget* seenParent = &parent;
+            auto r = Blocking(box, k.member, k.args(pd), [&](QWidget* m) {
+                seenParent = m->parentWidget();
+                EXPECT_EQ(m->windowTitle(), title);
+                k.act(m);
+            });
+            EXPECT_EQ(r->hr, S_OK);
+            EXPECT_EQ(Num(*r), k.expected);
+            EXPECT_EQ(seenParent, p);
+        }
+    }
+}
+
+TEST(BlockingMembers, AboutBoxesReturnWhenClosed)
+{
+    static QString title("About"), text("Version 1");
+    CComPtr<IDispatch> box = Make(u"QMessageBox", nullptr);
+    CComPtr<IDispatch> none = Make(u"QWidget", nullptr);
+    auto r = Blocking(box, "QMessageBox_about", {Obj(none), Obj(Str(&title)), Obj(Str(&text))}, [](QWidget* m) {
+        CComPtr<IDispatch> mb = Make(u"QMessageBox", m);
+        EXPECT_EQ(TextOf(Call(mb, "QMessageBox_text").Dispatch()), "Version 1");
+        EXPECT_EQ(Call(mb, "QDialog_accept").hr, S_OK);
+    });
+    EXPECT_EQ(r->hr, S_OK);
+    auto q = Blocking(box, "QMessageBox_aboutQt", {Obj(none), Obj(Str(&title))},
+                      [](QWidget* m) { static_cast<QDialog*>(m)->reject(); });
+    EXPECT_EQ(q->hr, S_OK);
+}
+
+// Sets the input dialog's value and accepts, or rejects.
+struct InputCase {
+    const char* what;
+    std::function<std::vector<VARIANT>(IDispatch* none, LONG* ok)> args;
+    std::function<void(QInputDialog*)> act;  // null: rejected
+    std::function<bool(const Result&)> check;
+};
+
+TEST(BlockingMembers, InputDialogGettersReturnTheValueAndTheOkFlagWhole)
+{
+    static QString title("Input"), label("Value:"), text("start"), empty;
+    static QStringList items{"a", "b", "c"};
+    static Qt::WindowFlags noFlags;
+    CComPtr<IDispatch> dialog = Make(u"QInputDialog", nullptr);
+    CComPtr<IDispatch> flags = Make(u"QFlags<enum Qt::DropAction>", &noFlags);
+    CComPtr<IDispatch> tx = Str(&title), lx = Str(&label), sx = Str(&text), ex = Str(&empty);
+    CComPtr<IDispatch> ix = Make(u"QStringList", &items);
+    auto head = [&](IDispatch* none) { return std::vector<VARIANT>{Obj(none), Obj(tx), Obj(lx)}; };
+    auto item = [&](IDispatch* none, LONG* ok) {
+        auto v = head(none);
+        v.insert(v.end(), {Obj(ix), Int(0), I4(-1), RefI4(ok), Obj(flags)});
+        return v;
+    };
+    const std::vector<InputCase> cases = {
+        {"item b chosen", item,
+         [](QInputDialog* d) {
+             // From inside the loop, through the plug-in, on the dialog's QDialog level.
+             d->setTextValue("b");
+             EXPECT_EQ(Call(Make(u"QInputDialog", d), "QDialog_accept").hr, S_OK);
+         },
+         [](const Result& r) { return TextOf(r.Dispatch()) == "b"; }},
+        {"item cancelled", item, nullptr, [](const Result& r) { return TextOf(r.Dispatch()) == "a"; }},
+        {"text typed",
+         [&](IDispatch* none, LONG* ok) {
+             auto v = head(none);
+             v.insert(v.end(), {I4(QLineEdit::Normal), Obj(sx), RefI4(ok), Obj(flags)});
+             return v;
+         },
+         [](QInputDialog* d) {
+             EXPECT_EQ(d->textValue(), "start");
+             d->setTextValue("typed");
+             d->accept();
+         },
+         [](const Result& r) { return TextOf(r.Dispatch()) == "typed"; }},
+        {"text cancelled",
+         [&](IDispatch* none, LONG* ok) {
+             auto v = head(none);
+             v.insert(v.end(), {I4(QLineEdit::Password), Obj(ex), RefI4(ok), Obj(flags)});
+             return v;
+         },
+         nullptr, [](const Result& r) { return r.Dispatch() && TextOf(r.Dispatch()).empty(); }},
+        {"double set",
+         [&](IDispatch* none, LONG* ok) {
+             auto v = head(none);
+             v.insert(v.end(), {R8(1.5), R8(0), R8(10), Int(2), RefI4(ok), Obj(flags)});
+             return v;
+         },
+         [](QInputDialog* d) {
+             EXPECT_EQ(d->doubleValue(), 1.5);
+             d->setDoubleValue(2.25);
+             d->accept();
+         },
+         [](const Result& r) { return r.value.vt == VT_R8 && r.value.dblVal == 2.25; }},
+    };
+    const char* members[] = {"QInputDialog_getItem", "QInputDialog_getItem", "QInputDialog_getText",
+                             "QInputDialog_getText", "QInputDialog_getDouble"};
+    CComPtr<IDispatch> none = Make(u"QWidget", nullptr);
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const InputCase& k = cases[i];
+        SCOPED_TRACE(k.what);
+        // All bits set but the low byte's: a byte-wide write would leave them.
+        LONG ok = k.act ? LONG(0x7FFFFF00) : LONG(0x7FFFFF01);
+        auto r = Blocking(dialog, members[i], k.args(none, &ok), [&](QWidget* m) {
+            auto* d = qobject_cast<QInputDialog*>(m);
+            ASSERT_NE(d, nullptr);
+            if (k.act)
+                k.act(d);
+            else
+                d->reject();
+        });
+        EXPECT_EQ(r->hr, S_OK);
+        EXPECT_TRUE(k.check(*r));
+        EXPECT_EQ(ok, k.act ? 1 : 0);
+    }
+}
+
+TEST(BlockingMembers, FontAndColourDialogsReturnTheChoice)
+{
+    static QFont initial("DejaVu Sans", 12);
+    static QColor red(Qt::red);
+    CComPtr<IDispatch> fonts = Make(u"QFontDialog", nullptr);
+    CComPtr<IDispatch> colours = Make(u"QColorDialog", nullptr);
+    CComPtr<IDispatch> none = Make(u"QWidget", nullptr);
+    CComPtr<IDispatch> font = Make(u"QFont", &initial);
+
+    LONG ok = -256;
+    auto f = Blocking(fonts, "QFontDialog_getFont_2", {RefI4(&ok), Obj(font), Obj(none)}, [](QWidget* m) {
+        auto* d = qobject_cast<QFontDialog*>(m);
+        ASSERT_NE(d, nullptr);
+        QFont bigger = d->currentFont();
+        bigger.setPointSize(14);
+        d->setCurrentFont(bigger);
+        d->accept();
+    });
+    ASSERT_EQ(f->hr, S_OK);
+    EXPECT_EQ(Out<QFont>(*f)->pointSize(), 14);
+    EXPECT_EQ(ok, 1);
+
+    // The title as narrow text; cancelled, Qt hands back the initial font.
+    ok = 1;
+    auto g = Blocking(fonts, "QFontDialog_getFont_4", {RefI4(&ok), Obj(font), Obj(none), Text("Pick a font")},
+                      [](QWidget* m) {
+                          EXPECT_EQ(m->windowTitle(), "Pick a font");
+                          static_cast<QDialog*>(m)->reject();
+                      });
+    ASSERT_EQ(g->hr, S_OK);
+    EXPECT_EQ(*Out<QFont>(*g), initial);
+    EXPECT_EQ(ok, 0);
+
+    ok = 7;
+    auto h = Blocking(fonts, "QFontDialog_getFont_3", {RefI4(&ok), Obj(none)},
+                      [](QWidget* m) { static_cast<QDialog*>(m)->accept(); });
+    EXPECT_EQ(h->hr, S_OK);
+    EXPECT_EQ(ok, 1);
+
+    auto c = Blocking(colours, "QColorDialog_getColor", {Obj(Make(u"QColor", &red)), Obj(none)}, [](QWidget* m) {
+        auto* d = qobject_cast<QColorDialog*>(m);
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->currentColor(), QColor(Qt::red));
+        d->setCurrentColor(Qt::blue);
+        d->accept();
+    });
+    ASSERT_EQ(c->hr, S_OK);
+    EXPECT_EQ(*Out<QColor>(*c), QColor(Qt::blue));
+
+    ok = -256;
+    auto rgba = Blocking(colours, "QColorDialog_getRgba", {UInt(0x80FF0000u), RefI4(&ok), Obj(none)},
+                         [](QWidget* m) { static_cast<QDialog*>(m)->reject(); });
+    EXPECT_EQ(rgba->hr, S_OK);
+    EXPECT_EQ(Num(*rgba), double(0x80FF0000u));
+    EXPECT_EQ(ok, 0);
+}
+
+TEST(BlockingMembers, FileDialogGettersReturnTheFilesChosen)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString one = dir.filePath("one.txt"), two = dir.filePath("two.txt");
+    for (const QString& path : {one, two}) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    static QString title("Files"), filter("Text (*.txt);;All (*)");
+    QString start = dir.path(), selected("untouched");
+    static QFileDialog::Options options = QFileDialog::DontUseNativeDialog;
+    CComPtr<IDispatch> files = Make(u"QFileDialog", nullptr);
+    CComPtr<IDispatch> none = Make(u"QWidget", nullptr);
+    CComPtr<IDispatch> opts = Make(u"QFlags<enum Qt::DropAction>", &options);
+    CComPtr<IDispatch> tx = Str(&title), dx = Str(&start), fx = Str(&filter), sx = Str(&selected);
+    CComPtr<IDispatch> nx = Make(u"QString", nullptr);  // no selected-filter string: Qt gets null
+    auto args = [&](bool withFilter) {
+        return std::vector<VARIANT>{Obj(none), Obj(tx), Obj(dx), Obj(fx), Obj(withFilter ? sx : nx), Obj(opts)};
+    };
+    auto choose = [](const QStringList& names) {
+        return [names](QWidget* m) {
+            auto* d = qobject_cast<QFileDialog*>(m);
+            ASSERT_NE(d, nullptr);
+            EXPECT_TRUE(d->testOption(QFileDialog::DontUseNativeDialog));
+            QStringList quoted;
+            for (const QString& n : names) quoted << '"' + QFileInfo(n).fileName() + '"';
+            d->selectFile(names.size() == 1 ? names[0] : quoted.join(' '));
+            static_cast<QDialog*>(d)->accept();
+        };
+    };
+
+    auto open = Blocking(files, "QFileDialog_getOpenFileName", args(true), choose({one}));
+    ASSERT_EQ(open->hr, S_OK);
+    EXPECT_EQ(QDir::cleanPath(*Out<QString>(*open)), QDir::cleanPath(one));
+    EXPECT_EQ(selected, "Text (*.txt)");  // Qt wrote the filter into the script's string
+
+    auto many = Blocking(files, "QFileDialog_getOpenFileNames", args(false), choose({one, two}));
+    ASSERT_EQ(many->hr, S_OK);
+    EXPECT_EQ(Out<QStringList>(*many)->size(), 2);
+
+    const QString fresh = dir.filePath("new.txt");
+    auto save = Blocking(files, "QFileDialog_getSaveFileName", args(false), choose({fresh}));
+    ASSERT_EQ(save->hr, S_OK);
+    EXPECT_EQ(QDir::cleanPath(*Out<QString>(*save)), QDir::cleanPath(fresh));
+
+    auto cancelled = Blocking(files, "QFileDialog_getSaveFileName", args(false),
+                              [](QWidget* m) { static_cast<QDialog*>(m)->reject(); });
+    ASSERT_EQ(cancelled->hr, S_OK);
+    EXPECT_TRUE(Out<QString>(*cancelled)->isEmpty());
+
+    auto folder = Blocking(files, "QFileDialog_getExistingDirectory",
+                           {Obj(none), Obj(tx), Obj(dx), Obj(opts)},
+                           [](QWidget* m) { static_cast<QDialog*>(m)->accept(); });
+    ASSERT_EQ(folder->hr, S_OK);
+    EXPECT_EQ(QDir::cleanPath(*Out<QString>(*folder)), QDir::cleanPath(start));
+}
+
+}  // namespace
