@@ -1,4 +1,5 @@
 // Thread message queues and thread hooks over Qt's per-thread event loops.
+#include <winplat/handoff.h>
 #include "user_internal.h"
 
 #include "errhandlingapi.h"
@@ -40,6 +41,7 @@ class MessageReceiver : public QObject {
 public:
     bool event(QEvent* e) override
     {
+        WINPLAT_TAKE_OVER(e);
         if (e->type() != ThreadMessageType())
             return QObject::event(e);
         MSG msg = static_cast<ThreadMessageEvent*>(e)->msg;
@@ -238,7 +240,9 @@ WINPLAT_API BOOL WINAPI PostThreadMessageW(DWORD idThread, UINT Msg, WPARAM wPar
             return FALSE;
         }
         MSG msg{nullptr, Msg, wParam, lParam, MessageTime(), {0, 0}};
-        QCoreApplication::postEvent(it->second.receiver, new ThreadMessageEvent(msg));
+        auto* event = new ThreadMessageEvent(msg);
+        WINPLAT_HAND_OVER(event);
+        QCoreApplication::postEvent(it->second.receiver, event);
     }
     // A thread blocked in a COM wait pumps at once.
     winplat::InterruptWait(idThread);

@@ -181,7 +181,9 @@ TEST(HelperStress, HostThreadsWhileTheGuiThreadReplacesWidgets)
     std::mt19937 rng(7);
     QElapsedTimer timer;
     timer.start();
-    for (int round = 0; timer.elapsed() < 3000; ++round) {
+    // At least 3 s, and enough calls even on a slow (instrumented, loaded) machine.
+    const auto busy = [&] { return timer.elapsed() < 3000 || (calls.load() < 200 && timer.elapsed() < 60000); };
+    for (int round = 0; busy(); ++round) {
         const int k = int(rng() % kKinds);
         QWidget* fresh = Make(k);
         fresh->setParent(&window.top);
