@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "com_test_support.h"
+
 namespace {
 
 struct IBench : IDispatch {
@@ -13,22 +15,8 @@ struct IBench : IDispatch {
     virtual HRESULT STDMETHODCALLTYPE Bench_set(int Par0) = 0;
 };
 
-struct Bench final : IBench {
+struct Bench final : com_test::DispatchStub<IBench> {
     int value = 0;
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** ppv) override
-    {
-        *ppv = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
-    ULONG STDMETHODCALLTYPE Release() override { return 1; }
-    HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override
-    {
-        return E_NOTIMPL;
-    }
     HRESULT STDMETHODCALLTYPE Bench_get(int* r) override
     {
         *r = value;
