@@ -150,6 +150,9 @@ TEST(WidgetMembers, RefusalsChangeNothing)
     Qt::WindowFlags flags = Qt::Widget;
     CComPtr<IDispatch> noFlags = Make(u"QFlags<enum Qt::DropAction>", &flags);
     CComPtr<IDispatch> string = Make(u"QString", &text);
+    // A window the main window owns: Qt's ancestor test stops at a window's edge.
+    QWidget owned(&s.window, Qt::Window);
+    CComPtr<IDispatch> ownedWindow = Make(u"QWidget", &owned);
     struct Case {
         const char* what;
         IDispatch* d;
@@ -165,6 +168,9 @@ TEST(WidgetMembers, RefusalsChangeNothing)
         {"a widget as its own parent", s.w, "QWidget_setParent", {Obj(s.w)}, E_INVALIDARG},
         {"a widget under its descendant", s.w, "QWidget_setParent", {Obj(spin)}, E_INVALIDARG},
         {"a widget under its descendant, with flags", s.w, "QWidget_setParent_2", {Obj(child), Obj(noFlags)}, E_INVALIDARG},
+        {"a window under a window it owns", s.w, "QWidget_setParent", {Obj(ownedWindow)}, E_INVALIDARG},
+        {"a window under a window it owns, with flags", s.w, "QWidget_setParent_2", {Obj(ownedWindow), Obj(noFlags)},
+         E_INVALIDARG},
         {"a string for a widget", child, "QWidget_setParent", {Obj(string)}, E_INVALIDARG},
         {"the destructor", child, "QWidget_DTOR_QWidget", {}, E_ACCESSDENIED},
     };
