@@ -5,32 +5,34 @@
 #include <QtGui/QTextList>
 #include <QtGui/QTextTable>
 
-#include "widget_test_support.h"
+#include "text_test_support.h"
 
 using namespace members_test;
 using namespace widgets_test;
+using namespace text_test;
 
 namespace {
 
 TEST(TextCursorMembers, BuildsADocument)
 {
+    Keep keep;
     QTextDocument doc;
     QTextCursor cursor(&doc);
     CComPtr<IDispatch> c = Make(u"QTextCursor", &cursor);
     QString first = "first", item = "item";
     QTextFrameFormat frameFormat;
     frameFormat.setBorder(2);
-    EXPECT_EQ(Call(c, "QTextCursor_insertText_2", {Obj(Make(u"QString", &first))}).hr, S_OK);
+    EXPECT_EQ(Call(c, "QTextCursor_insertText_2", {keep(u"QString", &first)}).hr, S_OK);
     EXPECT_EQ(Call(c, "QTextCursor_insertBlock_3").hr, S_OK);
     QTextList* list = Out<QTextList>(Call(c, "QTextCursor_insertList_2", {I4(QTextListFormat::ListDecimal)}));
     ASSERT_NE(list, nullptr);
-    EXPECT_EQ(Call(c, "QTextCursor_insertText_2", {Obj(Make(u"QString", &item))}).hr, S_OK);
+    EXPECT_EQ(Call(c, "QTextCursor_insertText_2", {keep(u"QString", &item)}).hr, S_OK);
     EXPECT_EQ(Out<QTextList>(Call(c, "QTextCursor_currentList")), list);
     QTextTable* table = Out<QTextTable>(Call(c, "QTextCursor_insertTable_2", {Int(2), Int(3)}));
     ASSERT_NE(table, nullptr);
     EXPECT_EQ(Out<QTextTable>(Call(c, "QTextCursor_currentTable")), table);
     EXPECT_EQ(Num(Call(c, "QTextCursor_movePosition", {I4(QTextCursor::End), I4(QTextCursor::MoveAnchor), Int(1)})), 1);
-    QTextFrame* frame = Out<QTextFrame>(Call(c, "QTextCursor_insertFrame", {Obj(Make(u"QTextFrameFormat", &frameFormat))}));
+    QTextFrame* frame = Out<QTextFrame>(Call(c, "QTextCursor_insertFrame", {keep(u"QTextFrameFormat", &frameFormat)}));
     ASSERT_NE(frame, nullptr);
     EXPECT_EQ(frame->frameFormat().border(), 2);
     EXPECT_EQ(frame->parentFrame(), doc.rootFrame());

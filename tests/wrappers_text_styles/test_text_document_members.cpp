@@ -9,10 +9,11 @@
 #include <QtGui/QTextList>
 #include <QtGui/QTextTable>
 
-#include "widget_test_support.h"
+#include "text_test_support.h"
 
 using namespace members_test;
 using namespace widgets_test;
+using namespace text_test;
 
 namespace {
 
@@ -34,6 +35,7 @@ struct Doc {
 
 TEST(TextDocumentMembers, GettersReadTheDocument)
 {
+    Keep keep;
     Doc t;
     QTextDocument empty;
     CComPtr<IDispatch> e = Make(u"QTextDocument", &empty);
@@ -75,6 +77,7 @@ TEST(TextDocumentMembers, GettersReadTheDocument)
 
 TEST(TextDocumentMembers, FindWithTextAndExpression)
 {
+    Keep keep;
     Doc t;
     QString word = "alpha";
     QRegExp expr("g\\w+");
@@ -91,12 +94,12 @@ TEST(TextDocumentMembers, FindWithTextAndExpression)
     const int second = t.doc.toPlainText().lastIndexOf("Alpha");
     const int gamma = t.doc.toPlainText().indexOf("gamma");
     const Case cases[] = {
-        {"text from 1 finds the second, any case", "QTextDocument_find_4", Obj(Make(u"QString", &word)), Int(1), &none, second},
-        {"text from 1, case sensitive", "QTextDocument_find_4", Obj(Make(u"QString", &word)), Int(1), &caseSensitive, -1},
-        {"text from a cursor", "QTextDocument_find", Obj(Make(u"QString", &word)), Obj(Make(u"QTextCursor", &start)), &none, 0},
-        {"expression from 0", "QTextDocument_find_3", Obj(Make(u"QRegExp", &expr)), Int(0), &none, gamma},
-        {"expression backward from 0", "QTextDocument_find_3", Obj(Make(u"QRegExp", &expr)), Int(0), &backward, -1},
-        {"expression from a cursor", "QTextDocument_find_2", Obj(Make(u"QRegExp", &expr)), Obj(Make(u"QTextCursor", &start)), &none, gamma},
+        {"text from 1 finds the second, any case", "QTextDocument_find_4", keep(u"QString", &word), Int(1), &none, second},
+        {"text from 1, case sensitive", "QTextDocument_find_4", keep(u"QString", &word), Int(1), &caseSensitive, -1},
+        {"text from a cursor", "QTextDocument_find", keep(u"QString", &word), keep(u"QTextCursor", &start), &none, 0},
+        {"expression from 0", "QTextDocument_find_3", keep(u"QRegExp", &expr), Int(0), &none, gamma},
+        {"expression backward from 0", "QTextDocument_find_3", keep(u"QRegExp", &expr), Int(0), &backward, -1},
+        {"expression from a cursor", "QTextDocument_find_2", keep(u"QRegExp", &expr), keep(u"QTextCursor", &start), &none, gamma},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -106,13 +109,14 @@ TEST(TextDocumentMembers, FindWithTextAndExpression)
         EXPECT_EQ(hit->isNull() ? -1 : hit->anchor(), c.anchor);
     }
     // A flags argument that is no flags value: refused before any search.
-    EXPECT_EQ(Call(t.d, "QTextDocument_find_4", {Obj(Make(u"QString", &word)), Int(0), Obj(Make(u"QString", &word))}).hr,
+    EXPECT_EQ(Call(t.d, "QTextDocument_find_4", {keep(u"QString", &word), Int(0), keep(u"QString", &word)}).hr,
               E_INVALIDARG);
-    EXPECT_EQ(Call(t.d, "QTextDocument_find_4", {Obj(Make(u"QString", &word)), Int(0), Obj(nullptr)}).hr, E_POINTER);
+    EXPECT_EQ(Call(t.d, "QTextDocument_find_4", {keep(u"QString", &word), Int(0), Obj(nullptr)}).hr, E_POINTER);
 }
 
 TEST(TextDocumentMembers, UndoMovesTheCallersCursor)
 {
+    Keep keep;
     QTextDocument doc;
     QTextCursor(&doc).insertText("one");
     QTextCursor(&doc).insertText("two ");
@@ -136,12 +140,14 @@ TEST(TextDocumentMembers, UndoMovesTheCallersCursor)
 
 TEST(TextDocumentMembers, ObjectsByIndexAndFormat)
 {
+    Keep keep;
     Doc t;
     QTextFrame* root = Out<QTextFrame>(Call(t.d, "QTextDocument_rootFrame"));
     EXPECT_EQ(root, t.doc.rootFrame());
     QTextFrame* at = Out<QTextFrame>(Call(t.d, "QTextDocument_frameAt", {Int(t.table->firstPosition())}));
     EXPECT_EQ(at, t.table);
     QTextFormat tableFormat = t.table->format();
+    tableFormat.setObjectIndex(t.table->objectIndex());
     struct Case {
         const char* what;
         const char* member;
@@ -155,8 +161,8 @@ TEST(TextDocumentMembers, ObjectsByIndexAndFormat)
         {"the table's index", "QTextDocument_object", Int(t.table->objectIndex()), S_OK, t.table},
         {"the root frame's index", "QTextDocument_object", Int(t.doc.rootFrame()->objectIndex()), S_OK, t.doc.rootFrame()},
         {"an index no object has", "QTextDocument_object", Int(4711), E_INVALIDARG, nullptr},
-        {"the table's format", "QTextDocument_objectForFormat", Obj(Make(u"QTextFormat", &tableFormat)), S_OK, t.table},
-        {"a format naming no object", "QTextDocument_objectForFormat", Obj(Make(u"QTextFormat", &stray)), E_INVALIDARG, nullptr},
+        {"the table's format", "QTextDocument_objectForFormat", keep(u"QTextFormat", &tableFormat), S_OK, t.table},
+        {"a format naming no object", "QTextDocument_objectForFormat", keep(u"QTextFormat", &stray), E_INVALIDARG, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -171,6 +177,7 @@ TEST(TextDocumentMembers, ObjectsByIndexAndFormat)
 
 TEST(TextDocumentMembers, PointerArgumentsQtWouldDereference)
 {
+    Keep keep;
     Doc t;
     QTextDocument other;
     QImage image(64, 64, QImage::Format_ARGB32);
@@ -184,12 +191,12 @@ TEST(TextDocumentMembers, PointerArgumentsQtWouldDereference)
         HRESULT hr;
     };
     const Case cases[] = {
-        {"draw with a painter", "QTextDocument_drawContents", {Obj(Make(u"QPainter", &painter)), Obj(Make(u"QRectF", &clip))}, S_OK},
-        {"draw without one", "QTextDocument_drawContents", {Obj(nullptr), Obj(Make(u"QRectF", &clip))}, E_POINTER},
+        {"draw with a painter", "QTextDocument_drawContents", {keep(u"QPainter", &painter), keep(u"QRectF", &clip)}, S_OK},
+        {"draw without one", "QTextDocument_drawContents", {Obj(nullptr), keep(u"QRectF", &clip)}, E_POINTER},
         {"no undo item", "QTextDocument_appendUndoItem", {Obj(nullptr)}, E_POINTER},
-        {"a string for an undo item", "QTextDocument_appendUndoItem", {Obj(Make(u"QString", &text))}, E_INVALIDARG},
-        {"another document's layout", "QTextDocument_setDocumentLayout", {Obj(Make(u"QAbstractTextDocumentLayout", other.documentLayout()))}, E_INVALIDARG},
-        {"its own layout", "QTextDocument_setDocumentLayout", {Obj(Make(u"QAbstractTextDocumentLayout", t.doc.documentLayout()))}, S_OK},
+        {"a string for an undo item", "QTextDocument_appendUndoItem", {keep(u"QString", &text)}, E_INVALIDARG},
+        {"another document's layout", "QTextDocument_setDocumentLayout", {keep(u"QAbstractTextDocumentLayout", other.documentLayout())}, E_INVALIDARG},
+        {"its own layout", "QTextDocument_setDocumentLayout", {keep(u"QAbstractTextDocumentLayout", t.doc.documentLayout())}, S_OK},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -201,18 +208,19 @@ TEST(TextDocumentMembers, PointerArgumentsQtWouldDereference)
 
 TEST(TextDocumentMembers, SettersReachTheDocument)
 {
+    Keep keep;
     QTextDocument doc;
     CComPtr<IDispatch> d = Make(u"QTextDocument", &doc);
     QString html = "<p>bold <b>text</b></p>";
     QString title = "The title";
     QSizeF page(300, 400);
-    EXPECT_EQ(Call(d, "QTextDocument_setHtml", {Obj(Make(u"QString", &html))}).hr, S_OK);
+    EXPECT_EQ(Call(d, "QTextDocument_setHtml", {keep(u"QString", &html)}).hr, S_OK);
     EXPECT_EQ(doc.toPlainText(), "bold text");
-    EXPECT_EQ(Call(d, "QTextDocument_setMetaInformation", {I4(QTextDocument::DocumentTitle), Obj(Make(u"QString", &title))}).hr, S_OK);
+    EXPECT_EQ(Call(d, "QTextDocument_setMetaInformation", {I4(QTextDocument::DocumentTitle), keep(u"QString", &title)}).hr, S_OK);
     EXPECT_EQ(TextOf(Call(d, "QTextDocument_metaInformation", {I4(QTextDocument::DocumentTitle)}).Dispatch()), "The title");
     // A value Qt does not know: empty text.
     EXPECT_EQ(TextOf(Call(d, "QTextDocument_metaInformation", {I4(99)}).Dispatch()), "");
-    EXPECT_EQ(Call(d, "QTextDocument_setPageSize", {Obj(Make(u"QSizeF", &page))}).hr, S_OK);
+    EXPECT_EQ(Call(d, "QTextDocument_setPageSize", {keep(u"QSizeF", &page)}).hr, S_OK);
     EXPECT_EQ(doc.pageSize(), page);
     EXPECT_EQ(Call(d, "QTextDocument_setTextWidth", {R8(120)}).hr, S_OK);
     EXPECT_EQ(Num(Call(d, "QTextDocument_textWidth")), 120);

@@ -7,29 +7,31 @@
 #include <QtGui/QTextList>
 #include <QtGui/QTextTable>
 
-#include "widget_test_support.h"
+#include "text_test_support.h"
 
 using namespace members_test;
 using namespace widgets_test;
+using namespace text_test;
 
 namespace {
 
 TEST(TextFragmentMembers, BuildAssignAndRead)
 {
+    Keep keep;
     QString html = "<p>one <i>two</i></p>";
     QTextDocumentFragment frag;
     CComPtr<IDispatch> f = Make(u"QTextDocumentFragment", &frag);
-    QTextDocumentFragment* made = Out<QTextDocumentFragment>(Call(f, "QTextDocumentFragment_fromHtml", {Obj(Make(u"QString", &html))}));
+    QTextDocumentFragment* made = Out<QTextDocumentFragment>(Call(f, "QTextDocumentFragment_fromHtml", {keep(u"QString", &html)}));
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(made->toPlainText(), "one two");
     EXPECT_EQ(Num(Call(f, "QTextDocumentFragment_isEmpty")), 1);
     // Assignment changes the held fragment and hands out an independent copy.
-    QTextDocumentFragment* copy = Out<QTextDocumentFragment>(Call(f, "QTextDocumentFragment_operator_ASSIGMENT", {Obj(Make(u"QTextDocumentFragment", made))}));
+    QTextDocumentFragment* copy = Out<QTextDocumentFragment>(Call(f, "QTextDocumentFragment_operator_ASSIGMENT", {keep(u"QTextDocumentFragment", made)}));
     ASSERT_NE(copy, nullptr);
     EXPECT_NE(copy, &frag);
     EXPECT_EQ(frag.toPlainText(), "one two");
     EXPECT_EQ(TextOf(Call(f, "QTextDocumentFragment_toPlainText").Dispatch()), "one two");
-    QTextDocumentFragment* plain = Out<QTextDocumentFragment>(Call(f, "QTextDocumentFragment_fromHtml_2", {Obj(Make(u"QString", &html)), Obj(nullptr)}));
+    QTextDocumentFragment* plain = Out<QTextDocumentFragment>(Call(f, "QTextDocumentFragment_fromHtml_2", {keep(u"QString", &html), Obj(nullptr)}));
     ASSERT_NE(plain, nullptr);
     EXPECT_EQ(plain->toPlainText(), "one two");
 }
@@ -55,6 +57,7 @@ struct TableDoc {
 
 TEST(TextTableMembers, ShapeEditsAndRefusals)
 {
+    Keep keep;
     TableDoc d;
     QTextCursor outside(&d.doc);
     QTextCursor inside = d.table->cellAt(1, 1).firstCursorPosition();
@@ -74,8 +77,8 @@ TEST(TextTableMembers, ShapeEditsAndRefusals)
         {"resize", "QTextTable_resize", {Int(2), Int(2)}, S_OK, 2, 2},
         {"merge beyond the table: nothing", "QTextTable_mergeCells", {Int(5), Int(5), Int(2), Int(2)}, S_OK, 2, 2},
         {"split beyond the table: nothing", "QTextTable_splitCell", {Int(-1), Int(0), Int(1), Int(1)}, S_OK, 2, 2},
-        {"row start of a cursor outside", "QTextTable_rowStart", {Obj(Make(u"QTextCursor", &outside))}, E_INVALIDARG, 2, 2},
-        {"row end of a cursor outside", "QTextTable_rowEnd", {Obj(Make(u"QTextCursor", &outside))}, E_INVALIDARG, 2, 2},
+        {"row start of a cursor outside", "QTextTable_rowStart", {keep(u"QTextCursor", &outside)}, E_INVALIDARG, 2, 2},
+        {"row end of a cursor outside", "QTextTable_rowEnd", {keep(u"QTextCursor", &outside)}, E_INVALIDARG, 2, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -84,12 +87,12 @@ TEST(TextTableMembers, ShapeEditsAndRefusals)
         EXPECT_EQ(Num(Call(d.t, "QTextTable_columns")), c.columns);
     }
     inside = d.table->cellAt(1, 1).firstCursorPosition();
-    QTextCursor* start = Out<QTextCursor>(Call(d.t, "QTextTable_rowStart", {Obj(Make(u"QTextCursor", &inside))}));
+    QTextCursor* start = Out<QTextCursor>(Call(d.t, "QTextTable_rowStart", {keep(u"QTextCursor", &inside)}));
     ASSERT_NE(start, nullptr);
-    EXPECT_EQ(start->position(), d.table->cellAt(1, 0).firstPosition());
-    QTextCursor* end = Out<QTextCursor>(Call(d.t, "QTextTable_rowEnd", {Obj(Make(u"QTextCursor", &inside))}));
+    EXPECT_EQ(start->position(), d.table->rowStart(inside).position());
+    QTextCursor* end = Out<QTextCursor>(Call(d.t, "QTextTable_rowEnd", {keep(u"QTextCursor", &inside)}));
     ASSERT_NE(end, nullptr);
-    EXPECT_EQ(end->position(), d.table->cellAt(1, 1).lastPosition());
+    EXPECT_EQ(end->position(), d.table->rowEnd(inside).position());
     EXPECT_EQ(Call(d.t, "QTextTable_mergeCells", {Int(0), Int(0), Int(1), Int(2)}).hr, S_OK);
     EXPECT_EQ(d.table->cellAt(0, 0).columnSpan(), 2);
     EXPECT_EQ(Call(d.t, "QTextTable_DTOR_QTextTable").hr, E_ACCESSDENIED);
@@ -97,6 +100,7 @@ TEST(TextTableMembers, ShapeEditsAndRefusals)
 
 TEST(TextTableCellMembers, CellsOfTheTableAndInvalidOnes)
 {
+    Keep keep;
     TableDoc d;
     QTextTableCell* cell = Out<QTextTableCell>(Call(d.t, "QTextTable_cellAt", {Int(2), Int(1)}));
     ASSERT_NE(cell, nullptr);
@@ -122,10 +126,10 @@ TEST(TextTableCellMembers, CellsOfTheTableAndInvalidOnes)
         {c, "QTextTableCell_columnSpan", {}, S_OK, 1},
         {c, "QTextTableCell_firstPosition", {}, S_OK, double(cell->firstPosition())},
         {c, "QTextTableCell_isValid", {}, S_OK, 1},
-        {c, "QTextTableCell_operator_EQUAL", {Obj(Make(u"QTextTableCell", same))}, S_OK, 1},
-        {c, "QTextTableCell_operator_EQUAL", {Obj(Make(u"QTextTableCell", other))}, S_OK, 0},
-        {c, "QTextTableCell_operator_NOTEQUAL", {Obj(Make(u"QTextTableCell", other))}, S_OK, 1},
-        {c, "QTextTableCell_setFormat", {Obj(Make(u"QTextCharFormat", &bold))}, S_OK, -1},
+        {c, "QTextTableCell_operator_EQUAL", {keep(u"QTextTableCell", same)}, S_OK, 1},
+        {c, "QTextTableCell_operator_EQUAL", {keep(u"QTextTableCell", other)}, S_OK, 0},
+        {c, "QTextTableCell_operator_NOTEQUAL", {keep(u"QTextTableCell", other)}, S_OK, 1},
+        {c, "QTextTableCell_setFormat", {keep(u"QTextCharFormat", &bold)}, S_OK, -1},
         {c, "QTextTableCell_begin", {}, E_NOINTERFACE, -1},
         {n, "QTextTableCell_isValid", {}, S_OK, 0},
         {n, "QTextTableCell_row", {}, E_INVALIDARG, -1},
@@ -133,7 +137,7 @@ TEST(TextTableCellMembers, CellsOfTheTableAndInvalidOnes)
         {n, "QTextTableCell_firstCursorPosition", {}, E_INVALIDARG, -1},
         {n, "QTextTableCell_lastPosition", {}, E_INVALIDARG, -1},
         {n, "QTextTableCell_format", {}, E_INVALIDARG, -1},
-        {n, "QTextTableCell_setFormat", {Obj(Make(u"QTextCharFormat", &bold))}, E_INVALIDARG, -1},
+        {n, "QTextTableCell_setFormat", {keep(u"QTextCharFormat", &bold)}, E_INVALIDARG, -1},
         {n, "QTextTableCell_begin", {}, E_INVALIDARG, -1},
         {n, "QTextTableCell_DTOR_QTextTableCell", {}, S_OK, -1},
     };
@@ -154,6 +158,7 @@ TEST(TextTableCellMembers, CellsOfTheTableAndInvalidOnes)
 
 TEST(TextListMembers, ItemsAndBlocksOfOtherDocuments)
 {
+    Keep keep;
     TableDoc d;
     CComPtr<IDispatch> l = Make(u"QTextList", d.list);
     EXPECT_EQ(Num(Call(l, "QTextList_count")), 2);
@@ -161,7 +166,7 @@ TEST(TextListMembers, ItemsAndBlocksOfOtherDocuments)
     QTextBlock* second = Out<QTextBlock>(Call(l, "QTextList_item", {Int(1)}));
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(second->text(), "b");
-    EXPECT_EQ(Num(Call(l, "QTextList_itemNumber", {Obj(Make(u"QTextBlock", second))})), 1);
+    EXPECT_EQ(Num(Call(l, "QTextList_itemNumber", {keep(u"QTextBlock", second)})), 1);
     QTextBlock* beyond = Out<QTextBlock>(Call(l, "QTextList_item", {Int(7)}));
     ASSERT_NE(beyond, nullptr);
     EXPECT_FALSE(beyond->isValid());
@@ -186,18 +191,20 @@ TEST(TextListMembers, ItemsAndBlocksOfOtherDocuments)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(Call(l, c.member, {Obj(Make(u"QTextBlock", c.block))}).hr, c.hr);
+        EXPECT_EQ(Call(l, c.member, {keep(u"QTextBlock", c.block)}).hr, c.hr);
         EXPECT_EQ(d.list->count(), c.count);
     }
     EXPECT_EQ(Call(l, "QTextList_removeItem", {Int(9)}).hr, S_OK);
     EXPECT_EQ(Call(l, "QTextList_removeItem", {Int(0)}).hr, S_OK);
+    EXPECT_EQ(Num(Call(l, "QTextList_count")), 1);
+    // The last item's removal deletes the list: its exposer refuses from then on.
     EXPECT_EQ(Call(l, "QTextList_removeItem", {Int(0)}).hr, S_OK);
-    EXPECT_EQ(Num(Call(l, "QTextList_count")), 0);
-    EXPECT_EQ(Num(Call(l, "QTextList_isEmpty")), 1);
+    EXPECT_EQ(Call(l, "QTextList_count").hr, E_INVALIDARG);
 }
 
 TEST(TextFrameMembers, FramesOfADocument)
 {
+    Keep keep;
     TableDoc d;
     CComPtr<IDispatch> root = Make(u"QTextFrame", d.doc.rootFrame());
     EXPECT_EQ(Num(Call(root, "QTextFrame_firstPosition")), 0);
@@ -214,7 +221,7 @@ TEST(TextFrameMembers, FramesOfADocument)
         EXPECT_EQ(Call(root, member).hr, E_NOINTERFACE);
     }
     QString text = "x";
-    EXPECT_EQ(Call(root, "QTextFrame_setLayoutData", {Obj(Make(u"QString", &text))}).hr, E_INVALIDARG);
+    EXPECT_EQ(Call(root, "QTextFrame_setLayoutData", {keep(u"QString", &text)}).hr, E_INVALIDARG);
     EXPECT_EQ(Call(root, "QTextFrame_setLayoutData", {Obj(nullptr)}).hr, S_OK);
     d.doc.documentLayout()->documentSize();  // lays the document out again
     EXPECT_EQ(Call(root, "QTextFrame_DTOR_QTextFrame").hr, E_ACCESSDENIED);
