@@ -17,26 +17,10 @@ using namespace text_test;
 
 namespace {
 
-// "alpha beta" / a two-by-two table / "gamma Alpha"
-struct Doc {
-    QTextDocument doc;
-    QTextTable* table = nullptr;
-    CComPtr<IDispatch> d;
-    Doc()
-    {
-        QTextCursor c(&doc);
-        c.insertText("alpha beta");
-        table = c.insertTable(2, 2);
-        c.movePosition(QTextCursor::End);
-        c.insertText("gamma Alpha");
-        d = Make(u"QTextDocument", &doc);
-    }
-};
-
 TEST(TextDocumentMembers, GettersReadTheDocument)
 {
     Keep keep;
-    Doc t;
+    TextDoc t;
     QTextDocument empty;
     CComPtr<IDispatch> e = Make(u"QTextDocument", &empty);
     struct Case {
@@ -68,7 +52,7 @@ TEST(TextDocumentMembers, GettersReadTheDocument)
     EXPECT_EQ(first->text(), "alpha beta");
     QTextBlock* found = Out<QTextBlock>(Call(t.d, "QTextDocument_findBlock", {Int(t.doc.characterCount() - 2)}));
     ASSERT_NE(found, nullptr);
-    EXPECT_EQ(found->text(), "gamma Alpha");
+    EXPECT_EQ(found->text(), "b");
     // Beyond the end there is no block, and no fault.
     found = Out<QTextBlock>(Call(t.d, "QTextDocument_findBlock", {Int(1 << 30)}));
     ASSERT_NE(found, nullptr);
@@ -78,7 +62,7 @@ TEST(TextDocumentMembers, GettersReadTheDocument)
 TEST(TextDocumentMembers, FindWithTextAndExpression)
 {
     Keep keep;
-    Doc t;
+    TextDoc t;
     QString word = "alpha";
     QRegExp expr("g\\w+");
     QTextCursor start(&t.doc);
@@ -141,7 +125,7 @@ TEST(TextDocumentMembers, UndoMovesTheCallersCursor)
 TEST(TextDocumentMembers, ObjectsByIndexAndFormat)
 {
     Keep keep;
-    Doc t;
+    TextDoc t;
     QTextFrame* root = Out<QTextFrame>(Call(t.d, "QTextDocument_rootFrame"));
     EXPECT_EQ(root, t.doc.rootFrame());
     QTextFrame* at = Out<QTextFrame>(Call(t.d, "QTextDocument_frameAt", {Int(t.table->firstPosition())}));
@@ -178,7 +162,7 @@ TEST(TextDocumentMembers, ObjectsByIndexAndFormat)
 TEST(TextDocumentMembers, PointerArgumentsQtWouldDereference)
 {
     Keep keep;
-    Doc t;
+    TextDoc t;
     QTextDocument other;
     QImage image(64, 64, QImage::Format_ARGB32);
     QPainter painter(&image);

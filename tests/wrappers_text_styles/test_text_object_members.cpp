@@ -36,29 +36,10 @@ TEST(TextFragmentMembers, BuildAssignAndRead)
     EXPECT_EQ(plain->toPlainText(), "one two");
 }
 
-struct TableDoc {
-    QTextDocument doc;
-    QTextTable* table = nullptr;
-    QTextList* list = nullptr;
-    CComPtr<IDispatch> t;
-    TableDoc()
-    {
-        QTextCursor c(&doc);
-        c.insertText("before");
-        table = c.insertTable(3, 2);
-        c.movePosition(QTextCursor::End);
-        list = c.insertList(QTextListFormat::ListDisc);
-        c.insertText("a");
-        c.insertBlock();
-        c.insertText("b");
-        t = Make(u"QTextTable", table);
-    }
-};
-
 TEST(TextTableMembers, ShapeEditsAndRefusals)
 {
     Keep keep;
-    TableDoc d;
+    TextDoc d;
     QTextCursor outside(&d.doc);
     QTextCursor inside = d.table->cellAt(1, 1).firstCursorPosition();
     struct Case {
@@ -101,7 +82,7 @@ TEST(TextTableMembers, ShapeEditsAndRefusals)
 TEST(TextTableCellMembers, CellsOfTheTableAndInvalidOnes)
 {
     Keep keep;
-    TableDoc d;
+    TextDoc d;
     QTextTableCell* cell = Out<QTextTableCell>(Call(d.t, "QTextTable_cellAt", {Int(2), Int(1)}));
     ASSERT_NE(cell, nullptr);
     CComPtr<IDispatch> c = Make(u"QTextTableCell", cell);
@@ -159,7 +140,7 @@ TEST(TextTableCellMembers, CellsOfTheTableAndInvalidOnes)
 TEST(TextListMembers, ItemsAndBlocksOfOtherDocuments)
 {
     Keep keep;
-    TableDoc d;
+    TextDoc d;
     CComPtr<IDispatch> l = Make(u"QTextList", d.list);
     EXPECT_EQ(Num(Call(l, "QTextList_count")), 2);
     EXPECT_EQ(Num(Call(l, "QTextList_isEmpty")), 0);
@@ -205,7 +186,7 @@ TEST(TextListMembers, ItemsAndBlocksOfOtherDocuments)
 TEST(TextFrameMembers, FramesOfADocument)
 {
     Keep keep;
-    TableDoc d;
+    TextDoc d;
     CComPtr<IDispatch> root = Make(u"QTextFrame", d.doc.rootFrame());
     EXPECT_EQ(Num(Call(root, "QTextFrame_firstPosition")), 0);
     EXPECT_EQ(Num(Call(root, "QTextFrame_lastPosition")), d.doc.rootFrame()->lastPosition());
