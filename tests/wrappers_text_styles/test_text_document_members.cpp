@@ -1,0 +1,219 @@
+// Document members: content, search, undo, objects and the arguments Qt
+// would dereference.
+#include <QtGui/QAbstractTextDocumentLayout>
+#include <QtGui/QImage>
+#include <QtGui/QPainter>
+#include <QtGui/QTextCursor>
+#include <QtGui/QTextDocument>
+#include <QtGui/QTextFrame>
+#include <QtGui/QTextList>
+#include <QtGui/QTextTable>
+
+#include "text_test_support.h"
+
+using namespace members_test;
+using namespace widgets_test;
+using namespace text_test;
+
+namespace {
+
+TEST(TextDocumentMembers, GettersReadTheDocument)
+{
+    Keep keep;
+    TextDoc t;
+    QTextDocument empty;
+    CComPtr<IDispatch> e = Make(u"QTextDocument", &empty);
+    struct Case {
+        IDispatch* d;
+        const char* member;
+        double expected;
+    };
+    const Case cases[] = {
+        {t.d, "QTextDocument_blockCount", double(t.doc.blockCount())},
+        {t.d, "QTextDocument_isEmpty", 0},
+        {e, "QTextDocument_isEmpty", 1},
+        {t.d, "QTextDocument_isUndoAvailable", 1},
+        {e, "QTextDocument_isUndoAvailable", 0},
+        {t.d, "QTextDocument_isRedoAvailable", 0},
+        {t.d, "QTextDocument_isUndoRedoEnabled", 1},
+        {t.d, "QTextDocument_isModified", 1},
+        {e, "QTextDocument_isModified", 0},
+        {t.d, "QTextDocument_maximumBlockCount", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.member);
+        Result r = Call(c.d, c.member);
+        EXPECT_EQ(r.hr, S_OK);
+        EXPECT_EQ(Num(r), c.expected);
+    }
+    EXPECT_EQ(TextOf(Call(t.d, "QTextDocument_toPlainText").Dispatch()), t.doc.toPlainText().toStdString());
+    QTextBlock* first = Out<QTextBlock>(Call(t.d, "QTextDocument_begin"));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->text(), "alpha beta");
+    QTextBlock* found = Out<QTextBlock>(Call(t.d, "QTextDocument_findBlock", {Int(t.doc.characterCount() - 2)}));
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->text(), "b");
+    // Beyond the end there is no block, and no fault.
+    found = Out<QTextBlock>(Call(t.d, "QTextDocument_findBlock", {Int(1 << 30)}));
+    ASSERT_NE(found, nullptr);
+    EXPECT_FALSE(found->isValid());
+}
+
+TEST(TextDocumentMembers, FindWithTextAndExpression)
+{
+    Keep keep;
+    TextDoc t;
+    QString word = "alpha";
+    QRegExp expr("g\\w+");
+    QTextCursor start(&t.doc);
+    int none = 0, caseSensitive = QTextDocument::FindCaseSensitively, backward = QTextDocument::FindBackward;
+    struct Case {
+        const char* what;
+        const char* member;
+        VARIANT what_;
+        VARIANT from;
+        int* flags;
+        int anchor;  // -1: not found
+    };
+    const int second = t.doc.toPlainText().lastIndexOf("Alpha");
+    const int gamma = t.doc.toPlainText().indexOf("gamma");
+    const Case cases[] = {
+        {"text from 1 finds the second, any case", "QTextDocument_find_4", keep(u"QString", &word), Int(1), &none, second},
+        {"text from 1, case sensitive", "QTextDocument_find_4", keep(u"QString", &word), Int(1), &caseSensitive, -1},
+        {"text from a cursor", "QTextDocument_find", keep(u"QString", &word), keep(u"QTextCursor", &start), &none, 0},
+        {"expression from 0", "QTextDocument_find_3", keep(u"QRegExp", &expr), Int(0), &none, gamma},
+        {"expression backward from 0", "QTextDocument_find_3", keep(u"QRegExp", &expr), Int(0), &backward, -1},
+        {"expression from a cursor", "QTextDocument_find_2", keep(u"QRegExp", &expr), keep(u"QTextCursor", &start), &none, gamma},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CComPtr<IDispatch> flags = Make(u"QFlags<enum Qt::DropAction>", c.flags);
+        QTextCursor* hit = Out<QTextCursor>(Call(t.d, c.member, {c.what_, c.from, Obj(flags)}));
+        ASSERT_NE(hit, nullptr);
+        EXPECT_EQ(hit->isNull() ? -1 : hit->anchor(), c.anchor);
+    }
+    // A flags argument that is no flags value: refused before any search.
+    EXPECT_EQ(Call(t.d, "QTextDocument_find_4", {keep(u"QString", &word), Int(0), keep(u"QString", &word)}).hr,
+              E_INVALIDARG);
+    EXPECT_EQ(Call(t.d, "QTextDocument_find_4", {keep(u"QString", &word), Int(0), Obj(nullptr)}).hr, E_POINTER);
+}
+
+TEST(TextDocumentMembers, UndoMovesTheCallersCursor)
+{
+    Keep keep;
+    QTextDocument doc;
+    QTextCursor(&doc).insertText("one");
+    QTextCursor(&doc).insertText("two ");
+    CComPtr<IDispatch> d = Make(u"QTextDocument", &doc);
+    QTextCursor cursor(&doc);
+    cursor.movePosition(QTextCursor::End);
+    CComPtr<IDispatch> c = Make(u"QTextCursor", &cursor);
+    EXPECT_EQ(Call(d, "QTextDocument_undo", {Obj(c)}).hr, S_OK);
+    EXPECT_EQ(doc.toPlainText(), "one");
+    EXPECT_EQ(cursor.position(), 0);  // where the undone text began
+    EXPECT_EQ(Num(Call(d, "QTextDocument_isRedoAvailable")), 1);
+    EXPECT_EQ(Call(d, "QTextDocument_redo_2", {Obj(c)}).hr, S_OK);
+    EXPECT_EQ(doc.toPlainText(), "two one");
+    EXPECT_EQ(Call(d, "QTextDocument_undo_2").hr, S_OK);
+    EXPECT_EQ(Call(d, "QTextDocument_redo").hr, S_OK);
+    EXPECT_EQ(doc.toPlainText(), "two one");
+    // No cursor: only the document changes.
+    EXPECT_EQ(Call(d, "QTextDocument_undo", {Obj(nullptr)}).hr, S_OK);
+    EXPECT_EQ(doc.toPlainText(), "one");
+}
+
+TEST(TextDocumentMembers, ObjectsByIndexAndFormat)
+{
+    Keep keep;
+    TextDoc t;
+    QTextFrame* root = Out<QTextFrame>(Call(t.d, "QTextDocument_rootFrame"));
+    EXPECT_EQ(root, t.doc.rootFrame());
+    QTextFrame* at = Out<QTextFrame>(Call(t.d, "QTextDocument_frameAt", {Int(t.table->firstPosition())}));
+    EXPECT_EQ(at, t.table);
+    QTextFormat tableFormat = t.table->format();
+    tableFormat.setObjectIndex(t.table->objectIndex());
+    struct Case {
+        const char* what;
+        const char* member;
+        VARIANT arg;
+        HRESULT hr;
+        QTextObject* object;
+    };
+    QTextCharFormat stray;
+    stray.setObjectIndex(4711);
+    const Case cases[] = {
+        {"the table's index", "QTextDocument_object", Int(t.table->objectIndex()), S_OK, t.table},
+        {"the root frame's index", "QTextDocument_object", Int(t.doc.rootFrame()->objectIndex()), S_OK, t.doc.rootFrame()},
+        {"an index no object has", "QTextDocument_object", Int(4711), E_INVALIDARG, nullptr},
+        {"the table's format", "QTextDocument_objectForFormat", keep(u"QTextFormat", &tableFormat), S_OK, t.table},
+        {"a format naming no object", "QTextDocument_objectForFormat", keep(u"QTextFormat", &stray), E_INVALIDARG, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Result r = Call(t.d, c.member, {c.arg});
+        EXPECT_EQ(r.hr, c.hr);
+        if (c.hr == S_OK) EXPECT_EQ(As<QTextObject>(r.Dispatch()), c.object);
+    }
+    // No object (index -1): Qt's null is handed on.
+    Result none = Call(t.d, "QTextDocument_object", {Int(-1)});
+    EXPECT_TRUE(none.Dispatch() == nullptr || As<QTextObject>(none.Dispatch()) == nullptr);
+}
+
+TEST(TextDocumentMembers, PointerArgumentsQtWouldDereference)
+{
+    Keep keep;
+    TextDoc t;
+    QTextDocument other;
+    QImage image(64, 64, QImage::Format_ARGB32);
+    QPainter painter(&image);
+    QRectF clip(0, 0, 64, 64);
+    QString text = "x";
+    struct Case {
+        const char* what;
+        const char* member;
+        std::initializer_list<VARIANT> args;
+        HRESULT hr;
+    };
+    const Case cases[] = {
+        {"draw with a painter", "QTextDocument_drawContents", {keep(u"QPainter", &painter), keep(u"QRectF", &clip)}, S_OK},
+        {"draw without one", "QTextDocument_drawContents", {Obj(nullptr), keep(u"QRectF", &clip)}, E_POINTER},
+        {"no undo item", "QTextDocument_appendUndoItem", {Obj(nullptr)}, E_POINTER},
+        {"a string for an undo item", "QTextDocument_appendUndoItem", {keep(u"QString", &text)}, E_INVALIDARG},
+        {"another document's layout", "QTextDocument_setDocumentLayout", {keep(u"QAbstractTextDocumentLayout", other.documentLayout())}, E_INVALIDARG},
+        {"its own layout", "QTextDocument_setDocumentLayout", {keep(u"QAbstractTextDocumentLayout", t.doc.documentLayout())}, S_OK},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(Call(t.d, c.member, c.args).hr, c.hr);
+    }
+    EXPECT_EQ(other.documentLayout()->document(), &other);
+    EXPECT_EQ(t.doc.toPlainText().left(5), "alpha");
+}
+
+TEST(TextDocumentMembers, SettersReachTheDocument)
+{
+    Keep keep;
+    QTextDocument doc;
+    CComPtr<IDispatch> d = Make(u"QTextDocument", &doc);
+    QString html = "<p>bold <b>text</b></p>";
+    QString title = "The title";
+    QSizeF page(300, 400);
+    EXPECT_EQ(Call(d, "QTextDocument_setHtml", {keep(u"QString", &html)}).hr, S_OK);
+    EXPECT_EQ(doc.toPlainText(), "bold text");
+    EXPECT_EQ(Call(d, "QTextDocument_setMetaInformation", {I4(QTextDocument::DocumentTitle), keep(u"QString", &title)}).hr, S_OK);
+    EXPECT_EQ(TextOf(Call(d, "QTextDocument_metaInformation", {I4(QTextDocument::DocumentTitle)}).Dispatch()), "The title");
+    // A value Qt does not know: empty text.
+    EXPECT_EQ(TextOf(Call(d, "QTextDocument_metaInformation", {I4(99)}).Dispatch()), "");
+    EXPECT_EQ(Call(d, "QTextDocument_setPageSize", {keep(u"QSizeF", &page)}).hr, S_OK);
+    EXPECT_EQ(doc.pageSize(), page);
+    EXPECT_EQ(Call(d, "QTextDocument_setTextWidth", {R8(120)}).hr, S_OK);
+    EXPECT_EQ(Num(Call(d, "QTextDocument_textWidth")), 120);
+    EXPECT_EQ(Call(d, "QTextDocument_setModified", {I4(2)}).hr, S_OK);
+    EXPECT_EQ(Num(Call(d, "QTextDocument_isModified")), 1);
+    EXPECT_EQ(Call(d, "QTextDocument_setMaximumBlockCount", {Int(1)}).hr, S_OK);
+    EXPECT_EQ(doc.blockCount(), 1);
+    EXPECT_EQ(Call(d, "QTextDocument_DTOR_QTextDocument").hr, E_ACCESSDENIED);
+    EXPECT_EQ(Call(d, "QTextDocument_allFormats").hr, E_NOINTERFACE);
+}
+
+}  // namespace

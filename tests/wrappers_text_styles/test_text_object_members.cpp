@@ -1,0 +1,211 @@
+// Fragments, frames, tables, cells and lists of a document.
+#include <QtGui/QAbstractTextDocumentLayout>
+#include <QtGui/QTextCursor>
+#include <QtGui/QTextDocument>
+#include <QtGui/QTextDocumentFragment>
+#include <QtGui/QTextFrame>
+#include <QtGui/QTextList>
+#include <QtGui/QTextTable>
+
+#include "text_test_support.h"
+
+using namespace members_test;
+using namespace widgets_test;
+using namespace text_test;
+
+namespace {
+
+TEST(TextFragmentMembers, BuildAssignAndRead)
+{
+    Keep keep;
+    QString html = "<p>one <i>two</i></p>";
+    QTextDocumentFragment frag;
+    CComPtr<IDispatch> f = Make(u"QTextDocumentFragment", &frag);
+    QTextDocumentFragment* made = Out<QTextDocumentFragment>(Call(f, "QTextDocumentFragment_fromHtml", {keep(u"QString", &html)}));
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->toPlainText(), "one two");
+    EXPECT_EQ(Num(Call(f, "QTextDocumentFragment_isEmpty")), 1);
+    // Assignment changes the held fragment and hands out an independent copy.
+    QTextDocumentFragment* copy = Out<QTextDocumentFragment>(Call(f, "QTextDocumentFragment_operator_ASSIGMENT", {keep(u"QTextDocumentFragment", made)}));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(copy, &frag);
+    EXPECT_EQ(frag.toPlainText(), "one two");
+    EXPECT_EQ(TextOf(Call(f, "QTextDocumentFragment_toPlainText").Dispatch()), "one two");
+    QTextDocumentFragment* plain = Out<QTextDocumentFragment>(Call(f, "QTextDocumentFragment_fromHtml_2", {keep(u"QString", &html), Obj(nullptr)}));
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(plain->toPlainText(), "one two");
+}
+
+TEST(TextTableMembers, ShapeEditsAndRefusals)
+{
+    Keep keep;
+    TextDoc d;
+    QTextCursor outside(&d.doc);
+    QTextCursor inside = d.table->cellAt(1, 1).firstCursorPosition();
+    struct Case {
+        const char* what;
+        const char* member;
+        std::initializer_list<VARIANT> args;
+        HRESULT hr;
+        int rows, columns;
+    };
+    const Case cases[] = {
+        {"insert rows", "QTextTable_insertRows", {Int(1), Int(2)}, S_OK, 5, 2},
+        {"insert columns past the end append", "QTextTable_insertColumns", {Int(99), Int(1)}, S_OK, 5, 3},
+        {"remove rows beyond the end stops there", "QTextTable_removeRows", {Int(3), Int(INT_MAX)}, S_OK, 3, 3},
+        {"remove columns beyond the end stops there", "QTextTable_removeColumns", {Int(1), Int(INT_MAX)}, S_OK, 3, 1},
+        {"remove rows before the start: nothing", "QTextTable_removeRows", {Int(-1), Int(1)}, S_OK, 3, 1},
+        {"resize", "QTextTable_resize", {Int(2), Int(2)}, S_OK, 2, 2},
+        {"merge beyond the table: nothing", "QTextTable_mergeCells", {Int(5), Int(5), Int(2), Int(2)}, S_OK, 2, 2},
+        {"split beyond the table: nothing", "QTextTable_splitCell", {Int(-1), Int(0), Int(1), Int(1)}, S_OK, 2, 2},
+        {"row start of a cursor outside", "QTextTable_rowStart", {keep(u"QTextCursor", &outside)}, E_INVALIDARG, 2, 2},
+        {"row end of a cursor outside", "QTextTable_rowEnd", {keep(u"QTextCursor", &outside)}, E_INVALIDARG, 2, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(Call(d.t, c.member, c.args).hr, c.hr);
+        EXPECT_EQ(Num(Call(d.t, "QTextTable_rows")), c.rows);
+        EXPECT_EQ(Num(Call(d.t, "QTextTable_columns")), c.columns);
+    }
+    inside = d.table->cellAt(1, 1).firstCursorPosition();
+    QTextCursor* start = Out<QTextCursor>(Call(d.t, "QTextTable_rowStart", {keep(u"QTextCursor", &inside)}));
+    ASSERT_NE(start, nullptr);
+    EXPECT_EQ(start->position(), d.table->rowStart(inside).position());
+    QTextCursor* end = Out<QTextCursor>(Call(d.t, "QTextTable_rowEnd", {keep(u"QTextCursor", &inside)}));
+    ASSERT_NE(end, nullptr);
+    EXPECT_EQ(end->position(), d.table->rowEnd(inside).position());
+    EXPECT_EQ(Call(d.t, "QTextTable_mergeCells", {Int(0), Int(0), Int(1), Int(2)}).hr, S_OK);
+    EXPECT_EQ(d.table->cellAt(0, 0).columnSpan(), 2);
+    EXPECT_EQ(Call(d.t, "QTextTable_DTOR_QTextTable").hr, E_ACCESSDENIED);
+}
+
+TEST(TextTableCellMembers, CellsOfTheTableAndInvalidOnes)
+{
+    Keep keep;
+    TextDoc d;
+    QTextTableCell* cell = Out<QTextTableCell>(Call(d.t, "QTextTable_cellAt", {Int(2), Int(1)}));
+    ASSERT_NE(cell, nullptr);
+    CComPtr<IDispatch> c = Make(u"QTextTableCell", cell);
+    QTextTableCell* other = Out<QTextTableCell>(Call(d.t, "QTextTable_cellAt", {Int(2), Int(0)}));
+    QTextTableCell* same = Out<QTextTableCell>(Call(d.t, "QTextTable_cellAt_2", {Int(cell->firstPosition())}));
+    QTextTableCell* none = Out<QTextTableCell>(Call(d.t, "QTextTable_cellAt", {Int(3), Int(0)}));
+    ASSERT_TRUE(other && same && none);
+    CComPtr<IDispatch> n = Make(u"QTextTableCell", none);
+    struct Case {
+        IDispatch* cell;
+        const char* member;
+        std::initializer_list<VARIANT> args;
+        HRESULT hr;
+        double value;  // -1: not read
+    };
+    QTextCharFormat bold;
+    bold.setFontWeight(QFont::Bold);
+    const Case cases[] = {
+        {c, "QTextTableCell_row", {}, S_OK, 2},
+        {c, "QTextTableCell_column", {}, S_OK, 1},
+        {c, "QTextTableCell_rowSpan", {}, S_OK, 1},
+        {c, "QTextTableCell_columnSpan", {}, S_OK, 1},
+        {c, "QTextTableCell_firstPosition", {}, S_OK, double(cell->firstPosition())},
+        {c, "QTextTableCell_isValid", {}, S_OK, 1},
+        {c, "QTextTableCell_operator_EQUAL", {keep(u"QTextTableCell", same)}, S_OK, 1},
+        {c, "QTextTableCell_operator_EQUAL", {keep(u"QTextTableCell", other)}, S_OK, 0},
+        {c, "QTextTableCell_operator_NOTEQUAL", {keep(u"QTextTableCell", other)}, S_OK, 1},
+        {c, "QTextTableCell_setFormat", {keep(u"QTextCharFormat", &bold)}, S_OK, -1},
+        {c, "QTextTableCell_begin", {}, E_NOINTERFACE, -1},
+        {n, "QTextTableCell_isValid", {}, S_OK, 0},
+        {n, "QTextTableCell_row", {}, E_INVALIDARG, -1},
+        {n, "QTextTableCell_columnSpan", {}, E_INVALIDARG, -1},
+        {n, "QTextTableCell_firstCursorPosition", {}, E_INVALIDARG, -1},
+        {n, "QTextTableCell_lastPosition", {}, E_INVALIDARG, -1},
+        {n, "QTextTableCell_format", {}, E_INVALIDARG, -1},
+        {n, "QTextTableCell_setFormat", {keep(u"QTextCharFormat", &bold)}, E_INVALIDARG, -1},
+        {n, "QTextTableCell_begin", {}, E_INVALIDARG, -1},
+        {n, "QTextTableCell_DTOR_QTextTableCell", {}, S_OK, -1},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.member);
+        Result r = Call(k.cell, k.member, k.args);
+        EXPECT_EQ(r.hr, k.hr);
+        if (k.value >= 0) EXPECT_EQ(Num(r), k.value);
+    }
+    EXPECT_EQ(d.table->cellAt(2, 1).format().fontWeight(), QFont::Bold);
+    // A cell kept after its table went away.
+    QTextTableCell kept = *cell;
+    CComPtr<IDispatch> k = Make(u"QTextTableCell", &kept);
+    d.doc.clear();
+    EXPECT_EQ(Call(k, "QTextTableCell_row").hr, E_INVALIDARG);
+    EXPECT_EQ(Call(k, "QTextTableCell_firstPosition").hr, E_INVALIDARG);
+}
+
+TEST(TextListMembers, ItemsAndBlocksOfOtherDocuments)
+{
+    Keep keep;
+    TextDoc d;
+    CComPtr<IDispatch> l = Make(u"QTextList", d.list);
+    EXPECT_EQ(Num(Call(l, "QTextList_count")), 2);
+    EXPECT_EQ(Num(Call(l, "QTextList_isEmpty")), 0);
+    QTextBlock* second = Out<QTextBlock>(Call(l, "QTextList_item", {Int(1)}));
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->text(), "b");
+    EXPECT_EQ(Num(Call(l, "QTextList_itemNumber", {keep(u"QTextBlock", second)})), 1);
+    QTextBlock* beyond = Out<QTextBlock>(Call(l, "QTextList_item", {Int(7)}));
+    ASSERT_NE(beyond, nullptr);
+    EXPECT_FALSE(beyond->isValid());
+    QTextDocument other;
+    other.setPlainText("elsewhere");
+    QTextBlock foreign = other.begin();
+    QTextBlock invalid;
+    QTextBlock first = d.doc.begin();
+    struct Case {
+        const char* what;
+        const char* member;
+        QTextBlock* block;
+        HRESULT hr;
+        int count;
+    };
+    const Case cases[] = {
+        {"add a block of another document", "QTextList_add", &foreign, E_INVALIDARG, 2},
+        {"add an invalid block", "QTextList_add", &invalid, E_INVALIDARG, 2},
+        {"remove an invalid block", "QTextList_remove", &invalid, E_INVALIDARG, 2},
+        {"add the document's first block", "QTextList_add", &first, S_OK, 3},
+        {"remove it again", "QTextList_remove", &first, S_OK, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(Call(l, c.member, {keep(u"QTextBlock", c.block)}).hr, c.hr);
+        EXPECT_EQ(d.list->count(), c.count);
+    }
+    EXPECT_EQ(Call(l, "QTextList_removeItem", {Int(9)}).hr, S_OK);
+    EXPECT_EQ(Call(l, "QTextList_removeItem", {Int(0)}).hr, S_OK);
+    EXPECT_EQ(Num(Call(l, "QTextList_count")), 1);
+    // The last item's removal deletes the list: its exposer refuses from then on.
+    EXPECT_EQ(Call(l, "QTextList_removeItem", {Int(0)}).hr, S_OK);
+    EXPECT_EQ(Call(l, "QTextList_count").hr, E_INVALIDARG);
+}
+
+TEST(TextFrameMembers, FramesOfADocument)
+{
+    Keep keep;
+    TextDoc d;
+    CComPtr<IDispatch> root = Make(u"QTextFrame", d.doc.rootFrame());
+    EXPECT_EQ(Num(Call(root, "QTextFrame_firstPosition")), 0);
+    EXPECT_EQ(Num(Call(root, "QTextFrame_lastPosition")), d.doc.rootFrame()->lastPosition());
+    Result parent = Call(root, "QTextFrame_parentFrame");
+    EXPECT_TRUE(parent.Dispatch() == nullptr || As<QTextFrame>(parent.Dispatch()) == nullptr);
+    CComPtr<IDispatch> frame = Make(u"QTextFrame", d.table);
+    CComPtr<IDispatch> object = Make(u"QTextObject", d.table);
+    EXPECT_EQ(Out<QTextFrame>(Call(frame, "QTextFrame_parentFrame")), d.doc.rootFrame());
+    EXPECT_EQ(Out<QTextDocument>(Call(object, "QTextObject_document")), &d.doc);
+    EXPECT_EQ(Num(Call(object, "QTextObject_objectIndex")), d.table->objectIndex());
+    for (const char* member : {"QTextFrame_begin", "QTextFrame_end", "QTextFrame_childFrames", "QTextFrame_layoutData"}) {
+        SCOPED_TRACE(member);
+        EXPECT_EQ(Call(root, member).hr, E_NOINTERFACE);
+    }
+    QString text = "x";
+    EXPECT_EQ(Call(root, "QTextFrame_setLayoutData", {keep(u"QString", &text)}).hr, E_INVALIDARG);
+    EXPECT_EQ(Call(root, "QTextFrame_setLayoutData", {Obj(nullptr)}).hr, S_OK);
+    d.doc.documentLayout()->documentSize();  // lays the document out again
+    EXPECT_EQ(Call(root, "QTextFrame_DTOR_QTextFrame").hr, E_ACCESSDENIED);
+}
+
+}  // namespace
