@@ -223,10 +223,10 @@ TEST(DateTimeMembers, ComparisonsAssignmentAndTimeSpec)
     EXPECT_EQ(target.time(), later);
     EXPECT_EQ(copy->time(), QTime(7, 8, 9));
 
-    for (LONG spec : {-1L, 4L, 1000L}) {
-        SCOPED_TRACE(spec);
-        EXPECT_EQ(Call(dx, "QDateTime_setTimeSpec", {I4(spec)}).hr, E_INVALIDARG);
-        EXPECT_EQ(Call(dx, "QDateTime_toTimeSpec", {I4(spec)}).hr, E_INVALIDARG);
+    for (LONG timeSpec : {-1L, 4L, 1000L}) {
+        SCOPED_TRACE(timeSpec);
+        EXPECT_EQ(Call(dx, "QDateTime_setTimeSpec", {I4(timeSpec)}).hr, E_INVALIDARG);
+        EXPECT_EQ(Call(dx, "QDateTime_toTimeSpec", {I4(timeSpec)}).hr, E_INVALIDARG);
     }
     EXPECT_EQ(x.timeSpec(), Qt::UTC);
     EXPECT_EQ(Call(dx, "QDateTime_setTimeSpec", {I4(Qt::LocalTime)}).hr, S_OK);

@@ -282,6 +282,17 @@ private:
     unsigned m_count = 0;
 };
 
+// A member whose Qt body never uses its argument (qt_check_for_QOBJECT_macro
+// is a compile-time check): the argument, any exposer of this plug-in, is
+// only unwrapped and given back.
+inline HRESULT UnwrapOnly(IDispatch* arg) noexcept
+{
+    Args args;
+    void* instance = nullptr;
+    unsigned cls = 0;
+    return args.Take(arg, &instance, &cls);
+}
+
 // By value or by reference: a live instance of T is needed. A QFlags value
 // is the integer its exposer holds.
 template <class T>

@@ -126,10 +126,4 @@ KV_MEMBER(wrp_QFileIconProvider, QFileIconProvider_icon_2, IDispatch* p0, IDispa
 KV_MEMBER(wrp_QFileIconProvider, QFileIconProvider_type, IDispatch* p0, IDispatch** r) { return OnGui<QFileIconProvider>(this, Copy(r, u"QString"), [](QFileIconProvider& s, QFileInfo& a0) { return s.QFileIconProvider::type(a0); }, Ref<QFileInfo>(p0)); }
 
 // qt_check_for_QOBJECT_macro<QStringListModel>(const QStringListModel&): a compile-time check in Qt; unwraps its argument only
-KV_MEMBER(wrp_QStringListModel, QStringListModel_qt_check_for_QOBJECT_macro_QStringListModel_, IDispatch* p0)
-{
-    Args args;
-    void* instance = nullptr;
-    unsigned cls = 0;
-    return args.Take(p0, &instance, &cls);
-}
+KV_MEMBER(wrp_QStringListModel, QStringListModel_qt_check_for_QOBJECT_macro_QStringListModel_, IDispatch* p0) { return UnwrapOnly(p0); }

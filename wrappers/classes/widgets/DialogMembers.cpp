@@ -20,29 +20,6 @@ using namespace kvqt::members;
 
 namespace {
 
-// An object argument of whatever class, only unwrapped: an exposer of this
-// plug-in is needed, its instance is not read.
-struct AnyExposer {
-    explicit AnyExposer(IDispatch* d) : d(d) {}
-    IDispatch* d;
-    HRESULT Unwrap(Args& args) noexcept
-    {
-        void* instance = nullptr;
-        unsigned cls = 0;
-        return args.Take(d, &instance, &cls);
-    }
-    void* Get() noexcept { return nullptr; }
-};
-
-// Whether w is `ancestor` or lies below it, across windows too (Qt's own
-// isAncestorOf stops at a window's edge).
-bool WithinTree(const QWidget* ancestor, const QWidget* w)
-{
-    for (; w; w = w->parentWidget())
-        if (w == ancestor) return true;
-    return false;
-}
-
 bool OnStack(const QUndoStack& stack, const QUndoCommand* command)
 {
     for (int i = 0; i < stack.count(); ++i)
@@ -82,11 +59,11 @@ KV_MEMBER(wrp_QFontDialog, QFontDialog_getFont_4, LONG* p0, IDispatch* p1, IDisp
 
 // Qt's qt_check_for_QOBJECT_macro is an empty template: the argument is only unwrapped,
 // and where the class converts from a parent widget, a temporary is made and destroyed.
-KV_MEMBER(wrp_QInputDialog, QInputDialog_qt_check_for_QOBJECT_macro_QInputDialog_, IDispatch* p0) { return Static(this, None(), [](void*) {}, AnyExposer(p0)); }
+KV_MEMBER(wrp_QInputDialog, QInputDialog_qt_check_for_QOBJECT_macro_QInputDialog_, IDispatch* p0) { return UnwrapOnly(p0); }
 KV_MEMBER(wrp_QDialogButtonBox, QDialogButtonBox_qt_check_for_QOBJECT_macro_QDialogButtonBox_, IDispatch* p0) { return GuiStatic(this, None(), [](QWidget* a0) { QDialogButtonBox temporary(a0); }, Ptr<QWidget>(p0)); }
 
 // setExtension(QWidget*): the dialog takes the widget; itself or one of its ancestors would make a cycle
-KV_MEMBER(wrp_QDialog, QDialog_setExtension, IDispatch* p0) { return Call<QDialog>(this, None(), [](QDialog& s, QWidget* a0) { Require(!WithinTree(a0, &s)); s.QDialog::setExtension(a0); }, Ptr<QWidget>(p0)); }
+KV_MEMBER(wrp_QDialog, QDialog_setExtension, IDispatch* p0) { return Call<QDialog>(this, None(), [](QDialog& s, QWidget* a0) { s.QDialog::setExtension(Adopted(s, a0)); }, Ptr<QWidget>(p0)); }
 
 // push(QUndoCommand*): the stack takes the command; null or a command it holds already is refused
 KV_MEMBER(wrp_QUndoStack, QUndoStack_push, IDispatch* p0) { return Call<QUndoStack>(this, None(), [](QUndoStack& s, QUndoCommand* a0) { Require(a0 && !OnStack(s, a0)); s.QUndoStack::push(a0); }, Ptr<QUndoCommand>(p0)); }

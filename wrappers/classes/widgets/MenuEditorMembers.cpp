@@ -25,20 +25,6 @@
 
 using namespace kvqt::members;
 
-namespace {
-
-// qt_check_for_QOBJECT_macro(const Q&) is an empty template: the argument,
-// any exposer of this plug-in, is only unwrapped.
-HRESULT CheckForQObjectMacro(IDispatch* arg) noexcept
-{
-    Args args;
-    void* instance = nullptr;
-    unsigned cls = 0;
-    return args.Take(arg, &instance, &cls);
-}
-
-}  // namespace
-
 // findData(const QVariant&, int, Qt::MatchFlags), findText(const QString&, Qt::MatchFlags)
 KV_MEMBER(wrp_QComboBox, QComboBox_findData, IDispatch* p0, int p1, IDispatch* p2, int* r) { return Call<QComboBox>(this, Value(r), [](QComboBox& s, QVariant& a0, int a1, Qt::MatchFlags& a2) { return s.QComboBox::findData(a0, a1, a2); }, Ref<QVariant>(p0), p1, Ref<Qt::MatchFlags>(p2)); }
 KV_MEMBER(wrp_QComboBox, QComboBox_findText, IDispatch* p0, IDispatch* p1, int* r) { return Call<QComboBox>(this, Value(r), [](QComboBox& s, QString& a0, Qt::MatchFlags& a1) { return s.QComboBox::findText(a0, a1); }, Ref<QString>(p0), Ref<Qt::MatchFlags>(p1)); }
@@ -53,10 +39,10 @@ KV_MEMBER(wrp_QTextEdit, QTextEdit_find, IDispatch* p0, IDispatch* p1, LONG* r) 
 KV_MEMBER(wrp_QTextEdit, QTextEdit_loadResource, int p0, IDispatch* p1, IDispatch** r) { return Call<QTextEdit>(this, Copy(r, u"QVariant"), [](QTextEdit& s, int a0, QUrl& a1) { return s.QTextEdit::loadResource(a0, a1); }, p0, Ref<QUrl>(p1)); }
 KV_MEMBER(wrp_QTextEdit, QTextEdit_moveCursor, LONG p0, LONG p1) { return Call<QTextEdit>(this, None(), [](QTextEdit& s, LONG a0, LONG a1) { s.QTextEdit::moveCursor(QTextCursor::MoveOperation(a0), QTextCursor::MoveMode(a1)); }, p0, p1); }
 
-KV_MEMBER(wrp_QComboBox, QComboBox_qt_check_for_QOBJECT_macro_QComboBox_, IDispatch* p0) { return CheckForQObjectMacro(p0); }
-KV_MEMBER(wrp_QDockWidget, QDockWidget_qt_check_for_QOBJECT_macro_QDockWidget_, IDispatch* p0) { return CheckForQObjectMacro(p0); }
-KV_MEMBER(wrp_QMainWindow, QMainWindow_qt_check_for_QOBJECT_macro_QMainWindow_, IDispatch* p0) { return CheckForQObjectMacro(p0); }
-KV_MEMBER(wrp_QTextBrowser, QTextBrowser_qt_check_for_QOBJECT_macro_QTextBrowser_, IDispatch* p0) { return CheckForQObjectMacro(p0); }
-KV_MEMBER(wrp_QTextEdit, QTextEdit_qt_check_for_QOBJECT_macro_QTextEdit_, IDispatch* p0) { return CheckForQObjectMacro(p0); }
-KV_MEMBER(wrp_QToolBar, QToolBar_qt_check_for_QOBJECT_macro_QToolBar_, IDispatch* p0) { return CheckForQObjectMacro(p0); }
-KV_MEMBER(wrp_QToolBox, QToolBox_qt_check_for_QOBJECT_macro_QToolBox_, IDispatch* p0) { return CheckForQObjectMacro(p0); }
+KV_MEMBER(wrp_QComboBox, QComboBox_qt_check_for_QOBJECT_macro_QComboBox_, IDispatch* p0) { return UnwrapOnly(p0); }
+KV_MEMBER(wrp_QDockWidget, QDockWidget_qt_check_for_QOBJECT_macro_QDockWidget_, IDispatch* p0) { return UnwrapOnly(p0); }
+KV_MEMBER(wrp_QMainWindow, QMainWindow_qt_check_for_QOBJECT_macro_QMainWindow_, IDispatch* p0) { return UnwrapOnly(p0); }
+KV_MEMBER(wrp_QTextBrowser, QTextBrowser_qt_check_for_QOBJECT_macro_QTextBrowser_, IDispatch* p0) { return UnwrapOnly(p0); }
+KV_MEMBER(wrp_QTextEdit, QTextEdit_qt_check_for_QOBJECT_macro_QTextEdit_, IDispatch* p0) { return UnwrapOnly(p0); }
+KV_MEMBER(wrp_QToolBar, QToolBar_qt_check_for_QOBJECT_macro_QToolBar_, IDispatch* p0) { return UnwrapOnly(p0); }
+KV_MEMBER(wrp_QToolBox, QToolBox_qt_check_for_QOBJECT_macro_QToolBox_, IDispatch* p0) { return UnwrapOnly(p0); }
