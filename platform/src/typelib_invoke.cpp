@@ -5,6 +5,7 @@
 #include "typelib_model.h"
 
 #include <memoryapi.h>
+#include <winplat/extents.h>
 
 #include "module_internal.h"
 
@@ -79,6 +80,33 @@ bool ByrefMatches(VARTYPE target, VARTYPE given)
     if (target == VT_PTR) return given == VT_I8 || given == VT_UI8;  // a 64-bit variable holding an address
     return target == VT_VOID;
 }
+
+// The bytes of the caller's variable that a VT_BYREF of type given reaches.
+size_t ByrefWidth(VARTYPE given)
+{
+    if (given == VT_VARIANT) return sizeof(VARIANT);
+    if (given == VT_DECIMAL) return 16;
+    return WidthOf(given);
+}
+
+// The method being called on this thread, innermost first.
+thread_local const winplat_InvokeFrame* t_invoke = nullptr;
+
+// Makes a call's argument extents known to the method for the call's length.
+class InvokeScope {
+public:
+    InvokeScope(const void* instance, const winplat_ArgExtent* extents, unsigned count) noexcept
+        : frame_{instance, extents, count, t_invoke}
+    {
+        t_invoke = &frame_;
+    }
+    ~InvokeScope() { t_invoke = frame_.outer; }
+    InvokeScope(const InvokeScope&) = delete;
+    InvokeScope& operator=(const InvokeScope&) = delete;
+
+private:
+    winplat_InvokeFrame frame_;
+};
 
 // A raw address is taken only where the memory the member reaches through
 // it is there: a string of bytes or 16-bit units up to its terminator, any
@@ -216,7 +244,7 @@ public:
 private:
     HRESULT ConvertValue(VARTYPE vt, const VARIANT& arg, Slot& slot);
     HRESULT ConvertObject(VARTYPE vt, const VARIANT& arg, void*& out);
-    HRESULT ConvertPointer(const Declared& target, VARIANT* arg, Slot& slot, Slot& pointee);
+    HRESULT ConvertPointer(const Declared& target, VARIANT* arg, Slot& slot, Slot& pointee, winplat_ArgExtent& extent);
     HRESULT BuildResult(const Declared& d, const Slot& slot, VARIANT* out);
 
     const LibModel& lib_;
@@ -277,38 +305,50 @@ HRESULT Call::ConvertValue(VARTYPE vt, const VARIANT& arg, Slot& slot)
     return S_OK;
 }
 
-HRESULT Call::ConvertPointer(const Declared& target, VARIANT* argp, Slot& slot, Slot& pointee)
+HRESULT Call::ConvertPointer(const Declared& target, VARIANT* argp, Slot& slot, Slot& pointee,
+                             winplat_ArgExtent& extent)
 {
     const VARIANT& arg = Deref(*argp);
     const VARTYPE given = VARTYPE(arg.vt & ~VT_BYREF);
+    const bool text = target.vt == VT_UI1 || target.vt == VT_I1 || target.vt == VT_UI2;
     void* p = nullptr;
+    extent = winplat_ArgExtent{};
 
     if (arg.vt == VT_EMPTY || arg.vt == VT_NULL || (arg.vt == VT_DISPATCH && !arg.pdispVal)) {
         // No object and no value: a null pointer.
     } else if ((arg.vt & VT_BYREF) && ByrefMatches(target.vt, given)) {
         p = arg.byref;  // the caller's own variable: written in place
+        extent.bytes = ByrefWidth(given);
     } else if (given == VT_BSTR && (target.vt == VT_UI1 || target.vt == VT_UI2)) {
         BSTR s = (arg.vt & VT_BYREF) ? (arg.pbstrVal ? *arg.pbstrVal : nullptr) : arg.bstrVal;
         if (target.vt == VT_UI1) {
             strings_.push_back(std::make_unique<std::string>(s ? ToUtf8Len(s, SysStringLen(s)) : std::string()));
             p = strings_.back()->data();
+            extent.bytes = strings_.back()->size();
         } else if (s) {
             p = s;
+            extent.bytes = SysStringLen(s) * sizeof(OLECHAR);
         } else {
             std::memset(&pointee, 0, sizeof pointee);
             p = &pointee;
         }
+        extent.flags = WINPLAT_EXTENT_TERMINATED;
     } else if ((arg.vt == VT_I8 || arg.vt == VT_UI8) && target.vt != VT_I8 && target.vt != VT_UI8) {
         p = reinterpret_cast<void*>(arg.llVal);  // a raw address
         if (p && !RawAddressUsable(target.vt, p)) return DISP_E_TYPEMISMATCH;  // zero: a null pointer, as VT_EMPTY
+        extent.flags = WINPLAT_EXTENT_RAW;
     } else if (target.vt != VT_PTR && target.vt != VT_VOID && target.vt != VT_EMPTY) {
         HRESULT hr = ConvertValue(target.vt, arg, pointee);
         if (FAILED(hr)) return hr;
         p = &pointee;
+        // One value; the slot's zero bytes behind it end a one-character text.
+        extent.bytes = WidthOf(target.vt);
+        if (text) extent.flags = WINPLAT_EXTENT_TERMINATED;
     } else {
         return DISP_E_TYPEMISMATCH;
     }
     std::memcpy(slot.bytes, &p, sizeof p);
+    extent.p = p;
     return S_OK;
 }
 
@@ -374,6 +414,8 @@ HRESULT Call::Run(void* instance, DISPPARAMS* dp, VARIANT* result, EXCEPINFO* ex
     SmallArray<Slot, 17> slots(n + 1);
     SmallArray<Slot, 16> pointees(n);
     SmallArray<void*, 17> values(n + 1);
+    SmallArray<winplat_ArgExtent, 16> extents(n);
+    unsigned extentCount = 0;
     std::memcpy(slots[0].bytes, &instance, sizeof instance);
     values[0] = &slots[0];
     for (size_t i = 0; i < n; ++i) {
@@ -393,12 +435,13 @@ HRESULT Call::Run(void* instance, DISPPARAMS* dp, VARIANT* result, EXCEPINFO* ex
         }
         const Declared& d = plan_.params[i];
         VARIANT* arg = &dp->rgvarg[argOf[i]];
-        HRESULT hr = d.vt == VT_PTR ? ConvertPointer(plan_.targets[i], arg, s, pointees[i])
+        HRESULT hr = d.vt == VT_PTR ? ConvertPointer(plan_.targets[i], arg, s, pointees[i], extents[extentCount])
                                     : ConvertValue(d.vt, Deref(*arg), s);
         if (FAILED(hr)) {
             if (argErr) *argErr = UINT(argOf[i]);
             return hr;
         }
+        if (d.vt == VT_PTR && extents[extentCount].p) ++extentCount;
     }
 
     if (plan_.badResult) return DISP_E_BADVARTYPE;
@@ -410,7 +453,12 @@ HRESULT Call::Run(void* instance, DISPPARAMS* dp, VARIANT* result, EXCEPINFO* ex
     void* fn = vtable[VtableSlot(lib_, f_)];
 
     Slot rvalue{};
-    if (!CallMember(cif, fn, &rvalue, values.data())) {
+    bool called;
+    {
+        InvokeScope scope(instance, extents.data(), extentCount);
+        called = CallMember(cif, fn, &rvalue, values.data());
+    }
+    if (!called) {
         if (excep) {
             *excep = EXCEPINFO{};
             excep->scode = E_UNEXPECTED;
@@ -456,3 +504,5 @@ HRESULT InvokeFunc(const LibModel& lib, const FuncModel& f, void* pvInstance, DI
 }
 
 }  // namespace winplat::tlb
+
+const winplat_InvokeFrame* winplat_CurrentInvoke(void) { return winplat::tlb::t_invoke; }

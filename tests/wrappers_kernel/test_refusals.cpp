@@ -5,9 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QByteArray>
+#include <QtCore/QCryptographicHash>
 #include <QtCore/QString>
 #include <QtGui/QFont>
+#include <QtGui/QImage>
+#include <QtGui/QPixmap>
 #include <QtWidgets/QWidget>
+
+#include <atlbase.h>
 
 #include <climits>
 #include <cstring>
@@ -67,6 +72,92 @@ TEST(Refusals, CountsSizesPositionsAndPrecisions)
     // The bounds still let through what Qt does well.
     EXPECT_EQ(Call(b, "QByteArray_reserve", {Int(64)}).hr, S_OK);
     EXPECT_EQ(TextOf(Call(s, "QString_number_2", {R8(1.5), UI1('f'), Int(2)}).Dispatch()), "1.50");
+}
+
+// Pointers are read no further than the kernel knows memory to lie behind
+// them: a BSTR's length (and its terminator), the dispatch layer's one-value
+// slot, the caller's by-reference variable, an exposer's one value or the
+// rest of a string the plug-in copied.
+TEST(Refusals, PointersAreNeverReadPastWhatLiesBehindThem)
+{
+    QString text("abc");
+    QByteArray bytes("abc");
+    QImage image;
+    QPixmap pixmap;
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    QChar c('c');
+    int flagsValue = 0;
+    CComBSTR ab(u"ab");
+    unsigned char one = 'a';
+    CComPtr<IDispatch> s = Make(u"QString", &text);
+    CComPtr<IDispatch> b = Make(u"QByteArray", &bytes);
+    CComPtr<IDispatch> img = Make(u"QImage", &image);
+    CComPtr<IDispatch> pix = Make(u"QPixmap", &pixmap);
+    CComPtr<IDispatch> h = Make(u"QCryptographicHash", &hash);
+    CComPtr<IDispatch> ch = Make(u"QChar", &c);
+    CComPtr<IDispatch> flags = Make(u"QFlags<enum Qt::ItemFlag>", &flagsValue);
+    ASSERT_TRUE(s && b && img && pix && h && ch && flags);
+    // A pointer "QChar" into a string the plug-in copied reaches to its end.
+    QString lower("xyz");
+    Result copy = Call(Make(u"QString", &lower), "QString_toUpper");
+    ASSERT_EQ(copy.hr, S_OK);
+    Result data = Call(copy.Dispatch(), "QString_constData");
+    ASSERT_EQ(data.hr, S_OK);
+    IDispatch* xyz = data.Dispatch();
+
+    struct Case {
+        IDispatch* d;
+        const char* method;
+        std::initializer_list<VARIANT> args;
+        HRESULT expected;
+        const char* result;  // the text handed out, where one is
+    } cases[] = {
+        {s, "QString_fromUtf16", {Bstr(ab), Int(100000)}, E_INVALIDARG, nullptr},
+        {s, "QString_fromUtf16", {Bstr(ab), Int(2)}, S_OK, "ab"},
+        {s, "QString_fromUtf16", {Bstr(ab), Int(-1)}, S_OK, "ab"},
+        {s, "QString_fromUtf16", {UI2('A'), Int(3)}, E_INVALIDARG, nullptr},
+        {s, "QString_fromUtf16", {UI2('A'), Int(1)}, S_OK, "A"},
+        {s, "QString_fromLatin1", {Bstr(ab), Int(100000)}, E_INVALIDARG, nullptr},
+        {s, "QString_fromLatin1", {Bstr(ab), Int(2)}, S_OK, "ab"},
+        {s, "QString_fromLatin1", {ByteRef(&one), Int(2)}, E_INVALIDARG, nullptr},
+        {s, "QString_fromLatin1", {ByteRef(&one), Int(-1)}, E_INVALIDARG, nullptr},
+        {s, "QString_fromLatin1", {ByteRef(&one), Int(1)}, S_OK, "a"},
+        {s, "QString_fromUtf8", {Bstr(ab), Int(100)}, E_INVALIDARG, nullptr},
+        {s, "QString_fromLocal8Bit", {Bstr(ab), Int(4)}, E_INVALIDARG, nullptr},
+        {s, "QString_fromUcs4", {UInt('A'), Int(2)}, E_INVALIDARG, nullptr},
+        {s, "QString_fromUcs4", {UInt('A'), Int(-1)}, E_INVALIDARG, nullptr},
+        {s, "QString_fromUcs4", {UInt('A'), Int(1)}, S_OK, "A"},
+        {s, "QString_insert_2", {Int(0), Obj(ch), Int(1000)}, E_INVALIDARG, nullptr},
+        {s, "QString_replace_5", {Int(0), Int(1), Obj(ch), Int(1000)}, E_INVALIDARG, nullptr},
+        {s, "QString_setUnicode", {Obj(ch), Int(2)}, E_INVALIDARG, nullptr},
+        {s, "QString_fromRawData", {Obj(xyz), Int(4)}, E_INVALIDARG, nullptr},
+        {s, "QString_fromRawData", {Obj(xyz), Int(3)}, S_OK, "XYZ"},
+        {s, "QString_append", {ByteRef(&one)}, E_INVALIDARG, nullptr},
+        {b, "QByteArray_fromRawData", {Bstr(ab), Int(10)}, E_INVALIDARG, nullptr},
+        {h, "QCryptographicHash_addData", {ByteRef(&one), Int(2)}, E_INVALIDARG, nullptr},
+        {img, "QImage_loadFromData", {Bstr(ab), Int(100000), Text("PNG")}, E_INVALIDARG, nullptr},
+        {pix, "QPixmap_loadFromData_2", {Bstr(ab), UInt(100000), Text("PNG"), Obj(flags)}, E_INVALIDARG, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.method) + " expecting " + (c.result ? c.result : "a refusal"));
+        Result r = Call(c.d, c.method, c.args);
+        EXPECT_EQ(r.hr, c.expected);
+        if (c.result) EXPECT_EQ(TextOf(r.Dispatch()), c.result);
+        if (FAILED(c.expected)) EXPECT_EQ(r.value.vt, VT_EMPTY);
+    }
+    EXPECT_EQ(text, "abc");
+    EXPECT_EQ(bytes, "abc");
+    EXPECT_TRUE(image.isNull());
+    EXPECT_EQ(hash.result(), QCryptographicHash::hash(QByteArray(), QCryptographicHash::Sha1));
+
+    // Within what lies there the same members run.
+    EXPECT_EQ(Call(s, "QString_insert_2", {Int(1), Obj(xyz), Int(3)}).hr, S_OK);
+    EXPECT_EQ(text, "aXYZbc");
+    EXPECT_EQ(Call(s, "QString_insert_2", {Int(0), Obj(xyz), Int(4)}).hr, E_INVALIDARG);
+    unsigned char none = 0;
+    EXPECT_EQ(Call(s, "QString_append", {ByteRef(&none)}).hr, S_OK);
+    EXPECT_EQ(Call(s, "QString_append", {Bstr(ab)}).hr, S_OK);
+    EXPECT_EQ(text, "aXYZbcab");
 }
 
 TEST(Refusals, RawDataFromAScriptIsCopied)

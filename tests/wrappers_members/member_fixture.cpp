@@ -90,10 +90,14 @@ HRESULT STDMETHODCALLTYPE CarryingNotificator::CreateWrapper(void* instance, int
 VARIANT Obj(IDispatch* d) { VARIANT v = Make(VT_DISPATCH); v.pdispVal = d; return v; }
 VARIANT Text(const char* s)
 {
-    VARIANT v = Make(VT_BYREF | VT_UI1);
-    v.pbVal = reinterpret_cast<BYTE*>(const_cast<char*>(s));
+    // A host hands over a buffer it holds by its address: the dispatch layer
+    // and the members then probe how far it reads.
+    VARIANT v = Make(VT_I8);
+    v.llVal = LONGLONG(reinterpret_cast<intptr_t>(s));
     return v;
 }
+VARIANT ByteRef(unsigned char* p) { VARIANT v = Make(VT_BYREF | VT_UI1); v.pbVal = p; return v; }
+VARIANT Bstr(BSTR s) { VARIANT v = Make(VT_BSTR); v.bstrVal = s; return v; }
 VARIANT RefI4(LONG* p) { VARIANT v = Make(VT_BYREF | VT_I4); v.plVal = p; return v; }
 VARIANT RefInt(int* p) { VARIANT v = Make(VT_BYREF | VT_INT); v.pintVal = p; return v; }
 VARIANT RefR8(double* p) { VARIANT v = Make(VT_BYREF | VT_R8); v.pdblVal = p; return v; }

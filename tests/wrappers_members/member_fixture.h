@@ -55,7 +55,9 @@ VARIANT UI1(unsigned char v);
 VARIANT I8(LONGLONG v);
 VARIANT R8(double v);
 VARIANT Obj(IDispatch* d);
-VARIANT Text(const char* s);   // PTR(VT_UI1): the bytes stay the caller's
+VARIANT Text(const char* s);   // PTR(VT_UI1): the address of the caller's bytes, as a number
+VARIANT ByteRef(unsigned char* p);  // the caller's one-byte variable, by reference
+VARIANT Bstr(BSTR s);          // the caller's BSTR, not handed over
 VARIANT RefI4(LONG* p);         // PTR(VT_I4)
 VARIANT RefInt(int* p);         // PTR(VT_INT)
 VARIANT RefR8(double* p);       // PTR(VT_R8)

@@ -121,10 +121,13 @@ TEST(MemberKernel, PointerParametersTakeNullAndArgumentsAreReleased)
     // ...but not with characters to read.
     EXPECT_EQ(Call(target, "QString_insert_2", {Int(1), Obj(nullptr), Int(2)}).hr, E_INVALIDARG);
 
-    // A pointer "QChar" exposer is the storage Qt reads from.
+    // A pointer "QChar" exposer is the storage Qt reads from: here a string
+    // the plug-in copied, whose characters it knows to lie there.
     CComPtr<IDispatch> chars;
     {
-        Result begin = Call(Make(u"QString", &source), "QString_constData");
+        Result copy = Call(Make(u"QString", &source), "QString_trimmed");
+        ASSERT_EQ(copy.hr, S_OK);
+        Result begin = Call(copy.Dispatch(), "QString_constData");
         ASSERT_EQ(begin.hr, S_OK);
         chars = begin.Dispatch();
     }

@@ -6,9 +6,21 @@
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
+#include <atlbase.h>
+
+#include <cstring>
+#include <vector>
+
 #include "member_fixture.h"
 
 using namespace members_test;
+
+namespace {
+
+// An argument block of 8-byte slots, by its address.
+VARIANT Block(const quint64* slots) { return Text(reinterpret_cast<const char*>(slots)); }
+
+}  // namespace
 
 TEST(StringMembers, ResultsAreNewValuesTheInstanceKeepsItsText)
 {
@@ -201,10 +213,77 @@ TEST(StringMembers, FormattingReadsNoValues)
         EXPECT_EQ(Call(Make(u"QString", &text), "QString_sprintf", {Text(c.format)}).hr, S_OK);
         EXPECT_EQ(text, c.expected);
         QString again("old");
-        char block[8] = {};
-        EXPECT_EQ(Call(Make(u"QString", &again), "QString_vsprintf", {Text(c.format), Text(block)}).hr, S_OK);
+        quint64 zeros[4] = {};
+        EXPECT_EQ(Call(Make(u"QString", &again), "QString_vsprintf", {Text(c.format), Block(zeros)}).hr, S_OK);
         EXPECT_EQ(again, c.expected);
     }
+}
+
+TEST(StringMembers, VsprintfTakesOneEightByteSlotPerValue)
+{
+    static const char abc[] = "abc";
+    static const char16_t de[] = u"de";
+    double pi = 3.14159;
+    quint64 piBits;
+    std::memcpy(&piBits, &pi, sizeof pi);
+    int untouched = 77;
+    struct Case {
+        const char* format;
+        std::vector<quint64> values;
+        const char* expected;
+    } cases[] = {
+        {"%d items", {42}, "42 items"},
+        // int and long are 32 bits wide on 64-bit Windows, long long 64.
+        {"%d|%ld|%lld", {0xFFFFFFFFu, 0x100000005ull, 0x100000005ull}, "-1|5|4294967301"},
+        {"%hd|%hhu", {0x12345, 0x1FF}, "9029|255"},
+        {"%u %x %05X", {0xFFFFFFFFu, 255, 0xabc}, "4294967295 ff 00ABC"},
+        {"%.2f", {piBits}, "3.14"},
+        {"%s and %ls", {quint64(uintptr_t(abc)), quint64(uintptr_t(de))}, "abc and de"},
+        {"[%s]", {0}, "[]"},
+        {"%*d|%-*d|", {4, 7, quint64(-3), 1}, "   7|1  |"},
+        {"%.*f", {1, piBits}, "3.1"},
+        {"%c%c", {'o', 'k'}, "ok"},
+        {"%n%d", {quint64(uintptr_t(&untouched)), 9}, "9"},
+        {"no values", {}, "no values"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.format);
+        QString text("old");
+        std::vector<quint64> block = c.values;
+        block.push_back(0);  // a zero byte ends the block for the dispatch layer's text probe
+        Result r = Call(Make(u"QString", &text), "QString_vsprintf", {Text(c.format), Block(block.data())});
+        EXPECT_EQ(r.hr, S_OK);
+        EXPECT_EQ(text, c.expected);
+        EXPECT_EQ(TextOf(r.Dispatch()), c.expected);
+    }
+    EXPECT_EQ(untouched, 77) << "%n stores nothing through an address from the script";
+
+    // A block that ends before the values do, a text that does not read,
+    // and fields Qt would allocate without bound are refused.
+    unsigned char one = 0;
+    CComBSTR shortText(u"ab");
+    quint64 unreadable[] = {0x10, 0};
+    quint64 seven[] = {7, 0};
+    struct Refused {
+        const char* format;
+        VARIANT block;
+    } refused[] = {
+        {"%d", ByteRef(&one)},
+        {"%d", Bstr(shortText)},
+        {"%d", Text(nullptr)},
+        {"%s", Block(unreadable)},
+        {"%2000d", Block(seven)},
+    };
+    for (const Refused& c : refused) {
+        SCOPED_TRACE(c.format);
+        QString text("old");
+        Result r = Call(Make(u"QString", &text), "QString_vsprintf", {Text(c.format), c.block});
+        EXPECT_EQ(r.hr, E_INVALIDARG);
+        EXPECT_EQ(text, "old");
+    }
+    QString plain("old");
+    EXPECT_EQ(Call(Make(u"QString", &plain), "QString_vsprintf", {Text("plain"), Text(nullptr)}).hr, S_OK);
+    EXPECT_EQ(plain, "plain");
 }
 
 TEST(StringMembers, SplittingKeepsOrSkipsEmptyParts)

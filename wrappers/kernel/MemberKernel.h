@@ -13,6 +13,7 @@
 
 #include <QtCore/QFlags>
 #include <QtCore/QObject>
+#include <QtCore/QString>
 #include <QtCore/QVector>
 
 #include <climits>
@@ -22,6 +23,7 @@
 #include <typeinfo>
 #include <utility>
 
+#include <winplat/extents.h>
 #include <winplat/qobjects.h>
 
 #include "StaticWrappersManager.h"
@@ -183,9 +185,16 @@ inline int Extent(qint64 n, qint64 across = 1)
     Require(n <= kMaxCells && (n <= 0 || n * (across > 1 ? across : 1) <= kMaxCells));
     return int(n);
 }
-// A pointer Qt reads count elements from: null only with none.
+// A pointer Qt reads count elements from (count < 0: up to a zero element):
+// null only with none, never more than is known to lie there (Readable).
 template <class T>
-T* Span(T* p, qint64 count) { Require(p || count <= 0); return p; }
+bool Readable(const T* p, qint64 count) noexcept;
+template <class T>
+T* Span(T* p, qint64 count)
+{
+    Require(Readable(p, count));
+    return p;
+}
 // An object argument that Qt dereferences without a check.
 template <class T>
 T* NotNull(T* p) { Require(p != nullptr, E_POINTER); return p; }
@@ -514,33 +523,66 @@ bool IsDestroyedCopy(const void* p) noexcept;
 // type made here, until fn answers false.
 void ForEachCopy(const std::type_info& type, bool (*fn)(const void* copy, void* ctx), void* ctx) noexcept;
 
-// How many T lie from p on as far as the plug-in knows: to the end of one of
-// its own QVector<T> copies when p points into one (the element addresses
-// that data() hands out), else the one value an exposer holds; none for null.
+// How many T an exposer's pointer reaches as far as the plug-in knows: to
+// the end of one of its own QVector<T> copies (or, for characters, QString
+// copies) when p points into one (the element addresses that data() hands
+// out), else the one value an exposer holds; none for null.
 template <class T>
 qint64 ElementsFrom(const T* p) noexcept
 {
     struct Ctx {
         const T* p;
         qint64 n;
+        // false (found: stop) when p lies among size elements from first
+        bool Outside(const T* first, qint64 size) noexcept
+        {
+            if (p < first || p >= first + size) return true;
+            n = first + size - p;
+            return false;
+        }
     } ctx{p, p ? 1 : 0};
     if (p)
         ForEachCopy(typeid(QVector<T>), [](const void* copy, void* c) noexcept {
-            auto& x = *static_cast<Ctx*>(c);
             const auto& v = *static_cast<const QVector<T>*>(copy);
-            const T* first = v.constData();
-            if (x.p < first || x.p >= first + v.size()) return true;
-            x.n = first + v.size() - x.p;
-            return false;
+            return static_cast<Ctx*>(c)->Outside(v.constData(), v.size());
         }, &ctx);
+    if constexpr (std::is_same_v<T, QChar>) {
+        if (p && ctx.n == 1)
+            ForEachCopy(typeid(QString), [](const void* copy, void* c) noexcept {
+                const auto& s = *static_cast<const QString*>(copy);
+                return static_cast<Ctx*>(c)->Outside(s.constData(), s.size());
+            }, &ctx);
+    }
     return ctx.n;
+}
+
+// Whether count elements of width bytes lie from p on (count < 0: up to and
+// with a zero element), by what the dispatch layer passed to the member
+// running on this thread (a text, a BSTR with its terminator, its own value
+// slot, the caller's by-reference variable; a raw address as far as the
+// memory probes show it readable). A pointer of a direct C++ caller, or one
+// that is none of the call's arguments, is trusted, as the interface's
+// contract asks of such callers.
+bool ArgumentReadable(const void* p, size_t width, qint64 count) noexcept;
+// Whether count elements of width bytes (count < 0: up to and with a zero
+// element) read at an address a script gave, as the memory probes show it.
+bool AddressReadable(const void* address, size_t width, qint64 count) noexcept;
+
+template <class T>
+bool Readable(const T* p, qint64 count) noexcept
+{
+    if (!p) return count <= 0;
+    if constexpr (std::is_class_v<T>)
+        return count <= ElementsFrom(p);  // an exposer's instance
+    else
+        return ArgumentReadable(p, sizeof(T), count);
 }
 
 // A count of elements Qt reads from p: never more than are known to be there.
 template <class T>
 int Within(const T* p, qint64 count)
 {
-    Require(count >= 0 && count <= ElementsFrom(p));
+    Require(count >= 0 && Readable(p, count));
     return int(count);
 }
 
@@ -604,8 +646,11 @@ WidenedResult<T> Widened(T* out) noexcept { return {out}; }
 inline ObjectResult Object(IDispatch** out, const WCHAR* type) noexcept { return {out, type}; }
 inline CopyResult Copy(IDispatch** out, const WCHAR* type) noexcept { return {out, type}; }
 
-// A narrow-text argument as Qt takes it.
-inline const char* Chars(const unsigned char* p) noexcept { return reinterpret_cast<const char*>(p); }
+// A narrow-text argument as Qt takes it: Qt reads up to its zero byte,
+// which must lie within what is known to be there; null passes.
+inline const char* Chars(const unsigned char* p) { return reinterpret_cast<const char*>(Span(p, -1)); }
+// n bytes as Qt takes them (n < 0: a text).
+inline const char* Chars(const unsigned char* p, qint64 n) { return reinterpret_cast<const char*>(Span(p, n)); }
 
 // Defines member `name` of wrapper class W; the parameters must be those the
 // generated interface declares, or the definition does not compile.
@@ -616,9 +661,32 @@ inline const char* Chars(const unsigned char* p) noexcept { return reinterpret_c
 // Turns what may escape a body into the member's HRESULT.
 HRESULT ExceptionResult() noexcept;
 
-template <class Res, class F, class... S>
-HRESULT Run(void* instance, bool isStatic, CStaticWrappersManager* manager, Res& res, F& body, S&... specs) noexcept
+namespace detail {
+
+// The dispatch call serving the member of wrapper that starts on this thread
+// (also on the thread a call was handed to), or null for a direct caller.
+const winplat_InvokeFrame* CallerFrame(const IDispatch* wrapper) noexcept;
+
+// Makes a call's arguments those that the guards of the running member ask about.
+class ArgumentScope
 {
+public:
+    explicit ArgumentScope(const winplat_InvokeFrame* frame) noexcept;
+    ~ArgumentScope();
+    ArgumentScope(const ArgumentScope&) = delete;
+    ArgumentScope& operator=(const ArgumentScope&) = delete;
+
+private:
+    const winplat_InvokeFrame* m_saved;
+};
+
+}  // namespace detail
+
+template <class Res, class F, class... S>
+HRESULT Run(const winplat_InvokeFrame* frame, void* instance, bool isStatic, CStaticWrappersManager* manager,
+            Res& res, F& body, S&... specs) noexcept
+{
+    detail::ArgumentScope arguments(frame);
     try {
         if (!res.Valid()) return E_POINTER;
         if (!isStatic && !instance) return E_POINTER;
@@ -651,8 +719,9 @@ template <class Q, class W, class Res, class F, class... S>
 HRESULT Call(W* wrapper, Res res, F body, S... specs) noexcept
 {
     Q* self = static_cast<Q*>(wrapper->m_pInstance);
+    const winplat_InvokeFrame* frame = detail::CallerFrame(wrapper);
     auto bound = [&](auto&&... a) -> decltype(auto) { return body(*self, std::forward<decltype(a)>(a)...); };
-    auto run = [&]() noexcept { return Run(self, false, wrapper->m_pManager, res, bound, specs...); };
+    auto run = [&]() noexcept { return Run(frame, self, false, wrapper->m_pManager, res, bound, specs...); };
     if constexpr (std::is_base_of_v<QObject, Q>) {
         if (!self) return E_POINTER;
         return OnObjectThread(static_cast<QObject*>(self),
@@ -675,7 +744,7 @@ HRESULT Call(W* wrapper, Res res, F body, S... specs) noexcept
 template <class W, class Res, class F, class... S>
 HRESULT Static(W* wrapper, Res res, F body, S... specs) noexcept
 {
-    return Run(nullptr, true, wrapper->m_pManager, res, body, specs...);
+    return Run(detail::CallerFrame(wrapper), nullptr, true, wrapper->m_pManager, res, body, specs...);
 }
 
 namespace detail {

@@ -15,5 +15,5 @@ KV_MEMBER(wrp_QString, QString_arg_10, IDispatch* p0, IDispatch* p1, IDispatch* 
 KV_MEMBER(wrp_QString, QString_arg_11, IDispatch* p0, IDispatch* p1, IDispatch* p2, IDispatch* p3, IDispatch* p4, IDispatch** r) { return Call<QString>(this, Copy(r, u"QString"), [](QString& s, QString& a0, QString& a1, QString& a2, QString& a3, QString& a4) { return s.arg(a0, a1, a2, a3, a4); }, Ref<QString>(p0), Ref<QString>(p1), Ref<QString>(p2), Ref<QString>(p3), Ref<QString>(p4)); }
 // sprintf(const char *, ...) with the format as its only argument
 KV_MEMBER(wrp_QString, QString_sprintf, unsigned char* p0, IDispatch** r) { return Call<QString>(this, Copy(r, u"QString"), [](QString& s, unsigned char* a0) { return s = FormatWithoutValues(Chars(a0)); }, p0); }
-// vsprintf(const char *, va_list), the second argument (typed PTR(VT_UI1), in and out) handed over as the va_list
-KV_MEMBER(wrp_QString, QString_vsprintf, unsigned char* p0, unsigned char* p1, IDispatch** r) { return Call<QString>(this, Copy(r, u"QString"), [](QString& s, unsigned char* a0, unsigned char*) { return s = FormatWithoutValues(Chars(a0)); }, p0, p1); }
+// vsprintf(const char *, va_list): the values are the 8-byte slots of the second argument, as a va_list lies on 64-bit Windows
+KV_MEMBER(wrp_QString, QString_vsprintf, unsigned char* p0, unsigned char* p1, IDispatch** r) { return Call<QString>(this, Copy(r, u"QString"), [](QString& s, unsigned char* a0, unsigned char* a1) { return s = FormatWithValues(Chars(a0), a1); }, p0, p1); }

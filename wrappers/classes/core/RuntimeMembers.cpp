@@ -75,11 +75,12 @@ HRESULT OnOwner(W* wrapper, bool app, Res res, F body, S... specs) noexcept
     if (!self) return E_POINTER;
     QObject* owner = OwnerOf(self);
     if (!owner) return E_INVALIDARG;
+    const winplat_InvokeFrame* frame = detail::CallerFrame(wrapper);
     auto run = [&]() noexcept -> HRESULT {
         if (QObjectPrivate::get(owner) != static_cast<QObjectPrivate*>(self)) return E_INVALIDARG;
         if (app && owner != QCoreApplication::instance()) return E_INVALIDARG;
         auto bound = [&](auto&&... a) -> decltype(auto) { return body(*self, std::forward<decltype(a)>(a)...); };
-        return Run(self, false, wrapper->m_pManager, res, bound, specs...);
+        return Run(frame, self, false, wrapper->m_pManager, res, bound, specs...);
     };
     return OnObjectThread(owner, [](void* ctx) noexcept { return (*static_cast<decltype(run)*>(ctx))(); }, &run);
 }

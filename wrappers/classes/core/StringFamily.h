@@ -20,5 +20,11 @@ namespace kvqt::members {
 // is zero (an empty text for %s) and %n stores nothing: the members that
 // format get no values from the script, and never read memory for them.
 QString FormatWithoutValues(const char* format);
+// The same with the values taken from an argument block: one 8-byte slot per
+// value in order (an int in its low 32 bits, a double, a text's address), as
+// a variable-argument list lies on 64-bit Windows. A block shorter than the
+// format consumes, a text address that does not read to its end, or a field
+// wider than 1000 is refused; %n stores nothing.
+QString FormatWithValues(const char* format, const unsigned char* block);
 
 }  // namespace kvqt::members
