@@ -344,7 +344,7 @@ TEST(TextLengthMembers, KindsValuesAndComparison)
 {
     Keep keep;
     QTextLength variable, fixed(QTextLength::FixedLength, 40), percent(QTextLength::PercentageLength, 25),
-        other(QTextLength::Type(7), 3), fixedToo(QTextLength::FixedLength, 40);
+        other(QTextLength::Type(3), 3), fixedToo(QTextLength::FixedLength, 40);
     struct Case {
         const char* what;
         QTextLength* length;
@@ -355,7 +355,7 @@ TEST(TextLengthMembers, KindsValuesAndComparison)
         {"variable", &variable, QTextLength::VariableLength, 0, 200},
         {"fixed", &fixed, QTextLength::FixedLength, 40, 40},
         {"percentage", &percent, QTextLength::PercentageLength, 25, 50},
-        {"no known type", &other, 7, 3, -1},
+        {"no known type", &other, 3, 3, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
