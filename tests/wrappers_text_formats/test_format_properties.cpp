@@ -138,6 +138,10 @@ TEST(TextFormatProperties, MergeCompareAssign)
     EXPECT_TRUE(target.fontItalic());
     EXPECT_FALSE(target.hasProperty(QTextFormat::FontWeight));
     EXPECT_EQ(*base, italic);
+    // A subclass's assignment takes only formats of its class.
+    QTextBlockFormat block;
+    EXPECT_EQ(Call(t, "QTextCharFormat_operator_ASSIGMENT", {keep(u"QTextBlockFormat", &block)}).hr, E_INVALIDARG);
+    EXPECT_TRUE(target.isCharFormat());
 
     // Merging adds the other's properties and keeps its own.
     EXPECT_EQ(Call(b, "QTextFormat_merge", {Obj(i)}).hr, S_OK);
@@ -324,6 +328,23 @@ TEST(TextFormatProperties, FontWeightWithinQtsRange)
         EXPECT_EQ(Num(Call(f, "QTextCharFormat_fontWeight")), c.stored);
     }
     EXPECT_EQ(format.font().weight(), QFont::Bold);
+}
+
+TEST(TextFormatProperties, ColumnCountNeverNegative)
+{
+    QTextTableFormat format;
+    CComPtr<IDispatch> t = Make(u"QTextTableFormat", &format);
+    struct Case {
+        int columns;
+        HRESULT hr;
+        int read;
+    };
+    const Case cases[] = {{5, S_OK, 5}, {-1, E_INVALIDARG, 5}, {INT_MIN, E_INVALIDARG, 5}, {0, S_OK, 1}, {1, S_OK, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.columns);
+        EXPECT_EQ(Call(t, "QTextTableFormat_setColumns", {Int(c.columns)}).hr, c.hr);
+        EXPECT_EQ(Num(Call(t, "QTextTableFormat_columns")), c.read);
+    }
 }
 
 TEST(TextFormatProperties, DestructorOnlyForOwnCopies)
