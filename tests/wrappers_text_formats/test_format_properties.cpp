@@ -2,11 +2,12 @@
 // Qt's defaults for unset properties, and lengths.
 #include <QtGui/QTextFormat>
 
-#include "../wrappers_text_styles/text_test_support.h"
+#include "format_test_support.h"
 
 using namespace members_test;
 using namespace widgets_test;
 using namespace text_test;
+using namespace formats_test;
 
 namespace {
 
@@ -42,23 +43,16 @@ TEST(TextFormatProperties, SetReadClearAndList)
         EXPECT_EQ(Num(Call(f, "QTextFormat_hasProperty", {Int(c.id)})), 1);
         EXPECT_EQ(Num(Call(f, "QTextFormat_propertyCount")), ++count);
         // The stored value comes back in a new variant, and typed through its getter.
-        QVariant* stored = Out<QVariant>(Call(f, "QTextFormat_property", {Int(c.id)}));
-        ASSERT_NE(stored, nullptr);
-        EXPECT_EQ(*stored, *c.value);
+        ExpectHeld(Call(f, "QTextFormat_property", {Int(c.id)}), *c.value);
         Result typed = Call(f, c.getter, {Int(c.id)});
         ASSERT_EQ(typed.hr, S_OK);
-        if (c.value->userType() == QMetaType::QColor) {
-            EXPECT_EQ(*As<QColor>(typed.Dispatch()), c.value->value<QColor>());
-        } else if (c.value->userType() == QMetaType::QBrush) {
-            EXPECT_EQ(*As<QBrush>(typed.Dispatch()), c.value->value<QBrush>());
-        } else if (c.value->userType() == QMetaType::QPen) {
-            EXPECT_EQ(*As<QPen>(typed.Dispatch()), c.value->value<QPen>());
-        } else if (c.value->userType() == QMetaType::QTextLength) {
-            EXPECT_EQ(*As<QTextLength>(typed.Dispatch()), c.value->value<QTextLength>());
-        } else if (c.value->userType() == QMetaType::QString) {
-            EXPECT_EQ(TextOf(typed.Dispatch()), "words");
-        } else {
-            EXPECT_EQ(Num(typed), c.value->toDouble());
+        switch (c.value->userType()) {
+        case QMetaType::QColor: ExpectHeld(typed, c.value->value<QColor>()); break;
+        case QMetaType::QBrush: ExpectHeld(typed, c.value->value<QBrush>()); break;
+        case QMetaType::QPen: ExpectHeld(typed, c.value->value<QPen>()); break;
+        case QMetaType::QTextLength: ExpectHeld(typed, c.value->value<QTextLength>()); break;
+        case QMetaType::QString: EXPECT_EQ(TextOf(typed.Dispatch()), "words"); break;
+        default: EXPECT_EQ(Num(typed), c.value->toDouble());
         }
     }
     QMap<int, QVariant>* all = Out<QMap<int, QVariant>>(Call(f, "QTextFormat_wrp_properties"));
@@ -69,9 +63,9 @@ TEST(TextFormatProperties, SetReadClearAndList)
 
     // A getter of another type, or of an unset property, gives Qt's empty value.
     EXPECT_EQ(Num(Call(f, "QTextFormat_intProperty", {Int(kUser + 3)})), 0);
-    EXPECT_EQ(Out<QBrush>(Call(f, "QTextFormat_brushProperty", {Int(kUser)}))->style(), Qt::NoBrush);
+    ExpectHeld(Call(f, "QTextFormat_brushProperty", {Int(kUser)}), QBrush());
     EXPECT_EQ(Num(Call(f, "QTextFormat_doubleProperty", {Int(-5)})), 0);
-    EXPECT_FALSE(Out<QVariant>(Call(f, "QTextFormat_property", {Int(INT_MIN)}))->isValid());
+    ExpectHeld(Call(f, "QTextFormat_property", {Int(INT_MIN)}), QVariant());
 
     EXPECT_EQ(Call(f, "QTextFormat_clearProperty", {Int(kUser)}).hr, S_OK);
     EXPECT_EQ(Call(f, "QTextFormat_clearProperty", {Int(INT_MAX)}).hr, S_OK);
@@ -88,12 +82,8 @@ TEST(TextFormatProperties, LengthVectorsGoBackAsOwnCopies)
     source.setProperty(kUser, lengths);
     CComPtr<IDispatch> s = Make(u"QTextFormat", &source), t = Make(u"QTextFormat", &target);
     EXPECT_EQ(Call(s, "QTextFormat_lengthVectorProperty", {Int(kUser)}).hr, E_NOINTERFACE);
-    CarryingNotificator notificator;
-    SetNotificator(&notificator);
-    Result vector = Call(s, "QTextFormat_lengthVectorProperty", {Int(kUser)});
-    SetNotificator(nullptr);
-    ASSERT_EQ(vector.hr, S_OK);
-    EXPECT_EQ(*As<QVector<QTextLength>>(vector.Dispatch()), lengths);
+    Result vector = CallCarried(s, "QTextFormat_lengthVectorProperty", {Int(kUser)});
+    ExpectHeld(vector, lengths);
     EXPECT_EQ(Call(t, "QTextFormat_setProperty", {Int(kUser + 1), Obj(vector.Dispatch())}).hr, S_OK);
     EXPECT_EQ(target.lengthVectorProperty(kUser + 1), lengths);
     QString text = "25%";
@@ -227,10 +217,10 @@ TEST(TextFormatProperties, BrushesOfTheBaseClass)
     QBrush back(Qt::red), fore(Qt::Dense4Pattern);
     EXPECT_EQ(Call(f, "QTextFormat_setBackground", {keep(u"QBrush", &back)}).hr, S_OK);
     EXPECT_EQ(Call(f, "QTextFormat_setForeground", {keep(u"QBrush", &fore)}).hr, S_OK);
-    EXPECT_EQ(*Out<QBrush>(Call(f, "QTextFormat_background")), back);
-    EXPECT_EQ(*Out<QBrush>(Call(f, "QTextFormat_foreground")), fore);
+    ExpectHeld(Call(f, "QTextFormat_background"), back);
+    ExpectHeld(Call(f, "QTextFormat_foreground"), fore);
     EXPECT_EQ(Call(f, "QTextFormat_clearBackground").hr, S_OK);
-    EXPECT_EQ(Out<QBrush>(Call(f, "QTextFormat_background"))->style(), Qt::NoBrush);
+    ExpectHeld(Call(f, "QTextFormat_background"), QBrush());
     EXPECT_EQ(format.foreground(), fore);
     EXPECT_EQ(Call(f, "QTextFormat_clearForeground").hr, S_OK);
     EXPECT_FALSE(format.hasProperty(QTextFormat::ForegroundBrush));
@@ -294,7 +284,7 @@ TEST(TextFormatProperties, DefaultsOfUnsetProperties)
         EXPECT_EQ(r.hr, S_OK);
         EXPECT_EQ(Num(r), k.value);
     }
-    EXPECT_EQ(Out<QTextLength>(Call(f, "QTextFrameFormat_width"))->type(), QTextLength::VariableLength);
+    ExpectHeld(Call(f, "QTextFrameFormat_width"), QTextLength());
     EXPECT_EQ(TextOf(Call(i, "QTextImageFormat_name").Dispatch()), "");
 
     // Spans and column counts of one are stored as none.

@@ -6,11 +6,12 @@
 #include <QtGui/QTextList>
 #include <QtGui/QTextTable>
 
-#include "../wrappers_text_styles/text_test_support.h"
+#include "format_test_support.h"
 
 using namespace members_test;
 using namespace widgets_test;
 using namespace text_test;
+using namespace formats_test;
 
 namespace {
 
@@ -54,10 +55,7 @@ VARIANT Flags(Keep& keep, F* flags)
 int FlagsResult(IDispatch* d, const char* getter)
 {
     EXPECT_EQ(Call(d, getter).hr, E_NOINTERFACE);
-    CarryingNotificator notificator;
-    SetNotificator(&notificator);
-    Result r = Call(d, getter);
-    SetNotificator(nullptr);
+    Result r = CallCarried(d, getter);
     EXPECT_EQ(r.hr, S_OK);
     const int* value = r.hr == S_OK ? As<int>(r.Dispatch()) : nullptr;
     return value ? *value : -1;
@@ -126,18 +124,10 @@ TEST(TextFormatRoundTrip, CharFormatThroughTheCursor)
     EXPECT_EQ(TextOf(Call(g, "QTextCharFormat_toolTip").Dispatch()), "a tip");
     EXPECT_EQ(TextOf(Call(g, "QTextCharFormat_anchorHref").Dispatch()), "http://example.invalid/");
     EXPECT_EQ(TextOf(Call(g, "QTextCharFormat_anchorName").Dispatch()), "first");
-    QStringList* gotNames = Out<QStringList>(Call(g, "QTextCharFormat_anchorNames"));
-    ASSERT_NE(gotNames, nullptr);
-    EXPECT_EQ(*gotNames, names);
-    QColor* gotColor = Out<QColor>(Call(g, "QTextCharFormat_underlineColor"));
-    ASSERT_NE(gotColor, nullptr);
-    EXPECT_EQ(*gotColor, underline);
-    QPen* gotPen = Out<QPen>(Call(g, "QTextCharFormat_textOutline"));
-    ASSERT_NE(gotPen, nullptr);
-    EXPECT_EQ(*gotPen, outline);
-    QBrush* gotBrush = Out<QBrush>(Call(g, "QTextFormat_foreground"));
-    ASSERT_NE(gotBrush, nullptr);
-    EXPECT_EQ(*gotBrush, foreground);
+    ExpectHeld(Call(g, "QTextCharFormat_anchorNames"), names);
+    ExpectHeld(Call(g, "QTextCharFormat_underlineColor"), underline);
+    ExpectHeld(Call(g, "QTextCharFormat_textOutline"), outline);
+    ExpectHeld(Call(g, "QTextFormat_foreground"), foreground);
     QFont* font = Out<QFont>(Call(g, "QTextCharFormat_font"));
     ASSERT_NE(font, nullptr);
     EXPECT_TRUE(font->italic());
@@ -235,12 +225,10 @@ TEST(TextFormatRoundTrip, TableFormatThroughInsertTable)
     QTextTableFormat source;
     source.setColumnWidthConstraints(widths);
     CComPtr<IDispatch> s = Make(u"QTextTableFormat", &source);
-    CarryingNotificator notificator;
-    SetNotificator(&notificator);
-    Result vector = Call(s, "QTextTableFormat_columnWidthConstraints");
-    SetNotificator(nullptr);
+    std::vector<std::u16string> types;
+    Result vector = CallCarried(s, "QTextTableFormat_columnWidthConstraints", {}, &types);
     ASSERT_EQ(vector.hr, S_OK);
-    ASSERT_EQ(notificator.types, std::vector<std::u16string>{u"QVector<QTextLength>"});
+    ASSERT_EQ(types, std::vector<std::u16string>{u"QVector<QTextLength>"});
 
     QTextTableFormat format;
     CComPtr<IDispatch> t = Make(u"QTextTableFormat", &format);
@@ -270,11 +258,7 @@ TEST(TextFormatRoundTrip, TableFormatThroughInsertTable)
               });
     EXPECT_EQ(FlagsResult(g, "QTextTableFormat_alignment"), int(align));
     EXPECT_EQ(Call(g, "QTextTableFormat_columnWidthConstraints").hr, E_NOINTERFACE);
-    SetNotificator(&notificator);
-    QVector<QTextLength>* got = Out<QVector<QTextLength>>(Call(g, "QTextTableFormat_columnWidthConstraints"));
-    SetNotificator(nullptr);
-    ASSERT_NE(got, nullptr);
-    EXPECT_EQ(*got, widths);
+    ExpectHeld(CallCarried(g, "QTextTableFormat_columnWidthConstraints"), widths);
 
     // A vector that is not the plug-in's own copy is refused; clearing empties it.
     QString text = "40";
@@ -326,13 +310,9 @@ TEST(TextFormatRoundTrip, FrameFormatThroughInsertFrame)
                   {"QTextFrameFormat_isValid", 1},
                   {"QTextFormat_isTableFormat", 0},
               });
-    QTextLength* gotWidth = Out<QTextLength>(Call(g, "QTextFrameFormat_width"));
-    QTextLength* gotHeight = Out<QTextLength>(Call(g, "QTextFrameFormat_height"));
-    QBrush* gotBorder = Out<QBrush>(Call(g, "QTextFrameFormat_borderBrush"));
-    ASSERT_TRUE(gotWidth && gotHeight && gotBorder);
-    EXPECT_EQ(*gotWidth, width);
-    EXPECT_EQ(*gotHeight, QTextLength(QTextLength::FixedLength, 120));
-    EXPECT_EQ(*gotBorder, border);
+    ExpectHeld(Call(g, "QTextFrameFormat_width"), width);
+    ExpectHeld(Call(g, "QTextFrameFormat_height"), QTextLength(QTextLength::FixedLength, 120));
+    ExpectHeld(Call(g, "QTextFrameFormat_borderBrush"), border);
     EXPECT_EQ(FlagsResult(g, "QTextFrameFormat_pageBreakPolicy"), int(breaks));
 
     // The other overloads of width and height.
