@@ -195,7 +195,8 @@ TEST(TextFormatProperties, KindsAndConversions)
             QTextFormat* converted = Out<QTextFormat>(Call(f, to));
             ASSERT_NE(converted, nullptr) << to;
             if (std::string(to) == c.to) EXPECT_EQ(*converted, *c.format) << to;
-            if (!converted->isValid()) EXPECT_EQ(converted->propertyCount(), 0) << to;
+            // Conversions copy: the type stays the source's.
+            EXPECT_EQ(converted->type(), c.type) << to;
         }
     }
 
