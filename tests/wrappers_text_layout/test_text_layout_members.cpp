@@ -152,10 +152,8 @@ TEST(TextLayoutMembers, TabStopsChangeTheBreaks)
     // A tab array only the plug-in's own copy of one can carry.
     QTextOption tabbed;
     tabbed.setTabArray({4 * a});
-    CarryingNotificator notificator;
-    SetNotificator(&notificator);
-    Result tabs = Call(Make(u"QTextOption", &tabbed), "QTextOption_tabArray");
-    SetNotificator(nullptr);
+    std::vector<Result> carried = Carried({{Make(u"QTextOption", &tabbed), "QTextOption_tabArray"}});
+    const Result& tabs = carried[0];
     ASSERT_EQ(tabs.hr, S_OK);
 
     struct Case {
@@ -362,9 +360,10 @@ TEST(TextLayoutMembers, DrawingNeedsAPainter)
     }
     painter.end();
     EXPECT_NE(image, [] { QImage blank(200, 60, QImage::Format_ARGB32); blank.fill(Qt::white); return blank; }());
-    // An inactive painter has no state to draw through; a cursor Qt only fills, with a warning.
+    // An inactive painter has no state to draw through.
     EXPECT_EQ(Call(t.d, "QTextLayout_draw", {Obj(p), Obj(o), Obj(nullptr), Obj(c)}).hr, E_INVALIDARG);
-    EXPECT_EQ(Call(t.d, "QTextLayout_drawCursor", {Obj(p), Obj(o), Int(2), Int(3)}).hr, S_OK);
+    EXPECT_EQ(Call(t.d, "QTextLayout_drawCursor", {Obj(p), Obj(o), Int(2), Int(3)}).hr, E_INVALIDARG);
+    EXPECT_EQ(Call(t.d, "QTextLayout_drawCursor_2", {Obj(p), Obj(o), Int(2)}).hr, E_INVALIDARG);
 }
 
 TEST(TextLayoutMembers, FormatsEngineAndTheLayoutsLife)
@@ -378,14 +377,12 @@ TEST(TextLayoutMembers, FormatsEngineAndTheLayoutsLife)
     // No factory name for these results: E_NOINTERFACE without a notificator.
     EXPECT_EQ(Call(t.d, "QTextLayout_additionalFormats").hr, E_NOINTERFACE);
     EXPECT_EQ(Call(t.d, "QTextLayout_engine").hr, E_NOINTERFACE);
-    CarryingNotificator notificator;
-    SetNotificator(&notificator);
-    Result formats = Call(t.d, "QTextLayout_additionalFormats");
-    Result engine = Call(t.d, "QTextLayout_engine");
-    SetNotificator(nullptr);
+    std::vector<std::u16string> types;
+    std::vector<Result> carried = Carried({{t.d, "QTextLayout_additionalFormats"}, {t.d, "QTextLayout_engine"}}, &types);
+    const Result &formats = carried[0], &engine = carried[1];
     ASSERT_EQ(formats.hr, S_OK);
     ASSERT_EQ(engine.hr, S_OK);
-    EXPECT_EQ(notificator.types, (std::vector<std::u16string>{u"QList<QTextLayout::FormatRange>", u"QTextEngine"}));
+    EXPECT_EQ(types, (std::vector<std::u16string>{u"QList<QTextLayout::FormatRange>", u"QTextEngine"}));
     EXPECT_EQ(InstanceOf(engine.Dispatch()), static_cast<void*>(t.layout.engine()));
 
     // The list handed out goes back into another layout; nothing else is known to be one.

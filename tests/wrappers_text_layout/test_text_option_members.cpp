@@ -58,13 +58,10 @@ TEST(TextOptionMembers, FlagsAlignmentAndTabArrays)
 
     // No factory names for these results: E_NOINTERFACE without a notificator.
     for (const char* m : {"QTextOption_alignment", "QTextOption_flags", "QTextOption_tabArray"}) EXPECT_EQ(Call(o, m).hr, E_NOINTERFACE) << m;
-    CarryingNotificator notificator;
-    SetNotificator(&notificator);
-    Result alignment = Call(o, "QTextOption_alignment");
-    Result flagsOut = Call(o, "QTextOption_flags");
-    Result tabs = Call(o, "QTextOption_tabArray");
-    SetNotificator(nullptr);
-    EXPECT_EQ(notificator.types, (std::vector<std::u16string>{u"QFlags<enum Qt::AlignmentFlag>", u"QFlags<enum QTextOption::Flag>", u"QList<double>"}));
+    std::vector<std::u16string> types;
+    std::vector<Result> carried = Carried({{o, "QTextOption_alignment"}, {o, "QTextOption_flags"}, {o, "QTextOption_tabArray"}}, &types);
+    EXPECT_EQ(types, (std::vector<std::u16string>{u"QFlags<enum Qt::AlignmentFlag>", u"QFlags<enum QTextOption::Flag>", u"QList<double>"}));
+    const Result &alignment = carried[0], &flagsOut = carried[1], &tabs = carried[2];
     ASSERT_TRUE(alignment.hr == S_OK && flagsOut.hr == S_OK && tabs.hr == S_OK);
     EXPECT_EQ(*As<Qt::Alignment>(alignment.Dispatch()), Qt::Alignment(centre));
     EXPECT_EQ(*As<QTextOption::Flags>(flagsOut.Dispatch()), QTextOption::Flags(flags));

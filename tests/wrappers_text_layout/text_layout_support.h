@@ -6,6 +6,8 @@
 #include <QtGui/QFontMetricsF>
 #include <QtGui/QTextLayout>
 
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "../wrappers_widgets/widget_test_support.h"
@@ -49,5 +51,20 @@ struct Laid {
         return lines;
     }
 };
+
+// Calls each member on its exposer with a carrying notificator in place, so
+// that results of types the factory does not know reach the test; the type
+// names the manager asked for go to *types.
+inline std::vector<members_test::Result> Carried(std::initializer_list<std::pair<IDispatch*, const char*>> calls,
+                                                 std::vector<std::u16string>* types = nullptr)
+{
+    members_test::CarryingNotificator notificator;
+    members_test::SetNotificator(&notificator);
+    std::vector<members_test::Result> results;
+    for (const auto& c : calls) results.push_back(members_test::Call(c.first, c.second));
+    members_test::SetNotificator(nullptr);
+    if (types) *types = notificator.types;
+    return results;
+}
 
 }  // namespace layout_test
