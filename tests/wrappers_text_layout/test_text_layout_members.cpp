@@ -3,6 +3,8 @@
 // cannot take.
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
+#include <QtGui/QTextBlock>
+#include <QtGui/QTextDocument>
 #include <QtGui/QTextOption>
 
 #include <climits>
@@ -334,6 +336,21 @@ TEST(TextLayoutMembers, CursorPositionsPreeditAndPosition)
     EXPECT_EQ(font->pixelSize(), 12);
     EXPECT_EQ(TextOf(Call(t.d, "QTextLayout_text").Dispatch()), kText.toStdString());
     EXPECT_GT(Num(Call(t.d, "QTextLayout_maximumWidth")), Num(Call(t.d, "QTextLayout_minimumWidth")));
+}
+
+TEST(TextLayoutMembers, PreeditOfABlocksLayoutLiesWithinTheBlock)
+{
+    QTextDocument doc;
+    doc.setPlainText(QStringLiteral("hello\nworld!"));
+    CComPtr<IDispatch> d = Make(u"QTextLayout", doc.firstBlock().layout());
+    QString preedit = QStringLiteral("ZZ");
+    EXPECT_EQ(Call(d, "QTextLayout_setPreeditArea", {Int(6), Obj(Make(u"QString", &preedit))}).hr, E_INVALIDARG);
+    EXPECT_EQ(Call(d, "QTextLayout_setPreeditArea", {Int(5), Obj(Make(u"QString", &preedit))}).hr, S_OK);
+    EXPECT_EQ(doc.firstBlock().layout()->preeditAreaPosition(), 5);
+    (void)doc.size();  // the document lays its blocks out again
+    Result line = Call(d, "QTextLayout_lineForTextPosition", {Int(6)});
+    ASSERT_EQ(line.hr, S_OK);
+    EXPECT_EQ(Num(Call(line.Dispatch(), "QTextLine_textLength")), 7);
 }
 
 TEST(TextLayoutMembers, DrawingNeedsAPainter)
