@@ -1,0 +1,425 @@
+// Text layouts and their lines: breaking a known text over a fixed width,
+// cursor and x positions, options that change the breaks, and the calls Qt
+// cannot take.
+#include <QtGui/QImage>
+#include <QtGui/QPainter>
+#include <QtGui/QTextBlock>
+#include <QtGui/QTextDocument>
+#include <QtGui/QTextOption>
+
+#include <climits>
+
+#include "text_layout_support.h"
+
+using namespace members_test;
+using namespace widgets_test;
+using namespace layout_test;
+
+namespace {
+
+const QString kText = QStringLiteral("aaaa bbbb cccc dd");  // 17 characters
+
+struct Span {
+    int start, length;
+};
+
+std::vector<Span> Spans(const std::vector<Result>& lines)
+{
+    std::vector<Span> spans;
+    for (const Result& l : lines)
+        spans.push_back({int(Num(Call(l.Dispatch(), "QTextLine_textStart"))), int(Num(Call(l.Dispatch(), "QTextLine_textLength")))});
+    return spans;
+}
+
+void ExpectSpans(const std::vector<Result>& lines, const std::vector<Span>& expected)
+{
+    const std::vector<Span> spans = Spans(lines);
+    ASSERT_EQ(spans.size(), expected.size());
+    for (size_t i = 0; i < spans.size(); ++i) {
+        EXPECT_EQ(spans[i].start, expected[i].start) << "line " << i;
+        EXPECT_EQ(spans[i].length, expected[i].length) << "line " << i;
+    }
+}
+
+TEST(TextLayoutMembers, BreaksAKnownTextOverAFixedWidth)
+{
+    Laid t(kText);
+    const double width = 10.5 * t.advance;
+    std::vector<Result> lines = t.LayOut(width);
+    EXPECT_EQ(Num(Call(t.d, "QTextLayout_lineCount")), 2);
+    // "aaaa bbbb " and "cccc dd": the space at the break belongs to the first line.
+    ExpectSpans(lines, {{0, 10}, {10, 7}});
+    for (size_t i = 0; i < lines.size(); ++i) {
+        IDispatch* l = lines[i].Dispatch();
+        EXPECT_EQ(Num(Call(l, "QTextLine_lineNumber")), double(i));
+        EXPECT_EQ(Num(Call(l, "QTextLine_width")), width);
+        EXPECT_LE(Num(Call(l, "QTextLine_naturalTextWidth")), width);
+        EXPECT_GT(Num(Call(l, "QTextLine_ascent")), 0);
+        EXPECT_GT(Num(Call(l, "QTextLine_descent")), 0);
+        QRectF* rect = Out<QRectF>(Call(l, "QTextLine_rect"));
+        ASSERT_NE(rect, nullptr);
+        EXPECT_EQ(rect->y(), Num(Call(l, "QTextLine_y")));
+        EXPECT_EQ(rect->height(), Num(Call(l, "QTextLine_height")));
+    }
+    EXPECT_DOUBLE_EQ(Num(Call(lines[0].Dispatch(), "QTextLine_naturalTextWidth")), 9 * t.advance);
+    EXPECT_EQ(Num(Call(lines[1].Dispatch(), "QTextLine_y")), Num(Call(lines[0].Dispatch(), "QTextLine_height")));
+    QRectF* bounds = Out<QRectF>(Call(t.d, "QTextLayout_boundingRect"));
+    ASSERT_NE(bounds, nullptr);
+    EXPECT_EQ(*bounds, t.layout.boundingRect());
+    EXPECT_EQ(bounds->width(), width);
+
+    // The line of each text position; the end is on the last line, beyond it none.
+    const struct {
+        int position;
+        int line;  // -1: an invalid line
+    } positions[] = {{0, 0}, {9, 0}, {10, 1}, {16, 1}, {17, 1}, {-1, 0}, {18, -1}, {INT_MAX, -1}, {INT_MIN, 0}};
+    for (const auto& p : positions) {
+        SCOPED_TRACE(p.position);
+        Result line = Call(t.d, "QTextLayout_lineForTextPosition", {Int(p.position)});
+        ASSERT_EQ(line.hr, S_OK);
+        EXPECT_EQ(Num(Call(line.Dispatch(), "QTextLine_isValid")), p.line >= 0);
+        if (p.line >= 0) EXPECT_EQ(Num(Call(line.Dispatch(), "QTextLine_lineNumber")), p.line);
+    }
+
+    // Cursor to x and back, over every visible position of each line.
+    for (size_t i = 0; i < lines.size(); ++i) {
+        IDispatch* l = lines[i].Dispatch();
+        const int start = int(Num(Call(l, "QTextLine_textStart")));
+        const int end = i == 0 ? 9 : 17;
+        for (int pos = start; pos <= end; ++pos) {
+            SCOPED_TRACE(pos);
+            const double x = Num(Call(l, "QTextLine_cursorToX_2", {Int(pos), I4(QTextLine::Leading)}));
+            EXPECT_NEAR(x, (pos - start) * t.advance, 1.0 / 32);
+            EXPECT_EQ(Num(Call(l, "QTextLine_xToCursor", {R8(x), I4(QTextLine::CursorBetweenCharacters)})), pos);
+            int moved = pos;
+            EXPECT_EQ(Num(Call(l, "QTextLine_cursorToX", {RefInt(&moved), I4(QTextLine::Leading)})), x);
+            EXPECT_EQ(moved, pos);
+        }
+    }
+    // A position beyond the line is moved to its end; x before the line is its start.
+    int beyond = 99;
+    EXPECT_NEAR(Num(Call(lines[1].Dispatch(), "QTextLine_cursorToX", {RefInt(&beyond), I4(QTextLine::Leading)})), 7 * t.advance, 1.0 / 32);
+    EXPECT_EQ(beyond, 17);
+    EXPECT_EQ(Num(Call(lines[1].Dispatch(), "QTextLine_xToCursor", {R8(-50), I4(QTextLine::CursorOnCharacter)})), 10);
+}
+
+TEST(TextLayoutMembers, OptionsChangeTheBreaks)
+{
+    Laid t(kText);
+    const double a = t.advance;
+    struct Case {
+        const char* what;
+        QTextOption::WrapMode wrap;
+        double width;
+        std::vector<Span> spans;
+    };
+    const Case cases[] = {
+        {"words", QTextOption::WordWrap, 10.5 * a, {{0, 10}, {10, 7}}},
+        {"no wrap", QTextOption::NoWrap, 10.5 * a, {{0, 17}}},
+        {"words wider than the line", QTextOption::WordWrap, 3.5 * a, {{0, 5}, {5, 5}, {10, 5}, {15, 2}}},
+        {"anywhere", QTextOption::WrapAnywhere, 6.5 * a, {{0, 6}, {6, 6}, {12, 5}}},
+    };
+    QTextOption option;
+    CComPtr<IDispatch> o = Make(u"QTextOption", &option);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(Call(o, "QTextOption_setWrapMode", {I4(c.wrap)}).hr, S_OK);
+        ASSERT_EQ(Call(t.d, "QTextLayout_setTextOption", {Obj(o)}).hr, S_OK);
+        EXPECT_EQ(t.layout.textOption().wrapMode(), c.wrap);
+        ExpectSpans(t.LayOut(c.width), c.spans);
+    }
+
+    // Right alignment moves the text, not the breaks.
+    int right = Qt::AlignRight;
+    ASSERT_EQ(Call(o, "QTextOption_setWrapMode", {I4(QTextOption::WordWrap)}).hr, S_OK);
+    ASSERT_EQ(Call(o, "QTextOption_setAlignment", {Obj(Make(u"QFlags<enum Qt::ItemFlag>", &right))}).hr, S_OK);
+    ASSERT_EQ(option.alignment(), Qt::AlignRight);
+    ASSERT_EQ(Call(t.d, "QTextLayout_setTextOption", {Obj(o)}).hr, S_OK);
+    std::vector<Result> lines = t.LayOut(10.5 * a);
+    ExpectSpans(lines, {{0, 10}, {10, 7}});
+    QRectF* natural = Out<QRectF>(Call(lines[1].Dispatch(), "QTextLine_naturalTextRect"));
+    ASSERT_NE(natural, nullptr);
+    EXPECT_NEAR(natural->x(), 3.5 * a, 1.0 / 32);
+    QTextOption* held = Out<QTextOption>(Call(t.d, "QTextLayout_textOption"));
+    ASSERT_NE(held, nullptr);
+    EXPECT_EQ(held->alignment(), Qt::AlignRight);
+}
+
+TEST(TextLayoutMembers, TabStopsChangeTheBreaks)
+{
+    Laid t(QStringLiteral("aa\tbb"));
+    const double a = t.advance;
+    QTextOption option;
+    CComPtr<IDispatch> o = Make(u"QTextOption", &option);
+    // A tab array only the plug-in's own copy of one can carry.
+    QTextOption tabbed;
+    tabbed.setTabArray({4 * a});
+    std::vector<Result> carried = Carried({{Make(u"QTextOption", &tabbed), "QTextOption_tabArray"}});
+    const Result& tabs = carried[0];
+    ASSERT_EQ(tabs.hr, S_OK);
+
+    struct Case {
+        const char* what;
+        const char* member;
+        VARIANT arg;
+        std::vector<Span> spans;
+    };
+    const Case cases[] = {
+        // The default tab stop (80 pixels) pushes "bb" past the line.
+        {"default tab stop", nullptr, {}, {{0, 3}, {3, 2}}},
+        {"tab stop of three characters", "QTextOption_setTabStop", R8(3 * a), {{0, 5}}},
+        {"tab stop of twelve characters", "QTextOption_setTabStop", R8(12 * a), {{0, 3}, {3, 2}}},
+        {"tab array at four characters", "QTextOption_setTabArray", Obj(tabs.Dispatch()), {{0, 5}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.member) ASSERT_EQ(Call(o, c.member, {c.arg}).hr, S_OK);
+        ASSERT_EQ(Call(t.d, "QTextLayout_setTextOption", {Obj(o)}).hr, S_OK);
+        ExpectSpans(t.LayOut(6.5 * a), c.spans);
+    }
+    EXPECT_EQ(option.tabArray(), QList<qreal>{4 * a});
+    std::vector<Result> lines = t.LayOut(6.5 * a);
+    EXPECT_NEAR(Num(Call(lines[0].Dispatch(), "QTextLine_cursorToX_2", {Int(3), I4(QTextLine::Leading)})), 4 * a, 1.0 / 32);
+}
+
+// Every line member that reads the layout's line table, with arguments.
+std::vector<std::pair<const char*, std::vector<VARIANT>>> LineReaders(int* cursor, IDispatch* point)
+{
+    return {{"QTextLine_ascent", {}},
+            {"QTextLine_descent", {}},
+            {"QTextLine_height", {}},
+            {"QTextLine_naturalTextRect", {}},
+            {"QTextLine_naturalTextWidth", {}},
+            {"QTextLine_position", {}},
+            {"QTextLine_rect", {}},
+            {"QTextLine_textLength", {}},
+            {"QTextLine_textStart", {}},
+            {"QTextLine_width", {}},
+            {"QTextLine_x", {}},
+            {"QTextLine_y", {}},
+            {"QTextLine_setLineWidth", {R8(50)}},
+            {"QTextLine_setNumColumns", {Int(3)}},
+            {"QTextLine_setNumColumns_2", {Int(3), R8(50)}},
+            {"QTextLine_setPosition", {Obj(point)}},
+            {"QTextLine_cursorToX", {RefInt(cursor), I4(0)}},
+            {"QTextLine_cursorToX_2", {Int(1), I4(0)}},
+            {"QTextLine_xToCursor", {R8(5), I4(0)}}};
+}
+
+TEST(TextLineMembers, InvalidAndOutdatedLinesAreRefused)
+{
+    Laid t(kText);
+    std::vector<Result> lines = t.LayOut(10.5 * t.advance);
+    ASSERT_EQ(lines.size(), 2u);
+    int cursor = 3;
+    QPointF at(1, 2);
+    CComPtr<IDispatch> point = Make(u"QPointF", &at);
+
+    Result none = Call(t.d, "QTextLayout_lineAt", {Int(2)});
+    Result before = Call(t.d, "QTextLayout_lineAt", {Int(-1)});
+    Result far = Call(t.d, "QTextLayout_lineAt", {Int(INT_MIN)});
+    for (const Result* r : {&none, &before, &far}) {
+        ASSERT_EQ(r->hr, S_OK);
+        EXPECT_EQ(Num(Call(r->Dispatch(), "QTextLine_isValid")), 0);
+        for (const auto& m : LineReaders(&cursor, point)) EXPECT_EQ(CallArgs(r->Dispatch(), m.first, m.second).hr, E_INVALIDARG) << m.first;
+    }
+    // A line of the layout as it is now answers; the same line number from
+    // an earlier layout of the text does too.
+    Result second = Call(t.d, "QTextLayout_lineAt", {Int(1)});
+    EXPECT_EQ(Num(Call(second.Dispatch(), "QTextLine_textStart")), 10);
+    // Qt writes the cursor back: null is refused.
+    EXPECT_EQ(Call(second.Dispatch(), "QTextLine_cursorToX", {RefInt(nullptr), I4(0)}).hr, E_POINTER);
+
+    // A new text empties the line table: lines kept from before are outdated.
+    QString shorter = QStringLiteral("x");
+    ASSERT_EQ(Call(t.d, "QTextLayout_setText", {Obj(Make(u"QString", &shorter))}).hr, S_OK);
+    EXPECT_EQ(Num(Call(t.d, "QTextLayout_lineCount")), 0);
+    for (IDispatch* l : {lines[0].Dispatch(), lines[1].Dispatch(), second.Dispatch()}) {
+        EXPECT_EQ(Num(Call(l, "QTextLine_isValid")), 1);
+        for (const auto& m : LineReaders(&cursor, point)) EXPECT_EQ(CallArgs(l, m.first, m.second).hr, E_INVALIDARG) << m.first;
+    }
+    EXPECT_EQ(Num(Call(lines[1].Dispatch(), "QTextLine_lineNumber")), 1);
+    EXPECT_EQ(cursor, 3);
+    // Laid out again into one line: the first kept line reads it, the second stays outdated.
+    ASSERT_EQ(t.LayOut(100).size(), 1u);
+    EXPECT_EQ(Num(Call(lines[0].Dispatch(), "QTextLine_textLength")), 1);
+    EXPECT_EQ(Call(lines[1].Dispatch(), "QTextLine_textLength").hr, E_INVALIDARG);
+}
+
+TEST(TextLayoutMembers, LayingOutOnlyBetweenBeginAndEnd)
+{
+    Laid t(kText);
+    CComPtr<IDispatch> d = t.d;
+    EXPECT_EQ(Call(d, "QTextLayout_createLine").hr, E_INVALIDARG);
+    EXPECT_EQ(Call(d, "QTextLayout_endLayout").hr, E_INVALIDARG);
+    EXPECT_EQ(Call(d, "QTextLayout_beginLayout").hr, S_OK);
+    // Beginning again starts over.
+    EXPECT_EQ(Call(d, "QTextLayout_beginLayout").hr, S_OK);
+    Result line = Call(d, "QTextLayout_createLine");
+    ASSERT_EQ(line.hr, S_OK);
+    IDispatch* l = line.Dispatch();
+    // A line made but not yet filled.
+    EXPECT_EQ(Num(Call(l, "QTextLine_isValid")), 1);
+    EXPECT_EQ(Num(Call(l, "QTextLine_textStart")), 0);
+    EXPECT_EQ(Call(l, "QTextLine_cursorToX_2", {Int(3), I4(0)}).hr, S_OK);
+    EXPECT_EQ(Call(l, "QTextLine_xToCursor", {R8(20), I4(0)}).hr, S_OK);
+    EXPECT_EQ(Call(l, "QTextLine_setNumColumns", {Int(4)}).hr, S_OK);
+    EXPECT_EQ(Num(Call(l, "QTextLine_textLength")), 5);
+    EXPECT_EQ(Call(d, "QTextLayout_endLayout").hr, S_OK);
+    EXPECT_EQ(Call(d, "QTextLayout_endLayout").hr, E_INVALIDARG);
+    EXPECT_EQ(Call(d, "QTextLayout_createLine").hr, E_INVALIDARG);
+    EXPECT_EQ(Num(Call(d, "QTextLayout_lineCount")), 1);
+    // Without the cache Qt dropped its layout data at the end: a line is laid
+    // out by width (Qt checks that itself) but not by columns.
+    EXPECT_EQ(Call(l, "QTextLine_setLineWidth", {R8(30)}).hr, S_OK);
+    EXPECT_EQ(Call(l, "QTextLine_setNumColumns", {Int(2)}).hr, E_INVALIDARG);
+    EXPECT_EQ(Call(l, "QTextLine_setNumColumns_2", {Int(2), R8(30)}).hr, E_INVALIDARG);
+    EXPECT_EQ(Num(Call(l, "QTextLine_textLength")), 5);
+    // With the cache it is kept.
+    ASSERT_EQ(Call(d, "QTextLayout_setCacheEnabled", {I4(7)}).hr, S_OK);
+    EXPECT_EQ(Num(Call(d, "QTextLayout_cacheEnabled")), 1);
+    std::vector<Result> lines = t.LayOut(10.5 * t.advance);
+    ASSERT_EQ(lines.size(), 2u);
+    // Columns break at a word's end: two columns still hold "aaaa ", twelve "aaaa bbbb ".
+    EXPECT_EQ(Call(lines[0].Dispatch(), "QTextLine_setNumColumns", {Int(2)}).hr, S_OK);
+    EXPECT_EQ(Num(Call(lines[0].Dispatch(), "QTextLine_textLength")), 5);
+    EXPECT_EQ(Call(lines[0].Dispatch(), "QTextLine_setNumColumns_2", {Int(12), R8(1000)}).hr, S_OK);
+    EXPECT_EQ(Num(Call(lines[0].Dispatch(), "QTextLine_textLength")), 10);
+}
+
+TEST(TextLayoutMembers, CursorPositionsPreeditAndPosition)
+{
+    Laid t(kText);
+    t.LayOut(10.5 * t.advance);
+    const struct {
+        const char* member;
+        int position, mode;
+        double result;
+    } moves[] = {
+        {"QTextLayout_nextCursorPosition", 0, QTextLayout::SkipWords, 5},
+        {"QTextLayout_nextCursorPosition", 0, QTextLayout::SkipCharacters, 1},
+        {"QTextLayout_nextCursorPosition", 17, QTextLayout::SkipCharacters, 17},
+        {"QTextLayout_nextCursorPosition", -4, QTextLayout::SkipWords, -4},
+        {"QTextLayout_nextCursorPosition", INT_MAX, 99, INT_MAX},
+        {"QTextLayout_previousCursorPosition", 17, QTextLayout::SkipWords, 15},
+        {"QTextLayout_previousCursorPosition", 17, QTextLayout::SkipCharacters, 16},
+        {"QTextLayout_previousCursorPosition", 0, QTextLayout::SkipCharacters, 0},
+        {"QTextLayout_previousCursorPosition", INT_MIN, -7, INT_MIN},
+    };
+    for (const auto& m : moves) EXPECT_EQ(Num(Call(t.d, m.member, {Int(m.position), I4(m.mode)})), m.result) << m.member << " " << m.position;
+    for (int pos : {-1, 18, INT_MAX, INT_MIN}) EXPECT_EQ(Num(Call(t.d, "QTextLayout_isValidCursorPosition", {Int(pos)})), 0) << pos;
+    for (int pos : {0, 9, 16}) EXPECT_EQ(Num(Call(t.d, "QTextLayout_isValidCursorPosition", {Int(pos)})), 1) << pos;
+
+    // The preedit area lies within the text (or nowhere, -1).
+    QString preedit = QStringLiteral("ZZ");
+    const struct {
+        int position;
+        HRESULT hr;
+    } areas[] = {{-2, E_INVALIDARG}, {18, E_INVALIDARG}, {INT_MAX, E_INVALIDARG}, {INT_MIN, E_INVALIDARG},
+                 {17, S_OK}, {-1, S_OK}, {4, S_OK}};
+    for (const auto& a : areas) {
+        EXPECT_EQ(Call(t.d, "QTextLayout_setPreeditArea", {Int(a.position), Obj(Make(u"QString", &preedit))}).hr, a.hr) << a.position;
+        if (a.hr == S_OK) EXPECT_EQ(Num(Call(t.d, "QTextLayout_preeditAreaPosition")), a.position);
+    }
+    EXPECT_EQ(TextOf(Call(t.d, "QTextLayout_preeditAreaText").Dispatch()), "ZZ");
+    std::vector<Result> lines = t.LayOut(100 * t.advance);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(Num(Call(lines[0].Dispatch(), "QTextLine_textLength")), 19);
+
+    QPointF at(3, 4);
+    EXPECT_EQ(Call(t.d, "QTextLayout_setPosition", {Obj(Make(u"QPointF", &at))}).hr, S_OK);
+    QPointF* where = Out<QPointF>(Call(t.d, "QTextLayout_position"));
+    ASSERT_NE(where, nullptr);
+    EXPECT_EQ(*where, at);
+    QFont* font = Out<QFont>(Call(t.d, "QTextLayout_font"));
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(font->pixelSize(), 12);
+    EXPECT_EQ(TextOf(Call(t.d, "QTextLayout_text").Dispatch()), kText.toStdString());
+    EXPECT_GT(Num(Call(t.d, "QTextLayout_maximumWidth")), Num(Call(t.d, "QTextLayout_minimumWidth")));
+}
+
+TEST(TextLayoutMembers, PreeditOfABlocksLayoutLiesWithinTheBlock)
+{
+    QTextDocument doc;
+    doc.setPlainText(QStringLiteral("hello\nworld!"));
+    CComPtr<IDispatch> d = Make(u"QTextLayout", doc.firstBlock().layout());
+    QString preedit = QStringLiteral("ZZ");
+    EXPECT_EQ(Call(d, "QTextLayout_setPreeditArea", {Int(6), Obj(Make(u"QString", &preedit))}).hr, E_INVALIDARG);
+    EXPECT_EQ(Call(d, "QTextLayout_setPreeditArea", {Int(5), Obj(Make(u"QString", &preedit))}).hr, S_OK);
+    EXPECT_EQ(doc.firstBlock().layout()->preeditAreaPosition(), 5);
+    (void)doc.size();  // the document lays its blocks out again
+    Result line = Call(d, "QTextLayout_lineForTextPosition", {Int(6)});
+    ASSERT_EQ(line.hr, S_OK);
+    EXPECT_EQ(Num(Call(line.Dispatch(), "QTextLine_textLength")), 7);
+}
+
+TEST(TextLayoutMembers, DrawingNeedsAPainter)
+{
+    Laid t(kText);
+    std::vector<Result> lines = t.LayOut(10.5 * t.advance);
+    QImage image(200, 60, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    CComPtr<IDispatch> p = Make(u"QPainter", &painter);
+    QPointF origin(0, 0);
+    QRectF clip;
+    CComPtr<IDispatch> o = Make(u"QPointF", &origin), c = Make(u"QRectF", &clip);
+    QVector<QTextLayout::FormatRange> notOwn;
+    EXPECT_EQ(Call(t.d, "QTextLayout_draw", {Obj(nullptr), Obj(o), Obj(nullptr), Obj(c)}).hr, E_POINTER);
+    EXPECT_EQ(Call(t.d, "QTextLayout_draw", {Obj(p), Obj(o), Obj(Make(u"QString", &notOwn)), Obj(c)}).hr, E_INVALIDARG);
+    EXPECT_EQ(Call(t.d, "QTextLayout_drawCursor", {Obj(nullptr), Obj(o), Int(2), Int(3)}).hr, E_POINTER);
+    EXPECT_EQ(Call(t.d, "QTextLayout_drawCursor_2", {Obj(nullptr), Obj(o), Int(2)}).hr, E_POINTER);
+    EXPECT_EQ(image.pixel(1, 1), qRgb(255, 255, 255));
+    EXPECT_EQ(Call(t.d, "QTextLayout_draw", {Obj(p), Obj(o), Obj(nullptr), Obj(c)}).hr, S_OK);
+    for (int pos : {2, -5, INT_MAX}) {
+        EXPECT_EQ(Call(t.d, "QTextLayout_drawCursor", {Obj(p), Obj(o), Int(pos), Int(3)}).hr, S_OK);
+        EXPECT_EQ(Call(t.d, "QTextLayout_drawCursor_2", {Obj(p), Obj(o), Int(pos)}).hr, S_OK);
+    }
+    painter.end();
+    EXPECT_NE(image, [] { QImage blank(200, 60, QImage::Format_ARGB32); blank.fill(Qt::white); return blank; }());
+    // An inactive painter has no state to draw through.
+    EXPECT_EQ(Call(t.d, "QTextLayout_draw", {Obj(p), Obj(o), Obj(nullptr), Obj(c)}).hr, E_INVALIDARG);
+    EXPECT_EQ(Call(t.d, "QTextLayout_drawCursor", {Obj(p), Obj(o), Int(2), Int(3)}).hr, E_INVALIDARG);
+    EXPECT_EQ(Call(t.d, "QTextLayout_drawCursor_2", {Obj(p), Obj(o), Int(2)}).hr, E_INVALIDARG);
+}
+
+TEST(TextLayoutMembers, FormatsEngineAndTheLayoutsLife)
+{
+    Laid t(kText);
+    QTextLayout::FormatRange bold;
+    bold.start = 5;
+    bold.length = 4;
+    bold.format.setFontWeight(QFont::Bold);
+    t.layout.setFormats({bold});
+    // No factory name for these results: E_NOINTERFACE without a notificator.
+    EXPECT_EQ(Call(t.d, "QTextLayout_additionalFormats").hr, E_NOINTERFACE);
+    EXPECT_EQ(Call(t.d, "QTextLayout_engine").hr, E_NOINTERFACE);
+    std::vector<std::u16string> types;
+    std::vector<Result> carried = Carried({{t.d, "QTextLayout_additionalFormats"}, {t.d, "QTextLayout_engine"}}, &types);
+    const Result &formats = carried[0], &engine = carried[1];
+    ASSERT_EQ(formats.hr, S_OK);
+    ASSERT_EQ(engine.hr, S_OK);
+    EXPECT_EQ(types, (std::vector<std::u16string>{u"QList<QTextLayout::FormatRange>", u"QTextEngine"}));
+    EXPECT_EQ(InstanceOf(engine.Dispatch()), static_cast<void*>(t.layout.engine()));
+
+    // The list handed out goes back into another layout; nothing else is known to be one.
+    Laid other(kText);
+    QList<QTextLayout::FormatRange> mine{bold};
+    EXPECT_EQ(Call(other.d, "QTextLayout_setAdditionalFormats", {Obj(Make(u"QString", &mine))}).hr, E_INVALIDARG);
+    EXPECT_EQ(Call(other.d, "QTextLayout_setAdditionalFormats", {Obj(nullptr)}).hr, E_POINTER);
+    EXPECT_TRUE(other.layout.formats().isEmpty());
+    ASSERT_EQ(Call(other.d, "QTextLayout_setAdditionalFormats", {Obj(formats.Dispatch())}).hr, S_OK);
+    ASSERT_EQ(other.layout.formats().size(), 1);
+    EXPECT_EQ(other.layout.formats()[0], bold);
+    ASSERT_EQ(Call(other.d, "QTextLayout_clearAdditionalFormats").hr, S_OK);
+    EXPECT_TRUE(other.layout.formats().isEmpty());
+
+    // The plug-in never holds a layout of its own (Qt cannot copy one): its
+    // destructor member leaves the application's layout, and its lines, alone.
+    std::vector<Result> lines = t.LayOut(10.5 * t.advance);
+    EXPECT_EQ(Call(t.d, "QTextLayout_DTOR_QTextLayout").hr, E_ACCESSDENIED);
+    EXPECT_EQ(Num(Call(lines[1].Dispatch(), "QTextLine_textStart")), 10);
+    EXPECT_EQ(Num(Call(t.d, "QTextLayout_lineCount")), 2);
+}
+
+}  // namespace
