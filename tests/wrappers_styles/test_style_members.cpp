@@ -69,7 +69,7 @@ TEST(CommonStyleMembers, PixelMetricsAreTheCommonStyles)
                                QStyle::PM_SliderThickness, QStyle::PM_IndicatorWidth, QStyle::PM_SmallIconSize,
                                QStyle::PM_ToolBarIconSize, QStyle::PM_TitleBarHeight, QStyle::PM_MenuPanelWidth,
                                QStyle::PM_TabBarTabHSpace, QStyle::PM_SplitterWidth, QStyle::PM_TitleBarButtonSize,
-                               -1, QStyle::PM_CustomBase, INT_MAX};
+                               -1, int(QStyle::PM_CustomBase), INT_MAX};
         int differs = 0;
         for (int m : metrics) {
             SCOPED_TRACE(m);
@@ -140,7 +140,7 @@ TEST(CommonStyleMembers, RectanglesAndSizesFromOptions)
     }
     QSize contents(50, 20);
     VARIANT size = keep(u"QSize", &contents);
-    for (int ct : {QStyle::CT_PushButton, QStyle::CT_CheckBox, QStyle::CT_LineEdit, -3}) {
+    for (int ct : {int(QStyle::CT_PushButton), int(QStyle::CT_CheckBox), int(QStyle::CT_LineEdit), -3}) {
         SCOPED_TRACE(ct);
         QSize* r = Out<QSize>(Call(s.common, "QCommonStyle_sizeFromContents", {I4(ct), opt, size, widget}));
         ASSERT_NE(r, nullptr);
@@ -214,7 +214,7 @@ TEST(StylePainterMembers, DrawsWithTheWidgetsStyle)
     EXPECT_EQ(button.primitive, S_OK);
     EXPECT_EQ(button.complex, S_OK);
     EXPECT_EQ(button.wrongOption, E_INVALIDARG);
-    EXPECT_TRUE(Painted(image, image.pixel(0, 0)) || !image.isNull());
+    EXPECT_FALSE(image.isNull());
 
     // On a pixmap for a widget: the widget's style draws on it.
     QPixmap pixmap(60, 30);
@@ -243,7 +243,7 @@ TEST(StylePainterMembers, DrawsWithTheWidgetsStyle)
     // Begun on a device without a widget: it has no style to draw with.
     QPixmap other(10, 10);
     QStylePainter bare;
-    bare.begin(&other);
+    static_cast<QPainter&>(bare).begin(&other);
     CComPtr<IDispatch> b = Make(u"QStylePainter", &bare);
     EXPECT_EQ(Call(b, "QStylePainter_drawPrimitive", {I4(QStyle::PE_PanelButtonCommand), opt}).hr, E_INVALIDARG);
     // A busy progress bar of no length: Qt would step its indicator modulo zero.
@@ -333,6 +333,7 @@ TEST(CommonStyleMembers, DrawingRefusals)
         SCOPED_TRACE(m.what);
         EXPECT_EQ(Call(m.d, m.member, m.args).hr, m.expected);
     }
+    active.end();
     EXPECT_TRUE(Painted(pixmap.toImage(), QColor(Qt::white).rgb()));
     EXPECT_EQ(s.object->parent(), nullptr);
 }

@@ -115,12 +115,13 @@ TEST(StyleOptionMembers, AssignmentRoundTrip)
         EXPECT_EQ(target->type, type);
         EXPECT_EQ(copy->type, type);
         // Set up afterwards from a widget: the called exposer's option changes, the copy does not.
-        EXPECT_EQ(Call(t, "QStyleOption_init", {w}).hr, S_OK);
+        // (the view item V2 exposer has no level of the option base class: its chain is a short one)
+        CComPtr<IDispatch> asOption = Make(u"QStyleOption", target.get());
+        EXPECT_EQ(Call(asOption, "QStyleOption_init", {w}).hr, S_OK);
         EXPECT_EQ(target->rect, widget.rect());
         EXPECT_EQ(copy->rect, source->rect);
         // Neither a plain option (unless the class is that), nor an object that is no option, nor none.
-        if (row.field(plain) != row.field(*source) && std::u16string(row.type) != u"QStyleOption")
-            EXPECT_EQ(Call(t, row.member, {base}).hr, E_INVALIDARG);
+        EXPECT_EQ(Call(t, row.member, {base}).hr, std::u16string(row.type) == u"QStyleOption" ? S_OK : E_INVALIDARG);
         EXPECT_EQ(Call(t, row.member, {str}).hr, E_INVALIDARG);
         EXPECT_EQ(Call(t, row.member, {Obj(nullptr)}).hr, E_POINTER);
         // The copy is the plug-in's: destroyed in place, after which its exposer refuses calls;
