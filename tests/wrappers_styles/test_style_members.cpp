@@ -246,12 +246,13 @@ TEST(StylePainterMembers, DrawsWithTheWidgetsStyle)
     static_cast<QPainter&>(bare).begin(&other);
     CComPtr<IDispatch> b = Make(u"QStylePainter", &bare);
     EXPECT_EQ(Call(b, "QStylePainter_drawPrimitive", {I4(QStyle::PE_PanelButtonCommand), opt}).hr, E_INVALIDARG);
-    // A busy progress bar of no length: Qt would step its indicator modulo zero.
+    // A busy progress bar of no length: the style's own drawing (unlike the
+    // common style's, refused below) takes it.
     QStyleOptionProgressBar busy;
     VARIANT busyOpt = keep(u"QStyleOptionProgressBar", &busy);
     QStylePainter onPixmap(&pixmap, &button);
     CComPtr<IDispatch> p = Make(u"QStylePainter", &onPixmap);
-    EXPECT_EQ(Call(p, "QStylePainter_drawControl", {I4(QStyle::CE_ProgressBarContents), busyOpt}).hr, E_INVALIDARG);
+    EXPECT_EQ(Call(p, "QStylePainter_drawControl", {I4(QStyle::CE_ProgressBarContents), busyOpt}).hr, S_OK);
     busy.rect = QRect(0, 0, 40, 10);
     EXPECT_EQ(Call(p, "QStylePainter_drawControl", {I4(QStyle::CE_ProgressBarContents), busyOpt}).hr, S_OK);
 }
@@ -283,14 +284,8 @@ TEST(CommonStyleMembers, DrawingRefusals)
             idle = keep(u"QPainter", &inactive), str = keep(u"QString", &text), pm = keep(u"QPixmap", &small),
             pal = keep(u"QPalette", &palette), r = keep(u"QRect", &rect), hret = keep(u"QStyleHintReturn", &hint);
     IDispatch* c = s.common;
-    struct Case {
-        const char* what;
-        IDispatch* d;
-        const char* member;
-        std::vector<VARIANT> args;
-        HRESULT expected;
-    };
-    const Case cases[] = {
+    // (drawItemText takes seven arguments: called with the whole list)
+    const MemberCase cases[] = {
         {"primitive", c, "QCommonStyle_drawPrimitive", {I4(QStyle::PE_FrameFocusRect), opt, painter, Obj(nullptr)}, S_OK},
         {"primitive out of range", c, "QCommonStyle_drawPrimitive", {I4(INT_MAX), opt, painter, Obj(nullptr)}, S_OK},
         {"primitive without option", c, "QCommonStyle_drawPrimitive", {I4(QStyle::PE_FrameFocusRect), Obj(nullptr), painter, Obj(nullptr)}, E_POINTER},
@@ -329,7 +324,7 @@ TEST(CommonStyleMembers, DrawingRefusals)
         {"the style's destructor", c, "QCommonStyle_DTOR_QCommonStyle", {}, E_ACCESSDENIED},
         {"the abstract destructor", c, "QStyle_DTOR_QStyle", {}, E_ACCESSDENIED},
     };
-    for (const Case& m : cases) {
+    for (const MemberCase& m : cases) {
         SCOPED_TRACE(m.what);
         EXPECT_EQ(Call(m.d, m.member, m.args).hr, m.expected);
     }

@@ -116,14 +116,7 @@ KV_MEMBER(wrp_QCommonStyle, QCommonStyle_drawControl, LONG p0, IDispatch* p1, ID
 }
 
 // Qt's inline members: the style the painter was begun with draws, its own overrides included.
-KV_MEMBER(wrp_QStylePainter, QStylePainter_drawControl, LONG p0, IDispatch* p1)
-{
-    return Call<kvT_QStylePainter>(this, None(), [](kvT_QStylePainter& s, LONG a0, QStyleOption& a1) {
-        Require(!BusyBarWithoutLength(a0, &a1));
-        PainterStyle(s);
-        s.kvT_QStylePainter::drawControl(QStyle::ControlElement(a0), a1);
-    }, p0, Ref<QStyleOption>(p1));
-}
+KV_MEMBER(wrp_QStylePainter, QStylePainter_drawControl, LONG p0, IDispatch* p1) { return Call<kvT_QStylePainter>(this, None(), [](kvT_QStylePainter& s, LONG a0, QStyleOption& a1) { PainterStyle(s); s.kvT_QStylePainter::drawControl(QStyle::ControlElement(a0), a1); }, p0, Ref<QStyleOption>(p1)); }
 KV_MEMBER(wrp_QStylePainter, QStylePainter_drawComplexControl, LONG p0, IDispatch* p1) { return Call<kvT_QStylePainter>(this, None(), [](kvT_QStylePainter& s, LONG a0, QStyleOptionComplex& a1) { PainterStyle(s); s.kvT_QStylePainter::drawComplexControl(QStyle::ComplexControl(a0), a1); }, p0, Ref<QStyleOptionComplex>(p1)); }
 KV_MEMBER(wrp_QStylePainter, QStylePainter_drawPrimitive, LONG p0, IDispatch* p1) { return Call<kvT_QStylePainter>(this, None(), [](kvT_QStylePainter& s, LONG a0, QStyleOption& a1) { PainterStyle(s); s.kvT_QStylePainter::drawPrimitive(QStyle::PrimitiveElement(a0), a1); }, p0, Ref<QStyleOption>(p1)); }
 
