@@ -1,0 +1,132 @@
+// Every item text of a large list or table widget read from a host thread
+// through the item-view helpers, beside the same reads made through Qt's
+// blocking queued call: one helper call, one trip to the GUI thread.
+#include "host_paths.h"
+
+#include <QListWidget>
+#include <QMetaObject>
+#include <QTableWidget>
+
+#include "kvQtItemViewHelpers.h"
+#include "kvQtProxyInterfaces.h"
+
+namespace {
+
+using host_paths::OnGuiThread;
+
+constexpr int kItems = 10000;
+constexpr int kTableColumns = 10;
+constexpr int kTableRows = kItems / kTableColumns;
+
+QListWidget* List()
+{
+    static QListWidget* list = [] {
+        QListWidget* made = nullptr;
+        OnGuiThread([&made] {
+            made = new QListWidget(host_paths::MainWindow());
+            for (int row = 0; row < kItems; ++row)
+                made->addItem(QStringLiteral("item %1").arg(row));
+        });
+        return made;
+    }();
+    return list;
+}
+
+QTableWidget* Table()
+{
+    static QTableWidget* table = [] {
+        QTableWidget* made = nullptr;
+        OnGuiThread([&made] {
+            made = new QTableWidget(kTableRows, kTableColumns, host_paths::MainWindow());
+            for (int row = 0; row < kTableRows; ++row)
+                for (int column = 0; column < kTableColumns; ++column)
+                    made->setItem(row, column, new QTableWidgetItem(QStringLiteral("cell %1,%2").arg(row).arg(column)));
+        });
+        return made;
+    }();
+    return table;
+}
+
+template <class I>
+I* Helper(REFIID iid)
+{
+    I* helper = nullptr;
+    host_paths::ProxyManager()->QueryInterface(iid, reinterpret_cast<void**>(&helper));
+    return helper;
+}
+
+// One iteration reads all 10,000 texts.
+void BM_ItemTexts_ListHelper(benchmark::State& state)
+{
+    auto* helper = Helper<IkvQtListWidgetHelper>(IID_IkvQtListWidgetHelper);
+    QListWidget* list = List();
+    int failed = 0;
+    for (auto _ : state) {
+        for (int row = 0; row < kItems; ++row) {
+            BSTR text = nullptr;
+            if (FAILED(helper->GetItemText(list, row, &text)) || !text) ++failed;
+            SysFreeString(text);
+        }
+    }
+    helper->Release();
+    if (failed)
+        state.SkipWithError("a read failed");
+}
+BENCHMARK(BM_ItemTexts_ListHelper)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ItemTexts_ListQtBlockingQueued(benchmark::State& state)
+{
+    QListWidget* list = List();
+    for (auto _ : state) {
+        for (int row = 0; row < kItems; ++row) {
+            QString text;
+            QMetaObject::invokeMethod(list, [&] { text = list->item(row)->text(); }, Qt::BlockingQueuedConnection);
+            benchmark::DoNotOptimize(text);
+        }
+    }
+}
+BENCHMARK(BM_ItemTexts_ListQtBlockingQueued)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+const host_paths::Pair listTexts("10,000 item texts of a list widget", "BM_ItemTexts_ListHelper/real_time",
+                                 "BM_ItemTexts_ListQtBlockingQueued/real_time", 1.5);
+
+void BM_ItemTexts_TableHelper(benchmark::State& state)
+{
+    auto* helper = Helper<IkvQtTableWidgetHelper>(IID_IkvQtTableWidgetHelper);
+    QTableWidget* table = Table();
+    int failed = 0;
+    for (auto _ : state) {
+        for (int row = 0; row < kTableRows; ++row) {
+            for (int column = 0; column < kTableColumns; ++column) {
+                BSTR text = nullptr;
+                if (FAILED(helper->GetCellText(table, row, column, &text)) || !text) ++failed;
+                SysFreeString(text);
+            }
+        }
+    }
+    helper->Release();
+    if (failed)
+        state.SkipWithError("a read failed");
+}
+BENCHMARK(BM_ItemTexts_TableHelper)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ItemTexts_TableQtBlockingQueued(benchmark::State& state)
+{
+    QTableWidget* table = Table();
+    for (auto _ : state) {
+        for (int row = 0; row < kTableRows; ++row) {
+            for (int column = 0; column < kTableColumns; ++column) {
+                QString text;
+                QMetaObject::invokeMethod(
+                    table, [&] { text = table->item(row, column)->text(); }, Qt::BlockingQueuedConnection);
+                benchmark::DoNotOptimize(text);
+            }
+        }
+    }
+}
+BENCHMARK(BM_ItemTexts_TableQtBlockingQueued)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+const host_paths::Pair tableTexts("10,000 cell texts of a table widget", "BM_ItemTexts_TableHelper/real_time",
+                                  "BM_ItemTexts_TableQtBlockingQueued/real_time", 1.5);
+
+}  // namespace
