@@ -55,35 +55,49 @@ I* Helper(REFIID iid)
     return helper;
 }
 
-// One iteration reads all 10,000 texts.
+// One iteration reads all 10,000 texts; read(i) tells whether it got item i's.
+template <class Read>
+void ReadEvery(benchmark::State& state, Read read)
+{
+    int failed = 0;
+    for (auto _ : state)
+        for (int i = 0; i < kItems; ++i)
+            if (!read(i)) ++failed;
+    if (failed)
+        state.SkipWithError("a read failed");
+}
+
+bool Got(HRESULT hr, BSTR text)
+{
+    SysFreeString(text);
+    return SUCCEEDED(hr) && text;
+}
+
+// Qt's way: the text taken on the GUI thread through a blocking queued call.
+template <class Text>
+bool QtRead(QObject* widget, Text text)
+{
+    QString read;
+    QMetaObject::invokeMethod(widget, [&] { read = text(); }, Qt::BlockingQueuedConnection);
+    return !read.isEmpty();
+}
+
 void BM_ItemTexts_ListHelper(benchmark::State& state)
 {
     auto* helper = Helper<IkvQtListWidgetHelper>(IID_IkvQtListWidgetHelper);
     QListWidget* list = List();
-    int failed = 0;
-    for (auto _ : state) {
-        for (int row = 0; row < kItems; ++row) {
-            BSTR text = nullptr;
-            if (FAILED(helper->GetItemText(list, row, &text)) || !text) ++failed;
-            SysFreeString(text);
-        }
-    }
+    ReadEvery(state, [&](int row) {
+        BSTR text = nullptr;
+        return Got(helper->GetItemText(list, row, &text), text);
+    });
     helper->Release();
-    if (failed)
-        state.SkipWithError("a read failed");
 }
 BENCHMARK(BM_ItemTexts_ListHelper)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ItemTexts_ListQtBlockingQueued(benchmark::State& state)
 {
     QListWidget* list = List();
-    for (auto _ : state) {
-        for (int row = 0; row < kItems; ++row) {
-            QString text;
-            QMetaObject::invokeMethod(list, [&] { text = list->item(row)->text(); }, Qt::BlockingQueuedConnection);
-            benchmark::DoNotOptimize(text);
-        }
-    }
+    ReadEvery(state, [&](int row) { return QtRead(list, [&] { return list->item(row)->text(); }); });
 }
 BENCHMARK(BM_ItemTexts_ListQtBlockingQueued)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -94,35 +108,20 @@ void BM_ItemTexts_TableHelper(benchmark::State& state)
 {
     auto* helper = Helper<IkvQtTableWidgetHelper>(IID_IkvQtTableWidgetHelper);
     QTableWidget* table = Table();
-    int failed = 0;
-    for (auto _ : state) {
-        for (int row = 0; row < kTableRows; ++row) {
-            for (int column = 0; column < kTableColumns; ++column) {
-                BSTR text = nullptr;
-                if (FAILED(helper->GetCellText(table, row, column, &text)) || !text) ++failed;
-                SysFreeString(text);
-            }
-        }
-    }
+    ReadEvery(state, [&](int cell) {
+        BSTR text = nullptr;
+        return Got(helper->GetCellText(table, cell / kTableColumns, cell % kTableColumns, &text), text);
+    });
     helper->Release();
-    if (failed)
-        state.SkipWithError("a read failed");
 }
 BENCHMARK(BM_ItemTexts_TableHelper)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ItemTexts_TableQtBlockingQueued(benchmark::State& state)
 {
     QTableWidget* table = Table();
-    for (auto _ : state) {
-        for (int row = 0; row < kTableRows; ++row) {
-            for (int column = 0; column < kTableColumns; ++column) {
-                QString text;
-                QMetaObject::invokeMethod(
-                    table, [&] { text = table->item(row, column)->text(); }, Qt::BlockingQueuedConnection);
-                benchmark::DoNotOptimize(text);
-            }
-        }
-    }
+    ReadEvery(state, [&](int cell) {
+        return QtRead(table, [&] { return table->item(cell / kTableColumns, cell % kTableColumns)->text(); });
+    });
 }
 BENCHMARK(BM_ItemTexts_TableQtBlockingQueued)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -500,6 +500,7 @@ struct MsftMembers final : MemberReader {
 
     void Read(const TypeModel& t, std::vector<FuncModel>& funcs) const override
     {
+        funcs.clear();  // a copied type reads its methods again
         try {
             Parser(image.data(), image.size(), layout).ReadMembers(t.MemberBlock(), t.FuncCount(), t.cVars, &funcs);
         } catch (const Failure&) {
