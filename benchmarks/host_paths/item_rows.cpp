@@ -88,7 +88,8 @@ void BM_ItemTexts_ListHelper(benchmark::State& state)
     QListWidget* list = List();
     ReadEvery(state, [&](int row) {
         BSTR text = nullptr;
-        return Got(helper->GetItemText(list, row, &text), text);
+        const HRESULT hr = helper->GetItemText(list, row, &text);
+        return Got(hr, text);
     });
     helper->Release();
 }
@@ -110,7 +111,8 @@ void BM_ItemTexts_TableHelper(benchmark::State& state)
     QTableWidget* table = Table();
     ReadEvery(state, [&](int cell) {
         BSTR text = nullptr;
-        return Got(helper->GetCellText(table, cell / kTableColumns, cell % kTableColumns, &text), text);
+        const HRESULT hr = helper->GetCellText(table, cell / kTableColumns, cell % kTableColumns, &text);
+        return Got(hr, text);
     });
     helper->Release();
 }
