@@ -8,11 +8,16 @@
 #include <functional>
 
 class QWidget;
+struct IkvQtObjectsManager;
 
 namespace host_paths {
 
 // The application's main window (made on the GUI thread before any benchmark).
 QWidget* MainWindow();
+
+// The proxy plug-in's object manager, initialised with the benchmark's
+// factory (loaded on first use, kept for the run).
+IkvQtObjectsManager* ProxyManager();
 
 // Runs `work` on the GUI thread and returns when it is done.
 void OnGuiThread(const std::function<void()>& work);

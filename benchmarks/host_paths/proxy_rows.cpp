@@ -113,6 +113,12 @@ IkvQtObjectsManager* Manager()
     return manager;
 }
 
+}  // namespace
+
+IkvQtObjectsManager* host_paths::ProxyManager() { return Manager(); }
+
+namespace {
+
 MEMBERID IdOf(ITypeInfo* typeInfo, const char16_t* name)
 {
     LPOLESTR names[] = {const_cast<LPOLESTR>(name)};

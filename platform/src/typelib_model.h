@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <unordered_map>
@@ -46,6 +47,28 @@ struct ParamModel {
     bool hasDefault = false;
     StoredValue defaultValue;
     std::vector<CustItem> cust;
+};
+
+// A fill made on first need by whichever thread needs it first, the others
+// waiting for it; an owner that is copied or moved fills itself again.
+class FillOnce {
+public:
+    FillOnce() = default;
+    FillOnce(const FillOnce&) {}
+    FillOnce& operator=(const FillOnce&) { return *this; }
+    template <class Fill>
+    void Run(Fill&& fill) const
+    {
+        if (done_.load(std::memory_order_acquire)) return;
+        std::lock_guard<std::mutex> hold(filling_);
+        if (done_.load(std::memory_order_relaxed)) return;
+        fill();
+        done_.store(true, std::memory_order_release);
+    }
+
+private:
+    mutable std::atomic<bool> done_{false};
+    mutable std::mutex filling_;
 };
 
 // What Invoke works out once per method and then reuses (typelib_invoke.cpp):
@@ -88,6 +111,16 @@ struct ImplType {
     INT flags = 0;
 };
 
+struct TypeModel;
+
+// Reads a type's methods from the image its library came from. The whole
+// image was checked when the library loaded, so reading cannot fail.
+class MemberReader {
+public:
+    virtual ~MemberReader() = default;
+    virtual void Read(const TypeModel& t, std::vector<FuncModel>& funcs) const = 0;
+};
+
 struct TypeModel {
     TYPEKIND kind = TKIND_INTERFACE;
     GUID guid{};
@@ -102,10 +135,29 @@ struct TypeModel {
     WORD cbAlignment = 0;
     WORD cbSizeVft = 0;
     WORD cVars = 0;
-    std::vector<FuncModel> funcs;
     std::vector<ImplType> impls;
     int32_t aliasType = -1;
     std::vector<CustItem> cust;
+
+    // The methods, in the library's order. A loaded library reads a type's
+    // methods on its first use, so that loading does not build the thousands
+    // of methods of the hundreds of types nobody asks for.
+    const std::vector<FuncModel>& Funcs() const
+    {
+        if (reader_) read_.Run([this] { reader_->Read(*this, funcs_); });
+        return funcs_;
+    }
+    // A library made in code adds its methods itself.
+    void AddFunc(FuncModel&& f) { funcs_.push_back(std::move(f)); }
+    // Where an image keeps the methods: read by `reader` when first asked for.
+    void ReadFuncsLater(const MemberReader* reader, int32_t memberBlock, WORD count)
+    {
+        reader_ = reader;
+        memberBlock_ = memberBlock;
+        funcCount_ = count;
+    }
+    int32_t MemberBlock() const { return memberBlock_; }
+    WORD FuncCount() const { return reader_ ? funcCount_ : WORD(funcs_.size()); }
 
     // Lookups by case-folded name hash and by member id: the first method wins.
     const FuncModel* FindFunc(MEMBERID memid) const
@@ -115,39 +167,35 @@ struct TypeModel {
         for (uint32_t at = MethodIndex::Home(memid) & mask;; at = (at + 1) & mask) {
             const auto& e = index.byId[at];
             if (e.second == MethodIndex::kFree) return nullptr;
-            if (e.first == memid) return &funcs[e.second];
+            if (e.first == memid) return &funcs_[e.second];
         }
     }
     const FuncModel* FindFuncByName(const OLECHAR* name) const;
 
 private:
-    // Made on a type's first lookup, so that a library loads without
-    // indexing the hundreds of types nobody asks for. Names: (folded hash,
-    // method index) pairs in order. Ids: an open-addressed table of (id,
-    // method index) at most half full, holding the first method of each id.
+    const MemberReader* reader_ = nullptr;  // owned by the library model
+    int32_t memberBlock_ = -1;
+    WORD funcCount_ = 0;
+    mutable std::vector<FuncModel> funcs_;
+    FillOnce read_;
+
+    // Made on a type's first lookup. Names: (folded hash, method index)
+    // pairs in order. Ids: an open-addressed table of (id, method index) at
+    // most half full, holding the first method of each id.
     struct MethodIndex {
         static constexpr uint32_t kFree = UINT32_MAX;
         static uint32_t Home(MEMBERID id) { return uint32_t(id) * 0x9E3779B1u >> 12; }
         std::vector<std::pair<uint64_t, uint32_t>> byName;
         std::vector<std::pair<MEMBERID, uint32_t>> byId;
-        std::atomic<bool> ready{false};
-        std::mutex building;
+        FillOnce fill;
         MethodIndex() = default;
         // A copied or moved type indexes itself again.
         MethodIndex(const MethodIndex&) {}
-        MethodIndex(MethodIndex&&) noexcept {}
         MethodIndex& operator=(const MethodIndex&) { return *this; }
-        MethodIndex& operator=(MethodIndex&&) noexcept { return *this; }
     };
     const MethodIndex& Index() const
     {
-        if (!index_.ready.load(std::memory_order_acquire)) {
-            std::lock_guard<std::mutex> hold(index_.building);
-            if (!index_.ready.load(std::memory_order_relaxed)) {
-                BuildIndex();
-                index_.ready.store(true, std::memory_order_release);
-            }
-        }
+        index_.fill.Run([this] { BuildIndex(); });
         return index_;
     }
     void BuildIndex() const;
@@ -199,6 +247,7 @@ struct LibModel {
     std::vector<ImportEntry> imports;
     std::vector<CustItem> cust;
     std::unordered_map<GUID, uint32_t, GuidHash> byGuid;  // the first type of each GUID
+    std::shared_ptr<const MemberReader> memberReader;      // reads the types' methods on first use
 
     int32_t AddSimple(VARTYPE vt)
     {
@@ -229,9 +278,9 @@ inline HREFTYPE LocalHref(uint32_t index) { return index * kTypeRecordSize; }
 void BuildIndexes(LibModel& lib);
 uint64_t FoldedHash(const char16_t* s, size_t n);
 
-// Reads an MSFT image; TYPE_E_UNSUPFORMAT for what is not one,
-// TYPE_E_INVDATAREAD for any length or offset that does not hold.
-HRESULT ParseMsft(const uint8_t* data, size_t size, LibModel& out);
+// Reads an MSFT image, which the model keeps; TYPE_E_UNSUPFORMAT for what is
+// not one, TYPE_E_INVDATAREAD for any length or offset that does not hold.
+HRESULT ParseMsft(std::vector<uint8_t>&& image, LibModel& out);
 
 // The built-in "stdole2.tlb": IUnknown and IDispatch.
 const LibModel& StdOle2Model();

@@ -71,17 +71,33 @@ struct Seg {
     size_t len = 0;
 };
 
+// Where a checked image keeps what methods refer to: kept with the image to
+// read a type's methods later.
+struct Layout {
+    Seg seg[kSegmentCount];
+    std::map<int32_t, int32_t> typeDescNodes;  // descriptor offset -> node
+    std::vector<int32_t> simpleNodes = std::vector<int32_t>(VT_TYPEMASK + 1, -1);
+};
+
+// Loading reads the library and checks every method without building it;
+// a type's methods are built later by a parser over the kept image, which
+// meets only what loading already checked and made.
 class Parser {
 public:
-    Parser(const uint8_t* d, size_t n, LibModel& m) : img_(d, n), m_(m) {}
+    Parser(const uint8_t* d, size_t n, LibModel& m, Layout& layout, const MemberReader* later)
+        : img_(d, n), m_(&m), lay_(layout), grow_(&layout), later_(later)
+    {
+    }
+    Parser(const uint8_t* d, size_t n, const Layout& layout) : img_(d, n), lay_(layout) {}
 
     void Run();
+    void ReadMembers(int32_t memOffset, int nFuncs, int nVars, std::vector<FuncModel>* out);
 
 private:
     // Offset `rel` inside segment s, with room for `len` bytes.
     size_t In(Segment s, int64_t rel, size_t len) const
     {
-        const Seg& g = seg_[s];
+        const Seg& g = lay_.seg[s];
         if (rel < 0 || size_t(rel) > g.len || len > g.len - size_t(rel)) Bad();
         return g.off + size_t(rel);
     }
@@ -103,7 +119,8 @@ private:
     {
         size_t base = In(kNameTab, off, 12);
         size_t len = size_t(img_.I32(base + 8)) & 0xFF;
-        return Latin1(img_.Bytes(In(kNameTab, int64_t(off) + 12, len), len), len);
+        const uint8_t* bytes = img_.Bytes(In(kNameTab, int64_t(off) + 12, len), len);
+        return checkOnly_ ? std::u16string() : Latin1(bytes, len);
     }
     // A string of the string table: 16-bit length, then the bytes.
     bool StringAt(int32_t off, std::u16string& out) const
@@ -111,7 +128,8 @@ private:
         if (off < 0) return false;
         size_t base = In(kStringTab, off, 2);
         size_t len = img_.U16(base);
-        out = Latin1(img_.Bytes(In(kStringTab, int64_t(off) + 2, len), len), len);
+        const uint8_t* bytes = img_.Bytes(In(kStringTab, int64_t(off) + 2, len), len);
+        if (!checkOnly_) out = Latin1(bytes, len);
         return true;
     }
 
@@ -123,15 +141,15 @@ private:
     void ReadHeader();
     void ReadImports();
     void ReadType(uint32_t index);
-    void ReadMembers(TypeModel& t, int32_t memOffset, int nFuncs, int nVars);
     void ReadFunc(FuncModel& f, size_t rec, size_t recLen);
 
     Image img_;
-    LibModel& m_;
-    Seg seg_[kSegmentCount];
+    LibModel* m_ = nullptr;  // null: building methods of a loaded library
+    const Layout& lay_;
+    Layout* grow_ = nullptr;  // what loading adds to the layout
+    const MemberReader* later_ = nullptr;  // reads the methods checked now
+    bool checkOnly_ = false;  // checking methods: no text, values or lists kept
     uint32_t typeCount_ = 0;
-    std::map<int32_t, int32_t> typeDescNodes_;
-    std::vector<int32_t> simpleNodes_ = std::vector<int32_t>(VT_TYPEMASK + 1, -1);
 };
 
 void Parser::ReadHeader()
@@ -150,40 +168,40 @@ void Parser::ReadHeader()
         int32_t off = img_.I32(dir + size_t(i) * kSegmentEntrySize);
         int32_t len = img_.I32(dir + size_t(i) * kSegmentEntrySize + 4);
         if (off == -1 || len <= 0) {
-            seg_[i] = Seg{};
+            grow_->seg[i] = Seg{};
             continue;
         }
         if (off < 0 || !img_.Has(size_t(off), size_t(len))) Bad();
-        seg_[i] = Seg{size_t(off), size_t(len)};
+        grow_->seg[i] = Seg{size_t(off), size_t(len)};
     }
-    if (seg_[kTypeInfoTab].len < size_t(typeCount_) * kTypeRecordSize) Bad();
+    if (lay_.seg[kTypeInfoTab].len < size_t(typeCount_) * kTypeRecordSize) Bad();
 
     const int32_t posGuid = img_.I32(0x08);
-    if (posGuid >= 0) m_.guid = GuidAt(posGuid);
-    m_.lcid = LCID(img_.I32(0x10));
+    if (posGuid >= 0) m_->guid = GuidAt(posGuid);
+    m_->lcid = LCID(img_.I32(0x10));
     // Checked as a number first: a value outside the enumeration is not a SYSKIND.
     if ((varflags & 0xF) > SYS_WIN64) throw Failure{TYPE_E_UNSUPFORMAT};
-    m_.syskind = SYSKIND(varflags & 0xF);
+    m_->syskind = SYSKIND(varflags & 0xF);
     const uint32_t version = uint32_t(img_.I32(0x18));
-    m_.major = WORD(version & 0xFFFF);
-    m_.minor = WORD(version >> 16);
-    m_.flags = WORD(img_.I32(0x1C));
-    m_.hasDoc = StringAt(img_.I32(0x24), m_.doc);
-    m_.helpStringContext = DWORD(img_.I32(0x28));
-    m_.helpContext = DWORD(img_.I32(0x2C));
-    m_.nameCount = ULONG(img_.I32(0x30));
-    m_.nameChars = ULONG(img_.I32(0x34));
+    m_->major = WORD(version & 0xFFFF);
+    m_->minor = WORD(version >> 16);
+    m_->flags = WORD(img_.I32(0x1C));
+    m_->hasDoc = StringAt(img_.I32(0x24), m_->doc);
+    m_->helpStringContext = DWORD(img_.I32(0x28));
+    m_->helpContext = DWORD(img_.I32(0x2C));
+    m_->nameCount = ULONG(img_.I32(0x30));
+    m_->nameChars = ULONG(img_.I32(0x34));
     const int32_t nameOff = img_.I32(0x38);
-    if (nameOff >= 0) m_.name = NameAt(nameOff);
-    m_.hasHelpFile = StringAt(img_.I32(0x3C), m_.helpFile);
-    m_.cust = CustList(img_.I32(0x40));
+    if (nameOff >= 0) m_->name = NameAt(nameOff);
+    m_->hasHelpFile = StringAt(img_.I32(0x3C), m_->helpFile);
+    m_->cust = CustList(img_.I32(0x40));
 }
 
 void Parser::ReadImports()
 {
     // Each import info is 12 bytes: flags (type kind in the top byte, 0x10000
     // when the type is named by GUID), import-file offset, GUID offset or index.
-    const Seg& g = seg_[kImpInfo];
+    const Seg& g = lay_.seg[kImpInfo];
     for (size_t rel = 0; rel + 12 <= g.len; rel += 12) {
         const int32_t flags = SegI32(kImpInfo, int64_t(rel));
         const int32_t file = SegI32(kImpInfo, int64_t(rel) + 4);
@@ -202,7 +220,7 @@ void Parser::ReadImports()
         r.minor = WORD(ver >> 16);
         const size_t nameLen = img_.U16(fb + 12) >> 2;
         r.file = Latin1(img_.Bytes(In(kImpFiles, int64_t(file) + 14, nameLen), nameLen), nameLen);
-        m_.imports.push_back(ImportEntry{HREFTYPE(rel) | 1u, std::move(r)});
+        m_->imports.push_back(ImportEntry{HREFTYPE(rel) | 1u, std::move(r)});
     }
 }
 
@@ -251,7 +269,8 @@ StoredValue Parser::ValueAt(int32_t off) const
     case VT_BSTR: {
         int32_t len = img_.I32(In(kCustData, int64_t(off) + 2, 4));
         if (len < 0) Bad();
-        v.s = Latin1(img_.Bytes(In(kCustData, int64_t(off) + 6, size_t(len)), size_t(len)), size_t(len));
+        const uint8_t* bytes = img_.Bytes(In(kCustData, int64_t(off) + 6, size_t(len)), size_t(len));
+        if (!checkOnly_) v.s = Latin1(bytes, size_t(len));
         break;
     }
     default:
@@ -265,11 +284,12 @@ std::vector<CustItem> Parser::CustList(int32_t off) const
 {
     // A chain of 12-byte entries: GUID offset, value offset, next entry.
     std::vector<CustItem> items;
-    const size_t limit = seg_[kCDGuids].len / 12 + 1;
-    while (off >= 0) {
-        if (items.size() >= limit) Bad();  // a loop in the chain
+    const size_t limit = lay_.seg[kCDGuids].len / 12 + 1;
+    for (size_t count = 0; off >= 0; ++count) {
+        if (count >= limit) Bad();  // a loop in the chain
         size_t e = In(kCDGuids, off, 12);
-        items.push_back(CustItem{GuidAt(img_.I32(e)), ValueAt(img_.I32(e + 4))});
+        CustItem item{GuidAt(img_.I32(e)), ValueAt(img_.I32(e + 4))};
+        if (!checkOnly_) items.push_back(std::move(item));
         off = img_.I32(e + 8);
     }
     return items;
@@ -277,10 +297,16 @@ std::vector<CustItem> Parser::CustList(int32_t off) const
 
 int32_t Parser::Type(int32_t word, int depth)
 {
+    if (!grow_) {
+        // Building the methods of a loaded library: loading made every node.
+        if (word < 0) return lay_.simpleNodes[word & VT_TYPEMASK];
+        const auto it = lay_.typeDescNodes.find(word);
+        return it == lay_.typeDescNodes.end() ? -1 : it->second;
+    }
     if (word < 0) {
         // Nodes are immutable: every use of one simple type shares its node.
-        int32_t& node = simpleNodes_[word & VT_TYPEMASK];
-        if (node < 0) node = m_.AddSimple(VARTYPE(word & VT_TYPEMASK));
+        int32_t& node = grow_->simpleNodes[word & VT_TYPEMASK];
+        if (node < 0) node = m_->AddSimple(VARTYPE(word & VT_TYPEMASK));
         return node;
     }
     return TypeDescAt(word, depth);
@@ -289,8 +315,8 @@ int32_t Parser::Type(int32_t word, int depth)
 int32_t Parser::TypeDescAt(int32_t off, int depth)
 {
     if (depth > kMaxTypeDepth) Bad();  // descriptors that point at each other
-    auto it = typeDescNodes_.find(off);
-    if (it != typeDescNodes_.end()) return it->second;
+    auto it = grow_->typeDescNodes.find(off);
+    if (it != grow_->typeDescNodes.end()) return it->second;
     size_t base = In(kTypeDescTab, off, 8);
     const VARTYPE vt = VARTYPE(img_.I32(base) & VT_TYPEMASK);
     const int32_t second = img_.I32(base + 4);
@@ -318,9 +344,9 @@ int32_t Parser::TypeDescAt(int32_t off, int depth)
     default:
         break;
     }
-    m_.nodes.push_back(std::move(node));
-    const int32_t idx = int32_t(m_.nodes.size() - 1);
-    typeDescNodes_[off] = idx;
+    m_->nodes.push_back(std::move(node));
+    const int32_t idx = int32_t(m_->nodes.size() - 1);
+    grow_->typeDescNodes[off] = idx;
     return idx;
 }
 
@@ -352,9 +378,10 @@ void Parser::ReadFunc(FuncModel& f, size_t rec, size_t recLen)
 
     const size_t params = rec + recLen - nParams * 12;
     const size_t defaults = params - (hasDefaults ? nParams * 4 : 0);
-    f.params.resize(nParams);
+    if (!checkOnly_) f.params.resize(nParams);
+    ParamModel checked;
     for (size_t i = 0; i < nParams; ++i) {
-        ParamModel& p = f.params[i];
+        ParamModel& p = checkOnly_ ? checked : f.params[i];
         const size_t pr = params + 12 * i;
         p.type = Type(img_.I32(pr));
         const int32_t nameOff = img_.I32(pr + 4);
@@ -371,7 +398,8 @@ void Parser::ReadFunc(FuncModel& f, size_t rec, size_t recLen)
     }
 }
 
-void Parser::ReadMembers(TypeModel& t, int32_t memOffset, int nFuncs, int nVars)
+// Builds the methods into *out, or with no `out` only checks them.
+void Parser::ReadMembers(int32_t memOffset, int nFuncs, int nVars, std::vector<FuncModel>* out)
 {
     // The member block: byte length of the records, the records, then the
     // member ids, the name offsets and the record offsets of every member.
@@ -384,9 +412,11 @@ void Parser::ReadMembers(TypeModel& t, int32_t memOffset, int nFuncs, int nVars)
     const size_t arrays = records + size_t(infoLen);
     if (!img_.Has(arrays, total * 12)) Bad();
 
-    t.funcs.resize(size_t(nFuncs));
+    checkOnly_ = !out;
+    FuncModel checked;
+    if (out) out->resize(size_t(nFuncs));
     for (size_t i = 0; i < size_t(nFuncs); ++i) {
-        FuncModel& f = t.funcs[i];
+        FuncModel& f = out ? (*out)[i] : checked;
         f.memid = img_.I32(arrays + 4 * i);
         f.name = NameAt(img_.I32(arrays + 4 * total + 4 * i));
         const int32_t recOff = img_.I32(arrays + 8 * total + 4 * i);
@@ -396,12 +426,13 @@ void Parser::ReadMembers(TypeModel& t, int32_t memOffset, int nFuncs, int nVars)
         if (recLen > size_t(infoLen) - size_t(recOff)) Bad();
         ReadFunc(f, rec, recLen);
     }
+    checkOnly_ = false;
 }
 
 void Parser::ReadType(uint32_t index)
 {
     const size_t r = In(kTypeInfoTab, int64_t(index) * kTypeRecordSize, kTypeRecordSize);
-    TypeModel& t = m_.types[index];
+    TypeModel& t = m_->types[index];
     const uint32_t kindWord = uint32_t(img_.I32(r));
     t.kind = TYPEKIND(kindWord & 0xF);
     if (t.kind >= TKIND_MAX) Bad();
@@ -446,23 +477,47 @@ void Parser::ReadType(uint32_t index)
     default:
         break;
     }
-    if (nFuncs + t.cVars > 0) ReadMembers(t, img_.I32(r + 4), nFuncs, t.cVars);
+    if (nFuncs + t.cVars > 0) {
+        const int32_t memOffset = img_.I32(r + 4);
+        ReadMembers(memOffset, nFuncs, t.cVars, nullptr);
+        if (nFuncs > 0) t.ReadFuncsLater(later_, memOffset, WORD(nFuncs));
+    }
 }
 
 void Parser::Run()
 {
     ReadHeader();
     ReadImports();
-    m_.types.resize(typeCount_);
+    m_->types.resize(typeCount_);
     for (uint32_t i = 0; i < typeCount_; ++i) ReadType(i);
 }
 
+// A loaded library's image and its layout, kept to read each type's methods
+// on first use.
+struct MsftMembers final : MemberReader {
+    std::vector<uint8_t> image;
+    Layout layout;
+
+    void Read(const TypeModel& t, std::vector<FuncModel>& funcs) const override
+    {
+        funcs.clear();  // a copied type reads its methods again
+        try {
+            Parser(image.data(), image.size(), layout).ReadMembers(t.MemberBlock(), t.FuncCount(), t.cVars, &funcs);
+        } catch (const Failure&) {
+            funcs.clear();  // not reached: loading checked these very bytes
+        }
+    }
+};
+
 }  // namespace
 
-HRESULT ParseMsft(const uint8_t* data, size_t size, LibModel& out)
+HRESULT ParseMsft(std::vector<uint8_t>&& image, LibModel& out)
 {
     try {
-        Parser(data, size, out).Run();
+        auto members = std::make_shared<MsftMembers>();
+        Parser(image.data(), image.size(), out, members->layout, members.get()).Run();
+        members->image = std::move(image);
+        out.memberReader = std::move(members);
         BuildIndexes(out);
         return S_OK;
     } catch (const Failure& f) {
@@ -529,12 +584,13 @@ const FuncModel* TypeModel::FindFuncByName(const OLECHAR* name) const
     // In method order within one hash: the first that matches is the first method.
     for (auto it = std::lower_bound(byName.begin(), byName.end(), std::make_pair(hash, uint32_t(0)));
          it != byName.end() && it->first == hash; ++it)
-        if (NamesEqual(name, funcs[it->second].name)) return &funcs[it->second];
+        if (NamesEqual(name, funcs_[it->second].name)) return &funcs_[it->second];
     return nullptr;
 }
 
 void TypeModel::BuildIndex() const
 {
+    const std::vector<FuncModel>& funcs = Funcs();
     size_t capacity = 2;
     while (capacity < 2 * funcs.size()) capacity *= 2;
     index_.byName.reserve(funcs.size());

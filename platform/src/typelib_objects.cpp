@@ -358,7 +358,7 @@ HRESULT TypeInfoImpl::GetTypeAttr(TYPEATTR** ppTypeAttr)
     a.memidDestructor = MEMBERID_NIL;
     a.cbSizeInstance = t.cbSizeInstance;
     a.typekind = Kind();
-    a.cFuncs = WORD(t.funcs.size());
+    a.cFuncs = t.FuncCount();
     a.cVars = t.cVars;
     a.cImplTypes = WORD(t.impls.size());
     a.cbSizeVft = t.cbSizeVft;
@@ -391,8 +391,9 @@ HRESULT TypeInfoImpl::GetFuncDesc(UINT index, FUNCDESC** ppFuncDesc)
     if (!ppFuncDesc) return E_INVALIDARG;
     *ppFuncDesc = nullptr;
     const TypeModel& t = Type();
-    if (index >= t.funcs.size()) return TYPE_E_ELEMENTNOTFOUND;
-    const FuncModel& f = t.funcs[index];
+    const auto& funcs = t.Funcs();
+    if (index >= funcs.size()) return TYPE_E_ELEMENTNOTFOUND;
+    const FuncModel& f = funcs[index];
 
     auto blob = std::make_unique<FuncDescBlob>();
     auto extras = std::make_unique<DescExtras>();
@@ -567,7 +568,7 @@ HRESULT TypeInfoImpl::Invoke(PVOID pvInstance, MEMBERID memid, WORD wFlags, DISP
     const FuncModel* f = FindFunc(memid);
     if (f && (WORD(f->invkind) & wFlags) == 0) {
         f = nullptr;  // a property accessor of the same id may match the flags
-        for (const auto& cand : Type().funcs) {
+        for (const auto& cand : Type().Funcs()) {
             if (cand.memid == memid && (WORD(cand.invkind) & wFlags) != 0) {
                 f = &cand;
                 break;
@@ -659,7 +660,7 @@ HRESULT TypeInfoImpl::GetTypeFlags(ULONG* pTypeFlags)
 HRESULT TypeInfoImpl::GetFuncIndexOfMemId(MEMBERID memid, INVOKEKIND invKind, UINT* pFuncIndex)
 {
     if (!pFuncIndex) return E_INVALIDARG;
-    const auto& funcs = Type().funcs;
+    const auto& funcs = Type().Funcs();
     for (size_t i = 0; i < funcs.size(); ++i) {
         if (funcs[i].memid == memid && (invKind == 0 || funcs[i].invkind == invKind)) {
             *pFuncIndex = UINT(i);
@@ -674,16 +675,17 @@ HRESULT TypeInfoImpl::GetCustData(REFGUID guid, VARIANT* pVarVal) { return FindC
 HRESULT TypeInfoImpl::GetFuncCustData(UINT index, REFGUID guid, VARIANT* pVarVal)
 {
     if (!pVarVal) return E_INVALIDARG;
-    if (index >= Type().funcs.size()) return TYPE_E_ELEMENTNOTFOUND;
-    return FindCust(Type().funcs[index].cust, guid, pVarVal);
+    const auto& funcs = Type().Funcs();
+    if (index >= funcs.size()) return TYPE_E_ELEMENTNOTFOUND;
+    return FindCust(funcs[index].cust, guid, pVarVal);
 }
 
 HRESULT TypeInfoImpl::GetParamCustData(UINT indexFunc, UINT indexParam, REFGUID guid, VARIANT* pVarVal)
 {
     if (!pVarVal) return E_INVALIDARG;
-    if (indexFunc >= Type().funcs.size() || indexParam >= Type().funcs[indexFunc].params.size())
-        return TYPE_E_ELEMENTNOTFOUND;
-    return FindCust(Type().funcs[indexFunc].params[indexParam].cust, guid, pVarVal);
+    const auto& funcs = Type().Funcs();
+    if (indexFunc >= funcs.size() || indexParam >= funcs[indexFunc].params.size()) return TYPE_E_ELEMENTNOTFOUND;
+    return FindCust(funcs[indexFunc].params[indexParam].cust, guid, pVarVal);
 }
 
 HRESULT TypeInfoImpl::GetImplTypeCustData(UINT index, REFGUID, VARIANT* pVarVal)
@@ -742,7 +744,7 @@ HRESULT TypeLibImpl::IsName(LPOLESTR szNameBuf, ULONG, BOOL* pfName)
     };
     for (const auto& t : model_.types) {
         if (hit(t.name)) return S_OK;
-        for (const auto& f : t.funcs) {
+        for (const auto& f : t.Funcs()) {
             if (hit(f.name)) return S_OK;
             for (const auto& p : f.params)
                 if (hit(p.name)) return S_OK;
@@ -760,10 +762,11 @@ HRESULT TypeLibImpl::FindName(LPOLESTR szNameBuf, ULONG, ITypeInfo** ppTInfo, ME
         const TypeModel& t = model_.types[i];
         MEMBERID id = MEMBERID_NIL;
         bool found = NamesEqual(szNameBuf, t.name);
-        for (size_t k = 0; !found && k < t.funcs.size(); ++k) {
-            if (NamesEqual(szNameBuf, t.funcs[k].name)) {
+        const auto& funcs = t.Funcs();
+        for (size_t k = 0; !found && k < funcs.size(); ++k) {
+            if (NamesEqual(szNameBuf, funcs[k].name)) {
                 found = true;
-                id = t.funcs[k].memid;
+                id = funcs[k].memid;
             }
         }
         if (!found) continue;
@@ -820,10 +823,10 @@ bool IsStdOle2Name(const std::string& path)
     return base == "stdole2.tlb" || base == "stdole32.tlb";
 }
 
-HRESULT FromImage(const uint8_t* data, size_t size, ITypeLib** pptlib)
+HRESULT FromImage(std::vector<uint8_t>&& image, ITypeLib** pptlib)
 {
     LibModel model;
-    HRESULT hr = ParseMsft(data, size, model);
+    HRESULT hr = ParseMsft(std::move(image), model);
     if (FAILED(hr)) return hr;
     auto* lib = new (std::nothrow) TypeLibImpl(std::move(model), false);
     if (!lib) return E_OUTOFMEMORY;
@@ -843,7 +846,8 @@ HRESULT FromModule(LPCOLESTR path, WORD id, ITypeLib** pptlib)
         HGLOBAL g = LoadResource(h, res);
         const void* p = g ? LockResource(g) : nullptr;
         const DWORD size = SizeofResource(h, res);
-        hr = p ? FromImage(static_cast<const uint8_t*>(p), size, pptlib) : TYPE_E_CANTLOADLIBRARY;
+        const auto* bytes = static_cast<const uint8_t*>(p);
+        hr = p ? FromImage(std::vector<uint8_t>(bytes, bytes + size), pptlib) : TYPE_E_CANTLOADLIBRARY;
     }
     if (loaded) FreeLibrary(loaded);
     return hr;
@@ -869,7 +873,7 @@ HRESULT Load(LPCOLESTR szFile, ITypeLib** pptlib)
         }
         return TYPE_E_CANTLOADLIBRARY;
     }
-    if (bytes.size() >= 4 && std::memcmp(bytes.data(), "MSFT", 4) == 0) return FromImage(bytes.data(), bytes.size(), pptlib);
+    if (bytes.size() >= 4 && std::memcmp(bytes.data(), "MSFT", 4) == 0) return FromImage(std::move(bytes), pptlib);
     if (IsModuleImage(bytes)) return FromModule(szFile, 1, pptlib);
     return TYPE_E_UNSUPFORMAT;
 }

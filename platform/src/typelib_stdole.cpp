@@ -21,7 +21,7 @@ void AddFunc(TypeModel& t, const char16_t* name, MEMBERID memid, int32_t result,
     f.funckind = FUNC_PUREVIRTUAL;
     f.invkind = INVOKE_FUNC;
     f.callconv = CC_STDCALL;
-    f.oVft = SHORT(4 * t.funcs.size() + (t.impls.empty() ? 0 : 12));
+    f.oVft = SHORT(4 * t.Funcs().size() + (t.impls.empty() ? 0 : 12));
     f.result = result;
     for (const auto& p : params) {
         ParamModel pm;
@@ -30,7 +30,7 @@ void AddFunc(TypeModel& t, const char16_t* name, MEMBERID memid, int32_t result,
         pm.flags = p.flags;
         f.params.push_back(std::move(pm));
     }
-    t.funcs.push_back(std::move(f));
+    t.AddFunc(std::move(f));
 }
 
 LibModel Build()
@@ -105,7 +105,7 @@ LibModel Build()
     for (const auto& t : lib.types) {
         ++lib.nameCount;
         lib.nameChars += ULONG(t.name.size());
-        for (const auto& f : t.funcs) {
+        for (const auto& f : t.Funcs()) {
             ++lib.nameCount;
             lib.nameChars += ULONG(f.name.size());
         }

@@ -14,12 +14,14 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -419,6 +421,61 @@ TEST_F(Library, NamesAndDispidsResolve)
     EXPECT_NE(meta->GetFuncIndexOfMemId(0x0D001002, INVOKE_FUNC, &index), S_OK);
     EXPECT_EQ(meta->GetFuncIndexOfMemId(0x0D001003, INVOKE_FUNC, &index), S_OK);
     EXPECT_EQ(index, 0u);
+}
+
+// What a walk over every method of every type sees: ids, parameter counts,
+// names and the id each name resolves to, folded into one number per type.
+std::vector<uint64_t> WalkTypes(ITypeLib* lib, UINT first)
+{
+    const UINT count = lib->GetTypeInfoCount();
+    std::vector<uint64_t> seen(count, 0);
+    for (UINT k = 0; k < count; ++k) {
+        const UINT i = (first + k) % count;
+        Ref<ITypeInfo> ti;
+        if (FAILED(lib->GetTypeInfo(i, ti.Out()))) continue;
+        TYPEATTR* attr = nullptr;
+        if (FAILED(ti->GetTypeAttr(&attr))) continue;
+        uint64_t h = attr->cFuncs;
+        for (UINT f = 0; f < attr->cFuncs; ++f) {
+            FUNCDESC* fd = nullptr;
+            if (FAILED(ti->GetFuncDesc(f, &fd))) {
+                h = h * 31 + 1;
+                continue;
+            }
+            BSTR name = nullptr;
+            UINT names = 0;
+            ti->GetNames(fd->memid, &name, 1, &names);
+            MEMBERID resolved = -1;
+            ti->GetIDsOfNames(&name, 1, &resolved);
+            h = ((h * 31 + uint32_t(fd->memid)) * 31 + uint32_t(fd->cParams)) * 31 + uint32_t(resolved);
+            h = h * 31 + Take(name).size();
+            ti->ReleaseFuncDesc(fd);
+        }
+        ti->ReleaseTypeAttr(attr);
+        seen[i] = h;
+    }
+    return seen;
+}
+
+// Hosts call from many threads: a fresh library whose types are met for the
+// first time by eight threads at once answers each of them as it answers one.
+TEST(LibraryThreads, TypesMetFirstByEightThreadsAtOnce)
+{
+    ITypeLib* alone = nullptr;
+    ASSERT_EQ(LoadTypeLib(Wide(KVQT_TYPELIB_TLB).c_str(), &alone), S_OK);
+    const std::vector<uint64_t> expected = WalkTypes(alone, 0);
+    alone->Release();
+
+    ITypeLib* shared = nullptr;
+    ASSERT_EQ(LoadTypeLib(Wide(KVQT_TYPELIB_TLB).c_str(), &shared), S_OK);
+    constexpr int kThreads = 8;
+    std::vector<std::vector<uint64_t>> seen(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)  // half start together, half spread out
+        threads.emplace_back([&, t] { seen[t] = WalkTypes(shared, t % 2 ? 0 : UINT(t) * 80); });
+    for (auto& thread : threads) thread.join();
+    shared->Release();
+    for (int t = 0; t < kThreads; ++t) EXPECT_EQ(seen[t], expected) << "thread " << t;
 }
 
 // The plug-in form: a module carrying the file as "TYPELIB" 1, language 1033.

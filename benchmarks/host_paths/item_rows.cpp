@@ -1,0 +1,133 @@
+// Every item text of a large list or table widget read from a host thread
+// through the item-view helpers, beside the same reads made through Qt's
+// blocking queued call: one helper call, one trip to the GUI thread.
+#include "host_paths.h"
+
+#include <QListWidget>
+#include <QMetaObject>
+#include <QTableWidget>
+
+#include "kvQtItemViewHelpers.h"
+#include "kvQtProxyInterfaces.h"
+
+namespace {
+
+using host_paths::OnGuiThread;
+
+constexpr int kItems = 10000;
+constexpr int kTableColumns = 10;
+constexpr int kTableRows = kItems / kTableColumns;
+
+QListWidget* List()
+{
+    static QListWidget* list = [] {
+        QListWidget* made = nullptr;
+        OnGuiThread([&made] {
+            made = new QListWidget(host_paths::MainWindow());
+            for (int row = 0; row < kItems; ++row)
+                made->addItem(QStringLiteral("item %1").arg(row));
+        });
+        return made;
+    }();
+    return list;
+}
+
+QTableWidget* Table()
+{
+    static QTableWidget* table = [] {
+        QTableWidget* made = nullptr;
+        OnGuiThread([&made] {
+            made = new QTableWidget(kTableRows, kTableColumns, host_paths::MainWindow());
+            for (int row = 0; row < kTableRows; ++row)
+                for (int column = 0; column < kTableColumns; ++column)
+                    made->setItem(row, column, new QTableWidgetItem(QStringLiteral("cell %1,%2").arg(row).arg(column)));
+        });
+        return made;
+    }();
+    return table;
+}
+
+template <class I>
+I* Helper(REFIID iid)
+{
+    I* helper = nullptr;
+    host_paths::ProxyManager()->QueryInterface(iid, reinterpret_cast<void**>(&helper));
+    return helper;
+}
+
+// One iteration reads all 10,000 texts; read(i) tells whether it got item i's.
+template <class Read>
+void ReadEvery(benchmark::State& state, Read read)
+{
+    int failed = 0;
+    for (auto _ : state)
+        for (int i = 0; i < kItems; ++i)
+            if (!read(i)) ++failed;
+    if (failed)
+        state.SkipWithError("a read failed");
+}
+
+bool Got(HRESULT hr, BSTR text)
+{
+    SysFreeString(text);
+    return SUCCEEDED(hr) && text;
+}
+
+// Qt's way: the text taken on the GUI thread through a blocking queued call.
+template <class Text>
+bool QtRead(QObject* widget, Text text)
+{
+    QString read;
+    QMetaObject::invokeMethod(widget, [&] { read = text(); }, Qt::BlockingQueuedConnection);
+    return !read.isEmpty();
+}
+
+void BM_ItemTexts_ListHelper(benchmark::State& state)
+{
+    auto* helper = Helper<IkvQtListWidgetHelper>(IID_IkvQtListWidgetHelper);
+    QListWidget* list = List();
+    ReadEvery(state, [&](int row) {
+        BSTR text = nullptr;
+        const HRESULT hr = helper->GetItemText(list, row, &text);
+        return Got(hr, text);
+    });
+    helper->Release();
+}
+BENCHMARK(BM_ItemTexts_ListHelper)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ItemTexts_ListQtBlockingQueued(benchmark::State& state)
+{
+    QListWidget* list = List();
+    ReadEvery(state, [&](int row) { return QtRead(list, [&] { return list->item(row)->text(); }); });
+}
+BENCHMARK(BM_ItemTexts_ListQtBlockingQueued)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+const host_paths::Pair listTexts("10,000 item texts of a list widget", "BM_ItemTexts_ListHelper/real_time",
+                                 "BM_ItemTexts_ListQtBlockingQueued/real_time", 1.5);
+
+void BM_ItemTexts_TableHelper(benchmark::State& state)
+{
+    auto* helper = Helper<IkvQtTableWidgetHelper>(IID_IkvQtTableWidgetHelper);
+    QTableWidget* table = Table();
+    ReadEvery(state, [&](int cell) {
+        BSTR text = nullptr;
+        const HRESULT hr = helper->GetCellText(table, cell / kTableColumns, cell % kTableColumns, &text);
+        return Got(hr, text);
+    });
+    helper->Release();
+}
+BENCHMARK(BM_ItemTexts_TableHelper)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ItemTexts_TableQtBlockingQueued(benchmark::State& state)
+{
+    QTableWidget* table = Table();
+    ReadEvery(state, [&](int cell) {
+        return QtRead(table, [&] { return table->item(cell / kTableColumns, cell % kTableColumns)->text(); });
+    });
+}
+BENCHMARK(BM_ItemTexts_TableQtBlockingQueued)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+const host_paths::Pair tableTexts("10,000 cell texts of a table widget", "BM_ItemTexts_TableHelper/real_time",
+                                  "BM_ItemTexts_TableQtBlockingQueued/real_time", 1.5);
+
+}  // namespace
