@@ -329,14 +329,7 @@ TEST(TextTableMembers, CellCountsAreBounded)
     QTextCursor cursor(&t.doc);
     CComPtr<IDispatch> c = Make(u"QTextCursor", &cursor);
     QTextTableFormat format;
-    struct Case {
-        const char* what;
-        IDispatch* d;
-        const char* member;
-        std::vector<VARIANT> args;
-        HRESULT hr;
-    };
-    const Case cases[] = {
+    const MemberCase cases[] = {
         {"a huge new table", c, "QTextCursor_insertTable_2", {Int(1 << 20), Int(1 << 20)}, E_INVALIDARG},
         {"a product beyond an int", c, "QTextCursor_insertTable_2", {Int(INT_MAX), Int(INT_MAX)}, E_INVALIDARG},
         {"negative rows", c, "QTextCursor_insertTable_2", {Int(-2), Int(-3)}, E_INVALIDARG},
@@ -349,9 +342,9 @@ TEST(TextTableMembers, CellCountsAreBounded)
         {"columns within", t.t, "QTextTable_insertColumns", {Int(1), Int(1)}, S_OK},
         {"a resize within", t.t, "QTextTable_resize", {Int(4), Int(4)}, S_OK},
     };
-    for (const Case& k : cases) {
+    for (const MemberCase& k : cases) {
         SCOPED_TRACE(k.what);
-        EXPECT_EQ(CallArgs(k.d, k.member, k.args).hr, k.hr);
+        EXPECT_EQ(CallArgs(k.d, k.member, k.args).hr, k.expected);
     }
     EXPECT_EQ(t.table->rows(), 4);
     EXPECT_EQ(t.table->columns(), 4);
