@@ -252,6 +252,20 @@ bool IsOwnCopy(void* p, const std::type_info& type, bool destroy) noexcept
     }
 }
 
+bool TakeCopy(void* p, const std::type_info& type) noexcept
+{
+    Copies& c = TheCopies();
+    try {
+        std::lock_guard<std::mutex> hold(c.lock);
+        auto it = c.made.find(p);
+        if (it == c.made.end() || *it->second != type || c.destroyed.count(p)) return false;
+        c.made.erase(it);
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
 bool IsDestroyedCopy(const void* p) noexcept
 {
     Copies& c = TheCopies();

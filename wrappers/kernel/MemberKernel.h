@@ -39,6 +39,10 @@ class QStandardItem;
 class QModelIndex;
 class QPersistentModelIndex;
 class QItemSelection;
+class QTextCursor;
+class QTextBlock;
+class QTextFragment;
+class QTextTableCell;
 
 namespace kvqt::members {
 
@@ -81,6 +85,30 @@ template <>
 struct ReadsModel<QPersistentModelIndex> : std::true_type {};
 template <>
 struct ReadsModel<QItemSelection> : std::true_type {};
+// Cursors, blocks, fragments and cells read and change a rich-text document
+// (a QObject) through its private data.
+template <>
+struct ReadsModel<QTextCursor> : std::true_type {};
+template <>
+struct ReadsModel<QTextBlock> : std::true_type {};
+template <>
+struct ReadsModel<QTextFragment> : std::true_type {};
+template <>
+struct ReadsModel<QTextTableCell> : std::true_type {};
+
+// A block or fragment holds its document's private data without keeping the
+// document alive: each one handed out (and each cursor) records its
+// document, so that LiveHandle can tell a handle kept past the document.
+void NoteHandle(const QTextCursor& cursor) noexcept;
+void NoteHandle(const QTextBlock& block) noexcept;
+void NoteHandle(const QTextFragment& fragment) noexcept;
+template <class T>
+inline void NoteHandle(const T&) noexcept {}
+// The handle itself when Qt may read it here: none (no document), or one of
+// a recorded document alive on this thread whose block or fragment is still
+// in that document. Else the call is refused (E_INVALIDARG).
+QTextBlock& LiveHandle(QTextBlock& block);
+QTextFragment& LiveHandle(QTextFragment& fragment);
 
 // The instance of an exposer of class cls as a T*, or null where the exposer
 // holds no T. QObject classes are judged by the instance's meta-object,
@@ -519,6 +547,9 @@ void NoteCopy(void* copy, const std::type_info& type) noexcept;
 bool IsOwnCopy(void* p, const std::type_info& type, bool destroy) noexcept;
 // Whether a destructor member left p unusable (cheap while none did).
 bool IsDestroyedCopy(const void* p) noexcept;
+// Whether p is a copy of class type made here and not destroyed; from now on
+// it is not one: it was handed to an owner that will delete it.
+bool TakeCopy(void* p, const std::type_info& type) noexcept;
 // Calls fn(copy, ctx) under the registry's lock for each live copy of class
 // type made here, until fn answers false.
 void ForEachCopy(const std::type_info& type, bool (*fn)(const void* copy, void* ctx), void* ctx) noexcept;
@@ -631,6 +662,7 @@ struct CopyResult {
             ::operator delete(copy);
         } else {
             NoteCopy(copy, typeid(T));
+            NoteHandle(*copy);
         }
         return hr;
     }

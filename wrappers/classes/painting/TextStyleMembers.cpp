@@ -1,16 +1,27 @@
 // Members of the text and style classes written by hand (each is named "hand"
 // in text_styles.exceptions).
+#include <QtCore/QMetaMethod>
+#include <QtCore/QPointer>
+#include <QtGui/QAbstractTextDocumentLayout>
+#include <QtGui/QSyntaxHighlighter>
+#include <QtGui/QTextCursor>
 #include <QtGui/QTextDocument>
 #include <QtGui/QTextObject>
 #include <QtGui/QTextTable>
 #include <QtGui/private/qtextdocument_p.h>
 
 #include <cstring>
+#include <mutex>
+#include <unordered_map>
 
 #include "MemberKernel.h"
 #include "wrapper_types.h"
+#include "wrp_QAbstractTextDocumentLayout.h"
+#include "wrp_QSyntaxHighlighter.h"
+#include "wrp_QTextCursor.h"
 #include "wrp_QTextDocument.h"
 #include "wrp_QTextFrame.h"
+#include "wrp_QTextTable.h"
 #include "wrp_QTextTableCell.h"
 
 using namespace kvqt::members;
@@ -48,11 +59,153 @@ QTextTableCell& LiveCell(QTextTableCell& cell)
     const QTextTable* table = nullptr;
     static_assert(sizeof(QTextTableCell) >= sizeof(table));
     std::memcpy(&table, &cell, sizeof(table));
-    Require(table && winplat_QObjectState(table) != WINPLAT_QOBJECT_GONE);
+    Require(table && ObjectLivesHere(table));
     return cell;
 }
 
+// The documents whose blocks, fragments or cursors were handed out, by their
+// private data (what a handle holds). Never freed: handles outlive the plug-in's statics.
+struct Documents {
+    std::mutex lock;
+    std::unordered_map<const QTextDocumentPrivate*, QPointer<QTextDocument>> known;
+    size_t pruneAt = 64;
+};
+
+Documents& TheDocuments()
+{
+    static Documents* documents = new Documents;
+    return *documents;
+}
+
+void NoteDocument(const QTextDocument* doc) noexcept
+{
+    if (!doc) return;
+    Documents& d = TheDocuments();
+    try {
+        std::lock_guard<std::mutex> hold(d.lock);
+        d.known[doc->docHandle()] = const_cast<QTextDocument*>(doc);
+        if (d.known.size() < d.pruneAt) return;
+        for (auto it = d.known.begin(); it != d.known.end();) it = it->second ? std::next(it) : d.known.erase(it);
+        d.pruneAt = 2 * d.known.size() + 64;
+    } catch (...) {
+        // Unrecorded, its handles are refused.
+    }
+}
+
+// The live document whose private data p is, on this thread.
+void LiveDocument(const QTextDocumentPrivate* p)
+{
+    QTextDocument* doc = nullptr;
+    {
+        Documents& d = TheDocuments();
+        std::lock_guard<std::mutex> hold(d.lock);
+        auto it = d.known.find(p);
+        if (it != d.known.end()) doc = it->second.data();
+    }
+    Require(doc && ObjectLivesHere(doc) && doc->docHandle() == p);
+}
+
+// Whether node n is in the tree of map: a node deleted since (in the free
+// list, or beyond a map cleared since) has no unbroken chain to the root.
+template <class F>
+bool InTree(const QFragmentMap<F>& map, quint32 n)
+{
+    // The map is one pointer, to the header that its node array begins with.
+    const typename QFragmentMapData<F>::Header* head = nullptr;
+    static_assert(sizeof(map) == sizeof(head));
+    std::memcpy(&head, &map, sizeof(head));
+    if (n == 0 || n >= head->allocated) return false;
+    // A red-black tree of 32-bit node numbers is less than 64 deep.
+    for (int depth = 0; depth < 64; ++depth) {
+        const quint32 parent = map.fragment(n)->parent;
+        if (parent == 0) return head->root == n;
+        if (parent >= head->allocated) return false;
+        const F* up = map.fragment(parent);
+        if (up->left != n && up->right != n) return false;
+        n = parent;
+    }
+    return false;
+}
+
+// A fragment's fields: its document's private data, its node and the node after it.
+struct FragmentFields {
+    const QTextDocumentPrivate* p;
+    int n;
+    int ne;
+};
+static_assert(sizeof(FragmentFields) == sizeof(QTextFragment));
+
+FragmentFields FieldsOf(const QTextFragment& fragment)
+{
+    FragmentFields f;
+    std::memcpy(&f, &fragment, sizeof(f));
+    return f;
+}
+
+// Text tables make a block per cell and lay them out at once: beyond this
+// many cells one call takes seconds to minutes and memory without bound.
+constexpr qint64 kMaxTableCells = qint64(1) << 16;
+
+// A table of rows by columns cells: never more than kMaxTableCells.
+void RequireCells(qint64 rows, qint64 columns)
+{
+    Require(qMax<qint64>(rows, 0) * qMax<qint64>(columns, 0) <= kMaxTableCells);
+}
+
+// Qt reads the parameters of the method it invokes from args: only a public
+// method of Q's own whose parameters are blocks this plug-in handed out.
+template <class Q>
+int InvokeOwn(Q& s, LONG call, int id, void** args)
+{
+    const QMetaObject& meta = Q::staticMetaObject;
+    Require(call == QMetaObject::InvokeMetaMethod && id >= meta.methodOffset() && id < meta.methodCount());
+    const QMetaMethod m = meta.method(id);
+    Require(m.access() == QMetaMethod::Public);
+    for (int i = 0; i < m.parameterCount(); ++i) {
+        Require(m.parameterTypes().at(i) == "QTextBlock" && args && IsOwnCopy(args[i + 1], typeid(QTextBlock), false));
+        LiveHandle(*static_cast<QTextBlock*>(args[i + 1]));
+    }
+    return s.Q::qt_metacall(QMetaObject::Call(call), id, args);
+}
+
 }  // namespace
+
+namespace kvqt::members {
+
+void NoteHandle(const QTextCursor& cursor) noexcept
+{
+    // Qt reads the shared data of a cursor that has none.
+    if (!cursor.isNull()) NoteDocument(cursor.document());
+}
+void NoteHandle(const QTextBlock& block) noexcept { NoteDocument(block.document()); }
+void NoteHandle(const QTextFragment& fragment) noexcept
+{
+    const FragmentFields f = FieldsOf(fragment);
+    if (f.p) NoteDocument(f.p->document());
+}
+
+QTextBlock& LiveHandle(QTextBlock& block)
+{
+    const QTextDocumentPrivate* p = block.docHandle();
+    if (!p) return block;
+    LiveDocument(p);
+    Require(block.fragmentIndex() == 0 || InTree(p->blockMap(), quint32(block.fragmentIndex())));
+    return block;
+}
+
+QTextFragment& LiveHandle(QTextFragment& fragment)
+{
+    const FragmentFields f = FieldsOf(fragment);
+    if (!f.p) return fragment;
+    LiveDocument(f.p);
+    const QTextDocumentPrivate::FragmentMap& map = f.p->fragmentMap();
+    // Qt walks from the fragment's node to the one after it.
+    Require(f.n == 0 || (InTree(map, quint32(f.n)) &&
+                         (f.ne == 0 || (InTree(map, quint32(f.ne)) && map.position(f.ne) > map.position(f.n)))));
+    return fragment;
+}
+
+}  // namespace kvqt::members
 
 KV_MEMBER(wrp_QTextDocument, QTextDocument_appendUndoItem, IDispatch* p0) { return Call<kvT_QTextDocument>(this, None(), [](kvT_QTextDocument&, QAbstractUndoItem*) {}, Unheld<QAbstractUndoItem>(p0, false)); }
 KV_MEMBER(wrp_QTextDocument, QTextDocument_object, int p0, IDispatch** r) { return Call<kvT_QTextDocument>(this, Object(r, u"QTextObject"), [](kvT_QTextDocument& s, int a0) { return s.kvT_QTextDocument::object(ObjectIndex(s, a0)); }, p0); }
@@ -71,3 +224,12 @@ KV_MEMBER(wrp_QTextTableCell, QTextTableCell_firstPosition, int* r) { return Cal
 KV_MEMBER(wrp_QTextTableCell, QTextTableCell_lastPosition, int* r) { return Call<kvT_QTextTableCell>(this, Value(r), [](kvT_QTextTableCell& s) { return LiveCell(s).kvT_QTextTableCell::lastPosition(); }); }
 KV_MEMBER(wrp_QTextTableCell, QTextTableCell_format, IDispatch** r) { return Call<kvT_QTextTableCell>(this, Copy(r, u"QTextCharFormat"), [](kvT_QTextTableCell& s) { return LiveCell(s).kvT_QTextTableCell::format(); }); }
 KV_MEMBER(wrp_QTextTableCell, QTextTableCell_setFormat, IDispatch* p0) { return Call<kvT_QTextTableCell>(this, None(), [](kvT_QTextTableCell& s, QTextCharFormat& a0) { return LiveCell(s).kvT_QTextTableCell::setFormat(a0); }, Ref<QTextCharFormat>(p0)); }
+KV_MEMBER(wrp_QTextTable, QTextTable_resize, int p0, int p1) { return Call<kvT_QTextTable>(this, None(), [](kvT_QTextTable& s, int a0, int a1) { return s.kvT_QTextTable::resize((RequireCells(Count(a0), Count(a1)), a0), a1); }, p0, p1); }
+KV_MEMBER(wrp_QTextTable, QTextTable_insertRows, int p0, int p1) { return Call<kvT_QTextTable>(this, None(), [](kvT_QTextTable& s, int a0, int a1) { return s.kvT_QTextTable::insertRows(a0, (RequireCells(qint64(s.rows()) + qMax(a1, 0), s.columns()), a1)); }, p0, p1); }
+KV_MEMBER(wrp_QTextTable, QTextTable_insertColumns, int p0, int p1) { return Call<kvT_QTextTable>(this, None(), [](kvT_QTextTable& s, int a0, int a1) { return s.kvT_QTextTable::insertColumns(a0, (RequireCells(s.rows(), qint64(s.columns()) + qMax(a1, 0)), a1)); }, p0, p1); }
+KV_MEMBER(wrp_QTextCursor, QTextCursor_insertTable, int p0, int p1, IDispatch* p2, IDispatch** r) { return Call<kvT_QTextCursor>(this, Object(r, u"QTextTable"), [](kvT_QTextCursor& s, int a0, int a1, QTextTableFormat& a2) { return s.kvT_QTextCursor::insertTable((RequireCells(Count(a0), Count(a1)), a0), a1, a2); }, p0, p1, Ref<QTextTableFormat>(p2)); }
+KV_MEMBER(wrp_QTextCursor, QTextCursor_insertTable_2, int p0, int p1, IDispatch** r) { return Call<kvT_QTextCursor>(this, Object(r, u"QTextTable"), [](kvT_QTextCursor& s, int a0, int a1) { return s.kvT_QTextCursor::insertTable((RequireCells(Count(a0), Count(a1)), a0), a1); }, p0, p1); }
+// An edit block ended that none began would leave the document in one for good.
+KV_MEMBER(wrp_QTextCursor, QTextCursor_endEditBlock) { return Call<kvT_QTextCursor>(this, None(), [](kvT_QTextCursor& s) { Require(s.isNull() || s.document()->docHandle()->isInEditBlock()); return s.kvT_QTextCursor::endEditBlock(); }); }
+KV_MEMBER(wrp_QSyntaxHighlighter, QSyntaxHighlighter_qt_metacall, LONG p0, int p1, void** p2, int* r) { return Call<kvT_QSyntaxHighlighter>(this, Value(r), [](kvT_QSyntaxHighlighter& s, LONG a0, int a1, void** a2) { return InvokeOwn(s, a0, a1, a2); }, p0, p1, p2); }
+KV_MEMBER(wrp_QAbstractTextDocumentLayout, QAbstractTextDocumentLayout_qt_metacall, LONG p0, int p1, void** p2, int* r) { return Call<kvT_QAbstractTextDocumentLayout>(this, Value(r), [](kvT_QAbstractTextDocumentLayout& s, LONG a0, int a1, void** a2) { return InvokeOwn(s, a0, a1, a2); }, p0, p1, p2); }
