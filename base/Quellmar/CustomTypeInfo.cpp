@@ -30,18 +30,6 @@ void UpperCase(std::u16string& text)
     if (!text.empty()) CharUpperBuffW(&text[0], DWORD(text.size()));
 }
 
-// The look-up key of a name, in a buffer of the calling thread: a build asks
-// for every new name, a host for every call by name, and neither keeps it.
-const std::u16string& LookUpKey(const OLECHAR* name)
-{
-    thread_local std::u16string key;
-    const OLECHAR* end = name;
-    while (*end) ++end;
-    key.assign(name, end);
-    UpperCase(key);
-    return key;
-}
-
 BSTR AllocBstr(const std::u16string& text)
 {
     return SysAllocStringLen(text.data(), UINT(text.size()));
@@ -492,7 +480,8 @@ STDMETHODIMP CCustomTypeInfo::GetIDsOfNames(LPOLESTR* rgszNames, UINT cNames, ME
     // Named arguments are never accepted: exactly one name.
     if (!rgszNames || cNames != 1 || !pMemId || !rgszNames[0]) return E_INVALIDARG;
     try {
-        const std::u16string& key = LookUpKey(rgszNames[0]);
+        std::u16string key = TextOf(rgszNames[0]);
+        UpperCase(key);
         auto found = m_names.find(key);
         if (found != m_names.end()) {
             *pMemId = found->second;
@@ -690,27 +679,32 @@ STDMETHODIMP_(void) CCustomTypeInfo::ReleaseVarDesc(VARDESC* pVarDesc)
 
 // ---------------------------------------------------------------- names
 
+namespace {
+
+// Letters and digits as the platform classifies them, non-ASCII ones included.
+void SanitizeText(char16_t* text, size_t length)
+{
+    if (!iswalpha(text[0])) text[0] = u'z';
+    for (size_t i = 0; i < length; ++i)
+        if (!iswalnum(text[i])) text[i] = u'_';
+}
+
+}  // namespace
+
 HRESULT CCustomTypeInfo::SanitizeName(BSTR* name)
 {
     if (!name) return E_INVALIDARG;
     // A name without a NUL inside keeps its length: changed where it is.
     const UINT length = *name ? SysStringLen(*name) : 0;
     if (length > 0 && std::char_traits<char16_t>::find(*name, length, u'\0') == nullptr) {
-        OLECHAR* text = *name;
-        if (!iswalpha(text[0])) text[0] = u'z';
-        for (UINT i = 0; i < length; ++i)
-            if (!iswalnum(text[i])) text[i] = u'_';
+        SanitizeText(*name, length);
         return S_OK;
     }
     std::u16string text = TextOf(*name);  // up to the first NUL
-    if (text.empty()) {
+    if (text.empty())
         text = u"not_valid_name";
-    } else {
-        // Letters and digits as the platform classifies them, non-ASCII ones included.
-        if (!iswalpha(text[0])) text[0] = u'z';
-        for (char16_t& c : text)
-            if (!iswalnum(c)) c = u'_';
-    }
+    else
+        SanitizeText(&text[0], text.size());
     return Replace(name, text);
 }
 
