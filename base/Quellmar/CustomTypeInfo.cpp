@@ -143,14 +143,10 @@ HRESULT CCustomTypeInfo::AddFunction(LPCWSTR name, const FUNCDESC* desc, MEMBERI
 {
     if (!desc) return E_INVALIDARG;
     const MEMBERID newId = ++g_nextMemberId;  // advances even when the call fails later
-    BSTR uniqueName = nullptr;
-    BSTR key = nullptr;
-    HRESULT hr = MakeUniqueName(name, &uniqueName, &key);
+    std::u16string storedName;
+    std::u16string storedKey;
+    HRESULT hr = UniqueName(name, &storedName, &storedKey);
     if (FAILED(hr)) return hr;
-    std::u16string storedName(uniqueName, SysStringLen(uniqueName));
-    std::u16string storedKey(key, SysStringLen(key));
-    SysFreeString(uniqueName);
-    SysFreeString(key);
 
     FUNCDESC copy = *desc;
     copy.memid = newId;
@@ -164,9 +160,9 @@ HRESULT CCustomTypeInfo::AddFunction(LPCWSTR name, const FUNCDESC* desc, MEMBERI
         return E_OUTOFMEMORY;
     }
     try {
-        m_members.emplace(newId, MemberEntry{kFunctionMember, uint32_t(newIndex)});
-        m_names[storedKey] = newId;
-        m_memberNames[newId] = storedName;
+        m_members.Add(newId, MemberEntry{kFunctionMember, uint32_t(newIndex)});
+        m_names[std::move(storedKey)] = newId;
+        m_memberNames.Add(newId, std::move(storedName));
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
     }
@@ -179,7 +175,9 @@ HRESULT CCustomTypeInfo::AddFunction(LPCWSTR name, const FUNCDESC* desc, MEMBERI
 void CCustomTypeInfo::ReserveMembers(size_t functions, size_t names)
 {
     m_funcs.reserve(m_funcs.size() + functions);
+    m_members.Reserve(functions);
     m_names.reserve(m_names.size() + names);
+    m_memberNames.Reserve(names);
 }
 
 HRESULT CCustomTypeInfo::AddFunctionToMember(MEMBERID id, const FUNCDESC* desc, int* index)
@@ -197,7 +195,7 @@ HRESULT CCustomTypeInfo::AddFunctionToMember(MEMBERID id, const FUNCDESC* desc, 
         return E_OUTOFMEMORY;
     }
     try {
-        m_members.emplace(id, MemberEntry{kFunctionMember, uint32_t(newIndex)});
+        m_members.Add(id, MemberEntry{kFunctionMember, uint32_t(newIndex)});
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
     }
@@ -210,23 +208,19 @@ HRESULT CCustomTypeInfo::AddVariable(LPCWSTR name, const VARDESC* desc, MEMBERID
 {
     if (!desc) return E_INVALIDARG;
     const MEMBERID newId = ++g_nextMemberId;
-    BSTR uniqueName = nullptr;
-    BSTR key = nullptr;
-    HRESULT hr = MakeUniqueName(name, &uniqueName, &key);
+    std::u16string storedName;
+    std::u16string storedKey;
+    HRESULT hr = UniqueName(name, &storedName, &storedKey);
     if (FAILED(hr)) return hr;
-    std::u16string storedName(uniqueName, SysStringLen(uniqueName));
-    std::u16string storedKey(key, SysStringLen(key));
-    SysFreeString(uniqueName);
-    SysFreeString(key);
 
     VARDESC copy = *desc;
     copy.memid = newId;
     const int newIndex = int(m_vars.size());
     try {
         m_vars.push_back(copy);
-        m_members.emplace(newId, MemberEntry{kVariableMember, uint32_t(newIndex)});
-        m_names[storedKey] = newId;
-        m_memberNames[newId] = storedName;
+        m_members.Add(newId, MemberEntry{kVariableMember, uint32_t(newIndex)});
+        m_names[std::move(storedKey)] = newId;
+        m_memberNames.Add(newId, std::move(storedName));
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
     }
@@ -274,39 +268,9 @@ HRESULT CCustomTypeInfo::AddReferencedType(ITypeInfo* typeInfo, HREFTYPE* refTyp
 
 HRESULT CCustomTypeInfo::MakeUniqueName(LPCWSTR name, BSTR* uniqueName, BSTR* key)
 {
-    BSTR base = SysAllocString(name ? name : u"");
-    if (!base) return E_OUTOFMEMORY;
-    HRESULT hr = SanitizeName(&base);
-    if (FAILED(hr)) {
-        SysFreeString(base);
-        return hr;
-    }
-    BSTR candidate = SysAllocStringLen(base, SysStringLen(base));
-    if (!candidate) {
-        SysFreeString(base);
-        return E_OUTOFMEMORY;
-    }
-    for (int n = 2;; ++n) {
-        MEMBERID existing = 0;
-        LPOLESTR names[1] = {candidate};
-        hr = GetIDsOfNames(names, 1, &existing);
-        if (hr == DISP_E_UNKNOWNNAME) break;
-        if (FAILED(hr)) break;
-        // Taken: the next candidate is built from the base, so suffixes never pile up.
-        SysFreeString(candidate);
-        candidate = SysAllocStringLen(base, SysStringLen(base));
-        if (!candidate) {
-            hr = E_OUTOFMEMORY;
-            break;
-        }
-        hr = AppendNameSuffix(&candidate, n);
-        if (FAILED(hr)) break;
-    }
-    SysFreeString(base);
-    if (hr != DISP_E_UNKNOWNNAME) {
-        SysFreeString(candidate);
-        return hr;
-    }
+    BSTR candidate = nullptr;
+    HRESULT hr = UniqueCandidate(name, &candidate);
+    if (FAILED(hr)) return hr;
     if (!uniqueName) {
         SysFreeString(candidate);
         return E_POINTER;
@@ -321,6 +285,59 @@ HRESULT CCustomTypeInfo::MakeUniqueName(LPCWSTR name, BSTR* uniqueName, BSTR* ke
         *key = candidate;
     else
         SysFreeString(candidate);
+    return S_OK;
+}
+
+HRESULT CCustomTypeInfo::UniqueName(LPCWSTR name, std::u16string* uniqueName, std::u16string* key)
+{
+    BSTR candidate = nullptr;
+    HRESULT hr = UniqueCandidate(name, &candidate);
+    if (FAILED(hr)) return hr;
+    try {
+        uniqueName->assign(candidate, SysStringLen(candidate));
+        *key = *uniqueName;
+    } catch (const std::bad_alloc&) {
+        hr = E_OUTOFMEMORY;
+    }
+    SysFreeString(candidate);
+    if (SUCCEEDED(hr)) UpperCase(*key);
+    return hr;
+}
+
+HRESULT CCustomTypeInfo::UniqueCandidate(LPCWSTR name, BSTR* out)
+{
+    *out = nullptr;
+    BSTR base = SysAllocString(name ? name : u"");
+    if (!base) return E_OUTOFMEMORY;
+    HRESULT hr = SanitizeName(&base);
+    if (FAILED(hr)) {
+        SysFreeString(base);
+        return hr;
+    }
+    // The base itself is the first candidate: a copy is made only when it is taken.
+    BSTR candidate = base;
+    for (int n = 2;; ++n) {
+        MEMBERID existing = 0;
+        LPOLESTR names[1] = {candidate};
+        hr = GetIDsOfNames(names, 1, &existing);
+        if (hr == DISP_E_UNKNOWNNAME) break;
+        if (FAILED(hr)) break;
+        // Taken: the next candidate is built from the base, so suffixes never pile up.
+        if (candidate != base) SysFreeString(candidate);
+        candidate = SysAllocStringLen(base, SysStringLen(base));
+        if (!candidate) {
+            hr = E_OUTOFMEMORY;
+            break;
+        }
+        hr = AppendNameSuffix(&candidate, n);
+        if (FAILED(hr)) break;
+    }
+    if (candidate != base) SysFreeString(base);
+    if (hr != DISP_E_UNKNOWNNAME) {
+        SysFreeString(candidate);
+        return hr;
+    }
+    *out = candidate;
     return S_OK;
 }
 
@@ -344,9 +361,9 @@ HRESULT CCustomTypeInfo::NameExists(LPOLESTR name, BOOL* exists)
 bool CCustomTypeInfo::HasMember(MEMBERID id)
 {
     // Without a finished build the tables may be in the making on another thread.
-    if (m_buildState.load(std::memory_order_acquire) == kBuilt) return m_members.count(id) != 0;
+    if (m_buildState.load(std::memory_order_acquire) == kBuilt) return m_members.Contains(id);
     Lock();
-    bool found = m_members.count(id) != 0;
+    bool found = m_members.Contains(id);
     Unlock();
     return found;
 }
@@ -358,12 +375,12 @@ void CCustomTypeInfo::Clear()
         if (ref.first) ref.first->Release();
     m_names.clear();
     m_inheritedNames.clear();
-    m_memberNames.clear();
+    m_memberNames.Clear();
     m_baseTypeInfos.clear();
     m_implTypes.clear();
     m_funcs.clear();
     m_vars.clear();
-    m_members.clear();
+    m_members.Clear();
     m_refIds.clear();
     m_refTypes.clear();
     m_typeAttr.cImplTypes = 0;
@@ -561,7 +578,7 @@ STDMETHODIMP CCustomTypeInfo::Invoke(PVOID pvInstance, MEMBERID memid, WORD wFla
         outcome = EnsureBuilt();
         if (SUCCEEDED(outcome)) {
             bool handled = false;
-            auto range = m_members.equal_range(memid);
+            const auto range = m_members.Range(memid);
             for (auto it = range.first; it != range.second; ++it) {
                 bool matched = false;
                 HRESULT hr = InvokeOwnEntry(it->second, pvInstance, wFlags, pDispParams, &local, &matched);
@@ -614,9 +631,8 @@ STDMETHODIMP CCustomTypeInfo::GetDocumentation(MEMBERID memid, BSTR* pBstrName, 
     HRESULT hr = EnsureBuilt();
     if (FAILED(hr)) return hr;
     if (!pBstrName) return S_OK;
-    auto found = m_memberNames.find(memid);
-    if (found != m_memberNames.end()) {
-        *pBstrName = AllocBstr(found->second);
+    if (const std::u16string* found = m_memberNames.Find(memid)) {
+        *pBstrName = AllocBstr(*found);
         return *pBstrName ? S_OK : E_OUTOFMEMORY;
     }
     for (ITypeInfo* base : m_baseTypeInfos) {
@@ -663,18 +679,32 @@ STDMETHODIMP_(void) CCustomTypeInfo::ReleaseVarDesc(VARDESC* pVarDesc)
 
 // ---------------------------------------------------------------- names
 
+namespace {
+
+// Letters and digits as the platform classifies them, non-ASCII ones included.
+void SanitizeText(char16_t* text, size_t length)
+{
+    if (!iswalpha(text[0])) text[0] = u'z';
+    for (size_t i = 0; i < length; ++i)
+        if (!iswalnum(text[i])) text[i] = u'_';
+}
+
+}  // namespace
+
 HRESULT CCustomTypeInfo::SanitizeName(BSTR* name)
 {
     if (!name) return E_INVALIDARG;
-    std::u16string text = TextOf(*name);  // up to the first NUL
-    if (text.empty()) {
-        text = u"not_valid_name";
-    } else {
-        // Letters and digits as the platform classifies them, non-ASCII ones included.
-        if (!iswalpha(text[0])) text[0] = u'z';
-        for (char16_t& c : text)
-            if (!iswalnum(c)) c = u'_';
+    // A name without a NUL inside keeps its length: changed where it is.
+    const UINT length = *name ? SysStringLen(*name) : 0;
+    if (length > 0 && std::char_traits<char16_t>::find(*name, length, u'\0') == nullptr) {
+        SanitizeText(*name, length);
+        return S_OK;
     }
+    std::u16string text = TextOf(*name);  // up to the first NUL
+    if (text.empty())
+        text = u"not_valid_name";
+    else
+        SanitizeText(&text[0], text.size());
     return Replace(name, text);
 }
 

@@ -9,6 +9,7 @@
 
 #include "Quellmar/TypeInfoMethods.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <map>
@@ -20,6 +21,45 @@
 #include "Quellmar/StubManager.h"
 
 namespace Quellmar {
+
+// Member ids mapped to values, as one vector sorted by id: ids are handed out
+// in increasing order, so a build only appends; entries under one id keep
+// the order they were added in.
+template <class V>
+class MemberIdTable
+{
+public:
+    using Entry = std::pair<MEMBERID, V>;
+
+    void Add(MEMBERID id, V value)
+    {
+        auto at = m_entries.empty() || m_entries.back().first <= id
+                      ? m_entries.end()
+                      : std::upper_bound(m_entries.begin(), m_entries.end(), id, IdBefore());
+        m_entries.emplace(at, id, std::move(value));
+    }
+    std::pair<const Entry*, const Entry*> Range(MEMBERID id) const
+    {
+        const Entry* first = m_entries.data();
+        const Entry* last = first + m_entries.size();
+        return std::equal_range(first, last, id, IdBefore());
+    }
+    const V* Find(MEMBERID id) const
+    {
+        const auto range = Range(id);
+        return range.first == range.second ? nullptr : &range.first->second;
+    }
+    bool Contains(MEMBERID id) const { return Find(id) != nullptr; }
+    void Reserve(size_t more) { m_entries.reserve(m_entries.size() + more); }
+    void Clear() { m_entries.clear(); }
+
+private:
+    struct IdBefore {
+        bool operator()(const Entry& e, MEMBERID id) const { return e.first < id; }
+        bool operator()(MEMBERID id, const Entry& e) const { return id < e.first; }
+    };
+    std::vector<Entry> m_entries;
+};
 
 class CCustomTypeInfo : public CComObjectRootEx<CComMultiThreadModel>, public ITypeInfo
 {
@@ -91,12 +131,16 @@ protected:
     HRESULT InvokeOwnEntry(const MemberEntry& entry, void* instance, WORD flags, DISPPARAMS* params,
                            VARIANT* result, bool* matched);
     static HRESULT CopyParams(const FUNCDESC& from, ELEMDESC** params);
+    // MakeUniqueName's steps: the unique candidate as a BSTR, or the stored
+    // name and key as the tables keep them.
+    HRESULT UniqueCandidate(LPCWSTR name, BSTR* candidate);
+    HRESULT UniqueName(LPCWSTR name, std::u16string* uniqueName, std::u16string* key);
 
     std::vector<ITypeInfo*> m_baseTypeInfos;                       // no reference of their own
-    std::multimap<MEMBERID, MemberEntry> m_members;                // getter before setter under one id
+    MemberIdTable<MemberEntry> m_members;                          // getter before setter under one id
     std::vector<FUNCDESC> m_funcs;                                 // each owns its parameter array
     NameIndex m_names;                                             // upper-cased name -> id
-    std::map<MEMBERID, std::u16string> m_memberNames;              // stored name of each member
+    MemberIdTable<std::u16string> m_memberNames;                   // stored name of each member
     std::u16string m_typeName;
     CStubManager* m_pRegistry;           // one reference
     IUnknown* m_pMarshaler;              // inner IUnknown of the free-threaded marshaler

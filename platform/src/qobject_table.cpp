@@ -2,6 +2,7 @@
 #include <QtCore/QObject>
 #include <QtCore/private/qhooks_p.h>
 
+#include <atomic>
 #include <mutex>
 #include <unordered_set>
 
@@ -16,6 +17,9 @@ struct Table {
     // older than the table alike), so that no caller probes freed memory; an
     // address that a new object takes again leaves this set.
     std::unordered_set<const void*> gone;
+    // Advanced under the lock by every removal: a live answer given at one
+    // count still holds while the count is unchanged.
+    std::atomic<unsigned long> removals{0};
     QHooks::AddQObjectCallback nextAdd = nullptr;
     QHooks::RemoveQObjectCallback nextRemove = nullptr;
     bool active = false;
@@ -47,6 +51,7 @@ void OnRemove(QObject* o)
         // Known or not, the address holds no object from now on.
         t.live.erase(o);
         t.gone.insert(o);
+        t.removals.fetch_add(1, std::memory_order_release);
     }
     if (t.nextRemove) t.nextRemove(o);
 }
@@ -69,8 +74,21 @@ WINPLAT_QOBJECT_STATE winplat_QObjectState(const void* p)
 {
     if (!p) return WINPLAT_QOBJECT_GONE;
     Table& t = TheTable();
+    // A thread asks about the same object many times in a row: its last live
+    // answer stands while no object has been removed since.
+    struct LastLive {
+        const void* object = nullptr;
+        unsigned long removals = 0;
+    };
+    thread_local LastLive last;
+    if (p == last.object && t.removals.load(std::memory_order_acquire) == last.removals)
+        return WINPLAT_QOBJECT_LIVE;
     std::lock_guard<std::mutex> guard(t.lock);
-    if (t.live.count(p)) return WINPLAT_QOBJECT_LIVE;
+    if (t.live.count(p)) {
+        last.object = p;
+        last.removals = t.removals.load(std::memory_order_relaxed);
+        return WINPLAT_QOBJECT_LIVE;
+    }
     if (t.gone.count(p)) return WINPLAT_QOBJECT_GONE;
     return WINPLAT_QOBJECT_UNKNOWN;
 }

@@ -121,17 +121,15 @@ HRESULT ContextIdOf(IUnknown* instance, int* contextId)
     return S_OK;
 }
 
-// Hands an object result to the host's factory; VT_DISPATCH on success.
-HRESULT WrapObjectResult(CkvQtBaseObjectExposer* owner, IUnknown* instance, const QString& typeName, void* storage,
+// Hands an object result to the host's factory under its type name; VT_DISPATCH on success.
+HRESULT WrapObjectResult(CkvQtBaseObjectExposer* owner, IUnknown* instance, BSTR typeName, void* storage,
                          VARIANT* result)
 {
     int contextId = 0;
     HRESULT hr = ContextIdOf(instance, &contextId);
     if (FAILED(hr)) return hr;
-    BSTR name = BstrFromLatin1(typeName.toLatin1().constData());
     IDispatch* dispatch = nullptr;
-    hr = owner->CreateHostWrapper(storage, contextId, name, &dispatch);
-    ::SysFreeString(name);
+    hr = owner->CreateHostWrapper(storage, contextId, typeName, &dispatch);
     if (FAILED(hr)) return hr;
     ::VariantClear(result);
     result->vt = VT_DISPATCH;
@@ -165,6 +163,16 @@ void CkvQtBaseExposer::GetName(BSTR* out) const
 }
 
 // ---------------------------------------------------------------- member base
+CkvQtBaseMemberExposer::~CkvQtBaseMemberExposer() { ::SysFreeString(m_resultHostName); }
+
+void CkvQtBaseMemberExposer::PrepareHostName()
+{
+    ::SysFreeString(m_resultHostName);
+    m_resultHostName = nullptr;
+    if (!m_handlers.empty() && m_handlers[0]->isObject)
+        m_resultHostName = BstrFromLatin1(m_handlers[0]->latin1.constData());
+}
+
 QtTypeHandler* CkvQtBaseMemberExposer::GetTypeHandler(const char* typeName)
 {
     auto* handler = new QtTypeHandler;
@@ -206,11 +214,16 @@ void CkvQtBaseMemberExposer::Init(CkvQtBaseObjectExposer* owner)
     m_initialized = true;
     m_owner = owner;
     if (owner && owner->Name()) m_ownerClass = QString::fromUtf16(owner->Name()).toLatin1();
+    if (const auto* objectExposer = dynamic_cast<const CkvQtObjectExposer*>(owner))
+        m_ownerMeta = objectExposer->MetaObject();
 }
 
 bool CkvQtBaseMemberExposer::IsOwnersClass(QObject* object) const
 {
-    return !m_ownerClass.isEmpty() && object->inherits(m_ownerClass.constData());
+    if (m_ownerClass.isEmpty()) return false;
+    // The meta-object chain answers most objects without comparing names.
+    if (m_ownerMeta && object->metaObject()->inherits(m_ownerMeta)) return true;
+    return object->inherits(m_ownerClass.constData());
 }
 
 void* CkvQtBaseMemberExposer::ConvertArgument(VARIANT* argument, int handlerIndex, Scratch* scratch)
@@ -222,7 +235,8 @@ void* CkvQtBaseMemberExposer::ConvertArgument(VARIANT* argument, int handlerInde
         // bool a real bool (a VARIANT_TRUE byte is 0xFF).
         if (!data || !scratch || handler.pointerCount != 0 || handler.isReference) return data;
         bool isSigned = false;
-        if (QtTypeTable::IsWideInteger(handler.name, &isSigned) && (argument->vt == VT_I4 || argument->vt == VT_UI4)) {
+        if (handler.wide && (argument->vt == VT_I4 || argument->vt == VT_UI4)) {
+            isSigned = handler.wideSigned;
             if (isSigned) {
                 const long x = argument->lVal;
                 std::memcpy(scratch->bytes, &x, sizeof x);
@@ -260,11 +274,13 @@ void CkvQtMethodExposer::Init(CkvQtBaseObjectExposer* owner)
     const int paren = signature.indexOf(QLatin1Char('('));
     if (paren >= 0) {
         m_methodName = signature.left(paren);
-        m_name = BstrFromLatin1(m_methodName.toLatin1().constData());
+        m_methodLatin1 = m_methodName.toLatin1();
+        m_name = BstrFromLatin1(m_methodLatin1.constData());
     }
     m_handlers.clear();
     m_handlers.emplace_back(GetTypeHandler(m_method.typeName()));
     for (const QByteArray& type : m_method.parameterTypes()) m_handlers.emplace_back(GetTypeHandler(type.constData()));
+    PrepareHostName();
 }
 
 bool CkvQtMethodExposer::IsExcluded()
@@ -314,9 +330,6 @@ HRESULT CkvQtMethodExposer::Invoke(IUnknown* instance, DISPPARAMS* params, VARIA
     if (FAILED(hr)) return hr;
 
     const QtTypeHandler& resultHandler = *m_handlers[0];
-    QString storageName;
-    QtTypeTable::StripPointer(resultHandler.name, storageName);
-    const QByteArray storageType = storageName.toLatin1();
     void* storage = nullptr;
     // Everything that reads the object or the objects among the arguments
     // runs on the object's thread, where none of them can go away meanwhile.
@@ -331,33 +344,28 @@ HRESULT CkvQtMethodExposer::Invoke(IUnknown* instance, DISPPARAMS* params, VARIA
             hr = DISP_E_EXCEPTION;
             return;
         }
-        storage = QtTypeTable::CreateValue(storageType.constData(), resultHandler.pointerCount);
+        storage = QtTypeTable::CreateValue(resultHandler.storageLatin1.constData(), resultHandler.pointerCount);
         // A result that the table cannot hold (QModelIndex, QItemSelection) is
         // refused before the call rather than lost after it.
         if (!storage && resultHandler.vt != VT_VOID) {
             hr = DISP_E_BADVARTYPE;
             return;
         }
-        QByteArray typeNames[kMaxMethodParams];
         Scratch scratch[kMaxMethodParams];
         QGenericArgument args[kMaxMethodParams];
-        for (UINT i = 0; i < params->cArgs; ++i) {
-            typeNames[i] = m_handlers[i + 1]->name.toLatin1();
-            args[i] =
-                QGenericArgument(typeNames[i].constData(), ConvertArgument(&params->rgvarg[i], int(i) + 1, &scratch[i]));
-        }
-        const QByteArray method = m_methodName.toLatin1();
-        const QByteArray resultType = resultHandler.name.toLatin1();
+        for (UINT i = 0; i < params->cArgs; ++i)
+            args[i] = QGenericArgument(m_handlers[i + 1]->latin1.constData(),
+                                       ConvertArgument(&params->rgvarg[i], int(i) + 1, &scratch[i]));
         const bool called = QMetaObject::invokeMethod(
-            o, method.constData(), Qt::DirectConnection,
-            QGenericReturnArgument(storage ? resultType.constData() : nullptr, storage), args[0], args[1], args[2],
+            o, m_methodLatin1.constData(), Qt::DirectConnection,
+            QGenericReturnArgument(storage ? resultHandler.latin1.constData() : nullptr, storage), args[0], args[1], args[2],
             args[3], args[4], args[5], args[6], args[7], args[8], args[9]);
         hr = called ? S_OK : DISP_E_EXCEPTION;
     };
     const HRESULT ran = RunOnObjectThread(object, call);
     if (FAILED(ran)) hr = ran;
     if (FAILED(hr)) {
-        QtTypeTable::DestroyValue(storageType.constData(), resultHandler.pointerCount, storage);
+        QtTypeTable::DestroyValue(resultHandler.storageRow, resultHandler.pointerCount, storage);
         return hr;
     }
     if (!storage) {
@@ -365,14 +373,14 @@ HRESULT CkvQtMethodExposer::Invoke(IUnknown* instance, DISPPARAMS* params, VARIA
         return S_OK;
     }
     if (resultHandler.isObject) {
-        hr = WrapObjectResult(m_owner, instance, resultHandler.name, storage, result);
-        if (FAILED(hr)) QtTypeTable::DestroyValue(storageType.constData(), resultHandler.pointerCount, storage);
+        hr = WrapObjectResult(m_owner, instance, m_resultHostName, storage, result);
+        if (FAILED(hr)) QtTypeTable::DestroyValue(resultHandler.storageRow, resultHandler.pointerCount, storage);
         return hr;
     }
     ::VariantClear(result);
     result->vt = resultHandler.vt;
-    hr = QtTypeTable::StoreTypedValue(storage, resultHandler.name, result);
-    QtTypeTable::DestroyValue(storageType.constData(), resultHandler.pointerCount, storage);
+    hr = QtTypeTable::StoreTypedValue(storage, resultHandler.wide, resultHandler.wideSigned, result);
+    QtTypeTable::DestroyValue(resultHandler.storageRow, resultHandler.pointerCount, storage);
     return hr;
 }
 
@@ -394,8 +402,10 @@ void CkvQtPropertyExposer::Init(CkvQtBaseObjectExposer* owner)
         handler->vt = VT_I4;
         handler->name = QStringLiteral("long");
         handler->isObject = false;
+        QtTypeTable::CompleteHandler(handler);
     }
     m_handlers.emplace_back(handler);
+    PrepareHostName();
 }
 
 bool CkvQtPropertyExposer::IsExcluded()
@@ -457,28 +467,26 @@ HRESULT CkvQtPropertyExposer::Read(IUnknown* instance, DISPPARAMS*, VARIANT* res
             hr = E_FAIL;
             return;
         }
-        storage = QtTypeTable::ValueFromVariant(value, handler.name);
+        storage = QtTypeTable::ValueFromVariant(value, handler.row);
         if (!storage) hr = DISP_E_BADVARTYPE;
     };
     const HRESULT ran = RunOnObjectThread(object, read);
     if (FAILED(ran)) return ran;
     if (FAILED(hr)) return hr;
-    const QByteArray storageType = handler.name.toLatin1();
     if (handler.isObject) {
-        hr = WrapObjectResult(m_owner, instance, handler.name, storage, result);
-        if (FAILED(hr)) QtTypeTable::DestroyValue(storageType.constData(), 0, storage);
+        hr = WrapObjectResult(m_owner, instance, m_resultHostName, storage, result);
+        if (FAILED(hr)) QtTypeTable::DestroyValue(handler.row, 0, storage);
         return hr;
     }
     ::VariantClear(result);
     result->vt = handler.vt;
-    hr = QtTypeTable::StoreTypedValue(storage, handler.name, result);
-    QtTypeTable::DestroyValue(storageType.constData(), 0, storage);
+    hr = QtTypeTable::StoreTypedValue(storage, handler.wide, handler.wideSigned, result);
+    QtTypeTable::DestroyValue(handler.row, 0, storage);
     return hr;
 }
 
 HRESULT CkvQtPropertyExposer::Write(IUnknown* instance, DISPPARAMS* params)
 {
-    const QtTypeHandler& handler = *m_handlers[0];
     QObject* object = nullptr;
     HRESULT hr = InstanceObject(instance, &object);
     if (FAILED(hr)) return hr;
@@ -490,7 +498,7 @@ HRESULT CkvQtPropertyExposer::Write(IUnknown* instance, DISPPARAMS* params)
         Scratch scratch;
         void* data = ConvertArgument(&params->rgvarg[0], 0, &scratch);
         // Qt 5 knows meta-types by name; Qt 4's type numbers are not used.
-        const int type = QMetaType::type(handler.name.toLatin1().constData());
+        const int type = QMetaType::type(m_handlers[0]->latin1.constData());
         QVariant value(type, data);
         if (value.userType() == QMetaType::Bool) value = QVariant(value.toInt() != 0);
         // Enumerations and flags arrive as "long", which Qt 5 refuses for them;

@@ -52,6 +52,7 @@ protected:
 class CkvQtBaseMemberExposer : public CkvQtBaseExposer
 {
 public:
+    ~CkvQtBaseMemberExposer() override;
     virtual void BuildFuncDescs(std::vector<FUNCDESC*>& out) = 0;
     virtual QtTypeHandler* GetTypeHandler(const char* typeName);
     virtual HRESULT CheckArgument(VARIANT* argument, int handlerIndex);
@@ -74,9 +75,14 @@ protected:
     // Whether object is of the owner's class or a subclass; on its thread.
     bool IsOwnersClass(QObject* object) const;
 
+    // The result's type name for the host's factory, made once the handlers are final.
+    void PrepareHostName();
+
     CkvQtBaseObjectExposer* m_owner = nullptr;  // no reference
     QByteArray m_ownerClass;                     // the owner's class name
+    const QMetaObject* m_ownerMeta = nullptr;    // the owner's meta-object, when it has one
     std::vector<std::unique_ptr<QtTypeHandler>> m_handlers;
+    BSTR m_resultHostName = nullptr;  // of an object result
 };
 
 class CkvQtMethodExposer : public CkvQtBaseMemberExposer
@@ -96,6 +102,7 @@ public:
 private:
     QMetaMethod m_method;
     QString m_methodName;
+    QByteArray m_methodLatin1;
 };
 
 class CkvQtPropertyExposer : public CkvQtBaseMemberExposer

@@ -93,11 +93,12 @@ bool Dying(QObject* o)
 
 }  // namespace
 
-HRESULT gui::LiveObjectHere(const void* p, QObject** out)
+namespace {
+
+// LiveObjectHere with the table's answer for p already taken.
+HRESULT LiveObjectHereIn(const void* p, WINPLAT_QOBJECT_STATE state, QObject** out)
 {
-    *out = nullptr;
-    if (!p) return E_POINTER;
-    switch (winplat_QObjectState(p)) {
+    switch (state) {
     case WINPLAT_QOBJECT_GONE: return E_INVALIDARG;
     case WINPLAT_QOBJECT_UNKNOWN:
         if (!ProbeObject(p)) return E_POINTER;
@@ -110,16 +111,26 @@ HRESULT gui::LiveObjectHere(const void* p, QObject** out)
     return S_OK;
 }
 
+}  // namespace
+
+HRESULT gui::LiveObjectHere(const void* p, QObject** out)
+{
+    *out = nullptr;
+    if (!p) return E_POINTER;
+    return LiveObjectHereIn(p, winplat_QObjectState(p), out);
+}
+
 VARIANT_BOOL IsQObjectPointer(void* p)
 {
     if (!p) return VARIANT_FALSE;
-    switch (winplat_QObjectState(p)) {
+    const WINPLAT_QOBJECT_STATE state = winplat_QObjectState(p);
+    switch (state) {
     case WINPLAT_QOBJECT_GONE: return VARIANT_FALSE;
     case WINPLAT_QOBJECT_LIVE:
         // Its own thread can tell a dying object too; others take the table's word.
         if (gui::OnGuiThread()) {
             QObject* o = nullptr;
-            return SUCCEEDED(gui::LiveObjectHere(p, &o)) ? VARIANT_TRUE : VARIANT_FALSE;
+            return SUCCEEDED(LiveObjectHereIn(p, state, &o)) ? VARIANT_TRUE : VARIANT_FALSE;
         }
         return VARIANT_TRUE;
     case WINPLAT_QOBJECT_UNKNOWN: break;

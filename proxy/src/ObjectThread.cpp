@@ -69,16 +69,18 @@ bool IsLiveObject(void* p, bool onItsThread)
 
 HRESULT RunOnObjectThread(void* object, ObjectStep step, void* data)
 {
-    if (!IsLiveObject(object)) return E_INVALIDARG;
     StepRequest request{object, step, data};
     QCoreApplication* app = QCoreApplication::instance();
     const bool onGuiThread = app && app->thread() == QThread::currentThread();
     // Host objects live on the GUI thread; the object itself is not read here,
-    // since another thread may be destroying it.
-    if (onGuiThread || !app)
+    // since another thread may be destroying it. Here, the exact check of
+    // RunIfOwned comes first; from elsewhere, a known-gone object makes no trip.
+    if (onGuiThread || !app) {
         RunIfOwned(&request);
-    else if (!gui::RunOnGuiThread(&RunIfOwned, &request))
-        return E_FAIL;
+    } else {
+        if (!IsLiveObject(object)) return E_INVALIDARG;
+        if (!gui::RunOnGuiThread(&RunIfOwned, &request)) return E_FAIL;
+    }
     if (request.outcome == Outcome::kElsewhere && request.owner == QThread::currentThread()) {
         // The caller's own object: nothing else can destroy it meanwhile.
         request.outcome = Outcome::kNotRun;

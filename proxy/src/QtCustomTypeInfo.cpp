@@ -141,6 +141,7 @@ HRESULT CkvQtCustomTypeInfo::BuildTables()
     size_t functions = 0;
     for (const MemberDescription& record : m_description->members) functions += record.descriptions.size();
     ReserveMembers(functions, m_description->members.size());
+    m_funcToMember.reserve(functions + 3);  // and the identification properties
     for (const MemberDescription& record : m_description->members) {
         MEMBERID memid = -1;
         for (size_t k = 0; k < record.descriptions.size(); ++k) {
@@ -148,7 +149,9 @@ HRESULT CkvQtCustomTypeInfo::BuildTables()
             hr = k == 0 ? AddFunction(record.name, record.descriptions[k], &memid, &index)
                         : AddFunctionToMember(memid, record.descriptions[k], &index);
             if (FAILED(hr)) return hr;
-            m_funcToMember[index] = record.memberIndex;
+            if (index < 0) return E_FAIL;
+            if (size_t(index) >= m_funcToMember.size()) m_funcToMember.resize(size_t(index) + 1, -1);
+            m_funcToMember[size_t(index)] = record.memberIndex;
         }
     }
     return hr;
@@ -157,9 +160,10 @@ HRESULT CkvQtCustomTypeInfo::BuildTables()
 HRESULT CkvQtCustomTypeInfo::InvokeMethod(void* instance, int funcIndex, DISPPARAMS* params, VARIANT* result)
 {
     const BaseOV::CallInFlight running;
-    const auto found = m_funcToMember.find(funcIndex);
-    if (found == m_funcToMember.end() || !m_exposer) return DISP_E_MEMBERNOTFOUND;
-    return m_exposer->InvokeMember(found->second, static_cast<IUnknown*>(instance), params, result);
+    if (funcIndex < 0 || size_t(funcIndex) >= m_funcToMember.size() || m_funcToMember[size_t(funcIndex)] < 0 ||
+        !m_exposer)
+        return DISP_E_MEMBERNOTFOUND;
+    return m_exposer->InvokeMember(m_funcToMember[size_t(funcIndex)], static_cast<IUnknown*>(instance), params, result);
 }
 
 HRESULT CkvQtCustomTypeInfo::PutProperty(void* instance, int funcIndex, DISPPARAMS* params)
@@ -169,9 +173,9 @@ HRESULT CkvQtCustomTypeInfo::PutProperty(void* instance, int funcIndex, DISPPARA
 
 HRESULT CkvQtCustomTypeInfo::GetProperty(void* instance, int funcIndex, DISPPARAMS* params, VARIANT* result)
 {
-    const BaseOV::CallInFlight running;
     if (funcIndex != m_className.index && funcIndex != m_index.index && funcIndex != m_text.index)
-        return InvokeMethod(instance, funcIndex, params, result);
+        return InvokeMethod(instance, funcIndex, params, result);  // counts itself as a call in flight
+    const BaseOV::CallInFlight running;
     if (!instance || !m_manager) return E_INVALIDARG;
     if (!result) return DISP_E_TYPEMISMATCH;
     IHostInstanceAccessor* accessor = nullptr;

@@ -79,7 +79,7 @@ private:
         int index = -10;
     };
 
-    std::unordered_map<int, int> m_funcToMember;
+    std::vector<int> m_funcToMember;  // by function index; -1: no member exposer (identification)
     std::unique_ptr<ExposerDescription> m_description;
     IExposerCatalog* m_manager = nullptr;  // one reference
     CkvQtObjectExposer* m_exposer = nullptr;      // no reference; outlives this object's use

@@ -103,10 +103,12 @@ struct FoundRow {
     int metaType;
 };
 
-// The value rows, then the value classes, by ASCII-lower-cased name: every
-// value read or written looks its type up here, twice.
-struct IndexedRow {
-    IndexedRow(const char* n, Storage s, int t) : name(n), storage(s), metaType(t) {}
+}  // namespace
+
+// The value rows, then the value classes, by ASCII-lower-cased name: a value
+// named by its type looks the type up here; members keep the row they found.
+struct QtValueRow {
+    QtValueRow(const char* n, Storage s, int t) : name(n), storage(s), metaType(t) {}
     const char* name;  // as the table writes it: the meta-type's name
     Storage storage;
     int metaType;
@@ -115,6 +117,8 @@ struct IndexedRow {
     mutable std::atomic<int> resolved{QMetaType::UnknownType};
 };
 
+namespace {
+
 class ValueRowIndex {
 public:
     ValueRowIndex()
@@ -122,7 +126,7 @@ public:
         for (const ValueRow& r : kValueRows) Add(r.name, r.storage, r.metaType);
         for (const char* cls : kValueClassesRows) Add(cls, Storage::kValueClass, QMetaType::UnknownType);
     }
-    const IndexedRow* Find(const char* name, size_t length) const
+    const QtValueRow* Find(const char* name, size_t length) const
     {
         char key[kLongestKey + 1];
         if (length > kLongestKey) return nullptr;
@@ -140,14 +144,42 @@ private:
         for (char& c : key) c = LowerAscii(c);
         m_rows.try_emplace(key, name, storage, metaType);  // the first row of a name wins
     }
-    std::unordered_map<std::string, IndexedRow> m_rows;
+    std::unordered_map<std::string, QtValueRow> m_rows;
 };
 
 // A name given as Latin-1 bytes.
-bool FindValueRow(const char* name, size_t length, FoundRow* row)
+const QtValueRow* RowOf(const char* name, size_t length)
 {
     static const ValueRowIndex index;
-    const IndexedRow* r = index.Find(name, length);
+    return index.Find(name, length);
+}
+
+const QtValueRow* RowOf(const QString& name)
+{
+    // Outside ASCII, case folding could meet an ASCII name (the long s folds
+    // to 's'); no table name is like that, but ASCII keys need ASCII input.
+    char bytes[32];
+    if (name.size() >= int(sizeof bytes)) return nullptr;
+    for (int i = 0; i < name.size(); ++i) {
+        const ushort u = name.at(i).unicode();
+        if (u > 0x7F) {
+            for (const ValueRow& r : kValueRows) {
+                if (name.compare(QLatin1String(r.name), Qt::CaseInsensitive) == 0)
+                    return RowOf(r.name, std::strlen(r.name));
+            }
+            for (const char* cls : kValueClassesRows) {
+                if (name.compare(QLatin1String(cls), Qt::CaseInsensitive) == 0) return RowOf(cls, std::strlen(cls));
+            }
+            return nullptr;
+        }
+        bytes[i] = char(u);
+    }
+    return RowOf(bytes, size_t(name.size()));
+}
+
+// What a row stands for now: its meta-type may be registered after the first look.
+bool ResolveRow(const QtValueRow* r, FoundRow* row)
+{
     if (!r) return false;
     if (r->storage != Storage::kPointer && r->storage != Storage::kValueClass) {
         *row = {r->storage, r->metaType};
@@ -171,30 +203,7 @@ bool FindValueRow(const char* name, size_t length, FoundRow* row)
 
 bool FindValueRow(const char* name, FoundRow* row)
 {
-    return FindValueRow(name ? name : "", name ? std::strlen(name) : 0, row);
-}
-
-bool FindValueRow(const QString& name, FoundRow* row)
-{
-    // Outside ASCII, case folding could meet an ASCII name (the long s folds
-    // to 's'); no table name is like that, but ASCII keys need ASCII input.
-    char bytes[32];
-    if (name.size() >= int(sizeof bytes)) return false;
-    for (int i = 0; i < name.size(); ++i) {
-        const ushort u = name.at(i).unicode();
-        if (u > 0x7F) {
-            for (const ValueRow& r : kValueRows) {
-                if (name.compare(QLatin1String(r.name), Qt::CaseInsensitive) == 0)
-                    return FindValueRow(r.name, row);
-            }
-            for (const char* cls : kValueClassesRows) {
-                if (name.compare(QLatin1String(cls), Qt::CaseInsensitive) == 0) return FindValueRow(cls, row);
-            }
-            return false;
-        }
-        bytes[i] = char(u);
-    }
-    return FindValueRow(bytes, size_t(name.size()), row);
+    return ResolveRow(RowOf(name ? name : "", name ? std::strlen(name) : 0), row);
 }
 
 int CountOf(const char* s, char c)
@@ -266,7 +275,25 @@ void QtTypeTable::FillTypeHandler(const char* rawTypeName, QtTypeHandler* handle
     m_handlerCache.emplace(std::move(key), *handler);
 }
 
+void QtTypeTable::CompleteHandler(QtTypeHandler* handler)
+{
+    QString storageName;
+    StripPointer(handler->name, storageName);
+    handler->latin1 = handler->name.toLatin1();
+    handler->storageLatin1 = storageName.size() == handler->name.size() ? handler->latin1 : storageName.toLatin1();
+    handler->row = FindValue(handler->name);
+    handler->storageRow = FindValue(storageName);
+    handler->wideSigned = false;
+    handler->wide = IsWideInteger(handler->name, &handler->wideSigned);
+}
+
 void QtTypeTable::Describe(const char* rawTypeName, QtTypeHandler* handler, int tableMask) const
+{
+    DescribeName(rawTypeName, handler, tableMask);
+    CompleteHandler(handler);
+}
+
+void QtTypeTable::DescribeName(const char* rawTypeName, QtTypeHandler* handler, int tableMask) const
 {
     handler->vt = VARTYPE(-1);
     handler->isReference = false;
@@ -380,7 +407,13 @@ bool QtTypeTable::IsWideInteger(const QString& name, bool* isSigned)
 HRESULT QtTypeTable::StoreTypedValue(const void* value, const QString& typeName, VARIANT* v)
 {
     bool isSigned = false;
-    if (IsWideInteger(typeName, &isSigned) && (v->vt == VT_I4 || v->vt == VT_UI4)) {
+    const bool wide = IsWideInteger(typeName, &isSigned);
+    return StoreTypedValue(value, wide, isSigned, v);
+}
+
+HRESULT QtTypeTable::StoreTypedValue(const void* value, bool wide, bool isSigned, VARIANT* v)
+{
+    if (wide && (v->vt == VT_I4 || v->vt == VT_UI4)) {
         if (isSigned) {
             long x;
             std::memcpy(&x, value, sizeof x);
@@ -428,25 +461,45 @@ void* QtTypeTable::CreateValue(const char* typeName, int pointerCount)
     return nullptr;
 }
 
+const QtValueRow* QtTypeTable::FindValue(const QString& typeName) { return RowOf(typeName); }
+
 void* QtTypeTable::ValueFromVariant(const QVariant& v, const QString& typeName)
 {
+    return ValueFromVariant(v, RowOf(typeName));
+}
+
+void* QtTypeTable::ValueFromVariant(const QVariant& v, const QtValueRow* found)
+{
     FoundRow row;
-    if (!FindValueRow(typeName, &row)) return nullptr;
+    if (!ResolveRow(found, &row)) return nullptr;
     if (row.storage != Storage::kPlain && row.storage != Storage::kPointer && row.storage != Storage::kValueClass)
         return nullptr;
-    QVariant converted(v);
-    if (converted.userType() != row.metaType && !converted.convert(row.metaType)) converted = QVariant(row.metaType, nullptr);
-    if (row.storage == Storage::kValueClass) return QMetaType::create(row.metaType, converted.constData());
+    // The value as it came when it already has the type (no copy of the variant).
+    QVariant converted;
+    const void* data = v.constData();
+    if (v.userType() != row.metaType) {
+        converted = v;
+        if (!converted.convert(row.metaType)) converted = QVariant(row.metaType, nullptr);
+        data = converted.constData();
+    }
+    if (row.storage == Storage::kValueClass) return QMetaType::create(row.metaType, data);
     void* storage = NewPlainStorage();
-    if (storage) QMetaType::construct(row.metaType, storage, converted.constData());
+    if (storage) QMetaType::construct(row.metaType, storage, data);
     return storage;
 }
 
 void QtTypeTable::DestroyValue(const char* typeName, int pointerCount, void* value)
 {
     if (!value) return;
+    DestroyValue(pointerCount != 0 ? nullptr : RowOf(typeName ? typeName : "", typeName ? std::strlen(typeName) : 0),
+                 pointerCount, value);
+}
+
+void QtTypeTable::DestroyValue(const QtValueRow* found, int pointerCount, void* value)
+{
+    if (!value) return;
     FoundRow row;
-    if (pointerCount != 0 || !FindValueRow(typeName, &row)) {
+    if (pointerCount != 0 || !ResolveRow(found, &row)) {
         std::free(value);
         return;
     }

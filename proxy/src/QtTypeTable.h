@@ -14,12 +14,22 @@
 #include <utility>
 #include <vector>
 
+struct QtValueRow;
+
 struct QtTypeHandler {
     VARTYPE vt = VARTYPE(-1);  // -1 (as signed) when the type is not supported
     QString name;              // normalised; keeps its '*'
     bool isObject = false;     // a Qt value class, travelling as the host's wrapper object
     int pointerCount = 0;
     bool isReference = false;
+
+    // What calls need of the name, found once (QtTypeTable::CompleteHandler).
+    QByteArray latin1;                       // the name for Qt
+    QByteArray storageLatin1;                // the same without '*'
+    const QtValueRow* row = nullptr;         // QtTypeTable::FindValue of the name
+    const QtValueRow* storageRow = nullptr;  // and of the name without '*'
+    bool wide = false;                       // QtTypeTable::IsWideInteger of the name
+    bool wideSigned = false;
 
     bool IsSupported() const { return static_cast<SHORT>(vt) != -1; }
 };
@@ -40,6 +50,8 @@ public:
     ~QtTypeTable();
 
     void FillTypeHandler(const char* rawTypeName, QtTypeHandler* handler, int tableMask) const;
+    // Fills the fields that follow from the handler's name (done by FillTypeHandler).
+    static void CompleteHandler(QtTypeHandler* handler);
     static void NormalizeTypeName(const char* rawTypeName, QString& out);
     static void StripPointer(const QString& name, QString& out);
 
@@ -55,10 +67,19 @@ public:
     // Frees what CreateValue or ValueFromVariant made for these arguments.
     static void DestroyValue(const char* typeName, int pointerCount, void* value);
 
+    // The row that the name operations above look the name up in, for members
+    // that use one type on every call; NULL when the table has no such name.
+    // The name-free forms below are the same operations without the look-up.
+    static const QtValueRow* FindValue(const QString& typeName);
+    static void* ValueFromVariant(const QVariant& v, const QtValueRow* row);
+    static void DestroyValue(const QtValueRow* row, int pointerCount, void* value);
+
     // StoreInVariant for storage of the named type: C++ long and ulong are
     // wider than their 32-bit VARIANT types here, so they are narrowed with a
     // range check (DISP_E_OVERFLOW, v left VT_EMPTY).
     static HRESULT StoreTypedValue(const void* value, const QString& typeName, VARIANT* v);
+    // The same with the name's IsWideInteger answer found before.
+    static HRESULT StoreTypedValue(const void* value, bool wide, bool isSigned, VARIANT* v);
 
     // True for the names whose C++ type is wider than its VARIANT type (long, ulong).
     static bool IsWideInteger(const QString& name, bool* isSigned = nullptr);
@@ -71,6 +92,7 @@ private:
     // A class's members repeat a few type names many times; the answer for a
     // name and mask never changes.
     void Describe(const char* rawTypeName, QtTypeHandler* handler, int tableMask) const;
+    void DescribeName(const char* rawTypeName, QtTypeHandler* handler, int tableMask) const;
     mutable std::mutex m_handlerCacheLock;
     mutable std::unordered_map<std::string, QtTypeHandler> m_handlerCache;
 };
