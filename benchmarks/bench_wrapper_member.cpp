@@ -10,6 +10,8 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QWidget>
 
+#include <cstdio>
+
 #include "bench_ratios.h"
 #include "wrappers_plugin.h"
 
@@ -243,8 +245,11 @@ void BM_MemberWidgetArgument(benchmark::State& state)
         answer = result.lVal;
         benchmark::DoNotOptimize(answer);
     }
-    if (answer != 1) std::fprintf(stderr, "hr %x answer %d id %x\n", unsigned(hr), int(answer), unsigned(id));
-    if (answer != 1) state.SkipWithError("QWidget_isAncestorOf did not answer 1");
+    if (answer != 1) {
+        char why[80];
+        std::snprintf(why, sizeof why, "QWidget_isAncestorOf answered %d, HRESULT 0x%08x", int(answer), unsigned(hr));
+        state.SkipWithError(why);
+    }
 }
 BENCHMARK(BM_MemberWidgetArgument);
 
