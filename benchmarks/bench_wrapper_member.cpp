@@ -36,6 +36,16 @@ void InvokeAndFreeString(IDispatch* s, DISPID id, DISPPARAMS* params)
     delete static_cast<QString*>(copy);
 }
 
+// Calls a member with a scalar result; the result's 32 bits and the HRESULT.
+LONG InvokeScalar(IDispatch* d, DISPID id, DISPPARAMS* params, HRESULT* hr = nullptr)
+{
+    VARIANT result;
+    VariantInit(&result);
+    const HRESULT h = d->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, params, &result, nullptr, nullptr);
+    if (hr) *hr = h;
+    return result.lVal;
+}
+
 // A scalar result: the size of a string.
 void BM_MemberSize(benchmark::State& state)
 {
@@ -44,12 +54,7 @@ void BM_MemberSize(benchmark::State& state)
     Manager()->CreateWrapperByTypeName(u"QString", &text, &s);
     const DISPID id = IdOf(s, u"QString_size");
     DISPPARAMS none = {nullptr, nullptr, 0, 0};
-    for (auto _ : state) {
-        VARIANT result;
-        VariantInit(&result);
-        s->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &none, &result, nullptr, nullptr);
-        benchmark::DoNotOptimize(result.intVal);
-    }
+    for (auto _ : state) benchmark::DoNotOptimize(InvokeScalar(s, id, &none));
 }
 BENCHMARK(BM_MemberSize);
 
@@ -146,12 +151,7 @@ void BM_MemberCompareWithString(benchmark::State& state)
     arg.vt = VT_DISPATCH;
     arg.pdispVal = t;
     DISPPARAMS params = {&arg, nullptr, 1, 0};
-    for (auto _ : state) {
-        VARIANT result;
-        VariantInit(&result);
-        s->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params, &result, nullptr, nullptr);
-        benchmark::DoNotOptimize(result.intVal);
-    }
+    for (auto _ : state) benchmark::DoNotOptimize(InvokeScalar(s, id, &params));
 }
 BENCHMARK(BM_MemberCompareWithString);
 
@@ -215,12 +215,7 @@ void BM_MemberWidgetNoArgument(benchmark::State& state)
     Manager()->CreateWrapperByTypeName(u"QWidget", &w.parent, &p);
     const DISPID id = IdOf(p, u"QWidget_isWindow");
     DISPPARAMS none = {nullptr, nullptr, 0, 0};
-    for (auto _ : state) {
-        VARIANT result;
-        VariantInit(&result);
-        p->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &none, &result, nullptr, nullptr);
-        benchmark::DoNotOptimize(result.lVal);
-    }
+    for (auto _ : state) benchmark::DoNotOptimize(InvokeScalar(p, id, &none));
 }
 BENCHMARK(BM_MemberWidgetNoArgument);
 
@@ -239,10 +234,7 @@ void BM_MemberWidgetArgument(benchmark::State& state)
     LONG answer = 0;
     HRESULT hr = S_OK;
     for (auto _ : state) {
-        VARIANT result;
-        VariantInit(&result);
-        hr = p->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params, &result, nullptr, nullptr);
-        answer = result.lVal;
+        answer = InvokeScalar(p, id, &params, &hr);
         benchmark::DoNotOptimize(answer);
     }
     if (answer != 1) {
