@@ -45,7 +45,10 @@ private:
     std::map<std::string, double> ns_, medians_;
 };
 
-inline int RunWithRatios(int argc, char** argv, std::initializer_list<Pair> pairs)
+// Pairs are printed as ratios; differences (optional) as project minus
+// baseline in nanoseconds, the cost of what the project row adds.
+inline int RunWithRatios(int argc, char** argv, std::initializer_list<Pair> pairs,
+                         std::initializer_list<Pair> differences = {})
 {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
@@ -56,6 +59,12 @@ inline int RunWithRatios(int argc, char** argv, std::initializer_list<Pair> pair
         const double a = reporter.Ns(p.project), b = reporter.Ns(p.baseline);
         if (a < 0 || b <= 0) continue;
         std::printf("%-62s %12.1f %12.1f %8.2f\n", p.row, a, b, a / b);
+    }
+    if (differences.size()) std::printf("\n%-70s %12s\n", "difference", "ns");
+    for (const Pair& p : differences) {
+        const double a = reporter.Ns(p.project), b = reporter.Ns(p.baseline);
+        if (a < 0 || b < 0) continue;
+        std::printf("%-70s %12.1f\n", p.row, a - b);
     }
     return 0;
 }

@@ -7,6 +7,10 @@
 #include <QtCore/QObject>
 #include <QtCore/QString>
 #include <QtCore/QStringListModel>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QWidget>
+
+#include <cstdio>
 
 #include "bench_ratios.h"
 #include "wrappers_plugin.h"
@@ -32,6 +36,16 @@ void InvokeAndFreeString(IDispatch* s, DISPID id, DISPPARAMS* params)
     delete static_cast<QString*>(copy);
 }
 
+// Calls a member with a scalar result; the result's 32 bits and the HRESULT.
+LONG InvokeScalar(IDispatch* d, DISPID id, DISPPARAMS* params, HRESULT* hr = nullptr)
+{
+    VARIANT result;
+    VariantInit(&result);
+    const HRESULT h = d->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, params, &result, nullptr, nullptr);
+    if (hr) *hr = h;
+    return result.lVal;
+}
+
 // A scalar result: the size of a string.
 void BM_MemberSize(benchmark::State& state)
 {
@@ -40,12 +54,7 @@ void BM_MemberSize(benchmark::State& state)
     Manager()->CreateWrapperByTypeName(u"QString", &text, &s);
     const DISPID id = IdOf(s, u"QString_size");
     DISPPARAMS none = {nullptr, nullptr, 0, 0};
-    for (auto _ : state) {
-        VARIANT result;
-        VariantInit(&result);
-        s->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &none, &result, nullptr, nullptr);
-        benchmark::DoNotOptimize(result.intVal);
-    }
+    for (auto _ : state) benchmark::DoNotOptimize(InvokeScalar(s, id, &none));
 }
 BENCHMARK(BM_MemberSize);
 
@@ -142,12 +151,7 @@ void BM_MemberCompareWithString(benchmark::State& state)
     arg.vt = VT_DISPATCH;
     arg.pdispVal = t;
     DISPPARAMS params = {&arg, nullptr, 1, 0};
-    for (auto _ : state) {
-        VARIANT result;
-        VariantInit(&result);
-        s->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params, &result, nullptr, nullptr);
-        benchmark::DoNotOptimize(result.intVal);
-    }
+    for (auto _ : state) benchmark::DoNotOptimize(InvokeScalar(s, id, &params));
 }
 BENCHMARK(BM_MemberCompareWithString);
 
@@ -183,10 +187,121 @@ void BM_DirectToUpper(benchmark::State& state)
 }
 BENCHMARK(BM_DirectToUpper);
 
+// ---- the cost of one object argument -----------------------------------------
+// Each member with one object argument beside a member of the same form
+// without it; Qt's late-bound call of the same pair through invokeMethod. The
+// difference of a pair is what one argument costs on either side.
+
+// A widget argument: a QWidget member on a live widget, with the liveness
+// checks of the instance and of the argument, on the GUI thread.
+class WidgetHolder : public QObject
+{
+    Q_OBJECT
+public:
+    QWidget* widget = nullptr;
+    Q_INVOKABLE bool isWindow() const { return widget->isWindow(); }
+    Q_INVOKABLE bool isAncestorOf(QWidget* child) const { return widget->isAncestorOf(child); }
+};
+
+struct Widgets {
+    QWidget parent;
+    QWidget* child = new QWidget(&parent);
+};
+
+void BM_MemberWidgetNoArgument(benchmark::State& state)
+{
+    Widgets w;
+    CComPtr<IDispatch> p;
+    Manager()->CreateWrapperByTypeName(u"QWidget", &w.parent, &p);
+    const DISPID id = IdOf(p, u"QWidget_isWindow");
+    DISPPARAMS none = {nullptr, nullptr, 0, 0};
+    for (auto _ : state) benchmark::DoNotOptimize(InvokeScalar(p, id, &none));
+}
+BENCHMARK(BM_MemberWidgetNoArgument);
+
+void BM_MemberWidgetArgument(benchmark::State& state)
+{
+    Widgets w;
+    CComPtr<IDispatch> p, c;
+    Manager()->CreateWrapperByTypeName(u"QWidget", &w.parent, &p);
+    Manager()->CreateWrapperByTypeName(u"QWidget", w.child, &c);
+    const DISPID id = IdOf(p, u"QWidget_isAncestorOf");
+    VARIANT arg;
+    VariantInit(&arg);
+    arg.vt = VT_DISPATCH;
+    arg.pdispVal = c;
+    DISPPARAMS params = {&arg, nullptr, 1, 0};
+    LONG answer = 0;
+    HRESULT hr = S_OK;
+    for (auto _ : state) {
+        answer = InvokeScalar(p, id, &params, &hr);
+        benchmark::DoNotOptimize(answer);
+    }
+    if (answer != 1) {
+        char why[80];
+        std::snprintf(why, sizeof why, "QWidget_isAncestorOf answered %d, HRESULT 0x%08x", int(answer), unsigned(hr));
+        state.SkipWithError(why);
+    }
+}
+BENCHMARK(BM_MemberWidgetArgument);
+
+void BM_InvokeMethodWidgetNoArgument(benchmark::State& state)
+{
+    Widgets w;
+    WidgetHolder holder;
+    holder.widget = &w.parent;
+    for (auto _ : state) {
+        bool b = false;
+        QMetaObject::invokeMethod(&holder, "isWindow", Qt::DirectConnection, Q_RETURN_ARG(bool, b));
+        benchmark::DoNotOptimize(b);
+    }
+}
+BENCHMARK(BM_InvokeMethodWidgetNoArgument);
+
+void BM_InvokeMethodWidgetArgument(benchmark::State& state)
+{
+    Widgets w;
+    WidgetHolder holder;
+    holder.widget = &w.parent;
+    for (auto _ : state) {
+        bool b = false;
+        QMetaObject::invokeMethod(&holder, "isAncestorOf", Qt::DirectConnection, Q_RETURN_ARG(bool, b),
+                                  Q_ARG(QWidget*, w.child));
+        benchmark::DoNotOptimize(b);
+    }
+}
+BENCHMARK(BM_InvokeMethodWidgetArgument);
+
+// A value argument: QString_compare(QString) beside QString_size.
+class CompareHolder : public QObject
+{
+    Q_OBJECT
+public:
+    QString text{"abc"};
+    Q_INVOKABLE int compare(const QString& other) const { return text.compare(other); }
+};
+
+void BM_InvokeMethodCompare(benchmark::State& state)
+{
+    CompareHolder holder;
+    const QString tail("d");
+    for (auto _ : state) {
+        int n = 0;
+        QMetaObject::invokeMethod(&holder, "compare", Qt::DirectConnection, Q_RETURN_ARG(int, n),
+                                  Q_ARG(QString, tail));
+        benchmark::DoNotOptimize(n);
+    }
+}
+BENCHMARK(BM_InvokeMethodCompare);
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    // Widgets need the application object, as in the application under test.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    int qtArgc = 1;
+    QApplication app(qtArgc, argv);
     return benchratio::RunWithRatios(
         argc, argv,
         {{"QString_size, whole path / invokeMethod by name", "BM_MemberSize", "BM_InvokeMethodSize"},
@@ -195,7 +310,20 @@ int main(int argc, char** argv)
          {"QString_toUpper, whole path / invokeMethod by name", "BM_MemberToUpper", "BM_QtInvokeMethodRowCount"},
          {"QString_size, whole path / direct call", "BM_MemberSize", "BM_DirectSize"},
          {"QString_compare(QString), whole path / direct call", "BM_MemberCompareWithString", "BM_DirectCompare"},
-         {"QString_toUpper, whole path / direct call", "BM_MemberToUpper", "BM_DirectToUpper"}});
+         {"QString_toUpper, whole path / direct call", "BM_MemberToUpper", "BM_DirectToUpper"},
+         {"QString_compare(QString), whole path / invokeMethod of the same", "BM_MemberCompareWithString",
+          "BM_InvokeMethodCompare"},
+         {"QWidget_isWindow, whole path / invokeMethod of the same", "BM_MemberWidgetNoArgument",
+          "BM_InvokeMethodWidgetNoArgument"},
+         {"QWidget_isAncestorOf(QWidget*), whole path / invokeMethod of the same", "BM_MemberWidgetArgument",
+          "BM_InvokeMethodWidgetArgument"}},
+        {{"QString argument: QString_compare(QString) - QString_size", "BM_MemberCompareWithString", "BM_MemberSize"},
+         {"QString argument: invokeMethod compare(QString) - size()", "BM_InvokeMethodCompare", "BM_InvokeMethodSize"},
+         {"QString argument: direct compare(QString) - size()", "BM_DirectCompare", "BM_DirectSize"},
+         {"QWidget argument: QWidget_isAncestorOf - QWidget_isWindow", "BM_MemberWidgetArgument",
+          "BM_MemberWidgetNoArgument"},
+         {"QWidget argument: invokeMethod isAncestorOf(QWidget*) - isWindow()", "BM_InvokeMethodWidgetArgument",
+          "BM_InvokeMethodWidgetNoArgument"}});
 }
 
 #include "bench_wrapper_member.moc"

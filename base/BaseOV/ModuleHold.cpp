@@ -17,8 +17,11 @@ namespace {
 constexpr DWORD kHoldReleaseDelayMs = 200;
 
 // Constant-initialised: usable by objects made before any file-scope object.
+// The lock serialises the changes that cross zero, which take or hand over
+// the reference; every other change (objects made and released while others
+// live) is one atomic step that needs neither the lock nor the reference.
 std::mutex g_holdLock;
-long g_holds = 0;
+std::atomic<long> g_holds{0};
 bool g_active = false;
 bool g_holding = false;
 void* g_self = nullptr;  // this plug-in's handle, once opened
@@ -32,11 +35,11 @@ void* OpenSelf()
     return dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD);
 }
 
-// Takes or hands over the plug-in's own reference as the holds say; under g_holdLock.
-void Update()
+// Takes or hands over the plug-in's own reference as `holds` says; under g_holdLock.
+void Update(long holds)
 {
     if (!g_active) return;
-    if (g_holds > 0 && !g_holding) {
+    if (holds > 0 && !g_holding) {
         // A reference handed over a moment ago is taken back rather than a new one opened.
         if (g_self && winplat_ReclaimDlclose(g_self)) {
             g_holding = true;
@@ -44,26 +47,39 @@ void Update()
             g_self = self;
             g_holding = true;
         }
-    } else if (g_holds <= 0 && g_holding) {
+    } else if (holds <= 0 && g_holding) {
         winplat_DlcloseLater(g_self, kHoldReleaseDelayMs);
         g_holding = false;
     }
+}
+
+// One step from n to n + delta while that keeps the count above zero on both
+// sides; false when the step would cross zero (or start from it).
+bool StepAboveZero(long delta)
+{
+    long n = g_holds.load(std::memory_order_relaxed);
+    while (n > 0 && n + delta > 0)
+        if (g_holds.compare_exchange_weak(n, n + delta, std::memory_order_relaxed)) return true;
+    return false;
 }
 
 }  // namespace
 
 void AddModuleHold()
 {
+    if (StepAboveZero(1)) return;
     std::lock_guard<std::mutex> guard(g_holdLock);
-    ++g_holds;
-    Update();
+    // The reference is taken before the count shows it, so that no other
+    // thread steps past a count that is above zero without the reference.
+    Update(g_holds.load(std::memory_order_relaxed) + 1);
+    g_holds.fetch_add(1, std::memory_order_relaxed);
 }
 
 void ReleaseModuleHold()
 {
+    if (StepAboveZero(-1)) return;
     std::lock_guard<std::mutex> guard(g_holdLock);
-    --g_holds;
-    Update();
+    Update(g_holds.fetch_sub(1, std::memory_order_relaxed) - 1);
 }
 
 void SetModuleHoldActive(bool active)
@@ -71,7 +87,7 @@ void SetModuleHoldActive(bool active)
     std::lock_guard<std::mutex> guard(g_holdLock);
     if (active) {
         g_active = true;
-        Update();
+        Update(g_holds.load(std::memory_order_relaxed));
         return;
     }
     // The detach: a reference still held here is the process's exit, which

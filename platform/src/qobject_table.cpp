@@ -3,26 +3,107 @@
 #include <QtCore/private/qhooks_p.h>
 
 #include <atomic>
+#include <cstdint>
+#include <memory>
 #include <mutex>
-#include <unordered_set>
+#include <new>
+#include <vector>
 
 #include "winplat/qobjects.h"
 
 namespace {
 
+// Every address a QObject ever had, with whether its object is gone: asked on
+// every member call, for the instance and for each object argument, from any
+// thread, so a look-up takes no lock. One word per address (its bit 0 set
+// once the object's destructor has begun: QObjects are pointer-aligned),
+// open addressing, never removed: an address that a new object takes again
+// has its word turned back. Changes come from Qt's hooks under the lock.
+class AddressTable
+{
+public:
+    WINPLAT_QOBJECT_STATE State(uintptr_t a) const noexcept
+    {
+        if (a & kGoneBit) return WINPLAT_QOBJECT_UNKNOWN;  // no object starts there
+        for (;;) {
+            const Words* t = m_current.load(std::memory_order_acquire);
+            if (!t) return WINPLAT_QOBJECT_UNKNOWN;
+            for (size_t at = Home(a) & t->mask;; at = (at + 1) & t->mask) {
+                const uintptr_t w = t->words[at].load(std::memory_order_acquire);
+                if (w == 0) return WINPLAT_QOBJECT_UNKNOWN;
+                if (w == kMoved) break;  // replaced by a larger table: look there
+                if ((w & ~kGoneBit) == a) return (w & kGoneBit) ? WINPLAT_QOBJECT_GONE : WINPLAT_QOBJECT_LIVE;
+            }
+        }
+    }
+
+    // Under the caller's lock. Throws std::bad_alloc, the table unchanged.
+    void Set(uintptr_t a, bool gone)
+    {
+        Words* t = m_current.load(std::memory_order_relaxed);
+        if (!t || 2 * (m_count + 1) > t->mask + 1) t = Grow(t);
+        const uintptr_t word = a | (gone ? kGoneBit : 0);
+        if (Place(*t, word)) ++m_count;
+    }
+
+private:
+    static constexpr uintptr_t kGoneBit = 1;
+    // A slot of a replaced table; no address is 0.
+    static constexpr uintptr_t kMoved = kGoneBit;
+
+    struct Words {
+        explicit Words(size_t capacity) : mask(capacity - 1), words(new std::atomic<uintptr_t>[capacity]()) {}
+        size_t mask;
+        std::unique_ptr<std::atomic<uintptr_t>[]> words;
+    };
+
+    static size_t Home(uintptr_t a)
+    {
+        uint64_t h = uint64_t(a >> 3) * 0x9E3779B97F4A7C15ull;
+        return size_t(h ^ (h >> 29));
+    }
+    // Writes word into the slot of its address; true when the address is new.
+    static bool Place(Words& t, uintptr_t word)
+    {
+        const uintptr_t a = word & ~kGoneBit;
+        for (size_t at = Home(a) & t.mask;; at = (at + 1) & t.mask) {
+            const uintptr_t w = t.words[at].load(std::memory_order_relaxed);
+            if (w == 0 || (w & ~kGoneBit) == a) {
+                t.words[at].store(word, std::memory_order_release);
+                return w == 0;
+            }
+        }
+    }
+    // A table twice the size with every word of the old one. Readers still
+    // in the old one find only moved slots there once the new one is
+    // published, so none reads a state that a later change left behind.
+    Words* Grow(Words* old)
+    {
+        const size_t capacity = old ? 2 * (old->mask + 1) : 1024;
+        m_tables.reserve(m_tables.size() + 1);
+        auto grown = std::make_unique<Words>(capacity);
+        if (old)
+            for (size_t i = 0; i <= old->mask; ++i)
+                if (const uintptr_t w = old->words[i].load(std::memory_order_relaxed)) Place(*grown, w);
+        Words* t = grown.get();
+        m_tables.push_back(std::move(grown));
+        m_current.store(t, std::memory_order_release);
+        if (old)
+            for (size_t i = 0; i <= old->mask; ++i) old->words[i].store(kMoved, std::memory_order_release);
+        return t;
+    }
+
+    std::atomic<Words*> m_current{nullptr};
+    size_t m_count = 0;
+    std::vector<std::unique_ptr<Words>> m_tables;  // kept: a reader may still be in any of them
+};
+
 struct Table {
-    std::mutex lock;
-    std::unordered_set<const void*> live;
-    // Addresses whose object's destructor has begun (known ones and objects
-    // older than the table alike), so that no caller probes freed memory; an
-    // address that a new object takes again leaves this set.
-    std::unordered_set<const void*> gone;
-    // Advanced under the lock by every removal: a live answer given at one
-    // count still holds while the count is unchanged.
-    std::atomic<unsigned long> removals{0};
+    std::mutex lock;  // serialises changes only
+    AddressTable addresses;
     QHooks::AddQObjectCallback nextAdd = nullptr;
     QHooks::RemoveQObjectCallback nextRemove = nullptr;
-    bool active = false;
+    std::atomic<bool> active{false};
 };
 
 // Never destroyed: Qt objects die after static destructors have run.
@@ -32,28 +113,28 @@ Table& TheTable()
     return *table;
 }
 
-void OnAdd(QObject* o)
+void Note(QObject* o, bool gone)
 {
     Table& t = TheTable();
-    {
-        std::lock_guard<std::mutex> guard(t.lock);
-        t.live.insert(o);
-        t.gone.erase(o);
+    std::lock_guard<std::mutex> guard(t.lock);
+    try {
+        t.addresses.Set(reinterpret_cast<uintptr_t>(o), gone);
+    } catch (const std::bad_alloc&) {
+        // Without memory the address stays as it was known.
     }
-    if (t.nextAdd) t.nextAdd(o);
+}
+
+void OnAdd(QObject* o)
+{
+    Note(o, false);
+    if (const auto next = TheTable().nextAdd) next(o);
 }
 
 void OnRemove(QObject* o)
 {
-    Table& t = TheTable();
-    {
-        std::lock_guard<std::mutex> guard(t.lock);
-        // Known or not, the address holds no object from now on.
-        t.live.erase(o);
-        t.gone.insert(o);
-        t.removals.fetch_add(1, std::memory_order_release);
-    }
-    if (t.nextRemove) t.nextRemove(o);
+    // Known or not, the address holds no object from now on.
+    Note(o, true);
+    if (const auto next = TheTable().nextRemove) next(o);
 }
 
 __attribute__((constructor)) void InstallHooks()
@@ -65,7 +146,7 @@ __attribute__((constructor)) void InstallHooks()
     t.nextRemove = reinterpret_cast<QHooks::RemoveQObjectCallback>(qtHookData[QHooks::RemoveQObject]);
     qtHookData[QHooks::AddQObject] = reinterpret_cast<quintptr>(&OnAdd);
     qtHookData[QHooks::RemoveQObject] = reinterpret_cast<quintptr>(&OnRemove);
-    t.active = true;
+    t.active.store(true);
 }
 
 }  // namespace
@@ -73,29 +154,10 @@ __attribute__((constructor)) void InstallHooks()
 WINPLAT_QOBJECT_STATE winplat_QObjectState(const void* p)
 {
     if (!p) return WINPLAT_QOBJECT_GONE;
-    Table& t = TheTable();
-    // A thread asks about the same object many times in a row: its last live
-    // answer stands while no object has been removed since.
-    struct LastLive {
-        const void* object = nullptr;
-        unsigned long removals = 0;
-    };
-    thread_local LastLive last;
-    if (p == last.object && t.removals.load(std::memory_order_acquire) == last.removals)
-        return WINPLAT_QOBJECT_LIVE;
-    std::lock_guard<std::mutex> guard(t.lock);
-    if (t.live.count(p)) {
-        last.object = p;
-        last.removals = t.removals.load(std::memory_order_relaxed);
-        return WINPLAT_QOBJECT_LIVE;
-    }
-    if (t.gone.count(p)) return WINPLAT_QOBJECT_GONE;
-    return WINPLAT_QOBJECT_UNKNOWN;
+    return TheTable().addresses.State(reinterpret_cast<uintptr_t>(p));
 }
 
 BOOL winplat_QObjectTableActive(void)
 {
-    Table& t = TheTable();
-    std::lock_guard<std::mutex> guard(t.lock);
-    return t.active ? TRUE : FALSE;
+    return TheTable().active.load() ? TRUE : FALSE;
 }

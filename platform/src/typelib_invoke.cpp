@@ -354,10 +354,10 @@ HRESULT Call::ConvertPointer(const Declared& target, VARIANT* argp, Slot& slot, 
 
 HRESULT Call::BuildResult(const Declared& d, const Slot& slot, VARIANT* out)
 {
-    std::memset(out, 0, sizeof *out);  // VT_EMPTY with a clean value field
     VARTYPE vt = d.vt;
     switch (vt) {
     case VT_VOID:
+        std::memset(out, 0, sizeof *out);
         return S_OK;
     case VT_PTR: case VT_INT_PTR: case VT_UINT_PTR:
         vt = VT_I8;  // raw addresses travel as 64-bit integers
@@ -369,10 +369,15 @@ HRESULT Call::BuildResult(const Declared& d, const Slot& slot, VARIANT* out)
         std::memcpy(out, slot.bytes, sizeof(VARIANT));
         return S_OK;
     default:
-        if (!FfiType(vt)) return DISP_E_BADVARTYPE;
+        if (!FfiType(vt)) return DISP_E_BADVARTYPE;  // out untouched
         break;
     }
-    std::memcpy(&out->llVal, slot.bytes, WidthOf(vt));
+    // The value is gathered in a register and the VARIANT written once: VT_EMPTY
+    // with a clean value field, then the value and its type.
+    uint64_t value = 0;
+    std::memcpy(&value, slot.bytes, WidthOf(vt));
+    std::memset(out, 0, sizeof *out);
+    out->ullVal = value;
     out->vt = vt;
     return S_OK;
 }
@@ -478,15 +483,14 @@ HRESULT Call::Run(void* instance, DISPPARAMS* dp, VARIANT* result, EXCEPINFO* ex
         }
     }
 
-    VARIANT out;
-    HRESULT hr = retval >= 0 ? BuildResult(retType, pointees[size_t(retval)], &out)
-                 : ret.vt == VT_HRESULT ? (std::memset(&out, 0, sizeof out), S_OK)
-                                        : BuildResult(ret, rvalue, &out);
+    // Built straight into the caller's VARIANT (a failure leaves it as it was).
+    VARIANT dropped;
+    VARIANT* out = result ? result : &dropped;
+    HRESULT hr = retval >= 0 ? BuildResult(retType, pointees[size_t(retval)], out)
+                 : ret.vt == VT_HRESULT ? (std::memset(out, 0, sizeof *out), S_OK)
+                                        : BuildResult(ret, rvalue, out);
     if (FAILED(hr)) return hr;
-    if (result)
-        *result = out;
-    else
-        VariantClear(&out);  // nobody takes the result: drop what it owns
+    if (!result) VariantClear(&dropped);  // nobody takes the result: drop what it owns
     return S_OK;
 }
 

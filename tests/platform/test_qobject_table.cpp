@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
+#include <thread>
+#include <vector>
 
 TEST(QObjectTable, FollowsConstructionAndDestruction)
 {
@@ -29,4 +32,34 @@ TEST(QObjectTable, NullAndForeignMemory)
     EXPECT_EQ(winplat_QObjectState(&notAnObject), WINPLAT_QOBJECT_UNKNOWN);
     QObject o;
     EXPECT_EQ(winplat_QObjectState(reinterpret_cast<const char*>(&o) + 8), WINPLAT_QOBJECT_UNKNOWN);
+}
+
+// Look-ups take no lock: a reader on another thread keeps seeing a live
+// object as live while the table grows under thousands of new objects, and
+// every address keeps its own state through the growth.
+TEST(QObjectTable, StatesSurviveGrowthWhileReadersLook)
+{
+    QObject watched;
+    std::atomic<bool> done{false};
+    std::atomic<int> wrong{0};
+    std::thread reader([&] {
+        while (!done.load())
+            if (winplat_QObjectState(&watched) != WINPLAT_QOBJECT_LIVE) ++wrong;
+    });
+    std::vector<std::unique_ptr<QObject>> objects;
+    for (int i = 0; i < 20000; ++i) objects.push_back(std::make_unique<QObject>());
+    std::vector<const void*> freed;
+    for (size_t i = 0; i < objects.size(); i += 2) {
+        freed.push_back(objects[i].get());
+        objects[i].reset();
+    }
+    done = true;
+    reader.join();
+    EXPECT_EQ(wrong.load(), 0);
+    int states[3] = {};
+    for (size_t i = 1; i < objects.size(); i += 2) ++states[winplat_QObjectState(objects[i].get())];
+    EXPECT_EQ(states[WINPLAT_QOBJECT_LIVE], 10000);
+    int gone = 0;
+    for (const void* p : freed) gone += winplat_QObjectState(p) == WINPLAT_QOBJECT_GONE;
+    EXPECT_EQ(gone, int(freed.size())) << "an address freed and not taken again stays gone";
 }

@@ -1,6 +1,5 @@
 #include "WrapperFactory.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <new>
 #include <string_view>
@@ -12,31 +11,57 @@ namespace {
 
 using Name = std::u16string_view;
 
-// The table's positions ordered by name; equal names keep table order, so a
-// lower bound is the first match.
+// The table's names hashed once: every result exposer a member makes looks
+// its type name up here. Open addressing at most half full; each name keeps
+// its first position in table order, so a hit is the first match.
 class TypeNameIndex
 {
 public:
     TypeNameIndex()
     {
-        m_order.reserve(g_wrapperFactoryCount);
-        for (size_t i = 0; i < g_wrapperFactoryCount; ++i)
-            if (g_wrapperFactory[i].typeName) m_order.push_back(i);
-        std::stable_sort(m_order.begin(), m_order.end(),
-                         [](size_t a, size_t b) { return NameAt(a) < NameAt(b); });
+        size_t capacity = 16;
+        while (capacity < 2 * g_wrapperFactoryCount) capacity *= 2;
+        m_slots.assign(capacity, Slot{});
+        m_mask = capacity - 1;
+        for (size_t i = 0; i < g_wrapperFactoryCount; ++i) {
+            if (!g_wrapperFactory[i].typeName) continue;
+            const Name name(g_wrapperFactory[i].typeName);
+            const uint32_t hash = Hash(name);
+            for (size_t at = hash & m_mask;; at = (at + 1) & m_mask) {
+                Slot& s = m_slots[at];
+                if (s.position < 0) {
+                    s = Slot{name, hash, ptrdiff_t(i)};
+                    break;
+                }
+                if (s.hash == hash && s.name == name) break;  // a later duplicate: the first stays
+            }
+        }
     }
 
     ptrdiff_t Find(Name name) const
     {
-        const auto it = std::lower_bound(m_order.begin(), m_order.end(), name,
-                                         [](size_t i, Name key) { return NameAt(i) < key; });
-        if (it == m_order.end() || NameAt(*it) != name) return -1;
-        return ptrdiff_t(*it);
+        const uint32_t hash = Hash(name);
+        for (size_t at = hash & m_mask;; at = (at + 1) & m_mask) {
+            const Slot& s = m_slots[at];
+            if (s.position < 0) return -1;
+            if (s.hash == hash && s.name == name) return s.position;
+        }
     }
 
 private:
-    static Name NameAt(size_t i) { return Name(g_wrapperFactory[i].typeName); }
-    std::vector<size_t> m_order;
+    struct Slot {
+        Name name;
+        uint32_t hash = 0;
+        ptrdiff_t position = -1;
+    };
+    static uint32_t Hash(Name name)
+    {
+        uint32_t h = 2166136261u;
+        for (const char16_t c : name) h = (h ^ c) * 16777619u;
+        return h;
+    }
+    std::vector<Slot> m_slots;
+    size_t m_mask = 0;
 };
 
 ptrdiff_t FindLinear(Name name)
