@@ -208,4 +208,55 @@ TEST(TextFrameMembers, FramesOfADocument)
     EXPECT_EQ(Call(root, "QTextFrame_DTOR_QTextFrame").hr, E_ACCESSDENIED);
 }
 
+// A table format turns a frame into a table sized by its column count; a
+// table's own frame format must keep its cells.
+TEST(TextFrameMembers, TableFormatsKeepTheTablesCells)
+{
+    Keep keep;
+    TextDoc d;
+    auto tableFormat = [](int columns) {
+        QTextTableFormat f;
+        f.setProperty(QTextFormat::TableColumns, columns);
+        f.setBorder(4);
+        return f;
+    };
+    QTextFrameFormat negative = tableFormat(-3), three = tableFormat(3), seven = tableFormat(7), own = tableFormat(2);
+    QTextFrameFormat plain;
+    plain.setBorder(5);
+    QTextCursor cursor(&d.doc);
+    cursor.movePosition(QTextCursor::End);
+    CComPtr<IDispatch> c = Make(u"QTextCursor", &cursor);
+    CComPtr<IDispatch> tableFrame = Make(u"QTextFrame", d.table);
+    CComPtr<IDispatch> root = Make(u"QTextFrame", d.doc.rootFrame());
+    struct Case {
+        const char* what;
+        IDispatch* on;
+        const char* member;
+        QTextFrameFormat* format;
+        HRESULT hr;
+    };
+    const Case cases[] = {
+        {"insert a table frame of negative columns", c, "QTextCursor_insertFrame", &negative, E_INVALIDARG},
+        {"insert a table frame of three columns", c, "QTextCursor_insertFrame", &three, S_OK},
+        {"insert a plain frame", c, "QTextCursor_insertFrame", &plain, S_OK},
+        {"a table given more columns than it has", tableFrame, "QTextFrame_setFrameFormat", &seven, E_INVALIDARG},
+        {"a table given a plain frame format (one column)", tableFrame, "QTextFrame_setFrameFormat", &plain, E_INVALIDARG},
+        {"a table given its own column count", tableFrame, "QTextFrame_setFrameFormat", &own, S_OK},
+        {"a plain frame given a table format", root, "QTextFrame_setFrameFormat", &seven, S_OK},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        const int frames = d.doc.rootFrame()->childFrames().size();
+        Result r = Call(k.on, k.member, {keep(u"QTextFrameFormat", k.format)});
+        EXPECT_EQ(r.hr, k.hr);
+        if (k.on == c) EXPECT_EQ(d.doc.rootFrame()->childFrames().size(), frames + (k.hr == S_OK ? 1 : 0));
+    }
+    EXPECT_EQ(d.table->columns(), 2);
+    EXPECT_EQ(d.table->format().border(), 4);
+    QTextTable* made = qobject_cast<QTextTable*>(d.doc.rootFrame()->childFrames().value(1));
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->columns(), 3);
+    d.doc.documentLayout()->documentSize();  // lays every table out
+}
+
 }  // namespace
