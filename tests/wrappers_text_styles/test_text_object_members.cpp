@@ -208,7 +208,7 @@ TEST(TextFrameMembers, FramesOfADocument)
     EXPECT_EQ(Call(root, "QTextFrame_DTOR_QTextFrame").hr, E_ACCESSDENIED);
 }
 
-// A table format turns a frame into a table sized by its column count; a
+// A table format would turn an inserted frame into a table without cells; a
 // table's own frame format must keep its cells.
 TEST(TextFrameMembers, TableFormatsKeepTheTablesCells)
 {
@@ -237,7 +237,7 @@ TEST(TextFrameMembers, TableFormatsKeepTheTablesCells)
     };
     const Case cases[] = {
         {"insert a table frame of negative columns", c, "QTextCursor_insertFrame", &negative, E_INVALIDARG},
-        {"insert a table frame of three columns", c, "QTextCursor_insertFrame", &three, S_OK},
+        {"insert a table frame of three columns", c, "QTextCursor_insertFrame", &three, E_INVALIDARG},
         {"insert a plain frame", c, "QTextCursor_insertFrame", &plain, S_OK},
         {"a table given more columns than it has", tableFrame, "QTextFrame_setFrameFormat", &seven, E_INVALIDARG},
         {"a table given a plain frame format (one column)", tableFrame, "QTextFrame_setFrameFormat", &plain, E_INVALIDARG},
@@ -253,10 +253,8 @@ TEST(TextFrameMembers, TableFormatsKeepTheTablesCells)
     }
     EXPECT_EQ(d.table->columns(), 2);
     EXPECT_EQ(d.table->format().border(), 4);
-    QTextTable* made = qobject_cast<QTextTable*>(d.doc.rootFrame()->childFrames().value(1));
-    ASSERT_NE(made, nullptr);
-    EXPECT_EQ(made->columns(), 3);
-    d.doc.documentLayout()->documentSize();  // lays every table out
+    EXPECT_EQ(qobject_cast<QTextTable*>(d.doc.rootFrame()->childFrames().value(1)), nullptr);
+    d.doc.documentLayout()->documentSize();  // lays every frame out
 }
 
 }  // namespace

@@ -152,14 +152,12 @@ void RequireCells(qint64 rows, qint64 columns)
     Require(qMax<qint64>(rows, 0) * qMax<qint64>(columns, 0) <= kMaxTableCells);
 }
 
-// A table format makes the frame a table whose cell grid Qt sizes from the
-// format's column count (a negative one throws inside Qt).
-void RequireFrameColumns(const QTextFrameFormat& format)
+// A table format makes the new frame a table without cells, which Qt's
+// layout reads (a negative column count throws at once): tables come from
+// insertTable.
+void RequireNotTable(const QTextFrameFormat& format)
 {
-    if (format.isTableFormat()) {
-        const int columns = format.intProperty(QTextFormat::TableColumns);
-        Require(columns >= 0 && columns <= kMaxTableCells);
-    }
+    Require(!format.isTableFormat());
 }
 
 // A table keeps its cells: a frame format stating another column count makes
@@ -246,7 +244,7 @@ KV_MEMBER(wrp_QTextTable, QTextTable_insertRows, int p0, int p1) { return Call<k
 KV_MEMBER(wrp_QTextTable, QTextTable_insertColumns, int p0, int p1) { return Call<kvT_QTextTable>(this, None(), [](kvT_QTextTable& s, int a0, int a1) { return s.kvT_QTextTable::insertColumns(a0, (RequireCells(s.rows(), qint64(s.columns()) + qMax(a1, 0)), a1)); }, p0, p1); }
 KV_MEMBER(wrp_QTextCursor, QTextCursor_insertTable, int p0, int p1, IDispatch* p2, IDispatch** r) { return Call<kvT_QTextCursor>(this, Object(r, u"QTextTable"), [](kvT_QTextCursor& s, int a0, int a1, QTextTableFormat& a2) { return s.kvT_QTextCursor::insertTable((RequireCells(Count(a0), Count(a1)), a0), a1, a2); }, p0, p1, Ref<QTextTableFormat>(p2)); }
 KV_MEMBER(wrp_QTextCursor, QTextCursor_insertTable_2, int p0, int p1, IDispatch** r) { return Call<kvT_QTextCursor>(this, Object(r, u"QTextTable"), [](kvT_QTextCursor& s, int a0, int a1) { return s.kvT_QTextCursor::insertTable((RequireCells(Count(a0), Count(a1)), a0), a1); }, p0, p1); }
-KV_MEMBER(wrp_QTextCursor, QTextCursor_insertFrame, IDispatch* p0, IDispatch** r) { return Call<kvT_QTextCursor>(this, Object(r, u"QTextFrame"), [](kvT_QTextCursor& s, QTextFrameFormat& a0) { return s.kvT_QTextCursor::insertFrame((RequireFrameColumns(a0), a0)); }, Ref<QTextFrameFormat>(p0)); }
+KV_MEMBER(wrp_QTextCursor, QTextCursor_insertFrame, IDispatch* p0, IDispatch** r) { return Call<kvT_QTextCursor>(this, Object(r, u"QTextFrame"), [](kvT_QTextCursor& s, QTextFrameFormat& a0) { return s.kvT_QTextCursor::insertFrame((RequireNotTable(a0), a0)); }, Ref<QTextFrameFormat>(p0)); }
 KV_MEMBER(wrp_QTextFrame, QTextFrame_setFrameFormat, IDispatch* p0) { return Call<kvT_QTextFrame>(this, None(), [](kvT_QTextFrame& s, QTextFrameFormat& a0) { return s.kvT_QTextFrame::setFrameFormat((RequireSameColumns(s, a0), a0)); }, Ref<QTextFrameFormat>(p0)); }
 // An edit block ended that none began would leave the document in one for good.
 KV_MEMBER(wrp_QTextCursor, QTextCursor_endEditBlock) { return Call<kvT_QTextCursor>(this, None(), [](kvT_QTextCursor& s) { Require(s.isNull() || s.document()->docHandle()->isInEditBlock()); return s.kvT_QTextCursor::endEditBlock(); }); }
