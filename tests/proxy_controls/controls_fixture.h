@@ -14,6 +14,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <string>
 #include <thread>
 
 #include "gui_test_support.h"
@@ -112,6 +113,16 @@ public slots:
         thread = QThread::currentThread();
         ++count;
     }
+};
+
+// The text of a BSTR the helper returned (the caller still frees it).
+inline std::u16string Text(BSTR b) { return b ? std::u16string(b, ::SysStringLen(b)) : std::u16string(); }
+
+// An out-parameter BSTR, freed when it goes out of scope.
+struct OutBstr {
+    ~OutBstr() { ::SysFreeString(b); }
+    BSTR* operator&() { return &b; }
+    BSTR b = nullptr;
 };
 
 }  // namespace controlstest

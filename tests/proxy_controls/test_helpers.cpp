@@ -30,15 +30,6 @@ using namespace controlstest;
 
 namespace {
 
-std::u16string Text(BSTR b) { return b ? std::u16string(b, ::SysStringLen(b)) : std::u16string(); }
-
-// Frees the BSTR it receives.
-struct OutBstr {
-    ~OutBstr() { ::SysFreeString(b); }
-    BSTR* operator&() { return &b; }
-    BSTR b = nullptr;
-};
-
 // ---------------------------------------------------------------- the frame
 TEST(ControlsHelper, EachHelperIsItsOwnObject)
 {

@@ -17,14 +17,6 @@ using namespace controlstest;
 
 namespace {
 
-std::u16string Text(BSTR b) { return b ? std::u16string(b, ::SysStringLen(b)) : std::u16string(); }
-
-struct OutBstr {
-    ~OutBstr() { ::SysFreeString(b); }
-    BSTR* operator&() { return &b; }
-    BSTR b = nullptr;
-};
-
 QTabWidget* MakeTabs(Window& window, int count, int width, bool scrollButtons)
 {
     auto* tabs = new QTabWidget;
