@@ -42,6 +42,9 @@ public:
             const double time = real ? run.GetAdjustedRealTime() : run.GetAdjustedCPUTime();
             const double ns = time / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e9;
             nanoseconds_[run.benchmark_name()] = ns;
+            // With repetitions reported as aggregates only, the pair's row is its median.
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+                nanoseconds_[run.run_name.str()] = ns;
         }
     }
 

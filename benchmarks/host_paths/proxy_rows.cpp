@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "kvQtControlHelpers.h"
@@ -50,14 +51,25 @@ public:
     }
 };
 
+// A host resolves a type name to what it wraps values of that type with once,
+// and keeps the answer: here, the meta-type that frees the value.
 class Factory : public Fake<IHostWrapperFactory> {
 public:
     Wrapper wrapper;
     STDMETHODIMP CreateWrapper(void* value, int, BSTR typeName, VARIANT_BOOL, VARIANT_BOOL, VARIANT_BOOL,
                                IDispatch** out) override
     {
-        const QByteArray name = QString::fromUtf16(typeName, int(SysStringLen(typeName))).toLatin1();
-        QMetaType::destroy(QMetaType::type(name.constData()), value);
+        struct Known {
+            std::u16string name;
+            int type = QMetaType::UnknownType;
+        };
+        thread_local Known known;
+        const std::u16string_view name(typeName, SysStringLen(typeName));
+        if (name != known.name) {
+            known.name = name;
+            known.type = QMetaType::type(QString::fromUtf16(name.data(), int(name.size())).toLatin1().constData());
+        }
+        QMetaType::destroy(known.type, value);
         *out = &wrapper;
         return S_OK;
     }
