@@ -375,6 +375,9 @@ void CCustomTypeInfo::Clear()
         if (ref.first) ref.first->Release();
     m_names.clear();
     m_inheritedNames.clear();
+    m_resolvedComplete = false;
+    m_resolved.clear();
+    m_chain.clear();
     m_memberNames.Clear();
     m_baseTypeInfos.clear();
     m_implTypes.clear();
@@ -524,6 +527,108 @@ const CCustomTypeInfo::NameIndex* CCustomTypeInfo::InheritedNames()
     return m_inheritedComplete ? &m_inheritedNames : nullptr;
 }
 
+namespace {
+
+uint32_t SlotOf(MEMBERID id, uint32_t shift) { return (uint32_t(id) * 0x9E3779B1u) >> shift; }
+
+}  // namespace
+
+void CCustomTypeInfo::ResolveMembers()
+{
+    std::vector<CCustomTypeInfo*> chain{this};
+    size_t entries = m_members.Entries().size();
+    for (CCustomTypeInfo* level = this; !level->m_baseTypeInfos.empty();) {
+        if (level->m_baseTypeInfos.size() != 1 || chain.size() > 256) return;
+        auto* base = dynamic_cast<CCustomTypeInfo*>(level->m_baseTypeInfos[0]);
+        if (!base || FAILED(base->EnsureBuilt()) || base->m_buildState.load(std::memory_order_acquire) != kBuilt)
+            return;
+        chain.push_back(base);
+        entries += base->m_members.Entries().size();
+        level = base;
+    }
+    uint32_t bits = 3;
+    while ((size_t(1) << bits) < entries * 2) ++bits;
+    const uint32_t shift = 32 - bits;
+    std::vector<ResolvedMember> slots(size_t(1) << bits);
+    for (size_t depth = 0; depth < chain.size(); ++depth) {
+        const auto& own = chain[depth]->m_members.Entries();
+        for (size_t i = 0; i < own.size();) {
+            const MEMBERID id = own[i].first;
+            size_t end = i + 1;
+            while (end < own.size() && own[end].first == id) ++end;
+            uint32_t at = SlotOf(id, shift);
+            while (slots[at].id != MEMBERID_NIL && slots[at].id != id) at = (at + 1) & (uint32_t(slots.size()) - 1);
+            ResolvedMember& slot = slots[at];
+            if (slot.id == id) {
+                slot.count = 0;  // ids of two modules met: ask level by level
+            } else {
+                slot = {id, uint32_t(depth), chain[depth], &own[i], uint32_t(end - i)};
+            }
+            i = end;
+        }
+    }
+    m_chain.swap(chain);
+    m_resolved.swap(slots);
+    m_resolvedShift = shift;
+    m_resolvedComplete = true;
+}
+
+const CCustomTypeInfo::ResolvedMember* CCustomTypeInfo::ResolvedMemberOf(MEMBERID id)
+{
+    // While building, bases and members are still being added.
+    if (m_buildState.load(std::memory_order_acquire) != kBuilt || id == MEMBERID_NIL) return nullptr;
+    std::call_once(m_resolvedOnce, [this] { ResolveMembers(); });
+    if (!m_resolvedComplete) return nullptr;
+    const uint32_t mask = uint32_t(m_resolved.size()) - 1;
+    for (uint32_t at = SlotOf(id, m_resolvedShift);; at = (at + 1) & mask) {
+        const ResolvedMember& slot = m_resolved[at];
+        if (slot.id == id) return slot.count ? &slot : nullptr;
+        if (slot.id == MEMBERID_NIL) return nullptr;
+    }
+}
+
+// What the walk through the levels does for a member held depth levels up:
+// the holder runs it; each level on the way down passes a success on as S_OK
+// with the value, drops the value of a failure and translates the outcome;
+// a member not found stays not found.
+HRESULT CCustomTypeInfo::InvokeResolved(const ResolvedMember& member, void* instance, WORD flags,
+                                        DISPPARAMS* params, VARIANT* result, EXCEPINFO* excepInfo)
+{
+    VARIANT local;
+    local.vt = VT_EMPTY;
+    HRESULT outcome = DISP_E_MEMBERNOTFOUND;
+    for (uint32_t i = 0; i < member.count; ++i) {
+        bool matched = false;
+        const HRESULT hr = member.holder->InvokeOwnEntry(member.first[i].second, instance, flags, params, &local,
+                                                         &matched);
+        if (matched || FAILED(hr)) {
+            outcome = hr;
+            break;
+        }
+    }
+    for (uint32_t level = member.depth + 1; level-- > 0;) {
+        if (outcome == DISP_E_MEMBERNOTFOUND) break;
+        if (level > 0) {
+            if (SUCCEEDED(outcome))
+                outcome = S_OK;
+            else if (local.vt != VT_EMPTY)
+                VariantClear(&local);
+        } else if (SUCCEEDED(outcome) && result) {
+            const HRESULT hr = VariantClear(result);
+            if (FAILED(hr)) {
+                outcome = hr;
+            } else {
+                *result = local;  // moved: local no longer owns it
+                local.vt = VT_EMPTY;
+                outcome = S_OK;
+            }
+        }
+        outcome = m_chain[level]->TranslateError(outcome, excepInfo);
+    }
+    if (local.vt != VT_EMPTY) VariantClear(&local);
+    return outcome;
+}
+
 HRESULT CCustomTypeInfo::InvokeOwnEntry(const MemberEntry& entry, void* instance, WORD flags, DISPPARAMS* params,
                                         VARIANT* result, bool* matched)
 {
@@ -577,6 +682,8 @@ STDMETHODIMP CCustomTypeInfo::Invoke(PVOID pvInstance, MEMBERID memid, WORD wFla
     } else {
         outcome = EnsureBuilt();
         if (SUCCEEDED(outcome)) {
+            if (const ResolvedMember* member = ResolvedMemberOf(memid))  // local is still empty
+                return InvokeResolved(*member, pvInstance, wFlags, pDispParams, pVarResult, pExcepInfo);
             bool handled = false;
             const auto range = m_members.Range(memid);
             for (auto it = range.first; it != range.second; ++it) {

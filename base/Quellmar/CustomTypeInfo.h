@@ -50,6 +50,7 @@ public:
         return range.first == range.second ? nullptr : &range.first->second;
     }
     bool Contains(MEMBERID id) const { return Find(id) != nullptr; }
+    const std::vector<Entry>& Entries() const { return m_entries; }
     void Reserve(size_t more) { m_entries.reserve(m_entries.size() + more); }
     void Clear() { m_entries.clear(); }
 
@@ -130,6 +131,23 @@ protected:
     const NameIndex* InheritedNames();
     HRESULT InvokeOwnEntry(const MemberEntry& entry, void* instance, WORD flags, DISPPARAMS* params,
                            VARIANT* result, bool* matched);
+
+    // Where a member id is held, on this level or on a base reached through
+    // single bases: found once after the build, so that a call goes straight
+    // to the holder instead of asking each level in turn.
+    struct ResolvedMember {
+        MEMBERID id = MEMBERID_NIL;  // MEMBERID_NIL: an empty slot
+        uint32_t depth = 0;          // levels above this one
+        CCustomTypeInfo* holder = nullptr;
+        const std::pair<MEMBERID, MemberEntry>* first = nullptr;
+        uint32_t count = 0;  // 0: held on several levels, asked level by level
+    };
+    // Null when the id is not known or the bases are not all built custom
+    // type information with one base each.
+    const ResolvedMember* ResolvedMemberOf(MEMBERID id);
+    void ResolveMembers();
+    HRESULT InvokeResolved(const ResolvedMember& member, void* instance, WORD flags, DISPPARAMS* params,
+                           VARIANT* result, EXCEPINFO* excepInfo);
     static HRESULT CopyParams(const FUNCDESC& from, ELEMDESC** params);
     // MakeUniqueName's steps: the unique candidate as a BSTR, or the stored
     // name and key as the tables keep them.
@@ -157,6 +175,11 @@ protected:
     std::once_flag m_inheritedOnce;
     NameIndex m_inheritedNames;
     bool m_inheritedComplete = false;
+    std::once_flag m_resolvedOnce;
+    std::vector<ResolvedMember> m_resolved;  // open addressing by id, a power of two in size
+    std::vector<CCustomTypeInfo*> m_chain;   // this level, then each base in turn
+    uint32_t m_resolvedShift = 0;
+    bool m_resolvedComplete = false;
 };
 
 }  // namespace Quellmar
