@@ -17,6 +17,7 @@ struct StepRequest {
     void* data;
     Outcome outcome = Outcome::kNotRun;
     QThread* owner = nullptr;
+    QThread* here = nullptr;  // the running thread, when the caller knows it
 };
 
 void RunStep(StepRequest* request, QObject* object)
@@ -39,7 +40,7 @@ void RunIfOwned(void* data)
     }
     auto* object = static_cast<QObject*>(request->object);
     request->owner = object->thread();
-    if (request->owner != QThread::currentThread()) {
+    if (request->owner != (request->here ? request->here : QThread::currentThread())) {
         request->outcome = Outcome::kElsewhere;
         return;
     }
@@ -71,19 +72,22 @@ HRESULT RunOnObjectThread(void* object, ObjectStep step, void* data)
 {
     StepRequest request{object, step, data};
     QCoreApplication* app = QCoreApplication::instance();
-    const bool onGuiThread = app && app->thread() == QThread::currentThread();
+    QThread* const here = QThread::currentThread();
+    const bool onGuiThread = app && app->thread() == here;
     // Host objects live on the GUI thread; the object itself is not read here,
     // since another thread may be destroying it. Here, the exact check of
     // RunIfOwned comes first; from elsewhere, a known-gone object makes no trip.
     if (onGuiThread || !app) {
+        request.here = here;
         RunIfOwned(&request);
     } else {
         if (!IsLiveObject(object)) return E_INVALIDARG;
         if (!gui::RunOnGuiThread(&RunIfOwned, &request)) return E_FAIL;
     }
-    if (request.outcome == Outcome::kElsewhere && request.owner == QThread::currentThread()) {
+    if (request.outcome == Outcome::kElsewhere && request.owner == here) {
         // The caller's own object: nothing else can destroy it meanwhile.
         request.outcome = Outcome::kNotRun;
+        request.here = here;
         RunIfOwned(&request);
     }
     return ResultOf(request);

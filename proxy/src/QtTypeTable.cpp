@@ -98,6 +98,18 @@ constexpr size_t kPlainStorageSize = 16;
 
 void* NewPlainStorage() { return std::calloc(1, kPlainStorageSize); }
 
+// QMetaType::create (a copy of copy, or a default value), without the
+// QMetaType object that it builds for the type on every call.
+void* NewValueOfType(int type, const void* copy = nullptr)
+{
+    const int size = QMetaType::sizeOf(type);
+    if (size <= 0) return nullptr;
+    void* where = ::operator new(size_t(size));
+    void* value = QMetaType::construct(type, where, copy);
+    if (!value) ::operator delete(where);
+    return value;
+}
+
 struct FoundRow {
     Storage storage;
     int metaType;
@@ -454,7 +466,7 @@ void* QtTypeTable::CreateValue(const char* typeName, int pointerCount)
     case Storage::kNewPicture:
         return new QPicture(-1);
     case Storage::kValueClass:
-        return QMetaType::create(row.metaType);
+        return NewValueOfType(row.metaType);
     case Storage::kPointer:
         return nullptr;
     }
@@ -482,7 +494,7 @@ void* QtTypeTable::ValueFromVariant(const QVariant& v, const QtValueRow* found)
         if (!converted.convert(row.metaType)) converted = QVariant(row.metaType, nullptr);
         data = converted.constData();
     }
-    if (row.storage == Storage::kValueClass) return QMetaType::create(row.metaType, data);
+    if (row.storage == Storage::kValueClass) return NewValueOfType(row.metaType, data);
     void* storage = NewPlainStorage();
     if (storage) QMetaType::construct(row.metaType, storage, data);
     return storage;

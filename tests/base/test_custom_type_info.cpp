@@ -321,6 +321,124 @@ TEST_F(InvokeTest, FailuresGoThroughTheTranslationAndStopTheSearch)
     EXPECT_TRUE(base->calls.empty()) << "a failing member ends the call";
 }
 
+// A member inherited over several levels: a chain of single bases and the
+// same chain reached beside a second base must answer every call alike
+// (outcome, result, exception information, translations and the operation run).
+TEST_F(CustomTypeInfoTest, InheritedMembersAnswerAsTheLevelByLevelSearchDoes)
+{
+    MEMBERID rootGet = 0, rootMethod = 0, rootPut = 0, rootVar = 0, midGet = 0, leafMethod = 0;
+    TypeInfoRef root = Make(u"Root", [&](TestTypeInfo& t) {
+        rootGet = t.Getter(u"rootGet");
+        rootMethod = t.Method(u"rootMethod");
+        rootPut = t.Setter(u"rootPut");
+        rootVar = t.Variable(u"rootVar");
+        return t.lastResult;
+    });
+    TypeInfoRef middle = Make(u"Middle", [&](TestTypeInfo& t) {
+        t.AddImplementedType(root.get());
+        midGet = t.Getter(u"midGet");
+        return t.lastResult;
+    });
+    TypeInfoRef other = Make(u"Other");
+    TypeInfoRef chain = Make(u"Chain", [&](TestTypeInfo& t) {
+        t.AddImplementedType(middle.get());
+        leafMethod = t.Method(u"leafMethod");
+        return t.lastResult;
+    });
+    TypeInfoRef forked = Make(u"Forked", [&](TestTypeInfo& t) {
+        t.AddImplementedType(middle.get());
+        t.AddImplementedType(other.get());
+        return t.lastResult;
+    });
+    ASSERT_EQ(chain->EnsureBuilt(), S_OK);
+    ASSERT_EQ(forked->EnsureBuilt(), S_OK);
+
+    struct Outcome {
+        HRESULT hr;
+        VARTYPE vt;
+        LONG value;
+        SCODE scode;
+        int translations[3];  // the called level, middle, root
+        std::vector<OpCall> rootCalls, middleCalls;
+        bool operator==(const Outcome& o) const
+        {
+            return hr == o.hr && vt == o.vt && value == o.value && scode == o.scode &&
+                   std::equal(translations, translations + 3, o.translations) && rootCalls == o.rootCalls &&
+                   middleCalls == o.middleCalls;
+        }
+    };
+    auto call = [&](TestTypeInfo* level, MEMBERID id, WORD flags, HRESULT opResult, bool withResult) {
+        for (TestTypeInfo* t : {level, middle.get(), root.get()}) {
+            t->calls.clear();
+            t->translations = 0;
+            t->opResult = opResult;
+        }
+        VARIANT arg;
+        VariantInit(&arg);
+        V_VT(&arg) = VT_I4;
+        V_I4(&arg) = 5;
+        DISPPARAMS params{&arg, nullptr, 1, 0};
+        VARIANT result;
+        VariantInit(&result);
+        EXCEPINFO excep{};
+        static int instance = 0;
+        Outcome o{};
+        o.hr = level->Invoke(&instance, id, flags, &params, withResult ? &result : nullptr, &excep, nullptr);
+        o.vt = V_VT(&result);
+        o.value = V_VT(&result) == VT_I4 ? V_I4(&result) : 0;
+        o.scode = excep.scode;
+        o.translations[0] = level->translations;
+        o.translations[1] = middle->translations;
+        o.translations[2] = root->translations;
+        o.rootCalls = root->calls;
+        o.middleCalls = middle->calls;
+        return o;
+    };
+
+    const WORD M = DISPATCH_METHOD, G = DISPATCH_PROPERTYGET, P = DISPATCH_PROPERTYPUT;
+    struct Row {
+        const char* what;
+        MEMBERID* id;
+        WORD flags;
+        HRESULT opResult;
+        bool withResult;
+    };
+    MEMBERID unknown = 0x7FFFFFF0;
+    const Row rows[] = {
+        {"root getter", &rootGet, G, S_OK, true},
+        {"root getter, own success code", &rootGet, G, S_FALSE, false},
+        {"root getter failing", &rootGet, G, E_FAIL, true},
+        {"root getter as put", &rootGet, P, S_OK, true},
+        {"root method as get", &rootMethod, G, S_OK, true},
+        {"root method failing with member-not-found", &rootMethod, M, DISP_E_MEMBERNOTFOUND, true},
+        {"root setter", &rootPut, P, S_OK, false},
+        {"root setter as get", &rootPut, G, S_OK, true},
+        {"root variable put", &rootVar, P, S_FALSE, false},
+        {"middle getter", &midGet, G, S_OK, true},
+        {"middle getter failing", &midGet, G, E_ACCESSDENIED, false},
+        {"unknown id", &unknown, M, S_OK, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const Outcome direct = call(chain.get(), *row.id, row.flags, row.opResult, row.withResult);
+        const Outcome walked = call(forked.get(), *row.id, row.flags, row.opResult, row.withResult);
+        EXPECT_TRUE(direct == walked) << std::hex << direct.hr << " vs " << walked.hr;
+    }
+
+    // And what that common answer is, for two of them.
+    const Outcome read = call(chain.get(), rootGet, G, S_FALSE, true);
+    EXPECT_EQ(read.hr, S_OK);
+    EXPECT_EQ(read.vt, VT_I4);
+    ASSERT_EQ(read.rootCalls.size(), 1u);
+    EXPECT_EQ(read.rootCalls[0].op, std::string("GetProperty"));
+    EXPECT_EQ(read.translations[0] + read.translations[1] + read.translations[2], 3) << "one per level";
+    const Outcome failed = call(chain.get(), rootGet, G, E_FAIL, true);
+    EXPECT_EQ(failed.hr, DISP_E_EXCEPTION);
+    EXPECT_EQ(failed.vt, VT_EMPTY) << "nothing is written on failure";
+    EXPECT_EQ(call(chain.get(), rootGet, P, S_OK, true).hr, DISP_E_MEMBERNOTFOUND);
+    EXPECT_EQ(call(chain.get(), leafMethod, M, S_OK, false).translations[0], 1);
+}
+
 TEST_F(CustomTypeInfoTest, BuildRunsOnceAndAFailedBuildStaysFailed)
 {
     TypeInfoRef info = Make(u"Broken", [](TestTypeInfo& t) {
