@@ -375,7 +375,7 @@ void CCustomTypeInfo::Clear()
         if (ref.first) ref.first->Release();
     m_names.clear();
     m_inheritedNames.clear();
-    m_resolvedComplete = false;
+    m_resolvedComplete.store(false, std::memory_order_relaxed);
     m_resolved.clear();
     m_chain.clear();
     m_memberNames.Clear();
@@ -570,15 +570,17 @@ void CCustomTypeInfo::ResolveMembers()
     m_chain.swap(chain);
     m_resolved.swap(slots);
     m_resolvedShift = shift;
-    m_resolvedComplete = true;
+    m_resolvedComplete.store(true, std::memory_order_release);
 }
 
 const CCustomTypeInfo::ResolvedMember* CCustomTypeInfo::ResolvedMemberOf(MEMBERID id)
 {
     // While building, bases and members are still being added.
-    if (m_buildState.load(std::memory_order_acquire) != kBuilt || id == MEMBERID_NIL) return nullptr;
-    std::call_once(m_resolvedOnce, [this] { ResolveMembers(); });
-    if (!m_resolvedComplete) return nullptr;
+    if (!m_resolvedComplete.load(std::memory_order_acquire)) {
+        if (m_buildState.load(std::memory_order_acquire) != kBuilt) return nullptr;
+        std::call_once(m_resolvedOnce, [this] { ResolveMembers(); });
+        if (!m_resolvedComplete.load(std::memory_order_acquire)) return nullptr;
+    }
     const uint32_t mask = uint32_t(m_resolved.size()) - 1;
     for (uint32_t at = SlotOf(id, m_resolvedShift);; at = (at + 1) & mask) {
         const ResolvedMember& slot = m_resolved[at];

@@ -179,7 +179,7 @@ protected:
     std::vector<ResolvedMember> m_resolved;  // open addressing by id, a power of two in size
     std::vector<CCustomTypeInfo*> m_chain;   // this level, then each base in turn
     uint32_t m_resolvedShift = 0;
-    bool m_resolvedComplete = false;
+    std::atomic<bool> m_resolvedComplete{false};  // published after the table, read before it
 };
 
 }  // namespace Quellmar

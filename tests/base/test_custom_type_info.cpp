@@ -368,7 +368,7 @@ TEST_F(CustomTypeInfoTest, InheritedMembersAnswerAsTheLevelByLevelSearchDoes)
         }
     };
     auto call = [&](TestTypeInfo* level, MEMBERID id, WORD flags, HRESULT opResult, bool withResult) {
-        for (TestTypeInfo* t : {level, middle.get(), root.get()}) {
+        for (TestTypeInfo* t : std::initializer_list<TestTypeInfo*>{level, middle.get(), root.get()}) {
             t->calls.clear();
             t->translations = 0;
             t->opResult = opResult;
