@@ -195,7 +195,10 @@ public:
     // so a test can tell a translated result from a raw one.
     HRESULT TranslateError(HRESULT hr, EXCEPINFO* excepInfo) override
     {
-        ++translations;
+        {
+            std::lock_guard<std::mutex> hold(recordLock);
+            ++translations;
+        }
         if (SUCCEEDED(hr)) return hr;
         if (excepInfo) excepInfo->scode = hr;
         return DISP_E_EXCEPTION;
@@ -210,9 +213,13 @@ public:
     std::vector<OpCall> calls;
 
 private:
+    std::mutex recordLock;  // members may run on several threads at once
     HRESULT Record(const char* op, int index, VARIANT* result)
     {
-        calls.push_back({op, index});
+        {
+            std::lock_guard<std::mutex> hold(recordLock);
+            calls.push_back({op, index});
+        }
         if (result) {
             V_VT(result) = VT_I4;
             V_I4(result) = 1000 + index;
