@@ -237,6 +237,7 @@ struct CallPlan {
     bool badResult = false;        // a result type no call can return
     bool prepared = false;         // cif is ready
     bool direct = false;           // called without libffi (widen says how)
+    bool byValue = false;          // direct, and every parameter a value or the retval: no locale, no pointer
     int vtableSlot = 0;            // the method's index in the vtable
     std::vector<Widen> widen;      // each parameter's widening for a direct call
     std::vector<ffi_type*> types;  // the instance, then every parameter
@@ -292,6 +293,10 @@ std::unique_ptr<CallPlan> MakePlan(const LibModel& lib, const FuncModel& f)
         direct = plan->widen[i] != Widen::None;
     }
     plan->direct = direct;
+    plan->byValue = direct;
+    for (size_t i = 0; plan->byValue && i < n; ++i)
+        plan->byValue = int(i) == plan->retval ||
+                        (!(f.params[i].flags & PARAMFLAG_FLCID) && plan->params[i].vt != VT_PTR);
     return plan;
 }
 
@@ -316,6 +321,8 @@ public:
     HRESULT Run(void* instance, DISPPARAMS* dp, VARIANT* result, EXCEPINFO* excep, UINT* argErr);
 
 private:
+    HRESULT RunByValue(void* instance, DISPPARAMS* dp, VARIANT* result, EXCEPINFO* excep, UINT* argErr);
+    HRESULT Finish(bool called, const Slot& rvalue, const Slot* retSlot, VARIANT* result, EXCEPINFO* excep);
     HRESULT ConvertValue(VARTYPE vt, const VARIANT& arg, Slot& slot);
     HRESULT ConvertObject(VARTYPE vt, const VARIANT& arg, void*& out);
     HRESULT ConvertPointer(const Declared& target, VARIANT* arg, Slot& slot, Slot& pointee, winplat_ArgExtent& extent);
@@ -447,9 +454,16 @@ HRESULT Call::BuildResult(const Declared& d, const Slot& slot, VARIANT* out)
         break;
     }
     // The value is gathered in a register and the VARIANT written once: VT_EMPTY
-    // with a clean value field, then the value and its type.
-    uint64_t value = 0;
-    std::memcpy(&value, slot.bytes, WidthOf(vt));
+    // with a clean value field, then the value and its type. Each width is
+    // read as itself: a narrow read into a wider stack word would make the
+    // wide read wait for the narrow store.
+    uint64_t value;
+    switch (WidthOf(vt)) {
+    case 1: value = slot.bytes[0]; break;
+    case 2: { uint16_t v; std::memcpy(&v, slot.bytes, 2); value = v; break; }
+    case 4: { uint32_t v; std::memcpy(&v, slot.bytes, 4); value = v; break; }
+    default: std::memcpy(&value, slot.bytes, 8); break;
+    }
     std::memset(out, 0, sizeof *out);
     out->ullVal = value;
     out->vt = vt;
@@ -458,6 +472,9 @@ HRESULT Call::BuildResult(const Declared& d, const Slot& slot, VARIANT* out)
 
 HRESULT Call::Run(void* instance, DISPPARAMS* dp, VARIANT* result, EXCEPINFO* excep, UINT* argErr)
 {
+#if defined(__x86_64__)
+    if (plan_.byValue && dp->cNamedArgs == 0) return RunByValue(instance, dp, result, excep, argErr);
+#endif
     const size_t n = f_.params.size();
     if (dp->cNamedArgs > dp->cArgs || (dp->cArgs && !dp->rgvarg) || (dp->cNamedArgs && !dp->rgdispidNamedArgs))
         return E_INVALIDARG;
@@ -525,8 +542,6 @@ HRESULT Call::Run(void* instance, DISPPARAMS* dp, VARIANT* result, EXCEPINFO* ex
 
     if (plan_.badResult) return DISP_E_BADVARTYPE;
     if (!plan_.prepared) return E_UNEXPECTED;
-    const Declared& ret = plan_.ret;
-    const Declared& retType = plan_.retType;
     void** vtable = *static_cast<void***>(instance);
     void* fn = vtable[plan_.vtableSlot];
 
@@ -545,6 +560,54 @@ HRESULT Call::Run(void* instance, DISPPARAMS* dp, VARIANT* result, EXCEPINFO* ex
         InvokeScope scope(instance, extents.data(), extentCount);
         called = CallMember(cif, fn, &rvalue, values.data());
     }
+    return Finish(called, rvalue, retval >= 0 ? &pointees[size_t(retval)] : nullptr, result, excep);
+}
+
+#if defined(__x86_64__)
+// The usual call: positional values only, each converted straight into its
+// register word; the same checks in the same order as the general binding.
+HRESULT Call::RunByValue(void* instance, DISPPARAMS* dp, VARIANT* result, EXCEPINFO* excep, UINT* argErr)
+{
+    if (dp->cArgs && !dp->rgvarg) return E_INVALIDARG;
+    if (f_.funckind == FUNC_DISPATCH || f_.oVft < 0) return DISP_E_MEMBERNOTFOUND;
+    if (dp->cArgs != plan_.supplied) return DISP_E_BADPARAMCOUNT;
+
+    const size_t n = f_.params.size();
+    const int retval = plan_.retval;
+    uint64_t words[kDirectWords] = {reinterpret_cast<uint64_t>(instance)};
+    Slot retSlot;
+    for (size_t i = 0; i < n; ++i) {
+        if (int(i) == retval) {
+            std::memset(&retSlot, 0, sizeof retSlot);
+            words[i + 1] = reinterpret_cast<uint64_t>(&retSlot);
+            continue;
+        }
+        // The retval is last, so parameter i is argument i from the end.
+        const UINT at = UINT(dp->cArgs - 1 - i);
+        Slot s;
+        HRESULT hr = ConvertValue(plan_.params[i].vt, Deref(dp->rgvarg[at]), s);
+        if (FAILED(hr)) {
+            if (argErr) *argErr = at;
+            return hr;
+        }
+        words[i + 1] = Widened(s, plan_.widen[i]);
+    }
+
+    void** vtable = *static_cast<void***>(instance);
+    Slot rvalue{};
+    bool called;
+    {
+        InvokeScope scope(instance, nullptr, 0);
+        called = CallDirect(vtable[plan_.vtableSlot], words, &rvalue);
+    }
+    return Finish(called, rvalue, retval >= 0 ? &retSlot : nullptr, result, excep);
+}
+#endif
+
+// After the call: a thrown exception or a failed HRESULT becomes
+// DISP_E_EXCEPTION, anything else the result.
+HRESULT Call::Finish(bool called, const Slot& rvalue, const Slot* retSlot, VARIANT* result, EXCEPINFO* excep)
+{
     if (!called) {
         if (excep) {
             *excep = EXCEPINFO{};
@@ -552,6 +615,7 @@ HRESULT Call::Run(void* instance, DISPPARAMS* dp, VARIANT* result, EXCEPINFO* ex
         }
         return DISP_E_EXCEPTION;
     }
+    const Declared& ret = plan_.ret;
 
     if (ret.vt == VT_HRESULT) {
         HRESULT hr;
@@ -568,7 +632,7 @@ HRESULT Call::Run(void* instance, DISPPARAMS* dp, VARIANT* result, EXCEPINFO* ex
     // Built straight into the caller's VARIANT (a failure leaves it as it was).
     VARIANT dropped;
     VARIANT* out = result ? result : &dropped;
-    HRESULT hr = retval >= 0 ? BuildResult(retType, pointees[size_t(retval)], out)
+    HRESULT hr = retSlot ? BuildResult(plan_.retType, *retSlot, out)
                  : ret.vt == VT_HRESULT ? (std::memset(out, 0, sizeof *out), S_OK)
                                         : BuildResult(ret, rvalue, out);
     if (FAILED(hr)) return hr;
