@@ -20,7 +20,10 @@ class TypeLibImpl;
 
 class TypeInfoImpl final : public ITypeInfo2 {
 public:
-    TypeInfoImpl(TypeLibImpl* lib, uint32_t index, bool vtableView) : lib_(lib), index_(index), view_(vtableView) {}
+    TypeInfoImpl(TypeLibImpl* lib, const TypeModel* type, uint32_t index, bool vtableView)
+        : lib_(lib), type_(type), index_(index), view_(vtableView)
+    {
+    }
 
     // IUnknown
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override;
@@ -89,12 +92,13 @@ public:
 
 private:
     const LibModel& Lib() const;
-    const TypeModel& Type() const { return Lib().types[index_]; }
+    const TypeModel& Type() const { return *type_; }
     bool IsDual() const { return Type().kind == TKIND_DISPATCH && (Type().flags & TYPEFLAG_FDUAL); }
     TYPEKIND Kind() const { return view_ ? TKIND_INTERFACE : Type().kind; }
     const FuncModel* FindFunc(MEMBERID memid) const { return Type().FindFunc(memid); }
 
     TypeLibImpl* lib_;
+    const TypeModel* type_;  // in the library's model, which never changes after loading
     uint32_t index_;
     bool view_;
 };
@@ -107,10 +111,10 @@ public:
         infos_.reserve(n);
         views_.resize(n);
         for (uint32_t i = 0; i < n; ++i) {
-            infos_.push_back(std::make_unique<TypeInfoImpl>(this, i, false));
             const TypeModel& t = model_.types[i];
+            infos_.push_back(std::make_unique<TypeInfoImpl>(this, &t, i, false));
             if (t.kind == TKIND_DISPATCH && (t.flags & TYPEFLAG_FDUAL))
-                views_[i] = std::make_unique<TypeInfoImpl>(this, i, true);
+                views_[i] = std::make_unique<TypeInfoImpl>(this, &t, i, true);
         }
     }
 
