@@ -96,6 +96,7 @@ private:
     bool IsDual() const { return Type().kind == TKIND_DISPATCH && (Type().flags & TYPEFLAG_FDUAL); }
     TYPEKIND Kind() const { return view_ ? TKIND_INTERFACE : Type().kind; }
     const FuncModel* FindFunc(MEMBERID memid) const { return Type().FindFunc(memid); }
+    __attribute__((noinline)) const FuncModel* OtherAccessor(MEMBERID memid, WORD wFlags) const;
 
     TypeLibImpl* lib_;
     const TypeModel* type_;  // in the library's model, which never changes after loading
@@ -570,17 +571,21 @@ HRESULT TypeInfoImpl::Invoke(PVOID pvInstance, MEMBERID memid, WORD wFlags, DISP
 {
     if (!pvInstance || !pDispParams) return E_INVALIDARG;
     const FuncModel* f = FindFunc(memid);
-    if (f && (WORD(f->invkind) & wFlags) == 0) {
-        f = nullptr;  // a property accessor of the same id may match the flags
-        for (const auto& cand : Type().Funcs()) {
-            if (cand.memid == memid && (WORD(cand.invkind) & wFlags) != 0) {
-                f = &cand;
-                break;
-            }
-        }
-    }
     if (!f) return DISP_E_MEMBERNOTFOUND;
+    if ((WORD(f->invkind) & wFlags) == 0) {
+        f = OtherAccessor(memid, wFlags);
+        if (!f) return DISP_E_MEMBERNOTFOUND;
+    }
     return InvokeFunc(Lib(), *f, pvInstance, pDispParams, pVarResult, pExcepInfo, puArgErr);
+}
+
+// A property accessor of the same id may match the flags the first method
+// of the id does not.
+const FuncModel* TypeInfoImpl::OtherAccessor(MEMBERID memid, WORD wFlags) const
+{
+    for (const auto& cand : Type().Funcs())
+        if (cand.memid == memid && (WORD(cand.invkind) & wFlags) != 0) return &cand;
+    return nullptr;
 }
 
 HRESULT TypeInfoImpl::GetDocumentation(MEMBERID memid, BSTR* pBstrName, BSTR* pBstrDocString,
