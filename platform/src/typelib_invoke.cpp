@@ -321,6 +321,9 @@ public:
     HRESULT Run(void* instance, DISPPARAMS* dp, VARIANT* result, EXCEPINFO* excep, UINT* argErr);
 
 private:
+    // Any call: named arguments, pointers, locales, floating point, libffi.
+    __attribute__((noinline)) HRESULT RunGeneral(void* instance, DISPPARAMS* dp, VARIANT* result, EXCEPINFO* excep,
+                                                 UINT* argErr);
     HRESULT RunByValue(void* instance, DISPPARAMS* dp, VARIANT* result, EXCEPINFO* excep, UINT* argErr);
     HRESULT Finish(bool called, const Slot& rvalue, const Slot* retSlot, VARIANT* result, EXCEPINFO* excep);
     HRESULT ConvertValue(VARTYPE vt, const VARIANT& arg, Slot& slot);
@@ -475,6 +478,11 @@ HRESULT Call::Run(void* instance, DISPPARAMS* dp, VARIANT* result, EXCEPINFO* ex
 #if defined(__x86_64__)
     if (plan_.byValue && dp->cNamedArgs == 0) return RunByValue(instance, dp, result, excep, argErr);
 #endif
+    return RunGeneral(instance, dp, result, excep, argErr);
+}
+
+HRESULT Call::RunGeneral(void* instance, DISPPARAMS* dp, VARIANT* result, EXCEPINFO* excep, UINT* argErr)
+{
     const size_t n = f_.params.size();
     if (dp->cNamedArgs > dp->cArgs || (dp->cArgs && !dp->rgvarg) || (dp->cNamedArgs && !dp->rgdispidNamedArgs))
         return E_INVALIDARG;
