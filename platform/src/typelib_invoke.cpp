@@ -89,8 +89,10 @@ size_t ByrefWidth(VARTYPE given)
     return WidthOf(given);
 }
 
-// The method being called on this thread, innermost first.
-thread_local const winplat_InvokeFrame* t_invoke = nullptr;
+// The method being called on this thread, innermost first. The library is
+// never unloaded (-z nodelete), so its one word may sit in the static block:
+// read on every call, it then costs no call into the loader.
+__attribute__((tls_model("initial-exec"))) thread_local const winplat_InvokeFrame* t_invoke = nullptr;
 
 // Makes a call's argument extents known to the method for the call's length.
 class InvokeScope {
@@ -137,6 +139,63 @@ bool CallMember(ffi_cif* cif, void* fn, Slot* rvalue, void** values) noexcept
     }
 }
 
+#if defined(__x86_64__)
+// Methods whose instance, parameters and result are all integers or
+// pointers, six at most with the instance: each goes in a general register,
+// the result comes back in one. Such a method is called through a plain
+// function pointer of six 64-bit words; the unused registers are ignored by
+// the callee. Each value is widened to 64 bits as its type says, as libffi
+// would.
+constexpr size_t kDirectWords = 6;
+using DirectFn = uint64_t (*)(uint64_t, uint64_t, uint64_t, uint64_t, uint64_t, uint64_t);
+
+bool CallDirect(void* fn, const uint64_t* w, Slot* rvalue) noexcept
+{
+    try {
+        const uint64_t r = reinterpret_cast<DirectFn>(fn)(w[0], w[1], w[2], w[3], w[4], w[5]);
+        std::memcpy(rvalue->bytes, &r, sizeof r);
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+#else
+constexpr size_t kDirectWords = 0;  // libffi for every method
+#endif
+
+// How a value of an integer or pointer type widens to a 64-bit register;
+// None for the types that travel elsewhere (floating point) or not at all.
+enum class Widen : uint8_t { None, S8, U8, S16, U16, S32, U32, U64 };
+
+Widen WidenOf(VARTYPE vt)
+{
+    switch (vt) {
+    case VT_I1: return Widen::S8;
+    case VT_UI1: return Widen::U8;
+    case VT_I2: case VT_BOOL: return Widen::S16;
+    case VT_UI2: return Widen::U16;
+    case VT_I4: case VT_INT: case VT_ERROR: case VT_HRESULT: return Widen::S32;
+    case VT_UI4: case VT_UINT: return Widen::U32;
+    case VT_I8: case VT_CY: case VT_UI8: case VT_BSTR: case VT_DISPATCH: case VT_UNKNOWN: case VT_PTR:
+    case VT_INT_PTR: case VT_UINT_PTR:
+        return Widen::U64;
+    default: return Widen::None;
+    }
+}
+
+uint64_t Widened(const Slot& s, Widen how)
+{
+    switch (how) {
+    case Widen::S8: { int8_t v; std::memcpy(&v, s.bytes, 1); return uint64_t(int64_t(v)); }
+    case Widen::U8: return s.bytes[0];
+    case Widen::S16: { int16_t v; std::memcpy(&v, s.bytes, 2); return uint64_t(int64_t(v)); }
+    case Widen::U16: { uint16_t v; std::memcpy(&v, s.bytes, 2); return v; }
+    case Widen::S32: { int32_t v; std::memcpy(&v, s.bytes, 4); return uint64_t(int64_t(v)); }
+    case Widen::U32: { uint32_t v; std::memcpy(&v, s.bytes, 4); return v; }
+    default: { uint64_t v; std::memcpy(&v, s.bytes, 8); return v; }
+    }
+}
+
 // The declared type of a node with aliases and enumerations resolved.
 struct Declared {
     VARTYPE vt = VT_EMPTY;
@@ -177,6 +236,10 @@ struct CallPlan {
     size_t badParam = SIZE_MAX;    // the first parameter no call can pass
     bool badResult = false;        // a result type no call can return
     bool prepared = false;         // cif is ready
+    bool direct = false;           // called without libffi (widen says how)
+    bool byValue = false;          // direct, and every parameter a value or the retval: no locale, no pointer
+    int vtableSlot = 0;            // the method's index in the vtable
+    std::vector<Widen> widen;      // each parameter's widening for a direct call
     std::vector<ffi_type*> types;  // the instance, then every parameter
     ffi_cif cif{};
 };
@@ -218,6 +281,22 @@ std::unique_ptr<CallPlan> MakePlan(const LibModel& lib, const FuncModel& f)
     plan->badResult = !rtype;
     if (plan->badParam == SIZE_MAX && rtype)
         plan->prepared = ffi_prep_cif(&plan->cif, FFI_DEFAULT_ABI, unsigned(n + 1), rtype, plan->types.data()) == FFI_OK;
+    plan->vtableSlot = VtableSlot(lib, f);
+    // A direct call needs every value in a general register, the result too.
+    plan->widen.resize(n);
+    bool direct = plan->prepared && n + 1 <= kDirectWords &&
+                  (plan->ret.vt == VT_VOID || WidenOf(plan->ret.vt) != Widen::None);
+    for (size_t i = 0; direct && i < n; ++i) {
+        plan->widen[i] = int(i) == plan->retval                  ? Widen::U64
+                         : (f.params[i].flags & PARAMFLAG_FLCID) ? Widen::U32
+                                                                 : WidenOf(plan->params[i].vt);
+        direct = plan->widen[i] != Widen::None;
+    }
+    plan->direct = direct;
+    plan->byValue = direct;
+    for (size_t i = 0; plan->byValue && i < n; ++i)
+        plan->byValue = int(i) == plan->retval ||
+                        (!(f.params[i].flags & PARAMFLAG_FLCID) && plan->params[i].vt != VT_PTR);
     return plan;
 }
 
@@ -242,6 +321,11 @@ public:
     HRESULT Run(void* instance, DISPPARAMS* dp, VARIANT* result, EXCEPINFO* excep, UINT* argErr);
 
 private:
+    // Any call: named arguments, pointers, locales, floating point, libffi.
+    __attribute__((noinline)) HRESULT RunGeneral(void* instance, DISPPARAMS* dp, VARIANT* result, EXCEPINFO* excep,
+                                                 UINT* argErr);
+    HRESULT RunByValue(void* instance, DISPPARAMS* dp, VARIANT* result, EXCEPINFO* excep, UINT* argErr);
+    HRESULT Finish(bool called, const Slot& rvalue, const Slot* retSlot, VARIANT* result, EXCEPINFO* excep);
     HRESULT ConvertValue(VARTYPE vt, const VARIANT& arg, Slot& slot);
     HRESULT ConvertObject(VARTYPE vt, const VARIANT& arg, void*& out);
     HRESULT ConvertPointer(const Declared& target, VARIANT* arg, Slot& slot, Slot& pointee, winplat_ArgExtent& extent);
@@ -373,9 +457,16 @@ HRESULT Call::BuildResult(const Declared& d, const Slot& slot, VARIANT* out)
         break;
     }
     // The value is gathered in a register and the VARIANT written once: VT_EMPTY
-    // with a clean value field, then the value and its type.
-    uint64_t value = 0;
-    std::memcpy(&value, slot.bytes, WidthOf(vt));
+    // with a clean value field, then the value and its type. Each width is
+    // read as itself: a narrow read into a wider stack word would make the
+    // wide read wait for the narrow store.
+    uint64_t value;
+    switch (WidthOf(vt)) {
+    case 1: value = slot.bytes[0]; break;
+    case 2: { uint16_t v; std::memcpy(&v, slot.bytes, 2); value = v; break; }
+    case 4: { uint32_t v; std::memcpy(&v, slot.bytes, 4); value = v; break; }
+    default: std::memcpy(&value, slot.bytes, 8); break;
+    }
     std::memset(out, 0, sizeof *out);
     out->ullVal = value;
     out->vt = vt;
@@ -383,6 +474,14 @@ HRESULT Call::BuildResult(const Declared& d, const Slot& slot, VARIANT* out)
 }
 
 HRESULT Call::Run(void* instance, DISPPARAMS* dp, VARIANT* result, EXCEPINFO* excep, UINT* argErr)
+{
+#if defined(__x86_64__)
+    if (plan_.byValue && dp->cNamedArgs == 0) return RunByValue(instance, dp, result, excep, argErr);
+#endif
+    return RunGeneral(instance, dp, result, excep, argErr);
+}
+
+HRESULT Call::RunGeneral(void* instance, DISPPARAMS* dp, VARIANT* result, EXCEPINFO* excep, UINT* argErr)
 {
     const size_t n = f_.params.size();
     if (dp->cNamedArgs > dp->cArgs || (dp->cArgs && !dp->rgvarg) || (dp->cNamedArgs && !dp->rgdispidNamedArgs))
@@ -451,18 +550,72 @@ HRESULT Call::Run(void* instance, DISPPARAMS* dp, VARIANT* result, EXCEPINFO* ex
 
     if (plan_.badResult) return DISP_E_BADVARTYPE;
     if (!plan_.prepared) return E_UNEXPECTED;
-    const Declared& ret = plan_.ret;
-    const Declared& retType = plan_.retType;
-    ffi_cif* cif = const_cast<ffi_cif*>(&plan_.cif);  // ffi_call only reads it
     void** vtable = *static_cast<void***>(instance);
-    void* fn = vtable[VtableSlot(lib_, f_)];
+    void* fn = vtable[plan_.vtableSlot];
 
     Slot rvalue{};
     bool called;
+#if defined(__x86_64__)
+    if (plan_.direct) {
+        uint64_t words[kDirectWords] = {reinterpret_cast<uint64_t>(instance)};
+        for (size_t i = 0; i < n; ++i) words[i + 1] = Widened(slots[i + 1], plan_.widen[i]);
+        InvokeScope scope(instance, extents.data(), extentCount);
+        called = CallDirect(fn, words, &rvalue);
+    } else
+#endif
     {
+        ffi_cif* cif = const_cast<ffi_cif*>(&plan_.cif);  // ffi_call only reads it
         InvokeScope scope(instance, extents.data(), extentCount);
         called = CallMember(cif, fn, &rvalue, values.data());
     }
+    return Finish(called, rvalue, retval >= 0 ? &pointees[size_t(retval)] : nullptr, result, excep);
+}
+
+#if defined(__x86_64__)
+// The usual call: positional values only, each converted straight into its
+// register word; the same checks in the same order as the general binding.
+HRESULT Call::RunByValue(void* instance, DISPPARAMS* dp, VARIANT* result, EXCEPINFO* excep, UINT* argErr)
+{
+    if (dp->cArgs && !dp->rgvarg) return E_INVALIDARG;
+    if (f_.funckind == FUNC_DISPATCH || f_.oVft < 0) return DISP_E_MEMBERNOTFOUND;
+    if (dp->cArgs != plan_.supplied) return DISP_E_BADPARAMCOUNT;
+
+    const size_t n = f_.params.size();
+    const int retval = plan_.retval;
+    uint64_t words[kDirectWords] = {reinterpret_cast<uint64_t>(instance)};
+    Slot retSlot;
+    for (size_t i = 0; i < n; ++i) {
+        if (int(i) == retval) {
+            std::memset(&retSlot, 0, sizeof retSlot);
+            words[i + 1] = reinterpret_cast<uint64_t>(&retSlot);
+            continue;
+        }
+        // The retval is last, so parameter i is argument i from the end.
+        const UINT at = UINT(dp->cArgs - 1 - i);
+        Slot s;
+        HRESULT hr = ConvertValue(plan_.params[i].vt, Deref(dp->rgvarg[at]), s);
+        if (FAILED(hr)) {
+            if (argErr) *argErr = at;
+            return hr;
+        }
+        words[i + 1] = Widened(s, plan_.widen[i]);
+    }
+
+    void** vtable = *static_cast<void***>(instance);
+    Slot rvalue{};
+    bool called;
+    {
+        InvokeScope scope(instance, nullptr, 0);
+        called = CallDirect(vtable[plan_.vtableSlot], words, &rvalue);
+    }
+    return Finish(called, rvalue, retval >= 0 ? &retSlot : nullptr, result, excep);
+}
+#endif
+
+// After the call: a thrown exception or a failed HRESULT becomes
+// DISP_E_EXCEPTION, anything else the result.
+HRESULT Call::Finish(bool called, const Slot& rvalue, const Slot* retSlot, VARIANT* result, EXCEPINFO* excep)
+{
     if (!called) {
         if (excep) {
             *excep = EXCEPINFO{};
@@ -470,6 +623,7 @@ HRESULT Call::Run(void* instance, DISPPARAMS* dp, VARIANT* result, EXCEPINFO* ex
         }
         return DISP_E_EXCEPTION;
     }
+    const Declared& ret = plan_.ret;
 
     if (ret.vt == VT_HRESULT) {
         HRESULT hr;
@@ -486,7 +640,7 @@ HRESULT Call::Run(void* instance, DISPPARAMS* dp, VARIANT* result, EXCEPINFO* ex
     // Built straight into the caller's VARIANT (a failure leaves it as it was).
     VARIANT dropped;
     VARIANT* out = result ? result : &dropped;
-    HRESULT hr = retval >= 0 ? BuildResult(retType, pointees[size_t(retval)], out)
+    HRESULT hr = retSlot ? BuildResult(plan_.retType, *retSlot, out)
                  : ret.vt == VT_HRESULT ? (std::memset(out, 0, sizeof *out), S_OK)
                                         : BuildResult(ret, rvalue, out);
     if (FAILED(hr)) return hr;

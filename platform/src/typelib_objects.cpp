@@ -20,7 +20,10 @@ class TypeLibImpl;
 
 class TypeInfoImpl final : public ITypeInfo2 {
 public:
-    TypeInfoImpl(TypeLibImpl* lib, uint32_t index, bool vtableView) : lib_(lib), index_(index), view_(vtableView) {}
+    TypeInfoImpl(TypeLibImpl* lib, const TypeModel* type, uint32_t index, bool vtableView)
+        : lib_(lib), type_(type), index_(index), view_(vtableView)
+    {
+    }
 
     // IUnknown
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override;
@@ -89,12 +92,14 @@ public:
 
 private:
     const LibModel& Lib() const;
-    const TypeModel& Type() const { return Lib().types[index_]; }
+    const TypeModel& Type() const { return *type_; }
     bool IsDual() const { return Type().kind == TKIND_DISPATCH && (Type().flags & TYPEFLAG_FDUAL); }
     TYPEKIND Kind() const { return view_ ? TKIND_INTERFACE : Type().kind; }
     const FuncModel* FindFunc(MEMBERID memid) const { return Type().FindFunc(memid); }
+    __attribute__((noinline)) const FuncModel* OtherAccessor(MEMBERID memid, WORD wFlags) const;
 
     TypeLibImpl* lib_;
+    const TypeModel* type_;  // in the library's model, which never changes after loading
     uint32_t index_;
     bool view_;
 };
@@ -107,10 +112,10 @@ public:
         infos_.reserve(n);
         views_.resize(n);
         for (uint32_t i = 0; i < n; ++i) {
-            infos_.push_back(std::make_unique<TypeInfoImpl>(this, i, false));
             const TypeModel& t = model_.types[i];
+            infos_.push_back(std::make_unique<TypeInfoImpl>(this, &t, i, false));
             if (t.kind == TKIND_DISPATCH && (t.flags & TYPEFLAG_FDUAL))
-                views_[i] = std::make_unique<TypeInfoImpl>(this, i, true);
+                views_[i] = std::make_unique<TypeInfoImpl>(this, &t, i, true);
         }
     }
 
@@ -566,17 +571,21 @@ HRESULT TypeInfoImpl::Invoke(PVOID pvInstance, MEMBERID memid, WORD wFlags, DISP
 {
     if (!pvInstance || !pDispParams) return E_INVALIDARG;
     const FuncModel* f = FindFunc(memid);
-    if (f && (WORD(f->invkind) & wFlags) == 0) {
-        f = nullptr;  // a property accessor of the same id may match the flags
-        for (const auto& cand : Type().Funcs()) {
-            if (cand.memid == memid && (WORD(cand.invkind) & wFlags) != 0) {
-                f = &cand;
-                break;
-            }
-        }
-    }
     if (!f) return DISP_E_MEMBERNOTFOUND;
+    if ((WORD(f->invkind) & wFlags) == 0) {
+        f = OtherAccessor(memid, wFlags);
+        if (!f) return DISP_E_MEMBERNOTFOUND;
+    }
     return InvokeFunc(Lib(), *f, pvInstance, pDispParams, pVarResult, pExcepInfo, puArgErr);
+}
+
+// A property accessor of the same id may match the flags the first method
+// of the id does not.
+const FuncModel* TypeInfoImpl::OtherAccessor(MEMBERID memid, WORD wFlags) const
+{
+    for (const auto& cand : Type().Funcs())
+        if (cand.memid == memid && (WORD(cand.invkind) & wFlags) != 0) return &cand;
+    return nullptr;
 }
 
 HRESULT TypeInfoImpl::GetDocumentation(MEMBERID memid, BSTR* pBstrName, BSTR* pBstrDocString,

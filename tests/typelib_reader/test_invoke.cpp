@@ -120,6 +120,51 @@ TEST_F(Invoke, NamedArguments)
     EXPECT_EQ(basic.calls, 1);
 }
 
+// An all-integer method bound positionally and by name: the same values
+// reach it, and a rejected argument is reported at the same rgvarg index
+// without the member running.
+TEST_F(Invoke, IntegerMethodsBindTheSameByPositionAndByName)
+{
+    const MEMBERID add = IdOf(basic_.Get(), u"Basic_add");
+    struct Case {
+        VARIANT args[2];  // rgvarg order: b, then a
+        DISPID named[2];
+        UINT namedCount;
+        HRESULT hr;
+        int sum;
+        UINT argErr;
+    };
+    const Case cases[] = {
+        {{I4(-40), I4(2)}, {}, 0, S_OK, -38, 99},
+        {{I4(-40), I4(2)}, {1, 0}, 2, S_OK, -38, 99},
+        {{I4(-40), I4(2)}, {1}, 1, S_OK, -38, 99},
+        {{Str(u"7"), Bool(true)}, {}, 0, S_OK, 6, 99},
+        {{Str(u"x"), I4(2)}, {}, 0, DISP_E_TYPEMISMATCH, 0, 0},
+        {{I4(2), Str(u"x")}, {}, 0, DISP_E_TYPEMISMATCH, 0, 1},
+        {{Str(u"x"), I4(2)}, {1, 0}, 2, DISP_E_TYPEMISMATCH, 0, 0},
+        {{I4(2), Str(u"x")}, {1, 0}, 2, DISP_E_TYPEMISMATCH, 0, 1},
+        {{I4(2), R8(1e12)}, {}, 0, DISP_E_OVERFLOW, 0, 1},
+    };
+    int calls = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "case " << (&c - cases));
+        VARIANT args[2] = {c.args[0], c.args[1]};
+        DISPID named[2] = {c.named[0], c.named[1]};
+        DISPPARAMS dp{args, c.namedCount ? named : nullptr, 2, c.namedCount};
+        VARIANT r;
+        std::memset(&r, 0xCD, sizeof r);
+        UINT argErr = 99;
+        ASSERT_EQ(basic_->Invoke(&basic, add, DISPATCH_METHOD, &dp, &r, nullptr, &argErr), c.hr);
+        EXPECT_EQ(argErr, c.argErr);
+        if (SUCCEEDED(c.hr)) {
+            ++calls;
+            EXPECT_EQ(r.vt, VT_INT);
+            EXPECT_EQ(r.intVal, c.sum);
+        }
+        EXPECT_EQ(basic.calls, calls);
+    }
+}
+
 TEST_F(Invoke, CountFlagsAndUnknownMembers)
 {
     VARIANT r;

@@ -93,10 +93,16 @@ STDMETHODIMP CBaseWrapperExposer::GetIDsOfNames(REFIID, LPOLESTR* names, UINT co
 STDMETHODIMP CBaseWrapperExposer::Invoke(DISPID dispid, REFIID riid, LCID lcid, WORD flags, DISPPARAMS* params,
                                          VARIANT* result, EXCEPINFO* excepInfo, UINT* argErr)
 {
-    ULONG cached = 0;
     // The levels live as long as the exposer, which the caller holds for the call.
-    if (FindCachedLevel(dispid, &cached))
-        return m_dispatches[cached]->Invoke(dispid, riid, lcid, flags, params, result, excepInfo, argErr);
+    // The known member goes straight on; the search stays out of this frame.
+    if (IDispatch* level = CachedLevel(dispid))
+        return level->Invoke(dispid, riid, lcid, flags, params, result, excepInfo, argErr);
+    return InvokeSearching(dispid, riid, lcid, flags, params, result, excepInfo, argErr);
+}
+
+HRESULT CBaseWrapperExposer::InvokeSearching(DISPID dispid, REFIID riid, LCID lcid, WORD flags, DISPPARAMS* params,
+                                             VARIANT* result, EXCEPINFO* excepInfo, UINT* argErr)
+{
     for (size_t k = 0; k < m_dispatches.size(); ++k) {
         IDispatch* level = m_dispatches[k];
         if (!level) continue;
@@ -134,10 +140,9 @@ HRESULT CBaseWrapperExposer::AddDispatch(IDispatch* level)
     return S_OK;
 }
 
-bool CBaseWrapperExposer::FindCachedLevel(DISPID dispid, ULONG* index) const
+IDispatch* CBaseWrapperExposer::CachedLevel(DISPID dispid) const noexcept
 {
     ULONG k = 0;
-    if (!m_dispIdToIndex.Find(dispid, &k) || k >= m_dispatches.size() || !m_dispatches[k]) return false;
-    *index = k;
-    return true;
+    if (!m_dispIdToIndex.Find(dispid, &k) || k >= m_dispatches.size()) return nullptr;
+    return m_dispatches[k];
 }

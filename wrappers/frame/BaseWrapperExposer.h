@@ -69,7 +69,10 @@ public:
     unsigned m_classIndex = ~0u;                   // wrapper index of the exposer's own class (its last level)
 
 private:
-    bool FindCachedLevel(DISPID dispid, ULONG* index) const;
+    // The level remembered for dispid, or null.
+    IDispatch* CachedLevel(DISPID dispid) const noexcept;
+    HRESULT InvokeSearching(DISPID dispid, REFIID riid, LCID lcid, WORD flags, DISPPARAMS* params, VARIANT* result,
+                            EXCEPINFO* excepInfo, UINT* argErr);
 
     CNameLevelCache m_nameToIndex;  // level that resolved each member name, beyond the first
     // The registry the exposer entered, held so that it can leave it even
