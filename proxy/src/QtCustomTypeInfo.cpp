@@ -139,15 +139,15 @@ HRESULT CkvQtCustomTypeInfo::BuildTables()
         if (FAILED(hr)) return hr;
     }
     size_t functions = 0;
-    for (const MemberDescription& record : m_description->members) functions += record.descriptions.size();
+    for (const MemberDescription& record : m_description->members) functions += size_t(record.count);
     ReserveMembers(functions, m_description->members.size());
     m_funcToMember.reserve(functions + 3);  // and the identification properties
     for (const MemberDescription& record : m_description->members) {
         MEMBERID memid = -1;
-        for (size_t k = 0; k < record.descriptions.size(); ++k) {
+        for (int k = 0; k < record.count; ++k) {
             int index = -1;
-            hr = k == 0 ? AddFunction(record.name, record.descriptions[k], &memid, &index)
-                        : AddFunctionToMember(memid, record.descriptions[k], &index);
+            hr = k == 0 ? AddFunction(record.name, &record.descriptions[k], &memid, &index)
+                        : AddFunctionToMember(memid, &record.descriptions[k], &index);
             if (FAILED(hr)) return hr;
             if (index < 0) return E_FAIL;
             if (size_t(index) >= m_funcToMember.size()) m_funcToMember.resize(size_t(index) + 1, -1);
