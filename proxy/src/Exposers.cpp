@@ -5,6 +5,7 @@
 #include <QMetaEnum>
 #include <QVariant>
 
+#include <algorithm>
 #include <cstring>
 #include <string_view>
 
@@ -142,10 +143,8 @@ HRESULT WrapObjectResult(CkvQtBaseObjectExposer* owner, IUnknown* instance, BSTR
 ExposerDescription::~ExposerDescription()
 {
     ::SysFreeString(name);
-    for (MemberDescription& m : members) {
-        ::SysFreeString(m.name);
-        for (int k = 0; k < m.count; ++k) delete[] m.descriptions[k].lprgelemdescParam;
-    }
+    for (MemberDescription& m : members) ::SysFreeString(m.name);
+    for (FUNCDESC& d : funcs) delete[] d.lprgelemdescParam;
 }
 
 CkvQtBaseExposer::~CkvQtBaseExposer() { ::SysFreeString(m_name); }
@@ -625,11 +624,17 @@ ExposerDescription* CkvQtObjectExposer::BuildDescription()
     description->members.resize(m_members.size());
     if (const QMetaObject* super = m_metaObject->superClass())
         description->superclassIndexes.push_back(m_manager ? m_manager->FindExposerIndex(super->className()) : -1);
+    size_t funcs = 0;
+    for (CkvQtBaseMemberExposer* member : m_members) funcs += size_t(std::max(0, member->GetFuncDescCount()));
+    description->funcs.resize(funcs);
+    FUNCDESC* next = description->funcs.data();
     for (size_t i = 0; i < m_members.size(); ++i) {
         MemberDescription& record = description->members[i];
         m_members[i]->GetName(&record.name);
         record.memberIndex = int(i);
-        record.count = m_members[i]->BuildFuncDescs(record.descriptions);
+        record.descriptions = next;
+        record.count = m_members[i]->BuildFuncDescs(next);
+        next += record.count;
     }
     return description;
 }

@@ -18,15 +18,10 @@ class IExposerCatalog;
 class CkvQtBaseObjectExposer;
 class CkvQtCustomTypeInfo;
 
-// At most two descriptions per member (a property's getter and setter), kept
-// in place: a class has a few hundred members and each would otherwise cost
-// allocations of its own.
-constexpr int kMaxMemberFuncDescs = 2;
-
 struct MemberDescription {
     BSTR name = nullptr;
     int memberIndex = 0;
-    FUNCDESC descriptions[kMaxMemberFuncDescs] = {};  // getter before setter; each owns its parameters
+    FUNCDESC* descriptions = nullptr;  // getter before setter, in the description's function store
     int count = 0;
 };
 
@@ -34,9 +29,11 @@ struct ExposerDescription {
     BSTR name = nullptr;
     std::vector<MemberDescription> members;
     std::vector<int> superclassIndexes;  // none for QObject, else the direct superclass
+    // Every member's descriptions in one block (a class has a few hundred);
+    // each owns its parameter array.
+    std::vector<FUNCDESC> funcs;
     ~ExposerDescription();
 };
-
 
 class CkvQtBaseExposer
 {
@@ -58,7 +55,7 @@ class CkvQtBaseMemberExposer : public CkvQtBaseExposer
 {
 public:
     ~CkvQtBaseMemberExposer() override;
-    // Fills out[0..count) and returns count (at most kMaxMemberFuncDescs).
+    // Fills out[0..count) and returns count, which is GetFuncDescCount().
     virtual int BuildFuncDescs(FUNCDESC* out) = 0;
     virtual const QtTypeHandler* GetTypeHandler(const char* typeName);
     virtual HRESULT CheckArgument(VARIANT* argument, int handlerIndex);

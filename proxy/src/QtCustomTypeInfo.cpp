@@ -138,8 +138,7 @@ HRESULT CkvQtCustomTypeInfo::BuildTables()
         super->Release();
         if (FAILED(hr)) return hr;
     }
-    size_t functions = 0;
-    for (const MemberDescription& record : m_description->members) functions += size_t(record.count);
+    const size_t functions = m_description->funcs.size();
     ReserveMembers(functions, m_description->members.size());
     m_funcToMember.reserve(functions + 3);  // and the identification properties
     for (const MemberDescription& record : m_description->members) {
