@@ -25,9 +25,17 @@ std::u16string TextOf(const OLECHAR* text)
 }
 
 // The first look-up key form: upper-cased in place, as the name map stores it.
+// Names are nearly always ASCII, whose upper case needs no tables.
 void UpperCase(std::u16string& text)
 {
-    if (!text.empty()) CharUpperBuffW(&text[0], DWORD(text.size()));
+    for (const char16_t c : text) {
+        if (c >= 0x80) {
+            CharUpperBuffW(&text[0], DWORD(text.size()));
+            return;
+        }
+    }
+    for (char16_t& c : text)
+        if (c >= u'a' && c <= u'z') c = char16_t(c - (u'a' - u'A'));
 }
 
 BSTR AllocBstr(const std::u16string& text)
@@ -291,20 +299,45 @@ HRESULT CCustomTypeInfo::MakeUniqueName(LPCWSTR name, BSTR* uniqueName, BSTR* ke
 HRESULT CCustomTypeInfo::UniqueName(LPCWSTR name, std::u16string* uniqueName, std::u16string* key)
 {
     BSTR candidate = nullptr;
-    HRESULT hr = UniqueCandidate(name, &candidate);
+    HRESULT hr = UniqueCandidate(name, &candidate, key);
     if (FAILED(hr)) return hr;
     try {
         uniqueName->assign(candidate, SysStringLen(candidate));
-        *key = *uniqueName;
     } catch (const std::bad_alloc&) {
         hr = E_OUTOFMEMORY;
     }
     SysFreeString(candidate);
-    if (SUCCEEDED(hr)) UpperCase(*key);
     return hr;
 }
 
-HRESULT CCustomTypeInfo::UniqueCandidate(LPCWSTR name, BSTR* out)
+HRESULT CCustomTypeInfo::FindName(const std::u16string& key, LPOLESTR name, MEMBERID* id)
+{
+    auto found = m_names.find(key);
+    if (found != m_names.end()) {
+        *id = found->second;
+        return S_OK;
+    }
+    if (const NameIndex* inherited = InheritedNames()) {
+        const auto ancestor = inherited->find(key);
+        if (ancestor == inherited->end()) return DISP_E_UNKNOWNNAME;
+        *id = ancestor->second;
+        return S_OK;
+    }
+    for (ITypeInfo* base : m_baseTypeInfos) {
+        HRESULT hr;
+        // A base of this kind answers from its tables, with the key made once here.
+        if (auto* custom = dynamic_cast<CCustomTypeInfo*>(base)) {
+            hr = custom->EnsureBuilt();
+            if (SUCCEEDED(hr)) hr = custom->FindName(key, name, id);
+        } else {
+            hr = base->GetIDsOfNames(&name, 1, id);
+        }
+        if (hr != DISP_E_UNKNOWNNAME) return hr;
+    }
+    return DISP_E_UNKNOWNNAME;
+}
+
+HRESULT CCustomTypeInfo::UniqueCandidate(LPCWSTR name, BSTR* out, std::u16string* key)
 {
     *out = nullptr;
     BSTR base = SysAllocString(name ? name : u"");
@@ -316,10 +349,20 @@ HRESULT CCustomTypeInfo::UniqueCandidate(LPCWSTR name, BSTR* out)
     }
     // The base itself is the first candidate: a copy is made only when it is taken.
     BSTR candidate = base;
+    std::u16string candidateKey;
     for (int n = 2;; ++n) {
+        // As GetIDsOfNames(candidate) would answer, without its copies.
         MEMBERID existing = 0;
-        LPOLESTR names[1] = {candidate};
-        hr = GetIDsOfNames(names, 1, &existing);
+        hr = EnsureBuilt();
+        if (SUCCEEDED(hr)) {
+            try {
+                candidateKey = TextOf(candidate);
+                UpperCase(candidateKey);
+                hr = FindName(candidateKey, candidate, &existing);
+            } catch (const std::bad_alloc&) {
+                hr = E_OUTOFMEMORY;
+            }
+        }
         if (hr == DISP_E_UNKNOWNNAME) break;
         if (FAILED(hr)) break;
         // Taken: the next candidate is built from the base, so suffixes never pile up.
@@ -338,6 +381,7 @@ HRESULT CCustomTypeInfo::UniqueCandidate(LPCWSTR name, BSTR* out)
         return hr;
     }
     *out = candidate;
+    if (key) key->swap(candidateKey);
     return S_OK;
 }
 
@@ -485,25 +529,10 @@ STDMETHODIMP CCustomTypeInfo::GetIDsOfNames(LPOLESTR* rgszNames, UINT cNames, ME
     try {
         std::u16string key = TextOf(rgszNames[0]);
         UpperCase(key);
-        auto found = m_names.find(key);
-        if (found != m_names.end()) {
-            *pMemId = found->second;
-            return S_OK;
-        }
-        if (const NameIndex* inherited = InheritedNames()) {
-            const auto ancestor = inherited->find(key);
-            if (ancestor == inherited->end()) return DISP_E_UNKNOWNNAME;
-            *pMemId = ancestor->second;
-            return S_OK;
-        }
+        return FindName(key, rgszNames[0], pMemId);
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
     }
-    for (ITypeInfo* base : m_baseTypeInfos) {
-        hr = base->GetIDsOfNames(rgszNames, 1, pMemId);
-        if (hr != DISP_E_UNKNOWNNAME) return hr;
-    }
-    return DISP_E_UNKNOWNNAME;
 }
 
 const CCustomTypeInfo::NameIndex* CCustomTypeInfo::InheritedNames()

@@ -151,7 +151,11 @@ protected:
     static HRESULT CopyParams(const FUNCDESC& from, ELEMDESC** params);
     // MakeUniqueName's steps: the unique candidate as a BSTR, or the stored
     // name and key as the tables keep them.
-    HRESULT UniqueCandidate(LPCWSTR name, BSTR* candidate);
+    // key, when given, receives the candidate's look-up key.
+    HRESULT UniqueCandidate(LPCWSTR name, BSTR* candidate, std::u16string* key = nullptr);
+    // GetIDsOfNames' answer for an upper-cased key, once the tables may be
+    // read; name is the caller's text, for bases of another kind.
+    HRESULT FindName(const std::u16string& key, LPOLESTR name, MEMBERID* id);
     HRESULT UniqueName(LPCWSTR name, std::u16string* uniqueName, std::u16string* key);
 
     std::vector<ITypeInfo*> m_baseTypeInfos;                       // no reference of their own

@@ -5,7 +5,9 @@
 #include <QMetaEnum>
 #include <QVariant>
 
+#include <algorithm>
 #include <cstring>
+#include <string_view>
 
 #include "ObjectQueries.h"
 #include "ExposerCatalog.h"
@@ -17,13 +19,12 @@ namespace {
 
 constexpr int kMaxMethodParams = 10;
 
-FUNCDESC* NewFuncDesc(INVOKEKIND invkind, VARTYPE resultVt)
+void InitFuncDesc(FUNCDESC* d, INVOKEKIND invkind, VARTYPE resultVt)
 {
-    auto* d = new FUNCDESC{};
+    *d = FUNCDESC{};
     d->funckind = FUNC_DISPATCH;
     d->invkind = invkind;
     d->elemdescFunc.tdesc.vt = resultVt;
-    return d;
 }
 
 // The host's QObject for an instance; a missing accessor is a failure, not a crash.
@@ -139,20 +140,11 @@ HRESULT WrapObjectResult(CkvQtBaseObjectExposer* owner, IUnknown* instance, BSTR
 
 }  // namespace
 
-void FreeFuncDesc(FUNCDESC* desc)
-{
-    if (!desc) return;
-    delete[] desc->lprgelemdescParam;
-    delete desc;
-}
-
 ExposerDescription::~ExposerDescription()
 {
     ::SysFreeString(name);
-    for (MemberDescription& m : members) {
-        ::SysFreeString(m.name);
-        for (FUNCDESC* d : m.descriptions) FreeFuncDesc(d);
-    }
+    for (MemberDescription& m : members) ::SysFreeString(m.name);
+    for (FUNCDESC& d : funcs) delete[] d.lprgelemdescParam;
 }
 
 CkvQtBaseExposer::~CkvQtBaseExposer() { ::SysFreeString(m_name); }
@@ -173,11 +165,9 @@ void CkvQtBaseMemberExposer::PrepareHostName()
         m_resultHostName = BstrFromLatin1(m_handlers[0]->latin1.constData());
 }
 
-QtTypeHandler* CkvQtBaseMemberExposer::GetTypeHandler(const char* typeName)
+const QtTypeHandler* CkvQtBaseMemberExposer::GetTypeHandler(const char* typeName)
 {
-    auto* handler = new QtTypeHandler;
-    GetQtTypeTable().FillTypeHandler(typeName, handler, kMethodTables);
-    return handler;
+    return GetQtTypeTable().SharedTypeHandler(typeName, kMethodTables);
 }
 
 HRESULT CkvQtBaseMemberExposer::CheckArgument(VARIANT* argument, int handlerIndex)
@@ -213,9 +203,13 @@ void CkvQtBaseMemberExposer::Init(CkvQtBaseObjectExposer* owner)
     if (m_initialized) return;
     m_initialized = true;
     m_owner = owner;
-    if (owner && owner->Name()) m_ownerClass = QString::fromUtf16(owner->Name()).toLatin1();
-    if (const auto* objectExposer = dynamic_cast<const CkvQtObjectExposer*>(owner))
-        m_ownerMeta = objectExposer->MetaObject();
+    const auto* objectExposer = dynamic_cast<const CkvQtObjectExposer*>(owner);
+    // An object exposer's name is its class name: its own copy is shared rather than converted again.
+    if (objectExposer && owner->Name())
+        m_ownerClass = objectExposer->ClassLatin1();
+    else if (owner && owner->Name())
+        m_ownerClass = QString::fromUtf16(owner->Name()).toLatin1();
+    if (objectExposer) m_ownerMeta = objectExposer->MetaObject();
 }
 
 bool CkvQtBaseMemberExposer::IsOwnersClass(QObject* object) const
@@ -269,17 +263,14 @@ void CkvQtMethodExposer::Init(CkvQtBaseObjectExposer* owner)
 {
     if (m_initialized) return;
     CkvQtBaseMemberExposer::Init(owner);
-    // methodSignature() is the Qt 5 name of the signature text.
-    const QString signature = QString::fromLatin1(m_method.methodSignature());
-    const int paren = signature.indexOf(QLatin1Char('('));
-    if (paren >= 0) {
-        m_methodName = signature.left(paren);
-        m_methodLatin1 = m_methodName.toLatin1();
-        m_name = BstrFromLatin1(m_methodLatin1.constData());
-    }
+    // The signature's text before its parenthesis, as Qt 5 keeps it.
+    m_methodLatin1 = m_method.name();
+    if (!m_methodLatin1.isEmpty()) m_name = BstrFromLatin1(m_methodLatin1.constData());
     m_handlers.clear();
-    m_handlers.emplace_back(GetTypeHandler(m_method.typeName()));
-    for (const QByteArray& type : m_method.parameterTypes()) m_handlers.emplace_back(GetTypeHandler(type.constData()));
+    m_handlers.reserve(size_t(m_method.parameterCount()) + 1);
+    m_handlers.push_back(GetTypeHandler(m_method.typeName()));
+    if (m_method.parameterCount() > 0)
+        for (const QByteArray& type : m_method.parameterTypes()) m_handlers.push_back(GetTypeHandler(type.constData()));
     PrepareHostName();
 }
 
@@ -291,10 +282,11 @@ bool CkvQtMethodExposer::IsExcluded()
     return false;
 }
 
-void CkvQtMethodExposer::BuildFuncDescs(std::vector<FUNCDESC*>& out)
+int CkvQtMethodExposer::BuildFuncDescs(FUNCDESC* out)
 {
     GetFuncDescCount();
-    FUNCDESC* d = NewFuncDesc(INVOKE_FUNC, m_handlers[0]->vt);
+    FUNCDESC* d = &out[0];
+    InitFuncDesc(d, INVOKE_FUNC, m_handlers[0]->vt);
     d->memid = -1;
     d->callconv = CALLCONV(0);
     d->cParams = SHORT(m_handlers.size() - 1);
@@ -305,7 +297,7 @@ void CkvQtMethodExposer::BuildFuncDescs(std::vector<FUNCDESC*>& out)
             d->lprgelemdescParam[i].paramdesc.wParamFlags = PARAMFLAG_FIN;
         }
     }
-    out.assign(1, d);
+    return 1;
 }
 
 HRESULT CkvQtMethodExposer::CheckParams(DISPPARAMS* params)
@@ -385,11 +377,9 @@ HRESULT CkvQtMethodExposer::Invoke(IUnknown* instance, DISPPARAMS* params, VARIA
 }
 
 // ---------------------------------------------------------------- properties
-QtTypeHandler* CkvQtPropertyExposer::GetTypeHandler(const char* typeName)
+const QtTypeHandler* CkvQtPropertyExposer::GetTypeHandler(const char* typeName)
 {
-    auto* handler = new QtTypeHandler;
-    GetQtTypeTable().FillTypeHandler(typeName, handler, kPropertyTables);
-    return handler;
+    return GetQtTypeTable().SharedTypeHandler(typeName, kPropertyTables);
 }
 
 void CkvQtPropertyExposer::Init(CkvQtBaseObjectExposer* owner)
@@ -397,21 +387,23 @@ void CkvQtPropertyExposer::Init(CkvQtBaseObjectExposer* owner)
     if (m_initialized) return;
     CkvQtBaseMemberExposer::Init(owner);
     m_name = BstrFromLatin1(m_property.name());
-    QtTypeHandler* handler = GetTypeHandler(m_property.typeName());
+    const QtTypeHandler* handler = GetTypeHandler(m_property.typeName());
     if (!handler->IsSupported() && (m_property.isFlagType() || m_property.isEnumType())) {
-        handler->vt = VT_I4;
-        handler->name = QStringLiteral("long");
-        handler->isObject = false;
-        QtTypeTable::CompleteHandler(handler);
+        m_enumHandler = std::make_unique<QtTypeHandler>(*handler);
+        m_enumHandler->vt = VT_I4;
+        m_enumHandler->name = QStringLiteral("long");
+        m_enumHandler->isObject = false;
+        QtTypeTable::CompleteHandler(m_enumHandler.get());
+        handler = m_enumHandler.get();
     }
-    m_handlers.emplace_back(handler);
+    m_handlers.assign(1, handler);
     PrepareHostName();
 }
 
 bool CkvQtPropertyExposer::IsExcluded()
 {
-    if (m_owner && m_owner->Name() && m_name && std::u16string(m_owner->Name()) == u"QDockWidget" &&
-        std::u16string(m_name) == u"windowTitle")
+    if (m_owner && m_owner->Name() && m_name && std::u16string_view(m_owner->Name()) == u"QDockWidget" &&
+        std::u16string_view(m_name) == u"windowTitle")
         return true;
     return !m_handlers[0]->IsSupported();
 }
@@ -421,13 +413,14 @@ int CkvQtPropertyExposer::GetFuncDescCount()
     return (m_property.isReadable() ? 1 : 0) + (m_property.isWritable() ? 1 : 0);
 }
 
-void CkvQtPropertyExposer::BuildFuncDescs(std::vector<FUNCDESC*>& out)
+int CkvQtPropertyExposer::BuildFuncDescs(FUNCDESC* out)
 {
-    out.clear();
-    if (GetFuncDescCount() == 0) return;
+    if (GetFuncDescCount() == 0) return 0;
     const VARTYPE vt = m_handlers[0]->vt;
-    if (m_property.isReadable()) out.push_back(NewFuncDesc(INVOKE_PROPERTYGET, vt));
-    if (m_property.isWritable()) out.push_back(NewFuncDesc(INVOKE_PROPERTYPUT, vt));
+    int count = 0;
+    if (m_property.isReadable()) InitFuncDesc(&out[count++], INVOKE_PROPERTYGET, vt);
+    if (m_property.isWritable()) InitFuncDesc(&out[count++], INVOKE_PROPERTYPUT, vt);
+    return count;
 }
 
 HRESULT CkvQtPropertyExposer::CheckParams(DISPPARAMS* params)
@@ -603,7 +596,8 @@ void CkvQtObjectExposer::Init(IExposerCatalog* manager, IHostWrapperFactory* fac
 {
     if (m_initialized) return;
     InitBase(manager, factory);
-    m_name = BstrFromLatin1(m_metaObject->className());
+    m_classLatin1 = QByteArray(m_metaObject->className());
+    m_name = BstrFromLatin1(m_classLatin1.constData());
     EnumerateMembers();
 }
 
@@ -630,11 +624,17 @@ ExposerDescription* CkvQtObjectExposer::BuildDescription()
     description->members.resize(m_members.size());
     if (const QMetaObject* super = m_metaObject->superClass())
         description->superclassIndexes.push_back(m_manager ? m_manager->FindExposerIndex(super->className()) : -1);
+    size_t funcs = 0;
+    for (CkvQtBaseMemberExposer* member : m_members) funcs += size_t(std::max(0, member->GetFuncDescCount()));
+    description->funcs.resize(funcs);
+    FUNCDESC* next = description->funcs.data();
     for (size_t i = 0; i < m_members.size(); ++i) {
         MemberDescription& record = description->members[i];
         m_members[i]->GetName(&record.name);
         record.memberIndex = int(i);
-        m_members[i]->BuildFuncDescs(record.descriptions);
+        record.descriptions = next;
+        record.count = m_members[i]->BuildFuncDescs(next);
+        next += record.count;
     }
     return description;
 }

@@ -21,17 +21,19 @@ class CkvQtCustomTypeInfo;
 struct MemberDescription {
     BSTR name = nullptr;
     int memberIndex = 0;
-    std::vector<FUNCDESC*> descriptions;  // owned; getter before setter
+    FUNCDESC* descriptions = nullptr;  // getter before setter, in the description's function store
+    int count = 0;
 };
 
 struct ExposerDescription {
     BSTR name = nullptr;
     std::vector<MemberDescription> members;
     std::vector<int> superclassIndexes;  // none for QObject, else the direct superclass
+    // Every member's descriptions in one block (a class has a few hundred);
+    // each owns its parameter array.
+    std::vector<FUNCDESC> funcs;
     ~ExposerDescription();
 };
-
-void FreeFuncDesc(FUNCDESC* desc);
 
 class CkvQtBaseExposer
 {
@@ -53,8 +55,9 @@ class CkvQtBaseMemberExposer : public CkvQtBaseExposer
 {
 public:
     ~CkvQtBaseMemberExposer() override;
-    virtual void BuildFuncDescs(std::vector<FUNCDESC*>& out) = 0;
-    virtual QtTypeHandler* GetTypeHandler(const char* typeName);
+    // Fills out[0..count) and returns count, which is GetFuncDescCount().
+    virtual int BuildFuncDescs(FUNCDESC* out) = 0;
+    virtual const QtTypeHandler* GetTypeHandler(const char* typeName);
     virtual HRESULT CheckArgument(VARIANT* argument, int handlerIndex);
     virtual HRESULT CheckResult(VARIANT* result);
     virtual HRESULT CheckParams(DISPPARAMS* params);
@@ -69,7 +72,7 @@ public:
     };
     void* ConvertArgument(VARIANT* argument, int handlerIndex, Scratch* scratch);
 
-    const std::vector<std::unique_ptr<QtTypeHandler>>& Handlers() const { return m_handlers; }
+    const std::vector<const QtTypeHandler*>& Handlers() const { return m_handlers; }
 
 protected:
     // Whether object is of the owner's class or a subclass; on its thread.
@@ -81,7 +84,8 @@ protected:
     CkvQtBaseObjectExposer* m_owner = nullptr;  // no reference
     QByteArray m_ownerClass;                     // the owner's class name
     const QMetaObject* m_ownerMeta = nullptr;    // the owner's meta-object, when it has one
-    std::vector<std::unique_ptr<QtTypeHandler>> m_handlers;
+    // The type table's shared handlers (they live as long as the table).
+    std::vector<const QtTypeHandler*> m_handlers;
     BSTR m_resultHostName = nullptr;  // of an object result
 };
 
@@ -91,17 +95,14 @@ public:
     explicit CkvQtMethodExposer(const QMetaMethod& method) : m_method(method) {}
 
     bool IsExcluded() override;
-    void BuildFuncDescs(std::vector<FUNCDESC*>& out) override;
+    int BuildFuncDescs(FUNCDESC* out) override;
     HRESULT CheckParams(DISPPARAMS* params) override;
     void Init(CkvQtBaseObjectExposer* owner) override;
     int GetFuncDescCount() override { return 1; }
     HRESULT Invoke(IUnknown* instance, DISPPARAMS* params, VARIANT* result) override;
 
-    const QString& MethodName() const { return m_methodName; }
-
 private:
     QMetaMethod m_method;
-    QString m_methodName;
     QByteArray m_methodLatin1;
 };
 
@@ -111,8 +112,8 @@ public:
     explicit CkvQtPropertyExposer(const QMetaProperty& property) : m_property(property) {}
 
     bool IsExcluded() override;
-    void BuildFuncDescs(std::vector<FUNCDESC*>& out) override;
-    QtTypeHandler* GetTypeHandler(const char* typeName) override;
+    int BuildFuncDescs(FUNCDESC* out) override;
+    const QtTypeHandler* GetTypeHandler(const char* typeName) override;
     HRESULT CheckParams(DISPPARAMS* params) override;
     void Init(CkvQtBaseObjectExposer* owner) override;
     int GetFuncDescCount() override;
@@ -123,6 +124,7 @@ public:
 
 private:
     QMetaProperty m_property;
+    std::unique_ptr<QtTypeHandler> m_enumHandler;  // an enumeration or flags as "long"
 };
 
 // ---------------------------------------------------------------- objects
@@ -164,9 +166,12 @@ public:
     void EnumerateMembers();
 
     const QMetaObject* MetaObject() const { return m_metaObject; }
+    // The class name as Qt writes it, shared by the members.
+    const QByteArray& ClassLatin1() const { return m_classLatin1; }
     const std::vector<CkvQtBaseMemberExposer*>& Members() const { return m_members; }
 
 private:
     const QMetaObject* m_metaObject;
+    QByteArray m_classLatin1;
     std::vector<CkvQtBaseMemberExposer*> m_members;  // owned
 };

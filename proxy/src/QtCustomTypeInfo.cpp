@@ -23,6 +23,8 @@ const char16_t kClassNameHelp[] = u"The name of the object's class.";
 const char16_t kIndexHelp[] = u"The index of the Qt object.";
 const char16_t kTextHelp[] = u"The value of the object's text property or the value of the widgetTitle property.";
 
+constexpr size_t kIdentificationProperties = 3;  // at most, on the root classes
+
 }  // namespace
 
 HRESULT CkvQtCustomTypeInfo::Setup(CkvQtCustomTypeInfo* typeInfo, IExposerCatalog* manager,
@@ -113,6 +115,10 @@ HRESULT CkvQtCustomTypeInfo::BuildTables()
 {
     if (!m_description || !m_description->name) return E_FAIL;
     const std::u16string name(m_description->name, ::SysStringLen(m_description->name));
+    // Room for every member and the identification properties at once.
+    const size_t functions = m_description->funcs.size();
+    ReserveMembers(functions + kIdentificationProperties, m_description->members.size() + kIdentificationProperties);
+    m_funcToMember.reserve(functions + kIdentificationProperties);
     HRESULT hr = S_OK;
     if (name == u"QObject") {
         hr = AddPropertyGet(kClassNameProperty, VT_BSTR, &m_className.id, &m_className.index);
@@ -138,16 +144,12 @@ HRESULT CkvQtCustomTypeInfo::BuildTables()
         super->Release();
         if (FAILED(hr)) return hr;
     }
-    size_t functions = 0;
-    for (const MemberDescription& record : m_description->members) functions += record.descriptions.size();
-    ReserveMembers(functions, m_description->members.size());
-    m_funcToMember.reserve(functions + 3);  // and the identification properties
     for (const MemberDescription& record : m_description->members) {
         MEMBERID memid = -1;
-        for (size_t k = 0; k < record.descriptions.size(); ++k) {
+        for (int k = 0; k < record.count; ++k) {
             int index = -1;
-            hr = k == 0 ? AddFunction(record.name, record.descriptions[k], &memid, &index)
-                        : AddFunctionToMember(memid, record.descriptions[k], &index);
+            hr = k == 0 ? AddFunction(record.name, &record.descriptions[k], &memid, &index)
+                        : AddFunctionToMember(memid, &record.descriptions[k], &index);
             if (FAILED(hr)) return hr;
             if (index < 0) return E_FAIL;
             if (size_t(index) >= m_funcToMember.size()) m_funcToMember.resize(size_t(index) + 1, -1);

@@ -271,20 +271,37 @@ void QtTypeTable::StripPointer(const QString& name, QString& out)
 
 void QtTypeTable::FillTypeHandler(const char* rawTypeName, QtTypeHandler* handler, int tableMask) const
 {
-    std::string key(rawTypeName ? rawTypeName : "");
-    key += '\0';
-    key += char('0' + tableMask);
+    *handler = *SharedTypeHandler(rawTypeName, tableMask);
+}
+
+const QtTypeHandler* QtTypeTable::SharedTypeHandler(const char* rawTypeName, int tableMask) const
+{
+    // The key is the name, a NUL and the mask; a look-up that finds it allocates nothing.
+    char room[128];
+    std::string spill;
+    const size_t length = rawTypeName ? std::strlen(rawTypeName) : 0;
+    char* key = room;
+    if (length + 2 > sizeof room) {
+        spill.resize(length + 2);
+        key = &spill[0];
+    }
+    if (length) std::memcpy(key, rawTypeName, length);
+    key[length] = '\0';
+    key[length + 1] = char('0' + tableMask);
+    const std::string_view wanted(key, length + 2);
     {
         std::lock_guard<std::mutex> lock(m_handlerCacheLock);
-        const auto found = m_handlerCache.find(key);
-        if (found != m_handlerCache.end()) {
-            *handler = found->second;
-            return;
-        }
+        const auto found = m_handlerCache.find(wanted);
+        if (found != m_handlerCache.end()) return &found->second->handler;
     }
-    Describe(rawTypeName, handler, tableMask);
+    auto entry = std::make_unique<HandlerEntry>();
+    entry->key.assign(wanted);
+    Describe(rawTypeName, &entry->handler, tableMask);
     std::lock_guard<std::mutex> lock(m_handlerCacheLock);
-    m_handlerCache.emplace(std::move(key), *handler);
+    // Another thread may have described the name meanwhile: the first answer stays.
+    const std::string_view stored(entry->key);
+    const auto placed = m_handlerCache.emplace(stored, std::move(entry));
+    return &placed.first->second->handler;
 }
 
 void QtTypeTable::CompleteHandler(QtTypeHandler* handler)
@@ -551,8 +568,10 @@ QString QStringFromBstr(BSTR b)
 BSTR BstrFromLatin1(const char* text)
 {
     if (!text) return nullptr;
-    const QString s = QString::fromLatin1(text);
-    BSTR b = ::SysAllocStringLen(reinterpret_cast<const OLECHAR*>(s.utf16()), UINT(s.size()));
+    // Latin-1 is the first 256 code points: each byte widens to its unit.
+    const size_t length = std::strlen(text);
+    BSTR b = ::SysAllocStringLen(nullptr, UINT(length));
     if (!b) AtlThrow(E_OUTOFMEMORY);
+    for (size_t i = 0; i < length; ++i) b[i] = OLECHAR(static_cast<unsigned char>(text[i]));
     return b;
 }

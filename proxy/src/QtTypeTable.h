@@ -7,9 +7,11 @@
 #include <QString>
 #include <QVariant>
 
+#include <memory>
 #include <set>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -50,6 +52,8 @@ public:
     ~QtTypeTable();
 
     void FillTypeHandler(const char* rawTypeName, QtTypeHandler* handler, int tableMask) const;
+    // The same answer, kept by the table for as long as it lives: members share one per name and mask.
+    const QtTypeHandler* SharedTypeHandler(const char* rawTypeName, int tableMask) const;
     // Fills the fields that follow from the handler's name (done by FillTypeHandler).
     static void CompleteHandler(QtTypeHandler* handler);
     static void NormalizeTypeName(const char* rawTypeName, QString& out);
@@ -94,7 +98,11 @@ private:
     void Describe(const char* rawTypeName, QtTypeHandler* handler, int tableMask) const;
     void DescribeName(const char* rawTypeName, QtTypeHandler* handler, int tableMask) const;
     mutable std::mutex m_handlerCacheLock;
-    mutable std::unordered_map<std::string, QtTypeHandler> m_handlerCache;
+    struct HandlerEntry {
+        std::string key;  // what the map's key views
+        QtTypeHandler handler;
+    };
+    mutable std::unordered_map<std::string_view, std::unique_ptr<HandlerEntry>> m_handlerCache;
 };
 
 // The proxy's one table, filled at load.

@@ -8,6 +8,7 @@
 #include <QTime>
 
 #include <cstring>
+#include <string>
 
 #include "QtTypeTable.h"
 
@@ -83,6 +84,30 @@ TEST(QtTypeTable, FillTypeHandlerCases)
     }
 }
 
+TEST(QtTypeTable, SharedHandlersAreOnePerNameAndMask)
+{
+    QtTypeTable table;
+    // Names beyond the look-up key's room on the stack take the other path.
+    const std::string longName = "QMap<QString," + std::string(200, 'x') + ">";
+    for (const char* raw : {"int", "const QString&", "QWidget*", "Qt::Alignment", "", longName.c_str()}) {
+        SCOPED_TRACE(std::string("\"") + raw + "\"");
+        const QtTypeHandler* methods = table.SharedTypeHandler(raw, kMethodTables);
+        ASSERT_NE(methods, nullptr);
+        EXPECT_EQ(table.SharedTypeHandler(raw, kMethodTables), methods) << "the same handler on every request";
+        const QtTypeHandler* properties = table.SharedTypeHandler(raw, kPropertyTables);
+        EXPECT_NE(properties, methods) << "one per mask";
+        QtTypeHandler filled;
+        table.FillTypeHandler(raw, &filled, kMethodTables);
+        EXPECT_EQ(filled.vt, methods->vt);
+        EXPECT_EQ(filled.name, methods->name);
+        EXPECT_EQ(filled.latin1, methods->latin1);
+        EXPECT_EQ(filled.isObject, methods->isObject);
+        EXPECT_EQ(filled.row, methods->row);
+    }
+    EXPECT_NE(table.SharedTypeHandler(longName.c_str(), kMethodTables),
+              table.SharedTypeHandler((longName + "y").c_str(), kMethodTables));
+}
+
 TEST(QtTypeTable, StringConversions)
 {
     EXPECT_EQ(BstrFromQString(QString()), nullptr);
@@ -97,6 +122,16 @@ TEST(QtTypeTable, StringConversions)
     EXPECT_EQ(QStringFromBstr(full), withNul) << "all units kept";
     SysFreeString(full);
     EXPECT_TRUE(QStringFromBstr(nullptr).isEmpty());
+
+    EXPECT_EQ(BstrFromLatin1(nullptr), nullptr);
+    BSTR latin = BstrFromLatin1("caf\xe9\xff");
+    ASSERT_NE(latin, nullptr);
+    EXPECT_EQ(std::u16string(latin, SysStringLen(latin)), u"caf\u00e9\u00ff") << "each byte is its own code point";
+    SysFreeString(latin);
+    BSTR empty = BstrFromLatin1("");
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(SysStringLen(empty), 0u);
+    SysFreeString(empty);
 }
 
 TEST(QtTypeTable, CreateValueIsZeroedAndSizedForTheResult)
