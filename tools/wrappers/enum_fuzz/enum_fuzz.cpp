@@ -141,7 +141,9 @@ std::vector<int> Positions(const char* text)
 
 void CloseModals()
 {
-    if (QWidget* w = QApplication::activeModalWidget()) w->close();
+    // A message box without an escape button ignores close().
+    if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) d->done(0);
+    else if (QWidget* w = QApplication::activeModalWidget()) w->close();
     if (QWidget* w = QApplication::activePopupWidget()) w->close();
 }
 
@@ -305,8 +307,9 @@ Report RunChild(const Case& c, int position, int from, int seconds)
     bool clean = !hung && WIFEXITED(status) && WEXITSTATUS(status) == 0 && int(report.hrs.size()) == kSteps - from;
     // A sanitizer's report that did not end the child (UBSan going on) also counts,
     // except a load of a value outside an enumeration, which is no fault by itself.
+    static const std::string kEnumLoad = "runtime error: load of value";
     size_t at = errors.find("runtime error:");
-    while (at != std::string::npos && errors.compare(at, 40, "runtime error: load of value") == 0 &&
+    while (at != std::string::npos && errors.compare(at, kEnumLoad.size(), kEnumLoad) == 0 &&
            errors.find("which is not a valid value for type", at) < errors.find('\n', at))
         at = errors.find("runtime error:", at + 1);
     if (clean && at == std::string::npos && errors.find("ERROR: AddressSanitizer") == std::string::npos) return report;
