@@ -32,7 +32,7 @@ namespace {
 
 struct Case {
     const char* member;
-    IDispatch* self;
+    CComPtr<IDispatch> self;
     // The script arguments with `v` in the enumeration's place.
     std::function<std::vector<VARIANT>(int v)> args;
     std::vector<int> refused;
@@ -63,13 +63,8 @@ TEST(EnumRanges, ValuesOutsideTheEnumerationAreRefusedAndChangeNothing)
     QCalendarWidget calendar;
     CComPtr<IDispatch> w = Make(u"QWidget", &widget);
     CComPtr<IDispatch> f = Make(u"QFrame", &frame);
-    CComPtr<IDispatch> mw = Make(u"QMainWindow", &window);
     CComPtr<IDispatch> p = Make(u"QPalette", &palette);
     CComPtr<IDispatch> b = Make(u"QBrush", &brush);
-    CComPtr<IDispatch> dt = Make(u"QDateTime", &when);
-    CComPtr<IDispatch> fdb = Make(u"QFontDatabase", &fonts);
-    CComPtr<IDispatch> cal = Make(u"QCalendarWidget", &calendar);
-    ASSERT_TRUE(w && f && mw && p && b && dt && fdb && cal);
 
     auto one = [](int v) { return std::vector<VARIANT>{Int(v)}; };
     auto none = [] { return std::string(); };
@@ -101,20 +96,24 @@ TEST(EnumRanges, ValuesOutsideTheEnumerationAreRefusedAndChangeNothing)
         {"QBrush_setStyle", b, one, {-1, Qt::ConicalGradientPattern + 1, INT_MIN},
          {Qt::Dense3Pattern, Qt::TexturePattern, Qt::SolidPattern}, [&] { return std::to_string(brush.style()); }},
         // Kept in bit fields beside the date's other state.
-        {"QDateTime_setTimeSpec", dt, one, {-1, Qt::TimeZone + 1, INT_MAX}, {Qt::LocalTime, Qt::UTC},
+        {"QDateTime_setTimeSpec", Make(u"QDateTime", &when), one, {-1, Qt::TimeZone + 1, INT_MAX},
+         {Qt::LocalTime, Qt::UTC},
          [&] { return std::to_string(when.timeSpec()) + when.toString(Qt::ISODate).toStdString(); }},
         // Per-family arrays indexed by writing system; flag words by attribute; docks by corner.
-        {"QFontDatabase_writingSystemName", fdb, one, {-1, QFontDatabase::WritingSystemsCount, INT_MIN},
+        {"QFontDatabase_writingSystemName", Make(u"QFontDatabase", &fonts), one,
+         {-1, QFontDatabase::WritingSystemsCount, INT_MIN},
          {QFontDatabase::Latin}, none},
         {"QWidget_testAttribute", w, one, {-1, Qt::WA_AttributeCount, INT_MAX}, {Qt::WA_Disabled}, none},
         // The calendar's model reaches a column's day by arithmetic on the first day.
-        {"QCalendarWidget_setFirstDayOfWeek", cal, one, {0, Qt::Sunday + 1, INT_MAX, INT_MIN},
+        {"QCalendarWidget_setFirstDayOfWeek", Make(u"QCalendarWidget", &calendar), one,
+         {0, Qt::Sunday + 1, INT_MAX, INT_MIN},
          {Qt::Sunday, Qt::Monday}, [&] { return std::to_string(calendar.firstDayOfWeek()); }},
-        {"QMainWindow_corner", mw, one, {-1, 4, INT_MIN}, {Qt::BottomRightCorner},
+        {"QMainWindow_corner", Make(u"QMainWindow", &window), one, {-1, 4, INT_MIN}, {Qt::BottomRightCorner},
          [&] { return std::to_string(window.corner(Qt::TopLeftCorner)); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.member);
+        ASSERT_TRUE(c.self);
         const std::string before = c.state();
         for (int v : c.refused) {
             SCOPED_TRACE(v);
