@@ -153,7 +153,7 @@ TEST(EnumRanges, MessageBoxDefaultButtonIsOneButton)
     const char* olderForm[] = {"QMessageBox_critical_4", "QMessageBox_information_4", "QMessageBox_question_4",
                                "QMessageBox_warning_4"};
     for (const char* member : olderForm) {
-        for (int v : {-1, QMessageBox::Ok | QMessageBox::Save, QMessageBox::Ok | 1, INT_MAX, INT_MIN}) {
+        for (int v : {-1, int(QMessageBox::Ok | QMessageBox::Save), QMessageBox::Ok + 1, INT_MAX, INT_MIN}) {
             SCOPED_TRACE(std::string(member) + " " + std::to_string(v));
             Result r = Call(box, member, {Obj(nullptr), Obj(t), Obj(x), Int(0), Int(v)});
             EXPECT_EQ(r.hr, E_INVALIDARG);
@@ -161,7 +161,7 @@ TEST(EnumRanges, MessageBoxDefaultButtonIsOneButton)
         }
     }
     // One button, with Qt's default flag or in Qt's older numbering, still opens the box.
-    for (int v : {int(QMessageBox::Cancel), QMessageBox::Yes | 0x100, 2}) {
+    for (int v : {int(QMessageBox::Cancel), QMessageBox::Yes + 0x100, 2}) {
         SCOPED_TRACE(v);
         int buttons = -1;
         gui_test::ModalCloser closer([&](QWidget* modal) {
