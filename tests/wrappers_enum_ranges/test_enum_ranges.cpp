@@ -9,6 +9,7 @@
 #include <QtGui/QBrush>
 #include <QtGui/QFontDatabase>
 #include <QtGui/QPalette>
+#include <QtGui/QTextCharFormat>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCalendarWidget>
 #include <QtWidgets/QFrame>
@@ -61,6 +62,9 @@ TEST(EnumRanges, ValuesOutsideTheEnumerationAreRefusedAndChangeNothing)
     QDateTime when(QDate(2020, 2, 29), QTime(12, 30), Qt::UTC);
     QFontDatabase fonts;
     QCalendarWidget calendar;
+    QTextCharFormat boldFormat;
+    boldFormat.setFontWeight(QFont::Bold);
+    CComPtr<IDispatch> bold = Make(u"QTextCharFormat", &boldFormat);
     CComPtr<IDispatch> w = Make(u"QWidget", &widget);
     CComPtr<IDispatch> f = Make(u"QFrame", &frame);
     CComPtr<IDispatch> p = Make(u"QPalette", &palette);
@@ -108,6 +112,11 @@ TEST(EnumRanges, ValuesOutsideTheEnumerationAreRefusedAndChangeNothing)
         {"QCalendarWidget_setFirstDayOfWeek", Make(u"QCalendarWidget", &calendar), one,
          {0, Qt::Sunday + 1, INT_MAX, INT_MIN},
          {Qt::Sunday, Qt::Monday}, [&] { return std::to_string(calendar.firstDayOfWeek()); }},
+        {"QCalendarWidget_setWeekdayTextFormat", Make(u"QCalendarWidget", &calendar),
+         [&](int v) { return std::vector<VARIANT>{Int(v), Obj(bold)}; }, {0, Qt::Sunday + 1, INT_MAX, INT_MIN},
+         {Qt::Saturday}, [&] { return calendar.weekdayTextFormat(Qt::Sunday).fontWeight() == QFont::Bold ? "b" : ""; }},
+        {"QCalendarWidget_weekdayTextFormat", Make(u"QCalendarWidget", &calendar), one, {0, -1, Qt::Sunday + 1},
+         {Qt::Monday}, none},
         {"QMainWindow_corner", Make(u"QMainWindow", &window), one, {-1, 4, INT_MIN}, {Qt::BottomRightCorner},
          [&] { return std::to_string(window.corner(Qt::TopLeftCorner)); }},
     };
@@ -136,6 +145,7 @@ TEST(EnumRanges, ValuesOutsideTheEnumerationAreRefusedAndChangeNothing)
     EXPECT_EQ(brush.style(), Qt::SolidPattern);
     EXPECT_EQ(when.timeSpec(), Qt::UTC);
     EXPECT_EQ(calendar.firstDayOfWeek(), Qt::Monday);
+    EXPECT_EQ(calendar.weekdayTextFormat(Qt::Saturday).fontWeight(), QFont::Bold);
     calendar.resize(300, 200);
     calendar.grab();
 }

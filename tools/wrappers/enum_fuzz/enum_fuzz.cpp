@@ -2,7 +2,9 @@
 // enumeration has, through the loaded plug-in, each member in a child process,
 // and lists the members whose call crashed, was reported by a sanitizer,
 // hung or left the instance unusable. A member is judged against its own
-// call with 0: what already fails with 0 is listed apart, not as a finding.
+// call with 0 (or 1): what already fails so is listed apart, not as a finding.
+// A setter whose getter reads back another value than it was given is listed
+// too (STORED), for a look at what Qt kept.
 //
 // The members come from enum_members.py (enum_fuzz_cases.inc); an instance of
 // each class is default-constructed (an abstract class: a concrete subclass).
@@ -124,8 +126,9 @@ const std::vector<Case>& Cases()
     return cases;
 }
 
-// The values tried at each enumeration position: 0 first, as the yardstick.
-const int kValues[] = {0, -1, 33, 1000, 0x7fffffff, INT_MIN};
+// The values tried at each enumeration position: first the yardstick, 0, or
+// 1 where 0 fails too (an enumeration that starts at 1, Qt::DayOfWeek).
+int kValues[] = {0, -1, 33, 1000, 0x7fffffff, INT_MIN};
 constexpr int kSteps = int(sizeof kValues / sizeof kValues[0]);
 
 std::vector<int> Positions(const char* text)
@@ -337,6 +340,7 @@ TEST(EnumFuzz, MembersTakeValuesNoEnumerationHas)
         for (int position : Positions(c.enums)) {
             ++tried;
             int from = 0;
+            kValues[0] = 0;
             while (from < kSteps) {
                 Report r = RunChild(c, position, from, seconds);
                 for (const std::string& note : r.notes) printf("STORED %s: %s\n", c.member, note.c_str());
@@ -344,6 +348,10 @@ TEST(EnumFuzz, MembersTakeValuesNoEnumerationHas)
                 std::string what = std::string(c.member) + " arg " + std::to_string(position) + " (" + c.enumTypes +
                                    ") value " + std::to_string(kValues[r.step]) + ": " +
                                    (r.outcome == Outcome::Hang ? "hang" : "crash") + " " + r.detail;
+                if (r.step == 0 && kValues[0] == 0) {
+                    kValues[0] = 1;
+                    continue;
+                }
                 if (r.step == 0) {
                     ++baseline;
                     printf("BASELINE %s\n", what.c_str());
@@ -356,7 +364,7 @@ TEST(EnumFuzz, MembersTakeValuesNoEnumerationHas)
         }
         fflush(stdout);
     }
-    printf("enum fuzz: %d enumeration arguments tried, %d fail already with 0, %zu findings\n", tried, baseline,
+    printf("enum fuzz: %d enumeration arguments tried, %d fail already with 0 and 1, %zu findings\n", tried, baseline,
            findings.size());
     EXPECT_TRUE(findings.empty()) << findings.size() << " members misbehave with values outside their enumeration";
 }
