@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the enumeration fuzz in the test tree and runs it (a few minutes).
+# Builds the enumeration fuzz in the test tree and runs it (about ten minutes).
 #   tools/wrappers/enum_fuzz/run.sh [member-name filter]
 # Lists FINDING lines (a member that misbehaves with a value outside its
 # enumeration) and BASELINE lines (a call that fails with 0 already).
