@@ -194,6 +194,26 @@ inline int FormatBase(int base) { Require(ValidFormatBase(base)); return base; }
 inline int ParseBase(int base) { Require(ValidParseBase(base)); return base; }
 // An index into size elements that Qt reads without a check.
 inline int At(qint64 i, qint64 size) { Require(InRange(i, size)); return int(i); }
+// A value of enumeration E that Qt uses as an index into a table, or keeps
+// in a bit field where more bits would spill into its neighbours:
+// 0 <= v < end, or first <= v < end.
+template <class E>
+E Enum(qint64 v, qint64 end) { return E(At(v, end)); }
+template <class E>
+E Enum(qint64 v, qint64 first, qint64 end) { Require(v >= first && v < end); return E(v); }
+// A value of E that Qt ORs into a word beside other fields: no bit outside mask.
+template <class E>
+E Field(qint64 v, qint64 mask) { Require((v & ~mask) == 0); return E(v); }
+// One button of a message box: none, one standard button or one of Qt's
+// older small button numbers, each with or without the default and escape
+// flags (0x300). Qt makes no button of a combination, and a box without
+// buttons ignores every attempt to close it.
+inline int MessageButton(qint64 v)
+{
+    const qint64 button = v & ~qint64(0x300);
+    Require(v >= 0 && v <= INT_MAX && (button < 0x100 || (button & (button - 1)) == 0));
+    return int(v);
+}
 // A position that Qt may read (0 beyond the end) or write (growing the
 // string to it) but never before the start; one past it must still be an int.
 inline int Position(qint64 i) { Require(i >= 0 && i < INT_MAX); return int(i); }
