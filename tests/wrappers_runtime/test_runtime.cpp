@@ -124,6 +124,11 @@ TEST(ApplicationMembers, InstanceExecAndAttributes)
                   E_INVALIDARG);
     EXPECT_EQ(Call(a, "QCoreApplication_qt_metacall", {I4(QMetaObject::InvokeMetaMethod), Int(100000), RefAddress(nullptr)}).hr,
               E_INVALIDARG);
+    // The application deletes itself: a deferred delete of it would be a second one.
+    EXPECT_EQ(Call(a, "QCoreApplication_qt_metacall",
+                   {I4(QMetaObject::InvokeMetaMethod), Int(QCoreApplication::staticMetaObject.indexOfMethod("deleteLater()")),
+                    RefAddress(nullptr)}).hr,
+              E_INVALIDARG);
     ASSERT_GE(quit, 0);
     void* slot = nullptr;
     EXPECT_EQ(Call(a, "QCoreApplication_qt_metacall", {I4(QMetaObject::InvokeMetaMethod), Int(quit), RefAddress(&slot)}).hr, S_OK);

@@ -1,5 +1,6 @@
 // QWidget and desktop members as a host calls them: from a host thread on
 // widgets of the GUI thread, with the member pattern's edge cases.
+#include <QtCore/QMetaMethod>
 #include <QtCore/QPointer>
 #include <QtGui/QCursor>
 #include <QtWidgets/QApplication>
@@ -10,6 +11,7 @@
 #include <QtWidgets/QWidget>
 
 #include <chrono>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -189,6 +191,44 @@ TEST(WidgetMembers, RefusalsChangeNothing)
     EXPECT_EQ(s.window.parentWidget(), nullptr);
     EXPECT_EQ(s.child->parentWidget(), &s.window);
     EXPECT_EQ(s.window.backgroundRole(), QPalette::Window);
+}
+
+// qt_metacall hands the script's argument array to the method Qt runs: only a
+// public method without parameters or result runs, on the widget's thread.
+TEST(WidgetMembers, MetaCallRunsOnlyMethodsWithoutArguments)
+{
+    Scene s;
+    s.window.show();
+    const QMetaObject& meta = QWidget::staticMetaObject;
+    const int invoke = QMetaObject::InvokeMetaMethod;
+    struct Case {
+        const char* what;
+        int call;
+        int id;
+        HRESULT expected;
+    };
+    std::vector<Case> cases = {
+        {"a slot with a parameter", invoke, meta.indexOfMethod("setEnabled(bool)"), E_INVALIDARG},
+        {"a slot with a result", invoke, meta.indexOfMethod("close()"), E_INVALIDARG},
+        {"deleteLater", invoke, meta.indexOfMethod("deleteLater()"), E_INVALIDARG},
+        {"a signal without parameters", invoke, meta.indexOfMethod("destroyed()"), E_INVALIDARG},
+        {"a property read", QMetaObject::ReadProperty, 0, E_INVALIDARG},
+        {"a negative index", invoke, -1, E_INVALIDARG},
+        {"past the last method", invoke, meta.methodCount(), E_INVALIDARG},
+        {"hide", invoke, meta.indexOfMethod("hide()"), S_OK},
+    };
+    for (int i = 0; i < meta.methodCount(); ++i)
+        if (meta.method(i).access() == QMetaMethod::Private && meta.method(i).parameterCount() == 0)
+            cases.push_back({"a private slot", invoke, i, E_INVALIDARG});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.call == invoke && std::string(c.what) != "a negative index") ASSERT_GE(c.id, 0);
+        HRESULT hr = S_OK;
+        FromHost([&] { hr = Call(s.w, "QWidget_qt_metacall", {I4(c.call), Int(c.id), RefAddress(nullptr)}).hr; });
+        EXPECT_EQ(hr, c.expected);
+        EXPECT_EQ(s.window.isHidden(), c.expected == S_OK);
+    }
+    EXPECT_TRUE(s.window.isEnabled());
 }
 
 TEST(WidgetMembers, MemberPatternEdgeCases)

@@ -261,6 +261,8 @@ def call_expression(static, name, cls_alias, args):
         raise Unmade('destructor')
     if static:
         return '%s::%s(%s)' % (cls_alias, name, args_text)
+    if name == 'qt_metacall':
+        return 'MetaCall(s, %s)' % args_text
     return 's.%s::%s(%s)' % (cls_alias, name, args_text)
 
 

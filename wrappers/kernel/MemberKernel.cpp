@@ -1,6 +1,7 @@
 #include "MemberKernel.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QMetaMethod>
 #include <QtCore/QThread>
 #include <QtCore/private/qobject_p.h>
 #include <QtWidgets/QWidget>
@@ -51,6 +52,14 @@ bool ClassAccepts(unsigned cls, unsigned base) noexcept
 bool IsFlagsClass(unsigned cls) noexcept
 {
     return std::binary_search(std::begin(kFlagsClasses), std::end(kFlagsClasses), cls);
+}
+
+void RequireMethodWithoutArguments(const QMetaObject& meta, LONG call, int id)
+{
+    Require(call == QMetaObject::InvokeMetaMethod && id >= 0 && id < meta.methodCount());
+    const QMetaMethod m = meta.method(id);
+    Require(m.access() == QMetaMethod::Public && m.parameterCount() == 0 && m.returnType() == QMetaType::Void &&
+            m.methodType() != QMetaMethod::Signal && m.methodSignature() != "deleteLater()");
 }
 
 bool ObjectAliveHere(const QObject* o) noexcept

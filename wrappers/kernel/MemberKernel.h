@@ -254,6 +254,18 @@ T* Adopted(const QObject& parent, T* child)
     for (const QObject* o = &parent; o; o = o->parent()) Require(o != child);
     return child;
 }
+// qt_metacall of Q's own: Qt hands the argument array to the method it runs,
+// and a script's array is nothing Qt may read or write. Only the invocation of
+// a public method without parameters or result that is no signal (a faked one
+// misleads the application's listeners) and not deleteLater (the application
+// deletes its objects itself).
+void RequireMethodWithoutArguments(const QMetaObject& meta, LONG call, int id);
+template <class Q>
+int MetaCall(Q& s, LONG call, int id, void** args)
+{
+    RequireMethodWithoutArguments(Q::staticMetaObject, call, id);
+    return s.Q::qt_metacall(QMetaObject::Call(call), id, args);
+}
 
 // Items that belong to nobody (taken out of their holder, or cloned) are
 // known by the calls that made them so: Orphan(item) counts an item result

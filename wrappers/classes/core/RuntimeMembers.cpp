@@ -149,19 +149,6 @@ KV_MEMBER(wrp_QMetaType, QMetaType_destroy, int p0, void* p1) { return Static(th
 
 // ---- application ------------------------------------------------------------------
 
-// qt_metacall(QMetaObject::Call, int, void **): only the invocation of a method of the
-// application class without parameters or result, which Qt runs without touching the array.
-KV_MEMBER(wrp_QCoreApplication, QCoreApplication_qt_metacall, LONG p0, int p1, void** p2, int* r)
-{
-    return Call<QCoreApplication>(this, Value(r), [](QCoreApplication& s, LONG a0, int a1, void** a2) {
-        const QMetaObject& meta = QCoreApplication::staticMetaObject;
-        Require(a0 == QMetaObject::InvokeMetaMethod && a1 >= 0 && a1 < meta.methodCount());
-        const QMetaMethod m = meta.method(a1);
-        Require(m.parameterCount() == 0 && m.returnType() == QMetaType::Void);
-        return s.QCoreApplication::qt_metacall(QMetaObject::Call(a0), a1, a2);
-    }, p0, p1, p2);
-}
-
 KV_MEMBER(wrp_QCoreApplicationPrivate, QCoreApplicationPrivate_appName, IDispatch** r) { return OnOwner<QCoreApplicationPrivate>(this, true, Copy(r, u"QString"), [](QCoreApplicationPrivate& s) { return s.QCoreApplicationPrivate::appName(); }); }
 KV_MEMBER(wrp_QCoreApplicationPrivate, QCoreApplicationPrivate_appendApplicationPathToLibraryPaths) { return OnOwner<QCoreApplicationPrivate>(this, true, None(), [](QCoreApplicationPrivate& s) { s.appendApplicationPathToLibraryPaths(); }); }
 KV_MEMBER(wrp_QCoreApplicationPrivate, QCoreApplicationPrivate_checkInstance, unsigned char* p0, LONG* r) { return Static(this, Value(r), [](unsigned char* a0) { return QCoreApplicationPrivate::checkInstance(Span(Chars(a0), 1)); }, p0); }

@@ -46,22 +46,6 @@ using namespace kvqt::members;
 
 namespace {
 
-// qt_metacall of a style: Qt hands the array to the method it invokes, and a
-// script's array is nothing Qt may read or write. Only a method that takes no
-// argument and returns nothing, is no signal (a faked one tells listeners the
-// style is gone) and is not deleteLater: the application's style would be
-// deleted again by the application.
-template <class Q>
-int StyleMetacall(Q& s, LONG call, int id, void** argv)
-{
-    const QMetaObject& meta = Q::staticMetaObject;
-    Require(call == QMetaObject::InvokeMetaMethod && id >= 0 && id < meta.methodCount());
-    const QMetaMethod m = meta.method(id);
-    Require(m.parameterCount() == 0 && m.returnType() == QMetaType::Void && m.methodType() != QMetaMethod::Signal &&
-            m.methodSignature() != "deleteLater()");
-    return s.Q::qt_metacall(QMetaObject::Call(call), id, argv);
-}
-
 // A busy progress bar (no range) of no length: Qt steps its indicator
 // modulo the length.
 bool BusyBarWithoutLength(LONG element, const QStyleOption* opt) noexcept
@@ -103,9 +87,6 @@ HRESULT AssignOption(W* w, IDispatch* arg, IDispatch** r, const WCHAR* name) noe
 }
 
 }  // namespace
-
-KV_MEMBER(wrp_QStyle, QStyle_qt_metacall, LONG p0, int p1, void** p2, int* r) { return Call<kvT_QStyle>(this, Value(r), [](kvT_QStyle& s, LONG a0, int a1, void** a2) { return StyleMetacall(s, a0, a1, a2); }, p0, p1, p2); }
-KV_MEMBER(wrp_QCommonStyle, QCommonStyle_qt_metacall, LONG p0, int p1, void** p2, int* r) { return Call<kvT_QCommonStyle>(this, Value(r), [](kvT_QCommonStyle& s, LONG a0, int a1, void** a2) { return StyleMetacall(s, a0, a1, a2); }, p0, p1, p2); }
 
 KV_MEMBER(wrp_QCommonStyle, QCommonStyle_drawControl, LONG p0, IDispatch* p1, IDispatch* p2, IDispatch* p3)
 {
