@@ -23,7 +23,7 @@ CBaseWrapperExposer::~CBaseWrapperExposer()
     m_nameToIndex.clear();
     for (CComPtr<IDispatch>& level : m_dispatches) level.Release();
     m_dispatches.clear();
-    m_pUnkMarshaler.Release();
+    if (IUnknown* marshaler = m_marshaler.exchange(nullptr)) marshaler->Release();
 }
 
 HRESULT CBaseWrapperExposer::FinalConstruct()
@@ -119,8 +119,26 @@ HRESULT CBaseWrapperExposer::AttachInstance(void* instance, CStaticWrappersManag
 {
     m_pInstance = instance;
     m_pManager = manager;
-    m_pUnkMarshaler.Release();
-    return CoCreateFreeThreadedMarshaler(static_cast<IDispatch*>(this), &m_pUnkMarshaler);
+    AggregateMarshaler();
+    return S_OK;
+}
+
+HRESULT WINAPI CBaseWrapperExposer::QueryMarshaler(void* self, REFIID riid, void** out, DWORD_PTR) noexcept
+{
+    auto* exposer = static_cast<CBaseWrapperExposer*>(self);
+    if (!exposer->m_marshalable) return E_NOINTERFACE;
+    IUnknown* inner = exposer->m_marshaler.load(std::memory_order_acquire);
+    if (!inner) {
+        IUnknown* made = nullptr;
+        if (FAILED(CoCreateFreeThreadedMarshaler(static_cast<IDispatch*>(exposer), &made)) || !made)
+            return E_NOINTERFACE;
+        // Two first requests at once: the first one published is kept.
+        if (exposer->m_marshaler.compare_exchange_strong(inner, made, std::memory_order_acq_rel))
+            inner = made;
+        else
+            made->Release();
+    }
+    return inner->QueryInterface(riid, out);
 }
 
 HRESULT CBaseWrapperExposer::AddDispatch(IDispatch* level)

@@ -9,6 +9,7 @@
 #include <atlbase.h>
 #include <atlcom.h>
 
+#include <atomic>
 #include <vector>
 
 #include "LevelCache.h"
@@ -32,7 +33,7 @@ public:
         COM_INTERFACE_ENTRY(IDispatch)
         COM_INTERFACE_ENTRY(IkvInstanceProxy)
         COM_INTERFACE_ENTRY_IID(IID_IkvWrapperExposer, IkvInstanceProxy)
-        COM_INTERFACE_ENTRY_AGGREGATE(IID_IMarshal, m_pUnkMarshaler.p)
+        COM_INTERFACE_ENTRY_FUNC(IID_IMarshal, 0, &CBaseWrapperExposer::QueryMarshaler)
     END_COM_MAP()
 
     CBaseWrapperExposer() = default;
@@ -58,10 +59,14 @@ public:
     // or inline). Called once, by the factory, before the exposer is handed out.
     virtual HRESULT AttachInstance(void* instance, CStaticWrappersManager* manager);
 
+    // From now on the exposer answers IMarshal through an aggregated
+    // free-threaded marshaler, made at the first request: most exposers live
+    // a single call and are never asked.
+    void AggregateMarshaler() noexcept { m_marshalable = true; }
+
     // Appends one level; the list holds its own reference.
     HRESULT AddDispatch(IDispatch* level);
 
-    CComPtr<IUnknown> m_pUnkMarshaler;            // inner unknown of the free-threaded marshaler
     std::vector<CComPtr<IDispatch>> m_dispatches;  // one wrapper object per level, root base first
     CLevelCache m_dispIdToIndex;                   // level that answered each DISPID
     void* m_pInstance = nullptr;                   // the Qt instance, never owned
@@ -70,6 +75,10 @@ public:
 
 private:
     bool FindCachedLevel(DISPID dispid, ULONG* index) const;
+    static HRESULT WINAPI QueryMarshaler(void* self, REFIID riid, void** out, DWORD_PTR) noexcept;
+
+    bool m_marshalable = false;                  // attached: IMarshal is answered
+    std::atomic<IUnknown*> m_marshaler{nullptr};  // inner unknown of the free-threaded marshaler, one reference
 
     CNameLevelCache m_nameToIndex;  // level that resolved each member name, beyond the first
     // The registry the exposer entered, held so that it can leave it even
