@@ -17,17 +17,22 @@ bool LevelKnowsMember(HRESULT hr)
 
 }  // namespace
 
+// The caches go with their members; no other thread can see the exposer now.
 CBaseWrapperExposer::~CBaseWrapperExposer()
 {
-    m_dispIdToIndex.clear();
-    m_nameToIndex.clear();
     for (CComPtr<IDispatch>& level : m_dispatches) level.Release();
     m_dispatches.clear();
-    if (IUnknown* marshaler = m_marshaler.exchange(nullptr)) marshaler->Release();
+    if (IUnknown* marshaler = m_marshaler.load(std::memory_order_acquire)) marshaler->Release();
 }
+
+std::atomic<const void*> CBaseWrapperExposer::s_exposerInvoke{nullptr};
 
 HRESULT CBaseWrapperExposer::FinalConstruct()
 {
+    // Fully built by now: its IDispatch shows the Invoke all exposers share.
+    const void* invoke = InvokeEntry(this);
+    if (s_exposerInvoke.load(std::memory_order_relaxed) != invoke)
+        s_exposerInvoke.store(invoke, std::memory_order_relaxed);
     CComPtr<Quellmar::CStubManager> registry = AcquireStubManager();
     if (!registry) return S_OK;  // after the exit steps: the exposer lives unregistered
     try {

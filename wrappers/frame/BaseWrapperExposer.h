@@ -67,6 +67,15 @@ public:
     // Appends one level; the list holds its own reference.
     HRESULT AddDispatch(IDispatch* level);
 
+    // The exposer whose IDispatch d is, told by its Invoke entry (the one
+    // every exposer of this plug-in shares and no other object has) once an
+    // exposer has been made; null otherwise, and the caller asks d itself.
+    static CBaseWrapperExposer* KnownExposer(IDispatch* d) noexcept
+    {
+        const void* known = s_exposerInvoke.load(std::memory_order_relaxed);
+        return known && InvokeEntry(d) == known ? static_cast<CBaseWrapperExposer*>(d) : nullptr;
+    }
+
     std::vector<CComPtr<IDispatch>> m_dispatches;  // one wrapper object per level, root base first
     CLevelCache m_dispIdToIndex;                   // level that answered each DISPID
     void* m_pInstance = nullptr;                   // the Qt instance, never owned
@@ -76,6 +85,13 @@ public:
 private:
     bool FindCachedLevel(DISPID dispid, ULONG* index) const;
     static HRESULT WINAPI QueryMarshaler(void* self, REFIID riid, void** out, DWORD_PTR) noexcept;
+
+    static const void* InvokeEntry(IDispatch* d) noexcept
+    {
+        return (*reinterpret_cast<const void* const* const*>(d))[kInvokeSlot];
+    }
+    static constexpr size_t kInvokeSlot = 6;  // QueryInterface, AddRef, Release, GetTypeInfoCount, GetTypeInfo, GetIDsOfNames
+    static std::atomic<const void*> s_exposerInvoke;
 
     bool m_marshalable = false;                  // attached: IMarshal is answered
     std::atomic<IUnknown*> m_marshaler{nullptr};  // inner unknown of the free-threaded marshaler, one reference
