@@ -317,7 +317,8 @@ public:
 
 private:
     static constexpr unsigned kMax = 16;
-    IkvInstanceProxy* m_held[kMax] = {};
+    // Only the first m_count are set: every member call makes one, most take no argument.
+    IkvInstanceProxy* m_held[kMax];
     unsigned m_count = 0;
 };
 
