@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstddef>
-#include <new>
 
 #include "SingleExposer.h"
 
@@ -12,13 +11,12 @@ namespace kvqt::wrappers {
 // reference of the result; null when it cannot be made.
 using LevelMaker = CComPtr<IDispatch> (*)(void* instance, CStaticWrappersManager* manager) noexcept;
 
-// A level is reached only through its exposer, which keeps the plug-in
-// loaded for both: it leaves the module's count alone, and its one reference
-// is taken directly (its IDispatch is the first entry of its map).
+// Its one reference is taken directly: its IDispatch is the first entry of its map.
 template <class W>
 CComPtr<IDispatch> MakeLevel(void* instance, CStaticWrappersManager* manager) noexcept
 {
-    auto* object = new (std::nothrow) CComObjectNoLock<W>();
+    CComObject<W>* object = nullptr;
+    CComObject<W>::CreateInstance(&object);  // judged by the pointer alone
     if (!object) return nullptr;
     object->m_pInstance = instance;
     object->m_pManager = manager;
