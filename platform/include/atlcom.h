@@ -303,33 +303,6 @@ public:
     }
 };
 
-// An object that leaves the module's lock count alone: for parts held only
-// by an object that counts for them.
-template <class Base>
-class CComObjectNoLock : public Base {
-public:
-    typedef Base _BaseClass;
-
-    explicit CComObjectNoLock(void* = nullptr) {}
-    virtual ~CComObjectNoLock()
-    {
-        this->m_dwRef = _ATL_DESTROYING_REF;
-        this->FinalRelease();
-    }
-
-    STDMETHOD_(ULONG, AddRef)() override { return this->InternalAddRef(); }
-    STDMETHOD_(ULONG, Release)() override
-    {
-        const ULONG l = this->InternalRelease();
-        if (l == 0) delete this;
-        return l;
-    }
-    STDMETHOD(QueryInterface)(REFIID iid, void** ppvObject) override
-    {
-        return this->_InternalQueryInterface(iid, ppvObject);
-    }
-};
-
 // The contained part of an aggregate: IUnknown goes to the controlling object.
 template <class Base>
 class CComContainedObject : public Base {
