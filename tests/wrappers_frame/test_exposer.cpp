@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <thread>
+#include <vector>
 
 using namespace framefake;
 
@@ -288,6 +289,37 @@ TEST(ExposerBare, InstanceMarshalerAndIdentity)
     outer.Release();
     marshaler.Release();
     EXPECT_EQ(exposer->Release(), 0u);
+}
+
+TEST(ExposerBare, FirstMarshalerRequestsAtOnceShareOneMarshaler)
+{
+    CComObject<FakeExposer>* exposer = NewExposer();
+    ASSERT_NE(exposer, nullptr);
+    int object = 0;
+    exposer->AttachInstance(&object, nullptr);
+    constexpr int kThreads = 8;
+    IMarshal* marshalers[kThreads] = {};
+    HRESULT results[kThreads] = {};
+    std::atomic<bool> go{false};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kThreads; ++i)
+        threads.emplace_back([&, i] {
+            while (!go.load()) std::this_thread::yield();
+            results[i] = exposer->QueryInterface(IID_IMarshal, reinterpret_cast<void**>(&marshalers[i]));
+        });
+    go = true;
+    for (std::thread& t : threads) t.join();
+    for (int i = 0; i < kThreads; ++i) {
+        EXPECT_EQ(results[i], S_OK);
+        EXPECT_EQ(marshalers[i], marshalers[0]) << "request " << i;
+    }
+    CComPtr<IUnknown> outer;
+    ASSERT_EQ(marshalers[0]->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&outer)), S_OK);
+    EXPECT_EQ(outer.p, static_cast<IUnknown*>(static_cast<IDispatch*>(exposer)));
+    outer.Release();
+    for (IMarshal* m : marshalers)
+        if (m) m->Release();
+    EXPECT_EQ(exposer->Release(), 0u) << "each request's reference is on the exposer";
 }
 
 }  // namespace

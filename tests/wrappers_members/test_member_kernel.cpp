@@ -54,6 +54,22 @@ private:
     void* m_instance;
 };
 
+// A host object standing in front of an exposer: it answers IDispatch
+// itself and hands every other interface over to the exposer.
+class FrontObject : public ForeignObject
+{
+public:
+    explicit FrontObject(IDispatch* exposer) : ForeignObject(nullptr), m_exposer(exposer) {}
+    STDMETHOD(QueryInterface)(REFIID iid, void** out) override
+    {
+        if (iid == IID_IUnknown || iid == IID_IDispatch) return ForeignObject::QueryInterface(iid, out);
+        return m_exposer->QueryInterface(iid, out);
+    }
+
+private:
+    IDispatch* m_exposer;
+};
+
 // The host's notificator, answering every request with a failure.
 class FailingNotificator : public IWrapperNotificator
 {
@@ -108,6 +124,25 @@ TEST(MemberKernel, ObjectArgumentsThatCannotBeTakenAreRefusedBeforeQtRuns)
     }
     EXPECT_EQ(foreign.instanceAsked, 0);
     EXPECT_EQ(foreign.Refs(), 1u) << "the argument's references are all given back";
+}
+
+TEST(MemberKernel, AnObjectHandingOutAnExposerIsTakenThroughIt)
+{
+    QString text("abc");
+    QString tail("de");
+    CComPtr<IDispatch> target = Make(u"QString", &text);
+    CComPtr<IDispatch> exposer = Make(u"QString", &tail);
+    ASSERT_TRUE(target && exposer);
+    FrontObject front(exposer);
+    for (IDispatch* argument : {static_cast<IDispatch*>(&front), exposer.p}) {
+        text = "abc";
+        EXPECT_EQ(Call(target, "QString_append_5", {Obj(argument)}).hr, S_OK);
+        EXPECT_EQ(text, "abcde");
+    }
+    EXPECT_EQ(front.Refs(), 1u);
+    EXPECT_EQ(front.instanceAsked, 0) << "the instance comes from the exposer behind it";
+    exposer.p->AddRef();
+    EXPECT_EQ(exposer.p->Release(), 1u) << "the exposer's references are all given back";
 }
 
 TEST(MemberKernel, PointerParametersTakeNullAndArgumentsAreReleased)

@@ -11,18 +11,18 @@ namespace kvqt::wrappers {
 // reference of the result; null when it cannot be made.
 using LevelMaker = CComPtr<IDispatch> (*)(void* instance, CStaticWrappersManager* manager) noexcept;
 
+// Its one reference is taken directly: its IDispatch is the first entry of its map.
 template <class W>
 CComPtr<IDispatch> MakeLevel(void* instance, CStaticWrappersManager* manager) noexcept
 {
     CComObject<W>* object = nullptr;
     CComObject<W>::CreateInstance(&object);  // judged by the pointer alone
     if (!object) return nullptr;
-    object->AddRef();
     object->m_pInstance = instance;
     object->m_pManager = manager;
+    object->InternalAddRef();
     CComPtr<IDispatch> level;
-    object->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&level));
-    object->Release();
+    level.Attach(static_cast<IDispatch*>(object));
     return level;
 }
 

@@ -1,5 +1,7 @@
 #include "ExposerClasses.h"
 
+#include <utility>
+
 namespace kvqt::wrappers {
 
 HRESULT AttachLevels(CBaseWrapperExposer* exposer, void* instance, CStaticWrappersManager* manager,
@@ -8,7 +10,7 @@ HRESULT AttachLevels(CBaseWrapperExposer* exposer, void* instance, CStaticWrappe
     exposer->m_pInstance = instance;
     exposer->m_pManager = manager;
     exposer->m_classIndex = count ? levels[count - 1] : ~0u;
-    const HRESULT hr = CoCreateFreeThreadedMarshaler(static_cast<IDispatch*>(exposer), &exposer->m_pUnkMarshaler.p);
+    exposer->AggregateMarshaler();
     try {
         exposer->m_dispatches.reserve(exposer->m_dispatches.size() + count);
     } catch (...) {
@@ -19,12 +21,12 @@ HRESULT AttachLevels(CBaseWrapperExposer* exposer, void* instance, CStaticWrappe
         CComPtr<IDispatch> level = g_levelMakers[levels[i]](exposer->m_pInstance, exposer->m_pManager);
         if (!level) continue;
         try {
-            exposer->m_dispatches.push_back(level);
+            exposer->m_dispatches.push_back(std::move(level));
         } catch (...) {
             break;  // the level's references go with `level`
         }
     }
-    return hr;
+    return S_OK;
 }
 
 }  // namespace kvqt::wrappers

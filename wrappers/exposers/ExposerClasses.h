@@ -15,8 +15,8 @@
 namespace kvqt::wrappers {
 
 // What every AttachInstance does: binds instance and manager, aggregates the
-// free-threaded marshaler (its result is returned) and appends one wrapper
-// object per level. A level that cannot be made is left out; when the list
+// free-threaded marshaler (made when first asked for; S_OK) and appends one
+// wrapper object per level. A level that cannot be made is left out; when the list
 // cannot grow, no further level is built.
 HRESULT AttachLevels(CBaseWrapperExposer* exposer, void* instance, CStaticWrappersManager* manager,
                      const unsigned* levels, size_t count) noexcept;

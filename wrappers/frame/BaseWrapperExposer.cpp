@@ -17,17 +17,22 @@ bool LevelKnowsMember(HRESULT hr)
 
 }  // namespace
 
+// The caches go with their members; no other thread can see the exposer now.
 CBaseWrapperExposer::~CBaseWrapperExposer()
 {
-    m_dispIdToIndex.clear();
-    m_nameToIndex.clear();
     for (CComPtr<IDispatch>& level : m_dispatches) level.Release();
     m_dispatches.clear();
-    m_pUnkMarshaler.Release();
+    if (IUnknown* marshaler = m_marshaler.load(std::memory_order_acquire)) marshaler->Release();
 }
+
+std::atomic<const void*> CBaseWrapperExposer::s_exposerInvoke{nullptr};
 
 HRESULT CBaseWrapperExposer::FinalConstruct()
 {
+    // Fully built by now: its IDispatch shows the Invoke all exposers share.
+    const void* invoke = InvokeEntry(this);
+    if (s_exposerInvoke.load(std::memory_order_relaxed) != invoke)
+        s_exposerInvoke.store(invoke, std::memory_order_relaxed);
     CComPtr<Quellmar::CStubManager> registry = AcquireStubManager();
     if (!registry) return S_OK;  // after the exit steps: the exposer lives unregistered
     try {
@@ -125,8 +130,26 @@ HRESULT CBaseWrapperExposer::AttachInstance(void* instance, CStaticWrappersManag
 {
     m_pInstance = instance;
     m_pManager = manager;
-    m_pUnkMarshaler.Release();
-    return CoCreateFreeThreadedMarshaler(static_cast<IDispatch*>(this), &m_pUnkMarshaler);
+    AggregateMarshaler();
+    return S_OK;
+}
+
+HRESULT WINAPI CBaseWrapperExposer::QueryMarshaler(void* self, REFIID riid, void** out, DWORD_PTR) noexcept
+{
+    auto* exposer = static_cast<CBaseWrapperExposer*>(self);
+    if (!exposer->m_marshalable) return E_NOINTERFACE;
+    IUnknown* inner = exposer->m_marshaler.load(std::memory_order_acquire);
+    if (!inner) {
+        IUnknown* made = nullptr;
+        if (FAILED(CoCreateFreeThreadedMarshaler(static_cast<IDispatch*>(exposer), &made)) || !made)
+            return E_NOINTERFACE;
+        // Two first requests at once: the first one published is kept.
+        if (exposer->m_marshaler.compare_exchange_strong(inner, made, std::memory_order_acq_rel))
+            inner = made;
+        else
+            made->Release();
+    }
+    return inner->QueryInterface(riid, out);
 }
 
 HRESULT CBaseWrapperExposer::AddDispatch(IDispatch* level)

@@ -9,6 +9,7 @@
 #include <atlbase.h>
 #include <atlcom.h>
 
+#include <atomic>
 #include <vector>
 
 #include "LevelCache.h"
@@ -32,7 +33,7 @@ public:
         COM_INTERFACE_ENTRY(IDispatch)
         COM_INTERFACE_ENTRY(IkvInstanceProxy)
         COM_INTERFACE_ENTRY_IID(IID_IkvWrapperExposer, IkvInstanceProxy)
-        COM_INTERFACE_ENTRY_AGGREGATE(IID_IMarshal, m_pUnkMarshaler.p)
+        COM_INTERFACE_ENTRY_FUNC(IID_IMarshal, 0, &CBaseWrapperExposer::QueryMarshaler)
     END_COM_MAP()
 
     CBaseWrapperExposer() = default;
@@ -58,10 +59,23 @@ public:
     // or inline). Called once, by the factory, before the exposer is handed out.
     virtual HRESULT AttachInstance(void* instance, CStaticWrappersManager* manager);
 
+    // From now on the exposer answers IMarshal through an aggregated
+    // free-threaded marshaler, made at the first request: most exposers live
+    // a single call and are never asked.
+    void AggregateMarshaler() noexcept { m_marshalable = true; }
+
     // Appends one level; the list holds its own reference.
     HRESULT AddDispatch(IDispatch* level);
 
-    CComPtr<IUnknown> m_pUnkMarshaler;            // inner unknown of the free-threaded marshaler
+    // The exposer whose IDispatch d is, told by its Invoke entry (the one
+    // every exposer of this plug-in shares and no other object has) once an
+    // exposer has been made; null otherwise, and the caller asks d itself.
+    static CBaseWrapperExposer* KnownExposer(IDispatch* d) noexcept
+    {
+        const void* known = s_exposerInvoke.load(std::memory_order_relaxed);
+        return known && InvokeEntry(d) == known ? static_cast<CBaseWrapperExposer*>(d) : nullptr;
+    }
+
     std::vector<CComPtr<IDispatch>> m_dispatches;  // one wrapper object per level, root base first
     CLevelCache m_dispIdToIndex;                   // level that answered each DISPID
     void* m_pInstance = nullptr;                   // the Qt instance, never owned
@@ -73,6 +87,17 @@ private:
     IDispatch* CachedLevel(DISPID dispid) const noexcept;
     HRESULT InvokeSearching(DISPID dispid, REFIID riid, LCID lcid, WORD flags, DISPPARAMS* params, VARIANT* result,
                             EXCEPINFO* excepInfo, UINT* argErr);
+    static HRESULT WINAPI QueryMarshaler(void* self, REFIID riid, void** out, DWORD_PTR) noexcept;
+
+    static const void* InvokeEntry(IDispatch* d) noexcept
+    {
+        return (*reinterpret_cast<const void* const* const*>(d))[kInvokeSlot];
+    }
+    static constexpr size_t kInvokeSlot = 6;  // QueryInterface, AddRef, Release, GetTypeInfoCount, GetTypeInfo, GetIDsOfNames
+    static std::atomic<const void*> s_exposerInvoke;
+
+    bool m_marshalable = false;                  // attached: IMarshal is answered
+    std::atomic<IUnknown*> m_marshaler{nullptr};  // inner unknown of the free-threaded marshaler, one reference
 
     CNameLevelCache m_nameToIndex;  // level that resolved each member name, beyond the first
     // The registry the exposer entered, held so that it can leave it even

@@ -9,10 +9,7 @@ HRESULT CStaticWrappersManager::CreateWrapper(const WCHAR* typeName, void* insta
 
 CkvQtStaticWrappersManager::~CkvQtStaticWrappersManager()
 {
-    if (IUnknown* notificator = m_pNotificator) {
-        m_pNotificator = nullptr;
-        notificator->Release();
-    }
+    if (IUnknown* notificator = m_pNotificator.exchange(nullptr)) notificator->Release();
 }
 
 STDMETHODIMP CkvQtStaticWrappersManager::SetDispatchNotificator(IUnknown* notificator)
@@ -22,8 +19,7 @@ STDMETHODIMP CkvQtStaticWrappersManager::SetDispatchNotificator(IUnknown* notifi
     IUnknown* previous = nullptr;
     {
         CComObjectLockT<CComMultiThreadModel> lock(this);
-        previous = m_pNotificator;
-        m_pNotificator = notificator;
+        previous = m_pNotificator.exchange(notificator, std::memory_order_acq_rel);
     }
     if (previous) previous->Release();
     return S_OK;
@@ -38,9 +34,9 @@ STDMETHODIMP CkvQtStaticWrappersManager::CreateWrapperByTypeName(const WCHAR* ty
 HRESULT CkvQtStaticWrappersManager::CreateWrapper(const WCHAR* typeName, void* instance, IDispatch** out)
 {
     CComPtr<IUnknown> notificator;
-    {
+    if (m_pNotificator.load(std::memory_order_acquire)) {
         CComObjectLockT<CComMultiThreadModel> lock(this);
-        notificator = m_pNotificator;
+        notificator = m_pNotificator.load(std::memory_order_relaxed);
     }
     if (notificator) {
         // Through the pointer as given; the host's object is never queried.

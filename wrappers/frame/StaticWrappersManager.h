@@ -8,6 +8,8 @@
 #include <atlbase.h>
 #include <atlcom.h>
 
+#include <atomic>
+
 #include "kvQtWrappersInterfaces.h"
 
 class CStaticWrappersManager
@@ -54,10 +56,10 @@ public:
     void DropManager() override { static_cast<IWrappersManager*>(this)->Release(); }
 
 private:
-    // Owns one reference; read and written under the object lock, and a
-    // request holds a reference of its own for the call, so another thread
-    // may replace or clear it meanwhile.
-    IUnknown* m_pNotificator = nullptr;
+    // Owns one reference; written under the object lock and read there for
+    // a reference of the request's own, so another thread may replace or
+    // clear it meanwhile. A request that finds none set needs no lock.
+    std::atomic<IUnknown*> m_pNotificator{nullptr};
 };
 
 // The manager an exposer was made by, held for the exposer's life so that a

@@ -91,17 +91,18 @@ HRESULT CreateWrapperFromFactory(const WCHAR* typeName, void* instance, CStaticW
 {
     const ptrdiff_t match = FindWrapperType(typeName);
     if (match < 0 || !g_wrapperFactory[match].create) return E_NOINTERFACE;
+    if (!out) return E_POINTER;
     CBaseWrapperExposer* exposer = nullptr;
     const HRESULT created = g_wrapperFactory[match].create(&exposer);
     if (FAILED(created)) return created;
     if (!exposer) return E_UNEXPECTED;
+    // The caller's reference, on the exposer's identity (the first entry of its map).
     exposer->AddRef();
     try {
         exposer->AttachInstance(instance, manager);
     } catch (...) {
         // An exposer with fewer levels is handed out all the same.
     }
-    const HRESULT hr = exposer->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(out));
-    exposer->Release();
-    return hr;
+    *out = static_cast<IDispatch*>(exposer);
+    return S_OK;
 }

@@ -9,6 +9,7 @@
 #include <atlcom.h>
 
 #include <cstddef>
+#include <new>
 
 #include "BaseWrapperExposer.h"
 
@@ -27,13 +28,23 @@ struct WrapperFactoryEntry {
 extern const WrapperFactoryEntry g_wrapperFactory[];
 extern const size_t g_wrapperFactoryCount;
 
+// CComObject<T>::CreateInstance without its protective reference around
+// FinalConstruct: the exposer's FinalConstruct only registers it and takes no
+// reference that could bring the count back to zero.
 template <class T>
 HRESULT CreateWrapperExposer(CBaseWrapperExposer** out)
 {
-    CComObject<T>* object = nullptr;
-    const HRESULT hr = CComObject<T>::CreateInstance(&object);
+    *out = nullptr;
+    auto* object = new (std::nothrow) CComObject<T>();
+    if (!object) return E_OUTOFMEMORY;
+    HRESULT hr = object->_AtlInitialConstruct();
+    if (SUCCEEDED(hr)) hr = object->FinalConstruct();
+    if (FAILED(hr)) {
+        delete object;
+        return hr;
+    }
     *out = object;
-    return hr;
+    return S_OK;
 }
 
 // The position of typeName in g_wrapperFactory: exact, case-sensitive, first

@@ -84,6 +84,13 @@ HRESULT Args::Take(IDispatch* d, void** instance, unsigned* cls) noexcept
     *cls = ~0u;
     if (!d) return E_POINTER;
     if (m_count == kMax) return E_INVALIDARG;
+    // One of this plug-in's exposers, known at sight: the caller holds it for the call.
+    if (CBaseWrapperExposer* exposer = CBaseWrapperExposer::KnownExposer(d)) {
+        m_held[m_count++] = nullptr;
+        *cls = exposer->m_classIndex;
+        *instance = exposer->m_pInstance;
+        return S_OK;
+    }
     IkvInstanceProxy* proxy = nullptr;
     // Only this plug-in's exposers answer this interface, and they are known
     // to hold what they claim.

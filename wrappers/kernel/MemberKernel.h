@@ -328,7 +328,8 @@ int ModelColumn(qint64 i, const M* model, const I& parent)
 
 // ---- object arguments --------------------------------------------------------
 
-// Holds the references to the argument exposers a member took; releases them newest first.
+// Holds the references to the argument exposers a member took; releases them
+// newest first. The plug-in's own exposers are held by the caller for the call.
 class Args
 {
 public:
@@ -337,7 +338,8 @@ public:
     Args& operator=(const Args&) = delete;
     ~Args()
     {
-        while (m_count) m_held[--m_count]->Release();
+        while (m_count)
+            if (IkvInstanceProxy* held = m_held[--m_count]) held->Release();
     }
 
     // The instance of exposer d and the wrapper index of the exposer's class:
@@ -347,7 +349,8 @@ public:
 
 private:
     static constexpr unsigned kMax = 16;
-    IkvInstanceProxy* m_held[kMax] = {};
+    // Only the first m_count are set: every member call makes one, most take no argument.
+    IkvInstanceProxy* m_held[kMax];
     unsigned m_count = 0;
 };
 
