@@ -215,11 +215,11 @@ TEST(WidgetMembers, MetaCallRunsOnlyMethodsWithoutArguments)
         {"a property read", QMetaObject::ReadProperty, 0, E_INVALIDARG},
         {"a negative index", invoke, -1, E_INVALIDARG},
         {"past the last method", invoke, meta.methodCount(), E_INVALIDARG},
-        {"hide", invoke, meta.indexOfMethod("hide()"), S_OK},
     };
     for (int i = 0; i < meta.methodCount(); ++i)
         if (meta.method(i).access() == QMetaMethod::Private && meta.method(i).parameterCount() == 0)
             cases.push_back({"a private slot", invoke, i, E_INVALIDARG});
+    cases.push_back({"hide", invoke, meta.indexOfMethod("hide()"), S_OK});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         if (c.call == invoke && std::string(c.what) != "a negative index") ASSERT_GE(c.id, 0);
