@@ -163,7 +163,8 @@ TEST(EnumRanges, MessageBoxDefaultButtonIsOneButton)
     const char* olderForm[] = {"QMessageBox_critical_4", "QMessageBox_information_4", "QMessageBox_question_4",
                                "QMessageBox_warning_4"};
     for (const char* member : olderForm) {
-        for (int v : {-1, int(QMessageBox::Ok | QMessageBox::Save), QMessageBox::Ok + 1, INT_MAX, INT_MIN}) {
+        for (int v : {-1, int(QMessageBox::Ok | QMessageBox::Save), QMessageBox::Ok + 1, int(QMessageBox::LastButton) << 1,
+                      INT_MAX, INT_MIN}) {
             SCOPED_TRACE(std::string(member) + " " + std::to_string(v));
             Result r = Call(box, member, {Obj(nullptr), Obj(t), Obj(x), Int(0), Int(v)});
             EXPECT_EQ(r.hr, E_INVALIDARG);
@@ -179,6 +180,43 @@ TEST(EnumRanges, MessageBoxDefaultButtonIsOneButton)
             static_cast<QDialog*>(modal)->done(0);
         });
         EXPECT_EQ(Call(box, "QMessageBox_warning_4", {Obj(nullptr), Obj(t), Obj(x), Int(0), Int(v)}).hr, S_OK);
+        EXPECT_GE(buttons, 1);
+    }
+}
+
+// The statics numbering their three buttons: a box of buttons Qt makes none of
+// has none.
+TEST(EnumRanges, MessageBoxNumberedButtonsAreButtons)
+{
+    QString title("t"), text("x");
+    QMessageBox holder;
+    CComPtr<IDispatch> box = Make(u"QMessageBox", &holder);
+    CComPtr<IDispatch> t = Make(u"QString", &title);
+    CComPtr<IDispatch> x = Make(u"QString", &text);
+    ASSERT_TRUE(box && t && x);
+    const char* numbered[] = {"QMessageBox_critical_2", "QMessageBox_information_2", "QMessageBox_question_2",
+                              "QMessageBox_warning_2"};
+    for (const char* member : numbered) {
+        for (int v : {-1, 5000, int(QMessageBox::LastButton) << 1, INT_MIN}) {
+            for (int at = 0; at < 3; ++at) {
+                SCOPED_TRACE(std::string(member) + " " + std::to_string(v) + " at " + std::to_string(at));
+                int b[3] = {0, 0, 0};
+                b[at] = v;
+                Result r = Call(box, member, {Obj(nullptr), Obj(t), Obj(x), Int(b[0]), Int(b[1]), Int(b[2])});
+                EXPECT_EQ(r.hr, E_INVALIDARG);
+                EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+            }
+        }
+    }
+    // A standard button, one in Qt's older numbering, and none at all (Qt adds its Ok).
+    for (int v : {int(QMessageBox::Retry), 2, 0}) {
+        SCOPED_TRACE(v);
+        int buttons = -1;
+        gui_test::ModalCloser closer([&](QWidget* modal) {
+            buttons = static_cast<QMessageBox*>(modal)->buttons().size();
+            static_cast<QDialog*>(modal)->done(0);
+        });
+        EXPECT_EQ(Call(box, "QMessageBox_critical_2", {Obj(nullptr), Obj(t), Obj(x), Int(v), Int(0), Int(0)}).hr, S_OK);
         EXPECT_GE(buttons, 1);
     }
 }

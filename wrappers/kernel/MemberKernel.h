@@ -204,14 +204,15 @@ E Enum(qint64 v, qint64 first, qint64 end) { Require(v >= first && v < end); ret
 // A value of E that Qt ORs into a word beside other fields: no bit outside mask.
 template <class E>
 E Field(qint64 v, qint64 mask) { Require((v & ~mask) == 0); return E(v); }
-// One button of a message box: none, one standard button or one of Qt's
-// older small button numbers, each with or without the default and escape
-// flags (0x300). Qt makes no button of a combination, and a box without
-// buttons ignores every attempt to close it.
+// One button of a message box: none, one standard button (up to Qt's last,
+// 0x08000000) or one of Qt's older small button numbers, each with or without
+// the default and escape flags (0x300). Qt makes no button of a combination or
+// of a bit past its last, and a box without buttons ignores every attempt to
+// close it.
 inline int MessageButton(qint64 v)
 {
     const qint64 button = v & ~qint64(0x300);
-    Require(v >= 0 && v <= INT_MAX && (button < 0x100 || (button & (button - 1)) == 0));
+    Require(v >= 0 && v <= INT_MAX && (button < 0x100 || ((button & (button - 1)) == 0 && button <= 0x08000000)));
     return int(v);
 }
 // A position that Qt may read (0 beyond the end) or write (growing the
