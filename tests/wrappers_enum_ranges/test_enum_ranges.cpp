@@ -150,74 +150,80 @@ TEST(EnumRanges, ValuesOutsideTheEnumerationAreRefusedAndChangeNothing)
     calendar.grab();
 }
 
-// Qt makes no button of a default button that is a combination: the box it
-// shows then has none and ignores every attempt to close it.
-TEST(EnumRanges, MessageBoxDefaultButtonIsOneButton)
-{
-    QString title("t"), text("x");
+// A message box's statics, called through an exposer of a box with a title,
+// a text and numbers for the buttons.
+struct MessageBoxStatics {
+    QString title{"t"}, text{"x"};
     QMessageBox holder;
     CComPtr<IDispatch> box = Make(u"QMessageBox", &holder);
     CComPtr<IDispatch> t = Make(u"QString", &title);
     CComPtr<IDispatch> x = Make(u"QString", &text);
-    ASSERT_TRUE(box && t && x);
-    const char* olderForm[] = {"QMessageBox_critical_4", "QMessageBox_information_4", "QMessageBox_question_4",
-                               "QMessageBox_warning_4"};
-    for (const char* member : olderForm) {
+
+    Result Show(const char* member, std::initializer_list<int> numbers)
+    {
+        std::vector<VARIANT> args = {Obj(nullptr), Obj(t), Obj(x)};
+        for (int n : numbers) args.push_back(Int(n));
+        return Call(box, member, args);
+    }
+    // Refused before any box shows.
+    void ExpectRefused(const char* member, std::initializer_list<int> numbers)
+    {
+        EXPECT_EQ(Show(member, numbers).hr, E_INVALIDARG);
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    }
+    // Shows a box with at least one button, which a closer ends.
+    void ExpectButtons(const char* member, std::initializer_list<int> numbers)
+    {
+        int buttons = -1;
+        gui_test::ModalCloser closer([&](QWidget* modal) {
+            buttons = static_cast<QMessageBox*>(modal)->buttons().size();
+            static_cast<QDialog*>(modal)->done(0);
+        });
+        EXPECT_EQ(Show(member, numbers).hr, S_OK);
+        EXPECT_GE(buttons, 1);
+    }
+};
+
+// Qt makes no button of a default button that is a combination or a bit past
+// its last button: the box it shows then has none and ignores every attempt
+// to close it.
+TEST(EnumRanges, MessageBoxDefaultButtonIsOneButton)
+{
+    MessageBoxStatics m;
+    ASSERT_TRUE(m.box && m.t && m.x);
+    for (const char* member : {"QMessageBox_critical_4", "QMessageBox_information_4", "QMessageBox_question_4",
+                               "QMessageBox_warning_4"}) {
         for (int v : {-1, int(QMessageBox::Ok | QMessageBox::Save), QMessageBox::Ok + 1, int(QMessageBox::LastButton) << 1,
                       INT_MAX, INT_MIN}) {
             SCOPED_TRACE(std::string(member) + " " + std::to_string(v));
-            Result r = Call(box, member, {Obj(nullptr), Obj(t), Obj(x), Int(0), Int(v)});
-            EXPECT_EQ(r.hr, E_INVALIDARG);
-            EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+            m.ExpectRefused(member, {0, v});
         }
     }
     // One button, with Qt's default flag or in Qt's older numbering, still opens the box.
     for (int v : {int(QMessageBox::Cancel), QMessageBox::Yes + 0x100, 2}) {
         SCOPED_TRACE(v);
-        int buttons = -1;
-        gui_test::ModalCloser closer([&](QWidget* modal) {
-            buttons = static_cast<QMessageBox*>(modal)->buttons().size();
-            static_cast<QDialog*>(modal)->done(0);
-        });
-        EXPECT_EQ(Call(box, "QMessageBox_warning_4", {Obj(nullptr), Obj(t), Obj(x), Int(0), Int(v)}).hr, S_OK);
-        EXPECT_GE(buttons, 1);
+        m.ExpectButtons("QMessageBox_warning_4", {0, v});
     }
 }
 
-// The statics numbering their three buttons: a box of buttons Qt makes none of
-// has none.
+// The statics numbering their three buttons: the same holds for each.
 TEST(EnumRanges, MessageBoxNumberedButtonsAreButtons)
 {
-    QString title("t"), text("x");
-    QMessageBox holder;
-    CComPtr<IDispatch> box = Make(u"QMessageBox", &holder);
-    CComPtr<IDispatch> t = Make(u"QString", &title);
-    CComPtr<IDispatch> x = Make(u"QString", &text);
-    ASSERT_TRUE(box && t && x);
-    const char* numbered[] = {"QMessageBox_critical_2", "QMessageBox_information_2", "QMessageBox_question_2",
-                              "QMessageBox_warning_2"};
-    for (const char* member : numbered) {
+    MessageBoxStatics m;
+    ASSERT_TRUE(m.box && m.t && m.x);
+    for (const char* member : {"QMessageBox_critical_2", "QMessageBox_information_2", "QMessageBox_question_2",
+                               "QMessageBox_warning_2"}) {
         for (int v : {-1, 5000, int(QMessageBox::LastButton) << 1, INT_MIN}) {
-            for (int at = 0; at < 3; ++at) {
-                SCOPED_TRACE(std::string(member) + " " + std::to_string(v) + " at " + std::to_string(at));
-                int b[3] = {0, 0, 0};
-                b[at] = v;
-                Result r = Call(box, member, {Obj(nullptr), Obj(t), Obj(x), Int(b[0]), Int(b[1]), Int(b[2])});
-                EXPECT_EQ(r.hr, E_INVALIDARG);
-                EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
-            }
+            SCOPED_TRACE(std::string(member) + " " + std::to_string(v));
+            m.ExpectRefused(member, {v, 0, 0});
+            m.ExpectRefused(member, {0, v, 0});
+            m.ExpectRefused(member, {0, 0, v});
         }
     }
     // A standard button, one in Qt's older numbering, and none at all (Qt adds its Ok).
     for (int v : {int(QMessageBox::Retry), 2, 0}) {
         SCOPED_TRACE(v);
-        int buttons = -1;
-        gui_test::ModalCloser closer([&](QWidget* modal) {
-            buttons = static_cast<QMessageBox*>(modal)->buttons().size();
-            static_cast<QDialog*>(modal)->done(0);
-        });
-        EXPECT_EQ(Call(box, "QMessageBox_critical_2", {Obj(nullptr), Obj(t), Obj(x), Int(v), Int(0), Int(0)}).hr, S_OK);
-        EXPECT_GE(buttons, 1);
+        m.ExpectButtons("QMessageBox_critical_2", {v, 0, 0});
     }
 }
 
