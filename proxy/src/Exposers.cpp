@@ -2,6 +2,8 @@
 
 #include <atlexcept.h>
 
+#include <QAbstractItemModel>
+#include <QAbstractItemView>
 #include <QMetaEnum>
 #include <QVariant>
 
@@ -16,6 +18,18 @@
 #include "Quellmar/MultiThreadTypeInfoImpl.h"
 
 namespace {
+
+// A view's or model's methods read an index's internal pointer as their own
+// model's: an index of another model is refused.
+bool IndexOfOwnModel(QObject* o, const char* type, const void* data)
+{
+    if (!data || std::strcmp(type, "QModelIndex") != 0) return true;
+    const auto* index = static_cast<const QModelIndex*>(data);
+    if (!index->isValid()) return true;
+    const QAbstractItemModel* own = qobject_cast<QAbstractItemModel*>(o);
+    if (auto* view = qobject_cast<QAbstractItemView*>(o)) own = view->model();
+    return !own || index->model() == own;
+}
 
 constexpr int kMaxMethodParams = 10;
 
@@ -345,9 +359,14 @@ HRESULT CkvQtMethodExposer::Invoke(IUnknown* instance, DISPPARAMS* params, VARIA
         }
         Scratch scratch[kMaxMethodParams];
         QGenericArgument args[kMaxMethodParams];
-        for (UINT i = 0; i < params->cArgs; ++i)
+        for (UINT i = 0; i < params->cArgs; ++i) {
             args[i] = QGenericArgument(m_handlers[i + 1]->latin1.constData(),
                                        ConvertArgument(&params->rgvarg[i], int(i) + 1, &scratch[i]));
+            if (!IndexOfOwnModel(o, args[i].name(), args[i].data())) {
+                hr = E_INVALIDARG;
+                return;
+            }
+        }
         const bool called = QMetaObject::invokeMethod(
             o, m_methodLatin1.constData(), Qt::DirectConnection,
             QGenericReturnArgument(storage ? resultHandler.latin1.constData() : nullptr, storage), args[0], args[1], args[2],

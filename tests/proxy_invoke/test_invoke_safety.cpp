@@ -4,8 +4,10 @@
 #include <QComboBox>
 #include <QImage>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTreeWidget>
 
 #include <algorithm>
 #include <atomic>
@@ -15,9 +17,11 @@
 #include <new>
 
 #include "invoke_fixture.h"
+#include "wrappers_plugin.h"
 
 using hostfake::FakeInstance;
 using invoke_test::Bool;
+using invoke_test::Dispatch;
 using invoke_test::Int;
 using invoke_test::Text;
 
@@ -95,6 +99,29 @@ TEST_F(InvokeSafetyTest, ANewObjectAtADeletedObjectsAddressIsNotTakenForIt)
     EXPECT_EQ(InvokeOn(editInfo, button, u"clear", DISPATCH_METHOD, {}, &result), DISP_E_EXCEPTION);
     EXPECT_EQ(button->text(), QStringLiteral("push"));
     button->~QPushButton();
+}
+
+// A view reads an index's internal pointer as one of its own model's: an
+// index of another model would be read as a tree item.
+TEST_F(InvokeSafetyTest, AnIndexOfAnotherModelIsRefused)
+{
+    QTreeWidget tree;
+    auto* top = new QTreeWidgetItem(&tree, QStringList{QStringLiteral("top")});
+    new QTreeWidgetItem(top, QStringList{QStringLiteral("child")});
+    QListWidget list;
+    list.addItems({QStringLiteral("x"), QStringLiteral("y")});
+    QModelIndex foreign = list.model()->index(1, 0);
+    QModelIndex own = tree.model()->index(0, 0);
+    CComPtr<IDispatch> foreignIndex, ownIndex;
+    foreignIndex.Attach(invoke_test::Expose(u"QModelIndex", &foreign));
+    ownIndex.Attach(invoke_test::Expose(u"QModelIndex", &own));
+    ASSERT_TRUE(foreignIndex && ownIndex);
+    VARIANT result;
+    VariantInit(&result);
+    EXPECT_EQ(Call(&tree, u"expandRecursively", DISPATCH_METHOD, {Dispatch(foreignIndex), Int(-1)}, &result), E_INVALIDARG);
+    EXPECT_FALSE(tree.isExpanded(own));
+    EXPECT_EQ(Call(&tree, u"expandRecursively", DISPATCH_METHOD, {Dispatch(ownIndex), Int(-1)}, &result), S_OK);
+    EXPECT_TRUE(tree.isExpanded(own));
 }
 
 TEST_F(InvokeSafetyTest, PrivateSlotsAreDescribedButNotRun)
