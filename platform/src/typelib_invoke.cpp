@@ -11,6 +11,7 @@
 
 #include <ffi.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace winplat::tlb {
@@ -139,33 +140,10 @@ bool CallMember(ffi_cif* cif, void* fn, Slot* rvalue, void** values) noexcept
     }
 }
 
-#if defined(__x86_64__)
-// Methods whose instance, parameters and result are all integers or
-// pointers, six at most with the instance: each goes in a general register,
-// the result comes back in one. Such a method is called through a plain
-// function pointer of six 64-bit words; the unused registers are ignored by
-// the callee. Each value is widened to 64 bits as its type says, as libffi
-// would.
-constexpr size_t kDirectWords = 6;
-using DirectFn = uint64_t (*)(uint64_t, uint64_t, uint64_t, uint64_t, uint64_t, uint64_t);
-
-bool CallDirect(void* fn, const uint64_t* w, Slot* rvalue) noexcept
-{
-    try {
-        const uint64_t r = reinterpret_cast<DirectFn>(fn)(w[0], w[1], w[2], w[3], w[4], w[5]);
-        std::memcpy(rvalue->bytes, &r, sizeof r);
-        return true;
-    } catch (...) {
-        return false;
-    }
-}
-#else
-constexpr size_t kDirectWords = 0;  // libffi for every method
-#endif
-
-// How a value of an integer or pointer type widens to a 64-bit register;
-// None for the types that travel elsewhere (floating point) or not at all.
-enum class Widen : uint8_t { None, S8, U8, S16, U16, S32, U32, U64 };
+// How a value travels in a direct call: widened to a 64-bit general
+// register word, or as the bits of a vector register (a float in its low
+// lane); None for the types that go only through libffi.
+enum class Widen : uint8_t { None, S8, U8, S16, U16, S32, U32, U64, F32, F64 };
 
 Widen WidenOf(VARTYPE vt)
 {
@@ -179,10 +157,16 @@ Widen WidenOf(VARTYPE vt)
     case VT_I8: case VT_CY: case VT_UI8: case VT_BSTR: case VT_DISPATCH: case VT_UNKNOWN: case VT_PTR:
     case VT_INT_PTR: case VT_UINT_PTR:
         return Widen::U64;
+    case VT_R4: return Widen::F32;
+    case VT_R8: case VT_DATE: return Widen::F64;
     default: return Widen::None;
     }
 }
 
+bool IsVector(Widen how) { return how == Widen::F32 || how == Widen::F64; }
+
+// The slot's value as its word. A float's upper half is the slot's zero
+// bytes; the callee reads only the low lane.
 uint64_t Widened(const Slot& s, Widen how)
 {
     switch (how) {
@@ -192,9 +176,93 @@ uint64_t Widened(const Slot& s, Widen how)
     case Widen::U16: { uint16_t v; std::memcpy(&v, s.bytes, 2); return v; }
     case Widen::S32: { int32_t v; std::memcpy(&v, s.bytes, 4); return uint64_t(int64_t(v)); }
     case Widen::U32: { uint32_t v; std::memcpy(&v, s.bytes, 4); return v; }
+    case Widen::F32: { uint32_t v; std::memcpy(&v, s.bytes, 4); return v; }
     default: { uint64_t v; std::memcpy(&v, s.bytes, 8); return v; }
     }
 }
+
+#if defined(__x86_64__)
+// Methods whose instance, parameters and result are integers, pointers or
+// floating-point values are called through a plain function pointer instead
+// of libffi. Under the System V convention the integer values fill six
+// general registers in order, the floating ones eight vector registers, and
+// whatever does not fit goes on the stack, one 8-byte word each in parameter
+// order whatever its class. The caller removes its stack words after the
+// call, so a callee given more register or stack words than it declares
+// reads its own and ignores the rest. A call's words are laid out in that
+// order: general registers, vector registers, stack.
+constexpr size_t kGprWords = 6;
+constexpr size_t kXmmWords = 8;
+constexpr size_t kStackWords = 16;
+constexpr size_t kXmmAt = kGprWords;
+constexpr size_t kStackAt = kGprWords + kXmmWords;
+constexpr size_t kDirectWords = kStackAt + kStackWords;
+
+// Which words a call passes: the fewer, the cheaper the call.
+enum class Shape : uint8_t {
+    Gpr,    // general registers only
+    Regs,   // general and vector registers
+    Stack,  // every word
+};
+
+// Zeroes the words a call of the shape passes, and no more: the stack words
+// are the most, and a call that leaves them out need not pay for them.
+void ClearWords(uint64_t* w, Shape shape)
+{
+    switch (shape) {
+    case Shape::Gpr: std::fill_n(w, kGprWords, 0); break;
+    case Shape::Regs: std::fill_n(w, kStackAt, 0); break;
+    default: std::fill_n(w, kDirectWords, 0); break;
+    }
+}
+
+template <class R>
+R CallShaped(void* fn, const uint64_t* w, Shape shape)
+{
+    auto d = [w](size_t i) {
+        double v;
+        std::memcpy(&v, &w[kXmmAt + i], sizeof v);  // the register's bits, not a conversion
+        return v;
+    };
+    using U = uint64_t;
+    switch (shape) {
+    case Shape::Gpr:
+        return reinterpret_cast<R (*)(U, U, U, U, U, U)>(fn)(w[0], w[1], w[2], w[3], w[4], w[5]);
+    case Shape::Regs:
+        return reinterpret_cast<R (*)(U, U, U, U, U, U, double, double, double, double, double, double, double,
+                                      double)>(fn)(w[0], w[1], w[2], w[3], w[4], w[5], d(0), d(1), d(2), d(3), d(4),
+                                                   d(5), d(6), d(7));
+    default: {
+        const U* s = w + kStackAt;
+        return reinterpret_cast<R (*)(U, U, U, U, U, U, double, double, double, double, double, double, double,
+                                      double, U, U, U, U, U, U, U, U, U, U, U, U, U, U, U, U)>(fn)(
+            w[0], w[1], w[2], w[3], w[4], w[5], d(0), d(1), d(2), d(3), d(4), d(5), d(6), d(7), s[0], s[1], s[2],
+            s[3], s[4], s[5], s[6], s[7], s[8], s[9], s[10], s[11], s[12], s[13], s[14], s[15]);
+    }
+    }
+}
+
+// The result comes back in the first general register, or in the first
+// vector register for a floating type (a float in its low lane: the slot's
+// first four bytes).
+bool CallDirect(void* fn, const uint64_t* w, Shape shape, bool vectorResult, Slot* rvalue) noexcept
+{
+    try {
+        if (vectorResult) {
+            const double r = CallShaped<double>(fn, w, shape);
+            std::memcpy(rvalue->bytes, &r, sizeof r);
+        } else {
+            const uint64_t r = CallShaped<uint64_t>(fn, w, shape);
+            std::memcpy(rvalue->bytes, &r, sizeof r);
+        }
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+#else
+constexpr size_t kDirectWords = 0;  // libffi for every method
+#endif
 
 // The declared type of a node with aliases and enumerations resolved.
 struct Declared {
@@ -236,10 +304,13 @@ struct CallPlan {
     size_t badParam = SIZE_MAX;    // the first parameter no call can pass
     bool badResult = false;        // a result type no call can return
     bool prepared = false;         // cif is ready
-    bool direct = false;           // called without libffi (widen says how)
+    bool direct = false;           // called without libffi (widen and word say how)
     bool byValue = false;          // direct, and every parameter a value or the retval: no locale, no pointer
+    bool vectorResult = false;     // direct, the result in a vector register
+    uint8_t shape = 0;             // direct: which words the call passes
     int vtableSlot = 0;            // the method's index in the vtable
     std::vector<Widen> widen;      // each parameter's widening for a direct call
+    std::vector<uint8_t> word;     // each parameter's word in a direct call
     std::vector<ffi_type*> types;  // the instance, then every parameter
     ffi_cif cif{};
 };
@@ -282,16 +353,29 @@ std::unique_ptr<CallPlan> MakePlan(const LibModel& lib, const FuncModel& f)
     if (plan->badParam == SIZE_MAX && rtype)
         plan->prepared = ffi_prep_cif(&plan->cif, FFI_DEFAULT_ABI, unsigned(n + 1), rtype, plan->types.data()) == FFI_OK;
     plan->vtableSlot = VtableSlot(lib, f);
-    // A direct call needs every value in a general register, the result too.
+    // A direct call needs every value in a register or a stack word of its
+    // own, and a result in a register.
     plan->widen.resize(n);
-    bool direct = plan->prepared && n + 1 <= kDirectWords &&
-                  (plan->ret.vt == VT_VOID || WidenOf(plan->ret.vt) != Widen::None);
+    plan->word.resize(n);
+    const Widen result = plan->ret.vt == VT_VOID ? Widen::U64 : WidenOf(plan->ret.vt);
+    bool direct = kDirectWords > 0 && plan->prepared && result != Widen::None;
+#if defined(__x86_64__)
+    size_t gpr = 1, xmm = 0, stack = 0;  // the instance takes the first general register
     for (size_t i = 0; direct && i < n; ++i) {
-        plan->widen[i] = int(i) == plan->retval                  ? Widen::U64
-                         : (f.params[i].flags & PARAMFLAG_FLCID) ? Widen::U32
-                                                                 : WidenOf(plan->params[i].vt);
-        direct = plan->widen[i] != Widen::None;
+        const Widen how = int(i) == plan->retval                  ? Widen::U64
+                          : (f.params[i].flags & PARAMFLAG_FLCID) ? Widen::U32
+                                                                  : WidenOf(plan->params[i].vt);
+        plan->widen[i] = how;
+        size_t at;
+        if (IsVector(how) && xmm < kXmmWords) at = kXmmAt + xmm++;
+        else if (!IsVector(how) && gpr < kGprWords) at = gpr++;
+        else at = kStackAt + stack++;
+        plan->word[i] = uint8_t(at);
+        direct = how != Widen::None && stack <= kStackWords;
     }
+    plan->vectorResult = IsVector(result);
+    plan->shape = uint8_t(stack ? Shape::Stack : xmm || plan->vectorResult ? Shape::Regs : Shape::Gpr);
+#endif
     plan->direct = direct;
     plan->byValue = direct;
     for (size_t i = 0; plan->byValue && i < n; ++i)
@@ -557,10 +641,12 @@ HRESULT Call::RunGeneral(void* instance, DISPPARAMS* dp, VARIANT* result, EXCEPI
     bool called;
 #if defined(__x86_64__)
     if (plan_.direct) {
-        uint64_t words[kDirectWords] = {reinterpret_cast<uint64_t>(instance)};
-        for (size_t i = 0; i < n; ++i) words[i + 1] = Widened(slots[i + 1], plan_.widen[i]);
+        uint64_t words[kDirectWords];
+        ClearWords(words, Shape(plan_.shape));
+        words[0] = reinterpret_cast<uint64_t>(instance);
+        for (size_t i = 0; i < n; ++i) words[plan_.word[i]] = Widened(slots[i + 1], plan_.widen[i]);
         InvokeScope scope(instance, extents.data(), extentCount);
-        called = CallDirect(fn, words, &rvalue);
+        called = CallDirect(fn, words, Shape(plan_.shape), plan_.vectorResult, &rvalue);
     } else
 #endif
     {
@@ -582,12 +668,14 @@ HRESULT Call::RunByValue(void* instance, DISPPARAMS* dp, VARIANT* result, EXCEPI
 
     const size_t n = f_.params.size();
     const int retval = plan_.retval;
-    uint64_t words[kDirectWords] = {reinterpret_cast<uint64_t>(instance)};
+    uint64_t words[kDirectWords];
+    ClearWords(words, Shape(plan_.shape));
+    words[0] = reinterpret_cast<uint64_t>(instance);
     Slot retSlot;
     for (size_t i = 0; i < n; ++i) {
         if (int(i) == retval) {
             std::memset(&retSlot, 0, sizeof retSlot);
-            words[i + 1] = reinterpret_cast<uint64_t>(&retSlot);
+            words[plan_.word[i]] = reinterpret_cast<uint64_t>(&retSlot);
             continue;
         }
         // The retval is last, so parameter i is argument i from the end.
@@ -598,7 +686,7 @@ HRESULT Call::RunByValue(void* instance, DISPPARAMS* dp, VARIANT* result, EXCEPI
             if (argErr) *argErr = at;
             return hr;
         }
-        words[i + 1] = Widened(s, plan_.widen[i]);
+        words[plan_.word[i]] = Widened(s, plan_.widen[i]);
     }
 
     void** vtable = *static_cast<void***>(instance);
@@ -606,7 +694,7 @@ HRESULT Call::RunByValue(void* instance, DISPPARAMS* dp, VARIANT* result, EXCEPI
     bool called;
     {
         InvokeScope scope(instance, nullptr, 0);
-        called = CallDirect(vtable[plan_.vtableSlot], words, &rvalue);
+        called = CallDirect(vtable[plan_.vtableSlot], words, Shape(plan_.shape), plan_.vectorResult, &rvalue);
     }
     return Finish(called, rvalue, retval >= 0 ? &retSlot : nullptr, result, excep);
 }
