@@ -140,10 +140,10 @@ bool CallMember(ffi_cif* cif, void* fn, Slot* rvalue, void** values) noexcept
     }
 }
 
-// How a value travels in a direct call: widened to a 64-bit general
-// register word, or as the bits of a vector register (a float in its low
-// lane); None for the types that go only through libffi.
-enum class Widen : uint8_t { None, S8, U8, S16, U16, S32, U32, U64, F32, F64 };
+// How a value becomes its 64-bit word in a direct call; None for the types
+// that go only through libffi. A floating value's word is its bits: a float
+// zero-extended, for the low lane of its vector register.
+enum class Widen : uint8_t { None, S8, U8, S16, U16, S32, U32, U64 };
 
 Widen WidenOf(VARTYPE vt)
 {
@@ -157,16 +157,15 @@ Widen WidenOf(VARTYPE vt)
     case VT_I8: case VT_CY: case VT_UI8: case VT_BSTR: case VT_DISPATCH: case VT_UNKNOWN: case VT_PTR:
     case VT_INT_PTR: case VT_UINT_PTR:
         return Widen::U64;
-    case VT_R4: return Widen::F32;
-    case VT_R8: case VT_DATE: return Widen::F64;
+    case VT_R4: return Widen::U32;
+    case VT_R8: case VT_DATE: return Widen::U64;
     default: return Widen::None;
     }
 }
 
-bool IsVector(Widen how) { return how == Widen::F32 || how == Widen::F64; }
+// The types that travel in vector registers.
+bool IsFloating(VARTYPE vt) { return vt == VT_R4 || vt == VT_R8 || vt == VT_DATE; }
 
-// The slot's value as its word. A float's upper half is the slot's zero
-// bytes; the callee reads only the low lane.
 uint64_t Widened(const Slot& s, Widen how)
 {
     switch (how) {
@@ -176,7 +175,6 @@ uint64_t Widened(const Slot& s, Widen how)
     case Widen::U16: { uint16_t v; std::memcpy(&v, s.bytes, 2); return v; }
     case Widen::S32: { int32_t v; std::memcpy(&v, s.bytes, 4); return uint64_t(int64_t(v)); }
     case Widen::U32: { uint32_t v; std::memcpy(&v, s.bytes, 4); return v; }
-    case Widen::F32: { uint32_t v; std::memcpy(&v, s.bytes, 4); return v; }
     default: { uint64_t v; std::memcpy(&v, s.bytes, 8); return v; }
     }
 }
@@ -200,24 +198,13 @@ constexpr size_t kDirectWords = kStackAt + kStackWords;
 
 // Which words a call passes: the fewer, the cheaper the call.
 enum class Shape : uint8_t {
-    Gpr,    // general registers only
+    Gpr,    // general registers only, and an integer result
     Regs,   // general and vector registers
     Stack,  // every word
 };
 
-// Zeroes the words a call of the shape passes, and no more: the stack words
-// are the most, and a call that leaves them out need not pay for them.
-void ClearWords(uint64_t* w, Shape shape)
-{
-    switch (shape) {
-    case Shape::Gpr: std::fill_n(w, kGprWords, 0); break;
-    case Shape::Regs: std::fill_n(w, kStackAt, 0); break;
-    default: std::fill_n(w, kDirectWords, 0); break;
-    }
-}
-
 template <class R>
-R CallShaped(void* fn, const uint64_t* w, Shape shape)
+R CallWithVectors(void* fn, const uint64_t* w, Shape shape)
 {
     auto d = [w](size_t i) {
         double v;
@@ -226,8 +213,6 @@ R CallShaped(void* fn, const uint64_t* w, Shape shape)
     };
     using U = uint64_t;
     switch (shape) {
-    case Shape::Gpr:
-        return reinterpret_cast<R (*)(U, U, U, U, U, U)>(fn)(w[0], w[1], w[2], w[3], w[4], w[5]);
     case Shape::Regs:
         return reinterpret_cast<R (*)(U, U, U, U, U, U, double, double, double, double, double, double, double,
                                       double)>(fn)(w[0], w[1], w[2], w[3], w[4], w[5], d(0), d(1), d(2), d(3), d(4),
@@ -245,16 +230,30 @@ R CallShaped(void* fn, const uint64_t* w, Shape shape)
 // The result comes back in the first general register, or in the first
 // vector register for a floating type (a float in its low lane: the slot's
 // first four bytes).
-bool CallDirect(void* fn, const uint64_t* w, Shape shape, bool vectorResult, Slot* rvalue) noexcept
+__attribute__((noinline)) bool CallWide(void* fn, const uint64_t* w, Shape shape, bool vectorResult,
+                                        Slot* rvalue) noexcept
 {
     try {
         if (vectorResult) {
-            const double r = CallShaped<double>(fn, w, shape);
+            const double r = CallWithVectors<double>(fn, w, shape);
             std::memcpy(rvalue->bytes, &r, sizeof r);
         } else {
-            const uint64_t r = CallShaped<uint64_t>(fn, w, shape);
+            const uint64_t r = CallWithVectors<uint64_t>(fn, w, shape);
             std::memcpy(rvalue->bytes, &r, sizeof r);
         }
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+// The usual case, general registers and an integer result.
+bool CallGpr(void* fn, const uint64_t* w, Slot* rvalue) noexcept
+{
+    try {
+        using U = uint64_t;
+        const U r = reinterpret_cast<U (*)(U, U, U, U, U, U)>(fn)(w[0], w[1], w[2], w[3], w[4], w[5]);
+        std::memcpy(rvalue->bytes, &r, sizeof r);
         return true;
     } catch (...) {
         return false;
@@ -319,6 +318,35 @@ void FreeCallPlan(CallPlan* plan) { delete plan; }
 
 namespace {
 
+#if defined(__x86_64__)
+// The words of a direct call, as many as its shape passes: the usual
+// register-only call keeps the small array and the fixed places it had
+// before calls learnt vector registers and stack words.
+template <bool Wide>
+class Words {
+public:
+    Words(const CallPlan& plan, void* instance) : plan_(plan)
+    {
+        w_[0] = reinterpret_cast<uint64_t>(instance);
+        std::fill_n(w_ + 1, (Wide ? (Shape(plan.shape) == Shape::Regs ? kStackAt : kDirectWords) : kGprWords) - 1, 0);
+    }
+    // Parameter i's word.
+    uint64_t& operator[](size_t i) { return w_[Wide ? plan_.word[i] : i + 1]; }
+    bool Call(void* fn, Slot* rvalue) const
+    {
+        return Wide ? CallWide(fn, w_, Shape(plan_.shape), plan_.vectorResult, rvalue) : CallGpr(fn, w_, rvalue);
+    }
+
+private:
+    const CallPlan& plan_;
+    uint64_t w_[Wide ? kDirectWords : kGprWords];
+};
+#endif
+
+}  // namespace
+
+namespace {
+
 std::unique_ptr<CallPlan> MakePlan(const LibModel& lib, const FuncModel& f)
 {
     auto plan = std::make_unique<CallPlan>();
@@ -362,18 +390,20 @@ std::unique_ptr<CallPlan> MakePlan(const LibModel& lib, const FuncModel& f)
 #if defined(__x86_64__)
     size_t gpr = 1, xmm = 0, stack = 0;  // the instance takes the first general register
     for (size_t i = 0; direct && i < n; ++i) {
+        const bool value = int(i) != plan->retval && !(f.params[i].flags & PARAMFLAG_FLCID);
         const Widen how = int(i) == plan->retval                  ? Widen::U64
                           : (f.params[i].flags & PARAMFLAG_FLCID) ? Widen::U32
                                                                   : WidenOf(plan->params[i].vt);
+        const bool vector = value && IsFloating(plan->params[i].vt);
         plan->widen[i] = how;
         size_t at;
-        if (IsVector(how) && xmm < kXmmWords) at = kXmmAt + xmm++;
-        else if (!IsVector(how) && gpr < kGprWords) at = gpr++;
+        if (vector && xmm < kXmmWords) at = kXmmAt + xmm++;
+        else if (!vector && gpr < kGprWords) at = gpr++;
         else at = kStackAt + stack++;
         plan->word[i] = uint8_t(at);
         direct = how != Widen::None && stack <= kStackWords;
     }
-    plan->vectorResult = IsVector(result);
+    plan->vectorResult = IsFloating(plan->ret.vt);
     plan->shape = uint8_t(stack ? Shape::Stack : xmm || plan->vectorResult ? Shape::Regs : Shape::Gpr);
 #endif
     plan->direct = direct;
@@ -408,7 +438,10 @@ private:
     // Any call: named arguments, pointers, locales, floating point, libffi.
     __attribute__((noinline)) HRESULT RunGeneral(void* instance, DISPPARAMS* dp, VARIANT* result, EXCEPINFO* excep,
                                                  UINT* argErr);
+    template <bool Wide>
     HRESULT RunByValue(void* instance, DISPPARAMS* dp, VARIANT* result, EXCEPINFO* excep, UINT* argErr);
+    template <bool Wide>
+    bool CallFromSlots(void* fn, void* instance, const Slot* slots, Slot* rvalue) const;
     HRESULT Finish(bool called, const Slot& rvalue, const Slot* retSlot, VARIANT* result, EXCEPINFO* excep);
     HRESULT ConvertValue(VARTYPE vt, const VARIANT& arg, Slot& slot);
     HRESULT ConvertObject(VARTYPE vt, const VARIANT& arg, void*& out);
@@ -560,7 +593,9 @@ HRESULT Call::BuildResult(const Declared& d, const Slot& slot, VARIANT* out)
 HRESULT Call::Run(void* instance, DISPPARAMS* dp, VARIANT* result, EXCEPINFO* excep, UINT* argErr)
 {
 #if defined(__x86_64__)
-    if (plan_.byValue && dp->cNamedArgs == 0) return RunByValue(instance, dp, result, excep, argErr);
+    if (plan_.byValue && dp->cNamedArgs == 0)
+        return Shape(plan_.shape) == Shape::Gpr ? RunByValue<false>(instance, dp, result, excep, argErr)
+                                                : RunByValue<true>(instance, dp, result, excep, argErr);
 #endif
     return RunGeneral(instance, dp, result, excep, argErr);
 }
@@ -641,12 +676,9 @@ HRESULT Call::RunGeneral(void* instance, DISPPARAMS* dp, VARIANT* result, EXCEPI
     bool called;
 #if defined(__x86_64__)
     if (plan_.direct) {
-        uint64_t words[kDirectWords];
-        ClearWords(words, Shape(plan_.shape));
-        words[0] = reinterpret_cast<uint64_t>(instance);
-        for (size_t i = 0; i < n; ++i) words[plan_.word[i]] = Widened(slots[i + 1], plan_.widen[i]);
         InvokeScope scope(instance, extents.data(), extentCount);
-        called = CallDirect(fn, words, Shape(plan_.shape), plan_.vectorResult, &rvalue);
+        called = Shape(plan_.shape) == Shape::Gpr ? CallFromSlots<false>(fn, instance, slots.data() + 1, &rvalue)
+                                                  : CallFromSlots<true>(fn, instance, slots.data() + 1, &rvalue);
     } else
 #endif
     {
@@ -660,6 +692,15 @@ HRESULT Call::RunGeneral(void* instance, DISPPARAMS* dp, VARIANT* result, EXCEPI
 #if defined(__x86_64__)
 // The usual call: positional values only, each converted straight into its
 // register word; the same checks in the same order as the general binding.
+template <bool Wide>
+bool Call::CallFromSlots(void* fn, void* instance, const Slot* slots, Slot* rvalue) const
+{
+    Words<Wide> words(plan_, instance);
+    for (size_t i = 0; i < f_.params.size(); ++i) words[i] = Widened(slots[i], plan_.widen[i]);
+    return words.Call(fn, rvalue);
+}
+
+template <bool Wide>
 HRESULT Call::RunByValue(void* instance, DISPPARAMS* dp, VARIANT* result, EXCEPINFO* excep, UINT* argErr)
 {
     if (dp->cArgs && !dp->rgvarg) return E_INVALIDARG;
@@ -668,14 +709,12 @@ HRESULT Call::RunByValue(void* instance, DISPPARAMS* dp, VARIANT* result, EXCEPI
 
     const size_t n = f_.params.size();
     const int retval = plan_.retval;
-    uint64_t words[kDirectWords];
-    ClearWords(words, Shape(plan_.shape));
-    words[0] = reinterpret_cast<uint64_t>(instance);
+    Words<Wide> words(plan_, instance);
     Slot retSlot;
     for (size_t i = 0; i < n; ++i) {
         if (int(i) == retval) {
             std::memset(&retSlot, 0, sizeof retSlot);
-            words[plan_.word[i]] = reinterpret_cast<uint64_t>(&retSlot);
+            words[i] = reinterpret_cast<uint64_t>(&retSlot);
             continue;
         }
         // The retval is last, so parameter i is argument i from the end.
@@ -686,7 +725,7 @@ HRESULT Call::RunByValue(void* instance, DISPPARAMS* dp, VARIANT* result, EXCEPI
             if (argErr) *argErr = at;
             return hr;
         }
-        words[plan_.word[i]] = Widened(s, plan_.widen[i]);
+        words[i] = Widened(s, plan_.widen[i]);
     }
 
     void** vtable = *static_cast<void***>(instance);
@@ -694,7 +733,7 @@ HRESULT Call::RunByValue(void* instance, DISPPARAMS* dp, VARIANT* result, EXCEPI
     bool called;
     {
         InvokeScope scope(instance, nullptr, 0);
-        called = CallDirect(vtable[plan_.vtableSlot], words, Shape(plan_.shape), plan_.vectorResult, &rvalue);
+        called = words.Call(vtable[plan_.vtableSlot], &rvalue);
     }
     return Finish(called, rvalue, retval >= 0 ? &retSlot : nullptr, result, excep);
 }
