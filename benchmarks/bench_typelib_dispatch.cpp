@@ -77,6 +77,15 @@ ITypeInfo* BenchTypeInfo()
     return ti;
 }
 
+// A zeroed argument of the given type.
+VARIANT Value(VARTYPE vt)
+{
+    VARIANT v;
+    VariantInit(&v);
+    v.vt = vt;
+    return v;
+}
+
 void DirectVirtualCall(benchmark::State& state)
 {
     Bench obj;
@@ -103,9 +112,7 @@ void InvokeOneInt(benchmark::State& state)
 {
     ITypeInfo* ti = BenchTypeInfo();
     Bench obj;
-    VARIANT arg;
-    VariantInit(&arg);
-    arg.vt = VT_I4;
+    VARIANT arg = Value(VT_I4);
     DISPPARAMS dp{&arg, nullptr, 1, 0};
     for (auto _ : state) {
         ++arg.lVal;
@@ -121,9 +128,7 @@ void GetIDsOfNamesAndInvokeOneInt(benchmark::State& state)
     ITypeInfo* ti = BenchTypeInfo();
     Bench obj;
     LPOLESTR names[] = {const_cast<LPOLESTR>(u"Bench_set")};
-    VARIANT arg;
-    VariantInit(&arg);
-    arg.vt = VT_I4;
+    VARIANT arg = Value(VT_I4);
     DISPPARAMS dp{&arg, nullptr, 1, 0};
     for (auto _ : state) {
         MEMBERID id;
@@ -145,8 +150,7 @@ void InvokeObjects(benchmark::State& state)
     Bench obj;
     VARIANT args[12];
     for (VARIANT& a : args) {
-        VariantInit(&a);
-        a.vt = VT_DISPATCH;
+        a = Value(VT_DISPATCH);
         a.pdispVal = static_cast<IBench*>(&obj);
     }
     const MEMBERID id = count == 4 ? 0x0D001002 : count == 8 ? 0x0D001003 : 0x0D001004;
@@ -164,12 +168,9 @@ void InvokeDouble(benchmark::State& state)
 {
     ITypeInfo* ti = BenchTypeInfo();
     Bench obj;
-    VARIANT arg;
-    VariantInit(&arg);
-    arg.vt = VT_R8;
+    VARIANT arg = Value(VT_R8);
     arg.dblVal = 3;
-    VARIANT result;
-    VariantInit(&result);
+    VARIANT result = Value(VT_EMPTY);
     DISPPARAMS dp{&arg, nullptr, 1, 0};
     const MEMBERID id = state.range(0) ? 0x0D001006 : 0x0D001005;
     for (auto _ : state)

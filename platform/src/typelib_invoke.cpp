@@ -1,5 +1,7 @@
 // ITypeInfo::Invoke: arguments converted to the declared types, the method
-// called at its vtable slot through libffi, the result made a VARIANT.
+// called at its vtable slot (through a plain function pointer where every
+// value fits a register or stack word, else through libffi), the result made
+// a VARIANT.
 // Every conversion happens before the call, so a rejected argument means
 // the method is not called at all.
 #include "typelib_model.h"
@@ -319,9 +321,9 @@ void FreeCallPlan(CallPlan* plan) { delete plan; }
 namespace {
 
 #if defined(__x86_64__)
-// The words of a direct call, as many as its shape passes: the usual
-// register-only call keeps the small array and the fixed places it had
-// before calls learnt vector registers and stack words.
+// The words of a direct call, as many as its shape passes. The usual call,
+// general registers only, fills six words at fixed places; a wider one
+// finds each parameter's word in the plan.
 template <bool Wide>
 class Words {
 public:
@@ -342,10 +344,6 @@ private:
     uint64_t w_[Wide ? kDirectWords : kGprWords];
 };
 #endif
-
-}  // namespace
-
-namespace {
 
 std::unique_ptr<CallPlan> MakePlan(const LibModel& lib, const FuncModel& f)
 {
@@ -690,8 +688,7 @@ HRESULT Call::RunGeneral(void* instance, DISPPARAMS* dp, VARIANT* result, EXCEPI
 }
 
 #if defined(__x86_64__)
-// The usual call: positional values only, each converted straight into its
-// register word; the same checks in the same order as the general binding.
+// A direct call of values the general binding has converted.
 template <bool Wide>
 bool Call::CallFromSlots(void* fn, void* instance, const Slot* slots, Slot* rvalue) const
 {
@@ -700,6 +697,8 @@ bool Call::CallFromSlots(void* fn, void* instance, const Slot* slots, Slot* rval
     return words.Call(fn, rvalue);
 }
 
+// The usual call: positional values only, each converted straight into its
+// word; the same checks in the same order as the general binding.
 template <bool Wide>
 HRESULT Call::RunByValue(void* instance, DISPPARAMS* dp, VARIANT* result, EXCEPINFO* excep, UINT* argErr)
 {
