@@ -327,20 +327,19 @@ namespace {
 template <bool Wide>
 class Words {
 public:
-    Words(const CallPlan& plan, void* instance) : plan_(plan)
+    Words(const CallPlan& plan, void* instance)
     {
         w_[0] = reinterpret_cast<uint64_t>(instance);
         std::fill_n(w_ + 1, (Wide ? (Shape(plan.shape) == Shape::Regs ? kStackAt : kDirectWords) : kGprWords) - 1, 0);
     }
     // Parameter i's word.
-    uint64_t& operator[](size_t i) { return w_[Wide ? plan_.word[i] : i + 1]; }
-    bool Call(void* fn, Slot* rvalue) const
+    uint64_t& At(const CallPlan& plan, size_t i) { return w_[Wide ? plan.word[i] : i + 1]; }
+    bool Call(const CallPlan& plan, void* fn, Slot* rvalue) const
     {
-        return Wide ? CallWide(fn, w_, Shape(plan_.shape), plan_.vectorResult, rvalue) : CallGpr(fn, w_, rvalue);
+        return Wide ? CallWide(fn, w_, Shape(plan.shape), plan.vectorResult, rvalue) : CallGpr(fn, w_, rvalue);
     }
 
 private:
-    const CallPlan& plan_;
     uint64_t w_[Wide ? kDirectWords : kGprWords];
 };
 #endif
@@ -693,8 +692,8 @@ template <bool Wide>
 bool Call::CallFromSlots(void* fn, void* instance, const Slot* slots, Slot* rvalue) const
 {
     Words<Wide> words(plan_, instance);
-    for (size_t i = 0; i < f_.params.size(); ++i) words[i] = Widened(slots[i], plan_.widen[i]);
-    return words.Call(fn, rvalue);
+    for (size_t i = 0; i < f_.params.size(); ++i) words.At(plan_, i) = Widened(slots[i], plan_.widen[i]);
+    return words.Call(plan_, fn, rvalue);
 }
 
 // The usual call: positional values only, each converted straight into its
@@ -713,7 +712,7 @@ HRESULT Call::RunByValue(void* instance, DISPPARAMS* dp, VARIANT* result, EXCEPI
     for (size_t i = 0; i < n; ++i) {
         if (int(i) == retval) {
             std::memset(&retSlot, 0, sizeof retSlot);
-            words[i] = reinterpret_cast<uint64_t>(&retSlot);
+            words.At(plan_, i) = reinterpret_cast<uint64_t>(&retSlot);
             continue;
         }
         // The retval is last, so parameter i is argument i from the end.
@@ -724,7 +723,7 @@ HRESULT Call::RunByValue(void* instance, DISPPARAMS* dp, VARIANT* result, EXCEPI
             if (argErr) *argErr = at;
             return hr;
         }
-        words[i] = Widened(s, plan_.widen[i]);
+        words.At(plan_, i) = Widened(s, plan_.widen[i]);
     }
 
     void** vtable = *static_cast<void***>(instance);
@@ -732,7 +731,7 @@ HRESULT Call::RunByValue(void* instance, DISPPARAMS* dp, VARIANT* result, EXCEPI
     bool called;
     {
         InvokeScope scope(instance, nullptr, 0);
-        called = words.Call(vtable[plan_.vtableSlot], &rvalue);
+        called = words.Call(plan_, vtable[plan_.vtableSlot], &rvalue);
     }
     return Finish(called, rvalue, retval >= 0 ? &retSlot : nullptr, result, excep);
 }
