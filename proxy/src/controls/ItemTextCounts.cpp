@@ -53,7 +53,10 @@ void CItemTextCounts::Watch(QAbstractItemModel* model)
 {
     Forget();
     m_model = model;
-    const auto drop = [this] { m_collections.clear(); };
+    const auto drop = [this] {
+        m_collections.clear();
+        ++m_generation;
+    };
     // Before and after each change: an event raised in the middle of one
     // counts afresh, and what it counted goes when the change is done.
     m_connections = {
@@ -85,22 +88,28 @@ int CItemTextCounts::Count(QAbstractItemModel* model, const Key& key, int count,
     if (!model) return -1;
     // A model deleted and another made at its address: the guard is null then.
     if (m_model.data() != model) Watch(model);
-    Collection& collection = m_collections[key];
-    if (!collection.made || collection.count != count) {
-        collection = Collection{true, count, QVariant::Invalid, {}};
-        for (int i = 0; i < count && collection.type != kMixed; ++i) {
+    auto found = m_collections.find(key);
+    if (found == m_collections.end() || found->count != count) {
+        // Reading a value may make the model change (a model that fetches
+        // on demand): counts made across a change are not kept.
+        const quint64 generation = m_generation;
+        Collection made{count, QVariant::Invalid, {}};
+        for (int i = 0; i < count && made.type != kMixed; ++i) {
             const QVariant item = valueAt(i);
             const int type = item.userType();
             if (type == QMetaType::UnknownType) continue;  // never equal to a valid value
-            if (!CountedByText(type) || (collection.type != QVariant::Invalid && collection.type != type))
-                collection.type = kMixed;
+            if (!CountedByText(type) || (made.type != QVariant::Invalid && made.type != type))
+                made.type = kMixed;
             else {
-                collection.type = type;
-                ++collection.values[item.toString()];
+                made.type = type;
+                ++made.values[item.toString()];
             }
         }
-        if (collection.type == kMixed) collection.values.clear();
+        if (made.type == kMixed) made.values.clear();
+        if (generation != m_generation || m_model.data() != model) return -1;
+        found = m_collections.insert(key, std::move(made));
     }
+    const Collection& collection = *found;
     if (!value.isValid()) return -1;  // no caller asks about an invalid value; it would need its own count
     if (collection.type == QVariant::Invalid) return 0;
     if (collection.type == kMixed || value.userType() != collection.type) return -1;

@@ -51,7 +51,6 @@ public:
 
 private:
     struct Collection {
-        bool made = false;
         int count = 0;
         int type = QVariant::Invalid;  // the one type of every valid value; -1: mixed
         QHash<QString, int> values;
@@ -64,6 +63,7 @@ private:
     QPointer<QAbstractItemModel> m_model;
     std::vector<QMetaObject::Connection> m_connections;
     QHash<Key, Collection> m_collections;
+    quint64 m_generation = 0;  // changes the model reported
 };
 
 uint qHash(const CItemTextCounts::Key& key, uint seed = 0);
