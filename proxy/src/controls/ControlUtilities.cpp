@@ -236,6 +236,26 @@ void GetTabId(QTabWidget* tabs, int index, VARIANT* id)
     items.GetItemId(tabs, index, id);
 }
 
+namespace {
+
+// QTreeWidget::indexFromItem is protected before Qt 6; a member pointer taken
+// through a derived class reaches it without a cast of the tree itself.
+struct TreeIndexAccess : QTreeWidget {
+    using QTreeWidget::indexFromItem;
+};
+
+// item's row under its parent: the tree's model remembers the last row it
+// found for an item, where indexOfChild reads the siblings from the first.
+int RowInTree(QTreeWidget* tree, QTreeWidgetItem* parent, QTreeWidgetItem* item)
+{
+    if (item->treeWidget() != tree) return parent->indexOfChild(item);
+    constexpr auto indexFromItem =
+        static_cast<QModelIndex (QTreeWidget::*)(const QTreeWidgetItem*, int) const>(&TreeIndexAccess::indexFromItem);
+    return (tree->*indexFromItem)(item, 0).row();
+}
+
+}  // namespace
+
 void TreeWidgetItemPath(QTreeWidget* tree, QTreeWidgetItem* item, std::vector<VARIANT>& path,
                         CItemTextCounts* counts)
 {
@@ -247,6 +267,6 @@ void TreeWidgetItemPath(QTreeWidget* tree, QTreeWidgetItem* item, std::vector<VA
     VARIANT id;
     ::VariantInit(&id);
     CTreeWidgetItems items;
-    items.GetItemId(parent, parent->indexOfChild(item), &id, counts);
+    items.GetItemId(parent, RowInTree(tree, parent, item), &id, counts);
     path.push_back(id);
 }
