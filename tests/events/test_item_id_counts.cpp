@@ -7,6 +7,7 @@
 #include <QListView>
 #include <QListWidget>
 #include <QStandardItemModel>
+#include <QStringListModel>
 #include <QTableWidget>
 #include <QTreeWidget>
 
@@ -74,12 +75,13 @@ struct Step {
 };
 
 // Runs the steps; after each one every item's identifier from the kept
-// counts must be the scanned one. Returns the identifiers seen, for spot checks.
+// counts must be the scanned one.
 void Follow(const std::vector<Step>& steps, const std::function<std::vector<std::pair<QString, QString>>()>& ids)
 {
     for (const Step& step : steps) {
         step.change();
-        for (const auto& [counted, scanned] : ids()) EXPECT_EQ(counted, scanned) << step.name;
+        for (const auto& [counted, scanned] : ids())
+            EXPECT_EQ(counted.toStdString(), scanned.toStdString()) << step.name;
     }
 }
 
@@ -110,7 +112,7 @@ TEST(ItemIdCounts, ListRowsFollowEveryChangeOfTheModel)
             }
         return seen;
     };
-    QStandardItemModel other;
+    QStringListModel other;
     const std::vector<Step> steps = {
         {"unique, shared and empty texts", [&] {
              for (const char* text : {"a", "b", "a", "", "c"}) m->appendRow(Row(QString(text)));
@@ -119,6 +121,10 @@ TEST(ItemIdCounts, ListRowsFollowEveryChangeOfTheModel)
         {"a shared text edited away", [&] { m->item(0)->setText("z"); }},
         {"a row inserted with a shared text", [&] { m->insertRow(2, Row(QString("z"))); }},
         {"a row removed", [&] { m->removeRow(0); }},
+        {"a row replaced by a twin of another in one go", [&] {
+             m->removeRow(0);
+             m->insertRow(0, Row(m->item(1)->text()));
+         }},
         {"a row moved", [&] { m->insertRow(0, m->takeRow(3)); }},
         {"sorted", [&] { m->sort(0, Qt::DescendingOrder); }},
         {"a row without data", [&] { m->appendRow(Row(QVariant())); }},
@@ -142,13 +148,14 @@ TEST(ItemIdCounts, ListRowsFollowEveryChangeOfTheModel)
              for (const char* text : {"q", "r", "q"}) m->appendRow(Row(QString(text)));
          }},
         {"another model", [&] {
-             for (const char* text : {"a", "b"}) other.appendRow(Row(QString(text)));
+             other.setStringList({"a", "b", "c"});
              view.setModel(&other);
          }},
+        {"the other reset to as many texts, one shared", [&] { other.setStringList({"b", "b", "c"}); }},
         {"the first model gone, its texts edited before", [&] {
              m->item(0)->setText("r");
              model.reset();
-             other.item(1)->setText("a");
+             other.setData(other.index(2), "b");
          }},
     };
     Follow(steps, ids);
@@ -171,7 +178,6 @@ TEST(ItemIdCounts, HeaderSectionsFollowEveryChangeOfTheModel)
         return seen;
     };
     const std::vector<Step> steps = {
-        {"numbered rows, no column labels", [] {}},
         {"labels, one shared", [&] {
              table.setVerticalHeaderLabels({"first", "second", "first"});
              table.setHorizontalHeaderLabels({"Name", "Size"});
@@ -193,7 +199,7 @@ TEST(ItemIdCounts, HeaderSectionsFollowEveryChangeOfTheModel)
              table.setVerticalHeaderItem(0, new QTableWidgetItem("2"));
          }},
         {"a label emptied", [&] { table.verticalHeaderItem(0)->setText(""); }},
-        {"cleared", [&] { table.clear(); }},
+        {"cleared: numbered rows", [&] { table.clear(); }},
         {"fewer rows", [&] { table.setRowCount(1); }},
     };
     Follow(steps, ids);
