@@ -10,6 +10,7 @@
 #include <QTreeWidget>
 
 #include <chrono>
+#include <string>
 
 #include "kvQtEvents.h"
 #include "kvQtProxyInterfaces.h"
@@ -20,9 +21,9 @@ using host_paths::OnGuiThread;
 
 constexpr int kRows = 10000;
 constexpr int kEventsPerTrip = 16;
-// Each benchmark makes 100 trips of kEventsPerTrip events: one event of Qt's
-// way takes too little time to let the library choose the count.
-#define EVENT_RUN(name) "BM_" name "/iterations:100/manual_time"
+// A fixed number of trips to the GUI thread: one event of Qt's way takes too
+// little time to let the library choose the count.
+constexpr int kTrips = 100;
 // Reporting an event allocates a text and calls into the host: about ten
 // times a bare slot, whatever the number of rows.
 constexpr double kGoal = 15;
@@ -150,88 +151,62 @@ private:
 
 QString g_read;
 
-void BM_ItemClickEvent_List(benchmark::State& state)
-{
-    QListWidget* list = List();
-    Subscribed subscribed(state, list, ListWidgetKind);
-    RaiseEvents(state, [list](int row) { emit list->clicked(list->model()->index(row, 0)); });
-}
-BENCHMARK(BM_ItemClickEvent_List)->UseManualTime()->Iterations(100)->Unit(benchmark::kMicrosecond);
+// One event of one widget: raised through the plug-in's listener, or with
+// Qt's way, a slot on the same signal reading the item's text.
+struct EventCase {
+    const char* name;  // the benchmarks are BM_<name> and BM_<name>QtSlot
+    const char* row;
+    QObject* (*sender)();
+    const GUID* kind;
+    void (*raise)(int row);
+    QMetaObject::Connection (*connectSlot)();
+};
 
-void BM_ItemClickEvent_ListQtSlot(benchmark::State& state)
-{
-    QListWidget* list = List();
-    Connected connected(QObject::connect(list, &QListWidget::clicked, [list](const QModelIndex& index) {
-        g_read = list->item(index.row())->text();
-    }));
-    RaiseEvents(state, [list](int row) { emit list->clicked(list->model()->index(row, 0)); });
-}
-BENCHMARK(BM_ItemClickEvent_ListQtSlot)->UseManualTime()->Iterations(100)->Unit(benchmark::kMicrosecond);
+const EventCase kCases[] = {
+    {"ItemClickEvent_List", "click event, 10,000-row list widget", [] { return static_cast<QObject*>(List()); },
+     &ListWidgetKind, [](int row) { emit List()->clicked(List()->model()->index(row, 0)); },
+     [] {
+         return QObject::connect(List(), &QListWidget::clicked,
+                                 [](const QModelIndex& index) { g_read = List()->item(index.row())->text(); });
+     }},
+    {"ItemClickEvent_Table", "click event, 10,000-row table widget", [] { return static_cast<QObject*>(Table()); },
+     &TableWidgetKind, [](int row) { emit Table()->clicked(Table()->model()->index(row, 1)); },
+     [] {
+         return QObject::connect(Table(), &QTableWidget::clicked, [](const QModelIndex& index) {
+             g_read = Table()->item(index.row(), index.column())->text();
+         });
+     }},
+    {"SectionPressEvent_Table", "row header press, 10,000-row table",
+     [] { return static_cast<QObject*>(Table()->verticalHeader()); }, &HeaderViewKind,
+     [](int row) { emit Table()->verticalHeader()->sectionPressed(row); },
+     [] {
+         return QObject::connect(Table()->verticalHeader(), &QHeaderView::sectionPressed,
+                                 [](int row) { g_read = Table()->verticalHeaderItem(row)->text(); });
+     }},
+    {"ItemClickEvent_Tree", "click event, 10,000-item tree widget", [] { return static_cast<QObject*>(Tree()); },
+     &TreeWidgetKind, [](int row) { emit Tree()->itemClicked(Tree()->topLevelItem(row), 0); },
+     [] {
+         return QObject::connect(Tree(), &QTreeWidget::itemClicked,
+                                 [](QTreeWidgetItem* item, int column) { g_read = item->text(column); });
+     }},
+};
 
-const host_paths::Pair listClick("click event, 10,000-row list widget", EVENT_RUN("ItemClickEvent_List"),
-                                 EVENT_RUN("ItemClickEvent_ListQtSlot"), kGoal);
-
-void BM_ItemClickEvent_Table(benchmark::State& state)
-{
-    QTableWidget* table = Table();
-    Subscribed subscribed(state, table, TableWidgetKind);
-    RaiseEvents(state, [table](int row) { emit table->clicked(table->model()->index(row, 1)); });
-}
-BENCHMARK(BM_ItemClickEvent_Table)->UseManualTime()->Iterations(100)->Unit(benchmark::kMicrosecond);
-
-void BM_ItemClickEvent_TableQtSlot(benchmark::State& state)
-{
-    QTableWidget* table = Table();
-    Connected connected(QObject::connect(table, &QTableWidget::clicked, [table](const QModelIndex& index) {
-        g_read = table->item(index.row(), index.column())->text();
-    }));
-    RaiseEvents(state, [table](int row) { emit table->clicked(table->model()->index(row, 1)); });
-}
-BENCHMARK(BM_ItemClickEvent_TableQtSlot)->UseManualTime()->Iterations(100)->Unit(benchmark::kMicrosecond);
-
-const host_paths::Pair tableClick("click event, 10,000-row table widget", EVENT_RUN("ItemClickEvent_Table"),
-                                  EVENT_RUN("ItemClickEvent_TableQtSlot"), kGoal);
-
-void BM_SectionPressEvent_Table(benchmark::State& state)
-{
-    QHeaderView* header = Table()->verticalHeader();
-    Subscribed subscribed(state, header, HeaderViewKind);
-    RaiseEvents(state, [header](int row) { emit header->sectionPressed(row); });
-}
-BENCHMARK(BM_SectionPressEvent_Table)->UseManualTime()->Iterations(100)->Unit(benchmark::kMicrosecond);
-
-void BM_SectionPressEvent_TableQtSlot(benchmark::State& state)
-{
-    QTableWidget* table = Table();
-    QHeaderView* header = table->verticalHeader();
-    Connected connected(QObject::connect(header, &QHeaderView::sectionPressed, [table](int row) {
-        g_read = table->verticalHeaderItem(row)->text();
-    }));
-    RaiseEvents(state, [header](int row) { emit header->sectionPressed(row); });
-}
-BENCHMARK(BM_SectionPressEvent_TableQtSlot)->UseManualTime()->Iterations(100)->Unit(benchmark::kMicrosecond);
-
-const host_paths::Pair sectionPress("row header press, 10,000-row table", EVENT_RUN("SectionPressEvent_Table"),
-                                    EVENT_RUN("SectionPressEvent_TableQtSlot"), kGoal);
-
-void BM_ItemClickEvent_Tree(benchmark::State& state)
-{
-    QTreeWidget* tree = Tree();
-    Subscribed subscribed(state, tree, TreeWidgetKind);
-    RaiseEvents(state, [tree](int row) { emit tree->itemClicked(tree->topLevelItem(row), 0); });
-}
-BENCHMARK(BM_ItemClickEvent_Tree)->UseManualTime()->Iterations(100)->Unit(benchmark::kMicrosecond);
-
-void BM_ItemClickEvent_TreeQtSlot(benchmark::State& state)
-{
-    QTreeWidget* tree = Tree();
-    Connected connected(QObject::connect(tree, &QTreeWidget::itemClicked,
-                                         [](QTreeWidgetItem* item, int column) { g_read = item->text(column); }));
-    RaiseEvents(state, [tree](int row) { emit tree->itemClicked(tree->topLevelItem(row), 0); });
-}
-BENCHMARK(BM_ItemClickEvent_TreeQtSlot)->UseManualTime()->Iterations(100)->Unit(benchmark::kMicrosecond);
-
-const host_paths::Pair treeClick("click event, 10,000-item tree widget", EVENT_RUN("ItemClickEvent_Tree"),
-                                 EVENT_RUN("ItemClickEvent_TreeQtSlot"), kGoal);
+const bool registered = [] {
+    for (const EventCase& c : kCases) {
+        const std::string project = std::string("BM_") + c.name, qt = project + "QtSlot";
+        benchmark::RegisterBenchmark(project.c_str(), [&c](benchmark::State& state) {
+            Subscribed subscribed(state, c.sender(), *c.kind);
+            RaiseEvents(state, c.raise);
+        })->UseManualTime()->Iterations(kTrips)->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(qt.c_str(), [&c](benchmark::State& state) {
+            c.sender();  // made before the slot connects to it
+            Connected connected(c.connectSlot());
+            RaiseEvents(state, c.raise);
+        })->UseManualTime()->Iterations(kTrips)->Unit(benchmark::kMicrosecond);
+        const std::string run = "/iterations:" + std::to_string(kTrips) + "/manual_time";
+        host_paths::Pair(c.row, (project + run).c_str(), (qt + run).c_str(), kGoal);
+    }
+    return true;
+}();
 
 }  // namespace
