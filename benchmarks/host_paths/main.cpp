@@ -38,7 +38,8 @@ public:
         for (const Run& run : runs) {
             if (run.error_occurred)
                 continue;
-            const bool real = run.benchmark_name().find("real_time") != std::string::npos;
+            const bool real = run.benchmark_name().find("real_time") != std::string::npos ||
+                              run.benchmark_name().find("manual_time") != std::string::npos;
             const double time = real ? run.GetAdjustedRealTime() : run.GetAdjustedCPUTime();
             const double ns = time / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e9;
             nanoseconds_[run.benchmark_name()] = ns;

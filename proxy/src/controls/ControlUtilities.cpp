@@ -8,6 +8,7 @@
 #include <QTreeWidget>
 #include <QWidget>
 
+#include "ItemTextCounts.h"
 #include "QtTypeTable.h"
 
 QString StripMnemonic(QString text)
@@ -177,12 +178,20 @@ QDateTime VariantDateToQDateTime(DATE value)
 }
 
 // ---------------------------------------------------------------- item identifiers
-void CControlWithItems::GetItemId(void* owner, int index, VARIANT* id)
+void CControlWithItems::GetItemId(void* owner, int index, VARIANT* id, CItemTextCounts* counts)
 {
     const QString text = GetItemText(owner, index);
     bool unique = !text.isEmpty();
     const int count = unique ? GetItemCount(owner) : 0;
-    for (int i = 0; i < count && unique; ++i)
+    QAbstractItemModel* model = unique && counts ? GetModel(owner) : nullptr;
+    // Texts are all strings: the counts always answer once there is a model.
+    const int same = model ? counts->Count(model, CItemTextCounts::Children(owner), count,
+                                           [this, owner](int i) { return QVariant(GetItemText(owner, i)); },
+                                           QVariant(text))
+                           : -1;
+    if (same >= 0)
+        unique = same - (index >= 0 && index < count ? 1 : 0) == 0;
+    for (int i = 0; i < count && unique && same < 0; ++i)
         if (i != index && GetItemText(owner, i) == text) unique = false;
     if (id->vt != VT_I4) ::VariantClear(id);
     if (unique) {
@@ -204,6 +213,11 @@ QString CTabWidgetItems::GetItemText(void* owner, int i)
 }
 
 int CTreeWidgetItems::GetItemCount(void* owner) { return static_cast<QTreeWidgetItem*>(owner)->childCount(); }
+QAbstractItemModel* CTreeWidgetItems::GetModel(void* owner)
+{
+    QTreeWidget* tree = static_cast<QTreeWidgetItem*>(owner)->treeWidget();
+    return tree ? tree->model() : nullptr;
+}
 QString CTreeWidgetItems::GetItemText(void* owner, int i)
 {
     QTreeWidgetItem* child = static_cast<QTreeWidgetItem*>(owner)->child(i);
@@ -222,16 +236,37 @@ void GetTabId(QTabWidget* tabs, int index, VARIANT* id)
     items.GetItemId(tabs, index, id);
 }
 
-void TreeWidgetItemPath(QTreeWidget* tree, QTreeWidgetItem* item, std::vector<VARIANT>& path)
+namespace {
+
+// QTreeWidget::indexFromItem is protected before Qt 6; a member pointer taken
+// through a derived class reaches it without a cast of the tree itself.
+struct TreeIndexAccess : QTreeWidget {
+    using QTreeWidget::indexFromItem;
+};
+
+// item's row under its parent: the tree's model remembers the last row it
+// found for an item, where indexOfChild reads the siblings from the first.
+int RowInTree(QTreeWidget* tree, QTreeWidgetItem* parent, QTreeWidgetItem* item)
+{
+    if (item->treeWidget() != tree) return parent->indexOfChild(item);
+    constexpr auto indexFromItem =
+        static_cast<QModelIndex (QTreeWidget::*)(const QTreeWidgetItem*, int) const>(&TreeIndexAccess::indexFromItem);
+    return (tree->*indexFromItem)(item, 0).row();
+}
+
+}  // namespace
+
+void TreeWidgetItemPath(QTreeWidget* tree, QTreeWidgetItem* item, std::vector<VARIANT>& path,
+                        CItemTextCounts* counts)
 {
     QTreeWidgetItem* parent = item->parent();
     if (parent)
-        TreeWidgetItemPath(tree, parent, path);
+        TreeWidgetItemPath(tree, parent, path, counts);
     else
         parent = tree->invisibleRootItem();
     VARIANT id;
     ::VariantInit(&id);
     CTreeWidgetItems items;
-    items.GetItemId(parent, parent->indexOfChild(item), &id);
+    items.GetItemId(parent, RowInTree(tree, parent, item), &id, counts);
     path.push_back(id);
 }

@@ -12,6 +12,8 @@
 
 #include <vector>
 
+class CItemTextCounts;
+class QAbstractItemModel;
 class QAbstractItemView;
 class QComboBox;
 class QObject;
@@ -60,7 +62,11 @@ public:
     virtual ~CControlWithItems() = default;
     virtual int GetItemCount(void* owner) = 0;
     virtual QString GetItemText(void* owner, int i) = 0;
-    void GetItemId(void* owner, int index, VARIANT* id);
+    // The model that reports every change of the collection's texts; NULL:
+    // the texts are compared one by one.
+    virtual QAbstractItemModel* GetModel(void*) { return nullptr; }
+    // counts: the caller's, used on its thread; NULL compares one by one.
+    void GetItemId(void* owner, int index, VARIANT* id, CItemTextCounts* counts = nullptr);
 };
 
 class CComboBoxItems : public CControlWithItems
@@ -83,10 +89,12 @@ class CTreeWidgetItems : public CControlWithItems
 public:
     int GetItemCount(void* owner) override;
     QString GetItemText(void* owner, int i) override;
+    QAbstractItemModel* GetModel(void* owner) override;
 };
 
 void GetComboItemId(QComboBox* combo, int index, VARIANT* id);
 void GetTabId(QTabWidget* tabs, int index, VARIANT* id);
 // Appends the identifiers of item's ancestors, top level first, then item's own.
 // The caller owns (and clears) the VARIANTs.
-void TreeWidgetItemPath(QTreeWidget* tree, QTreeWidgetItem* item, std::vector<VARIANT>& path);
+void TreeWidgetItemPath(QTreeWidget* tree, QTreeWidgetItem* item, std::vector<VARIANT>& path,
+                        CItemTextCounts* counts = nullptr);

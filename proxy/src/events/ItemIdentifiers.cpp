@@ -50,43 +50,62 @@ QString CTreeHeaderItems::GetItemText(void* owner, int i)
     return tree->header() && tree->headerItem() ? tree->headerItem()->text(i) : QString();
 }
 
-void GetHeaderSectionId(QHeaderView* header, int logicalIndex, VARIANT* id)
+void GetHeaderSectionId(QHeaderView* header, int logicalIndex, VARIANT* id, CItemTextCounts& counts)
 {
     // Sections are named by the model's number, which moving them leaves alone.
     QAbstractItemModel* model = header ? header->model() : nullptr;
     if (!model) return SetIndexId(id, logicalIndex);
     const Qt::Orientation orientation = header->orientation();
     const QVariant value = model->headerData(logicalIndex, orientation, Qt::DisplayRole);
-    bool unique = true;
-    for (int i = 0; i < header->count(); ++i)
-        if (i != logicalIndex && model->headerData(i, orientation, Qt::DisplayRole) == value) unique = false;
-    const QString text = unique ? value.toString() : QString();
+    const QString text = value.toString();
     if (text.isEmpty()) return SetIndexId(id, logicalIndex);
+    const int sections = header->count();
+    const auto valueAt = [model, orientation](int i) { return model->headerData(i, orientation, Qt::DisplayRole); };
+    int same = counts.Count(model, CItemTextCounts::Sections(orientation), sections, valueAt, value);
+    if (same >= 0) {
+        if (logicalIndex >= 0 && logicalIndex < sections) --same;  // the section itself
+    } else {
+        same = 0;
+        for (int i = 0; i < sections && !same; ++i)
+            if (i != logicalIndex && valueAt(i) == value) same = 1;
+    }
+    if (same) return SetIndexId(id, logicalIndex);
     SetTextId(id, text);
 }
 
-void GetListIndexId(QAbstractItemView* view, const QModelIndex& index, VARIANT* id)
+void GetListIndexId(QAbstractItemView* view, const QModelIndex& index, VARIANT* id, CItemTextCounts& counts)
 {
     const QVariant value = index.data(Qt::DisplayRole);
     const int row = index.row();
     const QAbstractItemModel* model = index.model();
     if (value.type() != QVariant::String || !model) return SetIndexId(id, row);
+    const QString text = value.toString();
+    if (text.isEmpty()) return SetIndexId(id, row);
     const QModelIndex root = view->rootIndex();
     const int column = qobject_cast<QListView*>(view) ? static_cast<QListView*>(view)->modelColumn() : 0;
     const int rows = model->rowCount(root);
-    for (int i = 0; i < rows; ++i) {
-        const QModelIndex other = model->index(i, column, root);
-        if (!SameIndex(other, index) && other.data(Qt::DisplayRole) == value) return SetIndexId(id, row);
+    const auto valueAt = [model, column, &root](int i) { return model->index(i, column, root).data(Qt::DisplayRole); };
+    int same = counts.Count(const_cast<QAbstractItemModel*>(model), CItemTextCounts::Rows(root, column), rows,
+                            valueAt, value);
+    if (same >= 0) {
+        // The clicked index is one of the rows counted when it is the row's own index.
+        if (row >= 0 && row < rows && SameIndex(model->index(row, column, root), index)) --same;
+    } else {
+        same = 0;
+        for (int i = 0; i < rows && !same; ++i) {
+            const QModelIndex other = model->index(i, column, root);
+            if (!SameIndex(other, index) && other.data(Qt::DisplayRole) == value) same = 1;
+        }
     }
-    const QString text = value.toString();
-    if (text.isEmpty()) return SetIndexId(id, row);
+    if (same) return SetIndexId(id, row);
     SetTextId(id, text);
 }
 
-void GetTableCellIds(QTableView* table, const QModelIndex& index, VARIANT* rowId, VARIANT* columnId)
+void GetTableCellIds(QTableView* table, const QModelIndex& index, VARIANT* rowId, VARIANT* columnId,
+                     CItemTextCounts& counts)
 {
-    GetHeaderSectionId(table->verticalHeader(), index.row(), rowId);
-    GetHeaderSectionId(table->horizontalHeader(), index.column(), columnId);
+    GetHeaderSectionId(table->verticalHeader(), index.row(), rowId, counts);
+    GetHeaderSectionId(table->horizontalHeader(), index.column(), columnId, counts);
 }
 
 void GetTreeHeaderId(QTreeWidget* tree, int column, VARIANT* id) { CTreeHeaderItems().GetItemId(tree, column, id); }

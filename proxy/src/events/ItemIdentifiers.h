@@ -9,6 +9,7 @@
 #include <QString>
 
 #include "controls/ControlUtilities.h"
+#include "controls/ItemTextCounts.h"
 
 class QAbstractItemView;
 class QHeaderView;
@@ -24,9 +25,11 @@ public:
     QString GetItemText(void* owner, int i) override;
 };
 
+// counts: the caller's counts of its view's texts, used on its thread.
 // A section by its logical index (the model's row or column), which is also
 // the number in the identifier.
-void GetHeaderSectionId(QHeaderView* header, int logicalIndex, VARIANT* id);
-void GetListIndexId(QAbstractItemView* view, const QModelIndex& index, VARIANT* id);
-void GetTableCellIds(QTableView* table, const QModelIndex& index, VARIANT* rowId, VARIANT* columnId);
+void GetHeaderSectionId(QHeaderView* header, int logicalIndex, VARIANT* id, CItemTextCounts& counts);
+void GetListIndexId(QAbstractItemView* view, const QModelIndex& index, VARIANT* id, CItemTextCounts& counts);
+void GetTableCellIds(QTableView* table, const QModelIndex& index, VARIANT* rowId, VARIANT* columnId,
+                     CItemTextCounts& counts);
 void GetTreeHeaderId(QTreeWidget* tree, int column, VARIANT* id);

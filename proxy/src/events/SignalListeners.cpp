@@ -227,7 +227,7 @@ void CQListWidgetListener::Report(const QModelIndex& index, LONG_PTR doubleClick
     if (!view) return;
     VARIANT value;
     ::VariantInit(&value);
-    GetListIndexId(view, index, &value);
+    GetListIndexId(view, index, &value, m_counts);
     FireOwned(this, ListItemClickedEvent, value, doubleClick);
 }
 
@@ -250,7 +250,7 @@ void CQTableWidgetListener::Report(const QModelIndex& index, BYTE doubleClick)
     ItemClickInfo info;
     ::VariantInit(&info.column);
     info.doubleClick = doubleClick;
-    GetTableCellIds(table, index, &row, &info.column);
+    GetTableCellIds(table, index, &row, &info.column, m_counts);
     FireOwned(this, TableCellClickedEvent, row, reinterpret_cast<LONG_PTR>(&info));
     ::VariantClear(&info.column);
 }
@@ -298,10 +298,10 @@ void CQTreeWidgetListener::JoinPath(const std::vector<VARIANT>& path, VARIANT* o
 
 namespace {
 
-VARIANT ItemPathValue(QTreeWidget* tree, QTreeWidgetItem* item)
+VARIANT ItemPathValue(QTreeWidget* tree, QTreeWidgetItem* item, CItemTextCounts& counts)
 {
     std::vector<VARIANT> path;
-    TreeWidgetItemPath(tree, item, path);
+    TreeWidgetItemPath(tree, item, path, &counts);
     VARIANT value;
     CQTreeWidgetListener::JoinPath(path, &value);
     for (VARIANT& element : path) ::VariantClear(&element);
@@ -322,7 +322,7 @@ void CQTreeWidgetListener::ReportClick(QTreeWidgetItem* item, int column, BYTE d
 {
     auto* tree = qobject_cast<QTreeWidget*>(m_pObject);
     if (!tree || !item) return;
-    VARIANT value = ItemPathValue(tree, item);
+    VARIANT value = ItemPathValue(tree, item, m_counts);
     ItemClickInfo info;
     ::VariantInit(&info.column);
     info.doubleClick = doubleClick;
@@ -335,7 +335,7 @@ void CQTreeWidgetListener::ReportPath(const GUID& eventId, QTreeWidgetItem* item
 {
     auto* tree = qobject_cast<QTreeWidget*>(m_pObject);
     if (!tree || !item) return;
-    VARIANT value = ItemPathValue(tree, item);
+    VARIANT value = ItemPathValue(tree, item, m_counts);
     FireOwned(this, eventId, value, 0);
 }
 
@@ -358,7 +358,7 @@ bool CQHeaderViewListener::BuildSectionInfo(QObject* parent, int index, bool dou
         info->vertical = 0;
     else
         return false;
-    GetHeaderSectionId(static_cast<QHeaderView*>(m_pObject), index, value);
+    GetHeaderSectionId(static_cast<QHeaderView*>(m_pObject), index, value, m_counts);
     info->doubleClick = doubleClick ? 1 : 0;
     return true;
 }

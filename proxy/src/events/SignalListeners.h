@@ -10,6 +10,7 @@
 #include <QObject>
 
 #include "ObjectListener.h"
+#include "controls/ItemTextCounts.h"
 
 class QMouseEvent;
 class QTreeWidgetItem;
@@ -116,6 +117,7 @@ private slots:
 
 private:
     void Report(const QModelIndex& index, LONG_PTR doubleClick);
+    CItemTextCounts m_counts{this};
 };
 
 class CQTableWidgetListener : public CQObjectListener
@@ -129,6 +131,7 @@ private slots:
 
 private:
     void Report(const QModelIndex& index, BYTE doubleClick);
+    CItemTextCounts m_counts{this};
 };
 
 class CQTreeWidgetListener : public CQObjectListener
@@ -150,6 +153,7 @@ private slots:
 private:
     void ReportClick(QTreeWidgetItem* item, int column, BYTE doubleClick);
     void ReportPath(const GUID& eventId, QTreeWidgetItem* item);
+    CItemTextCounts m_counts{this};
 };
 
 struct SectionClickInfo;
@@ -167,6 +171,7 @@ private slots:
 
 private:
     void Report(int index, bool doubleClick);
+    CItemTextCounts m_counts{this};
 };
 
 class CQComboBoxListener : public CQObjectWithEventsListener

@@ -1,0 +1,291 @@
+// Item identifiers answered from kept counts of texts must equal what
+// comparing the item with every sibling gives, through every kind of change
+// a model reports: the counts of one owner are kept across all the steps.
+#include <gtest/gtest.h>
+
+#include <QHeaderView>
+#include <QListView>
+#include <QListWidget>
+#include <QStandardItemModel>
+#include <QStringListModel>
+#include <QTableWidget>
+#include <QTreeWidget>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "ItemIdentifiers.h"
+#include "events_fixture.h"
+
+namespace {
+
+using eventstest::Describe;
+
+QString Id(const std::function<void(VARIANT*)>& get)
+{
+    VARIANT id;
+    ::VariantInit(&id);
+    get(&id);
+    const QString described = Describe(id);
+    ::VariantClear(&id);
+    return described;
+}
+
+QString IndexId(int index) { return "I4:" + QString::number(index); }
+
+// The identifiers by comparing with every sibling, as the events named items before counts were kept.
+QString ScannedListId(QAbstractItemView* view, const QModelIndex& index)
+{
+    const QVariant value = index.data(Qt::DisplayRole);
+    const QAbstractItemModel* model = index.model();
+    if (value.type() != QVariant::String || value.toString().isEmpty()) return IndexId(index.row());
+    const QModelIndex root = view->rootIndex();
+    const int column = static_cast<QListView*>(view)->modelColumn();
+    for (int i = 0; i < model->rowCount(root); ++i) {
+        const QModelIndex other = model->index(i, column, root);
+        if (other != index && other.data(Qt::DisplayRole) == value) return IndexId(index.row());
+    }
+    return "BSTR:" + value.toString();
+}
+
+QString ScannedSectionId(QHeaderView* header, int section)
+{
+    QAbstractItemModel* model = header->model();
+    const QVariant value = model->headerData(section, header->orientation(), Qt::DisplayRole);
+    if (value.toString().isEmpty()) return IndexId(section);
+    for (int i = 0; i < header->count(); ++i)
+        if (i != section && model->headerData(i, header->orientation(), Qt::DisplayRole) == value)
+            return IndexId(section);
+    return "BSTR:" + value.toString();
+}
+
+QString ScannedChildId(QTreeWidgetItem* parent, int index)
+{
+    const QString text = parent->child(index)->text(0);
+    if (text.isEmpty()) return IndexId(index);
+    for (int i = 0; i < parent->childCount(); ++i)
+        if (i != index && parent->child(i)->text(0) == text) return IndexId(index);
+    return "BSTR:" + text;
+}
+
+struct Step {
+    const char* name;
+    std::function<void()> change;
+};
+
+// Runs the steps; after each one every item's identifier from the kept
+// counts must be the scanned one.
+void Follow(const std::vector<Step>& steps, const std::function<std::vector<std::pair<QString, QString>>()>& ids)
+{
+    for (const Step& step : steps) {
+        step.change();
+        for (const auto& [counted, scanned] : ids())
+            EXPECT_EQ(counted.toStdString(), scanned.toStdString()) << step.name;
+    }
+}
+
+QList<QStandardItem*> Row(const QVariant& value)
+{
+    auto* item = new QStandardItem;
+    item->setData(value, Qt::DisplayRole);
+    return {item};
+}
+
+TEST(ItemIdCounts, ListRowsFollowEveryChangeOfTheModel)
+{
+    QObject owner;
+    CItemTextCounts counts(&owner);
+    QListView view;
+    auto model = std::make_unique<QStandardItemModel>();
+    view.setModel(model.get());
+    QStandardItemModel* m = model.get();
+
+    const auto ids = [&] {
+        std::vector<std::pair<QString, QString>> seen;
+        QAbstractItemModel* current = view.model();
+        for (int column = 0; column < current->columnCount(view.rootIndex()); ++column)
+            for (int row = 0; row < current->rowCount(view.rootIndex()); ++row) {
+                const QModelIndex index = current->index(row, column, view.rootIndex());
+                seen.emplace_back(Id([&](VARIANT* id) { GetListIndexId(&view, index, id, counts); }),
+                                  ScannedListId(&view, index));
+            }
+        return seen;
+    };
+    QStringListModel other;
+    const std::vector<Step> steps = {
+        {"unique, shared and empty texts", [&] {
+             for (const char* text : {"a", "b", "a", "", "c"}) m->appendRow(Row(QString(text)));
+         }},
+        {"a text edited to a sibling's", [&] { m->item(1)->setText("c"); }},
+        {"a shared text edited away", [&] { m->item(0)->setText("z"); }},
+        {"a row inserted with a shared text", [&] { m->insertRow(2, Row(QString("z"))); }},
+        {"a row removed", [&] { m->removeRow(0); }},
+        {"a row replaced by a twin of another in one go", [&] {
+             m->removeRow(0);
+             m->insertRow(0, Row(m->item(1)->text()));
+         }},
+        {"a row moved", [&] { m->insertRow(0, m->takeRow(3)); }},
+        {"sorted", [&] { m->sort(0, Qt::DescendingOrder); }},
+        {"a row without data", [&] { m->appendRow(Row(QVariant())); }},
+        {"a number beside its text: they compare equal", [&] {
+             m->appendRow(Row(QString("5")));
+             m->appendRow(Row(5));
+         }},
+        {"the number gone", [&] { m->removeRow(m->rowCount() - 1); }},
+        {"a second column", [&] { m->insertColumn(1, {new QStandardItem("a"), new QStandardItem("a")}); }},
+        {"the list shows the second column", [&] { view.setModelColumn(1); }},
+        {"back to the first", [&] { view.setModelColumn(0); }},
+        {"children under a row, shown as the root", [&] {
+             m->item(1)->appendRow(Row(QString("x")));
+             m->item(1)->appendRow(Row(QString("y")));
+             view.setRootIndex(m->index(1, 0));
+         }},
+        {"a child edited to its sibling's text", [&] { m->item(1)->child(1)->setText("x"); }},
+        {"back to the top", [&] { view.setRootIndex(QModelIndex()); }},
+        {"reset", [&] {
+             m->clear();
+             for (const char* text : {"q", "r", "q"}) m->appendRow(Row(QString(text)));
+         }},
+        {"another model", [&] {
+             other.setStringList({"a", "b", "c"});
+             view.setModel(&other);
+         }},
+        {"the other reset to as many texts, one shared", [&] { other.setStringList({"b", "b", "c"}); }},
+        {"the first model gone, its texts edited before", [&] {
+             m->item(0)->setText("r");
+             model.reset();
+             other.setData(other.index(2), "b");
+         }},
+    };
+    Follow(steps, ids);
+}
+
+TEST(ItemIdCounts, HeaderSectionsFollowEveryChangeOfTheModel)
+{
+    QObject owner;
+    CItemTextCounts counts(&owner);
+    QTableWidget table(3, 2);
+    QHeaderView* rows = table.verticalHeader();
+    QHeaderView* columns = table.horizontalHeader();
+
+    const auto ids = [&] {
+        std::vector<std::pair<QString, QString>> seen;
+        for (QHeaderView* header : {rows, columns})
+            for (int section = 0; section < header->count(); ++section)
+                seen.emplace_back(Id([&](VARIANT* id) { GetHeaderSectionId(header, section, id, counts); }),
+                                  ScannedSectionId(header, section));
+        return seen;
+    };
+    const std::vector<Step> steps = {
+        {"labels, one shared", [&] {
+             table.setVerticalHeaderLabels({"first", "second", "first"});
+             table.setHorizontalHeaderLabels({"Name", "Size"});
+         }},
+        {"a label edited to another's", [&] { table.verticalHeaderItem(1)->setText("first"); }},
+        {"a shared label edited away", [&] { table.verticalHeaderItem(0)->setText("zero"); }},
+        {"a row inserted, numbered", [&] { table.insertRow(1); }},
+        {"a row removed", [&] { table.removeRow(0); }},
+        {"a column inserted with a shared label", [&] {
+             table.insertColumn(2);
+             table.setHorizontalHeaderItem(2, new QTableWidgetItem("Size"));
+         }},
+        {"sorted", [&] {
+             for (int row = 0; row < table.rowCount(); ++row)
+                 table.setItem(row, 0, new QTableWidgetItem(QString::number(9 - row)));
+             table.sortItems(0);
+         }},
+        {"a label that reads as another row's number", [&] {
+             table.setVerticalHeaderItem(0, new QTableWidgetItem("2"));
+         }},
+        {"a label emptied", [&] { table.verticalHeaderItem(0)->setText(""); }},
+        {"cleared: numbered rows", [&] { table.clear(); }},
+        {"fewer rows", [&] { table.setRowCount(1); }},
+    };
+    Follow(steps, ids);
+}
+
+TEST(ItemIdCounts, TreeChildrenFollowEveryChangeOfTheModel)
+{
+    QObject owner;
+    CItemTextCounts counts(&owner);
+    QTreeWidget tree;
+
+    const auto ids = [&] {
+        std::vector<std::pair<QString, QString>> seen;
+        std::function<void(QTreeWidgetItem*)> walk = [&](QTreeWidgetItem* parent) {
+            for (int i = 0; i < parent->childCount(); ++i) {
+                QTreeWidgetItem* item = parent->child(i);
+                seen.emplace_back(Id([&](VARIANT* id) {
+                                      std::vector<VARIANT> path;
+                                      TreeWidgetItemPath(&tree, item, path, &counts);
+                                      ::VariantCopy(id, &path.back());
+                                      for (VARIANT& element : path) ::VariantClear(&element);
+                                  }),
+                                  ScannedChildId(parent, i));
+                walk(item);
+            }
+        };
+        walk(tree.invisibleRootItem());
+        return seen;
+    };
+    QTreeWidgetItem* top = nullptr;
+    const std::vector<Step> steps = {
+        {"children with shared and empty texts", [&] {
+             top = new QTreeWidgetItem(&tree, QStringList{"A"});
+             new QTreeWidgetItem(&tree, QStringList{"B"});
+             for (const char* text : {"x", "x", "", "y"}) new QTreeWidgetItem(top, QStringList{text});
+         }},
+        {"a child edited away from its twin", [&] { top->child(1)->setText(0, "z"); }},
+        {"a child edited to a sibling's text", [&] { top->child(3)->setText(0, "z"); }},
+        {"another column edited: not the one that names", [&] { top->child(0)->setText(1, "x"); }},
+        {"a child added with a shared text", [&] { top->addChild(new QTreeWidgetItem(QStringList{"x"})); }},
+        {"a child taken", [&] { delete top->takeChild(0); }},
+        {"a top-level twin", [&] { new QTreeWidgetItem(&tree, QStringList{"A"}); }},
+        {"sorted", [&] { tree.sortItems(0, Qt::DescendingOrder); }},
+        {"a top-level item deleted", [&] { delete tree.topLevelItem(0); }},
+        {"cleared and refilled", [&] {
+             tree.clear();
+             top = new QTreeWidgetItem(&tree, QStringList{"A"});
+             new QTreeWidgetItem(top, QStringList{"x"});
+         }},
+    };
+    Follow(steps, ids);
+}
+
+class ItemIdEvents : public eventstest::EventsTest
+{
+};
+
+// The listener keeps its counts between events: an edit, an insertion and a
+// removal between two clicks each change the name the next click gives.
+TEST_F(ItemIdEvents, ClicksAfterChangesNameItemsAsTheyAreNow)
+{
+    QWidget top;
+    auto* list = new QListWidget(&top);
+    list->addItems({"alpha", "beta", "gamma"});
+    ASSERT_EQ(SubscribeFromHost(list, ListWidgetKind), S_OK);
+    const auto click = [list](int row) { emit list->clicked(list->model()->index(row, 0)); };
+    const struct {
+        const char* name;
+        std::function<void()> change;
+        int row;
+        const char* value;
+    } cases[] = {
+        {"first click", [] {}, 0, "BSTR:alpha"},
+        {"a twin inserted", [list] { list->insertItem(3, "alpha"); }, 0, "I4:0"},
+        {"the twin renamed", [list] { list->item(3)->setText("delta"); }, 0, "BSTR:alpha"},
+        {"a text edited to another's", [list] { list->item(1)->setText("gamma"); }, 2, "I4:2"},
+        {"the other removed", [list] { delete list->takeItem(1); }, 1, "BSTR:gamma"},
+        {"sorted: the row moved", [list] { list->sortItems(Qt::DescendingOrder); }, 0, "BSTR:gamma"},
+    };
+    for (const auto& c : cases) {
+        c.change();
+        click(c.row);
+        const std::vector<eventstest::Report> reports = sink->Take();
+        ASSERT_EQ(reports.size(), 1u) << c.name;
+        EXPECT_EQ(reports[0].value.toStdString(), c.value) << c.name;
+    }
+}
+
+}  // namespace
