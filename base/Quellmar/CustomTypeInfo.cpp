@@ -38,7 +38,7 @@ void UpperCase(std::u16string& text)
         if (c >= u'a' && c <= u'z') c = char16_t(c - (u'a' - u'A'));
 }
 
-BSTR AllocBstr(const std::u16string& text)
+BSTR AllocBstr(std::u16string_view text)
 {
     return SysAllocStringLen(text.data(), UINT(text.size()));
 }
@@ -50,9 +50,36 @@ HRESULT Replace(BSTR* target, const std::u16string& text)
     return *target ? S_OK : E_OUTOFMEMORY;
 }
 
+// A block holds the names of a few hundred members.
+constexpr size_t kTextBlockChars = 2048;
+
 }  // namespace
 
-size_t CCustomTypeInfo::NameHash::operator()(const std::u16string& key) const
+std::u16string_view TextStore::Store(std::u16string_view text)
+{
+    if (text.empty()) return std::u16string_view();
+    if (text.size() > m_left) {
+        const size_t chars = std::max(text.size(), kTextBlockChars);
+        m_blocks.reserve(m_blocks.size() + 1);
+        m_blocks.emplace_back(new char16_t[chars]);
+        m_next = m_blocks.back().get();
+        m_left = chars;
+    }
+    char16_t* at = m_next;
+    std::char_traits<char16_t>::copy(at, text.data(), text.size());
+    m_next += text.size();
+    m_left -= text.size();
+    return std::u16string_view(at, text.size());
+}
+
+void TextStore::Clear()
+{
+    m_blocks.clear();
+    m_next = nullptr;
+    m_left = 0;
+}
+
+size_t CCustomTypeInfo::NameHash::operator()(std::u16string_view key) const
 {
     uint32_t h = 0;
     for (char16_t c : key) h = h * 31 + c;
@@ -151,8 +178,8 @@ HRESULT CCustomTypeInfo::AddFunction(LPCWSTR name, const FUNCDESC* desc, MEMBERI
 {
     if (!desc) return E_INVALIDARG;
     const MEMBERID newId = ++g_nextMemberId;  // advances even when the call fails later
-    std::u16string storedName;
-    std::u16string storedKey;
+    std::u16string_view storedName;
+    std::u16string_view storedKey;
     HRESULT hr = UniqueName(name, &storedName, &storedKey);
     if (FAILED(hr)) return hr;
 
@@ -169,8 +196,8 @@ HRESULT CCustomTypeInfo::AddFunction(LPCWSTR name, const FUNCDESC* desc, MEMBERI
     }
     try {
         m_members.Add(newId, MemberEntry{kFunctionMember, uint32_t(newIndex)});
-        m_names[std::move(storedKey)] = newId;
-        m_memberNames.Add(newId, std::move(storedName));
+        m_names[storedKey] = newId;
+        m_memberNames.Add(newId, storedName);
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
     }
@@ -216,8 +243,8 @@ HRESULT CCustomTypeInfo::AddVariable(LPCWSTR name, const VARDESC* desc, MEMBERID
 {
     if (!desc) return E_INVALIDARG;
     const MEMBERID newId = ++g_nextMemberId;
-    std::u16string storedName;
-    std::u16string storedKey;
+    std::u16string_view storedName;
+    std::u16string_view storedKey;
     HRESULT hr = UniqueName(name, &storedName, &storedKey);
     if (FAILED(hr)) return hr;
 
@@ -227,8 +254,8 @@ HRESULT CCustomTypeInfo::AddVariable(LPCWSTR name, const VARDESC* desc, MEMBERID
     try {
         m_vars.push_back(copy);
         m_members.Add(newId, MemberEntry{kVariableMember, uint32_t(newIndex)});
-        m_names[std::move(storedKey)] = newId;
-        m_memberNames.Add(newId, std::move(storedName));
+        m_names[storedKey] = newId;
+        m_memberNames.Add(newId, storedName);
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
     }
@@ -296,13 +323,15 @@ HRESULT CCustomTypeInfo::MakeUniqueName(LPCWSTR name, BSTR* uniqueName, BSTR* ke
     return S_OK;
 }
 
-HRESULT CCustomTypeInfo::UniqueName(LPCWSTR name, std::u16string* uniqueName, std::u16string* key)
+HRESULT CCustomTypeInfo::UniqueName(LPCWSTR name, std::u16string_view* uniqueName, std::u16string_view* key)
 {
     BSTR candidate = nullptr;
-    HRESULT hr = UniqueCandidate(name, &candidate, key);
+    std::u16string candidateKey;
+    HRESULT hr = UniqueCandidate(name, &candidate, &candidateKey);
     if (FAILED(hr)) return hr;
     try {
-        uniqueName->assign(candidate, SysStringLen(candidate));
+        *uniqueName = m_text.Store(std::u16string_view(candidate, SysStringLen(candidate)));
+        *key = m_text.Store(candidateKey);
     } catch (const std::bad_alloc&) {
         hr = E_OUTOFMEMORY;
     }
@@ -423,6 +452,7 @@ void CCustomTypeInfo::Clear()
     m_resolved.clear();
     m_chain.clear();
     m_memberNames.Clear();
+    m_text.Clear();
     m_baseTypeInfos.clear();
     m_implTypes.clear();
     m_funcs.clear();
@@ -547,8 +577,10 @@ const CCustomTypeInfo::NameIndex* CCustomTypeInfo::InheritedNames()
             const NameIndex* further = custom->InheritedNames();
             if (!further) return;
             // The first holder of a name wins, as in a search base by base.
-            for (const auto& entry : custom->m_names) names.insert(entry);
-            for (const auto& entry : *further) names.insert(entry);
+            // Kept here as copies: a base's own texts go with its tables.
+            for (const NameIndex* from : {static_cast<const NameIndex*>(&custom->m_names), further})
+                for (const auto& entry : *from)
+                    if (names.find(entry.first) == names.end()) names.emplace(m_text.Store(entry.first), entry.second);
         }
         m_inheritedNames.swap(names);
         m_inheritedComplete = true;
@@ -769,7 +801,7 @@ STDMETHODIMP CCustomTypeInfo::GetDocumentation(MEMBERID memid, BSTR* pBstrName, 
     HRESULT hr = EnsureBuilt();
     if (FAILED(hr)) return hr;
     if (!pBstrName) return S_OK;
-    if (const std::u16string* found = m_memberNames.Find(memid)) {
+    if (const std::u16string_view* found = m_memberNames.Find(memid)) {
         *pBstrName = AllocBstr(*found);
         return *pBstrName ? S_OK : E_OUTOFMEMORY;
     }

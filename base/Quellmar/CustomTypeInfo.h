@@ -13,8 +13,10 @@
 #include <atomic>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -60,6 +62,21 @@ private:
         bool operator()(MEMBERID id, const Entry& e) const { return id < e.first; }
     };
     std::vector<Entry> m_entries;
+};
+
+// Texts that live as long as their owner, a few to a block: a class's
+// member names and look-up keys would otherwise be an allocation each.
+class TextStore
+{
+public:
+    // A copy of text that stays where it is until Clear; throws std::bad_alloc.
+    std::u16string_view Store(std::u16string_view text);
+    void Clear();
+
+private:
+    std::vector<std::unique_ptr<char16_t[]>> m_blocks;
+    char16_t* m_next = nullptr;
+    size_t m_left = 0;
 };
 
 class CCustomTypeInfo : public CComObjectRootEx<CComMultiThreadModel>, public ITypeInfo
@@ -119,11 +136,12 @@ protected:
         uint32_t index;
     };
     struct NameHash {
-        size_t operator()(const std::u16string& key) const;
+        size_t operator()(std::u16string_view key) const;
     };
     enum BuildState : int { kNotBuilt, kBuilding, kBuilt, kBuildFailed };
 
-    using NameIndex = std::unordered_map<std::u16string, MEMBERID, NameHash>;
+    // Keys and stored names are views of m_text.
+    using NameIndex = std::unordered_map<std::u16string_view, MEMBERID, NameHash>;
 
     HREFTYPE RegisterReference(ITypeInfo* typeInfo);
     // The names of every base, nearest first, as one index; null when a base
@@ -156,13 +174,15 @@ protected:
     // GetIDsOfNames' answer for an upper-cased key, once the tables may be
     // read; name is the caller's text, for bases of another kind.
     HRESULT FindName(const std::u16string& key, LPOLESTR name, MEMBERID* id);
-    HRESULT UniqueName(LPCWSTR name, std::u16string* uniqueName, std::u16string* key);
+    // The unique name and its key, stored in m_text.
+    HRESULT UniqueName(LPCWSTR name, std::u16string_view* uniqueName, std::u16string_view* key);
 
     std::vector<ITypeInfo*> m_baseTypeInfos;                       // no reference of their own
     MemberIdTable<MemberEntry> m_members;                          // getter before setter under one id
     std::vector<FUNCDESC> m_funcs;                                 // each owns its parameter array
     NameIndex m_names;                                             // upper-cased name -> id
-    MemberIdTable<std::u16string> m_memberNames;                   // stored name of each member
+    MemberIdTable<std::u16string_view> m_memberNames;              // stored name of each member
+    TextStore m_text;                                              // every name and key of the tables
     std::u16string m_typeName;
     CStubManager* m_pRegistry;           // one reference
     IUnknown* m_pMarshaler;              // inner IUnknown of the free-threaded marshaler

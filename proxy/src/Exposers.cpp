@@ -31,8 +31,6 @@ bool IndexOfOwnModel(QObject* o, const char* type, const void* data)
     return !own || index->model() == own;
 }
 
-constexpr int kMaxMethodParams = 10;
-
 void InitFuncDesc(FUNCDESC* d, INVOKEKIND invkind, VARTYPE resultVt)
 {
     *d = FUNCDESC{};
@@ -154,12 +152,7 @@ HRESULT WrapObjectResult(CkvQtBaseObjectExposer* owner, IUnknown* instance, BSTR
 
 }  // namespace
 
-ExposerDescription::~ExposerDescription()
-{
-    ::SysFreeString(name);
-    for (MemberDescription& m : members) ::SysFreeString(m.name);
-    for (FUNCDESC& d : funcs) delete[] d.lprgelemdescParam;
-}
+ExposerDescription::~ExposerDescription() { ::SysFreeString(name); }
 
 CkvQtBaseExposer::~CkvQtBaseExposer() { ::SysFreeString(m_name); }
 
@@ -290,25 +283,26 @@ void CkvQtMethodExposer::Init(CkvQtBaseObjectExposer* owner)
 
 bool CkvQtMethodExposer::IsExcluded()
 {
-    if (size_t(m_handlers.size() - 1) > size_t(kMaxMethodParams)) return true;
+    if (size_t(m_handlers.size() - 1) > size_t(kMaxParams)) return true;
     for (const auto& h : m_handlers)
         if (!h->IsSupported()) return true;
     return false;
 }
 
-int CkvQtMethodExposer::BuildFuncDescs(FUNCDESC* out)
+int CkvQtMethodExposer::BuildFuncDescs(FUNCDESC* out, ELEMDESC* params)
 {
-    GetFuncDescCount();
     FUNCDESC* d = &out[0];
     InitFuncDesc(d, INVOKE_FUNC, m_handlers[0]->vt);
     d->memid = -1;
     d->callconv = CALLCONV(0);
-    d->cParams = SHORT(m_handlers.size() - 1);
+    // An excluded method (more parameters than params holds) is never described.
+    d->cParams = SHORT(std::min(m_handlers.size() - 1, size_t(kMaxParams)));
     if (d->cParams > 0) {
-        d->lprgelemdescParam = new ELEMDESC[size_t(d->cParams)]{};
+        d->lprgelemdescParam = params;
         for (int i = 0; i < d->cParams; ++i) {
-            d->lprgelemdescParam[i].tdesc.vt = m_handlers[size_t(i) + 1]->vt;
-            d->lprgelemdescParam[i].paramdesc.wParamFlags = PARAMFLAG_FIN;
+            params[i] = ELEMDESC{};
+            params[i].tdesc.vt = m_handlers[size_t(i) + 1]->vt;
+            params[i].paramdesc.wParamFlags = PARAMFLAG_FIN;
         }
     }
     return 1;
@@ -357,8 +351,8 @@ HRESULT CkvQtMethodExposer::Invoke(IUnknown* instance, DISPPARAMS* params, VARIA
             hr = DISP_E_BADVARTYPE;
             return;
         }
-        Scratch scratch[kMaxMethodParams];
-        QGenericArgument args[kMaxMethodParams];
+        Scratch scratch[kMaxParams];
+        QGenericArgument args[kMaxParams];
         for (UINT i = 0; i < params->cArgs; ++i) {
             args[i] = QGenericArgument(m_handlers[i + 1]->latin1.constData(),
                                        ConvertArgument(&params->rgvarg[i], int(i) + 1, &scratch[i]));
@@ -432,7 +426,7 @@ int CkvQtPropertyExposer::GetFuncDescCount()
     return (m_property.isReadable() ? 1 : 0) + (m_property.isWritable() ? 1 : 0);
 }
 
-int CkvQtPropertyExposer::BuildFuncDescs(FUNCDESC* out)
+int CkvQtPropertyExposer::BuildFuncDescs(FUNCDESC* out, ELEMDESC*)
 {
     if (GetFuncDescCount() == 0) return 0;
     const VARTYPE vt = m_handlers[0]->vt;
@@ -638,24 +632,13 @@ void CkvQtObjectExposer::EnumerateMembers()
 ExposerDescription* CkvQtObjectExposer::BuildDescription()
 {
     if (!m_initialized) return nullptr;
-    auto* description = new ExposerDescription;
+    auto description = std::make_unique<ExposerDescription>();
     GetName(&description->name);
-    description->members.resize(m_members.size());
     if (const QMetaObject* super = m_metaObject->superClass())
         description->superclassIndexes.push_back(m_manager ? m_manager->FindExposerIndex(super->className()) : -1);
-    size_t funcs = 0;
-    for (CkvQtBaseMemberExposer* member : m_members) funcs += size_t(std::max(0, member->GetFuncDescCount()));
-    description->funcs.resize(funcs);
-    FUNCDESC* next = description->funcs.data();
-    for (size_t i = 0; i < m_members.size(); ++i) {
-        MemberDescription& record = description->members[i];
-        m_members[i]->GetName(&record.name);
-        record.memberIndex = int(i);
-        record.descriptions = next;
-        record.count = m_members[i]->BuildFuncDescs(next);
-        next += record.count;
-    }
-    return description;
+    for (CkvQtBaseMemberExposer* member : m_members)
+        description->functionCount += size_t(std::max(0, member->GetFuncDescCount()));
+    return description.release();
 }
 
 HRESULT CkvQtObjectExposer::InvokeMember(int memberIndex, IUnknown* instance, DISPPARAMS* params, VARIANT* result)

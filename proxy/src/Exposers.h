@@ -18,20 +18,14 @@ class IExposerCatalog;
 class CkvQtBaseObjectExposer;
 class CkvQtCustomTypeInfo;
 
-struct MemberDescription {
-    BSTR name = nullptr;
-    int memberIndex = 0;
-    FUNCDESC* descriptions = nullptr;  // getter before setter, in the description's function store
-    int count = 0;
-};
-
+// What a class's type information is built from. The members' function
+// descriptions are made one at a time while the tables are filled, straight
+// from the exposer's members: a block of them all would be a second copy of
+// the function table on fresh pages.
 struct ExposerDescription {
     BSTR name = nullptr;
-    std::vector<MemberDescription> members;
     std::vector<int> superclassIndexes;  // none for QObject, else the direct superclass
-    // Every member's descriptions in one block (a class has a few hundred);
-    // each owns its parameter array.
-    std::vector<FUNCDESC> funcs;
+    size_t functionCount = 0;            // of every member together
     ~ExposerDescription();
 };
 
@@ -55,8 +49,13 @@ class CkvQtBaseMemberExposer : public CkvQtBaseExposer
 {
 public:
     ~CkvQtBaseMemberExposer() override;
-    // Fills out[0..count) and returns count, which is GetFuncDescCount().
-    virtual int BuildFuncDescs(FUNCDESC* out) = 0;
+    // At most two descriptions (a property's getter before its setter), and
+    // no more parameters than a method may have.
+    static constexpr int kMaxFuncDescs = 2;
+    static constexpr int kMaxParams = 10;
+    // Fills out[0..count) and returns count, which is GetFuncDescCount(); the
+    // parameters lie in params, which the caller keeps while out is used.
+    virtual int BuildFuncDescs(FUNCDESC* out, ELEMDESC* params) = 0;
     virtual const QtTypeHandler* GetTypeHandler(const char* typeName);
     virtual HRESULT CheckArgument(VARIANT* argument, int handlerIndex);
     virtual HRESULT CheckResult(VARIANT* result);
@@ -95,7 +94,7 @@ public:
     explicit CkvQtMethodExposer(const QMetaMethod& method) : m_method(method) {}
 
     bool IsExcluded() override;
-    int BuildFuncDescs(FUNCDESC* out) override;
+    int BuildFuncDescs(FUNCDESC* out, ELEMDESC* params) override;
     HRESULT CheckParams(DISPPARAMS* params) override;
     void Init(CkvQtBaseObjectExposer* owner) override;
     int GetFuncDescCount() override { return 1; }
@@ -112,7 +111,7 @@ public:
     explicit CkvQtPropertyExposer(const QMetaProperty& property) : m_property(property) {}
 
     bool IsExcluded() override;
-    int BuildFuncDescs(FUNCDESC* out) override;
+    int BuildFuncDescs(FUNCDESC* out, ELEMDESC* params) override;
     const QtTypeHandler* GetTypeHandler(const char* typeName) override;
     HRESULT CheckParams(DISPPARAMS* params) override;
     void Init(CkvQtBaseObjectExposer* owner) override;

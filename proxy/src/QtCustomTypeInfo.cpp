@@ -115,9 +115,11 @@ HRESULT CkvQtCustomTypeInfo::BuildTables()
 {
     if (!m_description || !m_description->name) return E_FAIL;
     const std::u16string name(m_description->name, ::SysStringLen(m_description->name));
+    if (!m_exposer) return E_FAIL;
+    const std::vector<CkvQtBaseMemberExposer*>& members = m_exposer->Members();
     // Room for every member and the identification properties at once.
-    const size_t functions = m_description->funcs.size();
-    ReserveMembers(functions + kIdentificationProperties, m_description->members.size() + kIdentificationProperties);
+    const size_t functions = m_description->functionCount;
+    ReserveMembers(functions + kIdentificationProperties, members.size() + kIdentificationProperties);
     m_funcToMember.reserve(functions + kIdentificationProperties);
     HRESULT hr = S_OK;
     if (name == u"QObject") {
@@ -144,16 +146,22 @@ HRESULT CkvQtCustomTypeInfo::BuildTables()
         super->Release();
         if (FAILED(hr)) return hr;
     }
-    for (const MemberDescription& record : m_description->members) {
+    // Each member's descriptions are copied into the tables as they are made.
+    FUNCDESC descriptions[CkvQtBaseMemberExposer::kMaxFuncDescs];
+    ELEMDESC params[CkvQtBaseMemberExposer::kMaxParams];
+    for (size_t memberIndex = 0; memberIndex < members.size(); ++memberIndex) {
+        CkvQtBaseMemberExposer* member = members[memberIndex];
+        if (member->GetFuncDescCount() > CkvQtBaseMemberExposer::kMaxFuncDescs) return E_FAIL;
+        const int count = member->BuildFuncDescs(descriptions, params);
         MEMBERID memid = -1;
-        for (int k = 0; k < record.count; ++k) {
+        for (int k = 0; k < count; ++k) {
             int index = -1;
-            hr = k == 0 ? AddFunction(record.name, &record.descriptions[k], &memid, &index)
-                        : AddFunctionToMember(memid, &record.descriptions[k], &index);
+            hr = k == 0 ? AddFunction(member->Name(), &descriptions[k], &memid, &index)
+                        : AddFunctionToMember(memid, &descriptions[k], &index);
             if (FAILED(hr)) return hr;
             if (index < 0) return E_FAIL;
             if (size_t(index) >= m_funcToMember.size()) m_funcToMember.resize(size_t(index) + 1, -1);
-            m_funcToMember[size_t(index)] = record.memberIndex;
+            m_funcToMember[size_t(index)] = int(memberIndex);
         }
     }
     return hr;

@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
 
 using namespace basetest;
 
@@ -612,6 +615,44 @@ TEST_F(CustomTypeInfoTest, DocumentationGivesStoredNamesAndAsksTheBases)
     EXPECT_EQ(info->NameOf(baseId), u"inBase");
     EXPECT_EQ(info->GetDocumentation(0x7FFFFFF0, &name, nullptr, nullptr, nullptr), DISP_E_MEMBERNOTFOUND);
     EXPECT_EQ(info->GetDocumentation(own, nullptr, nullptr, nullptr, nullptr), S_OK);
+}
+
+// Names are kept in shared blocks: many long names, and one longer than a
+// block, stay intact on their own level and when a derived level looks them up.
+TEST_F(CustomTypeInfoTest, ManyLongNamesKeepTheirTextAcrossLevels)
+{
+    auto longName = [](int i) {
+        const std::string digits = std::to_string(i);
+        return u"member_with_a_rather_long_name_number_" + std::u16string(digits.begin(), digits.end());
+    };
+    const std::u16string huge = u"huge_" + std::u16string(5000, u'h');
+    std::vector<std::pair<std::u16string, MEMBERID>> baseNames, ownNames;
+    TypeInfoRef base = Make(u"Base", [&](TestTypeInfo& t) {
+        for (int i = 0; i < 200; ++i) baseNames.emplace_back(longName(i), t.Method(longName(i).c_str()));
+        baseNames.emplace_back(huge, t.Method(huge.c_str()));
+        return S_OK;
+    });
+    TypeInfoRef info = Make(u"Derived", [&](TestTypeInfo& t) {
+        t.AddImplementedType(base.get());
+        for (int i = 0; i < 200; ++i) {
+            const std::u16string name = u"own_" + longName(i);
+            ownNames.emplace_back(name, t.Method(name.c_str()));
+        }
+        ownNames.emplace_back(longName(3) + u"_2", t.Method(longName(3).c_str()));  // taken on the base
+        return S_OK;
+    });
+    ASSERT_EQ(info->EnsureBuilt(), S_OK);
+    for (const auto* names : {&baseNames, &ownNames}) {
+        for (const auto& [name, id] : *names) {
+            EXPECT_EQ(info->NameOf(id), name);
+            std::u16string upper = name;
+            for (char16_t& c : upper)
+                if (c >= u'a' && c <= u'z') c = char16_t(c - u'a' + u'A');
+            MEMBERID found = 0;
+            ASSERT_EQ(IdOf(info.get(), upper.c_str(), &found), S_OK) << std::string(name.begin(), name.end());
+            EXPECT_EQ(found, id);
+        }
+    }
 }
 
 TEST_F(CustomTypeInfoTest, MemberQueriesAndVariableDescriptions)
