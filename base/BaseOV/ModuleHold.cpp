@@ -95,6 +95,42 @@ void SetModuleHoldActive(bool active)
     g_active = false;
 }
 
+LONG CHeldLockCount::Cross(LONG locks, LONG holders) noexcept
+{
+    std::lock_guard<std::mutex> guard(m_crossing);
+    uint64_t w = m_counts.load(std::memory_order_relaxed);
+    for (;;) {
+        const uint64_t next = Word(LocksOf(w) + locks, HoldersOf(w) + holders);
+        if (HoldersOf(w) <= 0) {
+            // Nothing else changes the word while no object holds the
+            // plug-in: the hold is taken before the count shows it.
+            if (HoldersOf(next) > 0) AddModuleHold();
+            m_counts.store(next, std::memory_order_seq_cst);
+            return LocksOf(next);
+        }
+        if (m_counts.compare_exchange_strong(w, next, std::memory_order_seq_cst, std::memory_order_relaxed)) {
+            if (HoldersOf(next) <= 0) ReleaseModuleHold();
+            return LocksOf(next);
+        }
+    }
+}
+
+void DisownModuleLock()
+{
+    if (auto* count = dynamic_cast<CHeldLockCount*>(_pAtlModule))
+        count->Step(0, -1);
+    else
+        ReleaseModuleHold();
+}
+
+void ReownModuleLock()
+{
+    if (auto* count = dynamic_cast<CHeldLockCount*>(_pAtlModule))
+        count->Step(0, 1);
+    else
+        AddModuleHold();
+}
+
 CallInFlight::CallInFlight() { ++g_callsInFlight; }
 
 CallInFlight::~CallInFlight() { --g_callsInFlight; }

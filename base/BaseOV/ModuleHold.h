@@ -6,6 +6,10 @@
 #include <windows.h>
 #include <atlbase.h>
 
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+
 namespace BaseOV {
 
 // While holds are above zero (and the plug-in is between attach and detach)
@@ -19,25 +23,56 @@ void ReleaseModuleHold();
 // start of the detach.
 void SetModuleHoldActive(bool active);
 
-// A class-library module object whose lock count (the live COM objects of the
-// plug-in) holds the plug-in. Objects that the plug-in itself keeps for its
-// whole life give their hold back (ReleaseModuleHold) once made.
-template <class T>
-class CHeldDllModuleT : public CAtlDllModuleT<T>
+// The lock count of a module object together with the number of its objects
+// that hold the plug-in (the live objects less the plug-in's own), in one
+// word: an object made or released while others hold the plug-in is one
+// atomic step, and the plug-in's single hold is taken and given back only
+// where the holders cross zero, under a lock that keeps crossings in order.
+class CHeldLockCount
 {
 public:
-    LONG Lock() noexcept override
+    LONG Locks() const noexcept { return LocksOf(m_counts.load(std::memory_order_seq_cst)); }
+    // Adds locks and holders (each -1, 0 or 1); the new lock count.
+    LONG Step(LONG locks, LONG holders) noexcept
     {
-        AddModuleHold();
-        return CAtlDllModuleT<T>::Lock();
+        uint64_t w = m_counts.load(std::memory_order_relaxed);
+        while (HoldersOf(w) > 0 && HoldersOf(w) + holders > 0)
+            if (m_counts.compare_exchange_weak(w, Word(LocksOf(w) + locks, HoldersOf(w) + holders),
+                                               std::memory_order_seq_cst, std::memory_order_relaxed))
+                return LocksOf(w) + locks;
+        return Cross(locks, holders);
     }
-    LONG Unlock() noexcept override
+
+private:
+    LONG Cross(LONG locks, LONG holders) noexcept;
+    static LONG LocksOf(uint64_t w) noexcept { return LONG(uint32_t(w)); }
+    static LONG HoldersOf(uint64_t w) noexcept { return LONG(uint32_t(w >> 32)); }
+    static uint64_t Word(LONG locks, LONG holders) noexcept
     {
-        const LONG left = CAtlDllModuleT<T>::Unlock();
-        ReleaseModuleHold();
-        return left;
+        return uint64_t(uint32_t(holders)) << 32 | uint32_t(locks);
     }
+
+    std::atomic<uint64_t> m_counts{0};
+    std::mutex m_crossing;
 };
+
+// A class-library module object whose lock count (the live COM objects of the
+// plug-in) holds the plug-in. Objects that the plug-in itself keeps for its
+// whole life give their hold back (DisownModuleLock) once made.
+template <class T>
+class CHeldDllModuleT : public CAtlDllModuleT<T>, public CHeldLockCount
+{
+public:
+    LONG Lock() noexcept override { return Step(1, 1); }
+    LONG Unlock() noexcept override { return Step(-1, -1); }
+    LONG GetLockCount() noexcept override { return Locks(); }
+};
+
+// An object of the plug-in's own, just made: it keeps its module lock but no
+// longer holds the plug-in; and the reverse, before it goes. With a module
+// object that does not hold the plug-in, the plain hold is given or taken.
+void DisownModuleLock();
+void ReownModuleLock();
 
 // A host call running in the plug-in, for as long as this object lives.
 class CallInFlight

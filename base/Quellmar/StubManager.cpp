@@ -1,5 +1,6 @@
 #include "Quellmar/StubManager.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace Quellmar {
@@ -41,28 +42,63 @@ void PumpOnce()
 
 }  // namespace
 
+bool CPointerSet::Insert(const void* p)
+{
+    if (2 * (m_size + 1) > m_slots.size()) {
+        std::vector<const void*> old(std::max<size_t>(16, 2 * m_slots.size()), nullptr);
+        old.swap(m_slots);
+        for (const void* q : old)
+            if (q) m_slots[Find(q)] = q;
+    }
+    const size_t at = Find(p);
+    if (m_slots[at]) return false;
+    m_slots[at] = p;
+    ++m_size;
+    return true;
+}
+
+bool CPointerSet::Erase(const void* p)
+{
+    if (m_slots.empty()) return false;
+    size_t hole = Find(p);
+    if (!m_slots[hole]) return false;
+    m_slots[hole] = nullptr;
+    --m_size;
+    // Members after the hole that could not sit at their home move back into it.
+    const size_t mask = m_slots.size() - 1;
+    for (size_t at = (hole + 1) & mask; m_slots[at]; at = (at + 1) & mask) {
+        const size_t home = Home(m_slots[at]);
+        if (((at - home) & mask) >= ((at - hole) & mask)) {
+            m_slots[hole] = m_slots[at];
+            m_slots[at] = nullptr;
+            hole = at;
+        }
+    }
+    return true;
+}
+
 void CStubManager::Add(IUnknown* object)
 {
     SetLock lock(this);
-    m_members.insert(object);
+    m_members.Insert(object);
 }
 
 void CStubManager::Remove(IUnknown* object)
 {
     SetLock lock(this);
-    m_members.erase(object);
+    m_members.Erase(object);
 }
 
 bool CStubManager::Contains(IUnknown* object)
 {
     SetLock lock(this);
-    return m_members.count(object) != 0;
+    return m_members.Contains(object);
 }
 
 size_t CStubManager::Count()
 {
     SetLock lock(this);
-    return m_members.size();
+    return m_members.Size();
 }
 
 void CStubManager::DisconnectAll()
@@ -71,7 +107,8 @@ void CStubManager::DisconnectAll()
     std::vector<IUnknown*> snapshot;
     {
         SetLock lock(this);
-        snapshot.assign(m_members.begin(), m_members.end());
+        snapshot.reserve(m_members.Size());
+        m_members.ForEach([&](const void* p) { snapshot.push_back(static_cast<IUnknown*>(const_cast<void*>(p))); });
     }
     for (IUnknown* object : snapshot) {
         if (!Contains(object)) continue;  // unregistered since the snapshot

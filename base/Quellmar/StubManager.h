@@ -7,9 +7,45 @@
 #include <atlcom.h>
 
 #include <cstddef>
-#include <unordered_set>
+#include <cstdint>
+#include <vector>
 
 namespace Quellmar {
+
+// A set of pointers in one open-addressed table (linear probing, at most half
+// full): a member enters and leaves without an allocation of its own.
+class CPointerSet
+{
+public:
+    bool Insert(const void* p);  // may throw std::bad_alloc; false when already there
+    bool Erase(const void* p);
+    bool Contains(const void* p) const noexcept { return !m_slots.empty() && m_slots[Find(p)] == p; }
+    size_t Size() const noexcept { return m_size; }
+    template <class F>
+    void ForEach(F&& f) const
+    {
+        for (const void* p : m_slots)
+            if (p) f(p);
+    }
+
+private:
+    size_t Home(const void* p) const noexcept
+    {
+        // Objects are aligned: the low bits say little.
+        const uint64_t h = uint64_t(reinterpret_cast<uintptr_t>(p)) * 0x9E3779B97F4A7C15ull;
+        return size_t(h >> 32) & (m_slots.size() - 1);
+    }
+    // The slot of p, or the empty slot where it would go.
+    size_t Find(const void* p) const noexcept
+    {
+        size_t at = Home(p);
+        while (m_slots[at] && m_slots[at] != p) at = (at + 1) & (m_slots.size() - 1);
+        return at;
+    }
+
+    std::vector<const void*> m_slots;  // empty, or a power of two
+    size_t m_size = 0;
+};
 
 class CStubManager : public CComObjectRootEx<CComMultiThreadModel>, public IUnknown
 {
@@ -35,7 +71,7 @@ public:
     static constexpr DWORD kReleasePauseMs = 50;
 
 private:
-    std::unordered_set<IUnknown*> m_members;
+    CPointerSet m_members;
 };
 
 }  // namespace Quellmar

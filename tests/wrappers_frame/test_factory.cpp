@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <set>
+#include <string>
 
 using namespace framefake;
 
@@ -71,6 +74,28 @@ TEST(WrapperTypeNames, EveryNameFindsItsOwnEntry)
         // A copy, so that the match is by content and not by the literal's address.
         const std::u16string copy(t.name);
         EXPECT_EQ(FindWrapperType(copy.c_str()), t.index - 1) << std::string(copy.begin(), copy.end());
+    }
+}
+
+// A caller's buffer reused for one name after another: each look-up answers
+// for the text there now, never for what the same address held before.
+TEST(WrapperTypeNames, OneBufferHoldingNameAfterNameFindsEachByItsText)
+{
+    const std::u16string names[] = {
+        u"QWidget", u"QWidget", u"QWidgetX", u"QWidge", u"QColor", u"QColor ", u"", u"QWidget", u"QActionGroup",
+        u"QWidget",
+    };
+    WCHAR buffer[64];
+    for (int round = 0; round < 2; ++round) {
+        for (const std::u16string& name : names) {
+            std::fill(std::begin(buffer), std::end(buffer), u'Q');
+            std::copy(name.begin(), name.end(), buffer);
+            buffer[name.size()] = 0;
+            ptrdiff_t expected = -1;
+            for (const TypeName& t : kTypeNames)
+                if (name == t.name) expected = t.index - 1;
+            EXPECT_EQ(FindWrapperType(buffer), expected) << std::string(name.begin(), name.end());
+        }
     }
 }
 

@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "SingleExposer.h"
+#include "WrapperFactory.h"
 
 namespace kvqt::wrappers {
 
@@ -11,16 +12,17 @@ namespace kvqt::wrappers {
 // reference of the result; null when it cannot be made.
 using LevelMaker = CComPtr<IDispatch> (*)(void* instance, CStaticWrappersManager* manager) noexcept;
 
-// Its one reference is taken directly: its IDispatch is the first entry of its map.
+// A wrapper object's construction takes no reference; its one reference is
+// set before any other thread can see it.
 template <class W>
 CComPtr<IDispatch> MakeLevel(void* instance, CStaticWrappersManager* manager) noexcept
 {
     CComObject<W>* object = nullptr;
-    CComObject<W>::CreateInstance(&object);  // judged by the pointer alone
+    CreateUnprotected(&object);  // judged by the pointer alone
     if (!object) return nullptr;
     object->m_pInstance = instance;
     object->m_pManager = manager;
-    object->InternalAddRef();
+    object->m_dwRef = 1;
     CComPtr<IDispatch> level;
     level.Attach(static_cast<IDispatch*>(object));
     return level;

@@ -20,7 +20,6 @@ bool LevelKnowsMember(HRESULT hr)
 // The caches go with their members; no other thread can see the exposer now.
 CBaseWrapperExposer::~CBaseWrapperExposer()
 {
-    for (CComPtr<IDispatch>& level : m_dispatches) level.Release();
     m_dispatches.clear();
     if (IUnknown* marshaler = m_marshaler.load(std::memory_order_acquire)) marshaler->Release();
 }
@@ -156,7 +155,7 @@ HRESULT CBaseWrapperExposer::AddDispatch(IDispatch* level)
 {
     if (!level) return E_POINTER;
     try {
-        m_dispatches.emplace_back(level);
+        m_dispatches.push_back(CComPtr<IDispatch>(level));
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
     }

@@ -24,6 +24,46 @@ class CStubManager;
 // member knows an argument is one of them without a registry look-up.
 inline const IID IID_IkvWrapperExposer = {0x6b1f3c2e, 0x58d4, 0x4a0b, {0x9e, 0x37, 0x21, 0xc4, 0x8f, 0x55, 0x0a, 0xd6}};
 
+// An exposer's wrapper objects, one reference each: the first few inside the
+// exposer (most chains are that short), the rest in one heap block.
+class CLevelList
+{
+public:
+    CLevelList() = default;
+    ~CLevelList() { clear(); }
+    CLevelList(const CLevelList&) = delete;
+    CLevelList& operator=(const CLevelList&) = delete;
+
+    size_t size() const noexcept { return m_size; }
+    IDispatch* operator[](size_t k) const noexcept { return k < kInline ? m_inline[k] : m_more[k - kInline]; }
+    // Room for n levels in all; may throw std::bad_alloc.
+    void reserve(size_t n)
+    {
+        if (n > kInline) m_more.reserve(n - kInline);
+    }
+    // Takes the reference of level; may throw std::bad_alloc, level then keeps it.
+    void push_back(CComPtr<IDispatch>&& level)
+    {
+        if (m_size < kInline)
+            m_inline[m_size].Attach(level.Detach());
+        else
+            m_more.push_back(std::move(level));
+        ++m_size;
+    }
+    void clear() noexcept
+    {
+        for (size_t k = 0; k < m_size && k < kInline; ++k) m_inline[k].Release();
+        m_more.clear();
+        m_size = 0;
+    }
+
+private:
+    static constexpr size_t kInline = 4;
+    CComPtr<IDispatch> m_inline[kInline];
+    std::vector<CComPtr<IDispatch>> m_more;
+    size_t m_size = 0;
+};
+
 class ATL_NO_VTABLE CBaseWrapperExposer : public CComObjectRootEx<CComMultiThreadModelNoCS>,
                                           public IDispatch,
                                           public IkvInstanceProxy
@@ -76,7 +116,7 @@ public:
         return known && InvokeEntry(d) == known ? static_cast<CBaseWrapperExposer*>(d) : nullptr;
     }
 
-    std::vector<CComPtr<IDispatch>> m_dispatches;  // one wrapper object per level, root base first
+    CLevelList m_dispatches;                       // one wrapper object per level, root base first
     CLevelCache m_dispIdToIndex;                   // level that answered each DISPID
     void* m_pInstance = nullptr;                   // the Qt instance, never owned
     CManagerRef m_pManager;                        // the manager that made the exposer, one reference

@@ -71,12 +71,8 @@ ptrdiff_t FindLinear(Name name)
     return -1;
 }
 
-}  // namespace
-
-ptrdiff_t FindWrapperType(const WCHAR* typeName)
+ptrdiff_t FindByName(const WCHAR* typeName)
 {
-    // Null and resource numbers stand for the empty string, which no entry is.
-    if (reinterpret_cast<uintptr_t>(typeName) < 0x10000) return -1;
     const Name name(typeName);
     try {
         static const TypeNameIndex index;
@@ -84,6 +80,52 @@ ptrdiff_t FindWrapperType(const WCHAR* typeName)
     } catch (const std::bad_alloc&) {
         return FindLinear(name);  // the index is tried again next time
     }
+}
+
+// Positions found before, by the address of the name asked for: members ask
+// with the same constant names again and again. A hit counts only when the
+// text there is still the entry's name, so a caller's buffer that now holds
+// another name is looked up afresh. One word per slot: address and position.
+class RecentNames
+{
+public:
+    ptrdiff_t Find(const WCHAR* typeName) const noexcept
+    {
+        const uint64_t w = m_slots[SlotOf(typeName)].load(std::memory_order_relaxed);
+        if (w >> 16 != reinterpret_cast<uintptr_t>(typeName) || (w & 0xFFFF) == 0) return -1;
+        const ptrdiff_t position = ptrdiff_t(w & 0xFFFF) - 1;
+        const WCHAR* entry = g_wrapperFactory[position].typeName;
+        for (const WCHAR* p = typeName;; ++p, ++entry) {
+            if (*p != *entry) return -1;
+            if (*p == 0) return position;
+        }
+    }
+    void Store(const WCHAR* typeName, ptrdiff_t position) noexcept
+    {
+        const uintptr_t address = reinterpret_cast<uintptr_t>(typeName);
+        if (position < 0 || position >= 0xFFFF || address >> 47) return;
+        m_slots[SlotOf(typeName)].store(uint64_t(address) << 16 | uint64_t(position + 1), std::memory_order_relaxed);
+    }
+
+private:
+    static size_t SlotOf(const WCHAR* typeName) noexcept { return (reinterpret_cast<uintptr_t>(typeName) >> 1) % kSlots; }
+    static constexpr size_t kSlots = 61;
+    std::atomic<uint64_t> m_slots[kSlots] = {};
+};
+
+RecentNames g_recentNames;
+
+}  // namespace
+
+ptrdiff_t FindWrapperType(const WCHAR* typeName)
+{
+    // Null and resource numbers stand for the empty string, which no entry is.
+    if (reinterpret_cast<uintptr_t>(typeName) < 0x10000) return -1;
+    const ptrdiff_t recent = g_recentNames.Find(typeName);
+    if (recent >= 0) return recent;
+    const ptrdiff_t found = FindByName(typeName);
+    g_recentNames.Store(typeName, found);
+    return found;
 }
 
 HRESULT CreateWrapperFromFactory(const WCHAR* typeName, void* instance, CStaticWrappersManager* manager,

@@ -29,10 +29,10 @@ extern const WrapperFactoryEntry g_wrapperFactory[];
 extern const size_t g_wrapperFactoryCount;
 
 // CComObject<T>::CreateInstance without its protective reference around
-// FinalConstruct: the exposer's FinalConstruct only registers it and takes no
-// reference that could bring the count back to zero.
+// FinalConstruct, for objects whose FinalConstruct takes no reference that
+// could bring the count back to zero; the count stays 0 for the caller.
 template <class T>
-HRESULT CreateWrapperExposer(CBaseWrapperExposer** out)
+HRESULT CreateUnprotected(CComObject<T>** out) noexcept
 {
     *out = nullptr;
     auto* object = new (std::nothrow) CComObject<T>();
@@ -45,6 +45,16 @@ HRESULT CreateWrapperExposer(CBaseWrapperExposer** out)
     }
     *out = object;
     return S_OK;
+}
+
+// The exposer's FinalConstruct only registers it.
+template <class T>
+HRESULT CreateWrapperExposer(CBaseWrapperExposer** out)
+{
+    CComObject<T>* object = nullptr;
+    const HRESULT hr = CreateUnprotected(&object);
+    *out = object;
+    return hr;
 }
 
 // The position of typeName in g_wrapperFactory: exact, case-sensitive, first

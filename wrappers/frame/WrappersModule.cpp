@@ -33,7 +33,7 @@ HRESULT GetWrappersModuleIntf(IUnknown** out)
             }
             created->AddRef();
             g_module = created;
-            BaseOV::ReleaseModuleHold();  // the plug-in's own: it does not hold the plug-in
+            BaseOV::DisownModuleLock();  // the plug-in's own: it does not hold the plug-in
         }
         module = g_module;  // kept alive for the query below, outside the lock
     }
@@ -53,7 +53,7 @@ void DetachWrappersModule()
     CComCritSecLock<CComAutoCriticalSection> lock(BaseOV::GetModuleLock());
     if (CComObject<CWrappersModuleIntf>* module = g_module) {
         g_module = nullptr;
-        BaseOV::AddModuleHold();  // given back when the object goes
+        BaseOV::ReownModuleLock();  // given back when the object goes
         module->Release();
     }
 }

@@ -39,7 +39,7 @@ HRESULT CreateStubManager()
     const HRESULT hr = CComObject<Quellmar::CStubManager>::CreateInstance(&registry);
     if (FAILED(hr)) return hr;  // no registry: exposers then live unregistered
     registry->AddRef();
-    BaseOV::ReleaseModuleHold();  // the plug-in's own: it does not hold the plug-in
+    BaseOV::DisownModuleLock();  // the plug-in's own: it does not hold the plug-in
     CComObject<Quellmar::CStubManager>* previous = nullptr;
     {
         std::lock_guard<std::mutex> lock(g_stubManagerLock);
@@ -71,7 +71,7 @@ void TearDownStubManager()
     }
     // Exposers still alive hold their own reference, so this is the last one
     // only when none is left, and the registry's own final wait is then empty.
-    BaseOV::AddModuleHold();  // given back when the registry goes
+    BaseOV::ReownModuleLock();  // given back when the registry goes
     registry->Release();
 }
 

@@ -245,7 +245,8 @@ void NoteCopy(void* copy, const std::type_info& type) noexcept
     try {
         std::lock_guard<std::mutex> hold(c.lock);
         c.made[copy] = &type;
-        if (c.destroyed.erase(copy)) --c.destroyedCount;  // the address was freed and made again
+        // The address was freed and made again; no look-up while no copy was destroyed.
+        if (c.destroyedCount.load(std::memory_order_relaxed) && c.destroyed.erase(copy)) --c.destroyedCount;
     } catch (...) {
         // Without its entry the copy is treated as the application's: never destroyed here.
     }
