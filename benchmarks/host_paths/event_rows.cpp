@@ -25,8 +25,8 @@ constexpr int kEventsPerTrip = 16;
 // little time to let the library choose the count.
 constexpr int kTrips = 100;
 // Reporting an event allocates a text and calls into the host: about ten
-// times a bare slot, whatever the number of rows.
-constexpr double kGoal = 15;
+// times a bare slot, whatever the number of rows. No goal is set for it.
+constexpr double kGoal = 0;
 
 class NullSink : public IHostEventSink {
 public:

@@ -24,9 +24,9 @@ void OnGuiThread(const std::function<void()>& work);
 
 // Adds a row to the closing table: `project` and `qt` are reported run names
 // (aggregates with their suffix, e.g. "BM_X_p90"); `goal` is the largest
-// acceptable project/Qt ratio. Runs whose name says "real_time" (or
-// "manual_time": times the benchmark took itself) are compared by real time,
-// the others by the CPU time of the thread that ran the loop.
+// acceptable project/Qt ratio, 0 for a row without one. Runs whose name says
+// "real_time" (or "manual_time": times the benchmark took itself) are compared
+// by real time, the others by the CPU time of the thread that ran the loop.
 struct Pair {
     Pair(const char* row, const char* project, const char* qt, double goal);
 };

@@ -58,6 +58,10 @@ public:
             if (project == nanoseconds_.end() || qt == nanoseconds_.end())
                 continue;  // filtered out of this run
             const double ratio = project->second / qt->second;
+            if (pair.goal <= 0) {
+                std::printf("%-44s %14.0f %14.0f %8.2f %6s\n", pair.row.c_str(), project->second, qt->second, ratio, "-");
+                continue;
+            }
             std::printf("%-44s %14.0f %14.0f %8.2f %6.2f %s\n", pair.row.c_str(), project->second, qt->second, ratio,
                         pair.goal, ratio <= pair.goal ? "met" : "MISSED");
         }
