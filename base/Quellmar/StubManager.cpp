@@ -89,6 +89,25 @@ void CStubManager::Remove(IUnknown* object)
     m_members.Erase(object);
 }
 
+void CStubManager::Join(IUnknown* object)
+{
+    SetLock lock(this);
+    m_members.Insert(object);
+    if (m_joined++ == 0) AddRef();
+}
+
+void CStubManager::Leave(IUnknown* object)
+{
+    bool last = false;
+    {
+        SetLock lock(this);
+        m_members.Erase(object);  // gone already if its disconnection failed
+        last = --m_joined == 0;
+    }
+    // Outside the lock: this may be the final release, which takes it again.
+    if (last) Release();
+}
+
 bool CStubManager::Contains(IUnknown* object)
 {
     SetLock lock(this);

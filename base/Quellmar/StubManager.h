@@ -57,6 +57,12 @@ public:
     // Members are held without a reference; a member unregisters in its final release.
     void Add(IUnknown* object);
     void Remove(IUnknown* object);
+    // The same for members that keep the registry alive without a reference
+    // each: it holds itself from the first Join to the last Leave, also for
+    // members dropped meanwhile. The caller of Join keeps the registry alive
+    // through the call; each successful Join is followed by one Leave.
+    void Join(IUnknown* object);   // may throw std::bad_alloc
+    void Leave(IUnknown* object);  // may free the registry
     bool Contains(IUnknown* object);
     size_t Count();
 
@@ -72,6 +78,7 @@ public:
 
 private:
     CPointerSet m_members;
+    size_t m_joined = 0;  // Joins not yet left; guarded like the set
 };
 
 }  // namespace Quellmar

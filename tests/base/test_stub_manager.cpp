@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <memory>
+#include <thread>
 
 using namespace basetest;
 
@@ -163,6 +164,48 @@ TEST_F(StubManagerTest, WaitGivesUpOnAMemberThatNeverReleases)
         EXPECT_LE(member->disconnects.load(), 22);
         registry->Remove(member->Identity());
     }
+}
+
+// Joined members keep the registry without a reference each, also one dropped
+// by a failed disconnection; the last leave gives the registry's hold back.
+TEST_F(StubManagerTest, JoinedMembersKeepTheRegistryUntilTheLastLeaves)
+{
+    CComObject<Quellmar::CStubManager>* raw = registry.get();
+    FakeMember dropped(OnDisconnect::kFail), kept(OnDisconnect::kSucceed);
+    raw->Join(dropped.Identity());
+    raw->Join(kept.Identity());
+    EXPECT_EQ(raw->AddRef(), 3u) << "the owner's, one for the joined members, this test's";
+    EXPECT_EQ(dropped.refs.load(), 1u) << "members are not referenced";
+    registry.Reset();  // the owner goes; the members keep it alive
+
+    raw->DisconnectAll();
+    EXPECT_FALSE(raw->Contains(dropped.Identity()));
+    raw->Leave(dropped.Identity());  // dropped, yet still counted until it leaves
+    EXPECT_TRUE(raw->Contains(kept.Identity()));
+    EXPECT_EQ(raw->AddRef(), 3u) << "the hold stays while one joined member is left";
+    raw->Release();
+    raw->Leave(kept.Identity());
+    EXPECT_EQ(raw->Count(), 0u);
+    EXPECT_EQ(raw->Release(), 0u) << "the hold went with the last leave";
+}
+
+// Members crossing zero from many threads: the hold is taken and given back in step.
+TEST_F(StubManagerTest, ConcurrentJoinsAndLeavesKeepTheHoldBalanced)
+{
+    constexpr int kThreads = 8, kRounds = 2000;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([this] {
+            FakeMember member(OnDisconnect::kSucceed);
+            for (int i = 0; i < kRounds; ++i) {
+                registry->Join(member.Identity());
+                registry->Leave(member.Identity());
+            }
+        });
+    for (auto& thread : threads) thread.join();
+    EXPECT_EQ(registry->Count(), 0u);
+    EXPECT_EQ(registry->AddRef(), 2u) << "only the owner's and this one";
+    registry->Release();
 }
 
 TEST_F(StubManagerTest, LastReleaseWaitsForTheMembers)

@@ -32,14 +32,12 @@ HRESULT CBaseWrapperExposer::FinalConstruct()
     const void* invoke = InvokeEntry(this);
     if (s_exposerInvoke.load(std::memory_order_relaxed) != invoke)
         s_exposerInvoke.store(invoke, std::memory_order_relaxed);
-    CComPtr<Quellmar::CStubManager> registry = AcquireStubManager();
-    if (!registry) return S_OK;  // after the exit steps: the exposer lives unregistered
+    // Null after the exit steps: the exposer then lives unregistered.
     try {
-        registry->Add(static_cast<IDispatch*>(this));
+        m_pRegistry = JoinStubManager(static_cast<IDispatch*>(this));
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;  // the creation fails instead
     }
-    m_pRegistry = registry.Detach();
     return S_OK;
 }
 
@@ -47,8 +45,7 @@ void CBaseWrapperExposer::FinalRelease()
 {
     if (Quellmar::CStubManager* registry = m_pRegistry) {
         m_pRegistry = nullptr;
-        registry->Remove(static_cast<IDispatch*>(this));
-        registry->Release();
+        registry->Leave(static_cast<IDispatch*>(this));
     }
 }
 

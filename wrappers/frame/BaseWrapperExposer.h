@@ -140,7 +140,7 @@ private:
     std::atomic<IUnknown*> m_marshaler{nullptr};  // inner unknown of the free-threaded marshaler, one reference
 
     CNameLevelCache m_nameToIndex;  // level that resolved each member name, beyond the first
-    // The registry the exposer entered, held so that it can leave it even
-    // after the plug-in has dropped its own pointer at exit.
+    // The registry the exposer joined: it lives until the exposer leaves it,
+    // even after the plug-in has dropped its own pointer at exit.
     Quellmar::CStubManager* m_pRegistry = nullptr;
 };

@@ -33,6 +33,15 @@ CComPtr<Quellmar::CStubManager> AcquireStubManager()
     return CComPtr<Quellmar::CStubManager>(g_pStubManager);
 }
 
+Quellmar::CStubManager* JoinStubManager(IUnknown* object)
+{
+    // Under the pointer's lock the plug-in's reference keeps the registry
+    // alive: no reference of the caller's needed for the call.
+    std::lock_guard<std::mutex> lock(g_stubManagerLock);
+    if (g_pStubManager) g_pStubManager->Join(object);
+    return g_pStubManager;
+}
+
 HRESULT CreateStubManager()
 {
     CComObject<Quellmar::CStubManager>* registry = nullptr;

@@ -23,6 +23,11 @@ extern std::atomic<ITypeLib*> g_pWrappersTypeLib;
 // down (or before it was created).
 CComPtr<Quellmar::CStubManager> AcquireStubManager();
 
+// Enters an object in the registry by Join and returns the registry, which
+// then lives until the object's Leave; null when there is none. May throw
+// std::bad_alloc, leaving the object out.
+Quellmar::CStubManager* JoinStubManager(IUnknown* object);
+
 // Load and exit steps, run by file-scope objects: the registry is created
 // before anything can make an exposer; at exit the type library goes first,
 // then the remaining exposers are disconnected and waited for, the pointer is
