@@ -227,7 +227,15 @@ void WindowThreadExecutor::RunPendingRequests(DWORD threadId)
     Inside inside(*m_tables);
     if (ThreadLockEventExists(threadId))
         return;
-    for (;;) {
+    // Only what was queued when the pass began: host threads that queue again
+    // at once would otherwise keep the thread here and starve its own events.
+    // A later request posted its own message, which brings the next pass.
+    size_t left = 0;
+    {
+        ATL::CComCritSecLock<ATL::CComAutoCriticalSection> lock(m_tables->queueLock);
+        left = m_tables->queue.size();
+    }
+    for (; left > 0; --left) {
         WindowThreadRequest* request = nullptr;
         {
             ATL::CComCritSecLock<ATL::CComAutoCriticalSection> lock(m_tables->queueLock);

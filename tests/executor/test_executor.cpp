@@ -186,6 +186,43 @@ TEST(WindowThreadExecutor, CallsFromSeveralHostThreadsAllRunInOrderPerThread)
         EXPECT_EQ(seq, next[host]++) << "host " << host;
 }
 
+TEST(WindowThreadExecutor, HostThreadsCallingWithoutPauseLeaveTheGuiThreadItsOwnEvents)
+{
+    // Each host queues its next call as soon as the last one is done. A pass
+    // that ran until the queue was empty never ended, and the application's
+    // own events (here a timer) waited until the hosts gave up.
+    QWidget w;
+    HWND h = Handle(&w);
+    std::atomic<bool> stop{false}, gaveUp{false};
+    std::atomic<int> calls{0}, finished{0};
+    std::vector<std::thread> hosts;
+    for (int host = 0; host < 4; ++host) {
+        hosts.emplace_back([&] {
+            const auto start = Clock::now();
+            while (!stop) {
+                if (MsSince(start) > 10000) {
+                    gaveUp = true;
+                    break;
+                }
+                ExecuteInWindowThread(
+                    h,
+                    [](void* n) {
+                        ++*static_cast<std::atomic<int>*>(n);
+                        std::this_thread::sleep_for(std::chrono::microseconds(200));
+                    },
+                    &calls);
+            }
+            ++finished;
+        });
+    }
+    EXPECT_TRUE(exectest::PumpUntil([&] { return calls.load() >= 200; }, 60000));
+    QTimer::singleShot(0, [&] { stop = true; });
+    EXPECT_TRUE(exectest::PumpUntil([&] { return finished.load() == 4; }, 60000));
+    for (auto& t : hosts)
+        t.join();
+    EXPECT_FALSE(gaveUp.load()) << "the timer waited until the hosts stopped calling";
+}
+
 TEST(WindowThreadExecutor, CallsAreServedInsideAModalDialogLoop)
 {
     QWidget w;
