@@ -28,15 +28,8 @@ constexpr int kTrips = 100;
 // times a bare slot, whatever the number of rows. No goal is set for it.
 constexpr double kGoal = 0;
 
-class NullSink : public IHostEventSink {
+class NullSink : public host_paths::Fake<IHostEventSink> {
 public:
-    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override
-    {
-        *ppv = (riid == IID_IUnknown || riid == IID_IHostEventSink) ? static_cast<IHostEventSink*>(this) : nullptr;
-        return *ppv ? S_OK : E_NOINTERFACE;
-    }
-    STDMETHODIMP_(ULONG) AddRef() override { return 2; }
-    STDMETHODIMP_(ULONG) Release() override { return 1; }
     STDMETHODIMP OnEvent(QObject*, const GUID*, const GUID*, VARIANT value, LONG_PTR) override
     {
         benchmark::DoNotOptimize(value.vt);

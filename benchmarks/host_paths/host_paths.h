@@ -4,6 +4,7 @@
 #pragma once
 
 #include <benchmark/benchmark.h>
+#include <windows.h>
 
 #include <functional>
 
@@ -29,6 +30,19 @@ void OnGuiThread(const std::function<void()>& work);
 // by real time, the others by the CPU time of the thread that ran the loop.
 struct Pair {
     Pair(const char* row, const char* project, const char* qt, double goal);
+};
+
+// A host object of the benchmark's own, which lives as long as the run.
+template <class I>
+class Fake : public I {
+public:
+    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override
+    {
+        *ppv = (riid == IID_IUnknown || riid == __uuidof(I)) ? static_cast<I*>(this) : nullptr;
+        return *ppv ? S_OK : E_NOINTERFACE;
+    }
+    STDMETHODIMP_(ULONG) AddRef() override { return 2; }
+    STDMETHODIMP_(ULONG) Release() override { return 1; }
 };
 
 }  // namespace host_paths

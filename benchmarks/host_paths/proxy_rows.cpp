@@ -26,17 +26,7 @@ namespace {
 
 using host_paths::OnGuiThread;
 
-template <class I>
-class Fake : public I {
-public:
-    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override
-    {
-        *ppv = (riid == IID_IUnknown || riid == __uuidof(I)) ? static_cast<I*>(this) : nullptr;
-        return *ppv ? S_OK : E_NOINTERFACE;
-    }
-    STDMETHODIMP_(ULONG) AddRef() override { return 2; }
-    STDMETHODIMP_(ULONG) Release() override { return 1; }
-};
+using host_paths::Fake;
 
 // The host's wrapper of a value result (a QString property is one): the
 // cheapest a host can do, one shared object; the value it is given is freed.
