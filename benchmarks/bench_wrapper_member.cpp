@@ -77,6 +77,7 @@ class SizeHolder : public QObject
 public:
     QString text{"abcdef"};
     Q_INVOKABLE int size() const { return text.size(); }
+    Q_INVOKABLE QString toUpper() const { return text.toUpper(); }
 };
 
 void BM_InvokeMethodSize(benchmark::State& state)
@@ -186,6 +187,18 @@ void BM_DirectToUpper(benchmark::State& state)
     }
 }
 BENCHMARK(BM_DirectToUpper);
+
+// The same new string returned through Qt's late-bound call.
+void BM_InvokeMethodToUpper(benchmark::State& state)
+{
+    SizeHolder holder;
+    for (auto _ : state) {
+        QString upper;
+        QMetaObject::invokeMethod(&holder, "toUpper", Qt::DirectConnection, Q_RETURN_ARG(QString, upper));
+        benchmark::DoNotOptimize(upper);
+    }
+}
+BENCHMARK(BM_InvokeMethodToUpper);
 
 // ---- the cost of one object argument -----------------------------------------
 // Each member with one object argument beside a member of the same form
@@ -311,6 +324,7 @@ int main(int argc, char** argv)
          {"QString_size, whole path / direct call", "BM_MemberSize", "BM_DirectSize"},
          {"QString_compare(QString), whole path / direct call", "BM_MemberCompareWithString", "BM_DirectCompare"},
          {"QString_toUpper, whole path / direct call", "BM_MemberToUpper", "BM_DirectToUpper"},
+         {"QString_toUpper, whole path / invokeMethod of the same", "BM_MemberToUpper", "BM_InvokeMethodToUpper"},
          {"QString_compare(QString), whole path / invokeMethod of the same", "BM_MemberCompareWithString",
           "BM_InvokeMethodCompare"},
          {"QWidget_isWindow, whole path / invokeMethod of the same", "BM_MemberWidgetNoArgument",
