@@ -78,8 +78,8 @@ void TearDownStubManager()
         std::lock_guard<std::mutex> lock(g_stubManagerLock);
         g_pStubManager = nullptr;
     }
-    // Exposers still alive hold their own reference, so this is the last one
-    // only when none is left, and the registry's own final wait is then empty.
+    // The registry holds itself while any exposer is joined, so this is the
+    // last reference only when none is left, and its own final wait is then empty.
     BaseOV::ReownModuleLock();  // given back when the registry goes
     registry->Release();
 }

@@ -182,17 +182,10 @@ void CControlWithItems::GetItemId(void* owner, int index, VARIANT* id, CItemText
 {
     const QString text = GetItemText(owner, index);
     bool unique = !text.isEmpty();
-    const int count = unique ? GetItemCount(owner) : 0;
-    QAbstractItemModel* model = unique && counts ? GetModel(owner) : nullptr;
-    // Texts are all strings: the counts always answer once there is a model.
-    const int same = model ? counts->Count(model, CItemTextCounts::Children(owner), count,
-                                           [this, owner](int i) { return QVariant(GetItemText(owner, i)); },
-                                           QVariant(text))
-                           : -1;
-    if (same >= 0)
-        unique = same - (index >= 0 && index < count ? 1 : 0) == 0;
-    for (int i = 0; i < count && unique && same < 0; ++i)
-        if (i != index && GetItemText(owner, i) == text) unique = false;
+    if (unique)
+        unique = !CItemTextCounts::SharedWithAnother(
+            counts, counts ? GetModel(owner) : nullptr, CItemTextCounts::Children(owner), GetItemCount(owner),
+            [this, owner](int i) { return QVariant(GetItemText(owner, i)); }, QVariant(text), index);
     if (id->vt != VT_I4) ::VariantClear(id);
     if (unique) {
         id->vt = VT_BSTR;

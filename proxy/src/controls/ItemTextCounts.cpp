@@ -115,3 +115,13 @@ int CItemTextCounts::Count(QAbstractItemModel* model, const Key& key, int count,
     if (collection.type == kMixed || value.userType() != collection.type) return -1;
     return collection.values.value(value.toString());
 }
+
+bool CItemTextCounts::SharedWithAnother(CItemTextCounts* counts, QAbstractItemModel* model, const Key& key, int count,
+                                        const std::function<QVariant(int)>& valueAt, const QVariant& value, int self)
+{
+    const int same = counts ? counts->Count(model, key, count, valueAt, value) : -1;
+    if (same >= 0) return same - (self >= 0 && self < count ? 1 : 0) != 0;
+    for (int i = 0; i < count; ++i)
+        if (i != self && valueAt(i) == value) return true;
+    return false;
+}

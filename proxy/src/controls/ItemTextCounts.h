@@ -48,6 +48,10 @@ public:
     // types convert when compared): the caller compares them one by one.
     int Count(QAbstractItemModel* model, const Key& key, int count, const std::function<QVariant(int)>& valueAt,
               const QVariant& value);
+    // Whether a value other than the one at self (value itself; -1 for none)
+    // equals value: from counts where they can say, else one by one.
+    static bool SharedWithAnother(CItemTextCounts* counts, QAbstractItemModel* model, const Key& key, int count,
+                                  const std::function<QVariant(int)>& valueAt, const QVariant& value, int self);
 
 private:
     struct Collection {

@@ -61,15 +61,9 @@ void GetHeaderSectionId(QHeaderView* header, int logicalIndex, VARIANT* id, CIte
     if (text.isEmpty()) return SetIndexId(id, logicalIndex);
     const int sections = header->count();
     const auto valueAt = [model, orientation](int i) { return model->headerData(i, orientation, Qt::DisplayRole); };
-    int same = counts.Count(model, CItemTextCounts::Sections(orientation), sections, valueAt, value);
-    if (same >= 0) {
-        if (logicalIndex >= 0 && logicalIndex < sections) --same;  // the section itself
-    } else {
-        same = 0;
-        for (int i = 0; i < sections && !same; ++i)
-            if (i != logicalIndex && valueAt(i) == value) same = 1;
-    }
-    if (same) return SetIndexId(id, logicalIndex);
+    if (CItemTextCounts::SharedWithAnother(&counts, model, CItemTextCounts::Sections(orientation), sections, valueAt,
+                                           value, logicalIndex))
+        return SetIndexId(id, logicalIndex);
     SetTextId(id, text);
 }
 
@@ -85,19 +79,11 @@ void GetListIndexId(QAbstractItemView* view, const QModelIndex& index, VARIANT* 
     const int column = qobject_cast<QListView*>(view) ? static_cast<QListView*>(view)->modelColumn() : 0;
     const int rows = model->rowCount(root);
     const auto valueAt = [model, column, &root](int i) { return model->index(i, column, root).data(Qt::DisplayRole); };
-    int same = counts.Count(const_cast<QAbstractItemModel*>(model), CItemTextCounts::Rows(root, column), rows,
-                            valueAt, value);
-    if (same >= 0) {
-        // The clicked index is one of the rows counted when it is the row's own index.
-        if (row >= 0 && row < rows && SameIndex(model->index(row, column, root), index)) --same;
-    } else {
-        same = 0;
-        for (int i = 0; i < rows && !same; ++i) {
-            const QModelIndex other = model->index(i, column, root);
-            if (!SameIndex(other, index) && other.data(Qt::DisplayRole) == value) same = 1;
-        }
-    }
-    if (same) return SetIndexId(id, row);
+    // The clicked index is one of the rows only when it is that row's own index.
+    const int self = row >= 0 && row < rows && SameIndex(model->index(row, column, root), index) ? row : -1;
+    if (CItemTextCounts::SharedWithAnother(&counts, const_cast<QAbstractItemModel*>(model),
+                                           CItemTextCounts::Rows(root, column), rows, valueAt, value, self))
+        return SetIndexId(id, row);
     SetTextId(id, text);
 }
 
