@@ -182,7 +182,7 @@ bool WindowThreadExecutor::AcquireThreadHooks(DWORD threadId)
     auto* hooks = new ThreadHooks;
     hooks->useCount = 1;
     hooks->getMessageHook = SetWindowsHookExW(WH_GETMESSAGE, &ThreadHookProc, nullptr, threadId);
-    hooks->callWndProcHook = SetWindowsHookExW(WH_CALLWNDPROC, &ThreadHookProc, nullptr, threadId);
+    hooks->callWndProcHook = SetWindowsHookExW(WH_CALLWNDPROC, &SentMessageHookProc, nullptr, threadId);
     m_tables->hooks[threadId] = hooks;
     return true;
 }
@@ -311,6 +311,17 @@ LRESULT CALLBACK ThreadHookProc(int code, WPARAM wParam, LPARAM lParam)
 {
     g_executor.RunPendingRequests(GetCurrentThreadId());
     return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+// A message the thread sends itself arrives in the middle of its own work
+// (showing, closing, activating a window): a queued call that deletes a window
+// there leaves the code that sent it holding a freed one. Such calls wait for
+// the thread's next message retrieval, which their own WM_NULL brings.
+LRESULT CALLBACK SentMessageHookProc(int code, WPARAM wParam, LPARAM lParam)
+{
+    if (code == HC_ACTION && wParam != 0)
+        return CallNextHookEx(nullptr, code, wParam, lParam);
+    return ThreadHookProc(code, wParam, lParam);
 }
 
 void CreateThreadLockEvent(DWORD threadId) { g_executor.CreateThreadLockEvent(threadId); }

@@ -100,7 +100,10 @@ struct TwoArgumentCall {
 };
 void CallWithTwoArguments(void* record);
 
+// Runs the queued calls of the current thread (the message-retrieval hook).
 LRESULT CALLBACK ThreadHookProc(int code, WPARAM wParam, LPARAM lParam);
+// The sent-message hook: runs them only for a message another thread sent.
+LRESULT CALLBACK SentMessageHookProc(int code, WPARAM wParam, LPARAM lParam);
 
 void CreateThreadLockEvent(DWORD threadId);
 void CloseThreadLockEvent(DWORD threadId);

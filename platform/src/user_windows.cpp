@@ -210,7 +210,8 @@ public:
         const UINT message = SentMessage(e, wParam);
         if (message != WM_NULL && w->internalWinId() && ThreadHasHooks(CurrentThreadId(), WH_CALLWNDPROC)) {
             CWPSTRUCT cwp{0, wParam, message, ToHandle(w->internalWinId())};
-            CallThreadHooks(WH_CALLWNDPROC, HC_ACTION, 0, reinterpret_cast<LPARAM>(&cwp));
+            // Sent by this thread itself.
+            CallThreadHooks(WH_CALLWNDPROC, HC_ACTION, TRUE, reinterpret_cast<LPARAM>(&cwp));
         }
         return false;
     }

@@ -223,6 +223,33 @@ TEST(WindowThreadExecutor, HostThreadsCallingWithoutPauseLeaveTheGuiThreadItsOwn
     EXPECT_FALSE(gaveUp.load()) << "the timer waited until the hosts stopped calling";
 }
 
+TEST(WindowThreadExecutor, CallsWaitOutMessagesTheGuiThreadSendsItself)
+{
+    // A window message the thread sends itself comes in the middle of its own
+    // work; a host's call run there could delete the window under it.
+    QWidget w;
+    w.show();
+    HWND h = Handle(&w);
+    Probe probe;
+    std::atomic<bool> calling{false};
+    std::atomic<int> r{-1};
+    std::thread host([&] {
+        calling = true;
+        r = ExecuteInWindowThread(h, &Record, &probe);
+    });
+    while (!calling.load())
+        std::this_thread::yield();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the call is queued
+    w.setWindowTitle("sent by the thread itself");
+    w.resize(120, 80);
+    w.hide();
+    EXPECT_EQ(probe.runs.load(), 0) << "the call ran inside a message the thread sent itself";
+    EXPECT_TRUE(exectest::PumpUntil([&] { return r.load() != -1; }));
+    host.join();
+    EXPECT_EQ(r.load(), 1);
+    EXPECT_EQ(probe.runs.load(), 1);
+}
+
 TEST(WindowThreadExecutor, CallsAreServedInsideAModalDialogLoop)
 {
     QWidget w;

@@ -73,12 +73,18 @@ TEST(ServiceMembers, ToolTipsAndWhatsThisThroughExposersOverNull)
     const QPalette palette = QToolTip::palette();
     QFont bigger = font;
     bigger.setPointSize(font.pointSize() + 5);
+    // A tip hides on any focus change: let the window's activation arrive first.
+    ASSERT_TRUE(gui_test::PumpUntil([&] { return QGuiApplication::focusWindow() == window.windowHandle(); }));
     FromHost([&] {
         EXPECT_EQ(Call(tips, "QToolTip_showText_2", {Obj(Make(u"QPoint", &at)), Obj(Str(&tip)), Obj(w)}).hr, S_OK);
-        EXPECT_TRUE(QToolTip::isVisible());
-        EXPECT_EQ(QToolTip::text(), "a tip");
+    });
+    EXPECT_TRUE(QToolTip::isVisible());
+    EXPECT_EQ(QToolTip::text(), "a tip");
+    FromHost([&] {
         EXPECT_EQ(Call(tips, "QToolTip_showText", {Obj(Make(u"QPoint", &at)), Obj(Str(&other)), Obj(w), Obj(Make(u"QRect", &area))}).hr, S_OK);
-        EXPECT_EQ(QToolTip::text(), "another tip");
+    });
+    EXPECT_EQ(QToolTip::text(), "another tip");
+    FromHost([&] {
         EXPECT_EQ(Call(tips, "QToolTip_hideText").hr, S_OK);
         EXPECT_EQ(Call(tips, "QToolTip_setFont", {Obj(Make(u"QFont", &bigger))}).hr, S_OK);
         QFont* f = Out<QFont>(Call(tips, "QToolTip_font"));
