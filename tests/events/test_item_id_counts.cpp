@@ -311,12 +311,15 @@ TEST(ItemIdCounts, ComboItemsFollowEveryChangeOfTheModelAndTheCombo)
          }},
         {"the combo shows the second column", [&] { combo.setModelColumn(1); }},
         {"back to the first", [&] { combo.setModelColumn(0); }},
-        {"children under an item, shown as the root", [&] {
+        {"children under two items, the first's shown as the root", [&] {
              m->item(1)->appendRow(Row(QString("x")));
              m->item(1)->appendRow(Row(QString("y")));
+             m->item(2)->appendRow(Row(QString("x")));
+             m->item(2)->appendRow(Row(QString("w")));
              combo.setRootModelIndex(m->index(1, 0));
          }},
         {"a child edited to its sibling's text", [&] { m->item(1)->child(1)->setText("x"); }},
+        {"the other item's as many children shown", [&] { combo.setRootModelIndex(m->index(2, 0)); }},
         {"back to the top", [&] { combo.setRootModelIndex(QModelIndex()); }},
         {"texts with the same initial", [&] {
              combo.clear();
