@@ -105,6 +105,29 @@ QList<QStandardItem*> Row(const QVariant& value)
     return {item};
 }
 
+// The last steps of a view's own model: reset, replaced by another, the
+// other reset, then deleted while no longer shown.
+std::vector<Step> ModelReplacedSteps(std::unique_ptr<QStandardItemModel>& model, QStringListModel& other,
+                                     const std::function<void(QAbstractItemModel*)>& show)
+{
+    return {
+        {"reset", [&model] {
+             model->clear();
+             for (const char* text : {"q", "r", "q"}) model->appendRow(Row(QString(text)));
+         }},
+        {"another model", [&other, show] {
+             other.setStringList({"a", "b", "c"});
+             show(&other);
+         }},
+        {"the other reset to as many texts, one shared", [&other] { other.setStringList({"b", "b", "c"}); }},
+        {"the first model gone, its texts edited before", [&model, &other] {
+             model->item(0)->setText("r");
+             model.reset();
+             other.setData(other.index(2), "b");
+         }},
+    };
+}
+
 TEST(ItemIdCounts, ListRowsFollowEveryChangeOfTheModel)
 {
     QObject owner;
@@ -156,22 +179,9 @@ TEST(ItemIdCounts, ListRowsFollowEveryChangeOfTheModel)
          }},
         {"a child edited to its sibling's text", [&] { m->item(1)->child(1)->setText("x"); }},
         {"back to the top", [&] { view.setRootIndex(QModelIndex()); }},
-        {"reset", [&] {
-             m->clear();
-             for (const char* text : {"q", "r", "q"}) m->appendRow(Row(QString(text)));
-         }},
-        {"another model", [&] {
-             other.setStringList({"a", "b", "c"});
-             view.setModel(&other);
-         }},
-        {"the other reset to as many texts, one shared", [&] { other.setStringList({"b", "b", "c"}); }},
-        {"the first model gone, its texts edited before", [&] {
-             m->item(0)->setText("r");
-             model.reset();
-             other.setData(other.index(2), "b");
-         }},
     };
     Follow(steps, ids);
+    Follow(ModelReplacedSteps(model, other, [&view](QAbstractItemModel* shown) { view.setModel(shown); }), ids);
 }
 
 TEST(ItemIdCounts, HeaderSectionsFollowEveryChangeOfTheModel)
@@ -283,9 +293,9 @@ TEST(ItemIdCounts, ComboItemsFollowEveryChangeOfTheModelAndTheCombo)
     QObject owner;
     CItemTextCounts counts(&owner);
     QComboBox combo;
-    auto model = std::make_unique<InitialsModel>();
+    std::unique_ptr<QStandardItemModel> model = std::make_unique<InitialsModel>();
     combo.setModel(model.get());
-    InitialsModel* m = model.get();
+    QStandardItemModel* m = model.get();
 
     const auto ids = [&] {
         std::vector<std::pair<QString, QString>> seen;
@@ -327,22 +337,9 @@ TEST(ItemIdCounts, ComboItemsFollowEveryChangeOfTheModelAndTheCombo)
          }},
         {"editable: the items read by their initials", [&] { combo.setEditable(true); }},
         {"not editable again", [&] { combo.setEditable(false); }},
-        {"reset", [&] {
-             m->clear();
-             for (const char* text : {"q", "r", "q"}) m->appendRow(Row(QString(text)));
-         }},
-        {"another model", [&] {
-             other.setStringList({"a", "b", "c"});
-             combo.setModel(&other);
-         }},
-        {"the other reset to as many texts, one shared", [&] { other.setStringList({"b", "b", "c"}); }},
-        {"the first model gone, its texts edited before", [&] {
-             m->item(0)->setText("r");
-             model.reset();
-             other.setData(other.index(2), "b");
-         }},
     };
     Follow(steps, ids);
+    Follow(ModelReplacedSteps(model, other, [&combo](QAbstractItemModel* shown) { combo.setModel(shown); }), ids);
 }
 
 class ItemIdEvents : public eventstest::EventsTest
