@@ -1,9 +1,11 @@
-// One click event on an item of a 10,000-row list, table or tree, reported
-// through the loaded plug-in's notifier to a host sink, beside a plain slot
-// connected to the same signal that reads the item's text. The events are
+// One click event on an item of a 10,000-row list, table or tree, or one
+// activation of an item of a 10,000-item combo box, reported through the
+// loaded plug-in's notifier to a host sink, beside a plain slot connected to
+// the same signal that reads the item's text. The events are
 // raised on the GUI thread; the time is that thread's, per event.
 #include "host_paths.h"
 
+#include <QComboBox>
 #include <QHeaderView>
 #include <QListWidget>
 #include <QTableWidget>
@@ -102,6 +104,18 @@ QTreeWidget* Tree()
     return tree;
 }
 
+QComboBox* Combo()
+{
+    static QComboBox* combo = Made<QComboBox>([] {
+        auto* made = new QComboBox(host_paths::MainWindow());
+        QStringList texts;
+        for (int row = 0; row < kRows; ++row) texts << QStringLiteral("choice %1").arg(row);
+        made->addItems(texts);
+        return made;
+    });
+    return combo;
+}
+
 // Raises kEventsPerTrip events on the GUI thread per iteration (row i of the
 // trip: a row near the end, so a scan that stops at a duplicate still walks).
 template <class Raise>
@@ -181,6 +195,12 @@ const EventCase kCases[] = {
      [] {
          return QObject::connect(Tree(), &QTreeWidget::itemClicked,
                                  [](QTreeWidgetItem* item, int column) { g_read = item->text(column); });
+     }},
+    {"ItemActivatedEvent_Combo", "activated event, 10,000-item combo box",
+     [] { return static_cast<QObject*>(Combo()); }, &ComboBoxKind, [](int row) { emit Combo()->activated(row); },
+     [] {
+         return QObject::connect(Combo(), qOverload<int>(&QComboBox::activated),
+                                 [](int row) { g_read = Combo()->itemText(row); });
      }},
 };
 

@@ -3,6 +3,7 @@
 // a model reports: the counts of one owner are kept across all the steps.
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QHeaderView>
 #include <QListView>
 #include <QListWidget>
@@ -11,6 +12,7 @@
 #include <QTableWidget>
 #include <QTreeWidget>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -60,13 +62,24 @@ QString ScannedSectionId(QHeaderView* header, int section)
     return "BSTR:" + value.toString();
 }
 
+// Items named by a text of their own, compared as texts.
+QString ScannedTextId(int index, int count, const std::function<QString(int)>& textAt)
+{
+    const QString text = textAt(index);
+    if (text.isEmpty()) return IndexId(index);
+    for (int i = 0; i < count; ++i)
+        if (i != index && textAt(i) == text) return IndexId(index);
+    return "BSTR:" + text;
+}
+
 QString ScannedChildId(QTreeWidgetItem* parent, int index)
 {
-    const QString text = parent->child(index)->text(0);
-    if (text.isEmpty()) return IndexId(index);
-    for (int i = 0; i < parent->childCount(); ++i)
-        if (i != index && parent->child(i)->text(0) == text) return IndexId(index);
-    return "BSTR:" + text;
+    return ScannedTextId(index, parent->childCount(), [parent](int i) { return parent->child(i)->text(0); });
+}
+
+QString ScannedComboId(QComboBox* combo, int index)
+{
+    return ScannedTextId(index, combo->count(), [combo](int i) { return combo->itemText(i); });
 }
 
 struct Step {
@@ -90,6 +103,29 @@ QList<QStandardItem*> Row(const QVariant& value)
     auto* item = new QStandardItem;
     item->setData(value, Qt::DisplayRole);
     return {item};
+}
+
+// The last steps of a view's own model: reset, replaced by another, the
+// other reset, then deleted while no longer shown.
+std::vector<Step> ModelReplacedSteps(std::unique_ptr<QStandardItemModel>& model, QStringListModel& other,
+                                     const std::function<void(QAbstractItemModel*)>& show)
+{
+    return {
+        {"reset", [&model] {
+             model->clear();
+             for (const char* text : {"q", "r", "q"}) model->appendRow(Row(QString(text)));
+         }},
+        {"another model", [&other, show] {
+             other.setStringList({"a", "b", "c"});
+             show(&other);
+         }},
+        {"the other reset to as many texts, one shared", [&other] { other.setStringList({"b", "b", "c"}); }},
+        {"the first model gone, its texts edited before", [&model, &other] {
+             model->item(0)->setText("r");
+             model.reset();
+             other.setData(other.index(2), "b");
+         }},
+    };
 }
 
 TEST(ItemIdCounts, ListRowsFollowEveryChangeOfTheModel)
@@ -143,22 +179,9 @@ TEST(ItemIdCounts, ListRowsFollowEveryChangeOfTheModel)
          }},
         {"a child edited to its sibling's text", [&] { m->item(1)->child(1)->setText("x"); }},
         {"back to the top", [&] { view.setRootIndex(QModelIndex()); }},
-        {"reset", [&] {
-             m->clear();
-             for (const char* text : {"q", "r", "q"}) m->appendRow(Row(QString(text)));
-         }},
-        {"another model", [&] {
-             other.setStringList({"a", "b", "c"});
-             view.setModel(&other);
-         }},
-        {"the other reset to as many texts, one shared", [&] { other.setStringList({"b", "b", "c"}); }},
-        {"the first model gone, its texts edited before", [&] {
-             m->item(0)->setText("r");
-             model.reset();
-             other.setData(other.index(2), "b");
-         }},
     };
     Follow(steps, ids);
+    Follow(ModelReplacedSteps(model, other, [&view](QAbstractItemModel* shown) { view.setModel(shown); }), ids);
 }
 
 TEST(ItemIdCounts, HeaderSectionsFollowEveryChangeOfTheModel)
@@ -253,38 +276,125 @@ TEST(ItemIdCounts, TreeChildrenFollowEveryChangeOfTheModel)
     Follow(steps, ids);
 }
 
+// A model whose edit role differs from its display role: an editable combo
+// box names its items by the edit role.
+class InitialsModel : public QStandardItemModel
+{
+public:
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        const QVariant shown = QStandardItemModel::data(index, Qt::DisplayRole);
+        return role == Qt::EditRole ? QVariant(shown.toString().left(1)) : QStandardItemModel::data(index, role);
+    }
+};
+
+TEST(ItemIdCounts, ComboItemsFollowEveryChangeOfTheModelAndTheCombo)
+{
+    QObject owner;
+    CItemTextCounts counts(&owner);
+    QComboBox combo;
+    std::unique_ptr<QStandardItemModel> model = std::make_unique<InitialsModel>();
+    combo.setModel(model.get());
+    QStandardItemModel* m = model.get();
+
+    const auto ids = [&] {
+        std::vector<std::pair<QString, QString>> seen;
+        for (int i = 0; i < combo.count(); ++i)
+            seen.emplace_back(Id([&](VARIANT* id) { GetComboItemId(&combo, i, id, &counts); }),
+                              ScannedComboId(&combo, i));
+        return seen;
+    };
+    QStringListModel other;
+    const std::vector<Step> steps = {
+        {"unique, shared and empty texts", [&] { combo.addItems({"a", "b", "a", "", "c"}); }},
+        {"a text edited to a sibling's", [&] { combo.setItemText(1, "c"); }},
+        {"a shared text edited away", [&] { combo.setItemText(0, "z"); }},
+        {"an item inserted with a shared text", [&] { combo.insertItem(2, "z"); }},
+        {"an item removed", [&] { combo.removeItem(0); }},
+        {"an item removed and a twin of another inserted in one go", [&] {
+             combo.removeItem(0);
+             combo.insertItem(0, combo.itemText(1));
+         }},
+        {"sorted", [&] { m->sort(0, Qt::DescendingOrder); }},
+        {"a second column", [&] {
+             m->insertColumn(1, {new QStandardItem("a"), new QStandardItem("a"), new QStandardItem("b")});
+         }},
+        {"the combo shows the second column", [&] { combo.setModelColumn(1); }},
+        {"back to the first", [&] { combo.setModelColumn(0); }},
+        {"children under two items, the first's shown as the root", [&] {
+             m->item(1)->appendRow(Row(QString("x")));
+             m->item(1)->appendRow(Row(QString("y")));
+             m->item(2)->appendRow(Row(QString("x")));
+             m->item(2)->appendRow(Row(QString("w")));
+             combo.setRootModelIndex(m->index(1, 0));
+         }},
+        {"a child edited to its sibling's text", [&] { m->item(1)->child(1)->setText("x"); }},
+        {"the other item's as many children shown", [&] { combo.setRootModelIndex(m->index(2, 0)); }},
+        {"back to the top", [&] { combo.setRootModelIndex(QModelIndex()); }},
+        {"texts with the same initial", [&] {
+             combo.clear();
+             combo.addItems({"apple", "avocado", "banana"});
+         }},
+        {"editable: the items read by their initials", [&] { combo.setEditable(true); }},
+        {"not editable again", [&] { combo.setEditable(false); }},
+    };
+    Follow(steps, ids);
+    Follow(ModelReplacedSteps(model, other, [&combo](QAbstractItemModel* shown) { combo.setModel(shown); }), ids);
+}
+
 class ItemIdEvents : public eventstest::EventsTest
 {
 };
 
-// The listener keeps its counts between events: an edit, an insertion and a
-// removal between two clicks each change the name the next click gives.
-TEST_F(ItemIdEvents, ClicksAfterChangesNameItemsAsTheyAreNow)
+// The listeners keep their counts between events: an edit, an insertion and
+// a removal between two events each change the name the next event gives.
+TEST_F(ItemIdEvents, EventsAfterChangesNameItemsAsTheyAreNow)
 {
     QWidget top;
     auto* list = new QListWidget(&top);
-    list->addItems({"alpha", "beta", "gamma"});
-    ASSERT_EQ(SubscribeFromHost(list, ListWidgetKind), S_OK);
-    const auto click = [list](int row) { emit list->clicked(list->model()->index(row, 0)); };
+    auto* combo = new QComboBox(&top);
     const struct {
         const char* name;
-        std::function<void()> change;
-        int row;
-        const char* value;
-    } cases[] = {
-        {"first click", [] {}, 0, "BSTR:alpha"},
-        {"a twin inserted", [list] { list->insertItem(3, "alpha"); }, 0, "I4:0"},
-        {"the twin renamed", [list] { list->item(3)->setText("delta"); }, 0, "BSTR:alpha"},
-        {"a text edited to another's", [list] { list->item(1)->setText("gamma"); }, 2, "I4:2"},
-        {"the other removed", [list] { delete list->takeItem(1); }, 1, "BSTR:gamma"},
-        {"sorted: the row moved", [list] { list->sortItems(Qt::DescendingOrder); }, 0, "BSTR:gamma"},
+        QWidget* widget;
+        const GUID* kind;
+        QAbstractItemModel* model;
+        std::function<void(int)> raise;
+    } widgets[] = {
+        {"list click", list, &ListWidgetKind, list->model(),
+         [list](int row) { emit list->clicked(list->model()->index(row, 0)); }},
+        {"combo activation", combo, &ComboBoxKind, combo->model(), [combo](int row) { emit combo->activated(row); }},
     };
-    for (const auto& c : cases) {
-        c.change();
-        click(c.row);
-        const std::vector<eventstest::Report> reports = sink->Take();
-        ASSERT_EQ(reports.size(), 1u) << c.name;
-        EXPECT_EQ(reports[0].value.toStdString(), c.value) << c.name;
+    for (const auto& w : widgets) {
+        QAbstractItemModel* model = w.model;
+        const auto setText = [model](int row, const char* text) { model->setData(model->index(row, 0), text); };
+        model->insertRows(0, 3);
+        for (int row = 0; row < 3; ++row) setText(row, std::array{"alpha", "beta", "gamma"}[row]);
+        ASSERT_EQ(SubscribeFromHost(w.widget, *w.kind), S_OK) << w.name;
+        const struct {
+            const char* name;
+            std::function<void()> change;
+            int row;
+            const char* value;
+        } cases[] = {
+            {"first event", [] {}, 0, "BSTR:alpha"},
+            {"a twin inserted",
+             [&] {
+                 model->insertRow(3);
+                 setText(3, "alpha");
+             },
+             0, "I4:0"},
+            {"the twin renamed", [&] { setText(3, "delta"); }, 0, "BSTR:alpha"},
+            {"a text edited to another's", [&] { setText(1, "gamma"); }, 2, "I4:2"},
+            {"the other removed", [&] { model->removeRow(1); }, 1, "BSTR:gamma"},
+            {"sorted: the row moved", [&] { model->sort(0, Qt::DescendingOrder); }, 0, "BSTR:gamma"},
+        };
+        for (const auto& c : cases) {
+            c.change();
+            w.raise(c.row);
+            const std::vector<eventstest::Report> reports = sink->Take();
+            ASSERT_EQ(reports.size(), 1u) << w.name << ": " << c.name;
+            EXPECT_EQ(reports[0].value.toStdString(), c.value) << w.name << ": " << c.name;
+        }
     }
 }
 

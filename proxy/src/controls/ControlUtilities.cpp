@@ -184,7 +184,7 @@ void CControlWithItems::GetItemId(void* owner, int index, VARIANT* id, CItemText
     bool unique = !text.isEmpty();
     if (unique)
         unique = !CItemTextCounts::SharedWithAnother(
-            counts, counts ? GetModel(owner) : nullptr, CItemTextCounts::Children(owner), GetItemCount(owner),
+            counts, counts ? GetModel(owner) : nullptr, GetCollection(owner), GetItemCount(owner),
             [this, owner](int i) { return QVariant(GetItemText(owner, i)); }, QVariant(text), index);
     if (id->vt != VT_I4) ::VariantClear(id);
     if (unique) {
@@ -198,6 +198,16 @@ void CControlWithItems::GetItemId(void* owner, int index, VARIANT* id, CItemText
 
 int CComboBoxItems::GetItemCount(void* owner) { return static_cast<QComboBox*>(owner)->count(); }
 QString CComboBoxItems::GetItemText(void* owner, int i) { return static_cast<QComboBox*>(owner)->itemText(i); }
+QAbstractItemModel* CComboBoxItems::GetModel(void* owner) { return static_cast<QComboBox*>(owner)->model(); }
+CItemTextCounts::Key CComboBoxItems::GetCollection(void* owner)
+{
+    // The rows under the combo's root at its column, read as itemText
+    // reads them: an editable combo shows the edit role. Neither the root,
+    // the column nor editability is a change of the model.
+    auto* combo = static_cast<QComboBox*>(owner);
+    return CItemTextCounts::Rows(combo->rootModelIndex(), combo->modelColumn(),
+                                 combo->isEditable() ? Qt::EditRole : Qt::DisplayRole);
+}
 
 int CTabWidgetItems::GetItemCount(void* owner) { return static_cast<QTabWidget*>(owner)->count(); }
 QString CTabWidgetItems::GetItemText(void* owner, int i)
@@ -217,10 +227,10 @@ QString CTreeWidgetItems::GetItemText(void* owner, int i)
     return child ? child->text(0) : QString();
 }
 
-void GetComboItemId(QComboBox* combo, int index, VARIANT* id)
+void GetComboItemId(QComboBox* combo, int index, VARIANT* id, CItemTextCounts* counts)
 {
     CComboBoxItems items;
-    items.GetItemId(combo, index, id);
+    items.GetItemId(combo, index, id, counts);
 }
 
 void GetTabId(QTabWidget* tabs, int index, VARIANT* id)

@@ -12,7 +12,8 @@
 
 #include <vector>
 
-class CItemTextCounts;
+#include "ItemTextCounts.h"
+
 class QAbstractItemModel;
 class QAbstractItemView;
 class QComboBox;
@@ -65,6 +66,8 @@ public:
     // The model that reports every change of the collection's texts; NULL:
     // the texts are compared one by one.
     virtual QAbstractItemModel* GetModel(void*) { return nullptr; }
+    // Which of the model's collections the items are, for the counts.
+    virtual CItemTextCounts::Key GetCollection(void* owner) { return CItemTextCounts::Children(owner); }
     // counts: the caller's, used on its thread; NULL compares one by one.
     void GetItemId(void* owner, int index, VARIANT* id, CItemTextCounts* counts = nullptr);
 };
@@ -74,6 +77,8 @@ class CComboBoxItems : public CControlWithItems
 public:
     int GetItemCount(void* owner) override;
     QString GetItemText(void* owner, int i) override;
+    QAbstractItemModel* GetModel(void* owner) override;
+    CItemTextCounts::Key GetCollection(void* owner) override;
 };
 
 class CTabWidgetItems : public CControlWithItems
@@ -92,7 +97,7 @@ public:
     QAbstractItemModel* GetModel(void* owner) override;
 };
 
-void GetComboItemId(QComboBox* combo, int index, VARIANT* id);
+void GetComboItemId(QComboBox* combo, int index, VARIANT* id, CItemTextCounts* counts = nullptr);
 void GetTabId(QTabWidget* tabs, int index, VARIANT* id);
 // Appends the identifiers of item's ancestors, top level first, then item's own.
 // The caller owns (and clears) the VARIANTs.

@@ -17,13 +17,13 @@ constexpr int kMixed = -1;
 
 uint qHash(const CItemTextCounts::Key& key, uint seed)
 {
-    return qHash(qMakePair(qMakePair(key.id, key.row), qMakePair(key.column, key.part)), seed);
+    return qHash(qMakePair(qMakePair(key.id, key.row), qMakePair(key.column, key.part)), seed) ^ uint(key.role);
 }
 
-CItemTextCounts::Key CItemTextCounts::Rows(const QModelIndex& parent, int column)
+CItemTextCounts::Key CItemTextCounts::Rows(const QModelIndex& parent, int column, int role)
 {
     // A column is never negative: the other keys use negative parts.
-    return {parent.internalId(), parent.row(), parent.column(), column};
+    return {parent.internalId(), parent.row(), parent.column(), column, role};
 }
 
 CItemTextCounts::Key CItemTextCounts::Sections(Qt::Orientation orientation)

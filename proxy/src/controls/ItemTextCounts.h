@@ -1,8 +1,9 @@
 // How many items of a collection (a list's rows, a header's sections, a tree
-// item's children) share a value, for the item identifiers' uniqueness test
-// without reading every sibling on each event. Counts are made on first use
-// and all dropped whenever the model reports any change, so an answer is the
-// one a full comparison would give. Used only on the owner's thread.
+// item's children, a combo box's items) share a value, for the item
+// identifiers' uniqueness test without reading every sibling on each event.
+// Counts are made on first use and all dropped whenever the model reports any
+// change, so an answer is the one a full comparison would give. Used only on
+// the owner's thread.
 #pragma once
 
 #include <QHash>
@@ -22,18 +23,21 @@ class CItemTextCounts
 {
 public:
     // One collection of a model: a parent index and a column (or a header's
-    // orientation, or an item of a tree widget) in the model's present state.
+    // orientation, or an item of a tree widget) in the model's present state,
+    // read in one role.
     struct Key {
         quintptr id = 0;
         int row = -1;
         int column = -1;
         int part = 0;
+        int role = Qt::DisplayRole;
         bool operator==(const Key& other) const
         {
-            return id == other.id && row == other.row && column == other.column && part == other.part;
+            return id == other.id && row == other.row && column == other.column && part == other.part &&
+                   role == other.role;
         }
     };
-    static Key Rows(const QModelIndex& parent, int column);
+    static Key Rows(const QModelIndex& parent, int column, int role = Qt::DisplayRole);
     static Key Sections(Qt::Orientation orientation);
     static Key Children(const void* item);
 

@@ -391,7 +391,7 @@ void CQComboBoxListener::handleActivated(int index)
     if (!combo) return;
     VARIANT value;
     ::VariantInit(&value);
-    GetComboItemId(combo, index, &value);
+    GetComboItemId(combo, index, &value, &m_counts);
     FireOwned(this, ComboItemActivatedEvent, value, 0);
 }
 

@@ -182,6 +182,9 @@ public:
     bool OnMouseEvent(QObject* watched, QMouseEvent* event) override;
 private slots:
     void handleActivated(int index);
+
+private:
+    CItemTextCounts m_counts{this};
 };
 
 class CQTabWidgetListener : public CQObjectListener
