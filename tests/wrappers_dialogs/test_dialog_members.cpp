@@ -1,6 +1,7 @@
 // Dialog, progress, message box, button box, error message, splash screen and
 // file and colour dialog members called from a host thread on GUI-thread objects.
 #include <QtCore/QDir>
+#include <QtCore/QTemporaryDir>
 #include <QtCore/QThread>
 #include <QtGui/QPixmap>
 #include <QtWidgets/QApplication>
@@ -228,10 +229,15 @@ TEST(DialogMembers, ErrorMessageAndSplashScreen)
 
 TEST(DialogMembers, FileDialogSettings)
 {
-    QFileDialog dialog;
+    // A directory of its own from the start: the dialog's model sorts and
+    // filters every entry on the GUI thread, which a crowded directory keeps
+    // busy for seconds.
+    QTemporaryDir own;
+    ASSERT_TRUE(own.isValid());
+    QFileDialog dialog(nullptr, QString(), own.path());
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     CComPtr<IDispatch> f = Make(u"QFileDialog", &dialog);
-    QString suffix("txt"), label("Pick"), dir = QDir::tempPath(), name("a.txt");
+    QString suffix("txt"), label("Pick"), dir = own.path(), name("a.txt");
     QStringList history{"/tmp", "/"};
     FromHost([&] {
         EXPECT_EQ(Call(f, "QFileDialog_setAcceptMode", {I4(QFileDialog::AcceptSave)}).hr, S_OK);
