@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "BaseWrapperExposer.h"
+#include "Quellmar/ShortLock.h"
 #include "Quellmar/WindowThreadExecutor.h"
 #include "WrapperLevel.h"
 #include "wrapper_types.h"
@@ -224,7 +225,7 @@ HRESULT OnGuiThread(HRESULT (*fn)(void*), void* ctx) noexcept
 namespace {
 
 struct Copies {
-    std::mutex lock;
+    Quellmar::CShortLock lock;  // every value result notes its copy
     std::unordered_map<const void*, const std::type_info*> made;
     std::unordered_set<const void*> destroyed;
     std::atomic<size_t> destroyedCount{0};
@@ -243,7 +244,7 @@ void NoteCopy(void* copy, const std::type_info& type) noexcept
 {
     Copies& c = TheCopies();
     try {
-        std::lock_guard<std::mutex> hold(c.lock);
+        std::lock_guard<Quellmar::CShortLock> hold(c.lock);
         c.made[copy] = &type;
         // The address was freed and made again; no look-up while no copy was destroyed.
         if (c.destroyedCount.load(std::memory_order_relaxed) && c.destroyed.erase(copy)) --c.destroyedCount;
@@ -256,7 +257,7 @@ bool IsOwnCopy(void* p, const std::type_info& type, bool destroy) noexcept
 {
     Copies& c = TheCopies();
     try {
-        std::lock_guard<std::mutex> hold(c.lock);
+        std::lock_guard<Quellmar::CShortLock> hold(c.lock);
         auto it = c.made.find(p);
         if (it == c.made.end() || *it->second != type || c.destroyed.count(p)) return false;
         if (destroy) {
@@ -273,7 +274,7 @@ bool TakeCopy(void* p, const std::type_info& type) noexcept
 {
     Copies& c = TheCopies();
     try {
-        std::lock_guard<std::mutex> hold(c.lock);
+        std::lock_guard<Quellmar::CShortLock> hold(c.lock);
         auto it = c.made.find(p);
         if (it == c.made.end() || *it->second != type || c.destroyed.count(p)) return false;
         c.made.erase(it);
@@ -287,7 +288,7 @@ bool IsDestroyedCopy(const void* p) noexcept
 {
     Copies& c = TheCopies();
     if (c.destroyedCount.load(std::memory_order_acquire) == 0) return false;
-    std::lock_guard<std::mutex> hold(c.lock);
+    std::lock_guard<Quellmar::CShortLock> hold(c.lock);
     return c.destroyed.count(p) != 0;
 }
 
@@ -295,7 +296,7 @@ void ForEachCopy(const std::type_info& type, bool (*fn)(const void* copy, void* 
 {
     Copies& c = TheCopies();
     try {
-        std::lock_guard<std::mutex> hold(c.lock);
+        std::lock_guard<Quellmar::CShortLock> hold(c.lock);
         for (const auto& [copy, t] : c.made)
             if (*t == type && !c.destroyed.count(copy) && !fn(copy, ctx)) return;
     } catch (...) {
