@@ -1,24 +1,19 @@
 #include "Quellmar/StubManager.h"
 
 #include <algorithm>
+#include <mutex>
 #include <vector>
 
 namespace Quellmar {
 
 namespace {
 
-// The object lock guards the member set only; it is never held across a
+// The set lock guards the member set only; it is never held across a
 // disconnection, the pump or the sleep.
-class SetLock
+class SetLock : public std::lock_guard<CShortLock>
 {
 public:
-    explicit SetLock(CStubManager* owner) : m_owner(owner) { m_owner->Lock(); }
-    ~SetLock() { m_owner->Unlock(); }
-    SetLock(const SetLock&) = delete;
-    SetLock& operator=(const SetLock&) = delete;
-
-private:
-    CStubManager* m_owner;
+    explicit SetLock(CStubManager* owner) : std::lock_guard<CShortLock>(owner->MemberLock()) {}
 };
 
 HRESULT GuardedDisconnect(IUnknown* object)
@@ -92,6 +87,11 @@ void CStubManager::Remove(IUnknown* object)
 void CStubManager::Join(IUnknown* object)
 {
     SetLock lock(this);
+    JoinLocked(object);
+}
+
+void CStubManager::JoinLocked(IUnknown* object)
+{
     m_members.Insert(object);
     if (m_joined++ == 0) AddRef();
 }

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "Quellmar/ShortLock.h"
+
 namespace Quellmar {
 
 // A set of pointers in one open-addressed table (linear probing, at most half
@@ -63,6 +65,8 @@ public:
     // through the call; each successful Join is followed by one Leave.
     void Join(IUnknown* object);   // may throw std::bad_alloc
     void Leave(IUnknown* object);  // may free the registry
+    // Join for a caller that holds the member lock (see ShareMemberLock).
+    void JoinLocked(IUnknown* object);  // may throw std::bad_alloc
     bool Contains(IUnknown* object);
     size_t Count();
 
@@ -73,10 +77,19 @@ public:
 
     void FinalRelease();
 
+    // The member set is guarded by the registry's own lock unless the owner gives
+    // one of its own, before the first member: the lock that guards the
+    // owner's pointer to the registry, so that finding the registry and
+    // joining it is one locked step. It must outlive the registry.
+    void ShareMemberLock(CShortLock* lock) noexcept { m_memberLock = lock; }
+    CShortLock& MemberLock() noexcept { return *m_memberLock; }
+
     static constexpr DWORD kReleaseBudgetMs = 1000;
     static constexpr DWORD kReleasePauseMs = 50;
 
 private:
+    CShortLock m_ownLock;
+    CShortLock* m_memberLock = &m_ownLock;  // guards the set and m_joined; never held across a call out
     CPointerSet m_members;
     size_t m_joined = 0;  // Joins not yet left; guarded like the set
 };

@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 using namespace basetest;
@@ -205,6 +207,42 @@ TEST_F(StubManagerTest, ConcurrentJoinsAndLeavesKeepTheHoldBalanced)
     for (auto& thread : threads) thread.join();
     EXPECT_EQ(registry->Count(), 0u);
     EXPECT_EQ(registry->AddRef(), 2u) << "only the owner's and this one";
+    registry->Release();
+}
+
+// An owner that shares its lock with the registry finds and joins it in one
+// locked step (JoinLocked); every other member step waits for that lock.
+TEST_F(StubManagerTest, SharedMemberLockGuardsTheMembers)
+{
+    static Quellmar::CShortLock shared;  // outlives the registry
+    registry->ShareMemberLock(&shared);
+    EXPECT_EQ(&registry->MemberLock(), &shared);
+    FakeMember first(OnDisconnect::kSucceed), second(OnDisconnect::kSucceed);
+    {
+        std::lock_guard<Quellmar::CShortLock> hold(shared);
+        registry->JoinLocked(first.Identity());
+    }
+    EXPECT_TRUE(registry->Contains(first.Identity()));
+
+    std::atomic<bool> joined{false};
+    std::thread joiner;
+    {
+        std::lock_guard<Quellmar::CShortLock> hold(shared);
+        joiner = std::thread([&] {
+            registry->Join(second.Identity());
+            joined = true;
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        EXPECT_FALSE(joined.load()) << "joined while the owner held the lock";
+    }
+    joiner.join();
+    EXPECT_TRUE(registry->Contains(second.Identity()));
+    EXPECT_EQ(registry->AddRef(), 3u) << "the owner's, one for the joined members, this test's";
+    registry->Release();
+    registry->Leave(first.Identity());
+    registry->Leave(second.Identity());
+    EXPECT_EQ(registry->Count(), 0u);
+    EXPECT_EQ(registry->AddRef(), 2u) << "the hold went with the last leave";
     registry->Release();
 }
 

@@ -12,8 +12,8 @@ namespace kvqt::wrappers {
 // reference of the result; null when it cannot be made.
 using LevelMaker = CComPtr<IDispatch> (*)(void* instance, CStaticWrappersManager* manager) noexcept;
 
-// A wrapper object's construction takes no reference; its one reference is
-// set before any other thread can see it.
+// A wrapper object's construction takes no reference pair; its one reference
+// is set before any other thread can see it.
 template <class W>
 CComPtr<IDispatch> MakeLevel(void* instance, CStaticWrappersManager* manager) noexcept
 {
@@ -22,7 +22,6 @@ CComPtr<IDispatch> MakeLevel(void* instance, CStaticWrappersManager* manager) no
     if (!object) return nullptr;
     object->m_pInstance = instance;
     object->m_pManager = manager;
-    object->m_dwRef = 1;
     CComPtr<IDispatch> level;
     level.Attach(static_cast<IDispatch*>(object));
     return level;

@@ -138,8 +138,7 @@ HRESULT CreateWrapperFromFactory(const WCHAR* typeName, void* instance, CStaticW
     const HRESULT created = g_wrapperFactory[match].create(&exposer);
     if (FAILED(created)) return created;
     if (!exposer) return E_UNEXPECTED;
-    // The caller's reference, on the exposer's identity (the first entry of its map).
-    exposer->AddRef();
+    // The exposer comes with the caller's reference.
     try {
         exposer->AttachInstance(instance, manager);
     } catch (...) {

@@ -15,8 +15,8 @@
 
 class CStaticWrappersManager;
 
-// Makes a new exposer with reference count 0, registered and not yet attached;
-// E_OUTOFMEMORY (and *out null) when it cannot.
+// Makes a new exposer with one reference for the caller, registered and not
+// yet attached; E_OUTOFMEMORY (and *out null) when it cannot.
 typedef HRESULT (*WrapperExposerCreator)(CBaseWrapperExposer** out);
 
 struct WrapperFactoryEntry {
@@ -28,15 +28,17 @@ struct WrapperFactoryEntry {
 extern const WrapperFactoryEntry g_wrapperFactory[];
 extern const size_t g_wrapperFactoryCount;
 
-// CComObject<T>::CreateInstance without its protective reference around
-// FinalConstruct, for objects whose FinalConstruct takes no reference that
-// could bring the count back to zero; the count stays 0 for the caller.
+// CComObject<T>::CreateInstance without its protective reference pair around
+// FinalConstruct: the caller's one reference is set before FinalConstruct,
+// when no other thread can see the object yet, so that it is never seen at
+// zero (a registered object may be queried at once). A failure destroys it.
 template <class T>
 HRESULT CreateUnprotected(CComObject<T>** out) noexcept
 {
     *out = nullptr;
     auto* object = new (std::nothrow) CComObject<T>();
     if (!object) return E_OUTOFMEMORY;
+    object->m_dwRef = 1;
     HRESULT hr = object->_AtlInitialConstruct();
     if (SUCCEEDED(hr)) hr = object->FinalConstruct();
     if (FAILED(hr)) {
@@ -47,7 +49,7 @@ HRESULT CreateUnprotected(CComObject<T>** out) noexcept
     return S_OK;
 }
 
-// The exposer's FinalConstruct only registers it.
+// The exposer's FinalConstruct only registers it; it comes with the caller's reference.
 template <class T>
 HRESULT CreateWrapperExposer(CBaseWrapperExposer** out)
 {

@@ -20,25 +20,27 @@ int SetWrappersInstance(HINSTANCE instance)
 
 namespace {
 
-// Guards the pointer only: taking a reference on the registry and clearing
-// the pointer at exit cannot interleave.
-std::mutex g_stubManagerLock;
+// Guards the pointer, so that taking a reference on the registry and clearing
+// the pointer at exit cannot interleave, and the registry's set: an exposer
+// finds and joins the registry in one locked step.
+Quellmar::CShortLock g_stubManagerLock;
 CComObject<Quellmar::CStubManager>* g_pStubManager = nullptr;  // the plug-in's reference
 
 }  // namespace
 
 CComPtr<Quellmar::CStubManager> AcquireStubManager()
 {
-    std::lock_guard<std::mutex> lock(g_stubManagerLock);
+    std::lock_guard<Quellmar::CShortLock> lock(g_stubManagerLock);
     return CComPtr<Quellmar::CStubManager>(g_pStubManager);
 }
 
 Quellmar::CStubManager* JoinStubManager(IUnknown* object)
 {
     // Under the pointer's lock the plug-in's reference keeps the registry
-    // alive: no reference of the caller's needed for the call.
-    std::lock_guard<std::mutex> lock(g_stubManagerLock);
-    if (g_pStubManager) g_pStubManager->Join(object);
+    // alive: no reference of the caller's needed for the call. The lock is
+    // the registry's set lock too.
+    std::lock_guard<Quellmar::CShortLock> lock(g_stubManagerLock);
+    if (g_pStubManager) g_pStubManager->JoinLocked(object);
     return g_pStubManager;
 }
 
@@ -48,10 +50,11 @@ HRESULT CreateStubManager()
     const HRESULT hr = CComObject<Quellmar::CStubManager>::CreateInstance(&registry);
     if (FAILED(hr)) return hr;  // no registry: exposers then live unregistered
     registry->AddRef();
+    registry->ShareMemberLock(&g_stubManagerLock);  // before anyone can find it
     BaseOV::DisownModuleLock();  // the plug-in's own: it does not hold the plug-in
     CComObject<Quellmar::CStubManager>* previous = nullptr;
     {
-        std::lock_guard<std::mutex> lock(g_stubManagerLock);
+        std::lock_guard<Quellmar::CShortLock> lock(g_stubManagerLock);
         previous = g_pStubManager;
         g_pStubManager = registry;
     }
@@ -63,7 +66,7 @@ void TearDownStubManager()
 {
     CComObject<Quellmar::CStubManager>* registry = nullptr;
     {
-        std::lock_guard<std::mutex> lock(g_stubManagerLock);
+        std::lock_guard<Quellmar::CShortLock> lock(g_stubManagerLock);
         registry = g_pStubManager;
     }
     if (!registry) return;
@@ -75,7 +78,7 @@ void TearDownStubManager()
         // No memory for the snapshot: the remaining exposers are not waited for.
     }
     {
-        std::lock_guard<std::mutex> lock(g_stubManagerLock);
+        std::lock_guard<Quellmar::CShortLock> lock(g_stubManagerLock);
         g_pStubManager = nullptr;
     }
     // The registry holds itself while any exposer is joined, so this is the
