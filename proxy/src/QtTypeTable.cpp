@@ -413,11 +413,24 @@ void QtTypeTable::DescribeName(const char* rawTypeName, QtTypeHandler* handler, 
     handler->pointerCount = CountOf(rawTypeName, '*');
     if (handler->pointerCount >= 2) return;
 
-    QString key;
-    StripPointer(handler->name, key);
-    auto scan = [&key](const std::vector<std::pair<std::string, VARTYPE>>& table) -> SHORT {
+    // The name is Latin-1 and the tables ASCII: no Latin-1 letter beyond
+    // ASCII folds to an ASCII one, so ASCII case folding of the bytes answers
+    // as Qt's case-insensitive comparison would.
+    char room[128];
+    std::string spill;
+    char* bytes = room;
+    if (size_t(handler->name.size()) > sizeof room) {
+        spill.resize(size_t(handler->name.size()));
+        bytes = &spill[0];
+    }
+    size_t length = 0;
+    for (const QChar c : handler->name)
+        if (c != QLatin1Char('*')) bytes[length++] = char(c.unicode());
+    const std::string_view key(bytes, length);
+    auto scan = [key](const std::vector<std::pair<std::string, VARTYPE>>& table) -> SHORT {
         for (const auto& row : table)
-            if (key.compare(QLatin1String(row.first.c_str()), Qt::CaseInsensitive) == 0) return SHORT(row.second);
+            if (row.first.size() == key.size() && CompareLower(key.data(), key.size(), row.first.c_str()) == 0)
+                return SHORT(row.second);
         return -1;
     };
     SHORT vt = -1;
@@ -433,9 +446,8 @@ void QtTypeTable::DescribeName(const char* rawTypeName, QtTypeHandler* handler, 
         handler->isObject = false;
         return;
     }
-    const std::string latin = key.toStdString();
-    if (((tableMask & kValueClasses) && m_valueClasses.count(latin)) ||
-        ((tableMask & kExtraValueClasses) && m_extraValueClasses.count(latin))) {
+    if (((tableMask & kValueClasses) && m_valueClasses.count(key)) ||
+        ((tableMask & kExtraValueClasses) && m_extraValueClasses.count(key))) {
         handler->vt = VT_DISPATCH;
         handler->isObject = true;
     }
