@@ -383,12 +383,14 @@ const QtTypeHandler* QtTypeTable::SharedTypeHandler(const char* rawTypeName, int
 
 void QtTypeTable::CompleteHandler(QtTypeHandler* handler)
 {
+    // Most names are no pointer: their storage is the name itself.
+    const bool pointer = handler->name.contains(QLatin1Char('*'));
     QString storageName;
-    StripPointer(handler->name, storageName);
+    if (pointer) StripPointer(handler->name, storageName);
     handler->latin1 = handler->name.toLatin1();
-    handler->storageLatin1 = storageName.size() == handler->name.size() ? handler->latin1 : storageName.toLatin1();
+    handler->storageLatin1 = pointer ? storageName.toLatin1() : handler->latin1;
     handler->row = FindValue(handler->name);
-    handler->storageRow = FindValue(storageName);
+    handler->storageRow = pointer ? FindValue(storageName) : handler->row;
     handler->wideSigned = false;
     handler->wide = IsWideInteger(handler->name, &handler->wideSigned);
 }
