@@ -25,14 +25,24 @@ std::atomic<long> g_holds{0};
 bool g_active = false;
 bool g_holding = false;
 void* g_self = nullptr;  // this plug-in's handle, once opened
+// The plug-in's file as the loader names it, found at attach: the address
+// look-up walks every loaded object, which the first object of the plug-in
+// should not wait for. The loader keeps the text while the plug-in is mapped.
+const char* g_selfFile = nullptr;
 
 std::atomic<long> g_callsInFlight{0};
 
-void* OpenSelf()
+const char* SelfFile()
 {
     Dl_info info{};
-    if (!dladdr(reinterpret_cast<void*>(&AddModuleHold), &info) || !info.dli_fname) return nullptr;
-    return dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD);
+    if (!dladdr(reinterpret_cast<void*>(&AddModuleHold), &info)) return nullptr;
+    return info.dli_fname;
+}
+
+void* OpenSelf()
+{
+    if (!g_selfFile) g_selfFile = SelfFile();
+    return g_selfFile ? dlopen(g_selfFile, RTLD_NOW | RTLD_NOLOAD) : nullptr;
 }
 
 // Takes or hands over the plug-in's own reference as `holds` says; under g_holdLock.
@@ -86,6 +96,7 @@ void SetModuleHoldActive(bool active)
 {
     std::lock_guard<std::mutex> guard(g_holdLock);
     if (active) {
+        if (!g_selfFile) g_selfFile = SelfFile();
         g_active = true;
         Update(g_holds.load(std::memory_order_relaxed));
         return;

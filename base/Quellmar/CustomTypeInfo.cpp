@@ -16,13 +16,15 @@ std::atomic<int32_t> g_nextRefType{0x0A000000};
 const WORD kGetFlags = DISPATCH_METHOD | DISPATCH_PROPERTYGET;
 const WORD kPutFlags = DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF;
 
-std::u16string TextOf(const OLECHAR* text)
+std::u16string_view ViewOf(const OLECHAR* text)
 {
-    if (!text) return std::u16string();
+    if (!text) return std::u16string_view();
     const OLECHAR* end = text;
     while (*end) ++end;
-    return std::u16string(text, end);
+    return std::u16string_view(text, size_t(end - text));
 }
+
+std::u16string TextOf(const OLECHAR* text) { return std::u16string(ViewOf(text)); }
 
 // The first look-up key form: upper-cased in place, as the name map stores it.
 // Names are nearly always ASCII, whose upper case needs no tables.
@@ -326,12 +328,11 @@ HRESULT CCustomTypeInfo::MakeUniqueName(LPCWSTR name, BSTR* uniqueName, BSTR* ke
 HRESULT CCustomTypeInfo::UniqueName(LPCWSTR name, std::u16string_view* uniqueName, std::u16string_view* key)
 {
     BSTR candidate = nullptr;
-    std::u16string candidateKey;
-    HRESULT hr = UniqueCandidate(name, &candidate, &candidateKey);
+    HRESULT hr = UniqueCandidate(name, &candidate, &m_keyScratch);
     if (FAILED(hr)) return hr;
     try {
         *uniqueName = m_text.Store(std::u16string_view(candidate, SysStringLen(candidate)));
-        *key = m_text.Store(candidateKey);
+        *key = m_text.Store(m_keyScratch);
     } catch (const std::bad_alloc&) {
         hr = E_OUTOFMEMORY;
     }
@@ -378,14 +379,15 @@ HRESULT CCustomTypeInfo::UniqueCandidate(LPCWSTR name, BSTR* out, std::u16string
     }
     // The base itself is the first candidate: a copy is made only when it is taken.
     BSTR candidate = base;
-    std::u16string candidateKey;
+    std::u16string ownKey;
+    std::u16string& candidateKey = key ? *key : ownKey;
     for (int n = 2;; ++n) {
         // As GetIDsOfNames(candidate) would answer, without its copies.
         MEMBERID existing = 0;
         hr = EnsureBuilt();
         if (SUCCEEDED(hr)) {
             try {
-                candidateKey = TextOf(candidate);
+                candidateKey.assign(ViewOf(candidate));
                 UpperCase(candidateKey);
                 hr = FindName(candidateKey, candidate, &existing);
             } catch (const std::bad_alloc&) {
@@ -410,7 +412,6 @@ HRESULT CCustomTypeInfo::UniqueCandidate(LPCWSTR name, BSTR* out, std::u16string
         return hr;
     }
     *out = candidate;
-    if (key) key->swap(candidateKey);
     return S_OK;
 }
 

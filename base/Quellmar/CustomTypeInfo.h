@@ -169,7 +169,8 @@ protected:
     static HRESULT CopyParams(const FUNCDESC& from, ELEMDESC** params);
     // MakeUniqueName's steps: the unique candidate as a BSTR, or the stored
     // name and key as the tables keep them.
-    // key, when given, receives the candidate's look-up key.
+    // key, when given, receives the candidate's look-up key (its text is
+    // replaced, its room kept).
     HRESULT UniqueCandidate(LPCWSTR name, BSTR* candidate, std::u16string* key = nullptr);
     // GetIDsOfNames' answer for an upper-cased key, once the tables may be
     // read; name is the caller's text, for bases of another kind.
@@ -183,6 +184,7 @@ protected:
     NameIndex m_names;                                             // upper-cased name -> id
     MemberIdTable<std::u16string_view> m_memberNames;              // stored name of each member
     TextStore m_text;                                              // every name and key of the tables
+    std::u16string m_keyScratch;  // the key of the name being added, its room kept between names
     std::u16string m_typeName;
     CStubManager* m_pRegistry;           // one reference
     IUnknown* m_pMarshaler;              // inner IUnknown of the free-threaded marshaler

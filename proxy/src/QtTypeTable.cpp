@@ -14,6 +14,7 @@
 #include <limits>
 #include <string>
 #include <unordered_map>
+#include <utility>
 
 #include "Quellmar/FileScopeOrder.h"
 
@@ -35,7 +36,7 @@ const NamedVt kAutomationTypesRows[] = {
 const NamedVt kComTypesRows[] = {
     {"BSTR", VT_BSTR}, {"IUnknown", VT_UNKNOWN}, {"IDispatch", VT_DISPATCH}, {"SAFEARRAY", VT_ARRAY}};
 
-const char* const kValueClassesRows[] = {
+constexpr const char* kValueClassesRows[] = {
     "QChar",     "QString",     "QByteArray", "QObject",     "QWidget",     "QCursor",      "QDate",
     "QSize",     "QTime",       "QVariantList", "QPolygon",  "QColor",      "QSizeF",       "QRectF",
     "QLine",     "QTextLength", "QStringList", "QVariantMap", "QIcon",      "QPen",         "QLineF",
@@ -64,7 +65,7 @@ struct ValueRow {
     int metaType;
 };
 
-const ValueRow kValueRows[] = {
+constexpr ValueRow kValueRows[] = {
     {"LONG", Storage::kPlain, QMetaType::Long},
     {"ULONG", Storage::kPlain, QMetaType::ULong},
     {"LONGLONG", Storage::kPlain, QMetaType::LongLong},
@@ -120,7 +121,7 @@ struct FoundRow {
 // The value rows, then the value classes, by ASCII-lower-cased name: a value
 // named by its type looks the type up here; members keep the row they found.
 struct QtValueRow {
-    QtValueRow(const char* n, Storage s, int t) : name(n), storage(s), metaType(t) {}
+    constexpr QtValueRow(const char* n, Storage s, int t) : name(n), storage(s), metaType(t) {}
     const char* name;  // as the table writes it: the meta-type's name
     Storage storage;
     int metaType;
@@ -131,39 +132,96 @@ struct QtValueRow {
 
 namespace {
 
-class ValueRowIndex {
-public:
-    ValueRowIndex()
-    {
-        for (const ValueRow& r : kValueRows) Add(r.name, r.storage, r.metaType);
-        for (const char* cls : kValueClassesRows) Add(cls, Storage::kValueClass, QMetaType::UnknownType);
-    }
-    const QtValueRow* Find(const char* name, size_t length) const
-    {
-        char key[kLongestKey + 1];
-        if (length > kLongestKey) return nullptr;
-        for (size_t i = 0; i < length; ++i) key[i] = LowerAscii(name[i]);
-        const auto found = m_rows.find(std::string(key, length));
-        return found == m_rows.end() ? nullptr : &found->second;
-    }
+// The index is sorted when the plug-in is compiled: a first look-up in a
+// freshly loaded plug-in has nothing to build.
+constexpr char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
 
-private:
-    static constexpr size_t kLongestKey = 31;
-    static char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
-    void Add(const char* name, Storage storage, int metaType)
-    {
-        std::string key(name);
-        for (char& c : key) c = LowerAscii(c);
-        m_rows.try_emplace(key, name, storage, metaType);  // the first row of a name wins
+// Orders the first `length` bytes of a against the NUL-terminated b, both
+// ASCII-lower-cased.
+constexpr int CompareLower(const char* a, size_t length, const char* b)
+{
+    for (size_t i = 0; i < length; ++i) {
+        if (!b[i]) return 1;
+        const auto ca = static_cast<unsigned char>(LowerAscii(a[i]));
+        const auto cb = static_cast<unsigned char>(LowerAscii(b[i]));
+        if (ca != cb) return ca < cb ? -1 : 1;
     }
-    std::unordered_map<std::string, QtValueRow> m_rows;
+    return b[length] ? -1 : 0;
+}
+
+constexpr size_t LengthOf(const char* s)
+{
+    size_t n = 0;
+    while (s[n]) ++n;
+    return n;
+}
+
+constexpr size_t kValueRowCount = sizeof kValueRows / sizeof kValueRows[0];
+constexpr size_t kRowCandidates = kValueRowCount + sizeof kValueClassesRows / sizeof kValueClassesRows[0];
+
+constexpr ValueRow CandidateRow(size_t i)
+{
+    return i < kValueRowCount ? kValueRows[i]
+                              : ValueRow{kValueClassesRows[i - kValueRowCount], Storage::kValueClass,
+                                         QMetaType::UnknownType};
+}
+
+// Candidates by lower-cased name; the first candidate of a name wins.
+struct RowOrder {
+    size_t count = 0;
+    size_t at[kRowCandidates] = {};
 };
+
+constexpr RowOrder SortRows()
+{
+    RowOrder order;
+    for (size_t i = 0; i < kRowCandidates; ++i) {
+        const char* name = CandidateRow(i).name;
+        const size_t length = LengthOf(name);
+        size_t place = 0;
+        int found = 1;
+        while (place < order.count && (found = CompareLower(name, length, CandidateRow(order.at[place]).name)) > 0)
+            ++place;
+        if (place < order.count && found == 0) continue;
+        for (size_t j = order.count; j > place; --j) order.at[j] = order.at[j - 1];
+        order.at[place] = i;
+        ++order.count;
+    }
+    return order;
+}
+
+constexpr RowOrder kRowOrder = SortRows();
+
+template <size_t... I>
+struct ValueRowTable {
+    QtValueRow rows[sizeof...(I)] = {QtValueRow(CandidateRow(kRowOrder.at[I]).name,
+                                                CandidateRow(kRowOrder.at[I]).storage,
+                                                CandidateRow(kRowOrder.at[I]).metaType)...};
+};
+
+template <size_t... I>
+ValueRowTable<I...> TableOf(std::index_sequence<I...>);
+
+// Constant-initialised: only the found meta-types are written later.
+decltype(TableOf(std::make_index_sequence<kRowOrder.count>())) g_valueRows;
 
 // A name given as Latin-1 bytes.
 const QtValueRow* RowOf(const char* name, size_t length)
 {
-    static const ValueRowIndex index;
-    return index.Find(name, length);
+    const QtValueRow* first = g_valueRows.rows;
+    size_t count = sizeof g_valueRows.rows / sizeof g_valueRows.rows[0];
+    while (count > 0) {
+        const size_t half = count / 2;
+        const int order = CompareLower(name, length, first[half].name);
+        if (order == 0) return &first[half];
+        if (order > 0) {
+            first += half + 1;
+            count -= half + 1;
+        } else {
+            count = half;
+        }
+    }
+    return nullptr;
 }
 
 const QtValueRow* RowOf(const QString& name)
@@ -249,8 +307,27 @@ QtTypeTable::~QtTypeTable()
     m_automationTypes.clear();
 }
 
+namespace {
+
+// Meta-objects already write most names as Qt's normalisation would: no
+// blank, no qualifier, no reference, no argument list leaves it unchanged.
+bool IsNormalName(const char* name)
+{
+    for (const char* c = name; *c; ++c) {
+        if (static_cast<unsigned char>(*c) <= ' ' || *c == '(' || *c == '&') return false;
+        if (*c == 'c' && std::strncmp(c, "const", 5) == 0) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 void QtTypeTable::NormalizeTypeName(const char* rawTypeName, QString& out)
 {
+    if (rawTypeName && *rawTypeName && IsNormalName(rawTypeName)) {
+        out = QString::fromLatin1(rawTypeName);
+        return;
+    }
     QString s = QString::fromLatin1(rawTypeName ? rawTypeName : "");
     if (s.isEmpty()) {
         out = QStringLiteral("void");
@@ -306,12 +383,14 @@ const QtTypeHandler* QtTypeTable::SharedTypeHandler(const char* rawTypeName, int
 
 void QtTypeTable::CompleteHandler(QtTypeHandler* handler)
 {
+    // Most names are no pointer: their storage is the name itself.
+    const bool pointer = handler->name.contains(QLatin1Char('*'));
     QString storageName;
-    StripPointer(handler->name, storageName);
+    if (pointer) StripPointer(handler->name, storageName);
     handler->latin1 = handler->name.toLatin1();
-    handler->storageLatin1 = storageName.size() == handler->name.size() ? handler->latin1 : storageName.toLatin1();
+    handler->storageLatin1 = pointer ? storageName.toLatin1() : handler->latin1;
     handler->row = FindValue(handler->name);
-    handler->storageRow = FindValue(storageName);
+    handler->storageRow = pointer ? FindValue(storageName) : handler->row;
     handler->wideSigned = false;
     handler->wide = IsWideInteger(handler->name, &handler->wideSigned);
 }
@@ -336,11 +415,24 @@ void QtTypeTable::DescribeName(const char* rawTypeName, QtTypeHandler* handler, 
     handler->pointerCount = CountOf(rawTypeName, '*');
     if (handler->pointerCount >= 2) return;
 
-    QString key;
-    StripPointer(handler->name, key);
-    auto scan = [&key](const std::vector<std::pair<std::string, VARTYPE>>& table) -> SHORT {
+    // The name is Latin-1 and the tables ASCII: no Latin-1 letter beyond
+    // ASCII folds to an ASCII one, so ASCII case folding of the bytes answers
+    // as Qt's case-insensitive comparison would.
+    char room[128];
+    std::string spill;
+    char* bytes = room;
+    if (size_t(handler->name.size()) > sizeof room) {
+        spill.resize(size_t(handler->name.size()));
+        bytes = &spill[0];
+    }
+    size_t length = 0;
+    for (const QChar c : handler->name)
+        if (c != QLatin1Char('*')) bytes[length++] = char(c.unicode());
+    const std::string_view key(bytes, length);
+    auto scan = [key](const std::vector<std::pair<std::string, VARTYPE>>& table) -> SHORT {
         for (const auto& row : table)
-            if (key.compare(QLatin1String(row.first.c_str()), Qt::CaseInsensitive) == 0) return SHORT(row.second);
+            if (row.first.size() == key.size() && CompareLower(key.data(), key.size(), row.first.c_str()) == 0)
+                return SHORT(row.second);
         return -1;
     };
     SHORT vt = -1;
@@ -356,9 +448,8 @@ void QtTypeTable::DescribeName(const char* rawTypeName, QtTypeHandler* handler, 
         handler->isObject = false;
         return;
     }
-    const std::string latin = key.toStdString();
-    if (((tableMask & kValueClasses) && m_valueClasses.count(latin)) ||
-        ((tableMask & kExtraValueClasses) && m_extraValueClasses.count(latin))) {
+    if (((tableMask & kValueClasses) && m_valueClasses.count(key)) ||
+        ((tableMask & kExtraValueClasses) && m_extraValueClasses.count(key))) {
         handler->vt = VT_DISPATCH;
         handler->isObject = true;
     }

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 #include <set>
 #include <mutex>
@@ -91,8 +92,8 @@ public:
 private:
     std::vector<std::pair<std::string, VARTYPE>> m_automationTypes;
     std::vector<std::pair<std::string, VARTYPE>> m_comTypes;
-    std::set<std::string> m_valueClasses;
-    std::set<std::string> m_extraValueClasses;
+    std::set<std::string, std::less<>> m_valueClasses;
+    std::set<std::string, std::less<>> m_extraValueClasses;
     // A class's members repeat a few type names many times; the answer for a
     // name and mask never changes.
     void Describe(const char* rawTypeName, QtTypeHandler* handler, int tableMask) const;

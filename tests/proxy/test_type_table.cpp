@@ -3,12 +3,16 @@
 
 #include <QColor>
 #include <QDate>
+#include <QMetaMethod>
+#include <QMetaProperty>
+#include <QPushButton>
 #include <QRect>
 #include <QSize>
 #include <QTime>
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "QtTypeTable.h"
 
@@ -106,6 +110,49 @@ TEST(QtTypeTable, SharedHandlersAreOnePerNameAndMask)
     }
     EXPECT_NE(table.SharedTypeHandler(longName.c_str(), kMethodTables),
               table.SharedTypeHandler((longName + "y").c_str(), kMethodTables));
+}
+
+// Names already in Qt's normal form are taken as they are: every type name of
+// a few meta-objects, and names near the edges of that form, against Qt's own
+// normalisation (no qualifier or reference in them, which the table removes first).
+TEST(QtTypeTable, NormalNamesAreKeptAsQtWouldNormaliseThem)
+{
+    std::vector<QByteArray> names = {"unsigned", "signed", "long long", "unsigned int", "QMap<QString,int>",
+                                     "QMap<QString, int>", "Qt::Alignment", "int*", "a\tb", " int", "int ",
+                                     "void(*)(int)", "QList<QPair<int,int> >", "caf\xe9"};
+    for (const QMetaObject* m = &QPushButton::staticMetaObject; m; m = m->superClass()) {
+        for (int i = m->methodOffset(); i < m->methodCount(); ++i) {
+            const QMetaMethod method = m->method(i);
+            names.push_back(method.typeName());
+            for (const QByteArray& type : method.parameterTypes()) names.push_back(type);
+        }
+        for (int i = m->propertyOffset(); i < m->propertyCount(); ++i) names.push_back(m->property(i).typeName());
+    }
+    for (const QByteArray& raw : names) {
+        SCOPED_TRACE("\"" + raw.toStdString() + "\"");
+        QString normal;
+        QtTypeTable::NormalizeTypeName(raw.constData(), normal);
+        EXPECT_EQ(normal, QString::fromLatin1(QMetaObject::normalizedSignature(raw.constData())));
+    }
+}
+
+// The value rows are found by name in any ASCII case, and only by a whole name.
+TEST(QtTypeTable, FindValueTakesWholeNamesInAnyCase)
+{
+    for (const char* name : {"LONG", "long", "VOID*", "QObject*", "QWidget", "qwidget", "QMatrix", "qbitmap", "QChar",
+                             "QVariantMap", "BSTR", "qreal", "QPicture"}) {
+        SCOPED_TRACE(name);
+        const QtValueRow* row = QtTypeTable::FindValue(QString::fromLatin1(name));
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(QtTypeTable::FindValue(QString::fromLatin1(name).toUpper()), row);
+        EXPECT_EQ(QtTypeTable::FindValue(QString::fromLatin1(name).toLower()), row);
+    }
+    for (const char* name : {"", "A", "zzz", "LON", "LONGX", "QStrin", "QStringz", "QModelIndex", "QString*",
+                             "LONG\xc9"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(QtTypeTable::FindValue(QString::fromLatin1(name)), nullptr);
+    }
+    EXPECT_EQ(QtTypeTable::FindValue(QString::fromUtf16(u"QString\u00e9")), nullptr);
 }
 
 TEST(QtTypeTable, StringConversions)
