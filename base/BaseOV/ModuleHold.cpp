@@ -126,6 +126,33 @@ LONG CHeldLockCount::Cross(LONG locks, LONG holders) noexcept
     }
 }
 
+namespace {
+// The held module object and its count, set together while no object of
+// the plug-in is alive yet (static construction) and cleared at its end.
+std::atomic<CAtlModule*> g_heldModule{nullptr};
+std::atomic<CHeldLockCount*> g_heldCount{nullptr};
+}  // namespace
+
+void CHeldLockCount::SetHeldModule(CAtlModule* module, CHeldLockCount* count) noexcept
+{
+    g_heldCount.store(count, std::memory_order_release);
+    g_heldModule.store(module, std::memory_order_release);
+}
+
+void StepModuleLocks(LONG count) noexcept
+{
+    CAtlModule* module = _pAtlModule;
+    if (!module) return;
+    if (module == g_heldModule.load(std::memory_order_acquire)) {
+        if (CHeldLockCount* held = g_heldCount.load(std::memory_order_acquire)) {
+            held->Step(count, count);
+            return;
+        }
+    }
+    for (; count > 0; --count) module->Lock();
+    for (; count < 0; ++count) module->Unlock();
+}
+
 void DisownModuleLock()
 {
     if (auto* count = dynamic_cast<CHeldLockCount*>(_pAtlModule))

@@ -32,7 +32,7 @@ class CHeldLockCount
 {
 public:
     LONG Locks() const noexcept { return LocksOf(m_counts.load(std::memory_order_seq_cst)); }
-    // Adds locks and holders (each -1, 0 or 1); the new lock count.
+    // Adds locks and holders (as many of each, or none); the new lock count.
     LONG Step(LONG locks, LONG holders) noexcept
     {
         uint64_t w = m_counts.load(std::memory_order_relaxed);
@@ -42,6 +42,10 @@ public:
                 return LocksOf(w) + locks;
         return Cross(locks, holders);
     }
+
+protected:
+    // The plug-in's held module object, for StepModuleLocks.
+    static void SetHeldModule(CAtlModule* module, CHeldLockCount* count) noexcept;
 
 private:
     LONG Cross(LONG locks, LONG holders) noexcept;
@@ -63,10 +67,18 @@ template <class T>
 class CHeldDllModuleT : public CAtlDllModuleT<T>, public CHeldLockCount
 {
 public:
+    CHeldDllModuleT() noexcept { SetHeldModule(this, this); }
+    ~CHeldDllModuleT() override { SetHeldModule(nullptr, nullptr); }
     LONG Lock() noexcept override { return Step(1, 1); }
     LONG Unlock() noexcept override { return Step(-1, -1); }
     LONG GetLockCount() noexcept override { return Locks(); }
 };
+
+// Objects that count their module locks themselves (several in one step):
+// count locks more, or fewer when negative, each holding the plug-in like a
+// single object's. With a module object that is not this plug-in's held one,
+// one Lock or Unlock per count.
+void StepModuleLocks(LONG count) noexcept;
 
 // An object of the plug-in's own, just made: it keeps its module lock but no
 // longer holds the plug-in; and the reverse, before it goes. With a module

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <new>
+#include <type_traits>
 
 #include "atlbase.h"
 
@@ -247,18 +248,28 @@ public:                                                                         
 
 // ---------------------------------------------------------------- instancing classes
 // A non-aggregated object. The module's lock count is raised for its life.
+// A class declaring _AtlCountsOwnModuleLock keeps its module lock count
+// itself (several objects in one step); CComObject then takes none for it.
+template <class T, class = void>
+struct _AtlObjectLocksModule : std::true_type {};
+template <class T>
+struct _AtlObjectLocksModule<T, std::void_t<decltype(T::_AtlCountsOwnModuleLock)>> : std::false_type {};
+
 template <class Base>
 class CComObject : public Base {
 public:
     typedef Base _BaseClass;
 
-    explicit CComObject(void* = nullptr) { _AtlModuleLock(); }
+    explicit CComObject(void* = nullptr)
+    {
+        if constexpr (_AtlObjectLocksModule<Base>::value) _AtlModuleLock();
+    }
     // The final-release hook runs here, once, whoever deletes the object.
     virtual ~CComObject()
     {
         this->m_dwRef = _ATL_DESTROYING_REF;
         this->FinalRelease();
-        _AtlModuleUnlock();
+        if constexpr (_AtlObjectLocksModule<Base>::value) _AtlModuleUnlock();
     }
 
     STDMETHOD_(ULONG, AddRef)() override { return this->InternalAddRef(); }

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "BaseOV/ModuleHold.h"
 #include "WrappersModuleState.h"
 
 namespace {
@@ -22,6 +23,17 @@ CBaseWrapperExposer::~CBaseWrapperExposer()
 {
     m_dispatches.clear();
     if (IUnknown* marshaler = m_marshaler.load(std::memory_order_acquire)) marshaler->Release();
+    m_pManager = nullptr;
+    // Its own levels are gone with the list: nothing else holds them.
+    if (m_moduleLocks) BaseOV::StepModuleLocks(-m_moduleLocks);
+}
+
+void CBaseWrapperExposer::CountModuleLocks(LONG levels) noexcept
+{
+    const LONG count = (m_moduleLocks ? 0 : 1) + levels;
+    if (!count) return;
+    BaseOV::StepModuleLocks(count);
+    m_moduleLocks += count;
 }
 
 std::atomic<const void*> CBaseWrapperExposer::s_exposerInvoke{nullptr};
@@ -127,6 +139,7 @@ HRESULT CBaseWrapperExposer::AttachInstance(void* instance, CStaticWrappersManag
     m_pInstance = instance;
     m_pManager = manager;
     AggregateMarshaler();
+    CountModuleLocks(0);
     return S_OK;
 }
 

@@ -79,6 +79,13 @@ public:
     CBaseWrapperExposer() = default;
     ~CBaseWrapperExposer();
 
+    // The exposer counts the module lock of itself and of the wrapper
+    // objects it makes (they live inside its life) in one step, taken when
+    // attached and given back when gone.
+    static constexpr bool _AtlCountsOwnModuleLock = true;
+    // Adds the count of itself (first time) and of levels more wrapper objects it made.
+    void CountModuleLocks(LONG levels) noexcept;
+
     // Registers the exposer in the plug-in's live-object registry, and takes it out again.
     HRESULT FinalConstruct();
     void FinalRelease();
@@ -136,6 +143,7 @@ private:
     static constexpr size_t kInvokeSlot = 6;  // QueryInterface, AddRef, Release, GetTypeInfoCount, GetTypeInfo, GetIDsOfNames
     static std::atomic<const void*> s_exposerInvoke;
 
+    LONG m_moduleLocks = 0;                      // module locks taken for itself and its own levels
     bool m_marshalable = false;                  // attached: IMarshal is answered
     std::atomic<IUnknown*> m_marshaler{nullptr};  // inner unknown of the free-threaded marshaler, one reference
 
