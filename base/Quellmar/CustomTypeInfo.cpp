@@ -281,9 +281,11 @@ HREFTYPE CCustomTypeInfo::RegisterReference(ITypeInfo* typeInfo)
 HRESULT CCustomTypeInfo::AddImplementedType(ITypeInfo* typeInfo)
 {
     try {
+        m_customBases.reserve(m_baseTypeInfos.size() + 1);  // the push below cannot throw
         const HREFTYPE refType = RegisterReference(typeInfo);
         m_implTypes.push_back(refType);
         m_baseTypeInfos.push_back(typeInfo);
+        m_customBases.push_back(dynamic_cast<CCustomTypeInfo*>(typeInfo));
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
     }
@@ -353,14 +355,14 @@ HRESULT CCustomTypeInfo::FindName(const std::u16string& key, LPOLESTR name, MEMB
         *id = ancestor->second;
         return S_OK;
     }
-    for (ITypeInfo* base : m_baseTypeInfos) {
+    for (size_t i = 0; i < m_baseTypeInfos.size(); ++i) {
         HRESULT hr;
         // A base of this kind answers from its tables, with the key made once here.
-        if (auto* custom = dynamic_cast<CCustomTypeInfo*>(base)) {
+        if (CCustomTypeInfo* custom = m_customBases[i]) {
             hr = custom->EnsureBuilt();
             if (SUCCEEDED(hr)) hr = custom->FindName(key, name, id);
         } else {
-            hr = base->GetIDsOfNames(&name, 1, id);
+            hr = m_baseTypeInfos[i]->GetIDsOfNames(&name, 1, id);
         }
         if (hr != DISP_E_UNKNOWNNAME) return hr;
     }
@@ -455,6 +457,7 @@ void CCustomTypeInfo::Clear()
     m_memberNames.Clear();
     m_text.Clear();
     m_baseTypeInfos.clear();
+    m_customBases.clear();
     m_implTypes.clear();
     m_funcs.clear();
     m_vars.clear();

@@ -179,6 +179,7 @@ protected:
     HRESULT UniqueName(LPCWSTR name, std::u16string_view* uniqueName, std::u16string_view* key);
 
     std::vector<ITypeInfo*> m_baseTypeInfos;                       // no reference of their own
+    std::vector<CCustomTypeInfo*> m_customBases;                   // each base as this kind, or null
     MemberIdTable<MemberEntry> m_members;                          // getter before setter under one id
     std::vector<FUNCDESC> m_funcs;                                 // each owns its parameter array
     NameIndex m_names;                                             // upper-cased name -> id

@@ -1,20 +1,67 @@
 // GUID creation and text forms.
 #include <objbase.h>
 
+#include <pthread.h>
 #include <sys/random.h>
 
+#include <atomic>
+#include <cstring>
+#include <mutex>
 #include <cstdio>
+
+namespace {
+
+// Kernel randomness is drawn a block at a time per thread: one system call
+// serves many GUIDs. A fork leaves the child a copy of the parent's unused
+// bytes, so a fork makes every thread's block stale.
+std::atomic<unsigned> g_forks{0};
+std::once_flag g_forkHookOnce;
+
+struct RandomBlock {
+    uint8_t bytes[512];
+    size_t used = sizeof bytes;  // empty until first drawn
+    unsigned forks = 0;
+};
+thread_local RandomBlock t_random;
+
+bool FillRandom(uint8_t* out, size_t size)
+{
+    size_t got = 0;
+    while (got < size) {
+        ssize_t n = getrandom(out + got, size - got, 0);
+        if (n <= 0) return false;
+        got += size_t(n);
+    }
+    return true;
+}
+
+bool TakeRandom(uint8_t (&out)[16])
+{
+    std::call_once(g_forkHookOnce, [] { pthread_atfork(nullptr, nullptr, [] { ++g_forks; }); });
+    RandomBlock& block = t_random;
+    const unsigned forks = g_forks.load(std::memory_order_relaxed);
+    if (block.forks != forks || block.used + sizeof out > sizeof block.bytes) {
+        if (!FillRandom(block.bytes, sizeof block.bytes)) {
+            block.used = sizeof block.bytes;
+            return false;
+        }
+        block.used = 0;
+        block.forks = forks;
+    }
+    std::memcpy(out, block.bytes + block.used, sizeof out);
+    // Bytes once given are not kept.
+    std::memset(block.bytes + block.used, 0, sizeof out);
+    block.used += sizeof out;
+    return true;
+}
+
+}  // namespace
 
 HRESULT WINAPI CoCreateGuid(GUID* pguid)
 {
     if (!pguid) return E_INVALIDARG;
     uint8_t b[16];
-    size_t got = 0;
-    while (got < sizeof b) {
-        ssize_t n = getrandom(b + got, sizeof b - got, 0);
-        if (n <= 0) return E_FAIL;
-        got += size_t(n);
-    }
+    if (!TakeRandom(b)) return E_FAIL;
     b[6] = uint8_t((b[6] & 0x0F) | 0x40);  // version 4
     b[8] = uint8_t((b[8] & 0x3F) | 0x80);  // RFC 4122 variant
     pguid->Data1 = uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | b[3];

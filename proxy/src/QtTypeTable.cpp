@@ -13,6 +13,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 
@@ -511,13 +512,22 @@ void QtTypeTable::StoreInVariant(const void* value, VARIANT* v)
 
 bool QtTypeTable::IsWideInteger(const QString& name, bool* isSigned)
 {
-    QString key;
-    StripPointer(name, key);
-    if (key.compare(QLatin1String("long"), Qt::CaseInsensitive) == 0) {
+    // The name without its '*', folded as ASCII (no other letter folds to
+    // one of these): compared where it lies, without a copy.
+    char key[6];
+    int length = 0;
+    for (const QChar c : name) {
+        if (c == QLatin1Char('*')) continue;
+        if (length == int(sizeof key) || c.unicode() > 0x7F) return false;
+        const char byte = char(c.unicode());
+        key[length++] = byte >= 'A' && byte <= 'Z' ? char(byte - 'A' + 'a') : byte;
+    }
+    const std::string_view folded(key, size_t(length));
+    if (folded == "long") {
         if (isSigned) *isSigned = true;
         return true;
     }
-    if (key.compare(QLatin1String("ulong"), Qt::CaseInsensitive) == 0) {
+    if (folded == "ulong") {
         if (isSigned) *isSigned = false;
         return true;
     }
