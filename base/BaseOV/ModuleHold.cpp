@@ -131,6 +131,17 @@ namespace {
 // the plug-in is alive yet (static construction) and cleared at its end.
 std::atomic<CAtlModule*> g_heldModule{nullptr};
 std::atomic<CHeldLockCount*> g_heldCount{nullptr};
+
+// The count of the module object in use when it is a held one: the plug-in's
+// own is found without a cast on the paths every object takes.
+CHeldLockCount* HeldCountOfModule(CAtlModule* module) noexcept
+{
+    if (!module) return nullptr;
+    if (module == g_heldModule.load(std::memory_order_acquire))
+        if (CHeldLockCount* held = g_heldCount.load(std::memory_order_acquire)) return held;
+    return dynamic_cast<CHeldLockCount*>(module);
+}
+
 }  // namespace
 
 void CHeldLockCount::SetHeldModule(CAtlModule* module, CHeldLockCount* count) noexcept
@@ -142,20 +153,18 @@ void CHeldLockCount::SetHeldModule(CAtlModule* module, CHeldLockCount* count) no
 void StepModuleLocks(LONG count) noexcept
 {
     CAtlModule* module = _pAtlModule;
-    if (!module) return;
-    if (module == g_heldModule.load(std::memory_order_acquire)) {
-        if (CHeldLockCount* held = g_heldCount.load(std::memory_order_acquire)) {
-            held->Step(count, count);
-            return;
-        }
+    if (CHeldLockCount* held = HeldCountOfModule(module)) {
+        held->Step(count, count);
+        return;
     }
+    if (!module) return;
     for (; count > 0; --count) module->Lock();
     for (; count < 0; ++count) module->Unlock();
 }
 
 void DisownModuleLock()
 {
-    if (auto* count = dynamic_cast<CHeldLockCount*>(_pAtlModule))
+    if (CHeldLockCount* count = HeldCountOfModule(_pAtlModule))
         count->Step(0, -1);
     else
         ReleaseModuleHold();
@@ -163,7 +172,7 @@ void DisownModuleLock()
 
 void ReownModuleLock()
 {
-    if (auto* count = dynamic_cast<CHeldLockCount*>(_pAtlModule))
+    if (CHeldLockCount* count = HeldCountOfModule(_pAtlModule))
         count->Step(0, 1);
     else
         AddModuleHold();

@@ -519,8 +519,7 @@ bool QtTypeTable::IsWideInteger(const QString& name, bool* isSigned)
     for (const QChar c : name) {
         if (c == QLatin1Char('*')) continue;
         if (length == int(sizeof key) || c.unicode() > 0x7F) return false;
-        const char byte = char(c.unicode());
-        key[length++] = byte >= 'A' && byte <= 'Z' ? char(byte - 'A' + 'a') : byte;
+        key[length++] = LowerAscii(char(c.unicode()));
     }
     const std::string_view folded(key, size_t(length));
     if (folded == "long") {
