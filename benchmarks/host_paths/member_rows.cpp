@@ -10,7 +10,7 @@
 #include <QTreeWidget>
 #include <QWidget>
 
-#include <chrono>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -134,8 +134,8 @@ constexpr int kFirstCalls = 1000;
 
 // Each iteration calls a member on an item no call has named before, the
 // items spread over every tree and over every position. The exposers are
-// made beforehand; one call on another item first lets the plug-in meet the
-// forest as a whole.
+// made beforehand; a call on the first item of each tree first lets the
+// plug-in meet every tree (BM_TreeItemText_FirstEver is that cost).
 void BM_TreeItemText_FirstCall(benchmark::State& state)
 {
     OnGuiThread([&state] {
@@ -145,7 +145,8 @@ void BM_TreeItemText_FirstCall(benchmark::State& state)
         calls.reserve(kFirstCalls);
         for (int k = 0; k < kFirstCalls; ++k)
             calls.emplace_back(forest.Item(k % count, (k * 7919 + 1) % (kItemsPerTree - 1) + 1));
-        TextCall(forest.Item(0, 0))();
+        for (int t = 0; t < count; ++t)
+            TextCall(forest.Item(t, 0))();
         HRESULT hr = S_OK;
         size_t k = 0;
         for (auto _ : state) {
@@ -159,18 +160,32 @@ void BM_TreeItemText_FirstCall(benchmark::State& state)
 }
 BENCHMARK(BM_TreeItemText_FirstCall)->ArgName("trees")->Arg(1)->Arg(10)->Arg(100)->Iterations(kFirstCalls);
 
-// The first call on any item after the application made its trees.
+double ThreadSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// The first call on any item after the application made its trees, which
+// meets them: the GUI thread's processor time for that call (the machine may
+// be loaded).
 void BM_TreeItemText_FirstEver(benchmark::State& state)
 {
     OnGuiThread([&state] {
         const int count = int(state.range(0));
         HRESULT hr = S_OK;
+        {
+            // The plug-in's own first use of the class is not the search's.
+            Forest warm(1);
+            TextCall(warm.Item(0, 0))();
+        }
         for (auto _ : state) {
             Forest forest(count);
             TextCall call(forest.Item(count - 1, kItemsPerTree - 1));
-            const auto start = std::chrono::steady_clock::now();
+            const double start = ThreadSeconds();
             const HRESULT one = call();
-            state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+            state.SetIterationTime(ThreadSeconds() - start);
             if (FAILED(one))
                 hr = one;
         }
