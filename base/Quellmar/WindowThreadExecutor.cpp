@@ -8,7 +8,6 @@
 #include <QCoreApplication>
 
 #include <algorithm>
-#include <chrono>
 #include <thread>
 #include <utility>
 #include <cxxabi.h>
@@ -35,35 +34,48 @@ bool WaitPumps()
 // finish the request; true when it did.
 bool WaitDone(WindowThreadRequest& request, DWORD timeoutMs)
 {
-    auto done = [&request] { return request.state.load(std::memory_order_acquire) == WindowThreadRequest::Done; };
-    if (!request.wake) {
-        std::unique_lock<std::mutex> hold(request.lock);
-        if (timeoutMs == INFINITE) {
-            request.changed.wait(hold, done);
-            return true;
-        }
-        return request.changed.wait_for(hold, std::chrono::milliseconds(timeoutMs), done);
-    }
     const DWORD start = GetTickCount();
-    for (;;) {
-        if (done())
+    // The time left in ms; false once none is.
+    auto left = [&](DWORD& ms) {
+        if (timeoutMs == INFINITE) {
+            ms = INFINITE;
             return true;
-        DWORD left = INFINITE;
-        if (timeoutMs != INFINITE) {
-            const DWORD spent = GetTickCount() - start;
-            if (spent >= timeoutMs)
+        }
+        const DWORD spent = GetTickCount() - start;
+        ms = spent < timeoutMs ? timeoutMs - spent : 0;
+        return spent < timeoutMs;
+    };
+    DWORD ms = 0;
+    if (request.wake) {
+        for (;;) {
+            if (request.state.load(std::memory_order_acquire) & WindowThreadRequest::Done)
+                return true;
+            if (!left(ms))
                 return false;
-            left = timeoutMs - spent;
+            if (WaitForHandleComAware(request.wake, ms) == 0) {
+                // Set just before Done is stored.
+                while (!(request.state.load(std::memory_order_acquire) & WindowThreadRequest::Done))
+                    std::this_thread::yield();
+                return true;
+            }
+            if (left(ms))
+                Sleep(1);  // the wait failed rather than timed out: do not spin on it
         }
-        if (WaitForHandleComAware(request.wake, left) == 0) {
-            // Set just before Done is stored.
-            while (!done())
-                std::this_thread::yield();
-            return true;
-        }
-        if (timeoutMs == INFINITE || GetTickCount() - start < timeoutMs)
-            Sleep(1);  // the wait failed rather than timed out: do not spin on it
     }
+    LONG seen = request.state.load(std::memory_order_acquire);
+    while (!(seen & WindowThreadRequest::Done)) {
+        if (!left(ms))
+            return false;
+        // Marked first, so that the target thread knows to wake it.
+        if (!(seen & WindowThreadRequest::Sleeping) &&
+            !request.state.compare_exchange_weak(seen, seen | WindowThreadRequest::Sleeping,
+                                                 std::memory_order_acq_rel, std::memory_order_acquire))
+            continue;
+        seen |= WindowThreadRequest::Sleeping;
+        WaitOnAddress(&request.state, &seen, sizeof seen, ms);
+        seen = request.state.load(std::memory_order_acquire);
+    }
+    return true;
 }
 
 void InstallHooks(ThreadHooks& hooks, DWORD threadId)
@@ -102,14 +114,14 @@ void WindowThreadRequest::Finish()
 {
     if (HANDLE event = wake) {
         SetEvent(event);
-        state.store(Done, std::memory_order_release);
+        state.store(Taken | Done, std::memory_order_release);
         return;
     }
-    // Under the lock, which the caller takes before it looks: it cannot
-    // return, and free the request, before the notification is through.
-    std::lock_guard<std::mutex> hold(lock);
-    state.store(Done, std::memory_order_release);
-    changed.notify_one();
+    // A wake names only the address: harmless if the caller, having seen
+    // Done, has returned by then.
+    void* address = &state;
+    if (state.exchange(Taken | Done, std::memory_order_acq_rel) & Sleeping)
+        WakeByAddressSingle(address);
 }
 
 WindowThreadExecutor::WindowThreadExecutor() : m_tables(new Tables) {}
@@ -206,7 +218,7 @@ bool WindowThreadExecutor::ExecuteOnThread(DWORD threadId, WindowThreadCallback 
     for (;;) {
         if (WaitDone(request, g_windowThreadWaitSlice))
             break;
-        if (request.state.load(std::memory_order_acquire) == WindowThreadRequest::Taken) {
+        if (request.state.load(std::memory_order_acquire) & WindowThreadRequest::Taken) {
             WaitDone(request, INFINITE);
             break;
         }
@@ -285,7 +297,7 @@ bool WindowThreadExecutor::QueueRequest(WindowThreadRequest* request)
 {
     Lock lock(m_tables->queueLock);
     ThreadQueue& queue = m_tables->queues[request->threadId];
-    request->state.store(WindowThreadRequest::Queued, std::memory_order_relaxed);
+    request->state.store(0, std::memory_order_relaxed);
     request->sequence = ++m_tables->lastSequence;
     request->next = nullptr;
     request->previous = queue.last;
@@ -309,7 +321,7 @@ void WindowThreadExecutor::Wake(DWORD threadId)
 bool WindowThreadExecutor::WithdrawRequest(WindowThreadRequest* request)
 {
     Lock lock(m_tables->queueLock);
-    if (request->state.load(std::memory_order_relaxed) != WindowThreadRequest::Queued)
+    if (request->state.load(std::memory_order_relaxed) & WindowThreadRequest::Taken)
         return false;
     auto it = m_tables->queues.find(request->threadId);
     if (it == m_tables->queues.end())
@@ -337,7 +349,7 @@ WindowThreadRequest* WindowThreadExecutor::TakeRequest(DWORD threadId, uint64_t 
     queue.first = request->next;
     (queue.first ? queue.first->previous : queue.last) = nullptr;
     m_tables->queued.fetch_sub(1, std::memory_order_relaxed);
-    request->state.store(WindowThreadRequest::Taken, std::memory_order_release);
+    request->state.fetch_or(WindowThreadRequest::Taken, std::memory_order_acq_rel);
     return request;
 }
 

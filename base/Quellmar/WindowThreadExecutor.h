@@ -5,10 +5,8 @@
 #include <atlbase.h>
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <map>
-#include <mutex>
 #include <unordered_map>
 
 namespace Quellmar {
@@ -20,17 +18,16 @@ typedef void (*WindowThreadCallback2)(void* first, void* second);
 // then taken by the target thread (or withdrawn by its caller: exactly one
 // of the two, decided under the queue lock), then done.
 struct WindowThreadRequest {
-    enum State : LONG { Queued, Taken, Done };
+    // Bits of state; none while queued.
+    enum : LONG { Taken = 1, Done = 2, Sleeping = 4 /* the caller waits on state */ };
 
     WindowThreadCallback callback = nullptr;
     void* data = nullptr;
     volatile LONG result = 0;  // 1 once the callback returned normally
     DWORD threadId = 0;
-    std::atomic<LONG> state{Queued};
-    // The caller waits for Done on `changed`, or, when its own thread keeps
-    // an event loop going while it waits, on `wake` (manual reset, its own).
-    std::mutex lock;
-    std::condition_variable changed;
+    std::atomic<LONG> state{0};
+    // Set when the caller's own thread keeps an event loop going while it
+    // waits: it waits on this (manual reset, its own) instead of on state.
     HANDLE wake = nullptr;
     // Place in the target thread's queue; `sequence` orders it among all.
     uint64_t sequence = 0;

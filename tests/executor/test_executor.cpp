@@ -538,7 +538,7 @@ TEST(WindowThreadExecutor, DestroyedWhileAQueuedCallRunsWaitsForItToEnd)
     const long long destroyMs = MsSince(start);
     target.join();
     EXPECT_EQ(request.result, 1);
-    EXPECT_EQ(request.state.load(), Quellmar::WindowThreadRequest::Done);
+    EXPECT_TRUE(request.state.load() & Quellmar::WindowThreadRequest::Done);
     EXPECT_GE(destroyMs, 200) << "waited for the call inside";
     EXPECT_LT(destroyMs, static_cast<long long>(Quellmar::WindowThreadExecutor::kUnloadBudgetMs));
 }
