@@ -106,7 +106,7 @@ struct TextCall {
         column.vt = VT_I4;
         column.lVal = 0;
     }
-    // The text of column 0; the copy that carries it is the caller's, freed here.
+    // The text of column 0, freed again.
     HRESULT operator()()
     {
         DISPPARAMS params = {&column, nullptr, 1, 0};
@@ -114,15 +114,8 @@ struct TextCall {
         VariantInit(&result);
         const HRESULT hr =
             exposer->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params, &result, nullptr, nullptr);
-        if (FAILED(hr))
-            return hr;
-        CComPtr<IkvInstanceProxy> proxy;
-        result.pdispVal->QueryInterface(__uuidof(IkvInstanceProxy), reinterpret_cast<void**>(&proxy));
-        void* copy = nullptr;
-        proxy->GetInstance(&copy);
-        proxy.Release();
-        VariantClear(&result);
-        delete static_cast<QString*>(copy);
+        if (SUCCEEDED(hr))
+            benchplugin::FreeStringResult(result);
         return hr;
     }
     CComPtr<IDispatch> exposer;

@@ -215,38 +215,12 @@ TEST(ItemLiveness, HostThreadsCallWhileTheGuiThreadDeletesAndMovesItems)
         items.push_back(new QTreeWidgetItem(&from, {QString("item %1").arg(i)}));
         exposers.push_back(Make(u"QTreeWidgetItem", new QTreeWidgetItem(items.back(), {"child"})));
     }
-    std::atomic<bool> stop{false};
-    std::atomic<int> unexpected{0}, finished{0};
-    std::vector<std::thread> hosts;
-    for (int t = 0; t < 4; ++t) {
-        hosts.emplace_back([&, t] {
-            for (unsigned n = t; !stop; ++n) {
-                const HRESULT hr = Call(exposers[n % kItems], "QTreeWidgetItem_childCount").hr;
-                if (hr != S_OK && hr != E_INVALIDARG) ++unexpected;
-            }
-            ++finished;
-        });
-    }
-    for (int i = 0; i < kItems; ++i) {
-        QElapsedTimer pause;
-        pause.start();
-        while (pause.elapsed() < 2) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-        if (i % 2)
-            delete items[i];
-        else
-            to.insertTopLevelItem(0, from.takeTopLevelItem(from.indexOfTopLevelItem(items[i])));
-    }
-    stop = true;
-    QElapsedTimer limit;
-    limit.start();
-    while (finished < int(hosts.size()) && limit.elapsed() < 30000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-    if (finished < int(hosts.size())) {
-        ADD_FAILURE() << "the host threads did not finish";
-        std::_Exit(1);
-    }
-    for (auto& host : hosts) host.join();
-    EXPECT_EQ(0, unexpected.load());
+    EXPECT_EQ(0, CallWhileChanging(exposers, "QTreeWidgetItem_childCount", kItems, 2, [&](int i) {
+                  if (i % 2)
+                      delete items[i];
+                  else
+                      to.insertTopLevelItem(0, from.takeTopLevelItem(from.indexOfTopLevelItem(items[i])));
+              }));
     for (int i = 0; i < kItems; ++i)
         EXPECT_EQ(i % 2 ? E_INVALIDARG : S_OK, Call(exposers[i], "QTreeWidgetItem_childCount").hr) << "item " << i;
 }
