@@ -88,8 +88,8 @@ HRESULT Args::Take(IDispatch* d, void** instance, unsigned* cls) noexcept
     // One of this plug-in's exposers, known at sight: the caller holds it for the call.
     if (CBaseWrapperExposer* exposer = CBaseWrapperExposer::KnownExposer(d)) {
         m_held[m_count++] = nullptr;
-        *cls = exposer->m_classIndex;
-        *instance = exposer->m_pInstance;
+        *cls = exposer->ClassIndex();
+        *instance = exposer->Instance();
         return S_OK;
     }
     IkvInstanceProxy* proxy = nullptr;
@@ -98,7 +98,7 @@ HRESULT Args::Take(IDispatch* d, void** instance, unsigned* cls) noexcept
     if (FAILED(d->QueryInterface(IID_IkvWrapperExposer, reinterpret_cast<void**>(&proxy))) || !proxy)
         return E_INVALIDARG;
     m_held[m_count++] = proxy;
-    *cls = static_cast<CBaseWrapperExposer*>(proxy)->m_classIndex;
+    *cls = static_cast<CBaseWrapperExposer*>(proxy)->ClassIndex();
     return proxy->GetInstance(instance);
 }
 
