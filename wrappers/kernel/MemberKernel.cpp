@@ -21,7 +21,6 @@
 #include "BaseWrapperExposer.h"
 #include "Quellmar/ShortLock.h"
 #include "Quellmar/WindowThreadExecutor.h"
-#include "WrapperLevel.h"
 #include "wrapper_types.h"
 
 namespace kvqt::members {
