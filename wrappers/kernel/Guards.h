@@ -69,6 +69,9 @@ inline bool InRange(qint64 i, qint64 size) noexcept { return i >= 0 && i < size;
 inline bool ValidParseBase(int base) noexcept { return base == 0 || (base >= 2 && base <= 36); }
 inline bool ValidFormatBase(int base) noexcept { return base >= 2 && base <= 36; }
 
+// The guards below are kept one short definition a line, as a table.
+// clang-format off
+
 // ---- numbers -----------------------------------------------------------------
 
 // Checked arguments: each refuses the call (E_INVALIDARG) when Qt would
@@ -166,6 +169,8 @@ int MetaCall(Q& s, LONG call, int id, void** args)
     RequireMethodWithoutArguments(Q::staticMetaObject, call, id);
     return s.Q::qt_metacall(QMetaObject::Call(call), id, args);
 }
+
+// clang-format on
 
 // ---- items of item widgets and models ----------------------------------------
 
