@@ -373,9 +373,13 @@ BOOL WINAPI WaitOnAddress(volatile VOID* Address, PVOID CompareAddress, SIZE_T A
     return TRUE;
 }
 
+// Addresses smaller than the word share its futex with their neighbours: a
+// single wake might go to a neighbour's waiter and be lost to this one's, so
+// every waiter of the word is woken (the others see their value unchanged
+// and wait again, a spurious wake the contract allows).
 void WINAPI WakeByAddressSingle(PVOID Address)
 {
-    syscall(SYS_futex, WordOf(Address), FUTEX_WAKE | FUTEX_PRIVATE_FLAG, 1, nullptr, nullptr, 0);
+    WakeByAddressAll(Address);
 }
 
 void WINAPI WakeByAddressAll(PVOID Address)

@@ -340,6 +340,24 @@ TEST(KernelWaitOnAddress, ReturnsOnADifferentValueATimeOutOrAWake)
     WakeByAddressSingle(&word);
     for (auto& w : waiters) w.join();
     EXPECT_EQ(woken.load(), 4);
+
+    // A single wake of one address reaches its waiter, not the waiter of a
+    // neighbour in the same word that still sees its own value.
+    block.byte = 1;
+    block.half = 2;
+    woken = 0;
+    waiters.clear();
+    wait(block.byte, uint8_t(1));
+    wait(block.half, uint16_t(2));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    block.half = 9;
+    WakeByAddressSingle(&block.half);
+    for (int ms = 0; woken.load() == 0 && ms < 5000; ++ms) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(woken.load(), 1) << "the wake of the half word was lost";
+    block.byte = 9;
+    WakeByAddressAll(&block.byte);  // every waiter of the word, lost wake or not
+    for (auto& w : waiters) w.join();
+    EXPECT_EQ(woken.load(), 2);
 }
 
 namespace {
