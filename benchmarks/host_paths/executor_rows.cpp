@@ -44,6 +44,10 @@ const host_paths::Pair roundTrip("host thread -> GUI thread round trip", "BM_Rou
 // Several host threads calling at once: the time is the wall time per call
 // of all callers together (the inverse of the total rate), so a row no
 // slower than one caller's means the GUI thread serves them no slower.
+// Where the callers and the GUI thread run on different processors, every
+// wake-up crosses processors; on a loaded virtual machine that, not the
+// hand-over, sets the time per call, for Qt's blocking call alike. Under
+// `taskset -c N` the rows show the hand-over's own cost.
 void BM_RoundTrip_ExecutorCallers(benchmark::State& state)
 {
     const HWND h = Window();
