@@ -4,6 +4,9 @@
 
 #include <ZiZazovuVaru.h>
 
+#include <QtCore/QPoint>
+#include <QtGui/QImage>
+
 #include "dispatch_support.h"
 #include "WrapperLevel.h"
 
@@ -16,6 +19,7 @@ namespace {
 constexpr unsigned kQGenericArgument = 0;
 constexpr unsigned kQGenericReturnArgument = 1;  // no methods
 constexpr unsigned kQMetaObject = 2;
+constexpr unsigned kQPoint = 270;
 constexpr unsigned kQImage = 352;
 
 CComPtr<IDispatch> Level(unsigned w, void* instance = nullptr)
@@ -121,15 +125,21 @@ TEST(WrapperObject, AnInterfaceWithoutMethodsStillHasItsTypeInformation)
 
 TEST(WrapperObject, TheFurtherImageMemberFollowsTheInterfacesMethods)
 {
-    CComPtr<IDispatch> d = Level(kQImage);
+    QImage image(4, 4, QImage::Format_ARGB32);
+    image.fill(0u);
+    CComPtr<IDispatch> d = Level(kQImage, &image);
     ASSERT_TRUE(d);
-    // 72 interface methods in slots 7 to 78; the further member in slot 79.
+    QPoint inside(1, 2), outside(4, 0);
+    CComPtr<IDispatch> in = Level(kQPoint, &inside), out = Level(kQPoint, &outside);
+    // 72 interface methods in slots 7 to 78; the further member, setPixel(const QPoint&, uint), in slot 79.
     using SetPixel = HRESULT (*)(IDispatch*, IDispatch*, ULONG);
     void** vtable = *reinterpret_cast<void***>(d.p);
-    ForgetMemberCall();
-    EXPECT_EQ(reinterpret_cast<SetPixel>(vtable[79])(d, nullptr, 0), E_NOTIMPL);
-    EXPECT_EQ(LastMemberCall().wrapperIndex, kQImage);
-    EXPECT_EQ(LastMemberCall().k, 72u);
+    auto setPixel = reinterpret_cast<SetPixel>(vtable[79]);
+    EXPECT_EQ(setPixel(d, in, 0xFF112233u), S_OK);
+    EXPECT_EQ(image.pixel(1, 2), 0xFF112233u);
+    EXPECT_EQ(setPixel(d, out, 0xFFFFFFFFu), E_INVALIDARG) << "a pixel outside the image";
+    EXPECT_EQ(setPixel(d, nullptr, 0), E_POINTER);
+    EXPECT_EQ(image.pixel(0, 0), 0u);
     // The last interface method (made from the data) refuses a null result slot.
     using Member = HRESULT (*)(IDispatch*, void*);
     EXPECT_EQ(reinterpret_cast<Member>(vtable[78])(d, nullptr), E_POINTER);
