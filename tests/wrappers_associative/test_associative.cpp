@@ -543,7 +543,8 @@ TEST(AssociativeStandard, ExceptionsAreCopiedNeverReadFromOtherExposers)
     // No exposer holds a narrow standard string, nor does any member hand one out.
     QString text = "not a standard string";
     EXPECT_EQ(Call(e, "std_logic_error_logic_error", {Obj(Make(u"QString", &text))}).hr, E_NOTIMPL);
-    EXPECT_EQ(Call(e, "std_length_error_length_error", {Obj(nullptr)}).hr, E_NOTIMPL);
+    alignas(std::length_error) unsigned char lengthStorage[sizeof(std::length_error)] = {};
+    EXPECT_EQ(Call(Make(u"std::length_error", lengthStorage), "std_length_error_length_error", {Obj(nullptr)}).hr, E_NOTIMPL);
 
     std::logic_error source("disk full");
     ASSERT_EQ(Call(e, "std_logic_error_logic_error_2", {Obj(Make(u"std::logic_error", &source))}).hr, S_OK);

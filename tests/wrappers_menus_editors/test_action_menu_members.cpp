@@ -281,8 +281,9 @@ TEST(MenuMembers, ExecReturnsTheActionChosenWhenQtReturns)
 TEST(MenuMembers, ExecOfAnActionListRunsAMenuOfThoseActions)
 {
     QWidget holder, doomedHolder;
-    QList<QAction*> actions = {holder.addAction("One"), holder.addAction("Two"), holder.addAction("Three")};
-    doomedHolder.addAction("Doomed");
+    QList<QAction*> actions = {new QAction("One", &holder), new QAction("Two", &holder), new QAction("Three", &holder)};
+    holder.addActions(actions);
+    doomedHolder.addAction(new QAction("Doomed", &doomedHolder));
     QMenu instance;
     CComPtr<IDispatch> m = Make(u"QMenu", &instance);
     CarryingNotificator notificator;
