@@ -18,7 +18,6 @@ The bodies are the generator's own (gen_wrappers.py, member_bodies.py): this
 script only describes what they decide.
 """
 import argparse
-import glob
 import os
 import re
 import sys
@@ -66,7 +65,7 @@ GUARD_WORDS = {
     'EraseRange': 'a range within the elements',
     'InsertAt': 'a position within the elements or at their end',
     'NonEmpty': 'not on an empty container',
-    'Require': 'a condition of its own',
+    'Require': None,  # its own condition, quoted
 }
 # How an argument is unwrapped is a guard too: Ref<T>/Ptr<T> accept only an
 # exposer of this plug-in whose class is T or derives from it (a QObject only
@@ -76,8 +75,8 @@ FORM_WORDS = {
     'Ref': 'an exposer of {T} (or of a class derived from it), not null',
     'Ptr': 'an exposer of {T} (or of a class derived from it), or null',
     'OwnCopy': 'a {T} this plug-in handed out and not destroyed',
-    'In': 'a {T} variable to read (E_POINTER for null)',
-    'Out': 'a {T} variable Qt writes (E_POINTER for null)',
+    'In': 'a variable of {T} to read (E_POINTER for null)',
+    'Out': 'a variable of {T} that Qt writes (E_POINTER for null)',
     'OkFlag': 'the ok flag: a 32-bit variable written 1 or 0, or null',
 }
 
