@@ -145,15 +145,19 @@ def _partner(text, open_at):
 
 # ---------------------------------------------------------------- threads
 
-def kernel_class_rules(header):
+def kernel_class_rules(headers):
     """Classes whose members the kernel runs elsewhere than on the caller's
-    thread, as MemberKernel.h declares them: (item classes, model readers)."""
-    with open(header, encoding='utf-8') as f:
-        text = f.read()
+    thread, as the kernel's headers (Items.h, ObjectThreads.h) declare them:
+    (item classes, model readers)."""
+    text = ''
+    for header in headers:
+        with open(header, encoding='utf-8') as f:
+            text += f.read()
     items = set(re.findall(r'kItemKind<(\w+)>\s*=\s*ItemKind::\w+', text))
     readers = set(re.findall(r'struct ReadsModel<(\w+)>\s*:\s*std::true_type', text))
     if not items or not readers:
-        raise SystemExit('%s: the item classes or model readers are no longer declared as expected' % header)
+        raise SystemExit('%s: the item classes or model readers are no longer declared as expected'
+                         % ', '.join(headers))
     return items, readers
 
 
@@ -367,7 +371,7 @@ def main():
     ap.add_argument('--exceptions', nargs='*', default=[])
     ap.add_argument('--skip', nargs='*', default=[])
     ap.add_argument('--sources', nargs='*', default=[], help="the families' hand-written sources")
-    ap.add_argument('--kernel', required=True, help='MemberKernel.h')
+    ap.add_argument('--kernel', nargs='+', required=True, help="the kernel's headers that place members on threads")
     ap.add_argument('--out', required=True)
     ap.add_argument('--value-types', required=True)
     a = ap.parse_args()
