@@ -3,7 +3,9 @@
 
 member_reference.py --typelib ZiZazovuVaru.jsonl --exposers exposers.jsonl
                     --exceptions TABLE ... --skip LIST --sources FAMILY.cpp ...
-                    --kernel MemberKernel.h --out REFERENCE --value-types NAMES
+                    --kernel Items.h ObjectThreads.h --guards Guards.h
+                    --family-headers FAMILY.h ... [--rules guards.rules]
+                    --out REFERENCE --value-types NAMES
 
 REFERENCE is one text file: every method of the type library with its DISPID,
 the Qt member it stands for, the arguments a host passes and the result it
@@ -15,7 +17,10 @@ heap copies of value results (the host's to free), marking the names that
 other members hand out as pointers into the application.
 
 The bodies are the generator's own (gen_wrappers.py, member_bodies.py): this
-script only describes what they decide.
+script only describes what they decide. A guard is shown as the body makes it,
+described by the index of guard words at the top of Guards.h (and the
+comments of the families' own guard words); with guard rules, the generator's
+record of each member says which rule put a guard in.
 """
 import argparse
 import os
@@ -28,49 +33,20 @@ sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, '..', 'typelib'))
 import gen_wrappers  # noqa: E402
 import member_bodies  # noqa: E402
+import check_members  # noqa: E402
+try:
+    import guard_rules  # noqa: E402
+except ImportError:  # the generator without guard rules
+    guard_rules = None
 from exposer_data import load  # noqa: E402
 from typelib_data import Library, pointer_target  # noqa: E402
 
 # ---------------------------------------------------------------- guards
 
-# The guard words of the member kernel and the families: each refuses the call
-# before Qt runs (E_INVALIDARG unless told) when its argument would make Qt
-# assert, crash or read outside its data.
-GUARD_WORDS = {
-    'At': 'an index within the elements',
-    'ModelRow': 'a row of the model under the parent',
-    'ModelColumn': 'a column of the model under the parent',
-    'Position': 'a position from 0 (not before the start)',
-    'Count': 'a count from 0',
-    'Insertion': 'an insertion whose end fits an int',
-    'Precision': 'a precision from -1 to 1000',
-    'Extent': 'a row or column count Qt can allocate',
-    'FormatBase': 'a number base from 2 to 36',
-    'ParseBase': 'a number base 0 or 2 to 36',
-    'Enum': 'a value within the enumeration Qt indexes with',
-    'Field': 'no bit outside the field',
-    'MessageButton': 'one message-box button',
-    'Span': 'no more elements than are known to lie there',
-    'Within': 'no more elements than are known to lie there',
-    'Chars': 'a text readable up to its zero byte',
-    'NotNull': 'not null (E_POINTER)',
-    'Adopted': 'not the new parent itself or one of its ancestors',
-    'Adopt': 'an item that belongs to nobody (taken out or cloned)',
-    'OfModel': "an index of the view's own model (or the root)",
-    'LiveModel': 'an index whose model is alive on this thread',
-    'LiveHandle': 'a block or fragment of a document still alive',
-    'MetaCall': 'only a public method without arguments or result, no signal',
-    'RequireRange': 'a range within the elements',
-    'EraseAt': 'a position within the elements',
-    'EraseRange': 'a range within the elements',
-    'InsertAt': 'a position within the elements or at their end',
-    'NonEmpty': 'not on an empty container',
-    'Require': None,  # its own condition, quoted
-}
 # How an argument is unwrapped is a guard too: Ref<T>/Ptr<T> accept only an
 # exposer of this plug-in whose class is T or derives from it (a QObject only
 # while alive), In<T>/Out<T> need the caller's variable, OwnCopy<T> a value
-# this plug-in handed out.
+# this plug-in handed out (Arguments.h).
 FORM_WORDS = {
     'Ref': 'an exposer of {T} (or of a class derived from it), not null',
     'Ptr': 'an exposer of {T} (or of a class derived from it), or null',
@@ -79,21 +55,98 @@ FORM_WORDS = {
     'Out': 'a variable of {T} that Qt writes (E_POINTER for null)',
     'OkFlag': 'the ok flag: a 32-bit variable written 1 or 0, or null',
 }
+# Words that mark results, not arguments.
+RESULT_WORDS = {'Orphan', 'Orphans'}
 
 
-def parameter_guards(body, count):
+def guard_index(path):
+    """word -> what it checks, from the index at the top of Guards.h: a line
+    a word (or two), its call, then what it checks."""
+    words = {}
+    with open(path, encoding='utf-8') as f:
+        for line in f:
+            if not line.startswith('//'):
+                break
+            text = line[2:].strip()
+            if not line[2:].startswith('  ') or not re.match(r'[A-Z]\w*(<\w+>)?\(', text):
+                continue
+            calls, at = [], 0
+            while True:
+                m = re.match(r'\s*([A-Z]\w*)(?:<\w+>)?\(', text[at:])
+                if not m:
+                    break
+                calls.append(m.group(1))
+                at = _partner(text, at + m.end() - 1) + 1
+                if not text[at:].startswith(','):
+                    break
+                at += 1
+            what = re.sub(r'^\w+\.h: ', '', text[at:].strip())
+            # "(Other: ...)": a second word described in passing.
+            for other, rest in re.findall(r'\(([A-Z]\w*): ([^)]*)\)', what):
+                what = re.sub(r'\s*\(%s: [^)]*\)' % other, '', what)
+                words[other] = '%s (as %s: %s)' % (rest, calls[0], what)
+            for word in calls:
+                words[word] = what
+    if 'Require' not in words:
+        raise SystemExit('%s: no index of guard words at its top' % path)
+    return words
+
+
+DEFINITION = re.compile(r'^((?:template\s*<[^\n]*>\s*\n)?[^\s/#}][^\n;]*?\b([A-Z]\w*)\([^{};]*?\)\s*'
+                        r'(?:const\s*)?(?:noexcept\s*)?)\{', re.M)
+
+
+def family_guards(headers):
+    """word -> what it checks, for the families' own guard words: the
+    functions of their headers that refuse a call (Require), described by the
+    comment right above them (or not at all)."""
+    words = {}
+    for path in headers:
+        with open(path, encoding='utf-8') as f:
+            text = f.read()
+        for m in DEFINITION.finditer(text):
+            brace = m.end() - 1
+            if 'Require(' not in text[brace:check_members.closing_brace(text, brace) + 1]:
+                continue
+            above = text[:m.start()].rstrip('\n').split('\n')
+            comment = []
+            while above and above[-1].startswith('//'):
+                comment.insert(0, above.pop()[2:].strip())
+            words.setdefault(m.group(2), ' '.join(comment).rstrip('.'))
+    return words
+
+
+def rule_statements(record):
+    """Each guard statement the rules put into a made body (as the body writes
+    it: arguments a0, a1, ...) -> the rule's place, from the generator's
+    record of the member (guard_rules.py)."""
+    if not record:
+        return {}
+    _, selfguard, params = record
+    out = {}
+    if selfguard and selfguard.guard:
+        out[selfguard.guard] = selfguard.source
+    for p in params:
+        if p.guard and p.source not in ('hand', 'exception line'):
+            out[guard_rules.argument_text(p.guard, p, params)] = p.source
+    return out
+
+
+def parameter_guards(body, count, words, rules=None):
     """The guards a member body applies, per parameter.
 
-    body   the member's C++ text: the body member_bodies.make_body made, the
-           Qt call of its exception line, or a hand-written body; the
-           arguments are named p0, p1, ... (as passed) or a0, a1, ... (as
-           the Qt call receives them), the instance s
+    body   the member's C++ text: the body the generator made (with the
+           guards its rules put in), or a hand-written body; the arguments
+           are named p0, p1, ... (as passed) or a0, a1, ... (as the Qt call
+           receives them), the instance s
     count  the number of arguments the caller passes
+    words  guard word -> what it checks (guard_index, family_guards)
+    rules  the rules' statements in this body -> where the rule stands
 
     Returns (per_parameter, whole): per_parameter is a list of `count` lists
-    of guard descriptions, whole a list of those that name no argument.
-    This reads the guard words of the body text; it stands until the guards
-    come from the generator itself, one per kind of parameter.
+    of guards, whole a list of those that name no argument. A guard is shown
+    as the body calls it, the arguments named Par0, Par1, ..., with what its
+    words check and the rule that gave it.
     """
     per = [[] for _ in range(count)]
     whole = []
@@ -113,17 +166,29 @@ def parameter_guards(body, count):
         i = int(m.group(1))
         if i < count:
             add(per[i], FORM_WORDS['OkFlag'])
-    for m in re.finditer(r'\b(%s)\b(?:<[^()]*?>)?\(' % '|'.join(GUARD_WORDS), body):
-        args = body[m.end():_partner(body, m.end() - 1)]
-        named = sorted({int(n) for n in re.findall(r'\b[ap](\d+)\b', args) if int(n) < count})
-        text = GUARD_WORDS[m.group(1)]
-        if m.group(1) == 'Require':
-            cond = re.sub(r'\s+', ' ', args.split(', E_')[0]).strip()
-            text = 'requires %s' % cond
+    checks = sorted(set(words) - RESULT_WORDS, key=len, reverse=True)
+    call = re.compile(r'\b(%s)\b(?:<[^()]*?>)?\(' % '|'.join(checks))
+    at = 0
+    while True:
+        m = call.search(body, at)
+        if not m:
+            break
+        end = _partner(body, m.end() - 1) + 1
+        at = end
+        text = body[m.start():end]
+        named = sorted({int(n) for n in re.findall(r'\b[ap](\d+)\b', text) if int(n) < count})
+        shown = re.sub(r'\s+', ' ', re.sub(r'\b[ap](\d+)\b', lambda n: 'Par' + n.group(1), text))
+        # Require's condition says it all: E_INVALIDARG unless it holds, or the code it names.
+        plain = re.match(r'^Require\((.*?)(?:,\s*(E_\w+))?\)$', shown, re.S)
+        if plain:
+            shown = 'requires %s%s' % (plain.group(1), ' (else %s)' % plain.group(2) if plain.group(2) else '')
+        what = [words[w] for w in dict.fromkeys(call.findall(text)) if words.get(w) and w != 'Require']
+        source = next((where for stmt, where in (rules or {}).items() if text in stmt), None)
+        desc = shown + (': ' + '; '.join(what) if what else '') + (' [rule %s]' % source if source else '')
         for i in named:
-            add(per[i], text)
+            add(per[i], desc)
         if not named:
-            add(whole, text)
+            add(whole, desc)
     return per, whole
 
 
@@ -252,11 +317,6 @@ def passed(com, qt):
     return ''
 
 
-RESULT_VT = {'VT_INT': 'VT_INT', 'VT_UINT': 'VT_UINT', 'VT_I4': 'VT_I4', 'VT_UI4': 'VT_UI4', 'VT_I2': 'VT_I2',
-             'VT_UI2': 'VT_UI2', 'VT_UI1': 'VT_UI1', 'VT_I8': 'VT_I8', 'VT_UI8': 'VT_UI8', 'VT_R4': 'VT_R4',
-             'VT_R8': 'VT_R8'}
-
-
 def result_text(m, factory_names):
     """The result VARIANT a host gets, and whether it is a copy (None, 'copy' or 'pointer') with its type."""
     ret = [p for p in m['params'] if 'retval' in p['flags']]
@@ -286,27 +346,23 @@ def result_text(m, factory_names):
         return 'VT_I8: the address', None, None
     if res == 'scalar' and target == 'VT_I4':
         return 'VT_I4 (a bool as 1 or 0)', None, None
-    return RESULT_VT.get(target, target), None, None
+    return target, None, None
 
 
 # ---------------------------------------------------------------- hand-written bodies
 
 def hand_bodies(sources):
     """member name -> (body text, file) for the hand-written members defined
-    by name (KV_MEMBER(wrp_<Class>, <member>, ...)); members a macro defines
-    are not found."""
+    by name (KV_MEMBER(wrp_<Class>, <member>, ...)), read as the member check
+    reads them; members a macro defines are not found."""
     out = {}
     for path in sources:
         with open(path, encoding='utf-8') as f:
             text = f.read()
-        for m in re.finditer(r'\bKV_MEMBER\(\s*wrp_\w+\s*,\s*(\w+)\s*,', text):
-            if '##' in text[m.start():m.end()]:
-                continue
-            params_end = text.find(')', m.end())
-            brace = text.find('{', params_end)
-            if brace < 0:
-                continue
-            out.setdefault(m.group(1), (text[brace:_partner(text, brace) + 1], path))
+        for m in check_members.HAND_HEAD.finditer(text):
+            end = check_members.closing_brace(text, m.end() - 1)
+            if end >= 0:
+                out.setdefault(m.group(1), (text[m.end() - 1:end + 1], path))
     return out
 
 
@@ -322,10 +378,10 @@ kvQtWrappers member reference
 =============================
 
 Generated at build time from the type library's data ({typelib}), the
-exposer table and the families' exception tables; the same data the plug-in's
-members are made from. {methods} methods of {interfaces} interfaces:
-{made} made from the data, {hand} written by hand, {unmade} E_NOTIMPL,
-{unreached} on interfaces no exposer has.
+exposer table, the families' exception tables, the kernel's guard words and
+the guard rules: the data the plug-in's members are made from. {methods}
+methods of {interfaces} interfaces: {made} made from the data, {hand} written
+by hand, {unmade} E_NOTIMPL, {unreached} on interfaces no exposer has.
 
 Finding a member
   A method is named <Class>_<member> after the class that declares it, with
@@ -355,7 +411,11 @@ Each entry
     Par<n>   library type, Qt type (what the host passes), in order
     result   the VARIANT the host gets back
     guards   what the body checks before Qt runs, per argument (an object
-             argument of a QObject class must also be alive)
+             argument of a QObject class must also be alive): each check as
+             the body makes it (Par0, Par1, ... the arguments, s the
+             instance), what its words check, and [rule guards.rules:N]
+             where a guard rule of the generator put it in; "requires X":
+             refused (E_INVALIDARG, or the code named) unless X holds
     thread   where the body runs
     body     made from the data, written by hand, or E_NOTIMPL: why
 
@@ -372,6 +432,10 @@ def main():
     ap.add_argument('--skip', nargs='*', default=[])
     ap.add_argument('--sources', nargs='*', default=[], help="the families' hand-written sources")
     ap.add_argument('--kernel', nargs='+', required=True, help="the kernel's headers that place members on threads")
+    ap.add_argument('--guards', required=True, help="Guards.h, whose index names the guard words")
+    ap.add_argument('--family-headers', nargs='*', default=[], help="the families' headers, with their own guard words")
+    ap.add_argument('--rules', help='the guard rules the generator applies (guards.rules), where there are any')
+    ap.add_argument('--qt-include', help="Qt's header folder, for the rules (default: found)")
     ap.add_argument('--out', required=True)
     ap.add_argument('--value-types', required=True)
     a = ap.parse_args()
@@ -381,7 +445,16 @@ def main():
     classes = gen_wrappers.wrapper_classes(lib)
     exceptions = gen_wrappers.read_table(a.exceptions, ['call', 'hand', 'skip', 'gui'])
     skips = gen_wrappers.read_table(a.skip, ['skip', 'class', 'alias'])
-    bodies, unmade = gen_wrappers.member_bodies_for(lib, classes, exceptions, skips)
+    # With guard rules the generator records, per member, which rule gave each
+    # guard it put into the body; the reference names that rule.
+    rules = gen_wrappers.load_rules(a, lib, classes) if a.rules and guard_rules else None
+    records = {}
+    if rules:
+        bodies, unmade = gen_wrappers.member_bodies_for(lib, classes, exceptions, skips, rules, records)
+    else:
+        bodies, unmade = gen_wrappers.member_bodies_for(lib, classes, exceptions, skips)
+    words = family_guards(a.family_headers)
+    words.update(guard_index(a.guards))
     reasons = {name: why for left in unmade.values() for name, why in left}
     facts = ClassFacts(lib, exposers, a.kernel)
     hand = hand_bodies(a.sources)
@@ -446,7 +519,8 @@ def main():
                                                  if exc and exc[1] else '')
             if kind and body is not None:
                 (copies if kind == 'copy' else pointers).setdefault(tname, []).append(m['name'])
-            per, whole = parameter_guards(text, len(args))
+            per, whole = parameter_guards(text, len(args), words,
+                                          rule_statements(records.get(m['name'])) if body != 'hand' else None)
             guards = ['%s: %s' % (args[i]['name'], '; '.join(g)) for i, g in enumerate(per) if g]
             guards += whole
             if text is not None or body == 'hand':
