@@ -33,6 +33,11 @@ entries=$(grep -c '^[A-Za-z_0-9]*   DISPID 0x0D00' "$docs/member_reference.txt")
 [ "$entries" = 8032 ] || fail "the member reference has $entries method entries, expected 8032"
 grep -A7 '^QString_toUpper   DISPID' "$docs/member_reference.txt" | grep -q 'heap copy, type name "QString"' ||
   fail "the reference does not say that QString_toUpper gives a copy"
+grep -A7 '^QString_at   DISPID' "$docs/member_reference.txt" | grep -q '^    guards   Par0: At(Par0, s.size()): ' ||
+  fail "the reference does not give QString_at's guard"
+grep -A7 '^QString_at   DISPID' "$docs/member_reference.txt" | grep -q "^    thread   the caller's" ||
+  fail "the reference does not give QString_at's thread"
+grep -q '^    body     E_NOTIMPL: [a-z]' "$docs/member_reference.txt" || fail "the reference gives no reason for E_NOTIMPL"
 grep -qx 'QString' "$docs/value_type_names.txt" || fail "value_type_names.txt does not list QString"
 
 flags=""
