@@ -268,14 +268,16 @@ constexpr size_t kDirectWords = 0;  // libffi for every method
 // The declared type of a node with aliases and enumerations resolved.
 struct Declared {
     VARTYPE vt = VT_EMPTY;
-    int32_t inner = -1;  // the target node of a pointer
+    int32_t inner = kNoType;  // the target of a pointer
 };
 
 Declared Resolve(const LibModel& lib, int32_t node, int depth = 0)
 {
     Declared d;
-    if (node < 0 || size_t(node) >= lib.nodes.size() || depth > kMaxAliasDepth) return d;
-    const TypeNode& n = lib.nodes[size_t(node)];
+    TypeNode simple;
+    const TypeNode* found = lib.Node(node, simple);
+    if (!found || depth > kMaxAliasDepth) return d;
+    const TypeNode& n = *found;
     if (n.vt != VT_USERDEFINED) {
         d.vt = n.vt;
         d.inner = n.inner;
@@ -284,8 +286,8 @@ Declared Resolve(const LibModel& lib, int32_t node, int depth = 0)
     // Enumerations travel as 32-bit integers; aliases as what they name.
     if (n.href & 3) return d;
     const size_t idx = n.href / kTypeRecordSize;
-    if (n.href % kTypeRecordSize || idx >= lib.types.size()) return d;
-    const TypeModel& t = lib.types[idx];
+    if (n.href % kTypeRecordSize || idx >= lib.TypeCount()) return d;
+    const TypeModel& t = lib.Type(uint32_t(idx));
     if (t.kind == TKIND_ENUM) d.vt = VT_I4;
     if (t.kind == TKIND_ALIAS) return Resolve(lib, t.aliasType, depth + 1);
     return d;
