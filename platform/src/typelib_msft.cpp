@@ -99,7 +99,7 @@ public:
     // Fills the library's own attributes and nodes, and the GUID of each type.
     void Load(std::vector<GUID>& guids);
     void ReadType(uint32_t index, TypeModel& t, const ImageReader* reader);
-    void ReadMembers(int32_t memOffset, int nFuncs, int nVars, std::vector<FuncModel>* out);
+    void ReadMembers(int32_t memOffset, int nFuncs, int nVars, std::vector<FuncModel>& out);
 
 private:
     // Offset `rel` inside segment s, with room for `len` bytes.
@@ -128,7 +128,7 @@ private:
         size_t base = In(kNameTab, off, 12);
         size_t len = size_t(img_.I32(base + 8)) & 0xFF;
         const uint8_t* bytes = img_.Bytes(In(kNameTab, int64_t(off) + 12, len), len);
-        return checkOnly_ ? std::u16string() : Latin1(bytes, len);
+        return Latin1(bytes, len);
     }
     // A string of the string table: 16-bit length, then the bytes.
     bool StringAt(int32_t off, std::u16string& out) const
@@ -137,7 +137,7 @@ private:
         size_t base = In(kStringTab, off, 2);
         size_t len = img_.U16(base);
         const uint8_t* bytes = img_.Bytes(In(kStringTab, int64_t(off) + 2, len), len);
-        if (!checkOnly_) out = Latin1(bytes, len);
+        out = Latin1(bytes, len);
         return true;
     }
 
@@ -156,7 +156,6 @@ private:
     LibModel* m_ = nullptr;  // null: reading a loaded library
     const Layout& lay_;
     Layout* grow_ = nullptr;  // what loading adds to the layout
-    bool checkOnly_ = false;  // checking: no text, values or lists kept
 };
 
 void Parser::ReadHeader()
@@ -277,7 +276,7 @@ StoredValue Parser::ValueAt(int32_t off) const
         int32_t len = img_.I32(In(kCustData, int64_t(off) + 2, 4));
         if (len < 0) Bad();
         const uint8_t* bytes = img_.Bytes(In(kCustData, int64_t(off) + 6, size_t(len)), size_t(len));
-        if (!checkOnly_) v.s = Latin1(bytes, size_t(len));
+        v.s = Latin1(bytes, size_t(len));
         break;
     }
     default:
@@ -296,7 +295,7 @@ std::vector<CustItem> Parser::CustList(int32_t off) const
         if (count >= limit) Bad();  // a loop in the chain
         size_t e = In(kCDGuids, off, 12);
         CustItem item{GuidAt(img_.I32(e)), ValueAt(img_.I32(e + 4))};
-        if (!checkOnly_) items.push_back(std::move(item));
+        items.push_back(std::move(item));
         off = img_.I32(e + 8);
     }
     return items;
@@ -380,10 +379,9 @@ void Parser::ReadFunc(FuncModel& f, size_t rec, size_t recLen)
 
     const size_t params = rec + recLen - nParams * 12;
     const size_t defaults = params - (hasDefaults ? nParams * 4 : 0);
-    if (!checkOnly_) f.params.resize(nParams);
-    ParamModel checked;
+    f.params.resize(nParams);
     for (size_t i = 0; i < nParams; ++i) {
-        ParamModel& p = checkOnly_ ? checked : f.params[i];
+        ParamModel& p = f.params[i];
         const size_t pr = params + 12 * i;
         p.type = Type(img_.I32(pr));
         const int32_t nameOff = img_.I32(pr + 4);
@@ -413,19 +411,17 @@ size_t Parser::MemberBlock(int32_t memOffset, size_t total, int32_t* infoLen) co
     return records;
 }
 
-// Builds the methods into *out, or with no `out` only checks them.
-void Parser::ReadMembers(int32_t memOffset, int nFuncs, int nVars, std::vector<FuncModel>* out)
+// Builds the methods into out.
+void Parser::ReadMembers(int32_t memOffset, int nFuncs, int nVars, std::vector<FuncModel>& out)
 {
     int32_t infoLen = 0;
     const size_t total = size_t(nFuncs) + size_t(nVars);
     const size_t records = MemberBlock(memOffset, total, &infoLen);
     const size_t arrays = records + size_t(infoLen);
 
-    checkOnly_ = !out;
-    FuncModel checked;
-    if (out) out->resize(size_t(nFuncs));
+    out.resize(size_t(nFuncs));
     for (size_t i = 0; i < size_t(nFuncs); ++i) {
-        FuncModel& f = out ? (*out)[i] : checked;
+        FuncModel& f = out[i];
         f.memid = img_.I32(arrays + 4 * i);
         f.name = NameAt(img_.I32(arrays + 4 * total + 4 * i));
         const int32_t recOff = img_.I32(arrays + 8 * total + 4 * i);
@@ -435,10 +431,9 @@ void Parser::ReadMembers(int32_t memOffset, int nFuncs, int nVars, std::vector<F
         if (recLen > size_t(infoLen) - size_t(recOff)) Bad();
         ReadFunc(f, rec, recLen);
     }
-    checkOnly_ = false;
 }
 
-// Fills t from type record `index`; checking (checkOnly_) keeps no text or lists.
+// Fills t from type record `index`.
 void Parser::ReadType(uint32_t index, TypeModel& t, const ImageReader* reader)
 {
     const size_t r = In(kTypeInfoTab, int64_t(index) * kTypeRecordSize, kTypeRecordSize);
@@ -471,14 +466,14 @@ void Parser::ReadType(uint32_t index, TypeModel& t, const ImageReader* reader)
         int32_t off = data1;
         for (size_t i = 0; i < cImpl; ++i) {
             size_t e = In(kRefTab, off, 16);
-            if (!checkOnly_) t.impls.push_back(ImplType{HREFTYPE(img_.I32(e)), img_.I32(e + 4)});
+            t.impls.push_back(ImplType{HREFTYPE(img_.I32(e)), img_.I32(e + 4)});
             off = img_.I32(e + 12);
         }
         break;
     }
     case TKIND_INTERFACE:
     case TKIND_DISPATCH:
-        if (cImpl > 0 && !checkOnly_) t.impls.push_back(ImplType{HREFTYPE(data1), 0});
+        if (cImpl > 0) t.impls.push_back(ImplType{HREFTYPE(data1), 0});
         break;
     case TKIND_ALIAS:
         t.aliasType = Type(data1);
@@ -498,17 +493,27 @@ void Parser::Load(std::vector<GUID>& guids)
     ReadImports();
     ReadTypeDescs();
     guids.resize(lay_.typeCount);
-    // Every type record is checked now and read on first use; of the method
-    // records, that the last ends inside the image (a shortened image does
-    // not load). Each type's methods are checked as they are read.
-    checkOnly_ = true;
+    // Every type record is read now as far as its GUID and its kind, and its
+    // offsets are checked against their tables (no table is read: a type's
+    // name, documentation and custom data are read with the type, on first
+    // use); of the method records, that the last ends inside the image (a
+    // shortened image does not load). A type's methods are checked as they
+    // are read.
     int32_t lastBlock = -1;
     size_t lastMembers = 0;
     for (uint32_t i = 0; i < lay_.typeCount; ++i) {
-        TypeModel t;
-        ReadType(i, t, nullptr);
-        guids[i] = t.guid;
         const size_t r = In(kTypeInfoTab, int64_t(i) * kTypeRecordSize, kTypeRecordSize);
+        const uint32_t kindWord = uint32_t(img_.I32(r));
+        const TYPEKIND kind = TYPEKIND(kindWord & 0xF);
+        if (kind >= TKIND_MAX) Bad();
+        const int32_t posGuid = img_.I32(r + 0x2C);
+        guids[i] = posGuid >= 0 ? GuidAt(posGuid) : GUID{};
+        In(kNameTab, img_.I32(r + 0x34), 12);
+        if (const int32_t doc = img_.I32(r + 0x3C); doc >= 0) In(kStringTab, doc, 2);
+        if (const int32_t cust = img_.I32(r + 0x48); cust >= 0) In(kCDGuids, cust, 12);
+        const int32_t data1 = img_.I32(r + 0x54);
+        if (kind == TKIND_COCLASS && img_.U16(r + 0x4C) > 0) In(kRefTab, data1, 16);
+        if (kind == TKIND_ALIAS) Type(data1);
         const uint32_t elements = uint32_t(img_.I32(r + 0x18));
         const size_t members = (elements & 0xFFFF) + (elements >> 16);
         const int32_t memOffset = img_.I32(r + 4);
@@ -522,7 +527,6 @@ void Parser::Load(std::vector<GUID>& guids)
         int32_t infoLen = 0;
         MemberBlock(lastBlock, lastMembers, &infoLen);
     }
-    checkOnly_ = false;
 }
 
 // A loaded library's image and its layout, kept to read each type, and each
@@ -537,7 +541,13 @@ struct MsftReader final : ImageReader {
             try {
                 Parser(data, size, layout).ReadType(index, t, this);
             } catch (const Failure&) {
-                // Not reached: loading checked this record.
+                // What the record names does not read cleanly: a type without
+                // name, documentation, custom data, bases or methods.
+                const TYPEKIND kind = t.kind;
+                const GUID guid = t.guid;
+                t = TypeModel();
+                t.kind = kind;
+                t.guid = guid;
             }
         });
     }
@@ -546,7 +556,7 @@ struct MsftReader final : ImageReader {
         funcs.clear();  // a copied type reads its methods again
         image->Hold([&](const uint8_t* data, size_t size) {
             try {
-                Parser(data, size, layout).ReadMembers(t.MemberBlock(), t.FuncCount(), t.cVars, &funcs);
+                Parser(data, size, layout).ReadMembers(t.MemberBlock(), t.FuncCount(), t.cVars, funcs);
             } catch (const Failure&) {
                 funcs.clear();  // damaged method records: none
             }

@@ -155,4 +155,39 @@ TEST(CorruptLibrary, TypeDescriptorLoopIsRejected)
     EXPECT_EQ(lib, nullptr);
 }
 
+// A type is read on first use: one whose name does not lie inside the image
+// reads as an empty type, and the library and its other types are whole.
+TEST(CorruptLibrary, ATypeThatDoesNotReadIsEmptyAndTheOthersAreWhole)
+{
+    std::vector<uint8_t> image = ReadBytes(FixturePath("fixture.tlb"));
+    auto i32 = [&](size_t off) {
+        int32_t v;
+        std::memcpy(&v, &image[off], 4);
+        return v;
+    };
+    const size_t dir = 0x54 + 4 * size_t(i32(0x20));
+    const size_t types = size_t(i32(dir + 0 * 16));
+    const size_t names = size_t(i32(dir + 7 * 16));
+    const int32_t namesLength = i32(dir + 7 * 16 + 4);
+    ASSERT_GT(namesLength, 12);
+    // Type 0's name: a header at the table's very end whose length runs past it.
+    const int32_t last = namesLength - 12;
+    std::memcpy(&image[types + 0x34], &last, 4);
+    image[names + size_t(last) + 8] = 0xFF;
+
+    MemFile file;
+    Ref<ITypeLib> lib;
+    ASSERT_EQ(LoadTypeLib(file.Write(image.data(), image.size()), lib.Out()), S_OK);
+    Ref<ITypeInfo> damaged, whole;
+    ASSERT_EQ(lib->GetTypeInfo(0, damaged.Out()), S_OK);
+    ASSERT_EQ(lib->GetTypeInfo(1, whole.Out()), S_OK);
+    BSTR name = nullptr;
+    EXPECT_EQ(damaged->GetDocumentation(MEMBERID_NIL, &name, nullptr, nullptr, nullptr), S_OK);
+    EXPECT_EQ(Take(name), u"");
+    FUNCDESC* fd = nullptr;
+    EXPECT_EQ(damaged->GetFuncDesc(0, &fd), TYPE_E_ELEMENTNOTFOUND);
+    EXPECT_EQ(whole->GetDocumentation(MEMBERID_NIL, &name, nullptr, nullptr, nullptr), S_OK);
+    EXPECT_EQ(Take(name), u"IFxEmpty");
+}
+
 }  // namespace
