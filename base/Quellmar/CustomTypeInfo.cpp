@@ -243,7 +243,7 @@ HRESULT CCustomTypeInfo::Initialize(CStubManager* registry, IUnknown* threadSafe
 // a thread that sees it built sees every table complete. While the build runs,
 // other threads wait on the build lock; the building thread itself re-enters
 // (its name look-ups go through GetIDsOfNames) and must not build again.
-HRESULT CCustomTypeInfo::EnsureBuilt()
+HRESULT CCustomTypeInfo::BuildOnce()
 {
     int state = m_buildState.load(std::memory_order_acquire);
     if (state == kBuilt) return S_OK;
@@ -263,6 +263,13 @@ HRESULT CCustomTypeInfo::EnsureBuilt()
             hr = E_FAIL;
         }
         OutputDebugStringW(u"OVR_INTERNAL_ENABLE_EXCEPTION");
+        if (SUCCEEDED(hr)) {
+            try {
+                IndexOwnMembers();
+            } catch (const std::bad_alloc&) {
+                m_ownIndex.clear();  // rows found by search instead
+            }
+        }
         m_buildResult = hr;
         m_buildState.store(SUCCEEDED(hr) ? kBuilt : kBuildFailed, std::memory_order_release);
     } else if (state == kBuildFailed) {
@@ -589,6 +596,7 @@ void CCustomTypeInfo::Clear()
         if (ref.first) ref.first->Release();
     m_names.Clear();
     m_named.clear();
+    m_ownIndex.clear();
     m_chainMade.store(false, std::memory_order_relaxed);
     m_chain.reset();
     m_arena.Clear();
@@ -734,21 +742,59 @@ const CCustomTypeInfo::Chain* CCustomTypeInfo::BaseChain()
     return base->OwnChain();
 }
 
-const CCustomTypeInfo::Chain* CCustomTypeInfo::OwnChain()
+const CCustomTypeInfo::Chain* CCustomTypeInfo::MakeChainOnce()
 {
-    if (!m_chainMade.load(std::memory_order_acquire)) {
-        // While building, bases and members are still being added.
-        if (m_buildState.load(std::memory_order_acquire) != kBuilt) return nullptr;
-        if (std::find(t_chaining.begin(), t_chaining.end(), this) != t_chaining.end()) return nullptr;
-        t_chaining.push_back(this);
-        try {
-            std::call_once(m_chainOnce, [this] { MakeChain(); });
-        } catch (const std::bad_alloc&) {
-        }
-        t_chaining.pop_back();
-        if (!m_chainMade.load(std::memory_order_acquire)) return nullptr;
+    // While building, bases and members are still being added.
+    if (m_buildState.load(std::memory_order_acquire) != kBuilt) return nullptr;
+    if (std::find(t_chaining.begin(), t_chaining.end(), this) != t_chaining.end()) return nullptr;
+    t_chaining.push_back(this);
+    try {
+        std::call_once(m_chainOnce, [this] { MakeChain(); });
+    } catch (const std::bad_alloc&) {
     }
-    return m_chain.get();
+    t_chaining.pop_back();
+    return m_chainMade.load(std::memory_order_acquire) ? m_chain.get() : nullptr;
+}
+
+// Each own id's first row, found by one probe instead of a search: the
+// table is made once the rows are final.
+void CCustomTypeInfo::IndexOwnMembers()
+{
+    const auto& rows = m_members.Entries();
+    size_t ids = 0;
+    for (size_t i = 0; i < rows.size(); ++i) ids += i == 0 || rows[i].first != rows[i - 1].first;
+    size_t capacity = 4;
+    while (capacity < 2 * ids) capacity *= 2;
+    std::vector<uint32_t> index(capacity, 0);
+    const uint32_t mask = uint32_t(capacity - 1);
+    const uint32_t shift = 32 - uint32_t(__builtin_ctzll(capacity));
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (i > 0 && rows[i].first == rows[i - 1].first) continue;
+        uint32_t at = IdSlot(rows[i].first, shift);
+        while (index[at]) at = (at + 1) & mask;
+        index[at] = uint32_t(i + 1);
+    }
+    m_ownIndex.swap(index);
+}
+
+std::pair<const CCustomTypeInfo::MemberRow*, const CCustomTypeInfo::MemberRow*> CCustomTypeInfo::OwnRows(
+    MEMBERID id) const
+{
+    if (m_ownIndex.empty()) return m_members.Range(id);
+    const auto& rows = m_members.Entries();
+    const uint32_t mask = uint32_t(m_ownIndex.size() - 1);
+    const uint32_t shift = 32 - uint32_t(__builtin_ctzll(m_ownIndex.size()));
+    for (uint32_t at = IdSlot(id, shift);; at = (at + 1) & mask) {
+        const uint32_t slot = m_ownIndex[at];
+        if (!slot) return {nullptr, nullptr};
+        const MemberRow* first = &rows[slot - 1];
+        if (first->first == id) {
+            const MemberRow* last = first + 1;
+            const MemberRow* end = rows.data() + rows.size();
+            while (last != end && last->first == id) ++last;
+            return {first, last};
+        }
+    }
 }
 
 // This level's names and members, then those of the chain above it, each
@@ -922,9 +968,10 @@ STDMETHODIMP CCustomTypeInfo::Invoke(PVOID pvInstance, MEMBERID memid, WORD wFla
     } else {
         outcome = EnsureBuilt();
         if (SUCCEEDED(outcome)) {
-            const auto range = m_members.Range(memid);
             // Once built, a member goes straight to the level that holds it.
-            if (m_buildState.load(std::memory_order_acquire) == kBuilt) {
+            const bool built = m_buildState.load(std::memory_order_acquire) == kBuilt;
+            const auto range = built ? OwnRows(memid) : m_members.Range(memid);
+            if (built) {
                 if (range.first != range.second) {
                     if (!OwnIdsShadowed())
                         return InvokeFound(0, this, range.first, uint32_t(range.second - range.first), pvInstance,

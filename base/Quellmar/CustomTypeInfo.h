@@ -167,7 +167,10 @@ public:
     // Both pointers are required; registers this object in the registry on success.
     HRESULT Initialize(CStubManager* registry, IUnknown* threadSafeWrapper, LPCWSTR typeName);
     // Runs Build once; concurrent callers wait for it, later callers get its result.
-    HRESULT EnsureBuilt();
+    HRESULT EnsureBuilt()
+    {
+        return m_buildState.load(std::memory_order_acquire) == kBuilt ? S_OK : BuildOnce();
+    }
 
     // Builders, for Build. Reserving first spares the tables their regrowth
     // and sizes the room for the names (textChars: the names' length together).
@@ -236,7 +239,15 @@ protected:
     // The one base's chain, when this level has one custom base and the
     // base's chain can be made; null otherwise (each base is then asked).
     const Chain* BaseChain();
-    const Chain* OwnChain();
+    const Chain* OwnChain()
+    {
+        return m_chainMade.load(std::memory_order_acquire) ? m_chain.get() : MakeChainOnce();
+    }
+    const Chain* MakeChainOnce();
+    HRESULT BuildOnce();
+    // The own rows of a member id, through the index made after the build.
+    std::pair<const MemberRow*, const MemberRow*> OwnRows(MEMBERID id) const;
+    void IndexOwnMembers();
     void MakeChain();
     HRESULT InvokeOwnEntry(const MemberEntry& entry, void* instance, WORD flags, DISPPARAMS* params,
                            VARIANT* result, bool* matched);
@@ -260,6 +271,7 @@ protected:
     std::vector<ITypeInfo*> m_baseTypeInfos;  // no reference of their own
     std::vector<CCustomTypeInfo*> m_customBases;  // each base as this kind, or null
     MemberIdTable<MemberEntry> m_members;         // getter before setter under one id
+    std::vector<uint32_t> m_ownIndex;  // after the build: open addressing of each id's first row + 1
     std::vector<FUNCDESC> m_funcs;                // parameter arrays in m_arena
     std::vector<NamedMember> m_named;             // in id order; texts in m_arena
     NameTable m_names;                            // folded name -> m_named
