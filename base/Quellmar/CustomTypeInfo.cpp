@@ -1089,12 +1089,25 @@ STDMETHODIMP_(void) CCustomTypeInfo::ReleaseVarDesc(VARDESC* pVarDesc)
 
 namespace {
 
-// Letters and digits as the platform classifies them, non-ASCII ones included.
+// Letters and digits as the platform classifies them, non-ASCII ones
+// included; ASCII, nearly every name, without asking it.
+bool IsLetter(char16_t c)
+{
+    if (c < 0x80) return (c | 0x20) >= u'a' && (c | 0x20) <= u'z';
+    return iswalpha(c);
+}
+
+bool IsLetterOrDigit(char16_t c)
+{
+    if (c < 0x80) return ((c | 0x20) >= u'a' && (c | 0x20) <= u'z') || (c >= u'0' && c <= u'9');
+    return iswalnum(c);
+}
+
 void SanitizeText(char16_t* text, size_t length)
 {
-    if (!iswalpha(text[0])) text[0] = u'z';
+    if (!IsLetter(text[0])) text[0] = u'z';
     for (size_t i = 0; i < length; ++i)
-        if (!iswalnum(text[i])) text[i] = u'_';
+        if (!IsLetterOrDigit(text[i])) text[i] = u'_';
 }
 
 }  // namespace

@@ -194,7 +194,7 @@ void BM_PropertyRead_QtMetaProperty(benchmark::State& state)
 BENCHMARK(BM_PropertyRead_QtMetaProperty);
 
 const host_paths::Pair propertyRead("property read (text of a QPushButton)", "BM_PropertyRead_Proxy",
-                                    "BM_PropertyRead_QtMetaProperty", 5.0);
+                                    "BM_PropertyRead_QtMetaProperty", 2.0);
 
 // ---------------------------------------------------------------- first type information
 
