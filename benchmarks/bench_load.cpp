@@ -30,6 +30,7 @@
 #include <string>
 
 #include "bench_ratios.h"
+#include "host_paths/host_paths.h"
 #include "kvQtProxyInterfaces.h"
 #include "kvQtWrappersInterfaces.h"
 
@@ -43,19 +44,9 @@ const char* g_self = nullptr;
 
 // ---------------------------------------------------------------- the children
 
-// A host factory that wraps nothing: the first call reads a number.
-template <class I>
-class Fake : public I {
-public:
-    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override
-    {
-        *ppv = (riid == IID_IUnknown || riid == __uuidof(I)) ? static_cast<I*>(this) : nullptr;
-        return *ppv ? S_OK : E_NOINTERFACE;
-    }
-    STDMETHODIMP_(ULONG) AddRef() override { return 2; }
-    STDMETHODIMP_(ULONG) Release() override { return 1; }
-};
+using host_paths::Fake;
 
+// A host factory that wraps nothing: the first call reads a number.
 class Factory : public Fake<IHostWrapperFactory> {
 public:
     STDMETHODIMP CreateWrapper(void*, int, BSTR, VARIANT_BOOL, VARIANT_BOOL, VARIANT_BOOL, IDispatch** out) override
@@ -72,38 +63,49 @@ public:
     STDMETHODIMP GetInstance(void** out) override { return *out = object, S_OK; }
 };
 
-using PFN_GetModuleIntf = HRESULT (*)(IUnknown**);
-
-PFN_GetModuleIntf Load(const char* path)
+// The plug-in's module object, loaded as a host loads it; null when it cannot be.
+CComPtr<IUnknown> LoadModule(const char* path)
 {
+    using PFN_GetModuleIntf = HRESULT (*)(IUnknown**);
+    CComPtr<IUnknown> module;
     void* handle = dlopen(path, RTLD_NOW | RTLD_LOCAL);
-    return handle ? reinterpret_cast<PFN_GetModuleIntf>(dlsym(handle, "GetModuleIntf")) : nullptr;
+    auto entry = handle ? reinterpret_cast<PFN_GetModuleIntf>(dlsym(handle, "GetModuleIntf")) : nullptr;
+    if (entry && FAILED(entry(&module))) module.Release();
+    return module;
 }
+
+// The first member call: one name looked up, one call without arguments,
+// whose number is then checked.
+struct FirstCall {
+    explicit FirstCall(const char16_t* name) : names{const_cast<LPOLESTR>(name)} { VariantInit(&result); }
+    bool Answered(LONG expected) const
+    {
+        return (result.vt == VT_I4 || result.vt == VT_INT) && result.lVal == expected;
+    }
+    LPOLESTR names[1];
+    DISPID id = DISPID_UNKNOWN;
+    DISPPARAMS none{};
+    VARIANT result;
+};
 
 // The wrappers plug-in: loaded, a manager, a QString exposer, QString_size by name.
 bool FirstWrapperCall()
 {
-    PFN_GetModuleIntf entry = Load(KVQT_WRAPPERS_PLUGIN);
-    if (!entry) return false;
-    CComPtr<IUnknown> module, unknown;
+    CComPtr<IUnknown> module = LoadModule(KVQT_WRAPPERS_PLUGIN), unknown;
     CComPtr<IWrappersModule> wrappers;
     CComPtr<IWrappersManager> manager;
     CComPtr<IDispatch> text;
     QString value(QStringLiteral("abcdef"));
-    LPOLESTR names[] = {const_cast<LPOLESTR>(u"QString_size")};
-    DISPID id = DISPID_UNKNOWN;
-    DISPPARAMS none{};
-    VARIANT result;
-    VariantInit(&result);
-    return SUCCEEDED(entry(&module)) &&
+    FirstCall call(u"QString_size");
+    return module &&
            SUCCEEDED(module->QueryInterface(__uuidof(IWrappersModule), reinterpret_cast<void**>(&wrappers))) &&
            SUCCEEDED(wrappers->CreateWrappersManager(&unknown)) &&
            SUCCEEDED(unknown->QueryInterface(__uuidof(IWrappersManager), reinterpret_cast<void**>(&manager))) &&
            SUCCEEDED(manager->CreateWrapperByTypeName(u"QString", &value, &text)) &&
-           SUCCEEDED(text->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id)) &&
-           SUCCEEDED(text->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &none, &result, nullptr,
-                                  nullptr)) &&
-           (result.vt == VT_I4 || result.vt == VT_INT) && result.lVal == 6;
+           SUCCEEDED(text->GetIDsOfNames(IID_NULL, call.names, 1, LOCALE_USER_DEFAULT, &call.id)) &&
+           SUCCEEDED(text->Invoke(call.id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &call.none, &call.result,
+                                  nullptr, nullptr)) &&
+           call.Answered(6);
 }
 
 // The proxy plug-in: loaded, its manager initialised, the type information of
@@ -113,27 +115,20 @@ bool FirstProxyCall()
     static Factory factory;
     QWidget widget;
     widget.resize(120, 40);
-    PFN_GetModuleIntf entry = Load(KVQT_PROXY_PLUGIN);
-    if (!entry) return false;
-    CComPtr<IUnknown> module, unknown;
+    CComPtr<IUnknown> module = LoadModule(KVQT_PROXY_PLUGIN), unknown;
     CComPtr<IkvQtProxyModule> proxy;
     CComPtr<IkvQtObjectsManager> manager;
     CComPtr<ITypeInfo> typeInfo;
     Instance instance(&widget);
-    LPOLESTR names[] = {const_cast<LPOLESTR>(u"width")};
-    MEMBERID id = MEMBERID_NIL;
-    DISPPARAMS none{};
-    VARIANT result;
-    VariantInit(&result);
-    return SUCCEEDED(entry(&module)) &&
-           SUCCEEDED(module->QueryInterface(IID_IkvQtProxyModule, reinterpret_cast<void**>(&proxy))) &&
+    FirstCall call(u"width");
+    return module && SUCCEEDED(module->QueryInterface(IID_IkvQtProxyModule, reinterpret_cast<void**>(&proxy))) &&
            SUCCEEDED(proxy->GetObjectsManager(&unknown)) &&
            SUCCEEDED(unknown->QueryInterface(IID_IkvQtObjectsManager, reinterpret_cast<void**>(&manager))) &&
            SUCCEEDED(manager->Initialize(&factory)) && SUCCEEDED(manager->GetTypeInfo(&widget, &typeInfo)) &&
-           SUCCEEDED(typeInfo->GetIDsOfNames(names, 1, &id)) &&
-           SUCCEEDED(typeInfo->Invoke(static_cast<IUnknown*>(&instance), id, DISPATCH_PROPERTYGET, &none, &result,
-                                      nullptr, nullptr)) &&
-           (result.vt == VT_I4 || result.vt == VT_INT) && result.lVal == 120;
+           SUCCEEDED(typeInfo->GetIDsOfNames(call.names, 1, &call.id)) &&
+           SUCCEEDED(typeInfo->Invoke(static_cast<IUnknown*>(&instance), call.id, DISPATCH_PROPERTYGET, &call.none,
+                                      &call.result, nullptr, nullptr)) &&
+           call.Answered(120);
 }
 
 // Qt's own: the JPEG image-format plug-in loaded and asked what it can read.

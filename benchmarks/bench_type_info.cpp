@@ -25,46 +25,38 @@
 #include "QtCustomTypeInfo.h"
 #include "Quellmar/StubManager.h"
 #include "bench_ratios.h"
+#include "host_paths/host_paths.h"
 
 namespace {
+
+// The seven functions, the same in both classes (moc expands the macro).
+#define KVQT_SEVEN_FUNCTIONS                                  \
+    Q_PROPERTY(int value READ value WRITE setValue)           \
+    Q_PROPERTY(QString title READ title WRITE setTitle)       \
+public:                                                       \
+    Q_INVOKABLE int count() const { return 3; }               \
+    Q_INVOKABLE void reset() { m_value = 0; }                 \
+    Q_INVOKABLE QString label() const { return m_title; }     \
+    int value() const { return m_value; }                     \
+    void setValue(int v) { m_value = v; }                     \
+    QString title() const { return m_title; }                 \
+    void setTitle(const QString& t) { m_title = t; }          \
+                                                              \
+private:                                                      \
+    int m_value = 7;                                          \
+    QString m_title;
 
 class SmallObject : public QObject
 {
     Q_OBJECT
-    Q_PROPERTY(int value READ value WRITE setValue)
-    Q_PROPERTY(QString title READ title WRITE setTitle)
-public:
-    Q_INVOKABLE int count() const { return 3; }
-    Q_INVOKABLE void reset() { m_value = 0; }
-    Q_INVOKABLE QString label() const { return m_title; }
-    int value() const { return m_value; }
-    void setValue(int v) { m_value = v; }
-    QString title() const { return m_title; }
-    void setTitle(const QString& t) { m_title = t; }
-
-private:
-    int m_value = 7;
-    QString m_title;
+    KVQT_SEVEN_FUNCTIONS
 };
 
 // The same seven functions on a widget: its superclasses hold hundreds of names.
 class SmallWidget : public QWidget
 {
     Q_OBJECT
-    Q_PROPERTY(int value READ value WRITE setValue)
-    Q_PROPERTY(QString title READ title WRITE setTitle)
-public:
-    Q_INVOKABLE int count() const { return 3; }
-    Q_INVOKABLE void reset() { m_value = 0; }
-    Q_INVOKABLE QString label() const { return m_title; }
-    int value() const { return m_value; }
-    void setValue(int v) { m_value = v; }
-    QString title() const { return m_title; }
-    void setTitle(const QString& t) { m_title = t; }
-
-private:
-    int m_value = 7;
-    QString m_title;
+    KVQT_SEVEN_FUNCTIONS
 };
 
 constexpr int kFunctions = 7;
@@ -132,17 +124,10 @@ private:
     std::vector<CkvQtObjectExposer*> m_exposers;
 };
 
-class Instance : public IHostInstanceAccessor
+class Instance : public host_paths::Fake<IHostInstanceAccessor>
 {
 public:
     explicit Instance(QObject* o) : m_object(o) {}
-    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override
-    {
-        *ppv = (riid == IID_IUnknown || riid == IID_IHostInstanceAccessor) ? this : nullptr;
-        return *ppv ? S_OK : E_NOINTERFACE;
-    }
-    STDMETHODIMP_(ULONG) AddRef() override { return 2; }
-    STDMETHODIMP_(ULONG) Release() override { return 1; }
     STDMETHODIMP GetInstance(void** out) override { return *out = m_object, S_OK; }
 
 private:
@@ -280,10 +265,7 @@ BENCHMARK(BM_SmallTypeInfoMemory_Widget)->Iterations(1)->Unit(benchmark::kMicros
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    int qtArgc = 1;
-    QApplication app(qtArgc, argv);
-    return benchratio::RunWithRatios(
+    return benchratio::RunInApplication(
         argc, argv,
         {{"small class's type information, built and used / its meta-object read",
           "BM_SmallTypeInfoBuild_Object", "BM_SmallClassMetaObjectRead"},

@@ -311,11 +311,7 @@ BENCHMARK(BM_InvokeMethodCompare);
 
 int main(int argc, char** argv)
 {
-    // Widgets need the application object, as in the application under test.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    int qtArgc = 1;
-    QApplication app(qtArgc, argv);
-    return benchratio::RunWithRatios(
+    return benchratio::RunInApplication(
         argc, argv,
         {{"QString_size, whole path / invokeMethod by name", "BM_MemberSize", "BM_InvokeMethodSize"},
          {"QString_compare(QString), whole path / invokeMethod by name", "BM_MemberCompareWithString",
