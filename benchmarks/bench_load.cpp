@@ -45,6 +45,7 @@ const char* g_self = nullptr;
 // ---------------------------------------------------------------- the children
 
 using host_paths::Fake;
+using host_paths::Instance;
 
 // A host factory that wraps nothing: the first call reads a number.
 class Factory : public Fake<IHostWrapperFactory> {
@@ -54,13 +55,6 @@ public:
         *out = nullptr;
         return E_NOTIMPL;
     }
-};
-
-class Instance : public Fake<IHostInstanceAccessor> {
-public:
-    explicit Instance(QObject* o) : object(o) {}
-    QObject* object;
-    STDMETHODIMP GetInstance(void** out) override { return *out = object, S_OK; }
 };
 
 // The plug-in's module object, loaded as a host loads it; null when it cannot be.
