@@ -39,7 +39,9 @@ void InitFuncDesc(FUNCDESC* d, INVOKEKIND invkind, VARTYPE resultVt)
     d->elemdescFunc.tdesc.vt = resultVt;
 }
 
-// The host's QObject for an instance; a missing accessor is a failure, not a crash.
+// The host's pointer for an instance; a missing accessor is a failure, not a
+// crash. Not read here: RunOnObjectThread refuses it unless it is a live
+// object, checked on the object's own thread.
 HRESULT InstanceObject(IUnknown* instance, QObject** object)
 {
     *object = nullptr;
@@ -51,8 +53,7 @@ HRESULT InstanceObject(IUnknown* instance, QObject** object)
     hr = accessor->GetInstance(&p);
     accessor->Release();
     if (FAILED(hr)) return hr;
-    // Qt is called on this pointer (on its thread, checked again there): it must be a live object.
-    if (!IsLiveObject(p)) return E_INVALIDARG;
+    if (!p) return E_INVALIDARG;
     *object = static_cast<QObject*>(p);
     return S_OK;
 }
