@@ -23,6 +23,7 @@
 //   Chars(p[, n])              a narrow text (or n bytes) as Qt takes it, read as Span
 //   OfModel(index, model)      an index of a view's or selection's model: invalid or of model
 //   LiveModel(index)           an index whose model is alive on this thread (or none)
+//   LiveObjects(list)          objects of a list Qt dereferences: each null or a live T here
 //   ModelRow(i, model, parent) a row under parent in model (ModelColumn: a column)
 //   LiveHandle(handle)         a text block or fragment of a document alive here
 //   Orphan(item), Orphans(l)   item results that now belong to nobody
@@ -215,6 +216,14 @@ const I& LiveModel(const I& index)
 {
     Require(!index.model() || ObjectLivesHere(index.model()));
     return index;
+}
+// The objects of a list argument that Qt dereferences one by one: the list
+// may have outlived some of them, so each is null or a live T on this thread.
+template <class T>
+const QList<T*>& LiveObjects(const QList<T*>& list)
+{
+    for (T* o : list) Require(!o || (ObjectLivesHere(o) && o->metaObject()->inherits(&T::staticMetaObject)));
+    return list;
 }
 // Row (column) i of the items under parent in model; none without a model.
 template <class M, class I>

@@ -253,3 +253,6 @@ KV_MEMBER(wrp_QPaintEngine, QPaintEngine_fix_neg_rect, int* p0, int* p1, int* p2
         *x = fx, *y = fy, *w = fw, *h = fh;
     }, p0, p1, p2, p3);
 }
+
+// The virtual member behind Iwrp_QImage's methods, which no DISPID reaches: setPixel(const QPoint&, uint), as setPixel_2.
+KV_MEMBER(wrp_QImage, QImage_setPixel, IDispatch* p0, ULONG p1) { return Call<kvT_QImage>(this, None(), [](kvT_QImage& s, QPoint& a0, ULONG a1) { Require(s.valid(a0)); s.setPixel(a0, uint(a1)); }, Ref<QPoint>(p0), p1); }
