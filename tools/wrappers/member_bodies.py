@@ -271,8 +271,9 @@ def call_expression(static, name, cls_alias, args):
 INTERNALS = re.compile(r'^(QHashNode|QHashDummyNode|QGlobalStaticDeleter)_|_Node$')
 
 
-def make_body(cls, alias, m, call_override=None, gui=False):
-    """-> (body text, None) or (None, reason)."""
+def make_body(cls, alias, m, call_override=None, gui=False, guards=()):
+    """-> (body text, None) or (None, reason). guards: statements run before
+    the call (guard_rules.py), arguments a0, a1, ..., instance s."""
     if '_DTOR_' in m['name'] and not call_override:
         if m['params']:
             return None, 'destructor with parameters'
@@ -303,4 +304,5 @@ def make_body(cls, alias, m, call_override=None, gui=False):
     if gui and not static:
         return None, 'gui names an instance member (it runs on its object\'s thread)'
     head = ('GuiStatic(this, ' if gui else 'Static(this, ') if static else 'Call<%s>(this, ' % alias
-    return ('%s%s, [](%s) { return %s; }%s)' % (head, res, lam, call, specs)), None
+    pre = ''.join('%s; ' % g for g in guards)
+    return ('%s%s, [](%s) { %sreturn %s; }%s)' % (head, res, lam, pre, call, specs)), None
