@@ -187,7 +187,7 @@ inline void Replacement(qint64 n, qint64 before, qint64 after, qint64 bytes = 1)
     Require(after <= before || after <= kMemoryBudget / bytes / places - n / places);
 }
 template <class T>
-qint64 TextSize(const T& t) { return t.size(); }
+auto TextSize(const T& t) -> decltype(qint64(t.size())) { return t.size(); }
 inline qint64 TextSize(char) { return 1; }
 inline qint64 TextSize(unsigned char) { return 1; }
 inline qint64 TextSize(const QChar&) { return 1; }
