@@ -91,20 +91,11 @@ def load_rules(path):
 
 def raw_params(qt_member):
     """The parameter texts of a recorded signature, names and defaults included."""
-    m = member_bodies.SIG.match(qt_member or '')
-    if not m:
+    parts = member_bodies.signature_parts(qt_member)
+    if not parts:
         return []
-    start = m.end() - 1
-    depth = 0
-    for i in range(start, len(qt_member)):
-        if qt_member[i] == '(':
-            depth += 1
-        elif qt_member[i] == ')':
-            depth -= 1
-            if depth == 0:
-                inner = qt_member[start + 1:i]
-                return [] if inner.strip() in ('', 'void') else member_bodies.split_params(inner)
-    return []
+    inner = parts[1]
+    return [] if inner.strip() in ('', 'void') else member_bodies.split_params(inner)
 
 
 def category(qt_type, com_type):

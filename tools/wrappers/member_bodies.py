@@ -88,11 +88,9 @@ def param_type(p):
 SIG = re.compile(r'^(?:(?:destructor|the inline) )?(static )?(~?[A-Za-z_][\w:]*|operator\s*(?:\(\)|\[\]|[^\s(\w]+|[\w:<>,* ]+?))\s*\(')
 
 
-def parse_signature(text):
-    """qt_member -> (static, name, [param types], const) or None."""
-    if not text:
-        return None
-    m = SIG.match(text)
+def signature_parts(text):
+    """qt_member -> (SIG match, text between its outer parentheses, text after them) or None."""
+    m = SIG.match(text or '')
     if not m:
         return None
     start = m.end() - 1
@@ -103,11 +101,17 @@ def parse_signature(text):
         elif text[i] == ')':
             depth -= 1
             if depth == 0:
-                break
-    else:
+                return m, text[start + 1:i], text[i + 1:]
+    return None
+
+
+def parse_signature(text):
+    """qt_member -> (static, name, [param types], const) or None."""
+    parts = signature_parts(text)
+    if not parts:
         return None
-    inner = text[start + 1:i]
-    rest = text[i + 1:].lstrip()
+    m, inner, rest = parts
+    rest = rest.lstrip()
     const = rest.startswith('const')
     params = [] if inner.strip() in ('', 'void') else [param_type(p) for p in split_params(inner)]
     return bool(m.group(1)), m.group(2).strip(), params, const
