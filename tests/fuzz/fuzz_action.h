@@ -5,7 +5,7 @@
 //
 // target: [<type name>]@<label>, an exposer of that type over the object
 //   labelled (a scene object such as QTableWidget#1, a result r<call>, or
-//   null for a null instance);
+//   null for a null instance); +<label> is a new copy of a value for this call;
 // args, by how they travel:
 //   int:5 i4:-1 uint:7 ui4:7 i2:1 ui2:1 ui1:65 i8:3 ui8:3 r4:nan r8:-inf
 //                      a value of that automation type

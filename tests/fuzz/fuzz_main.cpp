@@ -11,6 +11,7 @@
 //       a QObject of another (the host's mistake, left out by default).
 //   kvqt_fuzz replay FILE            the calls of FILE, one per line ("-": stdin)
 //   kvqt_fuzz replay --seed S --to I calls 0..I of seed S, each with its HRESULT
+//                                    (seed 0: the sweep; --table as the campaign had it)
 //   kvqt_fuzz minimise LOG           reduces the calls of a worker's log whose
 //                                    last call faulted to the few that cause it
 //   kvqt_fuzz check-table [FILE]     replays every row of the known faults
@@ -116,9 +117,12 @@ int main(int argc, char** argv)
             else if (a == "--to") to = std::atol(args.Next().c_str());
             else if (a == "--log") w.log = args.Next();
             else if (a == "--verbose") w.verbose = true;
+            else if (a == "--table") table = args.Next();
             else file = a;
         }
         if (to >= 0) {
+            // The seed's calls as the campaign made them: without the table's members.
+            useTable = true;
             w.from = 0;
             w.calls = to + 1;
         } else {
@@ -137,7 +141,6 @@ int main(int argc, char** argv)
             else if (a == "--from") w.from = std::atol(args.Next().c_str());
             else if (a == "--calls") w.calls = std::atol(args.Next().c_str());
             else if (a == "--log") w.log = args.Next();
-            else if (a == "--stats") w.stats = args.Next();
             else if (a == "--table") table = args.Next();
             else if (a == "--until") w.untilWallMs = std::atoll(args.Next().c_str());
             else if (a == "--verbose") w.verbose = true;

@@ -425,6 +425,34 @@ constexpr void (*MakerOf())(Scene&, const char*)
     else return nullptr;
 }
 
+template <class T>
+constexpr bool kCopyable = Complete<T>::value && !std::is_abstract_v<T> && !std::is_base_of_v<QObject, T> &&
+                           std::is_copy_constructible_v<T>;
+
+template <int W>
+constexpr void* (*CopierOf())(const void*)
+{
+    if constexpr (Known<W>::value) {
+        using T = typename TypeOf<W>::type;
+        if constexpr (Complete<T>::value) {
+            if constexpr (kCopyable<T>) return [](const void* p) -> void* { return new T(*static_cast<const T*>(p)); };
+        }
+    }
+    return nullptr;
+}
+
+template <int W>
+constexpr void (*DestroyerOf())(void*)
+{
+    if constexpr (Known<W>::value) {
+        using T = typename TypeOf<W>::type;
+        if constexpr (Complete<T>::value) {
+            if constexpr (kCopyable<T>) return [](void* p) { delete static_cast<T*>(p); };
+        }
+    }
+    return nullptr;
+}
+
 template <int W>
 constexpr bool QObjectOf()
 {
@@ -441,7 +469,7 @@ bool Internal(const QByteArray& name)
 {
     static const char* const parts[] = {"iterator", "::Node", "QHashNode", "QHashDummyNode", "QGlobalStaticDeleter",
                                         "QMapData", "QListData", "QVectorData", "QHashData", "::Private",
-                                        "QForeachContainer", "std::_", "QTextInlineObject"};
+                                        "QForeachContainer", "std::_", "QTextInlineObject", "QPaintEngineState"};
     for (const char* part : parts)
         if (name.contains(part)) return true;
     return false;
@@ -483,7 +511,7 @@ protected:
 const std::vector<TypeFacts>& TypeTable()
 {
     static const std::vector<TypeFacts> table = {
-#define KV_FUZZ_TYPE(name, w, cls) {name, w, cls, QObjectOf<w>(), MakerOf<w>()},
+#define KV_FUZZ_TYPE(name, w, cls) {name, w, cls, QObjectOf<w>(), MakerOf<w>(), CopierOf<w>(), DestroyerOf<w>()},
 #define KV_FUZZ_MEMBER(name, hints, result)
 #include "fuzz_data.inc"
 #undef KV_FUZZ_MEMBER

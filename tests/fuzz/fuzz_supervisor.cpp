@@ -215,6 +215,9 @@ Judgement Judge(const Ending& e, const std::string& err)
         if (j.what.find("SEGV") != std::string::npos) j.outcome = "crash";
         const size_t stack = err.find("@@ stack of the GUI thread:");
         j.frames = Frames(err, e.end == End::Hang && stack != std::string::npos ? stack : at, 4);
+        // A fault in the fuzzer's own code is no finding.
+        if (e.end != End::Hang && !j.frames.empty() && (j.frames[0].find("fuzz::") != std::string::npos || j.frames[0].find(" fuzz_") != std::string::npos))
+            j.outcome = "fuzzer";
     } else if (e.end == End::Crash) {
         j.what = WIFSIGNALED(e.status) ? "signal " + std::to_string(WTERMSIG(e.status))
                                        : "exit status " + std::to_string(WEXITSTATUS(e.status));
@@ -252,6 +255,18 @@ std::string MemberOf(const std::string& action)
 
 bool IsPaint(const std::string& action) { return MemberOf(action) == "paint"; }
 
+// A log's line after a call: "= <HRESULT> <live>" or "= unresolved".
+bool IsResult(const std::string& action) { return action.rfind("= ", 0) == 0; }
+
+// The calls of a log, without what they gave.
+std::vector<std::string> CallLines(const std::vector<std::string>& lines)
+{
+    std::vector<std::string> out;
+    for (const std::string& l : lines)
+        if (!IsResult(ParseLogLine(l).action)) out.push_back(l);
+    return out;
+}
+
 // A first guess of the fault's family, from its call; the table's kind is a person's judgement.
 std::string GuessKind(const std::string& outcome, const std::vector<std::string>& calls, const std::string& what)
 {
@@ -286,22 +301,40 @@ struct Fault {
     std::vector<std::string> frames;
 };
 
-// Calls made and members reached, summed over the workers' stats files.
+// Whether the dispatch layer refused a call before any member ran.
+bool DispatchRefused(unsigned long hr)
+{
+    return hr == unsigned(DISP_E_MEMBERNOTFOUND) || hr == unsigned(DISP_E_UNKNOWNNAME) ||
+           hr == unsigned(DISP_E_BADPARAMCOUNT) || hr == unsigned(DISP_E_TYPEMISMATCH) ||
+           hr == unsigned(DISP_E_PARAMNOTFOUND) || hr == unsigned(DISP_E_BADVARTYPE) ||
+           hr == unsigned(DISP_E_PARAMNOTOPTIONAL) || hr == unsigned(DISP_E_OVERFLOW);
+}
+
+// Calls made and members reached, from the workers' logs.
 struct Coverage {
     long calls = 0, reached = 0, live = 0, ok = 0;
     std::map<std::string, long> reachedBy, liveBy;
-    void Add(const std::string& path)
+    void Add(const std::vector<std::string>& lines)
     {
-        for (const std::string& line : Lines(ReadFile(path))) {
-            char name[512];
-            long c = 0, r = 0, l = 0, k = 0;
-            if (std::sscanf(line.c_str(), "%511s\t%ld\t%ld\t%ld\t%ld", name, &c, &r, &l, &k) != 5) continue;
-            calls += c;
-            reached += r;
-            live += l;
-            ok += k;
-            reachedBy[name] += r;
-            liveBy[name] += l;
+        std::string member;
+        for (const std::string& line : lines) {
+            const LogLine l = ParseLogLine(line);
+            if (!IsResult(l.action)) {
+                member = MemberOf(l.action);
+                if (member != "paint") ++calls;
+                continue;
+            }
+            unsigned long hr = 0;
+            int isLive = 0;
+            if (member == "paint" || std::sscanf(l.action.c_str(), "= 0x%lx %d", &hr, &isLive) != 2) continue;
+            if (DispatchRefused(hr)) continue;
+            ++reached;
+            ++reachedBy[member];
+            if (isLive) {
+                ++live;
+                ++liveBy[member];
+            }
+            if (hr == 0) ++ok;
         }
     }
     long Members(const std::map<std::string, long>& m) const
@@ -316,8 +349,7 @@ std::vector<std::string> WorkerArgs(const Job& job, const std::string& dir, cons
                                     long long untilWallMs, bool wrongTargets)
 {
     std::vector<std::string> args = {"run",   "--seed",  std::to_string(job.seed), "--from",  std::to_string(job.from),
-                                     "--calls", std::to_string(job.calls), "--log", dir + "/actions.log",
-                                     "--stats", dir + "/stats.txt"};
+                                     "--calls", std::to_string(job.calls), "--log", dir + "/actions.log"};
     if (!table.empty()) args.insert(args.end(), {"--table", table});
     if (untilWallMs) args.insert(args.end(), {"--until", std::to_string(untilWallMs)});
     if (wrongTargets) args.push_back("--wrong-targets");
@@ -361,8 +393,9 @@ ReplayResult FinishReplay(const ReplayChild& c)
 {
     ReplayResult r;
     r.ending = Wait(c.pid, c.dir + "/actions.log", 40000);
-    const std::vector<std::string> logged = Lines(ReadFile(c.dir + "/actions.log"));
-    r.atLast = logged.size() == c.calls;
+    const std::vector<std::string> all = Lines(ReadFile(c.dir + "/actions.log"));
+    // The fault came in the last call: every call was logged, the last one gave nothing.
+    r.atLast = CallLines(all).size() == c.calls && !all.empty() && !IsResult(ParseLogLine(all.back()).action);
     if (r.ending.end != End::Clean) r.judgement = Judge(r.ending, ReadFile(c.dir + "/stderr.txt"));
     const std::vector<std::string> out = Lines(ReadFile(c.dir + "/stdout.txt"));
     if (!out.empty()) r.lastResult = out.back().substr(out.back().rfind('\t') + 1);
@@ -434,11 +467,12 @@ int RunCampaign(const CampaignOptions& o)
 
     auto finish = [&](const Running& r, const Ending& e) {
         ++jobsRun;
-        const std::vector<std::string> logged = Lines(ReadFile(r.dir + "/actions.log"));
+        const std::vector<std::string> all = Lines(ReadFile(r.dir + "/actions.log"));
+        const std::vector<std::string> logged = CallLines(all);
         long calls = 0;
         for (const std::string& l : logged) calls += !IsPaint(ParseLogLine(l).action);
         callsLogged += calls;
-        coverage.Add(r.dir + "/stats.txt");
+        coverage.Add(all);
         const std::string err = ReadFile(r.dir + "/stderr.txt");
         auto record = [&](Fault f) {
             f.member = MemberOf(f.action);
@@ -555,9 +589,37 @@ int RunCampaign(const CampaignOptions& o)
     return o.failOnFault && !faults.empty() ? 1 : 0;
 }
 
+// The calls among `calls` that touch what `last` touches: its objects, the
+// calls that made its results, and so on backwards.
+std::vector<std::string> Related(const std::vector<std::string>& calls, const std::string& last)
+{
+    auto labels = [](const std::string& line) {
+        std::set<std::string> out;
+        Action a;
+        if (Parse(ParseLogLine(line).action, &a))
+            for (std::string l : Labels(a)) out.insert(l[0] == '+' ? l.substr(1) : l);
+        return out;
+    };
+    std::set<std::string> wanted = labels(last);
+    std::vector<bool> keep(calls.size());
+    for (size_t k = calls.size(); k-- > 0;) {
+        const LogLine l = ParseLogLine(calls[k]);
+        std::set<std::string> touched = labels(calls[k]);
+        bool hit = l.index >= 0 && wanted.count("r" + std::to_string(l.index));
+        for (const std::string& t : touched) hit = hit || wanted.count(t);
+        if (!hit) continue;
+        keep[k] = true;
+        wanted.insert(touched.begin(), touched.end());
+    }
+    std::vector<std::string> out;
+    for (size_t k = 0; k < calls.size(); ++k)
+        if (keep[k]) out.push_back(calls[k]);
+    return out;
+}
+
 int Minimise(const std::string& self, const std::string& logPath, const std::string& table, int workers)
 {
-    std::vector<std::string> lines = Lines(ReadFile(logPath));
+    std::vector<std::string> lines = CallLines(Lines(ReadFile(logPath)));
     if (lines.empty()) {
         std::fprintf(stderr, "minimise: %s holds no calls\n", logPath.c_str());
         return 2;
@@ -602,6 +664,28 @@ int Minimise(const std::string& self, const std::string& logPath, const std::str
         std::printf("minimise: the calls of %s do not fault again when replayed\n", logPath.c_str());
         return 1;
     } else {
+        // First the calls on the objects the faulting call names (and on what
+        // they were made from), then the shortest tail that still faults,
+        // then delta debugging over what is left.
+        const std::vector<std::string> related = Related(prefix, last);
+        if (related.size() < prefix.size() && test({related}) == 0) prefix = related;
+        auto tail = [&](size_t k) { return std::vector<std::string>(prefix.end() - long(k), prefix.end()); };
+        std::vector<size_t> lengths;
+        for (size_t k = 1; k < prefix.size(); k *= 2) lengths.push_back(k);
+        std::vector<std::vector<std::string>> tails;
+        for (size_t k : lengths) tails.push_back(tail(k));
+        const int shortest = test(tails);
+        if (shortest >= 0) {
+            size_t lo = shortest ? lengths[size_t(shortest - 1)] : 0, hi = lengths[size_t(shortest)];
+            while (hi - lo > 1) {
+                const size_t mid = (lo + hi) / 2;
+                if (test({tail(mid)}) == 0) hi = mid;
+                else lo = mid;
+            }
+            prefix = tail(hi);
+        }
+        std::printf("minimise: %zu calls left\n", prefix.size() + 1);
+        std::fflush(stdout);
         // Delta debugging over the calls before the faulting one.
         size_t n = 2;
         while (!prefix.empty()) {

@@ -16,6 +16,10 @@ struct TypeFacts {
     // Adds an instance of the type to the scene; null where Qt 5 has no such
     // type or none can be made.
     void (*make)(Scene& scene, const char* typeName);
+    // A new copy of an instance, and its end; null for QObjects and types
+    // that cannot be copied.
+    void* (*copy)(const void* instance);
+    void (*destroy)(void* copy);
 };
 
 const std::vector<TypeFacts>& TypeTable();

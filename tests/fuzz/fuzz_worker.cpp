@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -380,16 +381,6 @@ void MessageHandler(QtMsgType type, const QMessageLogContext&, const QString& te
 
 // ---- one process's calls ----------------------------------------------------
 
-struct Stats {
-    long calls = 0, reached = 0, live = 0, ok = 0;
-};
-
-bool DispatchRefused(HRESULT hr)
-{
-    return hr == DISP_E_MEMBERNOTFOUND || hr == DISP_E_UNKNOWNNAME || hr == DISP_E_BADPARAMCOUNT ||
-           hr == DISP_E_TYPEMISMATCH || hr == DISP_E_PARAMNOTFOUND || hr == DISP_E_BADVARTYPE ||
-           hr == DISP_E_PARAMNOTOPTIONAL || hr == DISP_E_OVERFLOW;
-}
 
 // Type names of results that are pointers into storage another object owns
 // and frees when it pleases: usable for a few calls only.
@@ -410,7 +401,6 @@ public:
     {
         // Every member, avoided or not: call k of a seed is the same call whatever the table holds.
         for (const Member& m : m_catalogue.members) m_members.push_back(size_t(&m - m_catalogue.members.data()));
-        m_stats.resize(m_catalogue.members.size());
         MakeDeleted();
         m_pool.Update();
         m_scratch.assign(1 << 16, 0);
@@ -465,7 +455,7 @@ public:
             BadTarget(m, s.value, r, &a);
         } else if (first >= 0) {
             a.type = m_catalogue.types[size_t(m_scene.objects[size_t(first)].type)].name;
-            a.label = m_scene.objects[size_t(first)].label;
+            a.label = FreshLabel(first, true);
         } else {
             a.type = OwnType(m.cls);
             a.label = "null";
@@ -494,7 +484,8 @@ public:
 
     enum class Ran { Done, Unresolved };
 
-    Ran Execute(const Action& a, long index, HRESULT* hr)
+    // live: the call reached a live object (not null, not deleted).
+    Ran Execute(const Action& a, long index, HRESULT* hr, bool* live = nullptr)
     {
         if (a.member == "paint") {
             // What the application does between calls: lay out and paint everything.
@@ -507,7 +498,7 @@ public:
             return Ran::Done;
         }
         const Member* m = m_catalogue.Find(a.member);
-        const Object* target = a.label == "null" ? nullptr : m_scene.Find(a.label);
+        const Object* target = a.label == "null" ? nullptr : m_scene.Find(Unfresh(a.label));
         if (!m || (a.label != "null" && !target)) return Ran::Unresolved;
         Call call;
         const bool paint = target && target->paint;
@@ -532,7 +523,9 @@ public:
             known = true;
             got = self->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params, &result, &excep, &argErr);
         };
-        void* instance = target && !paint ? target->instance : nullptr;
+        void* instance = target && !paint ? Instance(*target, a.label) : nullptr;
+        if (target && !paint && !instance) return Ran::Unresolved;
+        if (live) *live = target && (paint || (target->Alive() && target->instance));
         g_call = index;
         g_started = NowMs();
         if (paint) {
@@ -559,13 +552,6 @@ public:
         Harvest(*m, index, result);
         VariantClear(&result);
         for (BSTR b : call.strings) SysFreeString(b);
-        Stats& s = m_stats[size_t(m - m_catalogue.members.data())];
-        ++s.calls;
-        if (!DispatchRefused(got)) {
-            ++s.reached;
-            if (target && (paint || (target->Alive() && target->instance))) ++s.live;
-            if (got == S_OK) ++s.ok;
-        }
         *hr = got;
         return Ran::Done;
     }
@@ -577,7 +563,6 @@ public:
         const bool replay = !o.replay.empty();
         const long sweepEnd = o.seed == 0 && !replay ? SweepCount() : LONG_MAX;
         const long end = replay ? long(o.replay.size()) : std::min(sweepEnd, o.from + o.calls);
-        long made = 0;
         for (long position = replay ? 0 : o.from; position < end; ++position) {
             if (o.untilWallMs && WallMs() > o.untilWallMs) break;
             Action a;
@@ -607,8 +592,17 @@ public:
                 (void)!write(log, line.data(), line.size());
             }
             HRESULT hr = S_OK;
-            const Ran ran = Execute(a, index, &hr);
-            ++made;
+            bool live = false;
+            const Ran ran = Execute(a, index, &hr, &live);
+            DropOldCopies();
+            // What the call gave: "<index>\t= <HRESULT> <live 0/1>" (or "= unresolved").
+            if (log >= 0) {
+                char line[64];
+                const int n = ran == Ran::Unresolved
+                                  ? std::snprintf(line, sizeof line, "%ld\t= unresolved\n", index)
+                                  : std::snprintf(line, sizeof line, "%ld\t= 0x%08x %d\n", index, unsigned(hr), live);
+                (void)!write(log, line, size_t(n));
+            }
             if (o.verbose) {
                 if (ran == Ran::Unresolved) std::printf("%ld\t%s\tunresolved\n", index, text.c_str());
                 else std::printf("%ld\t%s\t0x%08x\n", index, text.c_str(), unsigned(hr));
@@ -623,10 +617,8 @@ public:
                 }
                 Execute(paint, index, &hr);
             }
-            if (made % 200 == 0) WriteStats();
         }
         if (log >= 0) close(log);
-        WriteStats();
         return 0;
     }
 
@@ -706,7 +698,7 @@ private:
         }
         if (target >= 0 && (roll < 76 || m_scene.objects[size_t(target)].paint)) {
             a->type = m_scene.objects[size_t(target)].paint ? "QPainter" : Retyped(target, r);
-            a->label = m_scene.objects[size_t(target)].label;
+            a->label = FreshLabel(target, r.Percent(30));
             return;
         }
         // An exposer of one class over a QObject of another is the host's mistake (it names
@@ -771,7 +763,7 @@ private:
         if (p.hint == 'o') {
             if (roll < 70) {
                 const int k = m_pool.Live(p.cls, r, index);
-                if (k >= 0) return ObjectArg(Retyped(k, r), m_scene.objects[size_t(k)].label);
+                if (k >= 0) return ObjectArg(Retyped(k, r), FreshLabel(k, r.Percent(30)));
             }
             if (roll < 78) return Of(Arg::Kind::Nothing);
             if (roll < 84) {
@@ -857,7 +849,7 @@ private:
             if (p.hint == 'o') k = m_pool.First(p.cls, index);
             else if (p.hint == 'F') k = m_pool.First("QFlags_enum_Qt_ItemFlag_", index);
             else k = m_pool.First("QWidget", index);
-            if (k >= 0) return ObjectArg(TypeOfObject(k).name, m_scene.objects[size_t(k)].label);
+            if (k >= 0) return ObjectArg(TypeOfObject(k).name, FreshLabel(k, true));
             return ObjectArg(OwnType(p.hint == 'o' ? p.cls : "QWidget"), "null");
         }
         const std::string inner = Inner(p.vt);
@@ -938,6 +930,41 @@ private:
         }
     }
 
+    // "+<label>": a new copy of the object for this one call, so that the
+    // scene's values stay as they were made (the sweep's single calls).
+    static std::string Unfresh(const std::string& label) { return label[0] == '+' ? label.substr(1) : label; }
+
+    void* Instance(const Object& o, const std::string& label)
+    {
+        if (label[0] != '+') return o.instance;
+        const TypeFacts& facts = TypeTable()[size_t(o.type)];
+        if (!facts.copy || !o.instance || o.qobject) return nullptr;
+        void* copy = facts.copy(o.instance);
+        m_copies.push_back({copy, facts.destroy});
+        return copy;
+    }
+
+    // The copies of the last calls: what a result points into stays for its few calls.
+    void DropOldCopies()
+    {
+        while (m_copies.size() > 16) {
+            m_copies.front().second(m_copies.front().first);
+            m_copies.pop_front();
+        }
+    }
+
+    bool Fresh(int k) const
+    {
+        const Object& o = m_scene.objects[size_t(k)];
+        return !o.qobject && o.instance && o.label[0] != 'r' && TypeTable()[size_t(o.type)].copy;
+    }
+
+    std::string FreshLabel(int k, bool fresh) const
+    {
+        const std::string& label = m_scene.objects[size_t(k)].label;
+        return fresh && Fresh(k) ? "+" + label : label;
+    }
+
     bool Build(const Arg& a, Call* c)
     {
         VARIANT v;
@@ -978,9 +1005,10 @@ private:
         case Arg::Kind::Object: {
             void* instance = nullptr;
             if (a.label != "null") {
-                const Object* o = m_scene.Find(a.label);
+                const Object* o = m_scene.Find(Unfresh(a.label));
                 if (!o) return false;
-                instance = o->instance;
+                instance = Instance(*o, a.label);
+                if (!instance) return false;
             }
             CComPtr<IDispatch> d = members_test::Make(std::u16string(a.type.begin(), a.type.end()).c_str(), instance);
             if (!d) return false;
@@ -994,7 +1022,7 @@ private:
             v.pdispVal = nullptr;
             break;
         case Arg::Kind::Foreign: {
-            const Object* o = m_scene.Find(a.label);
+            const Object* o = m_scene.Find(Unfresh(a.label));
             if (!o) return false;
             const std::u16string level = u"Iwrp_" + std::u16string(m_catalogue.types[size_t(o->type)].cls.begin(),
                                                                    m_catalogue.types[size_t(o->type)].cls.end());
@@ -1089,20 +1117,6 @@ private:
         QCoreApplication::processEvents();
     }
 
-    void WriteStats()
-    {
-        if (m_options.stats.empty()) return;
-        const std::string temp = m_options.stats + ".new";
-        std::ofstream out(temp);
-        for (size_t i = 0; i < m_stats.size(); ++i) {
-            const Stats& s = m_stats[i];
-            if (s.calls)
-                out << m_catalogue.members[i].name << '\t' << s.calls << '\t' << s.reached << '\t' << s.live << '\t'
-                    << s.ok << '\n';
-        }
-        out.close();
-        std::rename(temp.c_str(), m_options.stats.c_str());
-    }
 
 public:
     ResultNotificator m_notificator;
@@ -1113,10 +1127,10 @@ private:
     Scene m_scene;
     Pool m_pool;
     std::vector<size_t> m_members;
-    std::vector<Stats> m_stats;
     std::vector<SweepCall> m_sweep;
     bool m_sweepBuilt = false;
     std::vector<char> m_scratch;
+    std::deque<std::pair<void*, void (*)(void*)>> m_copies;
 };
 
 // The application: notices events sent across threads.

@@ -31,8 +31,7 @@ struct WorkerOptions {
     uint64_t seed = 1;
     long from = 0;              // first call index
     long calls = 1000;          // how many (the sweep: up to its end)
-    std::string log;            // the calls, one "<index>\t<action>" per line
-    std::string stats;          // per member: calls, reached, live, ok
+    std::string log;            // each call ("<index>\t<action>") before it runs, its HRESULT after
     std::set<std::string> avoid;  // members never called (known faults)
     std::vector<std::string> replay;  // actions to run instead of generating
     bool wrongTargets = false;  // also exposers of one class over a QObject of another
