@@ -425,9 +425,10 @@ constexpr void (*MakerOf())(Scene&, const char*)
     else return nullptr;
 }
 
+// Events copy their private parts as plain pointers: a copy would free them twice.
 template <class T>
 constexpr bool kCopyable = Complete<T>::value && !std::is_abstract_v<T> && !std::is_base_of_v<QObject, T> &&
-                           std::is_copy_constructible_v<T>;
+                           !std::is_base_of_v<QEvent, T> && std::is_copy_constructible_v<T>;
 
 template <int W>
 constexpr void* (*CopierOf())(const void*)

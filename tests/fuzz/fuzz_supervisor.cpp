@@ -215,9 +215,15 @@ Judgement Judge(const Ending& e, const std::string& err)
         if (j.what.find("SEGV") != std::string::npos) j.outcome = "crash";
         const size_t stack = err.find("@@ stack of the GUI thread:");
         j.frames = Frames(err, e.end == End::Hang && stack != std::string::npos ? stack : at, 4);
-        // A fault in the fuzzer's own code is no finding.
-        if (e.end != End::Hang && !j.frames.empty() && (j.frames[0].find("fuzz::") != std::string::npos || j.frames[0].find(" fuzz_") != std::string::npos))
-            j.outcome = "fuzzer";
+        // A fault in the fuzzer's own code (or in what it frees itself) is no finding.
+        if (e.end != End::Hang) {
+            static const char* const own[] = {"fuzz::", "fuzz_scene.cpp", "DropOldCopies", "Harvest fuzz_",
+                                              "MakeDeleted", "Instance fuzz_", "Build fuzz_"};
+            bool mine = !j.frames.empty() && j.frames[0].find(" fuzz_") != std::string::npos;
+            for (const std::string& frame : Frames(err, at, 8))
+                for (const char* o : own) mine = mine || frame.find(o) != std::string::npos;
+            if (mine) j.outcome = "fuzzer";
+        }
     } else if (e.end == End::Crash) {
         j.what = WIFSIGNALED(e.status) ? "signal " + std::to_string(WTERMSIG(e.status))
                                        : "exit status " + std::to_string(WEXITSTATUS(e.status));
