@@ -623,8 +623,10 @@ std::vector<std::string> Related(const std::vector<std::string>& calls, const st
     return out;
 }
 
-int Minimise(const std::string& self, const std::string& logPath, const std::string& table, int workers)
+int Minimise(const std::string& self, const std::string& logPathGiven, const std::string& table, int workers)
 {
+    // The replays run in folders of their own: every path they get is absolute.
+    const std::string logPath = Absolute(logPathGiven);
     std::vector<std::string> lines = CallLines(Lines(ReadFile(logPath)));
     if (lines.empty()) {
         std::fprintf(stderr, "minimise: %s holds no calls\n", logPath.c_str());
