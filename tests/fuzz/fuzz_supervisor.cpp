@@ -122,6 +122,10 @@ struct Ending {
     int status = 0;
 };
 
+// How long a worker may take to load the plug-in and build its scene before
+// its first call: a loaded machine makes that slow, and it is no hang.
+constexpr long long kStartupMs = 180000;
+
 // Waits for pid; kills it when its log stops growing for `quiet` ms (a hang
 // its own watchdog did not catch) or past `deadline` (steady ms, 0: none).
 Ending Wait(pid_t pid, const std::string& log, long long quiet = 60000, long long deadline = 0)
@@ -145,7 +149,7 @@ Ending Wait(pid_t pid, const std::string& log, long long quiet = 60000, long lon
             lastGrowth = NowMs();
         }
         const bool late = deadline && NowMs() > deadline;
-        if (NowMs() - lastGrowth > quiet || late) {
+        if (NowMs() - lastGrowth > (lastSize < 0 ? kStartupMs : quiet) || late) {
             kill(pid, SIGKILL);
             waitpid(pid, &status, 0);
             Ending e;
@@ -443,13 +447,14 @@ int RunCampaign(const CampaignOptions& o)
     const std::string table = Absolute(o.table);
     MakeDir(out);
     std::deque<Job> jobs;
+    // The sweep's size and every member, from a worker (it needs the plug-in).
+    const std::string sizeDir = out + "/sweep-size";
+    Wait(Spawn(o.self, {"sweep-size"}, sizeDir), sizeDir + "/stdout.txt", 120000);
+    std::vector<std::string> allMembers = Lines(ReadFile(sizeDir + "/stdout.txt"));
+    const long size = allMembers.empty() ? 0 : std::atol(allMembers.front().c_str());
+    if (!allMembers.empty()) allMembers.erase(allMembers.begin());
+    const std::set<std::string> avoided = Avoided(ReadTable(table));
     if (o.sweep) {
-        // The sweep's size, from a worker (it needs the plug-in).
-        const std::string dir = out + "/sweep-size";
-        std::vector<std::string> args = {"sweep-size"};
-        const pid_t pid = Spawn(o.self, args, dir);
-        Wait(pid, dir + "/stdout.txt", 120000);
-        const long size = std::atol(ReadFile(dir + "/stdout.txt").c_str());
         std::printf("sweep: %ld calls\n", size);
         for (long from = 0; from < size; from += o.sweepChunk) jobs.push_back({0, from, std::min(o.sweepChunk, size - from)});
     }
@@ -537,10 +542,11 @@ int RunCampaign(const CampaignOptions& o)
                 // beyond its own watchdog; one past the budget is stopped.
                 static std::map<pid_t, std::pair<off_t, long long>> growth;
                 auto& g = growth[running[k].pid];
-                if (stat(log.c_str(), &st) == 0 && st.st_size != g.first) g = {st.st_size, NowMs()};
+                const bool started = stat(log.c_str(), &st) == 0;
+                if (started && st.st_size != g.first) g = {st.st_size, NowMs()};
                 if (!g.second) g.second = NowMs();
                 const bool late = deadline && NowMs() > deadline + 30000;
-                if (NowMs() - g.second > 60000 || late) {
+                if (NowMs() - g.second > (started ? 60000 : kStartupMs) || late) {
                     kill(running[k].pid, SIGKILL);
                     waitpid(running[k].pid, &status, 0);
                     Ending e;
@@ -578,7 +584,8 @@ int RunCampaign(const CampaignOptions& o)
     std::ostringstream text;
     text << "fuzz campaign: " << jobsRun << " worker runs, " << coverage.calls << " calls (" << callsLogged
          << " logged) in " << seconds << " s\n";
-    text << "members reached: " << coverage.Members(coverage.reachedBy) << ", on a live instance: "
+    text << "members reached: " << coverage.Members(coverage.reachedBy) << " of " << allMembers.size() << " ("
+         << avoided.size() << " in the table of known faults, not called), on a live instance: "
          << coverage.Members(coverage.liveBy) << "; calls reaching a member: " << coverage.reached << ", on a live instance: "
          << coverage.live << ", S_OK: " << coverage.ok << "\n";
     text << "faults: " << faults.size() << " distinct\n";
@@ -590,6 +597,10 @@ int RunCampaign(const CampaignOptions& o)
         std::ofstream members(out + "/members.txt");
         for (const auto& kv : coverage.reachedBy)
             members << kv.first << '\t' << kv.second << '\t' << coverage.liveBy[kv.first] << '\n';
+        // What no call reached, besides the table's members.
+        std::ofstream unreached(out + "/unreached.txt");
+        for (const std::string& m : allMembers)
+            if (!coverage.reachedBy.count(m) && !avoided.count(m)) unreached << m << '\n';
     }
     std::printf("%s", text.str().c_str());
     return o.failOnFault && !faults.empty() ? 1 : 0;

@@ -1170,7 +1170,9 @@ int RunWorker(const WorkerOptions& options)
         _exit(0);
     }
     if (options.countSweep) {
+        // The sweep's size, then every member the catalogue holds (the campaign's "of N").
         std::printf("%ld\n", worker->SweepCount());
+        for (const Member& m : Catalogue::Get().members) std::printf("%s\n", m.name.c_str());
         std::fflush(nullptr);
         _exit(0);
     }
