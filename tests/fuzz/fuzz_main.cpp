@@ -1,9 +1,9 @@
 // kvqt_fuzz: the project's fuzzer of the wrapper members.
 //
-//   kvqt_fuzz campaign [--seed S] [--seeds N] [--calls C] [--sweep] [--workers W]
-//                      [--seconds T] [--total-calls N] [--table FILE] [--out DIR]
-//                      [--minimise] [--fail-on-fault] [--wrong-targets]
-//       runs the sweep (seed 0) and/or N random seeds from S, C calls each, in
+//   kvqt_fuzz campaign [--seed S] [--seeds N] [--seed-list A,B,..] [--calls C] [--sweep]
+//                      [--workers W] [--seconds T] [--total-calls N] [--table FILE]
+//                      [--out DIR] [--minimise] [--fail-on-fault] [--wrong-targets]
+//       runs the sweep (seed 0) and/or N random seeds from S (and the listed ones), C calls each, in
 //       W worker processes; records every crash, sanitizer report and hang
 //       with its (seed, index) and goes on; writes DIR/report.txt and
 //       DIR/faults.txt (and, with --minimise, DIR/job-*/minimise/repro.txt);
@@ -72,6 +72,15 @@ int main(int argc, char** argv)
             const std::string a = args.Next();
             if (a == "--seed") o.firstSeed = std::strtoull(args.Next().c_str(), nullptr, 10);
             else if (a == "--seeds") o.seeds = std::atoi(args.Next().c_str());
+            else if (a == "--seed-list") {
+                const std::string list = args.Next();
+                for (const char* at = list.c_str(); *at;) {
+                    char* end = nullptr;
+                    o.seedList.push_back(std::strtoull(at, &end, 10));
+                    at = *end == ',' ? end + 1 : end;
+                    if (end == at && *at) return Usage();
+                }
+            }
             else if (a == "--calls") o.calls = std::atol(args.Next().c_str());
             else if (a == "--sweep") o.sweep = true;
             else if (a == "--sweep-chunk") o.sweepChunk = std::atol(args.Next().c_str());

@@ -459,6 +459,7 @@ int RunCampaign(const CampaignOptions& o)
         for (long from = 0; from < size; from += o.sweepChunk) jobs.push_back({0, from, std::min(o.sweepChunk, size - from)});
     }
     for (int s = 0; s < o.seeds; ++s) jobs.push_back({o.firstSeed + uint64_t(s), 0, o.calls});
+    for (uint64_t s : o.seedList) jobs.push_back({s, 0, o.calls});
     const long long start = NowMs();
     const long long deadline = o.seconds ? start + o.seconds * 1000ll : 0;
     const long long untilWall = o.seconds ? WallMs() + o.seconds * 1000ll : 0;

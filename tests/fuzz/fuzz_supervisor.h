@@ -15,6 +15,7 @@ struct CampaignOptions {
     std::string self;             // this program, to start workers
     uint64_t firstSeed = 1;
     int seeds = 0;                // random seeds after the first
+    std::vector<uint64_t> seedList;  // and these random seeds
     long calls = 20000;           // calls per random seed
     bool sweep = false;           // seed 0, in chunks
     long sweepChunk = 5000;
