@@ -15,6 +15,7 @@
 //   kvqt_fuzz minimise LOG           reduces the calls of a worker's log whose
 //                                    last call faulted to the few that cause it
 //   kvqt_fuzz check-table [FILE]     replays every row of the known faults
+//   kvqt_fuzz report DIR [FILE]      a campaign's figures from its folder's logs
 //   kvqt_fuzz scene                  the labels of the scene's objects
 //   kvqt_fuzz run ...                one worker (what the campaign starts)
 #include <unistd.h>
@@ -43,7 +44,7 @@ std::string Self()
 int Usage()
 {
     std::fprintf(stderr,
-                 "usage: kvqt_fuzz campaign|replay|minimise|check-table|scene|run [options]\n"
+                 "usage: kvqt_fuzz campaign|replay|minimise|check-table|report|scene|run [options]\n"
                  "  (see the head of tests/fuzz/fuzz_main.cpp)\n");
     return 2;
 }
@@ -106,6 +107,11 @@ int main(int argc, char** argv)
             else if (a == "--table") table = args.Next();
         }
         return log.empty() ? Usage() : fuzz::Minimise(Self(), log, table, workers);
+    }
+    if (command == "report") {
+        const std::string out = args.Next();
+        if (args.More()) table = args.Next();
+        return out.empty() ? Usage() : fuzz::Summarise(out, table);
     }
     if (command == "check-table") {
         if (args.More()) table = args.Next();

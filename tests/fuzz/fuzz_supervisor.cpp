@@ -1,5 +1,6 @@
 #include "fuzz_supervisor.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -742,6 +743,43 @@ int Minimise(const std::string& self, const std::string& logPathGiven, const std
     for (const std::string& frame : judged.frames) std::printf("      %s\n", frame.c_str());
     std::fflush(stdout);
     (void)table;
+    return 0;
+}
+
+int Summarise(const std::string& outGiven, const std::string& table)
+{
+    // The figures of a campaign's folder, also of one stopped before its report.
+    const std::string out = Absolute(outGiven);
+    Coverage coverage;
+    long runs = 0;
+    if (DIR* dir = opendir(out.c_str())) {
+        while (const dirent* e = readdir(dir)) {
+            if (std::strncmp(e->d_name, "job-", 4) != 0) continue;
+            ++runs;
+            coverage.Add(Lines(ReadFile(out + "/" + e->d_name + "/actions.log")));
+        }
+        closedir(dir);
+    }
+    std::vector<std::string> allMembers = Lines(ReadFile(out + "/sweep-size/stdout.txt"));
+    if (!allMembers.empty()) allMembers.erase(allMembers.begin());
+    std::map<std::string, long> byOutcome;
+    std::set<std::string> distinct;
+    for (const std::string& line : Lines(ReadFile(out + "/faults.txt"))) {
+        std::vector<std::string> cells;
+        std::stringstream s(line);
+        for (std::string cell; std::getline(s, cell, '\t');) cells.push_back(cell);
+        if (cells.size() < 4) continue;
+        ++byOutcome[cells[2]];
+        distinct.insert(cells[2] + " " + cells[3]);
+    }
+    std::printf("%ld worker runs, %ld calls; members reached: %ld of %zu (%zu in the table %s), on a live instance: %ld; "
+                "calls reaching a member: %ld, on a live instance: %ld, S_OK: %ld\n",
+                runs, coverage.calls, coverage.Members(coverage.reachedBy), allMembers.size(),
+                Avoided(ReadTable(table)).size(), table.c_str(), coverage.Members(coverage.liveBy), coverage.reached,
+                coverage.live, coverage.ok);
+    std::printf("faults: %zu distinct (outcome, member);", distinct.size());
+    for (const auto& kv : byOutcome) std::printf(" %s %ld", kv.first.c_str(), kv.second);
+    std::printf(" (every record, repeats included)\n");
     return 0;
 }
 

@@ -34,6 +34,9 @@ int RunCampaign(const CampaignOptions& options);
 // Reduces the calls of a log whose last call faulted; writes the repro.
 int Minimise(const std::string& self, const std::string& log, const std::string& table, int workers);
 
+// The figures of a campaign's folder from its logs (also of a stopped one).
+int Summarise(const std::string& out, const std::string& table);
+
 // Replays every row of the table; tells which still fault.
 int CheckTable(const std::string& self, const std::string& table);
 
