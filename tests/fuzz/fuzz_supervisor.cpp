@@ -475,7 +475,8 @@ int RunCampaign(const CampaignOptions& o)
     std::set<std::string> signatures;
     Coverage coverage;
     long jobsRun = 0, callsLogged = 0;
-    std::ofstream faultLog(out + "/faults.txt", std::ios::app);
+    // A folder used before holds only this campaign's records.
+    std::ofstream faultLog(out + "/faults.txt");
     int serial = 0;
 
     auto finish = [&](const Running& r, const Ending& e) {
@@ -529,6 +530,7 @@ int RunCampaign(const CampaignOptions& o)
         while (timeLeft && callsLeft && int(running.size()) < o.workers && !jobs.empty()) {
             Running r{0, jobs.front(), out + "/job-" + std::to_string(serial++)};
             jobs.pop_front();
+            unlink((r.dir + "/actions.log").c_str());
             r.pid = Spawn(o.self, WorkerArgs(r.job, r.dir, table, untilWall, o.wrongTargets), r.dir);
             running.push_back(r);
         }
