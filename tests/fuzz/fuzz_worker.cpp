@@ -293,18 +293,6 @@ std::atomic<long> g_call{-1};          // the call in progress (or the last one)
 std::atomic<long long> g_started{0};   // its start in ms, 0 between calls
 pthread_t g_guiThread;
 
-long long NowMs()
-{
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
-long long WallMs()
-{
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
-        .count();
-}
-
 void PrintStack(int)
 {
     std::fprintf(stderr, "@@ stack of the GUI thread:\n");
@@ -1146,6 +1134,18 @@ public:
 };
 
 }  // namespace
+
+long long NowMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+long long WallMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
 
 int RunWorker(const WorkerOptions& options)
 {

@@ -41,6 +41,10 @@ struct WorkerOptions {
     bool listScene = false;     // only print the scene's labels and types
 };
 
+// Milliseconds of the steady clock (for intervals) and of the wall clock (since the epoch).
+long long NowMs();
+long long WallMs();
+
 // Runs the worker and ends the process with its status.
 int RunWorker(const WorkerOptions& options);
 
