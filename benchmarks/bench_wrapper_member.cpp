@@ -27,13 +27,7 @@ void InvokeAndFreeString(IDispatch* s, DISPID id, DISPPARAMS* params)
     VARIANT result;
     VariantInit(&result);
     s->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, params, &result, nullptr, nullptr);
-    CComPtr<IkvInstanceProxy> proxy;
-    result.pdispVal->QueryInterface(__uuidof(IkvInstanceProxy), reinterpret_cast<void**>(&proxy));
-    void* copy = nullptr;
-    proxy->GetInstance(&copy);
-    proxy.Release();
-    VariantClear(&result);
-    delete static_cast<QString*>(copy);
+    benchplugin::FreeStringResult(result);
 }
 
 // Calls a member with a scalar result; the result's 32 bits and the HRESULT.

@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <QtCore/QString>
+
 #include "kvQtWrappersInterfaces.h"
 
 namespace benchplugin {
@@ -36,6 +38,19 @@ inline IWrappersManager* Manager()
         return m;
     }();
     return manager;
+}
+
+// Frees a QString result the plug-in handed out (an exposer over its heap
+// copy): the copy is the script's, and giving it back keeps a run from growing.
+inline void FreeStringResult(VARIANT& result)
+{
+    CComPtr<IkvInstanceProxy> proxy;
+    result.pdispVal->QueryInterface(__uuidof(IkvInstanceProxy), reinterpret_cast<void**>(&proxy));
+    void* copy = nullptr;
+    proxy->GetInstance(&copy);
+    proxy.Release();
+    VariantClear(&result);
+    delete static_cast<QString*>(copy);
 }
 
 inline DISPID IdOf(IDispatch* d, const char16_t* name)

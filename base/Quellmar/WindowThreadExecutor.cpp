@@ -4,7 +4,11 @@
 
 #include <objbase.h>
 
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
+
 #include <algorithm>
+#include <thread>
 #include <utility>
 #include <cxxabi.h>
 
@@ -16,17 +20,76 @@ namespace {
 
 WindowThreadExecutor g_executor KVQT_FILE_SCOPE(WindowThreadExecutor);
 
-// Waits without limit and does not give up: the target thread is using the
-// request on our stack, so returning early would leave it a dangling pointer.
-void WaitUntilSignalled(HANDLE handle)
+using Lock = ATL::CComCritSecLock<ATL::CComAutoCriticalSection>;
+
+// A thread that runs an event loop keeps it going while it waits, as a
+// single-threaded apartment keeps its messages flowing: its wait goes through
+// the COM-aware wait, on an event of the request's own.
+bool WaitPumps()
 {
-    for (;;) {
-        if (WaitForHandleComAware(handle, INFINITE) == 0)
-            return;
-        if (WaitForSingleObject(handle, INFINITE) == WAIT_OBJECT_0)
-            return;
-        Sleep(1);
+    return QCoreApplication::instance() && QAbstractEventDispatcher::instance();
+}
+
+// Waits up to timeoutMs (INFINITE: without limit) for the target thread to
+// finish the request; true when it did.
+bool WaitDone(WindowThreadRequest& request, DWORD timeoutMs)
+{
+    const DWORD start = GetTickCount();
+    // The time left in ms; false once none is.
+    auto left = [&](DWORD& ms) {
+        if (timeoutMs == INFINITE) {
+            ms = INFINITE;
+            return true;
+        }
+        const DWORD spent = GetTickCount() - start;
+        ms = spent < timeoutMs ? timeoutMs - spent : 0;
+        return spent < timeoutMs;
+    };
+    DWORD ms = 0;
+    if (request.wake) {
+        for (;;) {
+            if (request.state.load(std::memory_order_acquire) & WindowThreadRequest::Done)
+                return true;
+            if (!left(ms))
+                return false;
+            if (WaitForHandleComAware(request.wake, ms) == 0) {
+                // Set just before Done is stored.
+                while (!(request.state.load(std::memory_order_acquire) & WindowThreadRequest::Done))
+                    std::this_thread::yield();
+                return true;
+            }
+            if (left(ms))
+                Sleep(1);  // the wait failed rather than timed out: do not spin on it
+        }
     }
+    LONG seen = request.state.load(std::memory_order_acquire);
+    while (!(seen & WindowThreadRequest::Done)) {
+        if (!left(ms))
+            return false;
+        // Marked first, so that the target thread knows to wake it.
+        if (!(seen & WindowThreadRequest::Sleeping) &&
+            !request.state.compare_exchange_weak(seen, seen | WindowThreadRequest::Sleeping,
+                                                 std::memory_order_acq_rel, std::memory_order_acquire))
+            continue;
+        seen |= WindowThreadRequest::Sleeping;
+        WaitOnAddress(&request.state, &seen, sizeof seen, ms);
+        seen = request.state.load(std::memory_order_acquire);
+    }
+    return true;
+}
+
+void InstallHooks(ThreadHooks& hooks, DWORD threadId)
+{
+    hooks.getMessageHook = SetWindowsHookExW(WH_GETMESSAGE, &ThreadHookProc, nullptr, threadId);
+    hooks.callWndProcHook = SetWindowsHookExW(WH_CALLWNDPROC, &SentMessageHookProc, nullptr, threadId);
+}
+
+void RemoveHooks(ThreadHooks& hooks)
+{
+    if (hooks.getMessageHook)
+        UnhookWindowsHookEx(std::exchange(hooks.getMessageHook, nullptr));
+    if (hooks.callWndProcHook)
+        UnhookWindowsHookEx(std::exchange(hooks.callWndProcHook, nullptr));
 }
 
 }  // namespace
@@ -45,6 +108,20 @@ void WindowThreadRequest::Run()
     } catch (...) {
         // Swallowed: the target thread goes on with what it was doing.
     }
+}
+
+void WindowThreadRequest::Finish()
+{
+    if (HANDLE event = wake) {
+        SetEvent(event);
+        state.store(Taken | Done, std::memory_order_release);
+        return;
+    }
+    // A wake names only the address: harmless if the caller, having seen
+    // Done, has returned by then.
+    void* address = &state;
+    if (state.exchange(Taken | Done, std::memory_order_acq_rel) & Sleeping)
+        WakeByAddressSingle(address);
 }
 
 WindowThreadExecutor::WindowThreadExecutor() : m_tables(new Tables) {}
@@ -66,7 +143,7 @@ WindowThreadExecutor::~WindowThreadExecutor()
     // Hold-back events made here would otherwise outlive the module and hold
     // back every later executor of the process.
     {
-        ATL::CComCritSecLock<ATL::CComAutoCriticalSection> lock(m_tables->eventLock);
+        Lock lock(m_tables->eventLock);
         for (auto& [tid, event] : m_tables->lockEvents) {
             (void)tid;
             CloseHandle(event);
@@ -74,7 +151,7 @@ WindowThreadExecutor::~WindowThreadExecutor()
         m_tables->lockEvents.clear();
     }
     {
-        ATL::CComCritSecLock<ATL::CComAutoCriticalSection> lock(m_tables->hookLock);
+        Lock lock(m_tables->hookLock);
         for (auto& [tid, hooks] : m_tables->hooks) {
             (void)tid;
             delete hooks;
@@ -88,13 +165,10 @@ WindowThreadExecutor::~WindowThreadExecutor()
 // Hook records stay for their callers' release; only the hooks go.
 void WindowThreadExecutor::RemoveAllHooks()
 {
-    ATL::CComCritSecLock<ATL::CComAutoCriticalSection> lock(m_tables->hookLock);
+    Lock lock(m_tables->hookLock);
     for (auto& [tid, hooks] : m_tables->hooks) {
         (void)tid;
-        if (hooks->getMessageHook)
-            UnhookWindowsHookEx(std::exchange(hooks->getMessageHook, nullptr));
-        if (hooks->callWndProcHook)
-            UnhookWindowsHookEx(std::exchange(hooks->callWndProcHook, nullptr));
+        RemoveHooks(*hooks);
     }
 }
 
@@ -129,30 +203,23 @@ bool WindowThreadExecutor::ExecuteOnThread(DWORD threadId, WindowThreadCallback 
     WindowThreadRequest request;
     request.callback = callback;
     request.data = data;
-    request.result = 0;
-    request.done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    request.started = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     request.threadId = threadId;
-    if (!request.done || !request.started) {
-        // Without both events the hand-over cannot be followed: do not queue.
-        if (request.done)
-            CloseHandle(request.done);
-        if (request.started)
-            CloseHandle(request.started);
+    if (WaitPumps() && !(request.wake = CreateEventW(nullptr, TRUE, FALSE, nullptr))) {
+        // Without it the hand-over cannot be followed: do not queue.
         ReleaseThreadHooks(threadId);
         return false;
     }
 
-    QueueRequest(&request);
-    PostThreadMessageW(threadId, WM_NULL, 0, 0);
+    if (QueueRequest(&request))
+        Wake(threadId);
 
-    // Done implies started: waiting for done first spares a second wake-up on
-    // every call; started tells, after a slice, a taken request from a queued one.
+    // One wait for the end of the call; after a slice, the state tells a
+    // taken request from one still queued.
     for (;;) {
-        if (WaitForHandleComAware(request.done, g_windowThreadWaitSlice) == 0)
+        if (WaitDone(request, g_windowThreadWaitSlice))
             break;
-        if (WaitForSingleObject(request.started, 0) == WAIT_OBJECT_0) {
-            WaitUntilSignalled(request.done);
+        if (request.state.load(std::memory_order_acquire) & WindowThreadRequest::Taken) {
+            WaitDone(request, INFINITE);
             break;
         }
         if (ThreadLockEventExists(threadId))
@@ -160,64 +227,130 @@ bool WindowThreadExecutor::ExecuteOnThread(DWORD threadId, WindowThreadCallback 
         if (WithdrawRequest(&request))
             break;  // never runs
         // Taken between the time-out and the withdrawal: see it through.
-        WaitUntilSignalled(request.started);
-        WaitUntilSignalled(request.done);
+        WaitDone(request, INFINITE);
         break;
     }
 
-    CloseHandle(request.done);
-    CloseHandle(request.started);
+    if (request.wake)
+        CloseHandle(request.wake);
     ReleaseThreadHooks(threadId);
     return InterlockedCompareExchange(&request.result, 0, 0) == 1;
 }
 
 bool WindowThreadExecutor::AcquireThreadHooks(DWORD threadId)
 {
-    ATL::CComCritSecLock<ATL::CComAutoCriticalSection> lock(m_tables->hookLock);
+    Lock lock(m_tables->hookLock);
     auto it = m_tables->hooks.find(threadId);
     if (it != m_tables->hooks.end()) {
-        ++it->second->useCount;
+        ThreadHooks& hooks = *it->second;
+        // Hooks left from calls long ago may belong to a thread that has
+        // ended since, its id now another's: they are made anew.
+        if (hooks.useCount == 0 && DWORD(GetTickCount() - hooks.lastUse) > kHookLingerMs) {
+            RemoveHooks(hooks);
+            InstallHooks(hooks, threadId);
+        }
+        ++hooks.useCount;
         return true;
     }
     auto* hooks = new ThreadHooks;
     hooks->useCount = 1;
-    hooks->getMessageHook = SetWindowsHookExW(WH_GETMESSAGE, &ThreadHookProc, nullptr, threadId);
-    hooks->callWndProcHook = SetWindowsHookExW(WH_CALLWNDPROC, &SentMessageHookProc, nullptr, threadId);
+    InstallHooks(*hooks, threadId);
     m_tables->hooks[threadId] = hooks;
     return true;
 }
 
+// The hooks stay for the next call; the thread removes them itself once
+// they have been idle for kHookLingerMs (RemoveIdleHooks).
 void WindowThreadExecutor::ReleaseThreadHooks(DWORD threadId)
 {
-    ATL::CComCritSecLock<ATL::CComAutoCriticalSection> lock(m_tables->hookLock);
+    Lock lock(m_tables->hookLock);
+    auto it = m_tables->hooks.find(threadId);
+    if (it == m_tables->hooks.end())
+        return;
+    const DWORD now = GetTickCount();
+    --it->second->useCount;
+    it->second->lastUse = now;
+    m_tables->lastRelease.store(now, std::memory_order_relaxed);
+}
+
+void WindowThreadExecutor::RemoveIdleHooks(DWORD threadId)
+{
+    if (!m_tables)
+        return;
+    Inside inside(*m_tables);
+    const DWORD now = GetTickCount();
+    if (DWORD(now - m_tables->lastRelease.load(std::memory_order_relaxed)) <= kHookLingerMs)
+        return;  // some call needed hooks a moment ago
+    Lock lock(m_tables->hookLock);
     auto it = m_tables->hooks.find(threadId);
     if (it == m_tables->hooks.end())
         return;
     ThreadHooks* hooks = it->second;
-    if (--hooks->useCount > 0)
+    if (hooks->useCount > 0 || DWORD(now - hooks->lastUse) <= kHookLingerMs)
         return;
     m_tables->hooks.erase(it);
-    if (hooks->getMessageHook)
-        UnhookWindowsHookEx(hooks->getMessageHook);
-    if (hooks->callWndProcHook)
-        UnhookWindowsHookEx(hooks->callWndProcHook);
+    RemoveHooks(*hooks);
     delete hooks;
 }
 
-void WindowThreadExecutor::QueueRequest(WindowThreadRequest* request)
+bool WindowThreadExecutor::QueueRequest(WindowThreadRequest* request)
 {
-    ATL::CComCritSecLock<ATL::CComAutoCriticalSection> lock(m_tables->queueLock);
-    m_tables->queue.push_back(request);
+    Lock lock(m_tables->queueLock);
+    ThreadQueue& queue = m_tables->queues[request->threadId];
+    request->state.store(0, std::memory_order_relaxed);
+    request->sequence = ++m_tables->lastSequence;
+    request->next = nullptr;
+    request->previous = queue.last;
+    (queue.last ? queue.last->next : queue.first) = request;
+    queue.last = request;
+    m_tables->queued.fetch_add(1, std::memory_order_release);
+    return !std::exchange(queue.wakePosted, true);
+}
+
+void WindowThreadExecutor::Wake(DWORD threadId)
+{
+    if (PostThreadMessageW(threadId, WM_NULL, 0, 0))
+        return;
+    // No wake-up is on its way after all: the next caller posts its own.
+    Lock lock(m_tables->queueLock);
+    auto it = m_tables->queues.find(threadId);
+    if (it != m_tables->queues.end())
+        it->second.wakePosted = false;
 }
 
 bool WindowThreadExecutor::WithdrawRequest(WindowThreadRequest* request)
 {
-    ATL::CComCritSecLock<ATL::CComAutoCriticalSection> lock(m_tables->queueLock);
-    auto it = std::find(m_tables->queue.begin(), m_tables->queue.end(), request);
-    if (it == m_tables->queue.end())
+    Lock lock(m_tables->queueLock);
+    if (request->state.load(std::memory_order_relaxed) & WindowThreadRequest::Taken)
         return false;
-    m_tables->queue.erase(it);
+    auto it = m_tables->queues.find(request->threadId);
+    if (it == m_tables->queues.end())
+        return false;
+    ThreadQueue& queue = it->second;
+    (request->previous ? request->previous->next : queue.first) = request->next;
+    (request->next ? request->next->previous : queue.last) = request->previous;
+    m_tables->queued.fetch_sub(1, std::memory_order_relaxed);
+    // The thread took nothing for a whole slice: the wake-up posted for it
+    // may never come, so the next caller posts its own.
+    queue.wakePosted = false;
     return true;
+}
+
+WindowThreadRequest* WindowThreadExecutor::TakeRequest(DWORD threadId, uint64_t upTo)
+{
+    Lock lock(m_tables->queueLock);
+    auto it = m_tables->queues.find(threadId);
+    if (it == m_tables->queues.end())
+        return nullptr;
+    ThreadQueue& queue = it->second;
+    WindowThreadRequest* request = queue.first;
+    if (!request || request->sequence > upTo)
+        return nullptr;
+    queue.first = request->next;
+    (queue.first ? queue.first->previous : queue.last) = nullptr;
+    m_tables->queued.fetch_sub(1, std::memory_order_relaxed);
+    request->state.fetch_or(WindowThreadRequest::Taken, std::memory_order_acq_rel);
+    return request;
 }
 
 void WindowThreadExecutor::RunPendingRequests(DWORD threadId)
@@ -225,31 +358,26 @@ void WindowThreadExecutor::RunPendingRequests(DWORD threadId)
     if (!m_tables)
         return;
     Inside inside(*m_tables);
+    // A wake-up for a queued request is posted after it was counted here.
+    if (m_tables->queued.load(std::memory_order_acquire) == 0)
+        return;
+    // Only what is queued when the pass begins: host threads that queue again
+    // at once would otherwise keep the thread here and starve its own events.
+    // A later request posts a wake-up of its own, which brings the next pass.
+    uint64_t upTo = 0;
+    {
+        Lock lock(m_tables->queueLock);
+        auto it = m_tables->queues.find(threadId);
+        if (it == m_tables->queues.end() || !it->second.first)
+            return;
+        it->second.wakePosted = false;
+        upTo = m_tables->lastSequence;
+    }
     if (ThreadLockEventExists(threadId))
         return;
-    // Only what was queued when the pass began: host threads that queue again
-    // at once would otherwise keep the thread here and starve its own events.
-    // A later request posted its own message, which brings the next pass.
-    size_t left = 0;
-    {
-        ATL::CComCritSecLock<ATL::CComAutoCriticalSection> lock(m_tables->queueLock);
-        left = m_tables->queue.size();
-    }
-    for (; left > 0; --left) {
-        WindowThreadRequest* request = nullptr;
-        {
-            ATL::CComCritSecLock<ATL::CComAutoCriticalSection> lock(m_tables->queueLock);
-            auto it = std::find_if(m_tables->queue.begin(), m_tables->queue.end(),
-                                   [threadId](const WindowThreadRequest* r) { return r->threadId == threadId; });
-            if (it == m_tables->queue.end())
-                return;
-            request = *it;
-            m_tables->queue.erase(it);
-        }
-        SetEvent(request->started);
+    while (WindowThreadRequest* request = TakeRequest(threadId, upTo)) {
         request->Run();
-        // The caller may return as soon as this is set: touch nothing after it.
-        SetEvent(request->done);
+        request->Finish();
     }
 }
 
@@ -261,7 +389,7 @@ void WindowThreadExecutor::CreateThreadLockEvent(DWORD threadId)
         CloseHandle(existing);
         return;
     }
-    ATL::CComCritSecLock<ATL::CComAutoCriticalSection> lock(m_tables->eventLock);
+    Lock lock(m_tables->eventLock);
     if (m_tables->lockEvents.count(threadId))
         return;
     if (HANDLE event = CreateEventW(nullptr, TRUE, FALSE, name))
@@ -270,7 +398,7 @@ void WindowThreadExecutor::CreateThreadLockEvent(DWORD threadId)
 
 void WindowThreadExecutor::CloseThreadLockEvent(DWORD threadId)
 {
-    ATL::CComCritSecLock<ATL::CComAutoCriticalSection> lock(m_tables->eventLock);
+    Lock lock(m_tables->eventLock);
     auto it = m_tables->lockEvents.find(threadId);
     if (it == m_tables->lockEvents.end())
         return;
@@ -309,7 +437,9 @@ int ExecuteInWindowThread(HWND window, WindowThreadCallback2 callback, void* fir
 
 LRESULT CALLBACK ThreadHookProc(int code, WPARAM wParam, LPARAM lParam)
 {
-    g_executor.RunPendingRequests(GetCurrentThreadId());
+    const DWORD threadId = GetCurrentThreadId();
+    g_executor.RunPendingRequests(threadId);
+    g_executor.RemoveIdleHooks(threadId);
     return CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
@@ -319,8 +449,10 @@ LRESULT CALLBACK ThreadHookProc(int code, WPARAM wParam, LPARAM lParam)
 // the thread's next message retrieval, which their own WM_NULL brings.
 LRESULT CALLBACK SentMessageHookProc(int code, WPARAM wParam, LPARAM lParam)
 {
-    if (code == HC_ACTION && wParam != 0)
+    if (code == HC_ACTION && wParam != 0) {
+        g_executor.RemoveIdleHooks(GetCurrentThreadId());
         return CallNextHookEx(nullptr, code, wParam, lParam);
+    }
     return ThreadHookProc(code, wParam, lParam);
 }
 

@@ -5,31 +5,46 @@
 #include <atlbase.h>
 
 #include <atomic>
+#include <cstdint>
 #include <map>
 #include <unordered_map>
-#include <vector>
 
 namespace Quellmar {
 
 typedef void (*WindowThreadCallback)(void* data);
 typedef void (*WindowThreadCallback2)(void* first, void* second);
 
-// One cross-thread call; lives on the calling thread's stack.
+// One cross-thread call; lives on the calling thread's stack. It is queued,
+// then taken by the target thread (or withdrawn by its caller: exactly one
+// of the two, decided under the queue lock), then done.
 struct WindowThreadRequest {
+    // Bits of state; none while queued.
+    enum : LONG { Taken = 1, Done = 2, Sleeping = 4 /* the caller waits on state */ };
+
     WindowThreadCallback callback = nullptr;
     void* data = nullptr;
     volatile LONG result = 0;  // 1 once the callback returned normally
-    HANDLE done = nullptr;     // manual reset; set after the callback
-    HANDLE started = nullptr;  // manual reset; set when the target thread takes it
     DWORD threadId = 0;
+    std::atomic<LONG> state{0};
+    // Set when the caller's own thread keeps an event loop going while it
+    // waits: it waits on this (manual reset, its own) instead of on state.
+    HANDLE wake = nullptr;
+    // Place in the target thread's queue; `sequence` orders it among all.
+    uint64_t sequence = 0;
+    WindowThreadRequest* next = nullptr;
+    WindowThreadRequest* previous = nullptr;
 
     void Run();
+    // On the target thread after Run: the caller may return as soon as it
+    // sees Done, so nothing of the request is touched afterwards.
+    void Finish();
 };
 
 struct ThreadHooks {
     HHOOK getMessageHook = nullptr;
     HHOOK callWndProcHook = nullptr;
-    LONG useCount = 0;
+    LONG useCount = 0;     // Execute calls for the thread under way
+    DWORD lastUse = 0;     // tick of the last release
 };
 
 class WindowThreadExecutor {
@@ -47,7 +62,12 @@ public:
 
     bool AcquireThreadHooks(DWORD threadId);
     void ReleaseThreadHooks(DWORD threadId);
-    void QueueRequest(WindowThreadRequest* request);
+    // Removes the hooks of the calling thread when no call has needed them
+    // for kHookLingerMs (a hook pass of that thread).
+    void RemoveIdleHooks(DWORD threadId);
+    // True when the target thread must be woken: no wake-up is on its way
+    // that would bring a pass taking this request.
+    bool QueueRequest(WindowThreadRequest* request);
     bool WithdrawRequest(WindowThreadRequest* request);
     void RunPendingRequests(DWORD threadId);
 
@@ -56,13 +76,25 @@ public:
     void CloseThreadLockEvent(DWORD threadId);
 
     static constexpr DWORD kUnloadBudgetMs = 1000;
+    // Hooks stay this long after the last call that needed them, so that
+    // calls in a row do not install and remove them each time.
+    static constexpr DWORD kHookLingerMs = 1000;
 
 private:
+    // The requests queued for one thread, oldest first.
+    struct ThreadQueue {
+        WindowThreadRequest* first = nullptr;
+        WindowThreadRequest* last = nullptr;
+        bool wakePosted = false;  // a wake-up is on its way and brings a pass
+    };
     struct Tables {
         ATL::CComAutoCriticalSection hookLock;
         std::unordered_map<DWORD, ThreadHooks*> hooks;
+        std::atomic<DWORD> lastRelease{0};  // tick of the last release of any hooks
         ATL::CComAutoCriticalSection queueLock;
-        std::vector<WindowThreadRequest*> queue;
+        std::unordered_map<DWORD, ThreadQueue> queues;
+        uint64_t lastSequence = 0;
+        std::atomic<size_t> queued{0};  // requests in every queue: a pass with none takes no lock
         ATL::CComAutoCriticalSection eventLock;
         std::map<DWORD, HANDLE> lockEvents;
         std::atomic<int> inside{0};  // cross-thread calls and hook passes under way
@@ -73,6 +105,8 @@ private:
         ~Inside() { --tables.inside; }
         Tables& tables;
     };
+    void Wake(DWORD threadId);
+    WindowThreadRequest* TakeRequest(DWORD threadId, uint64_t upTo);
     void RemoveAllHooks();
 
     Tables* m_tables;

@@ -6,6 +6,8 @@
 #include <QMetaObject>
 #include <QWidget>
 
+#include <string>
+
 namespace {
 
 using host_paths::MainWindow;
@@ -37,17 +39,45 @@ void BM_RoundTrip_QtBlockingQueued(benchmark::State& state)
 BENCHMARK(BM_RoundTrip_QtBlockingQueued)->UseRealTime();
 
 const host_paths::Pair roundTrip("host thread -> GUI thread round trip", "BM_RoundTrip_Executor/real_time",
-                                 "BM_RoundTrip_QtBlockingQueued/real_time", 1.5);
+                                 "BM_RoundTrip_QtBlockingQueued/real_time", 1.2);
 
-// Two host threads calling at once share the GUI thread's hooks.
-void BM_RoundTrip_ExecutorTwoCallers(benchmark::State& state)
+// Several host threads calling at once: the time is the wall time per call
+// of all callers together (the inverse of the total rate), so a row no
+// slower than one caller's means the GUI thread serves them no slower.
+// Where the callers and the GUI thread run on different processors, every
+// wake-up crosses processors; on a loaded virtual machine that, not the
+// hand-over, sets the time per call, for Qt's blocking call alike. Under
+// `taskset -c N` the rows show the hand-over's own cost.
+void BM_RoundTrip_ExecutorCallers(benchmark::State& state)
 {
     const HWND h = Window();
-    int runs = 0;  // only the GUI thread touches it
+    int runs = 0;  // this caller's; only the GUI thread touches it
     for (auto _ : state)
         benchmark::DoNotOptimize(Quellmar::ExecuteInWindowThread(h, &Count, &runs));
+    if (runs != int(state.iterations()))
+        state.SkipWithError("a call did not run");
 }
-BENCHMARK(BM_RoundTrip_ExecutorTwoCallers)->Threads(2)->UseRealTime();
+BENCHMARK(BM_RoundTrip_ExecutorCallers)->ThreadRange(1, 8)->UseRealTime();
+
+void BM_RoundTrip_QtBlockingQueuedCallers(benchmark::State& state)
+{
+    int runs = 0;
+    for (auto _ : state)
+        QMetaObject::invokeMethod(MainWindow(), [&runs] { ++runs; }, Qt::BlockingQueuedConnection);
+    benchmark::DoNotOptimize(runs);
+}
+BENCHMARK(BM_RoundTrip_QtBlockingQueuedCallers)->ThreadRange(1, 8)->UseRealTime();
+
+const bool callerPairs = [] {
+    const std::string one = "BM_RoundTrip_ExecutorCallers/real_time/threads:1";
+    for (const std::string n : {"2", "4", "8"}) {
+        const std::string many = "BM_RoundTrip_ExecutorCallers/real_time/threads:" + n;
+        host_paths::Pair(("round trip per call, " + n + " callers / 1 caller").c_str(), many.c_str(), one.c_str(), 1.0);
+        host_paths::Pair(("round trip per call, " + n + " callers / Qt's").c_str(), many.c_str(),
+                         ("BM_RoundTrip_QtBlockingQueuedCallers/real_time/threads:" + n).c_str(), 0);
+    }
+    return true;
+}();
 
 void BM_SameThreadCall(benchmark::State& state)
 {

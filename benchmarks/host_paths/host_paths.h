@@ -32,6 +32,12 @@ struct Pair {
     Pair(const char* row, const char* project, const char* qt, double goal);
 };
 
+// Adds a row to the closing table of absolute goals: run `project` (a
+// reported run name, compared as for Pair) must take at most `ns`.
+struct Limit {
+    Limit(const char* row, const char* project, double ns);
+};
+
 // A host object of the benchmark's own, which lives as long as the run.
 template <class I>
 class Fake : public I {

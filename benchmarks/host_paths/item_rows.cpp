@@ -103,7 +103,7 @@ void BM_ItemTexts_ListQtBlockingQueued(benchmark::State& state)
 BENCHMARK(BM_ItemTexts_ListQtBlockingQueued)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 const host_paths::Pair listTexts("10,000 item texts of a list widget", "BM_ItemTexts_ListHelper/real_time",
-                                 "BM_ItemTexts_ListQtBlockingQueued/real_time", 1.5);
+                                 "BM_ItemTexts_ListQtBlockingQueued/real_time", 1.2);
 
 void BM_ItemTexts_TableHelper(benchmark::State& state)
 {

@@ -25,6 +25,16 @@ std::vector<PairRow>& Pairs()
     return pairs;
 }
 
+struct LimitRow {
+    std::string row, project;
+    double ns;
+};
+std::vector<LimitRow>& Limits()
+{
+    static std::vector<LimitRow> limits;
+    return limits;
+}
+
 QWidget* g_mainWindow = nullptr;
 
 // The console output plus each run's time per iteration in ns: real time for
@@ -65,6 +75,18 @@ public:
             std::printf("%-44s %14.0f %14.0f %8.2f %6.2f %s\n", pair.row.c_str(), project->second, qt->second, ratio,
                         pair.goal, ratio <= pair.goal ? "met" : "MISSED");
         }
+        bool header = false;
+        for (const LimitRow& limit : Limits()) {
+            auto project = nanoseconds_.find(limit.project);
+            if (project == nanoseconds_.end())
+                continue;
+            if (!header) {
+                std::printf("\n%-59s %14s %14s\n", "path", "project (ns)", "goal (ns)");
+                header = true;
+            }
+            std::printf("%-59s %14.0f %14.0f %s\n", limit.row.c_str(), project->second, limit.ns,
+                        project->second <= limit.ns ? "met" : "MISSED");
+        }
     }
 
 private:
@@ -84,6 +106,8 @@ Pair::Pair(const char* row, const char* project, const char* qt, double goal)
 {
     Pairs().push_back({row, project, qt, goal});
 }
+
+Limit::Limit(const char* row, const char* project, double ns) { Limits().push_back({row, project, ns}); }
 
 }  // namespace host_paths
 

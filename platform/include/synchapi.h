@@ -32,6 +32,16 @@ WINPLAT_API void WINAPI Sleep(DWORD dwMilliseconds);
 // Closes a handle of any kernel object; pseudo-handles close as a no-op.
 WINPLAT_API BOOL WINAPI CloseHandle(HANDLE hObject);
 
+// ---------------------------------------------------------------- waits on an address
+// Sleeps while the AddressSize (1, 2, 4 or 8) bytes at Address equal those at
+// CompareAddress, until a wake names Address or dwMilliseconds pass. TRUE
+// when woken (perhaps spuriously) or the values differ; FALSE with
+// ERROR_TIMEOUT on a time-out.
+WINPLAT_API BOOL WINAPI WaitOnAddress(volatile VOID* Address, PVOID CompareAddress, SIZE_T AddressSize,
+                                     DWORD dwMilliseconds);
+WINPLAT_API void WINAPI WakeByAddressSingle(PVOID Address);
+WINPLAT_API void WINAPI WakeByAddressAll(PVOID Address);
+
 // ---------------------------------------------------------------- access rights
 #define DELETE 0x00010000L
 #define READ_CONTROL 0x00020000L

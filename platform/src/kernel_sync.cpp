@@ -11,7 +11,11 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
+#include <cstdint>
+#include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -318,4 +322,67 @@ void WINAPI LeaveCriticalSection(LPCRITICAL_SECTION cs)
 void WINAPI DeleteCriticalSection(LPCRITICAL_SECTION cs)
 {
     std::memset(cs, 0, sizeof *cs);
+}
+
+// ---------------------------------------------------------------- waits on an address
+// A futex on the aligned 32-bit word that holds the address: waits and wakes
+// of one address meet there whatever its size, and a wake never reads the
+// memory, so it may name an address whose owner has gone.
+
+namespace {
+int* WordOf(volatile void* address)
+{
+    return reinterpret_cast<int*>(reinterpret_cast<uintptr_t>(address) & ~uintptr_t(3));
+}
+
+// The value at address as another thread may be changing it.
+template <class T>
+bool Equal(volatile void* address, const void* expected)
+{
+    T compare;
+    std::memcpy(&compare, expected, sizeof compare);
+    return __atomic_load_n(static_cast<volatile T*>(address), __ATOMIC_ACQUIRE) == compare;
+}
+}  // namespace
+
+BOOL WINAPI WaitOnAddress(volatile VOID* Address, PVOID CompareAddress, SIZE_T AddressSize, DWORD dwMilliseconds)
+{
+    if (!Address || !CompareAddress ||
+        (AddressSize != 1 && AddressSize != 2 && AddressSize != 4 && AddressSize != 8)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    int* word = WordOf(Address);
+    const int seen = __atomic_load_n(word, __ATOMIC_ACQUIRE);
+    const bool equal = AddressSize == 1   ? Equal<uint8_t>(Address, CompareAddress)
+                       : AddressSize == 2 ? Equal<uint16_t>(Address, CompareAddress)
+                       : AddressSize == 4 ? Equal<uint32_t>(Address, CompareAddress)
+                                          : Equal<uint64_t>(Address, CompareAddress);
+    if (!equal) return TRUE;
+    timespec limit{};
+    if (dwMilliseconds != INFINITE) {
+        limit.tv_sec = time_t(dwMilliseconds / 1000);
+        limit.tv_nsec = long(dwMilliseconds % 1000) * 1000000L;
+    }
+    const long r = syscall(SYS_futex, word, FUTEX_WAIT | FUTEX_PRIVATE_FLAG, seen,
+                           dwMilliseconds == INFINITE ? nullptr : &limit, nullptr, 0);
+    if (r == -1 && errno == ETIMEDOUT) {
+        SetLastError(ERROR_TIMEOUT);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// Addresses smaller than the word share its futex with their neighbours: a
+// single wake might go to a neighbour's waiter and be lost to this one's, so
+// every waiter of the word is woken (the others see their value unchanged
+// and wait again, a spurious wake the contract allows).
+void WINAPI WakeByAddressSingle(PVOID Address)
+{
+    WakeByAddressAll(Address);
+}
+
+void WINAPI WakeByAddressAll(PVOID Address)
+{
+    syscall(SYS_futex, WordOf(Address), FUTEX_WAKE | FUTEX_PRIVATE_FLAG, INT_MAX, nullptr, nullptr, 0);
 }

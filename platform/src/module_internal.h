@@ -42,6 +42,11 @@ bool EndsWithNoCase(std::string_view text, std::string_view suffix);
 
 size_t PageSize();
 
+// dlopen and dlclose, with the hand-over to and from the loader's lock that
+// ThreadSanitizer cannot see (winplat/handoff.h).
+void* LoaderOpen(const char* file, int flags);
+void LoaderClose(void* handle);
+
 // One line of /proc/self/maps.
 struct MappedRange {
     uintptr_t start = 0, end = 0;

@@ -8,6 +8,8 @@
 #include <memory>
 #include <mutex>
 
+#include <winplat/handoff.h>
+
 #include "BaseOV/ModuleHold.h"
 #include "Quellmar/WindowThreadExecutor.h"
 
@@ -42,24 +44,60 @@ struct QueuedCall {
     State state = Waiting;
 };
 
+// The call as Qt's event queue carries it. ThreadSanitizer sees neither
+// Qt's queue nor the reference count of the slot object that holds this
+// functor (Qt is not instrumented): the functor is handed over when it is
+// stored (its last move) and taken over where it runs; after running it is
+// handed back, and taken over again by the thread that drops the last
+// reference and frees it.
+class PostedCall {
+public:
+    PostedCall(std::shared_ptr<QueuedCall> call, void (*callback)(void*), void* data)
+        : call_(std::move(call)), callback_(callback), data_(data)
+    {
+    }
+    PostedCall(PostedCall&& other) noexcept
+        : call_(std::move(other.call_)), callback_(other.callback_), data_(other.data_)
+    {
+        WINPLAT_HAND_OVER(this);
+    }
+    PostedCall(const PostedCall&) = delete;
+    PostedCall& operator=(const PostedCall&) = delete;
+    ~PostedCall() { WINPLAT_TAKE_OVER(this); }
+
+    void operator()()
+    {
+        WINPLAT_TAKE_OVER(this);
+        Run();
+        WINPLAT_HAND_OVER(this);
+    }
+
+private:
+    void Run()
+    {
+        QueuedCall& call = *call_;
+        {
+            std::lock_guard<std::mutex> guard(call.lock);
+            if (call.state == QueuedCall::Withdrawn) return;
+            call.state = QueuedCall::Taken;
+        }
+        call.changed.notify_all();
+        callback_(data_);
+        std::lock_guard<std::mutex> guard(call.lock);
+        call.state = QueuedCall::Done;
+        call.changed.notify_all();
+    }
+
+    std::shared_ptr<QueuedCall> call_;
+    void (*callback_)(void*);
+    void* data_;
+};
+
 bool RunQueued(void (*callback)(void*), void* data)
 {
     auto call = std::make_shared<QueuedCall>();
-    const bool posted = QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [call, callback, data] {
-            {
-                std::lock_guard<std::mutex> guard(call->lock);
-                if (call->state == QueuedCall::Withdrawn) return;
-                call->state = QueuedCall::Taken;
-            }
-            call->changed.notify_all();
-            callback(data);
-            std::lock_guard<std::mutex> guard(call->lock);
-            call->state = QueuedCall::Done;
-            call->changed.notify_all();
-        },
-        Qt::QueuedConnection);
+    const bool posted = QMetaObject::invokeMethod(QCoreApplication::instance(), PostedCall(call, callback, data),
+                                                  Qt::QueuedConnection);
     if (!posted) return false;
     std::unique_lock<std::mutex> lock(call->lock);
     const auto slice = std::chrono::milliseconds(Quellmar::g_windowThreadWaitSlice);

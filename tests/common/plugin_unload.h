@@ -3,6 +3,7 @@
 #pragma once
 
 #include <dlfcn.h>
+#include <winplat/handoff.h>
 
 #include <QCoreApplication>
 
@@ -11,12 +12,30 @@
 
 namespace hostfake {
 
+// dlopen and dlclose as a host makes them. A plug-in's detach may run on
+// another thread, the one that drops the last reference, ordered with these
+// calls by the loader's lock, which ThreadSanitizer cannot see.
+inline void* Open(const char* path, int flags)
+{
+    WINPLAT_HAND_OVER(&winplat_loaderLock);
+    void* handle = dlopen(path, flags);
+    WINPLAT_TAKE_OVER(&winplat_loaderLock);
+    return handle;
+}
+
+inline void Close(void* handle)
+{
+    WINPLAT_HAND_OVER(&winplat_loaderLock);
+    dlclose(handle);
+    WINPLAT_TAKE_OVER(&winplat_loaderLock);
+}
+
 // True when the library at path is not mapped any more.
 inline bool IsUnmapped(const char* path)
 {
-    void* handle = dlopen(path, RTLD_NOW | RTLD_NOLOAD);
+    void* handle = Open(path, RTLD_NOW | RTLD_NOLOAD);
     if (!handle) return true;
-    dlclose(handle);
+    Close(handle);
     return false;
 }
 
@@ -24,7 +43,7 @@ inline bool IsUnmapped(const char* path)
 // flowing meanwhile); true when it went.
 inline bool CloseAndWaitUnmapped(void* handle, const char* path, int ms = 3000)
 {
-    dlclose(handle);
+    Close(handle);
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     while (!IsUnmapped(path)) {
         if (std::chrono::steady_clock::now() >= end) return false;

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QThread>
 #include <QTimer>
 #include <QWidget>
 
@@ -223,6 +224,122 @@ TEST(WindowThreadExecutor, HostThreadsCallingWithoutPauseLeaveTheGuiThreadItsOwn
     EXPECT_FALSE(gaveUp.load()) << "the timer waited until the hosts stopped calling";
 }
 
+// Counts the wake-up messages the GUI thread retrieves.
+std::atomic<int> g_wakeUps{0};
+LRESULT CALLBACK CountWakeUps(int code, WPARAM wParam, LPARAM lParam)
+{
+    if (code == HC_ACTION && reinterpret_cast<const MSG*>(lParam)->message == WM_NULL)
+        ++g_wakeUps;
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+TEST(WindowThreadExecutor, CallersQueuedWhileTheGuiThreadIsBusyShareOneWakeUp)
+{
+    QWidget w;
+    HWND h = Handle(&w);
+    exectest::PumpUntil([] { return false; }, 50);  // nothing left over
+    HHOOK counter = SetWindowsHookExW(WH_GETMESSAGE, &CountWakeUps, nullptr, Tid());
+    ASSERT_NE(counter, nullptr);
+    g_wakeUps = 0;
+    constexpr int kHosts = 4;
+    Probe probe;
+    std::atomic<int> calling{0}, done{0};
+    std::atomic<int> results[kHosts];
+    std::vector<std::thread> hosts;
+    for (int i = 0; i < kHosts; ++i) {
+        hosts.emplace_back([&, i] {
+            ++calling;
+            results[i] = ExecuteInWindowThread(h, &Record, &probe);
+            ++done;
+        });
+    }
+    // The GUI thread is busy (retrieves no message) while they all queue.
+    while (calling.load() < kHosts)
+        std::this_thread::yield();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_TRUE(exectest::PumpUntil([&] { return done.load() == kHosts; }));
+    for (auto& t : hosts)
+        t.join();
+    UnhookWindowsHookEx(counter);
+    EXPECT_EQ(probe.runs.load(), kHosts);
+    for (const auto& r : results)
+        EXPECT_EQ(r.load(), 1);
+    EXPECT_EQ(g_wakeUps.load(), 1) << "the callers woke the thread each on its own";
+}
+
+TEST(WindowThreadExecutor, HooksStayBetweenCallsAndTheThreadRemovesThemOnceIdle)
+{
+    QWidget w;
+    HWND h = Handle(&w);
+    auto& executor = Quellmar::TheWindowThreadExecutor();
+    // A request queued by hand runs only while the thread has the executor's hooks.
+    auto runsQueuedByHand = [&](int pumpMs) {
+        Probe probe;
+        Quellmar::WindowThreadRequest request;
+        request.callback = &Record;
+        request.data = &probe;
+        request.threadId = Tid();
+        executor.QueueRequest(&request);
+        PostThreadMessageW(Tid(), WM_NULL, 0, 0);
+        exectest::PumpUntil([&] { return probe.runs.load() > 0; }, pumpMs);
+        if (probe.runs.load() > 0)
+            return true;
+        EXPECT_TRUE(executor.WithdrawRequest(&request));
+        return false;
+    };
+    Probe probe;
+    ASSERT_EQ(Call(Path::HostThread, h, &Record, &probe), 1);
+    EXPECT_TRUE(runsQueuedByHand(2000)) << "the hooks went with the call";
+
+    // Idle past the time they stay; the thread's next hook pass removes them.
+    std::this_thread::sleep_for(std::chrono::milliseconds(Quellmar::WindowThreadExecutor::kHookLingerMs + 200));
+    PostThreadMessageW(Tid(), WM_NULL, 0, 0);
+    exectest::PumpUntil([] { return false; }, 100);
+    EXPECT_FALSE(runsQueuedByHand(300)) << "the hooks stayed while no call needed them";
+    EXPECT_EQ(Call(Path::HostThread, h, &Record, &probe), 1);
+    EXPECT_EQ(probe.runs.load(), 2);
+}
+
+TEST(WindowThreadExecutor, ACallerWithAnEventLoopKeepsItGoingWhileItWaits)
+{
+    // A thread with an event loop calls the GUI thread, whose callback calls
+    // back into that thread: it is served only because the first caller's
+    // wait keeps the caller's own loop, and with it its hooks, going.
+    QWidget w;
+    HWND h = Handle(&w);
+    struct Ctx {
+        HWND window;
+        std::atomic<DWORD> worker{0};
+        std::atomic<int> outer{-1};
+        std::atomic<int> inner{-1};
+        std::atomic<DWORD> innerRanOn{0};
+    } ctx;
+    ctx.window = h;
+    QThread* worker = QThread::create([&ctx] {
+        ctx.worker = Tid();
+        // A message queue of its own, through which calls reach it.
+        HHOOK own = SetWindowsHookExW(
+            WH_GETMESSAGE, [](int c, WPARAM wp, LPARAM lp) { return CallNextHookEx(nullptr, c, wp, lp); }, nullptr,
+            Tid());
+        UnhookWindowsHookEx(own);
+        ctx.outer = ExecuteInWindowThread(
+            ctx.window,
+            [](void* d) {
+                auto* c = static_cast<Ctx*>(d);
+                c->inner = Quellmar::ExecuteInThread(
+                    c->worker, [](void* r) { *static_cast<std::atomic<DWORD>*>(r) = Tid(); }, &c->innerRanOn);
+            },
+            &ctx);
+    });
+    worker->start();
+    EXPECT_TRUE(exectest::PumpUntil([&] { return ctx.outer.load() != -1; }, 20000));
+    worker->wait();
+    delete worker;
+    EXPECT_EQ(ctx.outer.load(), 1);
+    EXPECT_EQ(ctx.inner.load(), 1);
+    EXPECT_EQ(ctx.innerRanOn.load(), ctx.worker.load());
+}
+
 TEST(WindowThreadExecutor, CallsWaitOutMessagesTheGuiThreadSendsItself)
 {
     // A window message the thread sends itself comes in the middle of its own
@@ -409,8 +526,6 @@ TEST(WindowThreadExecutor, DestroyedWhileAQueuedCallRunsWaitsForItToEnd)
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
     };
     request.data = &started;
-    request.done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    request.started = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     std::thread target([&] {
         request.threadId = Tid();
         executor->QueueRequest(&request);
@@ -423,10 +538,9 @@ TEST(WindowThreadExecutor, DestroyedWhileAQueuedCallRunsWaitsForItToEnd)
     const long long destroyMs = MsSince(start);
     target.join();
     EXPECT_EQ(request.result, 1);
+    EXPECT_TRUE(request.state.load() & Quellmar::WindowThreadRequest::Done);
     EXPECT_GE(destroyMs, 200) << "waited for the call inside";
     EXPECT_LT(destroyMs, static_cast<long long>(Quellmar::WindowThreadExecutor::kUnloadBudgetMs));
-    CloseHandle(request.done);
-    CloseHandle(request.started);
 }
 
 TEST(WindowThreadExecutor, DestroyedUnderACallerPastTheBudgetKeepsItsTablesForIt)

@@ -296,6 +296,70 @@ TEST(KernelCriticalSection, RecursiveAndExclusive)
     DeleteCriticalSection(&cs);
 }
 
+TEST(KernelWaitOnAddress, ReturnsOnADifferentValueATimeOutOrAWake)
+{
+    std::atomic<LONG> word{5};
+    LONG expected = 4;
+    EXPECT_TRUE(WaitOnAddress(&word, &expected, sizeof(LONG), INFINITE)) << "the value differs already";
+    expected = 5;
+    SetLastError(0);
+    EXPECT_FALSE(WaitOnAddress(&word, &expected, sizeof(LONG), 20));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_TIMEOUT));
+    SetLastError(0);
+    EXPECT_FALSE(WaitOnAddress(&word, &expected, 3, 0));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));
+
+    // A waiter on each size of one word, woken once the value changed.
+    struct alignas(8) Block {
+        std::atomic<uint8_t> byte{1};
+        std::atomic<uint16_t> half{2};
+        std::atomic<uint64_t> wide{3};
+    } block;
+    std::atomic<int> woken{0};
+    std::vector<std::thread> waiters;
+    auto wait = [&](auto& at, auto value) {
+        waiters.emplace_back([&woken, &at, value] {
+            auto expect = value;
+            while (at.load() == value) WaitOnAddress(&at, &expect, sizeof expect, INFINITE);
+            ++woken;
+        });
+    };
+    wait(block.byte, uint8_t(1));
+    wait(block.half, uint16_t(2));
+    wait(block.wide, uint64_t(3));
+    wait(word, LONG(5));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(woken.load(), 0);
+    block.byte = 9;
+    block.half = 9;
+    WakeByAddressAll(&block.byte);
+    WakeByAddressSingle(&block.half);
+    block.wide = 9;
+    WakeByAddressSingle(&block.wide);
+    word = 9;
+    WakeByAddressSingle(&word);
+    for (auto& w : waiters) w.join();
+    EXPECT_EQ(woken.load(), 4);
+
+    // A single wake of one address reaches its waiter, not the waiter of a
+    // neighbour in the same word that still sees its own value.
+    block.byte = 1;
+    block.half = 2;
+    woken = 0;
+    waiters.clear();
+    wait(block.byte, uint8_t(1));
+    wait(block.half, uint16_t(2));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    block.half = 9;
+    WakeByAddressSingle(&block.half);
+    for (int ms = 0; woken.load() == 0 && ms < 5000; ++ms) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(woken.load(), 1) << "the wake of the half word was lost";
+    block.byte = 9;
+    WakeByAddressAll(&block.byte);  // every waiter of the word, lost wake or not
+    for (auto& w : waiters) w.join();
+    EXPECT_EQ(woken.load(), 2);
+}
+
 namespace {
 DWORD WINAPI ReturnParameter(LPVOID p) { return DWORD(reinterpret_cast<uintptr_t>(p)); }
 DWORD WINAPI ExitEarly(LPVOID p)

@@ -70,7 +70,7 @@ TEST(ProxyUnload, ATypeInformationHeldPastTheUnloadKeepsThePluginUntilItIsReleas
     ASSERT_EQ(manager->GetTypeInfo(&button, &ti), S_OK);
     manager->Release();
 
-    dlclose(plugin.handle);  // the host unloads while it still holds ti
+    hostfake::Close(plugin.handle);  // the host unloads while it still holds ti
     plugin.handle = nullptr;
     EXPECT_FALSE(hostfake::IsUnmapped(KVQT_PROXY_PLUGIN));
     EXPECT_EQ(listener->told.load(), 0);

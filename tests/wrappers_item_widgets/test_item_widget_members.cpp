@@ -227,36 +227,7 @@ TEST(ItemWidgetMembers, HostThreadsCallWhileTheGuiThreadDeletesWidgets)
         auto* top = new QTreeWidgetItem(trees.back().get(), {"top"});
         items.push_back(Make(u"QTreeWidgetItem", new QTreeWidgetItem(top, {"leaf"})));
     }
-    std::atomic<bool> stop{false};
-    std::atomic<int> unexpected{0}, finished{0};
-    std::vector<std::thread> hosts;
-    for (int t = 0; t < 4; ++t) {
-        hosts.emplace_back([&, t] {
-            for (unsigned n = t; !stop; ++n) {
-                const HRESULT hr = Call(items[n % kTrees], "QTreeWidgetItem_childCount").hr;
-                if (hr != S_OK && hr != E_INVALIDARG) ++unexpected;
-            }
-            ++finished;
-        });
-    }
-    for (auto& tree : trees) {
-        QElapsedTimer pause;
-        pause.start();
-        while (pause.elapsed() < 5) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-        tree.reset();
-    }
-    stop = true;
-    // Hosts wait on the GUI thread: keep pumping until they are done.
-    QElapsedTimer limit;
-    limit.start();
-    while (finished < int(hosts.size()) && limit.elapsed() < 30000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-    if (finished < int(hosts.size())) {
-        ADD_FAILURE() << "the host threads did not finish";
-        std::_Exit(1);
-    }
-    for (auto& host : hosts) host.join();
-    EXPECT_EQ(0, unexpected.load());
+    EXPECT_EQ(0, CallWhileChanging(items, "QTreeWidgetItem_childCount", kTrees, 5, [&](int i) { trees[i].reset(); }));
     for (auto& item : items) EXPECT_EQ(E_INVALIDARG, Call(item, "QTreeWidgetItem_childCount").hr);
 }
 

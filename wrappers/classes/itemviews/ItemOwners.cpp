@@ -6,6 +6,19 @@
 // pointers and never reading through the one asked about, among the items of
 // a live holder on the application's thread, or among the items that belong
 // to nobody (taken out or cloned through a member) and their children.
+//
+// Each holder is indexed when a search first needs it: every item it holds,
+// with the place where it was found (its parent item, row and column, or a
+// slot of the holder's own). A call looks its item up there and checks that
+// the place, read from the live holder down, still gives that pointer: a hash
+// look-up and a few reads while nothing moved, and exact whatever happened
+// since (an item deleted, taken out or moved no longer sits at its place). A
+// holder is indexed again when one of its items has moved, or, for an item
+// not found, when its model said it gained items since; its own items (a
+// prototype, a header, the root), which change without a signal, are
+// compared directly; holders made since the last search are found by one
+// walk of the application's widgets.
+#include <QtCore/QAbstractItemModel>
 #include <QtCore/QCoreApplication>
 #include <QtCore/QPointer>
 #include <QtCore/QThread>
@@ -21,6 +34,12 @@
 #include <QtWidgets/private/qtreewidget_p.h>
 #include <QtWidgets/private/qtreewidgetitemiterator_p.h>
 
+#include <atomic>
+#include <cstdint>
+#include <cstdlib>
+#include <new>
+#include <utility>
+#include <memory>
 #include <mutex>
 #include <unordered_map>
 #include <unordered_set>
@@ -55,11 +74,12 @@ QObject* ModelOf(const QTreeWidgetItemIterator* it) noexcept
 
 constexpr int kKinds = int(ItemKind::Standard) + 1;
 
+// ---- items that belong to nobody ----------------------------------------------
+
 struct OrphanTable {
     std::mutex lock;
     std::unordered_set<const void*> items[kKinds];
-    // Where each item was found last: looked at first next time.
-    std::unordered_map<const void*, QPointer<QObject>> lastHolder;
+    std::atomic<size_t> count{0};  // in every set: while none, no look-up takes the lock
 };
 
 // Never freed: items outlive the plug-in's statics.
@@ -68,8 +88,6 @@ OrphanTable& TheOrphans()
     static OrphanTable* orphans = new OrphanTable;
     return *orphans;
 }
-
-// ---- searching a holder ---------------------------------------------------------
 
 bool InTree(const QTreeWidgetItem* root, const void* item)
 {
@@ -90,51 +108,372 @@ bool InStandard(const QStandardItem* root, const void* item)
     return false;
 }
 
-bool Holds(ItemKind kind, QObject* holder, const void* item)
+bool InOrphan(ItemKind kind, const void* root, const void* item)
 {
-    switch (kind) {
-    case ItemKind::List:
-        if (auto* list = qobject_cast<QListWidget*>(holder)) {
-            for (int i = 0, n = list->count(); i < n; ++i)
-                if (list->item(i) == item) return true;
-        }
-        return false;
-    case ItemKind::Table:
-        if (auto* table = qobject_cast<QTableWidget*>(holder)) {
-            const int rows = table->rowCount(), columns = table->columnCount();
-            if (table->itemPrototype() == item) return true;
-            for (int c = 0; c < columns; ++c)
-                if (table->horizontalHeaderItem(c) == item) return true;
-            for (int r = 0; r < rows; ++r) {
-                if (table->verticalHeaderItem(r) == item) return true;
-                for (int c = 0; c < columns; ++c)
-                    if (table->item(r, c) == item) return true;
-            }
-        }
-        return false;
-    case ItemKind::Tree:
-        if (auto* tree = qobject_cast<QTreeWidget*>(holder))
-            return tree->headerItem() == item || InTree(tree->invisibleRootItem(), item);
-        return false;
-    case ItemKind::Standard:
-        if (auto* model = qobject_cast<QStandardItemModel*>(holder)) {
-            if (model->itemPrototype() == item) return true;
-            for (int c = 0, n = model->columnCount(); c < n; ++c)
-                if (model->horizontalHeaderItem(c) == item) return true;
-            for (int r = 0, n = model->rowCount(); r < n; ++r)
-                if (model->verticalHeaderItem(r) == item) return true;
-            return InStandard(model->invisibleRootItem(), item);
-        }
-        return false;
-    default:
-        return false;
-    }
+    if (root == item) return true;
+    if (kind == ItemKind::Tree) return InTree(static_cast<const QTreeWidgetItem*>(root), item);
+    if (kind == ItemKind::Standard) return InStandard(static_cast<const QStandardItem*>(root), item);
+    return false;
 }
+
+bool AmongOrphans(ItemKind kind, const void* item)
+{
+    OrphanTable& o = TheOrphans();
+    std::vector<const void*> roots;
+    {
+        std::lock_guard<std::mutex> hold(o.lock);
+        const auto& set = o.items[int(kind)];
+        if (set.count(item)) return true;
+        if (kind != ItemKind::Tree && kind != ItemKind::Standard) return false;
+        roots.assign(set.begin(), set.end());
+    }
+    for (const void* root : roots)
+        if (InOrphan(kind, root, item)) return true;
+    return false;
+}
+
+// ---- holders and their index ---------------------------------------------------
 
 bool Here(QObject* o) noexcept
 {
     return o && winplat_QObjectState(o) != WINPLAT_QOBJECT_GONE && o->thread() == QThread::currentThread() &&
            ObjectAliveHere(o);
+}
+
+// Where an item sits in its holder. Cells are places under a parent item
+// (null: the holder's top level); the other slots are the holder's own items.
+enum class Slot : unsigned char { Cell, HorizontalHeader, VerticalHeader, Header, Root, Prototype };
+
+struct Holder;
+
+struct Place {
+    Holder* holder;
+    const void* parent;
+    int row;
+    int column;
+    Slot slot;
+};
+
+// A widget or model whose items are in the index. Lives on the
+// application's thread, as its holder does.
+struct Holder {
+    QPointer<QObject> object;
+    ItemKind kind;
+    // Set by its model's signals: it may hold items the index does not have.
+    // Shared with the connections, which may outlive the record.
+    std::shared_ptr<bool> gained = std::make_shared<bool>(true);
+    // The items the index has from it.
+    std::vector<const void*> items;
+};
+
+// The model whose signals tell that a holder gained items.
+QAbstractItemModel* ModelOf(const Holder& h) noexcept
+{
+    if (h.kind == ItemKind::Standard) return static_cast<QStandardItemModel*>(h.object.data());
+    return static_cast<QAbstractItemView*>(h.object.data())->model();
+}
+
+// The connections made to holders' models: dropped with their holder, and
+// all of them when the plug-in goes (their code is the plug-in's).
+struct Watches {
+    std::mutex lock;
+    std::unordered_map<const Holder*, std::vector<QMetaObject::Connection>> made;
+    bool closed = false;
+
+    void Drop(const Holder* h)
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        auto it = made.find(h);
+        if (it == made.end()) return;
+        for (const QMetaObject::Connection& c : it->second) QObject::disconnect(c);
+        made.erase(it);
+    }
+    ~Watches()
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        closed = true;
+        for (auto& [h, connections] : made)
+            for (const QMetaObject::Connection& c : connections) QObject::disconnect(c);
+        made.clear();
+    }
+};
+Watches g_watches;
+
+// Item pointer to place: open addressing with linear probing, a null key
+// a free entry. An application may have a hundred thousand items, met at once
+// on the first call: one entry each, without an allocation per item.
+class PlaceTable
+{
+public:
+    const Place* Find(const void* key) const noexcept
+    {
+        if (!m_size) return nullptr;
+        for (size_t at = Home(key);; at = (at + 1) & Mask()) {
+            const Entry& e = m_entries[at];
+            if (e.key == key) return &e.place;
+            if (!e.key) return nullptr;
+        }
+    }
+    void Put(const void* key, const Place& place)
+    {
+        if ((m_used + 1) * 5 > m_size * 4) Grow();
+        Entry* gone = nullptr;
+        for (size_t at = Home(key);; at = (at + 1) & Mask()) {
+            Entry& e = m_entries[at];
+            if (e.key == key) {
+                e.place = place;
+                return;
+            }
+            if (e.key == Gone()) {
+                if (!gone) gone = &e;
+            } else if (!e.key) {
+                if (!gone) ++m_used;
+                *(gone ? gone : &e) = Entry{key, place};
+                ++m_live;
+                return;
+            }
+        }
+    }
+    // Removes key when its place is in holder h.
+    void Erase(const void* key, const Holder* h) noexcept
+    {
+        if (!m_size) return;
+        for (size_t at = Home(key);; at = (at + 1) & Mask()) {
+            Entry& e = m_entries[at];
+            if (!e.key) return;
+            if (e.key != key) continue;
+            if (e.place.holder == h) {
+                e.key = Gone();
+                --m_live;
+            }
+            return;
+        }
+    }
+
+private:
+    struct Entry {
+        const void* key;
+        Place place;
+    };
+    // A removed entry: probes go on past it.
+    static const void* Gone() noexcept { return reinterpret_cast<const void*>(uintptr_t(1)); }
+    size_t Mask() const noexcept { return m_size - 1; }
+    size_t Home(const void* key) const noexcept
+    {
+        return size_t((uint64_t(uintptr_t(key)) * 0x9E3779B97F4A7C15ull) >> m_shift);
+    }
+    // Four times the room when more than half is live, else the same room
+    // without the removed entries. The room comes zeroed from the system.
+    void Grow()
+    {
+        size_t size = m_size ? m_size : 1024;
+        while (m_live * 2 >= size) size *= 4;
+        Entries old(static_cast<Entry*>(std::calloc(size, sizeof(Entry))));
+        if (!old) throw std::bad_alloc();
+        old.swap(m_entries);
+        const size_t oldSize = std::exchange(m_size, size);
+        m_shift = 64 - __builtin_ctzll(size);
+        m_used = m_live = 0;
+        for (size_t i = 0; i < oldSize; ++i)
+            if (old[i].key && old[i].key != Gone()) Put(old[i].key, old[i].place);
+    }
+
+    struct Free {
+        void operator()(Entry* p) const noexcept { std::free(p); }
+    };
+    using Entries = std::unique_ptr<Entry[], Free>;
+    Entries m_entries;
+    size_t m_size = 0;  // a power of two
+    unsigned m_shift = 64;
+    size_t m_used = 0;  // entries live or removed
+    size_t m_live = 0;
+};
+
+struct KindIndex {
+    PlaceTable places;
+    std::vector<std::unique_ptr<Holder>> holders;
+};
+
+// Only on the application's thread (ItemAliveHere checks), so without a lock.
+// Never freed: a call may still be under way while the plug-in's statics go.
+KindIndex& IndexOf(ItemKind kind)
+{
+    static KindIndex* index = new KindIndex[kKinds];
+    return index[int(kind)];
+}
+
+// ---- walking a holder ------------------------------------------------------------
+
+struct Builder {
+    KindIndex& index;
+    Holder& holder;
+    void Add(const void* item, const void* parent, int row, int column, Slot slot)
+    {
+        if (!item) return;
+        index.places.Put(item, Place{&holder, parent, row, column, slot});
+        holder.items.push_back(item);
+    }
+    void Tree(const QTreeWidgetItem* parent)
+    {
+        for (int i = 0, n = parent->childCount(); i < n; ++i) {
+            const QTreeWidgetItem* child = parent->child(i);
+            Add(child, parent, i, 0, Slot::Cell);
+            if (child) Tree(child);
+        }
+    }
+    void Standard(const QStandardItem* parent)
+    {
+        for (int r = 0, rows = parent->rowCount(), columns = parent->columnCount(); r < rows; ++r)
+            for (int c = 0; c < columns; ++c) {
+                const QStandardItem* child = parent->child(r, c);
+                Add(child, parent, r, c, Slot::Cell);
+                if (child) Standard(child);
+            }
+    }
+};
+
+// Drops what the index has from h.
+void Forget(KindIndex& index, Holder& h)
+{
+    for (const void* item : h.items) index.places.Erase(item, &h);
+    h.items.clear();
+}
+
+// Indexes h anew from what it holds now.
+void Build(KindIndex& index, Holder& h)
+{
+    Forget(index, h);
+    *h.gained = false;
+    Builder b{index, h};
+    QObject* o = h.object.data();
+    switch (h.kind) {
+    case ItemKind::List: {
+        auto* list = static_cast<QListWidget*>(o);
+        for (int i = 0, n = list->count(); i < n; ++i) b.Add(list->item(i), nullptr, i, 0, Slot::Cell);
+        break;
+    }
+    case ItemKind::Table: {
+        auto* table = static_cast<QTableWidget*>(o);
+        const int rows = table->rowCount(), columns = table->columnCount();
+        b.Add(table->itemPrototype(), nullptr, 0, 0, Slot::Prototype);
+        for (int c = 0; c < columns; ++c) b.Add(table->horizontalHeaderItem(c), nullptr, 0, c, Slot::HorizontalHeader);
+        for (int r = 0; r < rows; ++r) {
+            b.Add(table->verticalHeaderItem(r), nullptr, r, 0, Slot::VerticalHeader);
+            for (int c = 0; c < columns; ++c) b.Add(table->item(r, c), nullptr, r, c, Slot::Cell);
+        }
+        break;
+    }
+    case ItemKind::Tree: {
+        auto* tree = static_cast<QTreeWidget*>(o);
+        b.Add(tree->headerItem(), nullptr, 0, 0, Slot::Header);
+        const QTreeWidgetItem* root = tree->invisibleRootItem();
+        b.Add(root, nullptr, 0, 0, Slot::Root);
+        b.Tree(root);
+        break;
+    }
+    case ItemKind::Standard: {
+        auto* model = static_cast<QStandardItemModel*>(o);
+        b.Add(model->itemPrototype(), nullptr, 0, 0, Slot::Prototype);
+        for (int c = 0, n = model->columnCount(); c < n; ++c)
+            b.Add(model->horizontalHeaderItem(c), nullptr, 0, c, Slot::HorizontalHeader);
+        for (int r = 0, n = model->rowCount(); r < n; ++r)
+            b.Add(model->verticalHeaderItem(r), nullptr, r, 0, Slot::VerticalHeader);
+        const QStandardItem* root = model->invisibleRootItem();
+        b.Add(root, nullptr, 0, 0, Slot::Root);
+        b.Standard(root);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+// The item at a place of a live holder; parent already checked.
+const void* At(const Holder& h, const Place& p) noexcept
+{
+    QObject* o = h.object.data();
+    switch (h.kind) {
+    case ItemKind::List:
+        return static_cast<QListWidget*>(o)->item(p.row);
+    case ItemKind::Table: {
+        auto* table = static_cast<QTableWidget*>(o);
+        switch (p.slot) {
+        case Slot::Cell: return table->item(p.row, p.column);
+        case Slot::HorizontalHeader: return table->horizontalHeaderItem(p.column);
+        case Slot::VerticalHeader: return table->verticalHeaderItem(p.row);
+        case Slot::Prototype: return table->itemPrototype();
+        default: return nullptr;
+        }
+    }
+    case ItemKind::Tree: {
+        auto* tree = static_cast<QTreeWidget*>(o);
+        switch (p.slot) {
+        case Slot::Cell:
+            return p.parent ? static_cast<const QTreeWidgetItem*>(p.parent)->child(p.row) : tree->topLevelItem(p.row);
+        case Slot::Header: return tree->headerItem();
+        case Slot::Root: return tree->invisibleRootItem();
+        default: return nullptr;
+        }
+    }
+    case ItemKind::Standard: {
+        auto* model = static_cast<QStandardItemModel*>(o);
+        switch (p.slot) {
+        case Slot::Cell:
+            return p.parent ? static_cast<const QStandardItem*>(p.parent)->child(p.row, p.column)
+                            : model->item(p.row, p.column);
+        case Slot::HorizontalHeader: return model->horizontalHeaderItem(p.column);
+        case Slot::VerticalHeader: return model->verticalHeaderItem(p.row);
+        case Slot::Root: return model->invisibleRootItem();
+        case Slot::Prototype: return model->itemPrototype();
+        default: return nullptr;
+        }
+    }
+    default:
+        return nullptr;
+    }
+}
+
+// Whether item still sits at its indexed place: checked from the live holder
+// down through each parent, so that only pointers Qt gives are read through.
+bool StillThere(const KindIndex& index, const void* item, const Place& place)
+{
+    Holder& h = *place.holder;
+    if (!Here(h.object)) return false;
+    // The chain of parents up to the top level, each then checked top down.
+    using Link = std::pair<const void*, const Place*>;
+    constexpr size_t kShallow = 32;
+    Link shallow[kShallow];
+    std::vector<Link> deep;
+    size_t depth = 0;
+    auto add = [&](const void* p, const Place* at) {
+        if (depth < kShallow) {
+            shallow[depth++] = {p, at};
+            return;
+        }
+        if (deep.empty()) deep.assign(shallow, shallow + kShallow);
+        deep.emplace_back(p, at);
+        ++depth;
+    };
+    add(item, &place);
+    for (const void* parent = place.parent; parent;) {
+        const Place* above = index.places.Find(parent);
+        if (!above || above->holder != &h) return false;
+        add(parent, above);
+        parent = above->parent;
+    }
+    const Link* chain = depth <= kShallow ? shallow : deep.data();
+    for (size_t i = depth; i-- > 0;)
+        if (At(h, *chain[i].second) != chain[i].first) return false;
+    return true;
+}
+
+// Whether item is at its indexed place; index.places is looked up once.
+bool Indexed(const KindIndex& index, const void* item, Holder** where)
+{
+    const Place* place = index.places.Find(item);
+    if (!place) return false;
+    if (where) *where = place->holder;
+    return StillThere(index, item, *place);
 }
 
 void AddModel(QAbstractItemModel* model, std::vector<QObject*>& out)
@@ -184,41 +523,127 @@ std::vector<QObject*> Holders(ItemKind kind)
     return out;
 }
 
-bool InOrphan(ItemKind kind, const void* root, const void* item)
+// Starts indexing o: its model tells from now on when it gains items.
+Holder& Meet(KindIndex& index, ItemKind kind, QObject* o)
 {
-    if (root == item) return true;
-    if (kind == ItemKind::Tree) return InTree(static_cast<const QTreeWidgetItem*>(root), item);
-    if (kind == ItemKind::Standard) return InStandard(static_cast<const QStandardItem*>(root), item);
+    index.holders.push_back(std::make_unique<Holder>());
+    Holder& h = *index.holders.back();
+    h.object = o;
+    h.kind = kind;
+    QAbstractItemModel* model = ModelOf(h);
+    if (!model) return h;
+    std::lock_guard<std::mutex> hold(g_watches.lock);
+    if (g_watches.closed) return h;
+    auto& made = g_watches.made[&h];
+    auto gained = [flag = h.gained] { *flag = true; };
+    // Rows and columns added or moved, the model made anew; and, as tables
+    // and standard models replace an item with a change of its cell's data
+    // or of the layout, those too.
+    made.push_back(QObject::connect(model, &QAbstractItemModel::rowsInserted, gained));
+    made.push_back(QObject::connect(model, &QAbstractItemModel::columnsInserted, gained));
+    made.push_back(QObject::connect(model, &QAbstractItemModel::rowsMoved, gained));
+    made.push_back(QObject::connect(model, &QAbstractItemModel::columnsMoved, gained));
+    made.push_back(QObject::connect(model, &QAbstractItemModel::modelReset, gained));
+    made.push_back(QObject::connect(model, &QAbstractItemModel::layoutChanged, gained));
+    made.push_back(QObject::connect(model, &QAbstractItemModel::dataChanged, gained));
+    made.push_back(QObject::connect(model, &QAbstractItemModel::headerDataChanged, gained));
+    return h;
+}
+
+// Drops the holders gone, and meets those made since the last search (each
+// indexed when a search first needs it).
+void Discover(KindIndex& index, ItemKind kind)
+{
+    auto& holders = index.holders;
+    for (size_t i = 0; i < holders.size();) {
+        Holder& h = *holders[i];
+        if (Here(h.object)) {
+            ++i;
+            continue;
+        }
+        Forget(index, h);
+        g_watches.Drop(&h);
+        holders[i] = std::move(holders.back());
+        holders.pop_back();
+    }
+    std::unordered_set<const QObject*> known;
+    for (const auto& h : holders) known.insert(h->object.data());
+    for (QObject* o : Holders(kind))
+        if (known.insert(o).second) Meet(index, kind, o);
+}
+
+// Found in a holder: an item the application itself put there is no longer
+// free, and no member may give it to a second holder.
+bool InHolder(ItemKind kind, const void* item)
+{
+    TakeOrphan(kind, item);
+    return true;
+}
+
+// Indexes anew, one after the other, the holders that may have gained items
+// since they were indexed (or were never), until item is found in one.
+bool FoundInGained(KindIndex& index, const void* item)
+{
+    for (size_t i = 0; i < index.holders.size(); ++i) {
+        Holder& h = *index.holders[i];
+        if (!*h.gained || !Here(h.object)) continue;
+        Build(index, h);
+        if (Indexed(index, item, nullptr)) return true;
+    }
+    return false;
+}
+
+// The slot of item among h's own items (which change without a signal of
+// the model); Slot::Cell when it is none of them.
+Slot OwnSlot(const Holder& h, const void* item) noexcept
+{
+    QObject* o = h.object.data();
+    switch (h.kind) {
+    case ItemKind::Table:
+        return static_cast<QTableWidget*>(o)->itemPrototype() == item ? Slot::Prototype : Slot::Cell;
+    case ItemKind::Tree: {
+        auto* tree = static_cast<QTreeWidget*>(o);
+        return tree->headerItem() == item ? Slot::Header : tree->invisibleRootItem() == item ? Slot::Root : Slot::Cell;
+    }
+    case ItemKind::Standard: {
+        auto* model = static_cast<QStandardItemModel*>(o);
+        return model->itemPrototype() == item ? Slot::Prototype
+               : model->invisibleRootItem() == item ? Slot::Root
+                                                    : Slot::Cell;
+    }
+    default:
+        return Slot::Cell;
+    }
+}
+
+bool AmongOwnItems(KindIndex& index, const void* item)
+{
+    for (const auto& holder : index.holders) {
+        Holder& h = *holder;
+        if (!Here(h.object)) continue;
+        const Slot slot = OwnSlot(h, item);
+        if (slot == Slot::Cell) continue;
+        index.places.Put(item, Place{&h, nullptr, 0, 0, slot});
+        h.items.push_back(item);
+        return true;
+    }
     return false;
 }
 
 bool Find(ItemKind kind, const void* item)
 {
-    OrphanTable& o = TheOrphans();
-    QPointer<QObject> last;
-    std::vector<const void*> orphans;
-    {
-        std::lock_guard<std::mutex> hold(o.lock);
-        auto it = o.lastHolder.find(item);
-        if (it != o.lastHolder.end()) last = it->second;
-        const auto& set = o.items[int(kind)];
-        orphans.assign(set.begin(), set.end());
+    KindIndex& index = IndexOf(kind);
+    Holder* last = nullptr;
+    if (Indexed(index, item, &last)) return InHolder(kind, item);
+    // Moved since: its holder is indexed anew.
+    if (last && Here(last->object)) {
+        Build(index, *last);
+        if (Indexed(index, item, nullptr)) return InHolder(kind, item);
     }
-    if (last && Here(last) && Holds(kind, last, item)) return true;
-    for (QObject* holder : Holders(kind)) {
-        if (holder != last && Holds(kind, holder, item)) {
-            std::lock_guard<std::mutex> hold(o.lock);
-            o.lastHolder[item] = holder;
-            // Put into a holder by the application itself: no longer free.
-            o.items[int(kind)].erase(item);
-            return true;
-        }
-    }
-    for (const void* root : orphans)
-        if (InOrphan(kind, root, item)) return true;
-    std::lock_guard<std::mutex> hold(o.lock);
-    o.lastHolder.erase(item);
-    return false;
+    if (AmongOwnItems(index, item) || FoundInGained(index, item)) return InHolder(kind, item);
+    Discover(index, kind);
+    if (FoundInGained(index, item)) return InHolder(kind, item);
+    return AmongOrphans(kind, item);
 }
 
 struct ItemCall {
@@ -268,8 +693,7 @@ void NoteOrphan(ItemKind kind, const void* item) noexcept
     OrphanTable& o = TheOrphans();
     try {
         std::lock_guard<std::mutex> hold(o.lock);
-        o.items[int(kind)].insert(item);
-        o.lastHolder.erase(item);
+        if (o.items[int(kind)].insert(item).second) ++o.count;
     } catch (...) {
         // Unknown, the item is refused later: safe.
     }
@@ -278,8 +702,11 @@ void NoteOrphan(ItemKind kind, const void* item) noexcept
 bool TakeOrphan(ItemKind kind, const void* item) noexcept
 {
     OrphanTable& o = TheOrphans();
+    if (o.count.load(std::memory_order_acquire) == 0) return false;
     std::lock_guard<std::mutex> hold(o.lock);
-    return o.items[int(kind)].erase(item) != 0;
+    if (o.items[int(kind)].erase(item) == 0) return false;
+    --o.count;
+    return true;
 }
 
 }  // namespace kvqt::members

@@ -1,0 +1,228 @@
+// Whether an item a script holds is still a live item, while the application
+// deletes, moves and adds items between the script's calls: every call sees
+// the application as it is at that moment, whatever earlier calls saw.
+#include <QtCore/QElapsedTimer>
+#include <QtGui/QStandardItemModel>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QListWidget>
+#include <QtWidgets/QTableWidget>
+#include <QtWidgets/QTreeWidget>
+
+#include <atomic>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "item_test_support.h"
+
+using namespace members_test;
+using namespace widgets_test;
+using namespace items_test;
+
+namespace {
+
+// A holder with items; `item` and `sibling` are exposers of two of them, and
+// `drop` deletes the first the way the application would.
+struct Scene {
+    std::shared_ptr<QObject> holder;
+    CComPtr<IDispatch> item;
+    CComPtr<IDispatch> sibling;
+    std::function<void()> drop;
+};
+
+struct Kind {
+    const char* what;
+    const char* member;  // a member without arguments of the item's class
+    std::function<Scene()> make;
+};
+
+const std::vector<Kind>& Kinds()
+{
+    static const std::vector<Kind> kinds = {
+        {"list item", "QListWidgetItem_isSelected", [] {
+             auto list = std::make_shared<QListWidget>();
+             list->addItems({"a", "b", "c"});
+             QListWidget* l = list.get();
+             return Scene{list, Make(u"QListWidgetItem", l->item(1)), Make(u"QListWidgetItem", l->item(2)),
+                          [l] { delete l->item(1); }};
+         }},
+        {"table item", "QTableWidgetItem_row", [] {
+             auto table = std::make_shared<QTableWidget>(2, 2);
+             for (int r = 0; r < 2; ++r)
+                 for (int c = 0; c < 2; ++c) table->setItem(r, c, new QTableWidgetItem("cell"));
+             QTableWidget* t = table.get();
+             return Scene{table, Make(u"QTableWidgetItem", t->item(0, 1)), Make(u"QTableWidgetItem", t->item(1, 1)),
+                          [t] { delete t->item(0, 1); }};
+         }},
+        {"tree child", "QTreeWidgetItem_childCount", [] {
+             auto tree = std::make_shared<QTreeWidget>();
+             auto* top = new QTreeWidgetItem(tree.get(), {"top"});
+             auto* first = new QTreeWidgetItem(top, {"first"});
+             auto* second = new QTreeWidgetItem(top, {"second"});
+             return Scene{tree, Make(u"QTreeWidgetItem", first), Make(u"QTreeWidgetItem", second),
+                          [first] { delete first; }};
+         }},
+        {"child of a deleted top-level tree item", "QTreeWidgetItem_childCount", [] {
+             auto tree = std::make_shared<QTreeWidget>();
+             auto* gone = new QTreeWidgetItem(tree.get(), {"gone"});
+             auto* child = new QTreeWidgetItem(gone, {"child"});
+             auto* stays = new QTreeWidgetItem(tree.get(), {"stays"});
+             return Scene{tree, Make(u"QTreeWidgetItem", child), Make(u"QTreeWidgetItem", stays),
+                          [gone] { delete gone; }};
+         }},
+        {"standard item", "QStandardItem_rowCount", [] {
+             auto model = std::make_shared<QStandardItemModel>();
+             auto* top = new QStandardItem("top");
+             model->appendRow(top);
+             auto* first = new QStandardItem("first");
+             auto* second = new QStandardItem("second");
+             top->appendRow(first);
+             top->appendRow(second);
+             return Scene{model, Make(u"QStandardItem", first), Make(u"QStandardItem", second),
+                          [first] { delete first; }};
+         }},
+    };
+    return kinds;
+}
+
+// QStandardItemModel is found where a view shows it, among a window's
+// children or the application's: this one is the application's.
+void MakeFindable(const Scene& s)
+{
+    if (auto* model = qobject_cast<QStandardItemModel*>(s.holder.get())) model->setParent(QCoreApplication::instance());
+}
+
+void Unlist(Scene& s)
+{
+    if (auto* model = qobject_cast<QStandardItemModel*>(s.holder.get())) model->setParent(nullptr);
+}
+
+TEST(ItemLiveness, AnItemTheApplicationDeletesBetweenCallsIsRefused)
+{
+    for (const Kind& k : Kinds()) {
+        SCOPED_TRACE(k.what);
+        Scene s = k.make();
+        MakeFindable(s);
+        EXPECT_EQ(S_OK, Call(s.item, k.member).hr);
+        EXPECT_EQ(S_OK, Call(s.sibling, k.member).hr);
+        s.drop();
+        EXPECT_EQ(E_INVALIDARG, Call(s.item, k.member).hr);
+        EXPECT_EQ(S_OK, Call(s.sibling, k.member).hr);
+        // Refused again, now that the search has seen the holder as it is.
+        EXPECT_EQ(E_INVALIDARG, Call(s.item, k.member).hr);
+        Unlist(s);
+    }
+}
+
+TEST(ItemLiveness, ItemsTheApplicationMovesOrAddsAreFoundWhereTheyAreNow)
+{
+    QTreeWidget first, second;
+    std::vector<QTreeWidgetItem*> tops;
+    for (int i = 0; i < 4; ++i) tops.push_back(new QTreeWidgetItem(&first, {QString("top %1").arg(i)}));
+    auto* leaf = new QTreeWidgetItem(tops[3], {"leaf"});
+    CComPtr<IDispatch> moved = Make(u"QTreeWidgetItem", tops[3]);
+    CComPtr<IDispatch> under = Make(u"QTreeWidgetItem", leaf);
+    EXPECT_EQ(1, Num(Call(moved, "QTreeWidgetItem_childCount")));
+    EXPECT_EQ(0, Num(Call(under, "QTreeWidgetItem_childCount")));
+
+    // To the other tree, its child with it.
+    second.addTopLevelItem(first.takeTopLevelItem(3));
+    EXPECT_EQ(1, Num(Call(moved, "QTreeWidgetItem_childCount")));
+    EXPECT_EQ(0, Num(Call(under, "QTreeWidgetItem_childCount")));
+    // Other items put before it, then the tree sorted.
+    for (int i = 0; i < 3; ++i) second.insertTopLevelItem(0, new QTreeWidgetItem({QString("new %1").arg(i)}));
+    EXPECT_EQ(S_OK, Call(moved, "QTreeWidgetItem_childCount").hr);
+    second.sortItems(0, Qt::DescendingOrder);
+    EXPECT_EQ(S_OK, Call(under, "QTreeWidgetItem_childCount").hr);
+    // Under another parent of the same tree.
+    tops[0]->addChild(second.takeTopLevelItem(second.indexOfTopLevelItem(tops[3])));
+    EXPECT_EQ(S_OK, Call(under, "QTreeWidgetItem_childCount").hr);
+    EXPECT_EQ(S_OK, Call(moved, "QTreeWidgetItem_childCount").hr);
+
+    // Added to a tree already searched, and in a tree made since.
+    auto* added = new QTreeWidgetItem(tops[1], {"added"});
+    EXPECT_EQ(S_OK, Call(Make(u"QTreeWidgetItem", added), "QTreeWidgetItem_childCount").hr);
+    QTreeWidget third;
+    auto* made = new QTreeWidgetItem(&third, {"made"});
+    EXPECT_EQ(S_OK, Call(Make(u"QTreeWidgetItem", made), "QTreeWidgetItem_childCount").hr);
+
+    // Taken out by the application itself: nobody is known to hold it.
+    QTreeWidgetItem* out = tops[0]->takeChild(tops[0]->indexOfChild(tops[3]));
+    EXPECT_EQ(E_INVALIDARG, Call(moved, "QTreeWidgetItem_childCount").hr);
+    EXPECT_EQ(E_INVALIDARG, Call(under, "QTreeWidgetItem_childCount").hr);
+    delete out;
+
+    // Lists and tables: moved to another widget, or replaced in their cell.
+    QListWidget listA, listB;
+    listA.addItems({"x", "y"});
+    CComPtr<IDispatch> y = Make(u"QListWidgetItem", listA.item(1));
+    EXPECT_EQ(S_OK, Call(y, "QListWidgetItem_isSelected").hr);
+    listB.addItem(listA.takeItem(1));
+    EXPECT_EQ(S_OK, Call(y, "QListWidgetItem_isSelected").hr);
+    QTableWidget table(1, 1);
+    table.setItem(0, 0, new QTableWidgetItem("old"));
+    CComPtr<IDispatch> old = Make(u"QTableWidgetItem", table.item(0, 0));
+    EXPECT_EQ(0, Num(Call(old, "QTableWidgetItem_row")));
+    table.setItem(0, 0, new QTableWidgetItem("new"));
+    EXPECT_EQ(E_INVALIDARG, Call(old, "QTableWidgetItem_row").hr);
+    EXPECT_EQ(0, Num(Call(Make(u"QTableWidgetItem", table.item(0, 0)), "QTableWidgetItem_row")));
+}
+
+TEST(ItemLiveness, AnItemDeepInItsTreeIsCheckedThroughEveryParent)
+{
+    QTreeWidget tree;
+    std::vector<QTreeWidgetItem*> chain{new QTreeWidgetItem(&tree, {"0"})};
+    for (int depth = 1; depth < 50; ++depth) chain.push_back(new QTreeWidgetItem(chain.back(), {QString::number(depth)}));
+    CComPtr<IDispatch> deepest = Make(u"QTreeWidgetItem", chain.back());
+    CComPtr<IDispatch> above = Make(u"QTreeWidgetItem", chain[19]);
+    EXPECT_EQ(0, Num(Call(deepest, "QTreeWidgetItem_childCount")));
+    EXPECT_EQ(1, Num(Call(above, "QTreeWidgetItem_childCount")));
+    delete chain[20];
+    EXPECT_EQ(E_INVALIDARG, Call(deepest, "QTreeWidgetItem_childCount").hr);
+    EXPECT_EQ(0, Num(Call(above, "QTreeWidgetItem_childCount")));
+}
+
+TEST(ItemLiveness, AFreeItemTheApplicationPutsIntoAWidgetIsNoLongerFree)
+{
+    QListWidget list, other, third;
+    list.addItems({"a", "b"});
+    CComPtr<IDispatch> l = Make(u"QListWidget", &list);
+    Result taken = Call(l, "QListWidget_takeItem", {Int(0)});
+    auto* item = Obj<QListWidgetItem>(taken);
+    ASSERT_TRUE(item);
+    EXPECT_EQ(S_OK, Call(taken.Dispatch(), "QListWidgetItem_isSelected").hr);
+    // The application adds it itself; a member may not give it to a second widget.
+    other.addItem(item);
+    EXPECT_EQ(S_OK, Call(taken.Dispatch(), "QListWidgetItem_isSelected").hr);
+    EXPECT_EQ(E_INVALIDARG, Call(Make(u"QListWidget", &third), "QListWidget_addItem_2", {Obj(taken.Dispatch())}).hr);
+    EXPECT_EQ(0, third.count());
+    EXPECT_EQ(item, other.item(0));
+}
+
+TEST(ItemLiveness, HostThreadsCallWhileTheGuiThreadDeletesAndMovesItems)
+{
+    // Two trees of items with a child each; the GUI thread deletes every
+    // other item and moves the rest to the second tree while four host
+    // threads call members of all of them.
+    constexpr int kItems = 60;
+    QTreeWidget from, to;
+    std::vector<QTreeWidgetItem*> items;
+    std::vector<CComPtr<IDispatch>> exposers;
+    for (int i = 0; i < kItems; ++i) {
+        items.push_back(new QTreeWidgetItem(&from, {QString("item %1").arg(i)}));
+        exposers.push_back(Make(u"QTreeWidgetItem", new QTreeWidgetItem(items.back(), {"child"})));
+    }
+    EXPECT_EQ(0, CallWhileChanging(exposers, "QTreeWidgetItem_childCount", kItems, 2, [&](int i) {
+                  if (i % 2)
+                      delete items[i];
+                  else
+                      to.insertTopLevelItem(0, from.takeTopLevelItem(from.indexOfTopLevelItem(items[i])));
+              }));
+    for (int i = 0; i < kItems; ++i)
+        EXPECT_EQ(i % 2 ? E_INVALIDARG : S_OK, Call(exposers[i], "QTreeWidgetItem_childCount").hr) << "item " << i;
+}
+
+}  // namespace
