@@ -42,11 +42,27 @@ struct QueuedCall {
     State state = Waiting;
 };
 
+// What queued calls are posted to: a call withdrawn stays in Qt's queue with
+// code of the plug-in in it, until the plug-in's detach deletes this object
+// and the call with it.
+std::mutex g_queueTargetLock;
+QObject* g_queueTarget = nullptr;
+
+QObject* QueueTarget()
+{
+    std::lock_guard<std::mutex> guard(g_queueTargetLock);
+    if (!g_queueTarget) {
+        g_queueTarget = new QObject;
+        g_queueTarget->moveToThread(QCoreApplication::instance()->thread());
+    }
+    return g_queueTarget;
+}
+
 bool RunQueued(void (*callback)(void*), void* data)
 {
     auto call = std::make_shared<QueuedCall>();
     const bool posted = QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
+        QueueTarget(),
         [call, callback, data] {
             {
                 std::lock_guard<std::mutex> guard(call->lock);
@@ -72,6 +88,17 @@ bool RunQueued(void (*callback)(void*), void* data)
 }
 
 }  // namespace
+
+void gui::DropQueuedCalls()
+{
+    QObject* target = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(g_queueTargetLock);
+        std::swap(target, g_queueTarget);
+    }
+    // The calls still queued were withdrawn: none runs any more.
+    delete target;
+}
 
 bool gui::OnGuiThread()
 {

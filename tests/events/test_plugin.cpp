@@ -2,7 +2,20 @@
 // loaded plug-in.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QSpinBox>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QVBoxLayout>
+#include <QtTest/QTest>
+
+#include <dlfcn.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 #include "events_fixture.h"
 #include "proxy_plugin.h"
@@ -77,3 +90,138 @@ TEST(EventsPlugin, ListenersStillSubscribedAtUnloadAreDropped)
     EXPECT_TRUE(sink->Take().empty());
     sink->Release();
 }
+
+namespace {
+
+// Tells when the plug-in's detach has begun: listeners are told first.
+class DetachSignal : public hostfake::ComFake<IModuleUnloadListener>
+{
+public:
+    STDMETHODIMP OnModuleUnload(BSTR, IovModuleIntf*) override
+    {
+        begun = true;
+        return S_OK;
+    }
+    std::atomic<bool> begun{false};
+};
+
+// What the GUI thread does while the detach runs elsewhere.
+enum class GuiThreadWhile { kBusy, kInTheLoader };
+
+struct LateUnloadCase {
+    const char* name;
+    bool deferred;  // a type information held past the host's unload, released later
+    GuiThreadWhile gui;
+};
+
+class EventsPluginLateUnload : public ::testing::TestWithParam<LateUnloadCase>
+{
+};
+
+// The detach cannot reach the GUI thread for longer than a wait slice: it
+// ends the listeners from its own thread, and the controls they watched (a
+// signal, an event filter, a child's event filter) go on without them.
+TEST_P(EventsPluginLateUnload, ListenersEndedFromTheUnloadingThreadLeaveNothingBehind)
+{
+    const LateUnloadCase& c = GetParam();
+    QWidget window;
+    auto* check = new QCheckBox(QStringLiteral("check"), &window);
+    auto* combo = new QComboBox(&window);
+    combo->addItems({QStringLiteral("one"), QStringLiteral("two")});
+    auto* tabs = new QTabWidget(&window);
+    tabs->addTab(new QWidget, QStringLiteral("first"));
+    tabs->addTab(new QWidget, QStringLiteral("second"));
+    auto* layout = new QVBoxLayout(&window);
+    layout->addWidget(check);
+    layout->addWidget(combo);
+    layout->addWidget(tabs);
+    window.show();
+    QCoreApplication::processEvents();
+    int clicks = 0;
+    QObject::connect(check, &QCheckBox::clicked, [&clicks] { ++clicks; });
+
+    auto* sink = new RecordingSink;
+    auto* detach = new DetachSignal;
+    auto* host = new hostfake::FakeHost;
+    ITypeInfo* held = nullptr;
+    ProxyPlugin plugin;
+    {
+        IUnknown* unknown = nullptr;
+        ASSERT_EQ(plugin.getModuleIntf(&unknown), S_OK);
+        IovModuleIntf* module = nullptr;
+        ASSERT_EQ(unknown->QueryInterface(IID_IovModuleIntf, reinterpret_cast<void**>(&module)), S_OK);
+        ASSERT_EQ(module->AddUnloadListener(detach), S_OK);
+        module->Release();
+        unknown->Release();
+    }
+    IkvQtObjectsManager* manager = plugin.Manager();
+    ASSERT_NE(manager, nullptr);
+    ASSERT_EQ(manager->Initialize(host), S_OK);
+    IkvQtEventsNotifier* notifier = nullptr;
+    ASSERT_EQ(manager->QueryInterface(IID_IkvQtEventsNotifier, reinterpret_cast<void**>(&notifier)), S_OK);
+    ASSERT_EQ(notifier->SetSink(sink), S_OK);
+    HRESULT subscribed[3] = {E_UNEXPECTED, E_UNEXPECTED, E_UNEXPECTED};
+    gui_test::OnHostThread([&] {
+        subscribed[0] = notifier->Subscribe(check, &CheckBoxKind);
+        subscribed[1] = notifier->Subscribe(combo, &ComboBoxKind);
+        subscribed[2] = notifier->Subscribe(tabs, &TabWidgetKind);
+        if (c.deferred) manager->GetTypeInfo(check, &held);
+    });
+    for (HRESULT hr : subscribed) ASSERT_EQ(hr, S_OK);
+    check->click();
+    ASSERT_EQ(sink->Take().size(), 1u) << "subscribed";
+    notifier->Release();
+    manager->Release();
+    if (c.deferred) ASSERT_NE(held, nullptr);
+
+    // The host unloads on a thread of its own; with a type information
+    // held, the detach comes when that is released, on the stand-in's thread.
+    gui_test::Watchdog watchdog(std::chrono::seconds(60), c.name);
+    std::thread unloader([handle = plugin.handle, held] {
+        dlclose(handle);
+        if (held) held->Release();
+    });
+    plugin.handle = nullptr;
+    while (!detach->begun.load()) std::this_thread::yield();  // no events: the GUI thread is not reachable
+    if (c.gui == GuiThreadWhile::kBusy) {
+        std::this_thread::sleep_for(std::chrono::seconds(4));
+    } else {
+        // Waits for the loader's lock, which the detach holds until it ends.
+        void* self = dlopen(nullptr, RTLD_NOW | RTLD_NOLOAD);
+        if (self) dlclose(self);
+    }
+    unloader.join();
+    EXPECT_TRUE(gui_test::PumpUntil([] { return hostfake::IsUnmapped(KVQT_PROXY_PLUGIN); }, 10000));
+
+    // Later use of the formerly watched controls reaches nothing of the plug-in.
+    check->click();
+    combo->setFocus();
+    QTest::mouseClick(combo, Qt::LeftButton);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QTabBar* bar = tabs->findChild<QTabBar*>();
+    ASSERT_NE(bar, nullptr);
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(1).center());
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(clicks, 2) << "the application goes on";
+    EXPECT_EQ(tabs->currentIndex(), 1);
+    EXPECT_TRUE(sink->Take().empty());
+    EXPECT_EQ(detach->Release(), 0u);
+    sink->Release();
+    host->Release();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Unload, EventsPluginLateUnload,
+    ::testing::Values(LateUnloadCase{"direct unload, GUI thread busy", false, GuiThreadWhile::kBusy},
+                      LateUnloadCase{"deferred unload, GUI thread busy", true, GuiThreadWhile::kBusy},
+                      LateUnloadCase{"direct unload, GUI thread in the loader", false, GuiThreadWhile::kInTheLoader},
+                      LateUnloadCase{"deferred unload, GUI thread in the loader", true, GuiThreadWhile::kInTheLoader}),
+    [](const ::testing::TestParamInfo<LateUnloadCase>& info) {
+        std::string name = info.param.name;
+        for (char& ch : name)
+            if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+        return name;
+    });
+
+}  // namespace

@@ -175,3 +175,36 @@ TEST(ProxyUnload, AHelperCallInFlightEndsBeforeTheUnload)
 }
 
 }  // namespace
+
+namespace {
+
+// An application without a native window yet is reached through Qt's own
+// queue; a call that the busy GUI thread did not take in time is withdrawn,
+// and must not stay in that queue past the unload with the plug-in's code.
+TEST(ProxyUnload, ACallWithdrawnFromAWindowlessGuiThreadDoesNotOutliveTheUnload)
+{
+    QLineEdit edit(QStringLiteral("never shown"));
+    auto* host = new FakeHost;
+    ProxyPlugin plugin;
+    IkvQtObjectsManager* manager = plugin.Manager();
+    ASSERT_NE(manager, nullptr);
+    ASSERT_EQ(manager->Initialize(host), S_OK);
+    IkvQtLineEditHelper* helper = nullptr;
+    ASSERT_EQ(manager->QueryInterface(__uuidof(IkvQtLineEditHelper), reinterpret_cast<void**>(&helper)), S_OK);
+    manager->Release();
+
+    std::atomic<HRESULT> hr{E_PENDING};
+    BSTR text = nullptr;
+    std::thread caller([&] { hr = helper->GetText(&edit, &text); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(3500));  // busy past a wait slice
+    caller.join();
+    EXPECT_EQ(hr.load(), E_FAIL) << "withdrawn, not run";
+    EXPECT_EQ(text, nullptr);
+    helper->Release();
+    plugin.Unload();
+    EXPECT_TRUE(hostfake::IsUnmapped(KVQT_PROXY_PLUGIN));
+    QCoreApplication::processEvents();  // would run what was withdrawn
+    host->Release();
+}
+
+}  // namespace
