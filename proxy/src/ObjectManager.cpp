@@ -108,8 +108,9 @@ STDMETHODIMP CkvQtBaseObjectManager::GetTypeInfo(QObject* object, ITypeInfo** ou
     if (!IsLiveObject(object)) return E_INVALIDARG;
     // Names that cannot be allocated throw; nothing may leave through COM.
     try {
-        CkvQtObjectExposer* exposer = GetExposer(object);
-        if (!exposer) return E_FAIL;
+        CkvQtObjectExposer* exposer = nullptr;
+        const HRESULT found = FindExposer(object, &exposer);
+        if (FAILED(found)) return found;
         return exposer->GetTypeInfo(out);
     } catch (const CAtlException& e) {
         return HRESULT(e);
@@ -120,16 +121,30 @@ STDMETHODIMP CkvQtBaseObjectManager::GetTypeInfo(QObject* object, ITypeInfo** ou
 
 CkvQtObjectExposer* CkvQtBaseObjectManager::GetExposer(QObject* object)
 {
+    CkvQtObjectExposer* exposer = nullptr;
+    FindExposer(object, &exposer);
+    return exposer;
+}
+
+HRESULT CkvQtBaseObjectManager::FindExposer(QObject* object, CkvQtObjectExposer** out)
+{
+    *out = nullptr;
     // The host may give any pointer: the object is asked for its class only
-    // on its own thread, once it is known to be a live object.
+    // on its own thread, once it is known to be a live object. One gone by
+    // then is E_INVALIDARG, as everywhere.
     const QMetaObject* metaObject = nullptr;
     auto ask = [&metaObject](QObject* o) { metaObject = o->metaObject(); };
-    if (FAILED(RunOnObjectThread(object, ask)) || !metaObject) return nullptr;
-    const int position = FindExposerIndex(metaObject->className());
-    if (position >= 0) return m_exposers[size_t(position)];
-    CreateExposerChain(metaObject);
-    const int created = FindExposerIndex(metaObject->className());
-    return created >= 0 ? m_exposers[size_t(created)] : nullptr;
+    const HRESULT ran = RunOnObjectThread(object, ask);
+    if (ran == E_INVALIDARG) return ran;
+    if (FAILED(ran) || !metaObject) return E_FAIL;
+    int position = FindExposerIndex(metaObject->className());
+    if (position < 0) {
+        CreateExposerChain(metaObject);
+        position = FindExposerIndex(metaObject->className());
+    }
+    if (position < 0) return E_FAIL;
+    *out = m_exposers[size_t(position)];
+    return S_OK;
 }
 
 int CkvQtBaseObjectManager::FindExposerIndex(const char* className)
