@@ -55,6 +55,12 @@ HRESULT CkvQtBaseObjectManager::FinalConstruct()
 
 void CkvQtBaseObjectManager::FinalRelease()
 {
+    // The exposers' own references go first, so that the registry waits
+    // only for what the host still holds (at the process's exit; a host that
+    // unloads while holding one keeps the plug-in mapped instead), not a
+    // whole second for the caches. The exposers stay until after the wait:
+    // a type information held still reads its own.
+    for (CkvQtObjectExposer* exposer : m_exposers) exposer->DropTypeInfo();
     if (m_pRegistry) m_pRegistry->WaitForRelease();
     m_classIndex.clear();
     std::vector<CkvQtObjectExposer*> exposers;
