@@ -7,9 +7,14 @@
 #include <QPushButton>
 #include <QWidget>
 
+#include <winplat/testing.h>
+
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "host_fakes.h"
 #include "kvQtControlHelpers.h"
@@ -91,6 +96,33 @@ TEST(ProxyUnload, ATypeInformationHeldPastTheUnloadKeepsThePluginUntilItIsReleas
     EXPECT_TRUE(WaitUnmapped(5000)) << "the last release lets it go";
     EXPECT_EQ(listener->told.load(), 1) << "and its detach tells the listeners";
     EXPECT_EQ(listener->Release(), 0u);
+    host->Release();
+}
+
+// The type informations the plug-in keeps for itself (each class's, cached)
+// are given up before its registry waits for what the host holds: an unload
+// with nothing held by the host has nothing to disconnect or wait for.
+TEST(ProxyUnload, TypeInformationsOnlyThePluginHoldsAreNotWaitedFor)
+{
+    QPushButton button(QStringLiteral("push"));
+    auto* host = new FakeHost;
+    ProxyPlugin plugin;
+    IkvQtObjectsManager* manager = plugin.Manager();
+    ASSERT_NE(manager, nullptr);
+    ASSERT_EQ(manager->Initialize(host), S_OK);
+    ITypeInfo* ti = nullptr;
+    ASSERT_EQ(manager->GetTypeInfo(&button, &ti), S_OK);
+    ti->Release();
+    manager->Release();
+
+    static std::vector<std::string> output;
+    output.clear();
+    winplat_SetDebugOutputHook([](const char* text, void*) { output.emplace_back(text); }, nullptr);
+    plugin.Unload();
+    winplat_SetDebugOutputHook(nullptr, nullptr);
+    EXPECT_TRUE(hostfake::IsUnmapped(KVQT_PROXY_PLUGIN));
+    EXPECT_EQ(std::count(output.begin(), output.end(), "OVR_INTERNAL_DISABLE_EXCEPTION"), 0)
+        << "nothing left to disconnect";
     host->Release();
 }
 
