@@ -6,6 +6,14 @@
 #include <winplat/testing.h>
 
 #include <atlbase.h>
+#include <atlcomcli.h>
+#include <malloc.h>
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+// The sanitizers' allocator tells what is allocated (GCC ships no header for it).
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
+#include <QString>
 
 #include <chrono>
 #include <mutex>
@@ -249,6 +257,72 @@ TEST(WrappersPluginExit, HeldExposerKeepsThePluginUntilItIsReleased)
     EXPECT_EQ(listener->passesWhenTold, 0) << "listeners hear of the unload before any disconnection";
     EXPECT_EQ(passes.count, 1) << "only the exit pass: nothing was left to wait for";
     EXPECT_EQ(listener->Release(), 0u);
+}
+
+// The bytes the process has allocated and not freed.
+size_t AllocatedBytes()
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    return mallinfo2().uordblks;
+#endif
+}
+
+// One load of the real plug-in as a host uses it: a value result made by a
+// member (noted in the plug-in's record of value copies) and taken back by
+// the host, everything released, the plug-in unloaded.
+void LoadUseAndUnload()
+{
+    Plugin plugin(KVQT_WRAPPERS_PLUGIN);
+    CComPtr<IWrappersModule> module = plugin.Module<IWrappersModule>();
+    ASSERT_TRUE(module);
+    CComPtr<IUnknown> unknown;
+    ASSERT_EQ(module->CreateWrappersManager(&unknown), S_OK);
+    CComPtr<IWrappersManager> manager;
+    ASSERT_EQ(unknown->QueryInterface(__uuidof(IWrappersManager), reinterpret_cast<void**>(&manager)), S_OK);
+    QString text(QStringLiteral("cycle"));
+    CComPtr<IDispatch> exposer;
+    ASSERT_EQ(manager->CreateWrapperByTypeName(u"QString", &text, &exposer), S_OK);
+    LPOLESTR name = const_cast<LPOLESTR>(u"QString_toUpper");
+    DISPID id = 0;
+    ASSERT_EQ(exposer->GetIDsOfNames(IID_NULL, &name, 1, 0, &id), S_OK);
+    DISPPARAMS none{};
+    CComVariant result;
+    ASSERT_EQ(exposer->Invoke(id, IID_NULL, 0, DISPATCH_METHOD, &none, &result, nullptr, nullptr), S_OK);
+    ASSERT_EQ(result.vt, VT_DISPATCH);
+    CComPtr<IkvInstanceProxy> copy;
+    ASSERT_EQ(result.pdispVal->QueryInterface(__uuidof(IkvInstanceProxy), reinterpret_cast<void**>(&copy)), S_OK);
+    void* upper = nullptr;
+    ASSERT_EQ(copy->GetInstance(&upper), S_OK);
+    EXPECT_EQ(*static_cast<QString*>(upper), QStringLiteral("CYCLE"));
+    copy.Release();
+    result.Clear();
+    delete static_cast<QString*>(upper);  // the host takes what it knows
+    exposer.Release();
+    manager.Release();
+    unknown.Release();
+    module.Release();
+    plugin.Unload();
+    EXPECT_TRUE(hostfake::IsUnmapped(KVQT_WRAPPERS_PLUGIN));
+}
+
+// Loads and unloads leave nothing of the plug-in behind: what the first ones
+// make once per process (the stand-in's own tables, Qt's) is made by then.
+// What is left grows only in the C library: each load's exit handlers take
+// slots of its handler list that it does not always give back (about 600
+// bytes a load, the same for a plug-in with no wrapper class at all); the
+// plug-in's own record of value copies alone was 18 kB a load.
+TEST(WrappersPluginCycles, HundredLoadsAndUnloadsLeaveNoGrowth)
+{
+    constexpr int kFirst = 10, kCycles = 100;
+    constexpr long long kLoaderBytesPerLoad = 2048;
+    for (int i = 0; i < kFirst; ++i) ASSERT_NO_FATAL_FAILURE(LoadUseAndUnload());
+    const size_t before = AllocatedBytes();
+    for (int i = kFirst; i < kCycles; ++i) ASSERT_NO_FATAL_FAILURE(LoadUseAndUnload());
+    const long long growth = static_cast<long long>(AllocatedBytes()) - static_cast<long long>(before);
+    RecordProperty("growth_bytes", std::to_string(growth));
+    EXPECT_LT(growth, kLoaderBytesPerLoad * (kCycles - kFirst)) << growth << " bytes over " << kCycles - kFirst << " loads";
 }
 
 }  // namespace
