@@ -200,7 +200,11 @@ void CQObjectListener::AttachChildren() {}
 
 void CQObjectListener::AdoptChild(CQObjectListener* child)
 {
-    child->m_bOwned = true;
+    {
+        // Read under the lock by the unload's walk.
+        std::lock_guard<std::mutex> guard(ListenerList::lock);
+        child->m_bOwned = true;
+    }
     m_children.push_back(child);
 }
 
