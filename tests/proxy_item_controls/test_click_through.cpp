@@ -17,14 +17,13 @@
 #include <QTableWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
-#include <QWindow>
-#include <QtTest/QTest>
 
 #include <functional>
 #include <memory>
 
 #include "item_controls_fixture.h"
 #include "kvQtControlHelpers.h"
+#include "synthesized_input.h"
 
 using namespace item_controls;
 
@@ -323,16 +322,6 @@ Scene MenuBarItem()
     return s;
 }
 
-// A left click at a point of the screen, through the native window the
-// point lies in, as the platform delivers a user's.
-void ClickAt(QWidget* window, const QPoint& global)
-{
-    QWindow* native = window->windowHandle();
-    ASSERT_NE(native, nullptr);
-    QTest::mouseClick(native, Qt::LeftButton, Qt::NoModifier, native->mapFromGlobal(global));
-    Pump(30);
-}
-
 class ClickThrough : public ::testing::TestWithParam<ClickCase>
 {
 };
@@ -348,12 +337,13 @@ TEST_P(ClickThrough, ACentreClickedAsAUserWouldChoosesWhatTheRectangleNames)
     QPoint global = answer.rect.center();
     QWidget* window = answer.window;
     if (window) {
-        global += window->frameGeometry().topLeft();
+        global = gui_test::OnScreen(window, global);
     } else {
         // On the screen: the popup or window found there, topmost first.
         window = QApplication::activePopupWidget() ? QApplication::activePopupWidget() : scene.top.get();
     }
-    ClickAt(window, global);
+    ASSERT_TRUE(gui_test::ClickAt(window, global));
+    Pump(30);
     EXPECT_TRUE(scene.chosen()) << "clicked at " << global.x() << "," << global.y() << " in "
                                 << answer.rect.x() << "," << answer.rect.y() << " " << answer.rect.width() << "x"
                                 << answer.rect.height();
