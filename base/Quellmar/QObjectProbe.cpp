@@ -1,6 +1,7 @@
 #include "Quellmar/QObjectProbe.h"
 
 #include <QObject>
+#include <QTimer>
 #include <QWidget>
 #include <private/qobject_p.h>
 #include <private/qwidget_p.h>
@@ -9,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <typeinfo>
 
 namespace Quellmar {
 namespace {
@@ -63,6 +65,41 @@ __attribute__((no_sanitize("address", "undefined", "thread"))) void* ReadWord(co
     return word;
 }
 
+// The run-time type information of the Itanium C++ ABI, read as raw words:
+// every type_info starts with its table pointer and its name; a class with
+// one base holds the base's at 16, one with several holds its count at 20
+// and from 24 one record of 16 bytes for each, the base's first.
+struct TypeKinds {
+    void* oneBase;    // the table of the type_infos of classes with one base
+    void* manyBases;  // and with several
+    const void* qobject;
+};
+
+const TypeKinds& Kinds()
+{
+    static const TypeKinds kinds{*reinterpret_cast<void* const*>(&typeid(QTimer)),
+                                 *reinterpret_cast<void* const*>(&typeid(QWidget)), &typeid(QObject)};
+    return kinds;
+}
+
+// Whether the type_info at ti is QObject's or that of a class derived from
+// it, read only where readable.
+bool DerivesFromQObject(const void* ti, int depth = 0)
+{
+    const TypeKinds& kinds = Kinds();
+    if (ti == kinds.qobject) return true;
+    if (depth > 32 || !Readable(ti, 2 * sizeof(void*))) return false;
+    const void* kind = ReadWord(ti);
+    const char* at = static_cast<const char*>(ti);
+    if (kind == kinds.oneBase) return Readable(at + 16, sizeof(void*)) && DerivesFromQObject(ReadWord(at + 16), depth + 1);
+    if (kind != kinds.manyBases || !Readable(at + 16, 8)) return false;
+    const auto count = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(ReadWord(at + 16)) >> 32);
+    if (count > 64 || !Readable(at + 24, size_t(count) * 16)) return false;
+    for (uint32_t i = 0; i < count; ++i)
+        if (DerivesFromQObject(ReadWord(at + 24 + 16 * i), depth + 1)) return true;
+    return false;
+}
+
 // Refuses an object whose destruction has begun (a widget's before QObject's).
 bool Dying(QObject* o)
 {
@@ -87,7 +124,14 @@ bool ProbeQObject(const void* p)
     if (!Readable(data, reach)) return false;
     if (ReadWord(data + layout.objectInData) != p) return false;
     const auto flags = static_cast<unsigned>(reinterpret_cast<uintptr_t>(ReadWord(data + layout.flagsInData)));
-    return !(flags & layout.wasDeletedMask);
+    if (flags & layout.wasDeletedMask) return false;
+    // Memory can point back at itself by chance (a stack that holds copies of
+    // its own addresses): the class its table names must be a QObject. A
+    // class built without type information names none and cannot be told.
+    const char* table = static_cast<const char*>(ReadWord(p));
+    if (!Readable(table - sizeof(void*), sizeof(void*))) return false;
+    const void* type = ReadWord(table - sizeof(void*));
+    return !type || DerivesFromQObject(type);
 }
 
 bool MayBeQObject(const void* p)
