@@ -22,8 +22,8 @@ using namespace gui;
 namespace {
 
 // body(w) for the host's pointer as a live widget; refused is the answer for
-// a live object that is no widget, E_INVALIDARG for what is no live object
-// (one gone among them), E_FAIL when the GUI thread was not reached.
+// anything else but an object that is gone (E_INVALIDARG, as everywhere);
+// E_FAIL when the GUI thread was not reached.
 template <class Body>
 HRESULT OnWidget(const void* p, HRESULT refused, Body body)
 {
@@ -32,7 +32,8 @@ HRESULT OnWidget(const void* p, HRESULT refused, Body body)
         alive = true;
         return o->isWidgetType() ? body(static_cast<QWidget*>(o)) : refused;
     });
-    return alive || hr == E_FAIL ? hr : E_INVALIDARG;
+    if (alive || hr == E_FAIL || hr == E_INVALIDARG) return hr;
+    return refused;
 }
 
 // out = get(w), E_INVALIDARG for what is no live widget.
