@@ -55,11 +55,13 @@ size_t ListenerList::count = 0;
 
 namespace {
 
-// Calls into listener code under way, on every thread and on this one; and
-// whether the unload has begun ending listeners from a thread of its own.
-// Sequentially consistent: a call either sees the end begun, or is seen by it.
+// Calls into listener code under way, on every thread and on the
+// application's (no thread-local count: a thread that outlives the plug-in
+// would keep its storage); and whether the unload has begun ending listeners
+// from a thread of its own. Sequentially consistent: a call either sees the
+// end begun, or is seen by it.
 std::atomic<long> g_calls{0};
-thread_local long t_calls = 0;
+std::atomic<long> g_guiThreadCalls{0};
 std::atomic<bool> g_ending{false};
 
 // Ends one listener the way its holder drops it when its object goes, so
@@ -94,11 +96,14 @@ void EndEvery(Here here)
     }
 }
 
-// Waits up to ms for the calls of other threads into listener code to return.
+// Waits up to ms for the calls of other threads into listener code to
+// return: on the application's thread, its own calls (the unload came from
+// inside one) are not waited for.
 bool WaitForOtherCalls(DWORD ms)
 {
+    const bool onGuiThread = gui::OnGuiThread();
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (g_calls.load() - t_calls > 0) {
+    while (g_calls.load() - (onGuiThread ? g_guiThreadCalls.load() : 0) > 0) {
         if (std::chrono::steady_clock::now() >= end) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
@@ -107,17 +112,17 @@ bool WaitForOtherCalls(DWORD ms)
 
 }  // namespace
 
-CListenerCall::CListenerCall() noexcept
+CListenerCall::CListenerCall() noexcept : m_onGuiThread(gui::OnGuiThread())
 {
+    if (m_onGuiThread) g_guiThreadCalls.fetch_add(1);
     g_calls.fetch_add(1);
-    ++t_calls;
     m_open = !g_ending.load();
 }
 
 CListenerCall::~CListenerCall()
 {
-    --t_calls;
     g_calls.fetch_sub(1);
+    if (m_onGuiThread) g_guiThreadCalls.fetch_sub(1);
 }
 
 CQObjectListener::CQObjectListener() : QObject(nullptr) { ListenerList::Add(this); }

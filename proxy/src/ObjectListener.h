@@ -35,6 +35,7 @@ public:
     explicit operator bool() const noexcept { return m_open; }
 
 private:
+    bool m_onGuiThread;
     bool m_open;
 };
 
