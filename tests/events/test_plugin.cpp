@@ -93,18 +93,6 @@ TEST(EventsPlugin, ListenersStillSubscribedAtUnloadAreDropped)
 
 namespace {
 
-// Tells when the plug-in's detach has begun: listeners are told first.
-class DetachSignal : public hostfake::ComFake<IModuleUnloadListener>
-{
-public:
-    STDMETHODIMP OnModuleUnload(BSTR, IovModuleIntf*) override
-    {
-        begun = true;
-        return S_OK;
-    }
-    std::atomic<bool> begun{false};
-};
-
 // What the GUI thread does while the detach runs elsewhere.
 enum class GuiThreadWhile { kBusy, kInTheLoader };
 
@@ -141,22 +129,14 @@ TEST_P(EventsPluginLateUnload, ListenersEndedFromTheUnloadingThreadLeaveNothingB
     QObject::connect(check, &QCheckBox::clicked, [&clicks] { ++clicks; });
 
     auto* sink = new RecordingSink;
-    auto* detach = new DetachSignal;
+    // Listeners are told first: its count says the detach has begun.
+    auto* detach = new hostfake::CountingUnloadListener;
     auto* host = new hostfake::FakeHost;
     ITypeInfo* held = nullptr;
     ProxyPlugin plugin;
-    {
-        IUnknown* unknown = nullptr;
-        ASSERT_EQ(plugin.getModuleIntf(&unknown), S_OK);
-        IovModuleIntf* module = nullptr;
-        ASSERT_EQ(unknown->QueryInterface(IID_IovModuleIntf, reinterpret_cast<void**>(&module)), S_OK);
-        ASSERT_EQ(module->AddUnloadListener(detach), S_OK);
-        module->Release();
-        unknown->Release();
-    }
-    IkvQtObjectsManager* manager = plugin.Manager();
+    plugin.AddUnloadListener(detach);
+    IkvQtObjectsManager* manager = plugin.Manager(host);
     ASSERT_NE(manager, nullptr);
-    ASSERT_EQ(manager->Initialize(host), S_OK);
     IkvQtEventsNotifier* notifier = nullptr;
     ASSERT_EQ(manager->QueryInterface(IID_IkvQtEventsNotifier, reinterpret_cast<void**>(&notifier)), S_OK);
     ASSERT_EQ(notifier->SetSink(sink), S_OK);
@@ -182,7 +162,7 @@ TEST_P(EventsPluginLateUnload, ListenersEndedFromTheUnloadingThreadLeaveNothingB
         if (held) held->Release();
     });
     plugin.handle = nullptr;
-    while (!detach->begun.load()) std::this_thread::yield();  // no events: the GUI thread is not reachable
+    while (detach->told.load() == 0) std::this_thread::yield();  // no events: the GUI thread is not reachable
     if (c.gui == GuiThreadWhile::kBusy) {
         std::this_thread::sleep_for(std::chrono::seconds(4));
     } else {

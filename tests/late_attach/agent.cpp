@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "gui_test_support.h"
+#include "host_objects.h"
 #include "kvQtControlHelpers.h"
 #include "kvQtEvents.h"
 #include "kvQtHostInterfaces.h"
@@ -38,103 +39,16 @@
 #include "kvQtWrappersInterfaces.h"
 #include "late_attach.h"
 #include "plugin_unload.h"
-#include "synthesized_input.h"
+#include "helper_rects.h"
 
 using gui_test::OnHostThread;
 using gui_test::Pump;
 using gui_test::PumpUntil;
+using namespace host_objects;
 using namespace late_attach;
+using gui_test::AskRect;
 
 namespace {
-
-template <class... I>
-class Unknown : public I...
-{
-public:
-    virtual ~Unknown() = default;
-    STDMETHODIMP_(ULONG) AddRef() override { return ULONG(++m_refs); }
-    STDMETHODIMP_(ULONG) Release() override
-    {
-        const long left = --m_refs;
-        if (left == 0) delete this;
-        return ULONG(left);
-    }
-
-protected:
-    template <class First>
-    HRESULT Answer(REFIID riid, void** ppv)
-    {
-        if (!ppv) return E_POINTER;
-        *ppv = nullptr;
-        if (riid != IID_IUnknown && riid != __uuidof(First)) return E_NOINTERFACE;
-        *ppv = static_cast<First*>(this);
-        AddRef();
-        return S_OK;
-    }
-
-private:
-    std::atomic<long> m_refs{1};
-};
-
-// The host's wrapper factory: the proxy's results and the wrapper members'
-// both become exposers of the wrappers plug-in; the heap copies of the
-// strings among them are the host's to free.
-class HostFactory : public Unknown<IHostWrapperFactory, IWrapperNotificator>
-{
-public:
-    explicit HostFactory(IWrappersManager* wrappers) : m_wrappers(wrappers) {}
-    ~HostFactory() override
-    {
-        for (QString* s : m_strings) delete s;
-    }
-    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override { return Answer<IHostWrapperFactory>(riid, ppv); }
-    STDMETHODIMP CreateWrapper(void* instance, int, BSTR typeName, VARIANT_BOOL, VARIANT_BOOL, VARIANT_BOOL,
-                               IDispatch** out) override
-    {
-        std::u16string name(typeName, SysStringLen(typeName));
-        if (!name.empty() && name.back() == u'*') {
-            name.pop_back();
-            return Wrap(*static_cast<void**>(instance), name.c_str(), out);
-        }
-        return Wrap(instance, name.c_str(), out);
-    }
-    STDMETHODIMP CreateWrapper(void* instance, int, const WCHAR* typeName, VARIANT_BOOL, VARIANT_BOOL, VARIANT_BOOL,
-                               IDispatch** out) override
-    {
-        return Wrap(instance, typeName, out);
-    }
-    void Forget() { m_wrappers = nullptr; }
-
-private:
-    HRESULT Wrap(void* instance, const WCHAR* typeName, IDispatch** out)
-    {
-        if (!m_wrappers) return E_UNEXPECTED;
-        if (std::u16string(typeName) == u"QString") {
-            std::lock_guard<std::mutex> guard(m_lock);
-            m_strings.push_back(static_cast<QString*>(instance));
-        }
-        return m_wrappers->CreateWrapperByTypeName(typeName, instance, out);
-    }
-
-    IWrappersManager* m_wrappers;  // the host's, held by the host
-    std::mutex m_lock;
-    std::vector<QString*> m_strings;
-};
-
-class HostInstance : public Unknown<IHostInstanceAccessor>
-{
-public:
-    explicit HostInstance(QObject* object) : m_object(object) {}
-    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override { return Answer<IHostInstanceAccessor>(riid, ppv); }
-    STDMETHODIMP GetInstance(void** out) override
-    {
-        *out = m_object;
-        return S_OK;
-    }
-
-private:
-    QObject* m_object;
-};
 
 class EventLog : public Unknown<IHostEventSink>
 {
@@ -405,20 +319,11 @@ TEST(LateAttach, TypeInformationAndMembersWorkTogether)
 
 namespace {
 
-// Where a helper put a rectangle, as the host asks for it on its thread.
-struct Target {
-    HRESULT hr = E_PENDING;
-    QWidget* window = nullptr;  // the native window's owner; none: on the screen
-    QRect rect;
-};
-
-// A click at the rectangle's centre, synthesized as a user's.
-void ClickAtCentre(const Target& t, QWidget* screenWindow = nullptr)
+// A click at the rectangle's centre as a user's, then the events it brings.
+void ClickAndPump(const gui_test::HelperRect& r, QWidget* screenWindow = nullptr)
 {
-    ASSERT_EQ(t.hr, S_OK);
-    ASSERT_FALSE(t.rect.isEmpty());
-    const QPoint global = t.window ? gui_test::OnScreen(t.window, t.rect.center()) : t.rect.center();
-    ASSERT_TRUE(gui_test::ClickAt(t.window ? t.window : screenWindow, global));
+    ASSERT_EQ(r.hr, S_OK);
+    ASSERT_TRUE(gui_test::ClickAtCentre(r, screenWindow));
     Pump(50);
 }
 
@@ -444,36 +349,34 @@ TEST(LateAttach, ClicksAtHelperRectanglesChooseAndReport)
         EXPECT_EQ(notifier->Subscribe(tabs, &TabWidgetKind), S_OK);
     });
 
-    Target t;
+    gui_test::HelperRect t;
     const bool wasChecked = check->isChecked();
     OnHostThread([&] {
         CComPtr<IkvQtRectProviderHelper> rects = Query<IkvQtRectProviderHelper>(g_host->Helper<IkvQtCheckBoxHelper>());
-        int handle = 0, x = 0, y = 0, w = 0, h = 0;
-        t.hr = rects->GetIndicatorRect(check, 0, &handle, &x, &y, &w, &h);
-        t.window = window;
-        t.rect = QRect(x, y, w, h);
+        int handle = 0;
+        t = AskRect(window, [&](int* x, int* y, int* w, int* h) {
+            return rects->GetIndicatorRect(check, 0, &handle, x, y, w, h);
+        });
     });
-    ClickAtCentre(t);
+    ClickAndPump(t);
     EXPECT_NE(check->isChecked(), wasChecked);
     EXPECT_TRUE(g_host->events->Saw(check, CheckStateChangedEvent));
 
     OnHostThread([&] {
-        int x = 0, y = 0, w = 0, h = 0;
-        t.hr = g_host->Helper<IkvQtTabWidgetHelper>()->GetTabRect(tabs, 2, &x, &y, &w, &h);
-        t.window = window;
-        t.rect = QRect(x, y, w, h);
+        t = AskRect(window, [&](int* x, int* y, int* w, int* h) {
+            return g_host->Helper<IkvQtTabWidgetHelper>()->GetTabRect(tabs, 2, x, y, w, h);
+        });
     });
-    ClickAtCentre(t);
+    ClickAndPump(t);
     EXPECT_EQ(tabs->currentIndex(), 2);
     EXPECT_TRUE(g_host->events->Saw(tabs, TabClickedEvent));
 
     OnHostThread([&] {
-        int x = 0, y = 0, w = 0, h = 0;
-        t.hr = g_host->Helper<IkvQtListWidgetHelper>()->GetItemRect(list, 3, &x, &y, &w, &h);
-        t.window = window;
-        t.rect = QRect(x, y, w, h);
+        t = AskRect(window, [&](int* x, int* y, int* w, int* h) {
+            return g_host->Helper<IkvQtListWidgetHelper>()->GetItemRect(list, 3, x, y, w, h);
+        });
     });
-    ClickAtCentre(t);
+    ClickAndPump(t);
     EXPECT_EQ(list->currentRow(), 3);
     EXPECT_TRUE(g_host->events->Saw(list, ListItemClickedEvent));
 
@@ -481,12 +384,11 @@ TEST(LateAttach, ClicksAtHelperRectanglesChooseAndReport)
     OnHostThread([&] { g_host->Helper<IkvQtComboBoxHelper>()->SetDropDownVisible(combo, VARIANT_TRUE); });
     Pump(QApplication::doubleClickInterval() + 50);
     OnHostThread([&] {
-        int x = 0, y = 0, w = 0, h = 0;
-        t.hr = g_host->Helper<IkvQtComboBoxHelper>()->GetItemRect(combo, 3, &x, &y, &w, &h);
-        t.window = combo->view()->window();
-        t.rect = QRect(x, y, w, h);
+        t = AskRect(combo->view()->window(), [&](int* x, int* y, int* w, int* h) {
+            return g_host->Helper<IkvQtComboBoxHelper>()->GetItemRect(combo, 3, x, y, w, h);
+        });
     });
-    ClickAtCentre(t);
+    ClickAndPump(t);
     EXPECT_EQ(combo->currentIndex(), 3);
     EXPECT_FALSE(combo->view()->isVisible());
     EXPECT_TRUE(g_host->events->Saw(combo, ComboItemActivatedEvent));
@@ -495,24 +397,22 @@ TEST(LateAttach, ClicksAtHelperRectanglesChooseAndReport)
     QMenu* file = window->findChild<QMenu*>(kFileMenu);
     ASSERT_NE(file, nullptr);
     OnHostThread([&] {
-        int x = 0, y = 0, w = 0, h = 0;
         CComPtr<IkvQtMenuHelper> bar = Query<IkvQtMenuHelper>(g_host->Helper<IkvQtMenuBarHelper>());
-        t.hr = bar->GetItemRect(window->menuBar(), VARIANT_TRUE, 0, &x, &y, &w, &h);
-        t.window = nullptr;
-        t.rect = QRect(x, y, w, h);
+        t = AskRect(nullptr, [&](int* x, int* y, int* w, int* h) {
+            return bar->GetItemRect(window->menuBar(), VARIANT_TRUE, 0, x, y, w, h);
+        });
     });
-    ClickAtCentre(t, window);
+    ClickAndPump(t, window);
     ASSERT_TRUE(PumpUntil([file] { return file->isVisible(); }, 3000));
     Pump(QApplication::doubleClickInterval() + 50);
     bool triggered = false;
     QObject::connect(file->actions().at(1), &QAction::triggered, [&triggered] { triggered = true; });
     OnHostThread([&] {
-        int x = 0, y = 0, w = 0, h = 0;
-        t.hr = g_host->Helper<IkvQtMenuHelper>()->GetItemRect(file, VARIANT_TRUE, 1, &x, &y, &w, &h);
-        t.window = nullptr;
-        t.rect = QRect(x, y, w, h);
+        t = AskRect(nullptr, [&](int* x, int* y, int* w, int* h) {
+            return g_host->Helper<IkvQtMenuHelper>()->GetItemRect(file, VARIANT_TRUE, 1, x, y, w, h);
+        });
     });
-    ClickAtCentre(t, file);
+    ClickAndPump(t, file);
     EXPECT_TRUE(triggered);
     EXPECT_FALSE(file->isVisible());
 }
@@ -523,9 +423,12 @@ TEST(LateAttach, UnloadsWhileTheApplicationRuns)
 {
     ASSERT_NE(g_host, nullptr);
     OnHostThread([] {
+        // The proxy keeps the factory, and the factory the wrappers manager,
+        // until the proxy unloads: the wrappers plug-in goes after it.
         g_host->manager.Release();
-        g_host->factory->Forget();
         g_host->factory->Release();
+        // The wrappers manager lets go of the factory, as it holds the manager.
+        Query<IkvQtDispatchNotificator>(g_host->wrappersManager)->SetDispatchNotificator(nullptr);
         g_host->wrappersManager.Release();
         dlclose(g_host->proxy);
         dlclose(g_host->wrappers);

@@ -38,37 +38,14 @@ bool WaitUnmapped(int ms)
     return true;
 }
 
-void AddUnloadListener(ProxyPlugin& plugin, IUnknown* listener)
-{
-    IUnknown* unknown = nullptr;
-    ASSERT_EQ(plugin.getModuleIntf(&unknown), S_OK);
-    IovModuleIntf* module = nullptr;
-    ASSERT_EQ(unknown->QueryInterface(IID_IovModuleIntf, reinterpret_cast<void**>(&module)), S_OK);
-    EXPECT_EQ(module->AddUnloadListener(listener), S_OK);
-    module->Release();
-    unknown->Release();
-}
-
-// Counts its notices; told on whatever thread the plug-in unloads.
-class CountingListener : public hostfake::ComFake<IModuleUnloadListener>
-{
-public:
-    STDMETHODIMP OnModuleUnload(BSTR, IovModuleIntf*) override
-    {
-        ++told;
-        return S_OK;
-    }
-    std::atomic<int> told{0};
-};
-
 TEST(ProxyUnload, ATypeInformationHeldPastTheUnloadKeepsThePluginUntilItIsReleased)
 {
-    auto* listener = new CountingListener;
+    auto* listener = new hostfake::CountingUnloadListener;
     auto* host = new FakeHost;
     QPushButton button(QStringLiteral("push"));
     ITypeInfo* ti = nullptr;
     ProxyPlugin plugin;
-    AddUnloadListener(plugin, listener);
+    plugin.AddUnloadListener(listener);
     IkvQtObjectsManager* manager = plugin.Manager();
     ASSERT_NE(manager, nullptr);
     ASSERT_EQ(manager->Initialize(host), S_OK);
@@ -107,9 +84,8 @@ TEST(ProxyUnload, TypeInformationsOnlyThePluginHoldsAreNotWaitedFor)
     QPushButton button(QStringLiteral("push"));
     auto* host = new FakeHost;
     ProxyPlugin plugin;
-    IkvQtObjectsManager* manager = plugin.Manager();
+    IkvQtObjectsManager* manager = plugin.Manager(host);
     ASSERT_NE(manager, nullptr);
-    ASSERT_EQ(manager->Initialize(host), S_OK);
     ITypeInfo* ti = nullptr;
     ASSERT_EQ(manager->GetTypeInfo(&button, &ti), S_OK);
     ti->Release();
@@ -206,10 +182,6 @@ TEST(ProxyUnload, AHelperCallInFlightEndsBeforeTheUnload)
     host->Release();
 }
 
-}  // namespace
-
-namespace {
-
 // An application without a native window yet is reached through Qt's own
 // queue; a call that the busy GUI thread did not take in time is withdrawn,
 // and must not stay in that queue past the unload with the plug-in's code.
@@ -218,9 +190,8 @@ TEST(ProxyUnload, ACallWithdrawnFromAWindowlessGuiThreadDoesNotOutliveTheUnload)
     QLineEdit edit(QStringLiteral("never shown"));
     auto* host = new FakeHost;
     ProxyPlugin plugin;
-    IkvQtObjectsManager* manager = plugin.Manager();
+    IkvQtObjectsManager* manager = plugin.Manager(host);
     ASSERT_NE(manager, nullptr);
-    ASSERT_EQ(manager->Initialize(host), S_OK);
     IkvQtLineEditHelper* helper = nullptr;
     ASSERT_EQ(manager->QueryInterface(__uuidof(IkvQtLineEditHelper), reinterpret_cast<void**>(&helper)), S_OK);
     manager->Release();

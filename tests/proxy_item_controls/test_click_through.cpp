@@ -23,25 +23,18 @@
 
 #include "item_controls_fixture.h"
 #include "kvQtControlHelpers.h"
-#include "synthesized_input.h"
+#include "helper_rects.h"
 
 using namespace item_controls;
+using gui_test::AskRect;
 
 namespace {
-
-// Where a helper's rectangle lies: relative to the frame of the native
-// window that `window` owns, or on the screen when `window` is null.
-struct Answer {
-    HRESULT hr = E_PENDING;
-    QWidget* window = nullptr;
-    QRect rect;
-};
 
 // The control under test in a shown window, the helper's answer for one of
 // its parts, and whether a click has chosen that part.
 struct Scene {
     std::unique_ptr<QWidget> top;
-    std::function<Answer()> ask;  // called on a host thread
+    std::function<gui_test::HelperRect()> ask;  // called on a host thread
     std::function<bool()> chosen;
 };
 
@@ -69,14 +62,11 @@ QStringList Texts(const QString& stem, int count)
     return texts;
 }
 
-Answer ComboItem(QComboBox* combo, int index)
+gui_test::HelperRect ComboItem(QComboBox* combo, int index)
 {
-    Answer a;
-    a.window = combo->view()->window();
-    int x = 0, y = 0, w = 0, h = 0;
-    a.hr = Get<IkvQtComboBoxHelper>()->GetItemRect(combo, index, &x, &y, &w, &h);
-    a.rect = QRect(x, y, w, h);
-    return a;
+    return AskRect(combo->view()->window(), [&](int* x, int* y, int* w, int* h) {
+        return Get<IkvQtComboBoxHelper>()->GetItemRect(combo, index, x, y, w, h);
+    });
 }
 
 // The combo box's drop-down list shown by the helper, as a host shows it
@@ -135,12 +125,9 @@ Scene ListItem()
     Scene s;
     s.top = Shown(list);
     s.ask = [list] {
-        Answer a;
-        a.window = list->window();
-        int x = 0, y = 0, w = 0, h = 0;
-        a.hr = Get<IkvQtListWidgetHelper>()->GetItemRect(list, 2, &x, &y, &w, &h);
-        a.rect = QRect(x, y, w, h);
-        return a;
+        return AskRect(list->window(), [&](int* x, int* y, int* w, int* h) {
+            return Get<IkvQtListWidgetHelper>()->GetItemRect(list, 2, x, y, w, h);
+        });
     };
     s.chosen = [list] { return list->currentRow() == 2; };
     return s;
@@ -155,14 +142,11 @@ QTableWidget* MakeTable()
 }
 
 // A cell, or with row or column -1 a section of the column's or the row's header.
-Answer TableCell(QTableWidget* table, int row, int column)
+gui_test::HelperRect TableCell(QTableWidget* table, int row, int column)
 {
-    Answer a;
-    a.window = table->window();
-    int x = 0, y = 0, w = 0, h = 0;
-    a.hr = Get<IkvQtTableWidgetHelper>()->GetCellRect(table, row, column, &x, &y, &w, &h);
-    a.rect = QRect(x, y, w, h);
-    return a;
+    return AskRect(table->window(), [&](int* x, int* y, int* w, int* h) {
+        return Get<IkvQtTableWidgetHelper>()->GetCellRect(table, row, column, x, y, w, h);
+    });
 }
 
 Scene TableCellScene()
@@ -208,8 +192,6 @@ Scene TreeCell()
     Scene s;
     s.top = Shown(tree);
     s.ask = [tree] {
-        Answer a;
-        a.window = tree->window();
         VARIANT path;
         ::VariantInit(&path);
         path.vt = VT_ARRAY | VT_VARIANT;
@@ -221,11 +203,12 @@ Scene TreeCell()
         LONG at = 0;
         ::SafeArrayPutElement(path.parray, &at, &name);
         ::VariantClear(&name);
-        int x = 0, y = 0, w = 0, h = 0, failedAt = 0;
-        a.hr = Get<IkvQtTreeWidgetHelper>()->GetItemRect(tree, path, 1, &x, &y, &w, &h, &failedAt);
+        int failedAt = 0;
+        gui_test::HelperRect r = AskRect(tree->window(), [&](int* x, int* y, int* w, int* h) {
+            return Get<IkvQtTreeWidgetHelper>()->GetItemRect(tree, path, 1, x, y, w, h, &failedAt);
+        });
         ::VariantClear(&path);
-        a.rect = QRect(x, y, w, h);
-        return a;
+        return r;
     };
     s.chosen = [tree, target] { return tree->currentItem() == target && tree->currentColumn() == 1; };
     return s;
@@ -238,12 +221,9 @@ Scene Tab()
     Scene s;
     s.top = Shown(tabs);
     s.ask = [tabs] {
-        Answer a;
-        a.window = tabs->window();
-        int x = 0, y = 0, w = 0, h = 0;
-        a.hr = Get<IkvQtTabWidgetHelper>()->GetTabRect(tabs, 2, &x, &y, &w, &h);
-        a.rect = QRect(x, y, w, h);
-        return a;
+        return AskRect(tabs->window(), [&](int* x, int* y, int* w, int* h) {
+            return Get<IkvQtTabWidgetHelper>()->GetTabRect(tabs, 2, x, y, w, h);
+        });
     };
     s.chosen = [tabs] { return tabs->currentIndex() == 2; };
     return s;
@@ -255,13 +235,10 @@ Scene CheckBoxIndicator()
     Scene s;
     s.top = Shown(box);
     s.ask = [box] {
-        Answer a;
-        a.window = box->window();
-        IkvQtRectProviderHelper* rects = Also<IkvQtRectProviderHelper, IkvQtCheckBoxHelper>();
-        int handle = 0, x = 0, y = 0, w = 0, h = 0;
-        a.hr = rects->GetIndicatorRect(box, 0, &handle, &x, &y, &w, &h);
-        a.rect = QRect(x, y, w, h);
-        return a;
+        int handle = 0;
+        return AskRect(box->window(), [&](int* x, int* y, int* w, int* h) {
+            return Also<IkvQtRectProviderHelper, IkvQtCheckBoxHelper>()->GetIndicatorRect(box, 0, &handle, x, y, w, h);
+        });
     };
     s.chosen = [box] { return box->isChecked(); };
     return s;
@@ -286,11 +263,9 @@ Scene MenuItem()
     Scene s;
     s.top.reset(window);
     s.ask = [file] {
-        Answer a;
-        int x = 0, y = 0, w = 0, h = 0;
-        a.hr = Get<IkvQtMenuHelper>()->GetItemRect(file, VARIANT_TRUE, 2, &x, &y, &w, &h);
-        a.rect = QRect(x, y, w, h);
-        return a;
+        return AskRect(nullptr, [&](int* x, int* y, int* w, int* h) {
+            return Get<IkvQtMenuHelper>()->GetItemRect(file, VARIANT_TRUE, 2, x, y, w, h);
+        });
     };
     s.chosen = [triggered] { return *triggered; };
     return s;
@@ -308,11 +283,9 @@ Scene MenuBarItem()
     Scene s;
     s.top.reset(window);
     s.ask = [bar = window->menuBar()] {
-        Answer a;
-        int x = 0, y = 0, w = 0, h = 0;
-        a.hr = Also<IkvQtMenuHelper, IkvQtMenuBarHelper>()->GetItemRect(bar, VARIANT_TRUE, 1, &x, &y, &w, &h);
-        a.rect = QRect(x, y, w, h);
-        return a;
+        return AskRect(nullptr, [&](int* x, int* y, int* w, int* h) {
+            return Also<IkvQtMenuHelper, IkvQtMenuBarHelper>()->GetItemRect(bar, VARIANT_TRUE, 1, x, y, w, h);
+        });
     };
     s.chosen = [edit] {
         const bool shown = edit->isVisible();
@@ -329,21 +302,16 @@ class ClickThrough : public ::testing::TestWithParam<ClickCase>
 TEST_P(ClickThrough, ACentreClickedAsAUserWouldChoosesWhatTheRectangleNames)
 {
     Scene scene = GetParam().make();
-    Answer answer;
+    gui_test::HelperRect answer;
     OnHostThread([&] { answer = scene.ask(); });
     ASSERT_EQ(answer.hr, S_OK);
     ASSERT_GT(answer.rect.width(), 0);
     ASSERT_GT(answer.rect.height(), 0);
-    QPoint global = answer.rect.center();
-    QWidget* window = answer.window;
-    if (window) {
-        global = gui_test::OnScreen(window, global);
-    } else {
-        // On the screen: the popup or window found there, topmost first.
-        window = QApplication::activePopupWidget() ? QApplication::activePopupWidget() : scene.top.get();
-    }
-    ASSERT_TRUE(gui_test::ClickAt(window, global));
+    // On the screen: through the popup open there, else the window.
+    QWidget* popup = QApplication::activePopupWidget();
+    ASSERT_TRUE(gui_test::ClickAtCentre(answer, popup ? popup : scene.top.get()));
     Pump(30);
+    const QPoint global = answer.window ? gui_test::OnScreen(answer.window, answer.rect.center()) : answer.rect.center();
     EXPECT_TRUE(scene.chosen()) << "clicked at " << global.x() << "," << global.y() << " in "
                                 << answer.rect.x() << "," << answer.rect.y() << " " << answer.rect.width() << "x"
                                 << answer.rect.height();
