@@ -15,6 +15,7 @@
 #include <QtTest/QTest>
 
 #include <chrono>
+#include <cstdio>
 #include <thread>
 #include <vector>
 
@@ -135,8 +136,16 @@ int main(int argc, char** argv)
     QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {},
                       window.menuBar()->mapTo(&window, window.menuBar()->actionGeometry(file->menuAction()).center()));
     for (int i = 0; i < 20 && !file->isVisible(); ++i) QTest::qWait(10);
+    if (!file->isVisible()) {
+        fprintf(stderr, "the menu bar's menu did not open\n");
+        return 1;
+    }
     QTest::keyClick(file, Qt::Key_Escape);
     QCoreApplication::processEvents();
+    if (file->isVisible()) {
+        fprintf(stderr, "the menu bar's menu did not close\n");
+        return 1;
+    }
 
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
