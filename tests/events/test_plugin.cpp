@@ -152,7 +152,9 @@ TEST_P(EventsPluginLateUnload, ListenersEndedFromTheUnloadingThreadLeaveNothingB
     ASSERT_EQ(sink->Take().size(), 1u) << "subscribed";
     notifier->Release();
     manager->Release();
-    if (c.deferred) ASSERT_NE(held, nullptr);
+    if (c.deferred) {
+        ASSERT_NE(held, nullptr);
+    }
 
     // The host unloads on a thread of its own; with a type information
     // held, the detach comes when that is released, on the stand-in's thread.
@@ -203,5 +205,71 @@ INSTANTIATE_TEST_SUITE_P(
             if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
         return name;
     });
+
+}  // namespace
+
+namespace {
+
+// One load of the proxy as a host uses it: a type information made and one
+// of its members called, a control subscribed and its event received, the
+// subscription left to the unload, everything released, the plug-in gone.
+void LoadUseAndUnload(QCheckBox* check, RecordingSink* sink, IUnknown* host)
+{
+    ProxyPlugin plugin;
+    IkvQtObjectsManager* manager = plugin.Manager(host);
+    ASSERT_NE(manager, nullptr);
+    IkvQtEventsNotifier* notifier = nullptr;
+    ASSERT_EQ(manager->QueryInterface(IID_IkvQtEventsNotifier, reinterpret_cast<void**>(&notifier)), S_OK);
+    ASSERT_EQ(notifier->SetSink(sink), S_OK);
+    ITypeInfo* ti = nullptr;
+    HRESULT results[4] = {E_UNEXPECTED, E_UNEXPECTED, E_UNEXPECTED, E_UNEXPECTED};
+    VARIANT checked;
+    VariantInit(&checked);
+    gui_test::OnHostThread([&] {
+        results[0] = notifier->Subscribe(check, &CheckBoxKind);
+        results[1] = manager->GetTypeInfo(check, &ti);
+        if (!ti) return;
+        LPOLESTR names[] = {const_cast<LPOLESTR>(u"checked")};
+        MEMBERID id = -1;
+        results[2] = ti->GetIDsOfNames(names, 1, &id);
+        auto* instance = new hostfake::FakeInstance(check);
+        DISPPARAMS none{nullptr, nullptr, 0, 0};
+        results[3] = ti->Invoke(static_cast<IHostInstanceAccessor*>(instance), id, DISPATCH_PROPERTYGET, &none,
+                                &checked, nullptr, nullptr);
+        instance->Release();
+    });
+    for (HRESULT hr : results) ASSERT_EQ(hr, S_OK);
+    EXPECT_EQ(checked.vt, VT_BOOL);
+    check->click();
+    EXPECT_EQ(sink->Take().size(), 1u);
+    ti->Release();
+    notifier->Release();
+    manager->Release();
+    plugin.Unload();
+    EXPECT_TRUE(hostfake::IsUnmapped(KVQT_PROXY_PLUGIN));
+}
+
+// Loads and unloads leave nothing of the plug-in behind: what the first ones
+// make once per process (the stand-in's own tables, Qt's) is made by then.
+TEST(ProxyPluginCycles, HundredLoadsAndUnloadsLeaveNoGrowth)
+{
+    constexpr int kMeasured = 90;
+    QCheckBox check(QStringLiteral("check"));
+    check.show();
+    QCoreApplication::processEvents();
+    auto* sink = new RecordingSink;
+    auto* host = new hostfake::FakeHost;
+    long long growth = 0;
+    ASSERT_TRUE(hostfake::GrowthOverLoads(10, kMeasured, [&] {
+        LoadUseAndUnload(&check, sink, host);
+        return !HasFatalFailure();
+    }, &growth));
+    RecordProperty("growth_bytes", std::to_string(growth));
+    EXPECT_LT(growth, hostfake::kBytesLeftPerLoad * kMeasured) << growth << " bytes over " << kMeasured << " loads";
+    check.click();  // formerly subscribed, reaching nothing of the plug-in
+    EXPECT_TRUE(sink->Take().empty());
+    sink->Release();
+    host->Release();
+}
 
 }  // namespace

@@ -7,11 +7,6 @@
 
 #include <atlbase.h>
 #include <atlcomcli.h>
-#include <malloc.h>
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-// The sanitizers' allocator tells what is allocated (GCC ships no header for it).
-extern "C" size_t __sanitizer_get_current_allocated_bytes();
-#endif
 
 #include <QString>
 
@@ -259,16 +254,6 @@ TEST(WrappersPluginExit, HeldExposerKeepsThePluginUntilItIsReleased)
     EXPECT_EQ(listener->Release(), 0u);
 }
 
-// The bytes the process has allocated and not freed.
-size_t AllocatedBytes()
-{
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    return __sanitizer_get_current_allocated_bytes();
-#else
-    return mallinfo2().uordblks;
-#endif
-}
-
 // One load of the real plug-in as a host uses it: a value result made by a
 // member (noted in the plug-in's record of value copies) and taken back by
 // the host, everything released, the plug-in unloaded.
@@ -309,20 +294,17 @@ void LoadUseAndUnload()
 
 // Loads and unloads leave nothing of the plug-in behind: what the first ones
 // make once per process (the stand-in's own tables, Qt's) is made by then.
-// What is left grows only in the C library: each load's exit handlers take
-// slots of its handler list that it does not always give back (about 600
-// bytes a load, the same for a plug-in with no wrapper class at all); the
-// plug-in's own record of value copies alone was 18 kB a load.
+// (The plug-in's own record of value copies alone was 18 kB a load.)
 TEST(WrappersPluginCycles, HundredLoadsAndUnloadsLeaveNoGrowth)
 {
-    constexpr int kFirst = 10, kCycles = 100;
-    constexpr long long kLoaderBytesPerLoad = 2048;
-    for (int i = 0; i < kFirst; ++i) ASSERT_NO_FATAL_FAILURE(LoadUseAndUnload());
-    const size_t before = AllocatedBytes();
-    for (int i = kFirst; i < kCycles; ++i) ASSERT_NO_FATAL_FAILURE(LoadUseAndUnload());
-    const long long growth = static_cast<long long>(AllocatedBytes()) - static_cast<long long>(before);
+    constexpr int kMeasured = 90;
+    long long growth = 0;
+    ASSERT_TRUE(hostfake::GrowthOverLoads(10, kMeasured, [] {
+        LoadUseAndUnload();
+        return !HasFatalFailure();
+    }, &growth));
     RecordProperty("growth_bytes", std::to_string(growth));
-    EXPECT_LT(growth, kLoaderBytesPerLoad * (kCycles - kFirst)) << growth << " bytes over " << kCycles - kFirst << " loads";
+    EXPECT_LT(growth, hostfake::kBytesLeftPerLoad * kMeasured) << growth << " bytes over " << kMeasured << " loads";
 }
 
 }  // namespace
