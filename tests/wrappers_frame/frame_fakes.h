@@ -19,6 +19,12 @@
 #include "WrapperFactory.h"
 #include "type_info_stub.h"
 
+// What the frame keeps private, read by its own tests.
+struct ExposerInspector {
+    static const CLevelCache& DispIds(const CBaseWrapperExposer* exposer) { return exposer->m_dispIdToIndex; }
+    static CStaticWrappersManager* Manager(const CBaseWrapperExposer* exposer) { return exposer->m_pManager; }
+};
+
 namespace framefake {
 
 // Reference counting for the fakes; they start with one reference.

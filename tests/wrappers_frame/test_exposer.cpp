@@ -84,7 +84,7 @@ TEST_F(ExposerTest, ResolvedNameSendsItsDispidStraightToItsLevel)
 {
     DISPID id = 0;
     ASSERT_EQ(Resolve(u"leaf", &id), S_OK);
-    EXPECT_EQ(exposer->m_dispIdToIndex.at(30), 2u);
+    EXPECT_EQ(ExposerInspector::DispIds(exposer).at(30), 2u);
     EXPECT_EQ(Call(id), S_OK);
     EXPECT_EQ(Invokes(), (std::vector<int>{0, 0, 1}));
 }
@@ -111,7 +111,7 @@ TEST_F(ExposerTest, UnknownDispidIsNeverRemembered)
         EXPECT_EQ(Call(999), DISP_E_MEMBERNOTFOUND);
         EXPECT_EQ(Invokes(), (std::vector<int>{1, 1, 1}));
     }
-    EXPECT_TRUE(exposer->m_dispIdToIndex.empty());
+    EXPECT_TRUE(ExposerInspector::DispIds(exposer).empty());
 }
 
 // A level whose type information cannot be loaded just now answers E_FAIL for
@@ -121,10 +121,10 @@ TEST_F(ExposerTest, TransientLevelFailureIsNotRemembered)
 {
     levels[0]->scripted[20] = E_FAIL;
     EXPECT_EQ(Call(20), E_FAIL);
-    EXPECT_TRUE(exposer->m_dispIdToIndex.empty());
+    EXPECT_TRUE(ExposerInspector::DispIds(exposer).empty());
     levels[0]->scripted.clear();
     EXPECT_EQ(Call(20), S_OK);
-    EXPECT_EQ(exposer->m_dispIdToIndex.at(20), 1u);
+    EXPECT_EQ(ExposerInspector::DispIds(exposer).at(20), 1u);
 }
 
 TEST_F(ExposerTest, GetIDsOfNamesStopsAtALevelWithoutTypeInformation)
@@ -143,7 +143,7 @@ TEST_F(ExposerTest, ArgumentChecks)
     EXPECT_EQ(exposer->GetIDsOfNames(IID_NULL, names, 0, 0, &id), E_INVALIDARG) << "no names";
     EXPECT_EQ(exposer->GetIDsOfNames(IID_NULL, nullptr, 1, 0, &id), E_INVALIDARG);
     EXPECT_EQ(exposer->GetIDsOfNames(IID_NULL, names, 1, 0, nullptr), E_POINTER);
-    EXPECT_TRUE(exposer->m_dispIdToIndex.empty());
+    EXPECT_TRUE(ExposerInspector::DispIds(exposer).empty());
 
     UINT count = 0;
     EXPECT_EQ(exposer->GetTypeInfoCount(nullptr), E_POINTER);
@@ -176,7 +176,7 @@ TEST_F(ExposerTest, ConcurrentCallsShareTheCacheSafely)
     }
     for (std::thread& t : threads) t.join();
     EXPECT_EQ(failures.load(), 0);
-    EXPECT_EQ(exposer->m_dispIdToIndex.size(), 2u);
+    EXPECT_EQ(ExposerInspector::DispIds(exposer).size(), 2u);
 }
 
 TEST_F(ExposerTest, ANameResolvedBeforeStartsAtItsLevel)
@@ -236,9 +236,9 @@ TEST(ExposerCache, GrowsUnderConcurrentReaders)
     }
     for (std::thread& t : threads) t.join();
     EXPECT_EQ(wrong.load(), 0);
-    EXPECT_EQ(exposer->m_dispIdToIndex.size(), 400u);
-    for (DISPID d = 0; d < 400; ++d) EXPECT_EQ(exposer->m_dispIdToIndex.at(1000 + d * 7), 1u);
-    EXPECT_THROW(exposer->m_dispIdToIndex.at(1), std::out_of_range);
+    EXPECT_EQ(ExposerInspector::DispIds(exposer).size(), 400u);
+    for (DISPID d = 0; d < 400; ++d) EXPECT_EQ(ExposerInspector::DispIds(exposer).at(1000 + d * 7), 1u);
+    EXPECT_THROW(ExposerInspector::DispIds(exposer).at(1), std::out_of_range);
     EXPECT_EQ(exposer->Release(), 0u);
     for (FakeLevel* level : levels) EXPECT_EQ(level->Release(), 0u);
 }

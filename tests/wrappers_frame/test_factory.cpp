@@ -136,8 +136,8 @@ TEST_F(FactoryTest, EveryNameGivesAnAttachedExposerOfItsEntry)
         FakeExposer* exposer = Exposer(out);
         EXPECT_EQ(exposer->factoryIndex, t.index);
         EXPECT_EQ(exposer->attachCalls, 1);
-        EXPECT_EQ(exposer->m_pInstance, &value);
-        EXPECT_EQ(exposer->m_pManager, static_cast<CStaticWrappersManager*>(manager));
+        EXPECT_EQ(exposer->Instance(), &value);
+        EXPECT_EQ(ExposerInspector::Manager(exposer), static_cast<CStaticWrappersManager*>(manager));
         EXPECT_EQ(out->Release(), 0u) << "the caller holds the only reference";
     }
 }
@@ -155,8 +155,8 @@ TEST_F(FactoryTest, SameNameTwiceGivesTwoExposers)
     LPOLESTR name = const_cast<LPOLESTR>(u"width");
     DISPID id = 0;
     ASSERT_EQ(first->GetIDsOfNames(IID_NULL, &name, 1, 0, &id), S_OK);
-    EXPECT_EQ(Exposer(first)->m_dispIdToIndex.size(), 1u);
-    EXPECT_TRUE(Exposer(second)->m_dispIdToIndex.empty());
+    EXPECT_EQ(ExposerInspector::DispIds(Exposer(first)).size(), 1u);
+    EXPECT_TRUE(ExposerInspector::DispIds(Exposer(second)).empty());
     FakeExposer::NextLevels().clear();
     first.Release();
     second.Release();

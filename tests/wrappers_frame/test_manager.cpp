@@ -55,7 +55,7 @@ TEST_F(ManagerTest, WithoutNotificatorBothRoadsGoToTheFactory)
         EXPECT_EQ(manager->CreateWrapperByTypeName(name, nullptr, &viaHost), S_OK);
         EXPECT_EQ(static_cast<FakeExposer*>(viaMember.p)->factoryIndex,
                   static_cast<FakeExposer*>(viaHost.p)->factoryIndex);
-        EXPECT_EQ(static_cast<FakeExposer*>(viaMember.p)->m_pManager, Plain());
+        EXPECT_EQ(ExposerInspector::Manager(static_cast<FakeExposer*>(viaMember.p)), Plain());
     }
     IDispatch* out = nullptr;
     EXPECT_EQ(Plain()->CreateWrapper(u"QTransform", nullptr, &out), E_NOINTERFACE);
@@ -101,7 +101,7 @@ TEST_F(ManagerTest, ExposerRequestsFollowTheNotificatorOfTheMoment)
 {
     CComPtr<IDispatch> exposer;
     ASSERT_EQ(manager->CreateWrapperByTypeName(u"QWidget", nullptr, &exposer), S_OK);
-    CStaticWrappersManager* held = static_cast<FakeExposer*>(exposer.p)->m_pManager;
+    CStaticWrappersManager* held = ExposerInspector::Manager(static_cast<FakeExposer*>(exposer.p));
 
     ASSERT_EQ(manager->SetDispatchNotificator(notificator), S_OK);
     CComPtr<IDispatch> viaNotificator;
@@ -146,7 +146,8 @@ TEST_F(ManagerTest, TwoManagersKeepTheirOwnNotificator)
     CComPtr<IDispatch> out;
     EXPECT_EQ(static_cast<CStaticWrappersManager*>(second)->CreateWrapper(u"QRect", nullptr, &out), S_OK);
     EXPECT_TRUE(notificator->calls.empty());
-    EXPECT_EQ(static_cast<FakeExposer*>(out.p)->m_pManager, static_cast<CStaticWrappersManager*>(second));
+    EXPECT_EQ(ExposerInspector::Manager(static_cast<FakeExposer*>(out.p)),
+              static_cast<CStaticWrappersManager*>(second));
     second->Release();
 }
 
@@ -188,7 +189,7 @@ TEST_F(ManagerTest, ExposersKeepTheirManagerAlive)
     manager = nullptr;
 
     // A member making a result exposer reaches the manager, and through it the notificator.
-    CStaticWrappersManager* held = static_cast<FakeExposer*>(first.p)->m_pManager;
+    CStaticWrappersManager* held = ExposerInspector::Manager(static_cast<FakeExposer*>(first.p));
     CComPtr<IDispatch> made;
     EXPECT_EQ(held->CreateWrapper(u"QRect", nullptr, &made), S_OK);
     EXPECT_EQ(notificator->calls.size(), 1u);

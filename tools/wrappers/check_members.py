@@ -8,6 +8,11 @@ For each body in DIR/wrappers_NN.cpp and in the families' sources under
 CreateWrapper is the one the data records, and the body is static (Static)
 exactly where the recorded Qt member is static. Prints each disagreement and
 exits 1 when there is one.
+
+A hand body may span lines: it runs from the brace after KV_MEMBER(...) to
+its matching brace, and is read with its line breaks and indentation taken
+out. Bodies of the form { return <call>; } are checked; others (and
+KV_MEMBER inside macro definitions, whose class is a macro argument) are not.
 """
 import argparse
 import glob
@@ -19,8 +24,56 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..'
 from typelib_data import Library  # noqa: E402
 
 MADE = re.compile(r'^HRESULT STDMETHODCALLTYPE wrp_\w+::(\w+)\([^)]*\) \{ return (.*); \}$')
-HAND = re.compile(r'^KV_MEMBER\(wrp_\w+, (\w+),[^)]*\) \{ return (.*); \}$')
+HAND_HEAD = re.compile(r'^[ \t]*KV_MEMBER\(\s*wrp_\w+,\s*(\w+),[^)]*\)\s*\{', re.M)
+RETURN = re.compile(r'^\{ return (.*); \}$', re.S)
 RESULT = re.compile(r'\b(Copy|Object)\(r, u"((?:[^"\\]|\\.)*)"\)')
+
+
+def closing_brace(text, at):
+    """The index of the brace that closes the one at text[at], past string and
+    character literals and comments; -1 when there is none."""
+    depth, i, n = 0, at, len(text)
+    while i < n:
+        c = text[i]
+        if c in '"\'':
+            i += 1
+            while i < n and text[i] != c:
+                i += 2 if text[i] == '\\' else 1
+        elif text.startswith('//', i):
+            i = text.find('\n', i)
+            if i < 0:
+                return -1
+        elif text.startswith('/*', i):
+            i = text.find('*/', i)
+            if i < 0:
+                return -1
+            i += 1
+        elif c == '{':
+            depth += 1
+        elif c == '}':
+            depth -= 1
+            if depth == 0:
+                return i
+        i += 1
+    return -1
+
+
+def one_line(body):
+    """A body as it reads on one line: line breaks and indentation taken out."""
+    body = re.sub(r'\s*\n\s*', ' ', body)
+    return re.sub(r'\(\s+', '(', re.sub(r'\s+\)', ')', body))
+
+
+def hand_bodies(text):
+    """(member, returned call) for each KV_MEMBER body of the form { return ...; }."""
+    for mm in HAND_HEAD.finditer(text):
+        start = mm.end() - 1
+        end = closing_brace(text, start)
+        if end < 0:
+            continue
+        found = RETURN.match(one_line(text[start:end + 1]))
+        if found:
+            yield mm.group(1), found.group(1)
 
 
 def expected(m):
@@ -38,8 +91,10 @@ def expected(m):
         else:
             kind, name = 'Copy', re.sub(r'^const\s+|\s*&$', '', t)
     qt = m['qt_member'] or ''
-    # A member whose instance is never read may be made either way.
-    static = (None if 'the instance is not read' in qt or 'own instance is not used' in qt
+    # A member whose instance is never read may be made either way (as may
+    # qt_check_for_QOBJECT_macro, a compile-time check).
+    unread = ('the instance is not read', 'own instance is not used', 'does not use the instance')
+    static = (None if any(u in qt for u in unread) or qt.startswith('qt_check_for_QOBJECT_macro(')
               else qt.startswith('static ') or ' calls static ' in qt)
     return kind, name, static
 
@@ -59,10 +114,8 @@ def main():
             if mm and 'KV_UNIMPLEMENTED' not in mm.group(2):
                 bodies[mm.group(1)] = (mm.group(2), path)
     for path in sorted(glob.glob(os.path.join(a.sources, '*', '*.cpp'))):
-        for line in open(path, encoding='utf-8'):
-            mm = HAND.match(line.strip())
-            if mm:
-                bodies[mm.group(1)] = (mm.group(2), path)
+        for name, body in hand_bodies(open(path, encoding='utf-8').read()):
+            bodies[name] = (body, path)
 
     faults = 0
     for name, (body, path) in sorted(bodies.items()):

@@ -185,13 +185,22 @@ def ancestors(exposers, windex):
 
 
 def read_table(paths, kinds):
-    """name -> (kind, text, where) from exception tables or skip lists."""
+    """name -> (kind, text, where) from exception tables or skip lists. A line
+    that starts with white space continues the text of the line above."""
     names = {}
     for path in paths:
         with open(path, encoding='utf-8') as f:
+            last = None
             for no, line in enumerate(f, 1):
+                continues = line[:1] in (' ', '\t')
                 line = line.split('#', 1)[0].strip() if not line.lstrip().startswith('#') else ''
                 if not line:
+                    continue
+                if continues:
+                    if last is None:
+                        raise SystemExit('%s:%d: a continued line without a member above' % (path, no))
+                    kind, text, where = names[last]
+                    names[last] = (kind, text + ' ' + line, where)
                     continue
                 parts = line.split(None, 2)
                 if parts[0] in ('class', 'alias') and parts[0] in kinds:
@@ -204,6 +213,7 @@ def read_table(paths, kinds):
                 if key in names:
                     raise SystemExit('%s:%d: %s is listed twice' % (path, no, key))
                 names[key] = (kind, text, '%s:%d' % (path, no))
+                last = key
     return names
 
 

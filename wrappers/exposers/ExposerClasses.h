@@ -14,13 +14,6 @@
 
 namespace kvqt::wrappers {
 
-// What every AttachInstance does: binds instance and manager, aggregates the
-// free-threaded marshaler (made when first asked for; S_OK) and appends one
-// wrapper object per level. A level that cannot be made is left out; when the list
-// cannot grow, no further level is built.
-HRESULT AttachLevels(CBaseWrapperExposer* exposer, void* instance, CStaticWrappersManager* manager,
-                     const unsigned* levels, size_t count) noexcept;
-
 // A creator that lets no exception out: E_OUTOFMEMORY, *out null.
 template <class T>
 HRESULT CreateExposer(CBaseWrapperExposer** out) noexcept
@@ -41,7 +34,8 @@ HRESULT CreateExposer(CBaseWrapperExposer** out) noexcept
     HRESULT Attach_##body(CBaseWrapperExposer* exposer, void* instance, CStaticWrappersManager* manager) noexcept \
     {                                                                                                        \
         static constexpr unsigned levels[] = {__VA_ARGS__};                                                  \
-        return AttachLevels(exposer, instance, manager, levels, sizeof levels / sizeof levels[0]);          \
+        return exposer->AttachLevels(instance, manager, levels, sizeof levels / sizeof levels[0],            \
+                                     g_levelMakers, kWrapperClassCount);                                     \
     }                                                                                                        \
     }
 

@@ -1,6 +1,7 @@
 #include "BaseWrapperExposer.h"
 
 #include <new>
+#include <utility>
 
 #include "BaseOV/ModuleHold.h"
 #include "WrappersModuleState.h"
@@ -136,10 +137,34 @@ STDMETHODIMP CBaseWrapperExposer::GetInstance(void** out)
 
 HRESULT CBaseWrapperExposer::AttachInstance(void* instance, CStaticWrappersManager* manager)
 {
+    return AttachLevels(instance, manager, nullptr, 0, nullptr, 0);
+}
+
+HRESULT CBaseWrapperExposer::AttachLevels(void* instance, CStaticWrappersManager* manager, const unsigned* levels,
+                                          size_t count, const LevelMaker* makers, size_t makerCount) noexcept
+{
     m_pInstance = instance;
     m_pManager = manager;
+    m_classIndex = count ? levels[count - 1] : ~0u;
     AggregateMarshaler();
-    CountModuleLocks(0);
+    try {
+        m_dispatches.reserve(m_dispatches.size() + count);
+    } catch (...) {
+        // Grown level by level below, as far as memory allows.
+    }
+    LONG made = 0;
+    for (size_t i = 0; i < count; ++i) {
+        if (levels[i] >= makerCount) continue;
+        CComPtr<IDispatch> level = makers[levels[i]](m_pInstance, m_pManager);
+        if (!level) continue;
+        try {
+            m_dispatches.push_back(std::move(level));
+            ++made;
+        } catch (...) {
+            break;  // the level's references go with `level`
+        }
+    }
+    CountModuleLocks(made);
     return S_OK;
 }
 

@@ -64,6 +64,10 @@ private:
     size_t m_size = 0;
 };
 
+// Makes the wrapper object of one level: a new object bound to instance and
+// manager, held by the one reference of the result; null when it cannot be made.
+using LevelMaker = CComPtr<IDispatch> (*)(void* instance, CStaticWrappersManager* manager) noexcept;
+
 class ATL_NO_VTABLE CBaseWrapperExposer : public CComObjectRootEx<CComMultiThreadModelNoCS>,
                                           public IDispatch,
                                           public IkvInstanceProxy
@@ -102,9 +106,17 @@ public:
 
     // Binds the instance and the manager and aggregates the free-threaded
     // marshaler. Exposer classes replace it with the same first steps
-    // followed by building their levels, root base class first (AddDispatch
-    // or inline). Called once, by the factory, before the exposer is handed out.
+    // followed by building their levels, root base class first (AttachLevels,
+    // AddDispatch). Called once, by the factory, before the exposer is handed out.
     virtual HRESULT AttachInstance(void* instance, CStaticWrappersManager* manager);
+
+    // What every generated AttachInstance does: binds instance and manager,
+    // aggregates the free-threaded marshaler (made when first asked for) and
+    // appends one wrapper object per level, made by makers[levels[i]]; the
+    // last level is the exposer's own class. A level that cannot be made is
+    // left out; when the list cannot grow, no further level is built. S_OK.
+    HRESULT AttachLevels(void* instance, CStaticWrappersManager* manager, const unsigned* levels, size_t count,
+                         const LevelMaker* makers, size_t makerCount) noexcept;
 
     // From now on the exposer answers IMarshal through an aggregated
     // free-threaded marshaler, made at the first request: most exposers live
@@ -123,13 +135,15 @@ public:
         return known && InvokeEntry(d) == known ? static_cast<CBaseWrapperExposer*>(d) : nullptr;
     }
 
-    CLevelList m_dispatches;                       // one wrapper object per level, root base first
-    CLevelCache m_dispIdToIndex;                   // level that answered each DISPID
-    void* m_pInstance = nullptr;                   // the Qt instance, never owned
-    CManagerRef m_pManager;                        // the manager that made the exposer, one reference
-    unsigned m_classIndex = ~0u;                   // wrapper index of the exposer's own class (its last level)
+    // What a member taking the exposer as an argument reads: the Qt instance
+    // (never owned) and the wrapper index of the exposer's own class (its
+    // last level; ~0u for none).
+    void* Instance() const noexcept { return m_pInstance; }
+    unsigned ClassIndex() const noexcept { return m_classIndex; }
 
 private:
+    friend struct ExposerInspector;  // the frame's tests read the caches
+
     // The level remembered for dispid, or null.
     IDispatch* CachedLevel(DISPID dispid) const noexcept;
     HRESULT InvokeSearching(DISPID dispid, REFIID riid, LCID lcid, WORD flags, DISPPARAMS* params, VARIANT* result,
@@ -142,6 +156,12 @@ private:
     }
     static constexpr size_t kInvokeSlot = 6;  // QueryInterface, AddRef, Release, GetTypeInfoCount, GetTypeInfo, GetIDsOfNames
     static std::atomic<const void*> s_exposerInvoke;
+
+    CLevelList m_dispatches;      // one wrapper object per level, root base first
+    CLevelCache m_dispIdToIndex;  // level that answered each DISPID
+    void* m_pInstance = nullptr;  // the Qt instance, never owned
+    CManagerRef m_pManager;       // the manager that made the exposer, one reference
+    unsigned m_classIndex = ~0u;  // wrapper index of the exposer's own class (its last level)
 
     LONG m_moduleLocks = 0;                      // module locks taken for itself and its own levels
     bool m_marshalable = false;                  // attached: IMarshal is answered

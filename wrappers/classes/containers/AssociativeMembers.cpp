@@ -187,6 +187,8 @@ B& Inserting(B& b)
 
 // ---- hash and set positions ------------------------------------------------------
 
+// Member bodies from here to the end: one line each, wrapped only past 200 columns.
+// clang-format off
 // I: iterator class part, C: the container whose positions it takes, NAME: its type name.
 #define KV_NODE_COPY(I, M, C) \
     KV_MEMBER(wrp_##I, I##_##M, IDispatch* p0) { return Call<kvT_##I>(this, None(), [](kvT_##I& s, void* a0) { s = NodeAt<kvT_##I>(a0); }, ListPosition<C>(p0)); }
@@ -207,7 +209,11 @@ B& Inserting(B& b)
 #define KV_SET_INT_POS u"QSet<int>::const_iterator"
 KV_NODE_COPY(QSet_int__const_iterator, const_iterator, QSet<int>)
 KV_NODE_COMPARE(QSet_int__const_iterator, operator_NOTEQUAL, QSet<int>, !=)
-KV_MEMBER(wrp_QSet_int__const_iterator, QSet_int__const_iterator_operator_ASTERIX, int* r) { return Call<kvT_QSet_int__const_iterator>(this, Value(r), [](kvT_QSet_int__const_iterator& s) { return *HashEntry(s); }); }
+KV_MEMBER(wrp_QSet_int__const_iterator, QSet_int__const_iterator_operator_ASTERIX, int* r)
+{
+    return Call<kvT_QSet_int__const_iterator>(this, Value(r),
+                                              [](kvT_QSet_int__const_iterator& s) { return *HashEntry(s); });
+}
 KV_NODE_STEP(QSet_int__const_iterator, operator_PLUS_PLUS, KV_SET_INT_POS, KV_NEXT)
 KV_NODE_STEP(QSet_int__const_iterator, operator_MINUS_MINUS, KV_SET_INT_POS, HashBack)
 
@@ -300,24 +306,86 @@ KV_NODE_READ(QHash_int_void____iterator, value, void***, Widened(r), HashEntry, 
 KV_NODE_SET(QHash_int_void____cdecl___void_____iterator, iterator)
 
 // erase(iterator): an entry of this hash only (not its end, nor a position of another hash).
-KV_MEMBER(wrp_QHash_QObject_const___int_, QHash_QObject_const___int__erase, IDispatch* p0, IDispatch** r) { return Call<ConstObjectIntHash>(this, Copy(r, u"QHash<QObject const *,int>::iterator"), [](ConstObjectIntHash& s, void* a0) { return EraseEntry(s, a0); }, ListPosition<ConstObjectIntHash>(p0)); }
-KV_MEMBER(wrp_QHash_QObject___QObject_____, QHash_QObject___QObject______erase, IDispatch* p0, IDispatch** r) { return Call<ObjectSlotHash>(this, Copy(r, u"QHash<QObject *,QObject * *>::iterator"), [](ObjectSlotHash& s, void* a0) { return EraseEntry(s, a0); }, ListPosition<ObjectSlotHash>(p0)); }
+KV_MEMBER(wrp_QHash_QObject_const___int_, QHash_QObject_const___int__erase, IDispatch* p0, IDispatch** r)
+{
+    return Call<ConstObjectIntHash>(
+        this, Copy(r, u"QHash<QObject const *,int>::iterator"),
+        [](ConstObjectIntHash& s, void* a0) { return EraseEntry(s, a0); }, ListPosition<ConstObjectIntHash>(p0));
+}
+KV_MEMBER(wrp_QHash_QObject___QObject_____, QHash_QObject___QObject______erase, IDispatch* p0, IDispatch** r)
+{
+    return Call<ObjectSlotHash>(
+        this, Copy(r, u"QHash<QObject *,QObject * *>::iterator"),
+        [](ObjectSlotHash& s, void* a0) { return EraseEntry(s, a0); }, ListPosition<ObjectSlotHash>(p0));
+}
 
 // ---- pointer keys and values: read through the argument -------------------------
 
-KV_MEMBER(wrp_QHash_int_void___, QHash_int_void____insert, int* p0, void** p1, IDispatch** r) { return Call<IntPointerHash>(this, Copy(r, u"QHash<int,void *>::iterator"), [](IntPointerHash& s, const int& a0, void* const& a1) { return s.insert(a0, a1); }, In<int>(p0), In<void*>(p1)); }
+KV_MEMBER(wrp_QHash_int_void___, QHash_int_void____insert, int* p0, void** p1, IDispatch** r)
+{
+    return Call<IntPointerHash>(
+        this, Copy(r, u"QHash<int,void *>::iterator"),
+        [](IntPointerHash& s, const int& a0, void* const& a1) { return s.insert(a0, a1); }, In<int>(p0), In<void*>(p1));
+}
 using StringPointerHash = QHash<QString, void*>;
-KV_MEMBER(wrp_QHash_QString_void___, QHash_QString_void____insert, IDispatch* p0, void** p1, IDispatch** r) { return Call<StringPointerHash>(this, Copy(r, u"QHash<QString,void *>::iterator"), [](StringPointerHash& s, QString& a0, void* const& a1) { return s.insert(a0, a1); }, Ref<QString>(p0), In<void*>(p1)); }
-KV_MEMBER(wrp_QHash_QString_void___, QHash_QString_void____value, IDispatch* p0, void** p1, void** r) { return Call<StringPointerHash>(this, Raw(r), [](StringPointerHash& s, QString& a0, void* const& a1) { return s.value(a0, a1); }, Ref<QString>(p0), In<void*>(p1)); }
+KV_MEMBER(wrp_QHash_QString_void___, QHash_QString_void____insert, IDispatch* p0, void** p1, IDispatch** r)
+{
+    return Call<StringPointerHash>(
+        this, Copy(r, u"QHash<QString,void *>::iterator"),
+        [](StringPointerHash& s, QString& a0, void* const& a1) { return s.insert(a0, a1); }, Ref<QString>(p0),
+        In<void*>(p1));
+}
+KV_MEMBER(wrp_QHash_QString_void___, QHash_QString_void____value, IDispatch* p0, void** p1, void** r)
+{
+    return Call<StringPointerHash>(
+        this, Raw(r), [](StringPointerHash& s, QString& a0, void* const& a1) { return s.value(a0, a1); },
+        Ref<QString>(p0), In<void*>(p1));
+}
 using PointerBytesHash = QHash<void*, QByteArray>;
-KV_MEMBER(wrp_QHash_void___QByteArray_, QHash_void___QByteArray__insert, void** p0, IDispatch* p1, IDispatch** r) { return Call<PointerBytesHash>(this, Copy(r, u"QHash<void *,QByteArray>::iterator"), [](PointerBytesHash& s, void* const& a0, QByteArray& a1) { return s.insert(a0, a1); }, In<void*>(p0), Ref<QByteArray>(p1)); }
-KV_MEMBER(wrp_QHash_void___QByteArray_, QHash_void___QByteArray__remove, void** p0, int* r) { return Call<PointerBytesHash>(this, Value(r), [](PointerBytesHash& s, void* const& a0) { return s.remove(a0); }, In<void*>(p0)); }
-KV_MEMBER(wrp_QHash_void___QByteArray_, QHash_void___QByteArray__value, void** p0, IDispatch** r) { return Call<PointerBytesHash>(this, Copy(r, u"QByteArray"), [](PointerBytesHash& s, void* const& a0) { return s.value(a0); }, In<void*>(p0)); }
+KV_MEMBER(wrp_QHash_void___QByteArray_, QHash_void___QByteArray__insert, void** p0, IDispatch* p1, IDispatch** r)
+{
+    return Call<PointerBytesHash>(
+        this, Copy(r, u"QHash<void *,QByteArray>::iterator"),
+        [](PointerBytesHash& s, void* const& a0, QByteArray& a1) { return s.insert(a0, a1); }, In<void*>(p0),
+        Ref<QByteArray>(p1));
+}
+KV_MEMBER(wrp_QHash_void___QByteArray_, QHash_void___QByteArray__remove, void** p0, int* r)
+{
+    return Call<PointerBytesHash>(
+        this, Value(r), [](PointerBytesHash& s, void* const& a0) { return s.remove(a0); }, In<void*>(p0));
+}
+KV_MEMBER(wrp_QHash_void___QByteArray_, QHash_void___QByteArray__value, void** p0, IDispatch** r)
+{
+    return Call<PointerBytesHash>(
+        this, Copy(r, u"QByteArray"), [](PointerBytesHash& s, void* const& a0) { return s.value(a0); }, In<void*>(p0));
+}
 KV_MEMBER(wrp_QSet_int___, QSet_int____contains, int** p0, LONG* r) { return Call<QSet<int*>>(this, Value(r), [](QSet<int*>& s, int* const& a0) { return s.contains(a0); }, In<int*>(p0)); }
-KV_MEMBER(wrp_QSet_int___, QSet_int____insert, int** p0, IDispatch** r) { return Call<QSet<int*>>(this, Copy(r, u"QSet<int *>::const_iterator"), [](QSet<int*>& s, int* const& a0) { return QSet<int*>::const_iterator(s.insert(a0)); }, In<int*>(p0)); }
-KV_MEMBER(wrp_QHash_int___QHashDummyValue_, QHash_int___QHashDummyValue__contains, int** p0, LONG* r) { return Call<IntPointerDummyHash>(this, Value(r), [](IntPointerDummyHash& s, int* const& a0) { return s.contains(a0); }, In<int*>(p0)); }
-KV_MEMBER(wrp_QHashNode_int___QHashDummyValue_, QHashNode_int___QHashDummyValue__same_key, unsigned int p0, int** p1, LONG* r) { return Call<QHashNode<int*, QHashDummyValue>>(this, Value(r), [](QHashNode<int*, QHashDummyValue>& s, unsigned int a0, int* const& a1) { return s.same_key(a0, a1); }, p0, In<int*>(p1)); }
-KV_MEMBER(wrp_QHashNode_void___QByteArray_, QHashNode_void___QByteArray__same_key, unsigned int p0, void** p1, LONG* r) { return Call<QHashNode<void*, QByteArray>>(this, Value(r), [](QHashNode<void*, QByteArray>& s, unsigned int a0, void* const& a1) { return s.same_key(a0, a1); }, p0, In<void*>(p1)); }
+KV_MEMBER(wrp_QSet_int___, QSet_int____insert, int** p0, IDispatch** r)
+{
+    return Call<QSet<int*>>(
+        this, Copy(r, u"QSet<int *>::const_iterator"),
+        [](QSet<int*>& s, int* const& a0) { return QSet<int*>::const_iterator(s.insert(a0)); }, In<int*>(p0));
+}
+KV_MEMBER(wrp_QHash_int___QHashDummyValue_, QHash_int___QHashDummyValue__contains, int** p0, LONG* r)
+{
+    return Call<IntPointerDummyHash>(
+        this, Value(r), [](IntPointerDummyHash& s, int* const& a0) { return s.contains(a0); }, In<int*>(p0));
+}
+KV_MEMBER(wrp_QHashNode_int___QHashDummyValue_, QHashNode_int___QHashDummyValue__same_key, unsigned int p0, int** p1,
+          LONG* r)
+{
+    return Call<QHashNode<int*, QHashDummyValue>>(
+        this, Value(r),
+        [](QHashNode<int*, QHashDummyValue>& s, unsigned int a0, int* const& a1) { return s.same_key(a0, a1); }, p0,
+        In<int*>(p1));
+}
+KV_MEMBER(wrp_QHashNode_void___QByteArray_, QHashNode_void___QByteArray__same_key, unsigned int p0, void** p1, LONG* r)
+{
+    return Call<QHashNode<void*, QByteArray>>(
+        this, Value(r),
+        [](QHashNode<void*, QByteArray>& s, unsigned int a0, void* const& a1) { return s.same_key(a0, a1); }, p0,
+        In<void*>(p1));
+}
 
 // ---- map positions ---------------------------------------------------------------
 
@@ -351,7 +419,12 @@ KV_NODE_COMPARE(QMap_QString_QString__const_iterator, operator_NOTEQUAL, StringM
 KV_NODE_STEP(QMap_QString_QString__const_iterator, operator_PLUS_PLUS, u"QMap<QString,QString>::const_iterator", KV_MAP_NEXT)
 
 using IntMap = QMap<int, int>;
-KV_MEMBER(wrp_QMap_int_int_, QMap_int_int__erase, IDispatch* p0, IDispatch** r) { return Call<IntMap>(this, Copy(r, u"QMap<int,int>::iterator"), [](IntMap& s, void* a0) { return EraseEntry(s, a0); }, ListPosition<IntMap>(p0)); }
+KV_MEMBER(wrp_QMap_int_int_, QMap_int_int__erase, IDispatch* p0, IDispatch** r)
+{
+    return Call<IntMap>(
+        this, Copy(r, u"QMap<int,int>::iterator"), [](IntMap& s, void* a0) { return EraseEntry(s, a0); },
+        ListPosition<IntMap>(p0));
+}
 // Keys and values come back as values widened into the pointer-typed slot.
 KV_NODE_READ(QMap_int_int__iterator, key, int**, Widened(r), MapEntry, key())
 KV_NODE_COMPARE(QMap_int_int__iterator, operator_NOTEQUAL, IntMap, !=)
@@ -387,17 +460,41 @@ using kvT_QFlags_enum_QAbstractFileEngine_FileFlag_ = QFlags<QAbstractFileEngine
 using FileFlags = kvT_QFlags_enum_QAbstractFileEngine_FileFlag_;
 using FileFlag = QAbstractFileEngine::FileFlag;
 #define KV_FILE_FLAGS u"QFlags<enum QAbstractFileEngine::FileFlag>"
-KV_MEMBER(wrp_QFlags_enum_QAbstractFileEngine_FileFlag_, QFlags_enum_QAbstractFileEngine_FileFlag__operator_AND_ASSIGMENT, int p0, IDispatch** r) { return Call<FileFlags>(this, Copy(r, u"QFlags<enum QAbstractFileEngine::FileFlag>"), [](FileFlags& s, int a0) { return s &= a0; }, p0); }
+KV_MEMBER(wrp_QFlags_enum_QAbstractFileEngine_FileFlag_,
+          QFlags_enum_QAbstractFileEngine_FileFlag__operator_AND_ASSIGMENT, int p0, IDispatch** r)
+{
+    return Call<FileFlags>(
+        this, Copy(r, u"QFlags<enum QAbstractFileEngine::FileFlag>"), [](FileFlags& s, int a0) { return s &= a0; }, p0);
+}
 KV_FLAGS_TAKE(QFlags_enum_QAbstractFileEngine_FileFlag_, operator_ASSIGMENT, =, KV_FILE_FLAGS)
 KV_FLAGS_TAKE(QFlags_enum_QAbstractFileEngine_FileFlag_, operator_OR_ASSIGMENT_2, |=, KV_FILE_FLAGS)
 KV_MEMBER(wrp_QFlags_enum_QAbstractFileEngine_FileFlag_, QFlags_enum_QAbstractFileEngine_FileFlag__operator_NOT, LONG* r) { return Call<FileFlags>(this, Value(r), [](FileFlags& s) { return !s; }); }
-KV_MEMBER(wrp_QFlags_enum_QAbstractFileEngine_FileFlag_, QFlags_enum_QAbstractFileEngine_FileFlag__operator_OR, LONG p0, IDispatch** r) { return Call<FileFlags>(this, Copy(r, u"QFlags<enum QAbstractFileEngine::FileFlag>"), [](FileFlags& s, LONG a0) { return s | FileFlag(a0); }, p0); }
-KV_MEMBER(wrp_QFlags_enum_QAbstractFileEngine_FileFlag_, QFlags_enum_QAbstractFileEngine_FileFlag__operator_int, int* r) { return Call<FileFlags>(this, Value(r), [](FileFlags& s) { return int(s); }); }
-KV_MEMBER(wrp_QFlags_enum_QAbstractFileEngine_FileFlag_, QFlags_enum_QAbstractFileEngine_FileFlag__operator_AND_2, LONG p0, IDispatch** r) { return Call<FileFlags>(this, Copy(r, u"QFlags<enum QAbstractFileEngine::FileFlag>"), [](FileFlags& s, LONG a0) { return s & FileFlag(a0); }, p0); }
+KV_MEMBER(wrp_QFlags_enum_QAbstractFileEngine_FileFlag_, QFlags_enum_QAbstractFileEngine_FileFlag__operator_OR, LONG p0,
+          IDispatch** r)
+{
+    return Call<FileFlags>(
+        this, Copy(r, u"QFlags<enum QAbstractFileEngine::FileFlag>"),
+        [](FileFlags& s, LONG a0) { return s | FileFlag(a0); }, p0);
+}
+KV_MEMBER(wrp_QFlags_enum_QAbstractFileEngine_FileFlag_, QFlags_enum_QAbstractFileEngine_FileFlag__operator_int, int* r)
+{
+    return Call<FileFlags>(this, Value(r), [](FileFlags& s) { return int(s); });
+}
+KV_MEMBER(wrp_QFlags_enum_QAbstractFileEngine_FileFlag_, QFlags_enum_QAbstractFileEngine_FileFlag__operator_AND_2,
+          LONG p0, IDispatch** r)
+{
+    return Call<FileFlags>(
+        this, Copy(r, u"QFlags<enum QAbstractFileEngine::FileFlag>"),
+        [](FileFlags& s, LONG a0) { return s & FileFlag(a0); }, p0);
+}
 
 // ---- variable-length arrays ------------------------------------------------------
 
-KV_MEMBER(wrp_QVarLengthArray_char_512_, QVarLengthArray_char_512__operator_INDEXING, int p0, unsigned char** r) { return Call<kvT_QVarLengthArray_char_512_>(this, Widened(r), [](kvT_QVarLengthArray_char_512_& s, int a0) { return s[At(a0, s.size())]; }, p0); }
+KV_MEMBER(wrp_QVarLengthArray_char_512_, QVarLengthArray_char_512__operator_INDEXING, int p0, unsigned char** r)
+{
+    return Call<kvT_QVarLengthArray_char_512_>(
+        this, Widened(r), [](kvT_QVarLengthArray_char_512_& s, int a0) { return s[At(a0, s.size())]; }, p0);
+}
 
 // ---- back-insert iterators: one container pointer ----------------------------------
 
@@ -414,8 +511,14 @@ KV_MEMBER(wrp_QVarLengthArray_char_512_, QVarLengthArray_char_512__operator_INDE
 
 KV_VECTOR_INSERTER(std_back_insert_iterator_QVector_QPointF___, kvT_std_back_insert_iterator_QVector_QPointF___, QVector_QPointF___, QPointF, u"std::back_insert_iterator<QVector<QPointF> >")
 KV_VECTOR_INSERTER(std_back_insert_iterator_QVector_QPoint___, kvT_std_back_insert_iterator_QVector_QPoint___, QVector_QPoint___, QPoint, u"std::back_insert_iterator<QVector<QPoint> >")
-KV_INSERTER(std_back_insert_iterator_std_vector_QPointF_std_allocator_QPointF_____, kvT_std_back_insert_iterator_std_vector_QPointF_std_allocator_QPointF_____, std_vector_QPointF_std_allocator_QPointF_____, QPointF, u"std::back_insert_iterator<std::vector<QPointF,std::allocator<QPointF> > >")
-KV_INSERTER(std_back_insert_iterator_std_vector_QPoint_std_allocator_QPoint_____, kvT_std_back_insert_iterator_std_vector_QPoint_std_allocator_QPoint_____, std_vector_QPoint_std_allocator_QPoint_____, QPoint, u"std::back_insert_iterator<std::vector<QPoint,std::allocator<QPoint> > >")
+KV_INSERTER(std_back_insert_iterator_std_vector_QPointF_std_allocator_QPointF_____,
+            kvT_std_back_insert_iterator_std_vector_QPointF_std_allocator_QPointF_____,
+            std_vector_QPointF_std_allocator_QPointF_____, QPointF,
+            u"std::back_insert_iterator<std::vector<QPointF,std::allocator<QPointF> > >")
+KV_INSERTER(std_back_insert_iterator_std_vector_QPoint_std_allocator_QPoint_____,
+            kvT_std_back_insert_iterator_std_vector_QPoint_std_allocator_QPoint_____,
+            std_vector_QPoint_std_allocator_QPoint_____, QPoint,
+            u"std::back_insert_iterator<std::vector<QPoint,std::allocator<QPoint> > >")
 
 // ---- standard exceptions ------------------------------------------------------------
 
@@ -452,5 +555,7 @@ KV_NOTHING(std__Outit, DTOR__Outit)
 KV_NOTHING(std__Iterator_base, DTOR__Iterator_base)
 KV_NOTHING(std__Vector_val_QPointF_std_allocator_QPointF___, DTOR__Vector_val_QPointF_std_allocator_QPointF___)
 KV_NOTHING(std__Vector_val_QPoint_std_allocator_QPoint___, DTOR__Vector_val_QPoint_std_allocator_QPoint___)
-KV_NOTHING(std__String_const_iterator_unsigned_short_std_char_traits_unsigned_short__std_allocator_unsigned_short___, DTOR__String_const_iterator_unsigned_short_std_char_traits_unsigned_short__std_allocator_unsigned_short___)
-KV_NOTHING(std__String_iterator_unsigned_short_std_char_traits_unsigned_short__std_allocator_unsigned_short___, DTOR__String_iterator_unsigned_short_std_char_traits_unsigned_short__std_allocator_unsigned_short___)
+KV_NOTHING(std__String_const_iterator_unsigned_short_std_char_traits_unsigned_short__std_allocator_unsigned_short___,
+           DTOR__String_const_iterator_unsigned_short_std_char_traits_unsigned_short__std_allocator_unsigned_short___)
+KV_NOTHING(std__String_iterator_unsigned_short_std_char_traits_unsigned_short__std_allocator_unsigned_short___,
+           DTOR__String_iterator_unsigned_short_std_char_traits_unsigned_short__std_allocator_unsigned_short___)

@@ -70,6 +70,8 @@ class QWinEventNotifier;
 
 #define KV_CONTAINER_DTOR(C, ...) KV_MEMBER(wrp_##C, C##_DTOR_##C, ) { return Destroy<__VA_ARGS__>(this); }
 
+// Member bodies from here to the end: one line each, wrapped only past 200 columns.
+// clang-format off
 KV_CONTAINER_DTOR(QList_QWinEventNotifier___, QList<QWinEventNotifier*>)
 KV_CONTAINER_DTOR(QVector_QSettingsGroup_, QVector<QSettingsGroup>)
 KV_CONTAINER_DTOR(QStack_QSettingsGroup_, QStack<QSettingsGroup>)
@@ -83,22 +85,57 @@ KV_MEMBER(wrp_QForeachContainer_QVector_void_____, QForeachContainer_QVector_voi
 // condition(): Qt 5's loop test (the control flag set and the position not at
 // the end); clearing the flag stands for the break counter's step, so every
 // later call gives 0.
-KV_MEMBER(wrp_QForeachContainer_QVector_void_____, QForeachContainer_QVector_void______condition, LONG* r) { return Call<ForeachVector>(this, Value(r), [](ForeachVector& s) { const bool go = s.control && s.i != s.e; s.control = 0; return go; }); }
+KV_MEMBER(wrp_QForeachContainer_QVector_void_____, QForeachContainer_QVector_void______condition, LONG* r)
+{
+    return Call<ForeachVector>(this, Value(r), [](ForeachVector& s) {
+        const bool go = s.control && s.i != s.e;
+        s.control = 0;
+        return go;
+    });
+}
 
 // ---- lists of classes that are not Qt 5 public types ---------------------------
 
 KV_MEMBER(wrp_QList_QWinEventNotifier___, QList_QWinEventNotifier____count, int* r) { return Call<QList<QWinEventNotifier*>>(this, Value(r), [](QList<QWinEventNotifier*>& s) { return s.count(); }); }
 KV_MEMBER(wrp_QList_QWinEventNotifier___, QList_QWinEventNotifier____detach, ) { return Call<QList<QWinEventNotifier*>>(this, None(), [](QList<QWinEventNotifier*>& s) { s.detach(); }); }
-KV_MEMBER(wrp_QList_QAbstractFileEngineHandler___, QList_QAbstractFileEngineHandler____detach, ) { return Call<QList<QAbstractFileEngineHandler*>>(this, None(), [](QList<QAbstractFileEngineHandler*>& s) { s.detach(); }); }
-KV_MEMBER(wrp_QList_QAbstractFileEngineHandler___, QList_QAbstractFileEngineHandler____size, int* r) { return Call<QList<QAbstractFileEngineHandler*>>(this, Value(r), [](QList<QAbstractFileEngineHandler*>& s) { return s.size(); }); }
+KV_MEMBER(wrp_QList_QAbstractFileEngineHandler___, QList_QAbstractFileEngineHandler____detach, )
+{
+    return Call<QList<QAbstractFileEngineHandler*>>(this, None(),
+                                                    [](QList<QAbstractFileEngineHandler*>& s) { s.detach(); });
+}
+KV_MEMBER(wrp_QList_QAbstractFileEngineHandler___, QList_QAbstractFileEngineHandler____size, int* r)
+{
+    return Call<QList<QAbstractFileEngineHandler*>>(this, Value(r),
+                                                    [](QList<QAbstractFileEngineHandler*>& s) { return s.size(); });
+}
 KV_MEMBER(wrp_QVector_QSettingsGroup_, QVector_QSettingsGroup__detach, ) { return Call<QVector<QSettingsGroup>>(this, None(), [](QVector<QSettingsGroup>& s) { s.detach(); }); }
 KV_MEMBER(wrp_QVector_QSettingsGroup_, QVector_QSettingsGroup__isEmpty, LONG* r) { return Call<QVector<QSettingsGroup>>(this, Value(r), [](QVector<QSettingsGroup>& s) { return s.isEmpty(); }); }
-KV_MEMBER(wrp_QVector_QSettingsGroup_, QVector_QSettingsGroup__resize, int p0) { return Call<QVector<QSettingsGroup>>(this, None(), [](QVector<QSettingsGroup>& s, int a0) { s.resize(Count(a0)); }, p0); }
+KV_MEMBER(wrp_QVector_QSettingsGroup_, QVector_QSettingsGroup__resize, int p0)
+{
+    return Call<QVector<QSettingsGroup>>(
+        this, None(), [](QVector<QSettingsGroup>& s, int a0) { s.resize(Count(a0)); }, p0);
+}
 KV_MEMBER(wrp_QVector_QSettingsGroup_, QVector_QSettingsGroup__size, int* r) { return Call<QVector<QSettingsGroup>>(this, Value(r), [](QVector<QSettingsGroup>& s) { return s.size(); }); }
-KV_MEMBER(wrp_QVector_QAbstractFileEngineIterator___, QVector_QAbstractFileEngineIterator____detach, ) { return Call<QVector<QAbstractFileEngineIterator*>>(this, None(), [](QVector<QAbstractFileEngineIterator*>& s) { s.detach(); }); }
-KV_MEMBER(wrp_QVector_QAbstractFileEngineIterator___, QVector_QAbstractFileEngineIterator____isEmpty, LONG* r) { return Call<QVector<QAbstractFileEngineIterator*>>(this, Value(r), [](QVector<QAbstractFileEngineIterator*>& s) { return s.isEmpty(); }); }
-KV_MEMBER(wrp_QVector_QAbstractFileEngineIterator___, QVector_QAbstractFileEngineIterator____resize, int p0) { return Call<QVector<QAbstractFileEngineIterator*>>(this, None(), [](QVector<QAbstractFileEngineIterator*>& s, int a0) { s.resize(Count(a0)); }, p0); }
-KV_MEMBER(wrp_QVector_QAbstractFileEngineIterator___, QVector_QAbstractFileEngineIterator____size, int* r) { return Call<QVector<QAbstractFileEngineIterator*>>(this, Value(r), [](QVector<QAbstractFileEngineIterator*>& s) { return s.size(); }); }
+KV_MEMBER(wrp_QVector_QAbstractFileEngineIterator___, QVector_QAbstractFileEngineIterator____detach, )
+{
+    return Call<QVector<QAbstractFileEngineIterator*>>(this, None(),
+                                                       [](QVector<QAbstractFileEngineIterator*>& s) { s.detach(); });
+}
+KV_MEMBER(wrp_QVector_QAbstractFileEngineIterator___, QVector_QAbstractFileEngineIterator____isEmpty, LONG* r)
+{
+    return Call<QVector<QAbstractFileEngineIterator*>>(
+        this, Value(r), [](QVector<QAbstractFileEngineIterator*>& s) { return s.isEmpty(); });
+}
+KV_MEMBER(wrp_QVector_QAbstractFileEngineIterator___, QVector_QAbstractFileEngineIterator____resize, int p0)
+{
+    return Call<QVector<QAbstractFileEngineIterator*>>(
+        this, None(), [](QVector<QAbstractFileEngineIterator*>& s, int a0) { s.resize(Count(a0)); }, p0);
+}
+KV_MEMBER(wrp_QVector_QAbstractFileEngineIterator___, QVector_QAbstractFileEngineIterator____size, int* r)
+{
+    return Call<QVector<QAbstractFileEngineIterator*>>(
+        this, Value(r), [](QVector<QAbstractFileEngineIterator*>& s) { return s.size(); });
+}
 
 // ---- erase(iterator): the position must be an element of this list ------------
 
@@ -132,8 +169,13 @@ KV_MEMBER(wrp_QList_void___, QList_void____append, void** p0) { return Call<kvT_
     KV_MEMBER(wrp_##I, I##_##M, int p0, IDispatch** r) { return Call<kvT_##I>(this, Copy(r, NAME), [](kvT_##I& s, int) { return s++; }, p0); }
 #define KV_POS_PREVIOUS(I, M, NAME) \
     KV_MEMBER(wrp_##I, I##_##M, IDispatch** r) { return Call<kvT_##I>(this, Copy(r, NAME), [](kvT_##I& s) { return --s; }); }
-#define KV_POS_COMPARE(I, M, L, OP) \
-    KV_MEMBER(wrp_##I, I##_##M, IDispatch* p0, LONG* r) { return Call<kvT_##I>(this, Value(r), [](kvT_##I& s, void** a0) { return reinterpret_cast<uintptr_t>(SlotOf(s)) OP reinterpret_cast<uintptr_t>(a0); }, ListPosition<L>(p0)); }
+#define KV_POS_COMPARE(I, M, L, OP)                                                                    \
+    KV_MEMBER(wrp_##I, I##_##M, IDispatch* p0, LONG* r)                                                \
+    {                                                                                                  \
+        return Call<kvT_##I>(this, Value(r), [](kvT_##I& s, void** a0) {                               \
+            return reinterpret_cast<uintptr_t>(SlotOf(s)) OP reinterpret_cast<uintptr_t>(a0);          \
+        }, ListPosition<L>(p0));                                                                       \
+    }
 
 #define KV_QSTRING_POS u"QList<QString>::iterator"
 #define KV_QSTRING_CPOS u"QList<QString>::const_iterator"
@@ -145,7 +187,16 @@ KV_POS_PREVIOUS(QList_QString__iterator, operator_MINUS_MINUS, KV_QSTRING_POS)
 KV_POS_COMPARE(QList_QString__iterator, operator_LESS, QList<QString>, <)
 KV_POS_COMPARE(QList_QString__iterator, operator_GREATER, QList<QString>, >)
 // operator-(iterator): slots from the other position to this one.
-KV_MEMBER(wrp_QList_QString__iterator, QList_QString__iterator_operator_MINUS_2, IDispatch* p0, int* r) { return Call<kvT_QList_QString__iterator>(this, Value(r), [](kvT_QList_QString__iterator& s, void** a0) { return int((reinterpret_cast<intptr_t>(SlotOf(s)) - reinterpret_cast<intptr_t>(a0)) / intptr_t(sizeof(void*))); }, ListPosition<QList<QString>>(p0)); }
+KV_MEMBER(wrp_QList_QString__iterator, QList_QString__iterator_operator_MINUS_2, IDispatch* p0, int* r)
+{
+    return Call<kvT_QList_QString__iterator>(
+        this, Value(r),
+        [](kvT_QList_QString__iterator& s, void** a0) {
+            return int((reinterpret_cast<intptr_t>(SlotOf(s)) - reinterpret_cast<intptr_t>(a0)) /
+                       intptr_t(sizeof(void*)));
+        },
+        ListPosition<QList<QString>>(p0));
+}
 
 KV_POS_COPY(QList_QString__const_iterator, const_iterator, QList<QString>)
 KV_POS_NEXT_POSTFIX(QList_QString__const_iterator, operator_PLUS_PLUS, KV_QSTRING_CPOS)
@@ -185,29 +236,92 @@ kvT_QListData& Writable(kvT_QListData& s)
 
 KV_MEMBER(wrp_QListData, QListData_append, void*** r) { return Call<kvT_QListData>(this, Raw(r), [](kvT_QListData& s) { return Writable(s).append(); }); }
 KV_MEMBER(wrp_QListData, QListData_prepend, void*** r) { return Call<kvT_QListData>(this, Raw(r), [](kvT_QListData& s) { return Writable(s).prepend(); }); }
-KV_MEMBER(wrp_QListData, QListData_insert, int p0, void*** r) { return Call<kvT_QListData>(this, Raw(r), [](kvT_QListData& s, int a0) { Require(a0 >= 0 && a0 <= s.size()); return Writable(s).insert(a0); }, p0); }
+KV_MEMBER(wrp_QListData, QListData_insert, int p0, void*** r)
+{
+    return Call<kvT_QListData>(
+        this, Raw(r),
+        [](kvT_QListData& s, int a0) {
+            Require(a0 >= 0 && a0 <= s.size());
+            return Writable(s).insert(a0);
+        },
+        p0);
+}
 KV_MEMBER(wrp_QListData, QListData_remove, int p0) { return Call<kvT_QListData>(this, None(), [](kvT_QListData& s, int a0) { Writable(s).remove(At(a0, s.size())); }, p0); }
-KV_MEMBER(wrp_QListData, QListData_remove_2, int p0, int p1) { return Call<kvT_QListData>(this, None(), [](kvT_QListData& s, int a0, int a1) { RequireRange(a0, a1, s.size()); Writable(s).remove(a0, a1); }, p0, p1); }
-KV_MEMBER(wrp_QListData, QListData_move, int p0, int p1) { return Call<kvT_QListData>(this, None(), [](kvT_QListData& s, int a0, int a1) { Writable(s).move(At(a0, s.size()), At(a1, s.size())); }, p0, p1); }
+KV_MEMBER(wrp_QListData, QListData_remove_2, int p0, int p1)
+{
+    return Call<kvT_QListData>(
+        this, None(),
+        [](kvT_QListData& s, int a0, int a1) {
+            RequireRange(a0, a1, s.size());
+            Writable(s).remove(a0, a1);
+        },
+        p0, p1);
+}
+KV_MEMBER(wrp_QListData, QListData_move, int p0, int p1)
+{
+    return Call<kvT_QListData>(
+        this, None(), [](kvT_QListData& s, int a0, int a1) { Writable(s).move(At(a0, s.size()), At(a1, s.size())); },
+        p0, p1);
+}
 // realloc(alloc): never below the slots in use.
 KV_MEMBER(wrp_QListData, QListData_realloc, int p0) { return Call<kvT_QListData>(this, None(), [](kvT_QListData& s, int a0) { Require(a0 >= s.d->end); Writable(s).realloc(a0); }, p0); }
-KV_MEMBER(wrp_QListData, QListData_erase, void** p0, void*** r) { return Call<kvT_QListData>(this, Raw(r), [](kvT_QListData& s, void** a0) { Require(reinterpret_cast<uintptr_t>(a0) >= reinterpret_cast<uintptr_t>(s.begin()) && reinterpret_cast<uintptr_t>(a0) < reinterpret_cast<uintptr_t>(s.end()) && (reinterpret_cast<uintptr_t>(a0) - reinterpret_cast<uintptr_t>(s.begin())) % sizeof(void*) == 0); return Writable(s).erase(a0); }, p0); }
+KV_MEMBER(wrp_QListData, QListData_erase, void** p0, void*** r)
+{
+    return Call<kvT_QListData>(
+        this, Raw(r),
+        [](kvT_QListData& s, void** a0) {
+            Require(reinterpret_cast<uintptr_t>(a0) >= reinterpret_cast<uintptr_t>(s.begin()) &&
+                    reinterpret_cast<uintptr_t>(a0) < reinterpret_cast<uintptr_t>(s.end()) &&
+                    (reinterpret_cast<uintptr_t>(a0) - reinterpret_cast<uintptr_t>(s.begin())) % sizeof(void*) == 0);
+            return Writable(s).erase(a0);
+        },
+        p0);
+}
 
 // ---- vectors of scalars: element values widened into pointer-typed slots --------
 
 KV_MEMBER(wrp_QVector_int_, QVector_int__at, int p0, int** r) { return Call<kvT_QVector_int_>(this, Widened(r), [](kvT_QVector_int_& s, int a0) { return s.at(At(a0, s.size())); }, p0); }
 KV_MEMBER(wrp_QVector_int_, QVector_int__operator_INDEXING, int p0, int** r) { return Call<kvT_QVector_int_>(this, Widened(r), [](kvT_QVector_int_& s, int a0) { return s[At(a0, s.size())]; }, p0); }
 KV_MEMBER(wrp_QVector_int_, QVector_int__operator_INDEXING_2, int p0, int** r) { return Call<kvT_QVector_int_>(this, Widened(r), [](kvT_QVector_int_& s, int a0) { return s[At(a0, s.size())]; }, p0); }
-KV_MEMBER(wrp_QVector_unsigned_long_, QVector_unsigned_long__operator_INDEXING, int p0, ULONG** r) { return Call<kvT_QVector_unsigned_long_>(this, Widened(r), [](kvT_QVector_unsigned_long_& s, int a0) { return s[At(a0, s.size())]; }, p0); }
+KV_MEMBER(wrp_QVector_unsigned_long_, QVector_unsigned_long__operator_INDEXING, int p0, ULONG** r)
+{
+    return Call<kvT_QVector_unsigned_long_>(
+        this, Widened(r), [](kvT_QVector_unsigned_long_& s, int a0) { return s[At(a0, s.size())]; }, p0);
+}
 // fill(const char* const&, int): the pointer the argument points to.
-KV_MEMBER(wrp_QVector_char_const___, QVector_char_const____fill, unsigned char** p0, int p1, IDispatch** r) { return Call<kvT_QVector_char_const___>(this, Copy(r, u"QVector<char const *>"), [](kvT_QVector_char_const___& s, unsigned char* const& a0, int a1) { return s.fill(Chars(a0), a1); }, In<unsigned char*>(p0), p1); }
+KV_MEMBER(wrp_QVector_char_const___, QVector_char_const____fill, unsigned char** p0, int p1, IDispatch** r)
+{
+    return Call<kvT_QVector_char_const___>(
+        this, Copy(r, u"QVector<char const *>"),
+        [](kvT_QVector_char_const___& s, unsigned char* const& a0, int a1) { return s.fill(Chars(a0), a1); },
+        In<unsigned char*>(p0), p1);
+}
 
 // Vector of untyped pointers: void* const& arguments read through the pointer,
 // positions are slot addresses checked against this vector.
 KV_MEMBER(wrp_QVector_void___, QVector_void____append, void** p0) { return Call<kvT_QVector_void___>(this, None(), [](kvT_QVector_void___& s, void* const& a0) { s.append(a0); }, In<void*>(p0)); }
 KV_MEMBER(wrp_QVector_void___, QVector_void____prepend, void** p0) { return Call<kvT_QVector_void___>(this, None(), [](kvT_QVector_void___& s, void* const& a0) { s.prepend(a0); }, In<void*>(p0)); }
-KV_MEMBER(wrp_QVector_void___, QVector_void____contains, void** p0, LONG* r) { return Call<kvT_QVector_void___>(this, Value(r), [](kvT_QVector_void___& s, void* const& a0) { return s.contains(a0); }, In<void*>(p0)); }
-KV_MEMBER(wrp_QVector_void___, QVector_void____indexOf, void** p0, int p1, int* r) { return Call<kvT_QVector_void___>(this, Value(r), [](kvT_QVector_void___& s, void* const& a0, int a1) { return s.indexOf(a0, a1); }, In<void*>(p0), p1); }
+KV_MEMBER(wrp_QVector_void___, QVector_void____contains, void** p0, LONG* r)
+{
+    return Call<kvT_QVector_void___>(
+        this, Value(r), [](kvT_QVector_void___& s, void* const& a0) { return s.contains(a0); }, In<void*>(p0));
+}
+KV_MEMBER(wrp_QVector_void___, QVector_void____indexOf, void** p0, int p1, int* r)
+{
+    return Call<kvT_QVector_void___>(
+        this, Value(r), [](kvT_QVector_void___& s, void* const& a0, int a1) { return s.indexOf(a0, a1); },
+        In<void*>(p0), p1);
+}
 KV_MEMBER(wrp_QVector_void___, QVector_void____at, int p0, void*** r) { return Call<kvT_QVector_void___>(this, Widened(r), [](kvT_QVector_void___& s, int a0) { return s.at(At(a0, s.size())); }, p0); }
-KV_MEMBER(wrp_QVector_void___, QVector_void____erase, void** p0, void** p1, void*** r) { return Call<kvT_QVector_void___>(this, Raw(r), [](kvT_QVector_void___& s, void** a0, void** a1) { return EraseRange(s, a0, a1); }, p0, p1); }
-KV_MEMBER(wrp_QVector_void___, QVector_void____insert, void** p0, int p1, void** p2, void*** r) { return Call<kvT_QVector_void___>(this, Raw(r), [](kvT_QVector_void___& s, void** a0, int a1, void* const& a2) { return InsertAt(s, a0, a1, a2); }, p0, p1, In<void*>(p2)); }
+KV_MEMBER(wrp_QVector_void___, QVector_void____erase, void** p0, void** p1, void*** r)
+{
+    return Call<kvT_QVector_void___>(
+        this, Raw(r), [](kvT_QVector_void___& s, void** a0, void** a1) { return EraseRange(s, a0, a1); }, p0, p1);
+}
+KV_MEMBER(wrp_QVector_void___, QVector_void____insert, void** p0, int p1, void** p2, void*** r)
+{
+    return Call<kvT_QVector_void___>(
+        this, Raw(r),
+        [](kvT_QVector_void___& s, void** a0, int a1, void* const& a2) { return InsertAt(s, a0, a1, a2); }, p0, p1,
+        In<void*>(p2));
+}

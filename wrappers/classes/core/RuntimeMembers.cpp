@@ -136,6 +136,8 @@ static_assert(sizeof(QBoolBlocker) == sizeof(BoolBlockerLayout), "QBoolBlocker i
 
 // ---- date and time: 64-bit counts narrowed ------------------------------------
 
+// Member bodies from here to the end: one line each, wrapped only past 200 columns.
+// clang-format off
 KV_MEMBER(wrp_QDate, QDate_toJulianDay, int* r) { return Call<QDate>(this, Value(r), [](QDate& s) { return s.isNull() ? 0 : Narrow(s.toJulianDay()); }); }
 KV_MEMBER(wrp_QDate, QDate_daysTo, IDispatch* p0, int* r) { return Call<QDate>(this, Value(r), [](QDate& s, QDate& a0) { return Narrow(s.daysTo(a0)); }, Ref<QDate>(p0)); }
 KV_MEMBER(wrp_QDateTime, QDateTime_daysTo, IDispatch* p0, int* r) { return Call<QDateTime>(this, Value(r), [](QDateTime& s, QDateTime& a0) { return Narrow(s.daysTo(a0)); }, Ref<QDateTime>(p0)); }
@@ -149,30 +151,77 @@ KV_MEMBER(wrp_QMetaType, QMetaType_destroy, int p0, void* p1) { return Static(th
 
 // ---- application ------------------------------------------------------------------
 
-KV_MEMBER(wrp_QCoreApplicationPrivate, QCoreApplicationPrivate_appName, IDispatch** r) { return OnOwner<QCoreApplicationPrivate>(this, true, Copy(r, u"QString"), [](QCoreApplicationPrivate& s) { return s.QCoreApplicationPrivate::appName(); }); }
-KV_MEMBER(wrp_QCoreApplicationPrivate, QCoreApplicationPrivate_appendApplicationPathToLibraryPaths) { return OnOwner<QCoreApplicationPrivate>(this, true, None(), [](QCoreApplicationPrivate& s) { s.appendApplicationPathToLibraryPaths(); }); }
-KV_MEMBER(wrp_QCoreApplicationPrivate, QCoreApplicationPrivate_checkInstance, unsigned char* p0, LONG* r) { return Static(this, Value(r), [](unsigned char* a0) { return QCoreApplicationPrivate::checkInstance(Span(Chars(a0), 1)); }, p0); }
+KV_MEMBER(wrp_QCoreApplicationPrivate, QCoreApplicationPrivate_appName, IDispatch** r)
+{
+    return OnOwner<QCoreApplicationPrivate>(this, true, Copy(r, u"QString"), [](QCoreApplicationPrivate& s) {
+        return s.QCoreApplicationPrivate::appName();
+    });
+}
+KV_MEMBER(wrp_QCoreApplicationPrivate, QCoreApplicationPrivate_appendApplicationPathToLibraryPaths)
+{
+    return OnOwner<QCoreApplicationPrivate>(
+        this, true, None(), [](QCoreApplicationPrivate& s) { s.appendApplicationPathToLibraryPaths(); });
+}
+KV_MEMBER(wrp_QCoreApplicationPrivate, QCoreApplicationPrivate_checkInstance, unsigned char* p0, LONG* r)
+{
+    return Static(
+        this, Value(r), [](unsigned char* a0) { return QCoreApplicationPrivate::checkInstance(Span(Chars(a0), 1)); },
+        p0);
+}
 // Qt asserts that the thread has no dispatcher yet: replacing a running one loses its timers and sockets.
-KV_MEMBER(wrp_QCoreApplicationPrivate, QCoreApplicationPrivate_createEventDispatcher) { return OnOwner<QCoreApplicationPrivate>(this, true, None(), [](QCoreApplicationPrivate& s) { Require(!QAbstractEventDispatcher::instance()); s.QCoreApplicationPrivate::createEventDispatcher(); }); }
-KV_MEMBER(wrp_QCoreApplicationPrivate, QCoreApplicationPrivate_removePostedEvent, IDispatch* p0) { return Static(this, None(), [](QEvent* a0) { QCoreApplicationPrivate::removePostedEvent(a0); }, Ptr<QEvent>(p0)); }
+KV_MEMBER(wrp_QCoreApplicationPrivate, QCoreApplicationPrivate_createEventDispatcher)
+{
+    return OnOwner<QCoreApplicationPrivate>(this, true, None(), [](QCoreApplicationPrivate& s) {
+        Require(!QAbstractEventDispatcher::instance());
+        s.QCoreApplicationPrivate::createEventDispatcher();
+    });
+}
+KV_MEMBER(wrp_QCoreApplicationPrivate, QCoreApplicationPrivate_removePostedEvent, IDispatch* p0)
+{
+    return Static(
+        this, None(), [](QEvent* a0) { QCoreApplicationPrivate::removePostedEvent(a0); }, Ptr<QEvent>(p0));
+}
 KV_MEMBER(wrp_QCoreApplicationPrivate, QCoreApplicationPrivate_DTOR_QCoreApplicationPrivate) { return Destroy<QCoreApplicationPrivate>(this); }
 // The attribute word's bit n modulo 32: Qt's own shift is undefined from 32 on.
-KV_MEMBER(wrp_QCoreApplicationPrivate, QCoreApplicationPrivate_testAttribute, unsigned int p0, LONG* r) { return Static(this, Value(r), [](unsigned int a0) { return ((QCoreApplicationPrivate::attribs >> (a0 & 31u)) & 1u) != 0; }, p0); }
+KV_MEMBER(wrp_QCoreApplicationPrivate, QCoreApplicationPrivate_testAttribute, unsigned int p0, LONG* r)
+{
+    return Static(
+        this, Value(r), [](unsigned int a0) { return ((QCoreApplicationPrivate::attribs >> (a0 & 31u)) & 1u) != 0; },
+        p0);
+}
 
 // ---- object internals ------------------------------------------------------------
 
 // Qt takes the timer list over and deletes it: only a heap copy of this plug-in of that list.
-KV_MEMBER(wrp_QObjectPrivate, QObjectPrivate__q_reregisterTimers, void* p0) { return OnOwner<QObjectPrivate>(this, false, None(), [](QObjectPrivate& s, void* a0) { Require(a0 && TakeOwnCopy<QList<QAbstractEventDispatcher::TimerInfo>>(a0)); s._q_reregisterTimers(a0); }, p0); }
+KV_MEMBER(wrp_QObjectPrivate, QObjectPrivate__q_reregisterTimers, void* p0)
+{
+    return OnOwner<QObjectPrivate>(
+        this, false, None(),
+        [](QObjectPrivate& s, void* a0) {
+            Require(a0 && TakeOwnCopy<QList<QAbstractEventDispatcher::TimerInfo>>(a0));
+            s._q_reregisterTimers(a0);
+        },
+        p0);
+}
 KV_MEMBER(wrp_QObjectPrivate, QObjectPrivate_deleteChildren) { return OnOwner<QObjectPrivate>(this, false, None(), [](QObjectPrivate& s) { Require(!s.isDeletingChildren); s.deleteChildren(); }); }
 KV_MEMBER(wrp_QObjectPrivate, QObjectPrivate_moveToThread_helper) { return OnOwner<QObjectPrivate>(this, false, None(), [](QObjectPrivate& s) { s.moveToThread_helper(); }); }
 KV_MEMBER(wrp_QObjectPrivate, QObjectPrivate_DTOR_QObjectPrivate) { return Destroy<QObjectPrivate>(this); }
 
 // Built in place without releasing what the record held.
-KV_MEMBER(wrp_QObjectPrivate_ExtraData, QObjectPrivate_ExtraData_ExtraData) { return Call<QObjectPrivate::ExtraData>(this, None(), [](QObjectPrivate::ExtraData& s) { new (&s) QObjectPrivate::ExtraData(); }); }
+KV_MEMBER(wrp_QObjectPrivate_ExtraData, QObjectPrivate_ExtraData_ExtraData)
+{
+    return Call<QObjectPrivate::ExtraData>(this, None(),
+                                           [](QObjectPrivate::ExtraData& s) { new (&s) QObjectPrivate::ExtraData(); });
+}
 KV_MEMBER(wrp_QObjectPrivate_ExtraData, QObjectPrivate_ExtraData_DTOR_ExtraData) { return Destroy<QObjectPrivate::ExtraData>(this); }
 
 // The user data has no fields: the result is a new one.
-KV_MEMBER(wrp_QObjectUserData, QObjectUserData_operator_ASSIGMENT, IDispatch* p0, IDispatch** r) { return Call<QObjectUserData>(this, Copy(r, u"QObjectUserData"), [](QObjectUserData&, QObjectUserData&) { return QObjectUserData(); }, Ref<QObjectUserData>(p0)); }
+KV_MEMBER(wrp_QObjectUserData, QObjectUserData_operator_ASSIGMENT, IDispatch* p0, IDispatch** r)
+{
+    return Call<QObjectUserData>(
+        this, Copy(r, u"QObjectUserData"), [](QObjectUserData&, QObjectUserData&) { return QObjectUserData(); },
+        Ref<QObjectUserData>(p0));
+}
 
 // ---- events ------------------------------------------------------------------------
 

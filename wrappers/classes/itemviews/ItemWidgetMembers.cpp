@@ -72,9 +72,25 @@ I* NewChild(I& self, I* child)
 
 }  // namespace
 
+// Member bodies from here to the end: one line each, wrapped only past 200 columns.
+// clang-format off
 // Tree items: addChild(QTreeWidgetItem*), insertChild(int, QTreeWidgetItem*), removeChild(QTreeWidgetItem*)
-KV_MEMBER(wrp_QTreeWidgetItem, QTreeWidgetItem_addChild, IDispatch* p0) { return Call<QTreeWidgetItem>(this, None(), [](QTreeWidgetItem& s, QTreeWidgetItem* a0) { s.QTreeWidgetItem::addChild(NewChild(s, a0)); }, Ptr<QTreeWidgetItem>(p0)); }
-KV_MEMBER(wrp_QTreeWidgetItem, QTreeWidgetItem_insertChild, int p0, IDispatch* p1) { return Call<QTreeWidgetItem>(this, None(), [](QTreeWidgetItem& s, int a0, QTreeWidgetItem* a1) { At(a0, qint64(s.childCount()) + 1); s.QTreeWidgetItem::insertChild(a0, NewChild(s, a1)); }, p0, Ptr<QTreeWidgetItem>(p1)); }
+KV_MEMBER(wrp_QTreeWidgetItem, QTreeWidgetItem_addChild, IDispatch* p0)
+{
+    return Call<QTreeWidgetItem>(
+        this, None(), [](QTreeWidgetItem& s, QTreeWidgetItem* a0) { s.QTreeWidgetItem::addChild(NewChild(s, a0)); },
+        Ptr<QTreeWidgetItem>(p0));
+}
+KV_MEMBER(wrp_QTreeWidgetItem, QTreeWidgetItem_insertChild, int p0, IDispatch* p1)
+{
+    return Call<QTreeWidgetItem>(
+        this, None(),
+        [](QTreeWidgetItem& s, int a0, QTreeWidgetItem* a1) {
+            At(a0, qint64(s.childCount()) + 1);
+            s.QTreeWidgetItem::insertChild(a0, NewChild(s, a1));
+        },
+        p0, Ptr<QTreeWidgetItem>(p1));
+}
 // The removed child belongs to nobody afterwards.
 KV_MEMBER(wrp_QTreeWidgetItem, QTreeWidgetItem_removeChild, IDispatch* p0)
 {
@@ -94,36 +110,165 @@ void ChildCell(const QStandardItem& s, int row, int column)
     Extent(qMax<qint64>(s.rowCount(), qint64(row) + 1), qMax<qint64>(s.columnCount(), qint64(column) + 1));
 }
 }  // namespace
-KV_MEMBER(wrp_QStandardItem, QStandardItem_setChild, int p0, int p1, IDispatch* p2) { return Call<QStandardItem>(this, None(), [](QStandardItem& s, int a0, int a1, QStandardItem* a2) { ChildCell(s, a0, a1); s.QStandardItem::setChild(a0, a1, NewChild(s, a2)); }, p0, p1, Ptr<QStandardItem>(p2)); }
-KV_MEMBER(wrp_QStandardItem, QStandardItem_setChild_2, int p0, IDispatch* p1) { return Call<QStandardItem>(this, None(), [](QStandardItem& s, int a0, QStandardItem* a1) { ChildCell(s, a0, 0); s.QStandardItem::setChild(a0, NewChild(s, a1)); }, p0, Ptr<QStandardItem>(p1)); }
-KV_MEMBER(wrp_QStandardItem, QStandardItem_insertRow_2, int p0, IDispatch* p1) { return Call<QStandardItem>(this, None(), [](QStandardItem& s, int a0, QStandardItem* a1) { At(a0, qint64(s.rowCount()) + 1); s.QStandardItem::insertRow(a0, NewChild(s, a1)); }, p0, Ptr<QStandardItem>(p1)); }
-KV_MEMBER(wrp_QStandardItem, QStandardItem_appendRow_2, IDispatch* p0) { return Call<QStandardItem>(this, None(), [](QStandardItem& s, QStandardItem* a0) { s.QStandardItem::appendRow(NewChild(s, a0)); }, Ptr<QStandardItem>(p0)); }
+KV_MEMBER(wrp_QStandardItem, QStandardItem_setChild, int p0, int p1, IDispatch* p2)
+{
+    return Call<QStandardItem>(
+        this, None(),
+        [](QStandardItem& s, int a0, int a1, QStandardItem* a2) {
+            ChildCell(s, a0, a1);
+            s.QStandardItem::setChild(a0, a1, NewChild(s, a2));
+        },
+        p0, p1, Ptr<QStandardItem>(p2));
+}
+KV_MEMBER(wrp_QStandardItem, QStandardItem_setChild_2, int p0, IDispatch* p1)
+{
+    return Call<QStandardItem>(
+        this, None(),
+        [](QStandardItem& s, int a0, QStandardItem* a1) {
+            ChildCell(s, a0, 0);
+            s.QStandardItem::setChild(a0, NewChild(s, a1));
+        },
+        p0, Ptr<QStandardItem>(p1));
+}
+KV_MEMBER(wrp_QStandardItem, QStandardItem_insertRow_2, int p0, IDispatch* p1)
+{
+    return Call<QStandardItem>(
+        this, None(),
+        [](QStandardItem& s, int a0, QStandardItem* a1) {
+            At(a0, qint64(s.rowCount()) + 1);
+            s.QStandardItem::insertRow(a0, NewChild(s, a1));
+        },
+        p0, Ptr<QStandardItem>(p1));
+}
+KV_MEMBER(wrp_QStandardItem, QStandardItem_appendRow_2, IDispatch* p0)
+{
+    return Call<QStandardItem>(
+        this, None(), [](QStandardItem& s, QStandardItem* a0) { s.QStandardItem::appendRow(NewChild(s, a0)); },
+        Ptr<QStandardItem>(p0));
+}
 
 // Delegates: helpEvent(QHelpEvent*, QAbstractItemView*, const QStyleOptionViewItem&, const QModelIndex&),
 // createEditor, paint, setEditorData, sizeHint, updateEditorGeometry
-KV_MEMBER(wrp_QAbstractItemDelegate, QAbstractItemDelegate_helpEvent, IDispatch* p0, IDispatch* p1, IDispatch* p2, IDispatch* p3, LONG* r) { return Call<QAbstractItemDelegate>(this, Value(r), [](QAbstractItemDelegate& s, QHelpEvent* a0, QAbstractItemView* a1, QStyleOptionViewItem& a2, QModelIndex& a3) { return s.QAbstractItemDelegate::helpEvent(a0, a1, a2, LiveIndex(a3)); }, Ptr<QHelpEvent>(p0), Ptr<QAbstractItemView>(p1), Ref<QStyleOptionViewItem>(p2), Ref<QModelIndex>(p3)); }
-KV_MEMBER(wrp_QItemDelegate, QItemDelegate_createEditor, IDispatch* p0, IDispatch* p1, IDispatch* p2, IDispatch** r) { return Call<QItemDelegate>(this, Object(r, u"QWidget"), [](QItemDelegate& s, QWidget* a0, QStyleOptionViewItem& a1, QModelIndex& a2) { return s.QItemDelegate::createEditor(a0, a1, LiveIndex(a2)); }, Ptr<QWidget>(p0), Ref<QStyleOptionViewItem>(p1), Ref<QModelIndex>(p2)); }
-KV_MEMBER(wrp_QItemDelegate, QItemDelegate_paint, IDispatch* p0, IDispatch* p1, IDispatch* p2) { return Call<QItemDelegate>(this, None(), [](QItemDelegate& s, QPainter* a0, QStyleOptionViewItem& a1, QModelIndex& a2) { Require(a0 != nullptr); s.QItemDelegate::paint(a0, a1, LiveIndex(a2)); }, Ptr<QPainter>(p0), Ref<QStyleOptionViewItem>(p1), Ref<QModelIndex>(p2)); }
-KV_MEMBER(wrp_QItemDelegate, QItemDelegate_setEditorData, IDispatch* p0, IDispatch* p1) { return Call<QItemDelegate>(this, None(), [](QItemDelegate& s, QWidget* a0, QModelIndex& a1) { Require(a0 != nullptr); s.QItemDelegate::setEditorData(a0, LiveIndex(a1)); }, Ptr<QWidget>(p0), Ref<QModelIndex>(p1)); }
-KV_MEMBER(wrp_QItemDelegate, QItemDelegate_sizeHint, IDispatch* p0, IDispatch* p1, IDispatch** r) { return Call<QItemDelegate>(this, Copy(r, u"QSize"), [](QItemDelegate& s, QStyleOptionViewItem& a0, QModelIndex& a1) { return s.QItemDelegate::sizeHint(a0, LiveIndex(a1)); }, Ref<QStyleOptionViewItem>(p0), Ref<QModelIndex>(p1)); }
-KV_MEMBER(wrp_QItemDelegate, QItemDelegate_updateEditorGeometry, IDispatch* p0, IDispatch* p1, IDispatch* p2) { return Call<QItemDelegate>(this, None(), [](QItemDelegate& s, QWidget* a0, QStyleOptionViewItem& a1, QModelIndex& a2) { s.QItemDelegate::updateEditorGeometry(a0, a1, LiveIndex(a2)); }, Ptr<QWidget>(p0), Ref<QStyleOptionViewItem>(p1), Ref<QModelIndex>(p2)); }
+KV_MEMBER(wrp_QAbstractItemDelegate, QAbstractItemDelegate_helpEvent, IDispatch* p0, IDispatch* p1, IDispatch* p2,
+          IDispatch* p3, LONG* r)
+{
+    return Call<QAbstractItemDelegate>(
+        this, Value(r),
+        [](QAbstractItemDelegate& s, QHelpEvent* a0, QAbstractItemView* a1, QStyleOptionViewItem& a2, QModelIndex& a3) {
+            return s.QAbstractItemDelegate::helpEvent(a0, a1, a2, LiveIndex(a3));
+        },
+        Ptr<QHelpEvent>(p0), Ptr<QAbstractItemView>(p1), Ref<QStyleOptionViewItem>(p2), Ref<QModelIndex>(p3));
+}
+KV_MEMBER(wrp_QItemDelegate, QItemDelegate_createEditor, IDispatch* p0, IDispatch* p1, IDispatch* p2, IDispatch** r)
+{
+    return Call<QItemDelegate>(
+        this, Object(r, u"QWidget"),
+        [](QItemDelegate& s, QWidget* a0, QStyleOptionViewItem& a1, QModelIndex& a2) {
+            return s.QItemDelegate::createEditor(a0, a1, LiveIndex(a2));
+        },
+        Ptr<QWidget>(p0), Ref<QStyleOptionViewItem>(p1), Ref<QModelIndex>(p2));
+}
+KV_MEMBER(wrp_QItemDelegate, QItemDelegate_paint, IDispatch* p0, IDispatch* p1, IDispatch* p2)
+{
+    return Call<QItemDelegate>(
+        this, None(),
+        [](QItemDelegate& s, QPainter* a0, QStyleOptionViewItem& a1, QModelIndex& a2) {
+            Require(a0 != nullptr);
+            s.QItemDelegate::paint(a0, a1, LiveIndex(a2));
+        },
+        Ptr<QPainter>(p0), Ref<QStyleOptionViewItem>(p1), Ref<QModelIndex>(p2));
+}
+KV_MEMBER(wrp_QItemDelegate, QItemDelegate_setEditorData, IDispatch* p0, IDispatch* p1)
+{
+    return Call<QItemDelegate>(
+        this, None(),
+        [](QItemDelegate& s, QWidget* a0, QModelIndex& a1) {
+            Require(a0 != nullptr);
+            s.QItemDelegate::setEditorData(a0, LiveIndex(a1));
+        },
+        Ptr<QWidget>(p0), Ref<QModelIndex>(p1));
+}
+KV_MEMBER(wrp_QItemDelegate, QItemDelegate_sizeHint, IDispatch* p0, IDispatch* p1, IDispatch** r)
+{
+    return Call<QItemDelegate>(
+        this, Copy(r, u"QSize"),
+        [](QItemDelegate& s, QStyleOptionViewItem& a0, QModelIndex& a1) {
+            return s.QItemDelegate::sizeHint(a0, LiveIndex(a1));
+        },
+        Ref<QStyleOptionViewItem>(p0), Ref<QModelIndex>(p1));
+}
+KV_MEMBER(wrp_QItemDelegate, QItemDelegate_updateEditorGeometry, IDispatch* p0, IDispatch* p1, IDispatch* p2)
+{
+    return Call<QItemDelegate>(
+        this, None(),
+        [](QItemDelegate& s, QWidget* a0, QStyleOptionViewItem& a1, QModelIndex& a2) {
+            s.QItemDelegate::updateEditorGeometry(a0, a1, LiveIndex(a2));
+        },
+        Ptr<QWidget>(p0), Ref<QStyleOptionViewItem>(p1), Ref<QModelIndex>(p2));
+}
 
 // pathFromIndex(const QModelIndex&): walks the index's parents through its model
-KV_MEMBER(wrp_QCompleter, QCompleter_pathFromIndex, IDispatch* p0, IDispatch** r) { return Call<QCompleter>(this, Copy(r, u"QString"), [](QCompleter& s, QModelIndex& a0) { return s.QCompleter::pathFromIndex(LiveIndex(a0)); }, Ref<QModelIndex>(p0)); }
+KV_MEMBER(wrp_QCompleter, QCompleter_pathFromIndex, IDispatch* p0, IDispatch** r)
+{
+    return Call<QCompleter>(
+        this, Copy(r, u"QString"),
+        [](QCompleter& s, QModelIndex& a0) { return s.QCompleter::pathFromIndex(LiveIndex(a0)); },
+        Ref<QModelIndex>(p0));
+}
 
 // Editor factory: createEditor(QVariant::Type, QWidget*), valuePropertyName(QVariant::Type),
 // static defaultFactory(), static setDefaultFactory(QItemEditorFactory*)
-KV_MEMBER(wrp_QItemEditorFactory, QItemEditorFactory_createEditor, LONG p0, IDispatch* p1, IDispatch** r) { return OnGui<QItemEditorFactory>(this, Object(r, u"QWidget"), [](QItemEditorFactory& s, LONG a0, QWidget* a1) { return s.QItemEditorFactory::createEditor(QVariant::Type(a0), a1); }, p0, Ptr<QWidget>(p1)); }
-KV_MEMBER(wrp_QItemEditorFactory, QItemEditorFactory_valuePropertyName, LONG p0, IDispatch** r) { return OnGui<QItemEditorFactory>(this, Copy(r, u"QByteArray"), [](QItemEditorFactory& s, LONG a0) { return s.QItemEditorFactory::valuePropertyName(QVariant::Type(a0)); }, p0); }
-KV_MEMBER(wrp_QItemEditorFactory, QItemEditorFactory_defaultFactory, IDispatch** r) { return OnGui<void>(this, Object(r, u"QItemEditorFactory"), []() { return QItemEditorFactory::defaultFactory(); }); }
+KV_MEMBER(wrp_QItemEditorFactory, QItemEditorFactory_createEditor, LONG p0, IDispatch* p1, IDispatch** r)
+{
+    return OnGui<QItemEditorFactory>(
+        this, Object(r, u"QWidget"),
+        [](QItemEditorFactory& s, LONG a0, QWidget* a1) {
+            return s.QItemEditorFactory::createEditor(QVariant::Type(a0), a1);
+        },
+        p0, Ptr<QWidget>(p1));
+}
+KV_MEMBER(wrp_QItemEditorFactory, QItemEditorFactory_valuePropertyName, LONG p0, IDispatch** r)
+{
+    return OnGui<QItemEditorFactory>(
+        this, Copy(r, u"QByteArray"),
+        [](QItemEditorFactory& s, LONG a0) { return s.QItemEditorFactory::valuePropertyName(QVariant::Type(a0)); }, p0);
+}
+KV_MEMBER(wrp_QItemEditorFactory, QItemEditorFactory_defaultFactory, IDispatch** r)
+{
+    return OnGui<void>(this, Object(r, u"QItemEditorFactory"), []() { return QItemEditorFactory::defaultFactory(); });
+}
 // Qt deletes the factory it replaces: given the current one again, it would
 // delete it and keep it.
-KV_MEMBER(wrp_QItemEditorFactory, QItemEditorFactory_setDefaultFactory, IDispatch* p0) { return OnGui<void>(this, None(), [](QItemEditorFactory* a0) { Require(!a0 || a0 != QItemEditorFactory::defaultFactory()); QItemEditorFactory::setDefaultFactory(a0); }, Ptr<QItemEditorFactory>(p0)); }
+KV_MEMBER(wrp_QItemEditorFactory, QItemEditorFactory_setDefaultFactory, IDispatch* p0)
+{
+    return OnGui<void>(
+        this, None(),
+        [](QItemEditorFactory* a0) {
+            Require(!a0 || a0 != QItemEditorFactory::defaultFactory());
+            QItemEditorFactory::setDefaultFactory(a0);
+        },
+        Ptr<QItemEditorFactory>(p0));
+}
 
 // Icon provider: icon(IconType), icon(const QFileInfo&), type(const QFileInfo&)
-KV_MEMBER(wrp_QFileIconProvider, QFileIconProvider_icon, LONG p0, IDispatch** r) { return OnGui<QFileIconProvider>(this, Copy(r, u"QIcon"), [](QFileIconProvider& s, LONG a0) { return s.QFileIconProvider::icon(QFileIconProvider::IconType(a0)); }, p0); }
-KV_MEMBER(wrp_QFileIconProvider, QFileIconProvider_icon_2, IDispatch* p0, IDispatch** r) { return OnGui<QFileIconProvider>(this, Copy(r, u"QIcon"), [](QFileIconProvider& s, QFileInfo& a0) { return s.QFileIconProvider::icon(a0); }, Ref<QFileInfo>(p0)); }
-KV_MEMBER(wrp_QFileIconProvider, QFileIconProvider_type, IDispatch* p0, IDispatch** r) { return OnGui<QFileIconProvider>(this, Copy(r, u"QString"), [](QFileIconProvider& s, QFileInfo& a0) { return s.QFileIconProvider::type(a0); }, Ref<QFileInfo>(p0)); }
+KV_MEMBER(wrp_QFileIconProvider, QFileIconProvider_icon, LONG p0, IDispatch** r)
+{
+    return OnGui<QFileIconProvider>(
+        this, Copy(r, u"QIcon"),
+        [](QFileIconProvider& s, LONG a0) { return s.QFileIconProvider::icon(QFileIconProvider::IconType(a0)); }, p0);
+}
+KV_MEMBER(wrp_QFileIconProvider, QFileIconProvider_icon_2, IDispatch* p0, IDispatch** r)
+{
+    return OnGui<QFileIconProvider>(
+        this, Copy(r, u"QIcon"), [](QFileIconProvider& s, QFileInfo& a0) { return s.QFileIconProvider::icon(a0); },
+        Ref<QFileInfo>(p0));
+}
+KV_MEMBER(wrp_QFileIconProvider, QFileIconProvider_type, IDispatch* p0, IDispatch** r)
+{
+    return OnGui<QFileIconProvider>(
+        this, Copy(r, u"QString"), [](QFileIconProvider& s, QFileInfo& a0) { return s.QFileIconProvider::type(a0); },
+        Ref<QFileInfo>(p0));
+}
 
 // qt_check_for_QOBJECT_macro<QStringListModel>(const QStringListModel&): a compile-time check in Qt; unwraps its argument only
 KV_MEMBER(wrp_QStringListModel, QStringListModel_qt_check_for_QOBJECT_macro_QStringListModel_, IDispatch* p0) { return UnwrapOnly(p0); }

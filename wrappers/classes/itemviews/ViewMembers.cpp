@@ -12,6 +12,8 @@
 
 using namespace kvqt::members;
 
+// Member bodies from here to the end: one line each, wrapped only past 200 columns.
+// clang-format off
 // operator const QModelIndex &(): a copy of the index the persistent index holds now
 KV_MEMBER(wrp_QPersistentModelIndex, QPersistentModelIndex_operator_QModelIndex_const__AND, IDispatch** r)
 {

@@ -91,6 +91,8 @@ void RequirePlace(qint64 index, qint64 count)
 
 // ---- widgets read on their own thread ----------------------------------------
 
+// Member bodies from here to the end: one line each, wrapped only past 200 columns.
+// clang-format off
 KV_MEMBER(wrp_QPainter, QPainter_initFrom, IDispatch* p0)
 {
     return Call<kvT_QPainter>(this, None(), [](kvT_QPainter& s, QWidget* w) { OnWidgetThread(w, [&] { s.initFrom(w); }); }, Ptr<QWidget>(p0));

@@ -88,6 +88,8 @@ HRESULT AssignOption(W* w, IDispatch* arg, IDispatch** r, const WCHAR* name) noe
 
 }  // namespace
 
+// Member bodies from here to the end: one line each, wrapped only past 200 columns.
+// clang-format off
 KV_MEMBER(wrp_QCommonStyle, QCommonStyle_drawControl, LONG p0, IDispatch* p1, IDispatch* p2, IDispatch* p3)
 {
     return Call<kvT_QCommonStyle>(this, None(), [](kvT_QCommonStyle& s, LONG a0, QStyleOption* a1, QPainter* a2, QWidget* a3) {
@@ -97,9 +99,36 @@ KV_MEMBER(wrp_QCommonStyle, QCommonStyle_drawControl, LONG p0, IDispatch* p1, ID
 }
 
 // Qt's inline members: the style the painter was begun with draws, its own overrides included.
-KV_MEMBER(wrp_QStylePainter, QStylePainter_drawControl, LONG p0, IDispatch* p1) { return Call<kvT_QStylePainter>(this, None(), [](kvT_QStylePainter& s, LONG a0, QStyleOption& a1) { PainterStyle(s); s.kvT_QStylePainter::drawControl(QStyle::ControlElement(a0), a1); }, p0, Ref<QStyleOption>(p1)); }
-KV_MEMBER(wrp_QStylePainter, QStylePainter_drawComplexControl, LONG p0, IDispatch* p1) { return Call<kvT_QStylePainter>(this, None(), [](kvT_QStylePainter& s, LONG a0, QStyleOptionComplex& a1) { PainterStyle(s); s.kvT_QStylePainter::drawComplexControl(QStyle::ComplexControl(a0), a1); }, p0, Ref<QStyleOptionComplex>(p1)); }
-KV_MEMBER(wrp_QStylePainter, QStylePainter_drawPrimitive, LONG p0, IDispatch* p1) { return Call<kvT_QStylePainter>(this, None(), [](kvT_QStylePainter& s, LONG a0, QStyleOption& a1) { PainterStyle(s); s.kvT_QStylePainter::drawPrimitive(QStyle::PrimitiveElement(a0), a1); }, p0, Ref<QStyleOption>(p1)); }
+KV_MEMBER(wrp_QStylePainter, QStylePainter_drawControl, LONG p0, IDispatch* p1)
+{
+    return Call<kvT_QStylePainter>(
+        this, None(),
+        [](kvT_QStylePainter& s, LONG a0, QStyleOption& a1) {
+            PainterStyle(s);
+            s.kvT_QStylePainter::drawControl(QStyle::ControlElement(a0), a1);
+        },
+        p0, Ref<QStyleOption>(p1));
+}
+KV_MEMBER(wrp_QStylePainter, QStylePainter_drawComplexControl, LONG p0, IDispatch* p1)
+{
+    return Call<kvT_QStylePainter>(
+        this, None(),
+        [](kvT_QStylePainter& s, LONG a0, QStyleOptionComplex& a1) {
+            PainterStyle(s);
+            s.kvT_QStylePainter::drawComplexControl(QStyle::ComplexControl(a0), a1);
+        },
+        p0, Ref<QStyleOptionComplex>(p1));
+}
+KV_MEMBER(wrp_QStylePainter, QStylePainter_drawPrimitive, LONG p0, IDispatch* p1)
+{
+    return Call<kvT_QStylePainter>(
+        this, None(),
+        [](kvT_QStylePainter& s, LONG a0, QStyleOption& a1) {
+            PainterStyle(s);
+            s.kvT_QStylePainter::drawPrimitive(QStyle::PrimitiveElement(a0), a1);
+        },
+        p0, Ref<QStyleOption>(p1));
+}
 
 // initFrom is Qt's inline init: the same call.
 KV_MEMBER(wrp_QStyleOption, QStyleOption_init, IDispatch* p0) { return InitOption(this, p0); }

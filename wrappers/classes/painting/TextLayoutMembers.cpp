@@ -89,14 +89,40 @@ struct Selections {
 
 }  // namespace
 
+// Member bodies from here to the end: one line each, wrapped only past 200 columns.
+// clang-format off
 KV_MEMBER(wrp_QTextLayout, QTextLayout_createLine, IDispatch** r) { return Call<kvT_QTextLayout>(this, Copy(r, u"QTextLine"), [](kvT_QTextLayout& s) { return InLayout(s).createLine(); }); }
 KV_MEMBER(wrp_QTextLayout, QTextLayout_endLayout) { return Call<kvT_QTextLayout>(this, None(), [](kvT_QTextLayout& s) { InLayout(s).endLayout(); }); }
-KV_MEMBER(wrp_QTextLayout, QTextLayout_setPreeditArea, int p0, IDispatch* p1) { return Call<kvT_QTextLayout>(this, None(), [](kvT_QTextLayout& s, int a0, QString& a1) { s.setPreeditArea(PreeditPosition(s, a0), a1); }, p0, Ref<QString>(p1)); }
+KV_MEMBER(wrp_QTextLayout, QTextLayout_setPreeditArea, int p0, IDispatch* p1)
+{
+    return Call<kvT_QTextLayout>(
+        this, None(), [](kvT_QTextLayout& s, int a0, QString& a1) { s.setPreeditArea(PreeditPosition(s, a0), a1); }, p0,
+        Ref<QString>(p1));
+}
 // Qt draws through the painter's state, which only an active painter has.
-KV_MEMBER(wrp_QTextLayout, QTextLayout_draw, IDispatch* p0, IDispatch* p1, IDispatch* p2, IDispatch* p3) { return Call<kvT_QTextLayout>(this, None(), [](kvT_QTextLayout& s, QPainter* a0, QPointF& a1, const FormatRanges& a2, QRectF& a3) { Require(a0 != nullptr, E_POINTER); Require(a0->isActive()); s.draw(a0, a1, a2, a3); }, Ptr<QPainter>(p0), Ref<QPointF>(p1), Selections(p2), Ref<QRectF>(p3)); }
+KV_MEMBER(wrp_QTextLayout, QTextLayout_draw, IDispatch* p0, IDispatch* p1, IDispatch* p2, IDispatch* p3)
+{
+    return Call<kvT_QTextLayout>(
+        this, None(),
+        [](kvT_QTextLayout& s, QPainter* a0, QPointF& a1, const FormatRanges& a2, QRectF& a3) {
+            Require(a0 != nullptr, E_POINTER);
+            Require(a0->isActive());
+            s.draw(a0, a1, a2, a3);
+        },
+        Ptr<QPainter>(p0), Ref<QPointF>(p1), Selections(p2), Ref<QRectF>(p3));
+}
 // Qt 5's setFormats is what its setAdditionalFormats calls.
-KV_MEMBER(wrp_QTextLayout, QTextLayout_setAdditionalFormats, IDispatch* p0) { return Call<kvT_QTextLayout>(this, None(), [](kvT_QTextLayout& s, QList<QTextLayout::FormatRange>& a0) { s.setFormats(a0.toVector()); }, OwnCopy<QList<QTextLayout::FormatRange>>(p0)); }
-KV_MEMBER(wrp_QTextOption, QTextOption_setTabArray, IDispatch* p0) { return Call<kvT_QTextOption>(this, None(), [](kvT_QTextOption& s, QList<qreal>& a0) { s.setTabArray(a0); }, OwnCopy<QList<qreal>>(p0)); }
+KV_MEMBER(wrp_QTextLayout, QTextLayout_setAdditionalFormats, IDispatch* p0)
+{
+    return Call<kvT_QTextLayout>(
+        this, None(), [](kvT_QTextLayout& s, QList<QTextLayout::FormatRange>& a0) { s.setFormats(a0.toVector()); },
+        OwnCopy<QList<QTextLayout::FormatRange>>(p0));
+}
+KV_MEMBER(wrp_QTextOption, QTextOption_setTabArray, IDispatch* p0)
+{
+    return Call<kvT_QTextOption>(
+        this, None(), [](kvT_QTextOption& s, QList<qreal>& a0) { s.setTabArray(a0); }, OwnCopy<QList<qreal>>(p0));
+}
 
 KV_MEMBER(wrp_QTextLine, QTextLine_ascent, double* r) { return Call<kvT_QTextLine>(this, Value(r), [](kvT_QTextLine& s) { return LiveLine(s).ascent(); }); }
 KV_MEMBER(wrp_QTextLine, QTextLine_descent, double* r) { return Call<kvT_QTextLine>(this, Value(r), [](kvT_QTextLine& s) { return LiveLine(s).descent(); }); }
@@ -113,10 +139,34 @@ KV_MEMBER(wrp_QTextLine, QTextLine_position, IDispatch** r) { return Call<kvT_QT
 KV_MEMBER(wrp_QTextLine, QTextLine_setPosition, IDispatch* p0) { return Call<kvT_QTextLine>(this, None(), [](kvT_QTextLine& s, QPointF& a0) { LiveLine(s).setPosition(a0); }, Ref<QPointF>(p0)); }
 KV_MEMBER(wrp_QTextLine, QTextLine_setLineWidth, double p0) { return Call<kvT_QTextLine>(this, None(), [](kvT_QTextLine& s, double a0) { LiveLine(s).setLineWidth(a0); }, p0); }
 KV_MEMBER(wrp_QTextLine, QTextLine_setNumColumns, int p0) { return Call<kvT_QTextLine>(this, None(), [](kvT_QTextLine& s, int a0) { LaidOutLine(s).setNumColumns(a0); }, p0); }
-KV_MEMBER(wrp_QTextLine, QTextLine_setNumColumns_2, int p0, double p1) { return Call<kvT_QTextLine>(this, None(), [](kvT_QTextLine& s, int a0, double a1) { LaidOutLine(s).setNumColumns(a0, a1); }, p0, p1); }
-KV_MEMBER(wrp_QTextLine, QTextLine_cursorToX, int* p0, LONG p1, double* r) { return Call<kvT_QTextLine>(this, Value(r), [](kvT_QTextLine& s, int* a0, LONG a1) { Require(a0 != nullptr, E_POINTER); return LiveLine(s).cursorToX(a0, QTextLine::Edge(a1)); }, p0, p1); }
-KV_MEMBER(wrp_QTextLine, QTextLine_cursorToX_2, int p0, LONG p1, double* r) { return Call<kvT_QTextLine>(this, Value(r), [](kvT_QTextLine& s, int a0, LONG a1) { return LiveLine(s).cursorToX(a0, QTextLine::Edge(a1)); }, p0, p1); }
-KV_MEMBER(wrp_QTextLine, QTextLine_xToCursor, double p0, LONG p1, int* r) { return Call<kvT_QTextLine>(this, Value(r), [](kvT_QTextLine& s, double a0, LONG a1) { return LiveLine(s).xToCursor(a0, QTextLine::CursorPosition(a1)); }, p0, p1); }
+KV_MEMBER(wrp_QTextLine, QTextLine_setNumColumns_2, int p0, double p1)
+{
+    return Call<kvT_QTextLine>(
+        this, None(), [](kvT_QTextLine& s, int a0, double a1) { LaidOutLine(s).setNumColumns(a0, a1); }, p0, p1);
+}
+KV_MEMBER(wrp_QTextLine, QTextLine_cursorToX, int* p0, LONG p1, double* r)
+{
+    return Call<kvT_QTextLine>(
+        this, Value(r),
+        [](kvT_QTextLine& s, int* a0, LONG a1) {
+            Require(a0 != nullptr, E_POINTER);
+            return LiveLine(s).cursorToX(a0, QTextLine::Edge(a1));
+        },
+        p0, p1);
+}
+KV_MEMBER(wrp_QTextLine, QTextLine_cursorToX_2, int p0, LONG p1, double* r)
+{
+    return Call<kvT_QTextLine>(
+        this, Value(r),
+        [](kvT_QTextLine& s, int a0, LONG a1) { return LiveLine(s).cursorToX(a0, QTextLine::Edge(a1)); }, p0, p1);
+}
+KV_MEMBER(wrp_QTextLine, QTextLine_xToCursor, double p0, LONG p1, int* r)
+{
+    return Call<kvT_QTextLine>(
+        this, Value(r),
+        [](kvT_QTextLine& s, double a0, LONG a1) { return LiveLine(s).xToCursor(a0, QTextLine::CursorPosition(a1)); },
+        p0, p1);
+}
 
 KV_MEMBER(wrp_QTextInlineObject, QTextInlineObject_ascent, double* r) { return Call<kvT_QTextInlineObject>(this, Value(r), [](kvT_QTextInlineObject& s) { return LiveObject(s).ascent(); }); }
 KV_MEMBER(wrp_QTextInlineObject, QTextInlineObject_descent, double* r) { return Call<kvT_QTextInlineObject>(this, Value(r), [](kvT_QTextInlineObject& s) { return LiveObject(s).descent(); }); }
@@ -124,9 +174,29 @@ KV_MEMBER(wrp_QTextInlineObject, QTextInlineObject_height, double* r) { return C
 KV_MEMBER(wrp_QTextInlineObject, QTextInlineObject_width, double* r) { return Call<kvT_QTextInlineObject>(this, Value(r), [](kvT_QTextInlineObject& s) { return LiveObject(s).width(); }); }
 KV_MEMBER(wrp_QTextInlineObject, QTextInlineObject_formatIndex, int* r) { return Call<kvT_QTextInlineObject>(this, Value(r), [](kvT_QTextInlineObject& s) { return LiveObject(s).formatIndex(); }); }
 KV_MEMBER(wrp_QTextInlineObject, QTextInlineObject_textPosition, int* r) { return Call<kvT_QTextInlineObject>(this, Value(r), [](kvT_QTextInlineObject& s) { return LiveObject(s).textPosition(); }); }
-KV_MEMBER(wrp_QTextInlineObject, QTextInlineObject_textDirection, LONG* r) { return Call<kvT_QTextInlineObject>(this, Value(r), [](kvT_QTextInlineObject& s) { return LiveObject(s).textDirection(); }); }
-KV_MEMBER(wrp_QTextInlineObject, QTextInlineObject_format, IDispatch** r) { return Call<kvT_QTextInlineObject>(this, Copy(r, u"QTextFormat"), [](kvT_QTextInlineObject& s) { return LiveObject(s).format(); }); }
+KV_MEMBER(wrp_QTextInlineObject, QTextInlineObject_textDirection, LONG* r)
+{
+    return Call<kvT_QTextInlineObject>(this, Value(r),
+                                       [](kvT_QTextInlineObject& s) { return LiveObject(s).textDirection(); });
+}
+KV_MEMBER(wrp_QTextInlineObject, QTextInlineObject_format, IDispatch** r)
+{
+    return Call<kvT_QTextInlineObject>(this, Copy(r, u"QTextFormat"),
+                                       [](kvT_QTextInlineObject& s) { return LiveObject(s).format(); });
+}
 KV_MEMBER(wrp_QTextInlineObject, QTextInlineObject_rect, IDispatch** r) { return Call<kvT_QTextInlineObject>(this, Copy(r, u"QRectF"), [](kvT_QTextInlineObject& s) { return LiveObject(s).rect(); }); }
-KV_MEMBER(wrp_QTextInlineObject, QTextInlineObject_setAscent, double p0) { return Call<kvT_QTextInlineObject>(this, None(), [](kvT_QTextInlineObject& s, double a0) { LiveObject(s).setAscent(a0); }, p0); }
-KV_MEMBER(wrp_QTextInlineObject, QTextInlineObject_setDescent, double p0) { return Call<kvT_QTextInlineObject>(this, None(), [](kvT_QTextInlineObject& s, double a0) { LiveObject(s).setDescent(a0); }, p0); }
-KV_MEMBER(wrp_QTextInlineObject, QTextInlineObject_setWidth, double p0) { return Call<kvT_QTextInlineObject>(this, None(), [](kvT_QTextInlineObject& s, double a0) { LiveObject(s).setWidth(a0); }, p0); }
+KV_MEMBER(wrp_QTextInlineObject, QTextInlineObject_setAscent, double p0)
+{
+    return Call<kvT_QTextInlineObject>(
+        this, None(), [](kvT_QTextInlineObject& s, double a0) { LiveObject(s).setAscent(a0); }, p0);
+}
+KV_MEMBER(wrp_QTextInlineObject, QTextInlineObject_setDescent, double p0)
+{
+    return Call<kvT_QTextInlineObject>(
+        this, None(), [](kvT_QTextInlineObject& s, double a0) { LiveObject(s).setDescent(a0); }, p0);
+}
+KV_MEMBER(wrp_QTextInlineObject, QTextInlineObject_setWidth, double p0)
+{
+    return Call<kvT_QTextInlineObject>(
+        this, None(), [](kvT_QTextInlineObject& s, double a0) { LiveObject(s).setWidth(a0); }, p0);
+}

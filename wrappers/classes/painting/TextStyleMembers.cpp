@@ -222,31 +222,168 @@ QTextFragment& LiveHandle(QTextFragment& fragment)
 
 }  // namespace kvqt::members
 
-KV_MEMBER(wrp_QTextDocument, QTextDocument_appendUndoItem, IDispatch* p0) { return Call<kvT_QTextDocument>(this, None(), [](kvT_QTextDocument&, QAbstractUndoItem*) {}, Unheld<QAbstractUndoItem>(p0, false)); }
-KV_MEMBER(wrp_QTextDocument, QTextDocument_object, int p0, IDispatch** r) { return Call<kvT_QTextDocument>(this, Object(r, u"QTextObject"), [](kvT_QTextDocument& s, int a0) { return s.kvT_QTextDocument::object(ObjectIndex(s, a0)); }, p0); }
-KV_MEMBER(wrp_QTextDocument, QTextDocument_objectForFormat, IDispatch* p0, IDispatch** r) { return Call<kvT_QTextDocument>(this, Object(r, u"QTextObject"), [](kvT_QTextDocument& s, QTextFormat& a0) { return s.kvT_QTextDocument::objectForFormat((ObjectIndex(s, a0.objectIndex()), a0)); }, Ref<QTextFormat>(p0)); }
+// Member bodies from here to the end: one line each, wrapped only past 200 columns.
+// clang-format off
+KV_MEMBER(wrp_QTextDocument, QTextDocument_appendUndoItem, IDispatch* p0)
+{
+    return Call<kvT_QTextDocument>(
+        this, None(), [](kvT_QTextDocument&, QAbstractUndoItem*) {}, Unheld<QAbstractUndoItem>(p0, false));
+}
+KV_MEMBER(wrp_QTextDocument, QTextDocument_object, int p0, IDispatch** r)
+{
+    return Call<kvT_QTextDocument>(
+        this, Object(r, u"QTextObject"),
+        [](kvT_QTextDocument& s, int a0) { return s.kvT_QTextDocument::object(ObjectIndex(s, a0)); }, p0);
+}
+KV_MEMBER(wrp_QTextDocument, QTextDocument_objectForFormat, IDispatch* p0, IDispatch** r)
+{
+    return Call<kvT_QTextDocument>(
+        this, Object(r, u"QTextObject"),
+        [](kvT_QTextDocument& s, QTextFormat& a0) {
+            return s.kvT_QTextDocument::objectForFormat((ObjectIndex(s, a0.objectIndex()), a0));
+        },
+        Ref<QTextFormat>(p0));
+}
 // Null drops the frame's layout data; the layout makes it again.
-KV_MEMBER(wrp_QTextFrame, QTextFrame_setLayoutData, IDispatch* p0) { return Call<kvT_QTextFrame>(this, None(), [](kvT_QTextFrame& s, QTextFrameLayoutData* a0) { return s.kvT_QTextFrame::setLayoutData(a0); }, Unheld<QTextFrameLayoutData>(p0, true)); }
-KV_MEMBER(wrp_QTextTableCell, QTextTableCell_begin, IDispatch** r) { return Call<kvT_QTextTableCell>(this, Copy(r, u"QTextFrame::iterator"), [](kvT_QTextTableCell& s) { return LiveCell(s).kvT_QTextTableCell::begin(); }); }
-KV_MEMBER(wrp_QTextTableCell, QTextTableCell_end, IDispatch** r) { return Call<kvT_QTextTableCell>(this, Copy(r, u"QTextFrame::iterator"), [](kvT_QTextTableCell& s) { return LiveCell(s).kvT_QTextTableCell::end(); }); }
+KV_MEMBER(wrp_QTextFrame, QTextFrame_setLayoutData, IDispatch* p0)
+{
+    return Call<kvT_QTextFrame>(
+        this, None(), [](kvT_QTextFrame& s, QTextFrameLayoutData* a0) { return s.kvT_QTextFrame::setLayoutData(a0); },
+        Unheld<QTextFrameLayoutData>(p0, true));
+}
+KV_MEMBER(wrp_QTextTableCell, QTextTableCell_begin, IDispatch** r)
+{
+    return Call<kvT_QTextTableCell>(this, Copy(r, u"QTextFrame::iterator"),
+                                    [](kvT_QTextTableCell& s) { return LiveCell(s).kvT_QTextTableCell::begin(); });
+}
+KV_MEMBER(wrp_QTextTableCell, QTextTableCell_end, IDispatch** r)
+{
+    return Call<kvT_QTextTableCell>(this, Copy(r, u"QTextFrame::iterator"),
+                                    [](kvT_QTextTableCell& s) { return LiveCell(s).kvT_QTextTableCell::end(); });
+}
 KV_MEMBER(wrp_QTextTableCell, QTextTableCell_column, int* r) { return Call<kvT_QTextTableCell>(this, Value(r), [](kvT_QTextTableCell& s) { return LiveCell(s).kvT_QTextTableCell::column(); }); }
-KV_MEMBER(wrp_QTextTableCell, QTextTableCell_columnSpan, int* r) { return Call<kvT_QTextTableCell>(this, Value(r), [](kvT_QTextTableCell& s) { return LiveCell(s).kvT_QTextTableCell::columnSpan(); }); }
+KV_MEMBER(wrp_QTextTableCell, QTextTableCell_columnSpan, int* r)
+{
+    return Call<kvT_QTextTableCell>(this, Value(r),
+                                    [](kvT_QTextTableCell& s) { return LiveCell(s).kvT_QTextTableCell::columnSpan(); });
+}
 KV_MEMBER(wrp_QTextTableCell, QTextTableCell_row, int* r) { return Call<kvT_QTextTableCell>(this, Value(r), [](kvT_QTextTableCell& s) { return LiveCell(s).kvT_QTextTableCell::row(); }); }
 KV_MEMBER(wrp_QTextTableCell, QTextTableCell_rowSpan, int* r) { return Call<kvT_QTextTableCell>(this, Value(r), [](kvT_QTextTableCell& s) { return LiveCell(s).kvT_QTextTableCell::rowSpan(); }); }
-KV_MEMBER(wrp_QTextTableCell, QTextTableCell_firstCursorPosition, IDispatch** r) { return Call<kvT_QTextTableCell>(this, Copy(r, u"QTextCursor"), [](kvT_QTextTableCell& s) { return LiveCell(s).kvT_QTextTableCell::firstCursorPosition(); }); }
-KV_MEMBER(wrp_QTextTableCell, QTextTableCell_lastCursorPosition, IDispatch** r) { return Call<kvT_QTextTableCell>(this, Copy(r, u"QTextCursor"), [](kvT_QTextTableCell& s) { return LiveCell(s).kvT_QTextTableCell::lastCursorPosition(); }); }
-KV_MEMBER(wrp_QTextTableCell, QTextTableCell_firstPosition, int* r) { return Call<kvT_QTextTableCell>(this, Value(r), [](kvT_QTextTableCell& s) { return LiveCell(s).kvT_QTextTableCell::firstPosition(); }); }
-KV_MEMBER(wrp_QTextTableCell, QTextTableCell_lastPosition, int* r) { return Call<kvT_QTextTableCell>(this, Value(r), [](kvT_QTextTableCell& s) { return LiveCell(s).kvT_QTextTableCell::lastPosition(); }); }
-KV_MEMBER(wrp_QTextTableCell, QTextTableCell_format, IDispatch** r) { return Call<kvT_QTextTableCell>(this, Copy(r, u"QTextCharFormat"), [](kvT_QTextTableCell& s) { return LiveCell(s).kvT_QTextTableCell::format(); }); }
-KV_MEMBER(wrp_QTextTableCell, QTextTableCell_setFormat, IDispatch* p0) { return Call<kvT_QTextTableCell>(this, None(), [](kvT_QTextTableCell& s, QTextCharFormat& a0) { return LiveCell(s).kvT_QTextTableCell::setFormat(a0); }, Ref<QTextCharFormat>(p0)); }
-KV_MEMBER(wrp_QTextTable, QTextTable_resize, int p0, int p1) { return Call<kvT_QTextTable>(this, None(), [](kvT_QTextTable& s, int a0, int a1) { return s.kvT_QTextTable::resize((RequireCells(Count(a0), Count(a1)), a0), a1); }, p0, p1); }
-KV_MEMBER(wrp_QTextTable, QTextTable_insertRows, int p0, int p1) { return Call<kvT_QTextTable>(this, None(), [](kvT_QTextTable& s, int a0, int a1) { return s.kvT_QTextTable::insertRows(a0, (RequireCells(qint64(s.rows()) + qMax(a1, 0), s.columns()), a1)); }, p0, p1); }
-KV_MEMBER(wrp_QTextTable, QTextTable_insertColumns, int p0, int p1) { return Call<kvT_QTextTable>(this, None(), [](kvT_QTextTable& s, int a0, int a1) { return s.kvT_QTextTable::insertColumns(a0, (RequireCells(s.rows(), qint64(s.columns()) + qMax(a1, 0)), a1)); }, p0, p1); }
-KV_MEMBER(wrp_QTextCursor, QTextCursor_insertTable, int p0, int p1, IDispatch* p2, IDispatch** r) { return Call<kvT_QTextCursor>(this, Object(r, u"QTextTable"), [](kvT_QTextCursor& s, int a0, int a1, QTextTableFormat& a2) { return s.kvT_QTextCursor::insertTable((RequireCells(Count(a0), Count(a1)), a0), a1, a2); }, p0, p1, Ref<QTextTableFormat>(p2)); }
-KV_MEMBER(wrp_QTextCursor, QTextCursor_insertTable_2, int p0, int p1, IDispatch** r) { return Call<kvT_QTextCursor>(this, Object(r, u"QTextTable"), [](kvT_QTextCursor& s, int a0, int a1) { return s.kvT_QTextCursor::insertTable((RequireCells(Count(a0), Count(a1)), a0), a1); }, p0, p1); }
-KV_MEMBER(wrp_QTextCursor, QTextCursor_insertFrame, IDispatch* p0, IDispatch** r) { return Call<kvT_QTextCursor>(this, Object(r, u"QTextFrame"), [](kvT_QTextCursor& s, QTextFrameFormat& a0) { return s.kvT_QTextCursor::insertFrame((RequireNotTable(a0), a0)); }, Ref<QTextFrameFormat>(p0)); }
-KV_MEMBER(wrp_QTextFrame, QTextFrame_setFrameFormat, IDispatch* p0) { return Call<kvT_QTextFrame>(this, None(), [](kvT_QTextFrame& s, QTextFrameFormat& a0) { return s.kvT_QTextFrame::setFrameFormat((RequireSameColumns(s, a0), a0)); }, Ref<QTextFrameFormat>(p0)); }
+KV_MEMBER(wrp_QTextTableCell, QTextTableCell_firstCursorPosition, IDispatch** r)
+{
+    return Call<kvT_QTextTableCell>(this, Copy(r, u"QTextCursor"), [](kvT_QTextTableCell& s) {
+        return LiveCell(s).kvT_QTextTableCell::firstCursorPosition();
+    });
+}
+KV_MEMBER(wrp_QTextTableCell, QTextTableCell_lastCursorPosition, IDispatch** r)
+{
+    return Call<kvT_QTextTableCell>(this, Copy(r, u"QTextCursor"), [](kvT_QTextTableCell& s) {
+        return LiveCell(s).kvT_QTextTableCell::lastCursorPosition();
+    });
+}
+KV_MEMBER(wrp_QTextTableCell, QTextTableCell_firstPosition, int* r)
+{
+    return Call<kvT_QTextTableCell>(
+        this, Value(r), [](kvT_QTextTableCell& s) { return LiveCell(s).kvT_QTextTableCell::firstPosition(); });
+}
+KV_MEMBER(wrp_QTextTableCell, QTextTableCell_lastPosition, int* r)
+{
+    return Call<kvT_QTextTableCell>(
+        this, Value(r), [](kvT_QTextTableCell& s) { return LiveCell(s).kvT_QTextTableCell::lastPosition(); });
+}
+KV_MEMBER(wrp_QTextTableCell, QTextTableCell_format, IDispatch** r)
+{
+    return Call<kvT_QTextTableCell>(this, Copy(r, u"QTextCharFormat"),
+                                    [](kvT_QTextTableCell& s) { return LiveCell(s).kvT_QTextTableCell::format(); });
+}
+KV_MEMBER(wrp_QTextTableCell, QTextTableCell_setFormat, IDispatch* p0)
+{
+    return Call<kvT_QTextTableCell>(
+        this, None(),
+        [](kvT_QTextTableCell& s, QTextCharFormat& a0) { return LiveCell(s).kvT_QTextTableCell::setFormat(a0); },
+        Ref<QTextCharFormat>(p0));
+}
+KV_MEMBER(wrp_QTextTable, QTextTable_resize, int p0, int p1)
+{
+    return Call<kvT_QTextTable>(
+        this, None(),
+        [](kvT_QTextTable& s, int a0, int a1) {
+            return s.kvT_QTextTable::resize((RequireCells(Count(a0), Count(a1)), a0), a1);
+        },
+        p0, p1);
+}
+KV_MEMBER(wrp_QTextTable, QTextTable_insertRows, int p0, int p1)
+{
+    return Call<kvT_QTextTable>(
+        this, None(),
+        [](kvT_QTextTable& s, int a0, int a1) {
+            return s.kvT_QTextTable::insertRows(a0, (RequireCells(qint64(s.rows()) + qMax(a1, 0), s.columns()), a1));
+        },
+        p0, p1);
+}
+KV_MEMBER(wrp_QTextTable, QTextTable_insertColumns, int p0, int p1)
+{
+    return Call<kvT_QTextTable>(
+        this, None(),
+        [](kvT_QTextTable& s, int a0, int a1) {
+            return s.kvT_QTextTable::insertColumns(a0, (RequireCells(s.rows(), qint64(s.columns()) + qMax(a1, 0)), a1));
+        },
+        p0, p1);
+}
+KV_MEMBER(wrp_QTextCursor, QTextCursor_insertTable, int p0, int p1, IDispatch* p2, IDispatch** r)
+{
+    return Call<kvT_QTextCursor>(
+        this, Object(r, u"QTextTable"),
+        [](kvT_QTextCursor& s, int a0, int a1, QTextTableFormat& a2) {
+            return s.kvT_QTextCursor::insertTable((RequireCells(Count(a0), Count(a1)), a0), a1, a2);
+        },
+        p0, p1, Ref<QTextTableFormat>(p2));
+}
+KV_MEMBER(wrp_QTextCursor, QTextCursor_insertTable_2, int p0, int p1, IDispatch** r)
+{
+    return Call<kvT_QTextCursor>(
+        this, Object(r, u"QTextTable"),
+        [](kvT_QTextCursor& s, int a0, int a1) {
+            return s.kvT_QTextCursor::insertTable((RequireCells(Count(a0), Count(a1)), a0), a1);
+        },
+        p0, p1);
+}
+KV_MEMBER(wrp_QTextCursor, QTextCursor_insertFrame, IDispatch* p0, IDispatch** r)
+{
+    return Call<kvT_QTextCursor>(
+        this, Object(r, u"QTextFrame"),
+        [](kvT_QTextCursor& s, QTextFrameFormat& a0) {
+            return s.kvT_QTextCursor::insertFrame((RequireNotTable(a0), a0));
+        },
+        Ref<QTextFrameFormat>(p0));
+}
+KV_MEMBER(wrp_QTextFrame, QTextFrame_setFrameFormat, IDispatch* p0)
+{
+    return Call<kvT_QTextFrame>(
+        this, None(),
+        [](kvT_QTextFrame& s, QTextFrameFormat& a0) {
+            return s.kvT_QTextFrame::setFrameFormat((RequireSameColumns(s, a0), a0));
+        },
+        Ref<QTextFrameFormat>(p0));
+}
 // An edit block ended that none began would leave the document in one for good.
-KV_MEMBER(wrp_QTextCursor, QTextCursor_endEditBlock) { return Call<kvT_QTextCursor>(this, None(), [](kvT_QTextCursor& s) { Require(s.isNull() || s.document()->docHandle()->isInEditBlock()); return s.kvT_QTextCursor::endEditBlock(); }); }
-KV_MEMBER(wrp_QSyntaxHighlighter, QSyntaxHighlighter_qt_metacall, LONG p0, int p1, void** p2, int* r) { return Call<kvT_QSyntaxHighlighter>(this, Value(r), [](kvT_QSyntaxHighlighter& s, LONG a0, int a1, void** a2) { return InvokeOwn(s, a0, a1, a2); }, p0, p1, p2); }
-KV_MEMBER(wrp_QAbstractTextDocumentLayout, QAbstractTextDocumentLayout_qt_metacall, LONG p0, int p1, void** p2, int* r) { return Call<kvT_QAbstractTextDocumentLayout>(this, Value(r), [](kvT_QAbstractTextDocumentLayout& s, LONG a0, int a1, void** a2) { return InvokeOwn(s, a0, a1, a2); }, p0, p1, p2); }
+KV_MEMBER(wrp_QTextCursor, QTextCursor_endEditBlock)
+{
+    return Call<kvT_QTextCursor>(this, None(), [](kvT_QTextCursor& s) {
+        Require(s.isNull() || s.document()->docHandle()->isInEditBlock());
+        return s.kvT_QTextCursor::endEditBlock();
+    });
+}
+KV_MEMBER(wrp_QSyntaxHighlighter, QSyntaxHighlighter_qt_metacall, LONG p0, int p1, void** p2, int* r)
+{
+    return Call<kvT_QSyntaxHighlighter>(
+        this, Value(r), [](kvT_QSyntaxHighlighter& s, LONG a0, int a1, void** a2) { return InvokeOwn(s, a0, a1, a2); },
+        p0, p1, p2);
+}
+KV_MEMBER(wrp_QAbstractTextDocumentLayout, QAbstractTextDocumentLayout_qt_metacall, LONG p0, int p1, void** p2, int* r)
+{
+    return Call<kvT_QAbstractTextDocumentLayout>(
+        this, Value(r),
+        [](kvT_QAbstractTextDocumentLayout& s, LONG a0, int a1, void** a2) { return InvokeOwn(s, a0, a1, a2); }, p0, p1,
+        p2);
+}

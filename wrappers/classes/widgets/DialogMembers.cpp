@@ -29,9 +29,20 @@ bool OnStack(const QUndoStack& stack, const QUndoCommand* command)
 
 }  // namespace
 
+// Member bodies from here to the end: one line each, wrapped only past 200 columns.
+// clang-format off
 // The members of QMessageBox the data records without their Qt signature.
-KV_MEMBER(wrp_QMessageBox, QMessageBox_button, LONG p0, IDispatch** r) { return Call<QMessageBox>(this, Object(r, u"QAbstractButton"), [](QMessageBox& s, LONG a0) { return s.QMessageBox::button(QMessageBox::StandardButton(a0)); }, p0); }
-KV_MEMBER(wrp_QMessageBox, QMessageBox_buttonText, int p0, IDispatch** r) { return Call<QMessageBox>(this, Copy(r, u"QString"), [](QMessageBox& s, int a0) { return s.QMessageBox::buttonText(a0); }, p0); }
+KV_MEMBER(wrp_QMessageBox, QMessageBox_button, LONG p0, IDispatch** r)
+{
+    return Call<QMessageBox>(
+        this, Object(r, u"QAbstractButton"),
+        [](QMessageBox& s, LONG a0) { return s.QMessageBox::button(QMessageBox::StandardButton(a0)); }, p0);
+}
+KV_MEMBER(wrp_QMessageBox, QMessageBox_buttonText, int p0, IDispatch** r)
+{
+    return Call<QMessageBox>(
+        this, Copy(r, u"QString"), [](QMessageBox& s, int a0) { return s.QMessageBox::buttonText(a0); }, p0);
+}
 KV_MEMBER(wrp_QMessageBox, QMessageBox_clickedButton, IDispatch** r) { return Call<QMessageBox>(this, Object(r, u"QAbstractButton"), [](QMessageBox& s) { return s.QMessageBox::clickedButton(); }); }
 KV_MEMBER(wrp_QMessageBox, QMessageBox_defaultButton, IDispatch** r) { return Call<QMessageBox>(this, Object(r, u"QPushButton"), [](QMessageBox& s) { return s.QMessageBox::defaultButton(); }); }
 KV_MEMBER(wrp_QMessageBox, QMessageBox_detailedText, IDispatch** r) { return Call<QMessageBox>(this, Copy(r, u"QString"), [](QMessageBox& s) { return s.QMessageBox::detailedText(); }); }
@@ -39,31 +50,88 @@ KV_MEMBER(wrp_QMessageBox, QMessageBox_escapeButton, IDispatch** r) { return Cal
 KV_MEMBER(wrp_QMessageBox, QMessageBox_icon, LONG* r) { return Call<QMessageBox>(this, Value(r), [](QMessageBox& s) { return s.QMessageBox::icon(); }); }
 KV_MEMBER(wrp_QMessageBox, QMessageBox_iconPixmap, IDispatch** r) { return Call<QMessageBox>(this, Copy(r, u"QPixmap"), [](QMessageBox& s) { return s.QMessageBox::iconPixmap(); }); }
 KV_MEMBER(wrp_QMessageBox, QMessageBox_informativeText, IDispatch** r) { return Call<QMessageBox>(this, Copy(r, u"QString"), [](QMessageBox& s) { return s.QMessageBox::informativeText(); }); }
-KV_MEMBER(wrp_QMessageBox, QMessageBox_removeButton, IDispatch* p0) { return Call<QMessageBox>(this, None(), [](QMessageBox& s, QAbstractButton* a0) { s.QMessageBox::removeButton(a0); }, Ptr<QAbstractButton>(p0)); }
-KV_MEMBER(wrp_QMessageBox, QMessageBox_setButtonText, int p0, IDispatch* p1) { return Call<QMessageBox>(this, None(), [](QMessageBox& s, int a0, QString& a1) { s.QMessageBox::setButtonText(a0, a1); }, p0, Ref<QString>(p1)); }
-KV_MEMBER(wrp_QMessageBox, QMessageBox_setDetailedText, IDispatch* p0) { return Call<QMessageBox>(this, None(), [](QMessageBox& s, QString& a0) { s.QMessageBox::setDetailedText(a0); }, Ref<QString>(p0)); }
+KV_MEMBER(wrp_QMessageBox, QMessageBox_removeButton, IDispatch* p0)
+{
+    return Call<QMessageBox>(
+        this, None(), [](QMessageBox& s, QAbstractButton* a0) { s.QMessageBox::removeButton(a0); },
+        Ptr<QAbstractButton>(p0));
+}
+KV_MEMBER(wrp_QMessageBox, QMessageBox_setButtonText, int p0, IDispatch* p1)
+{
+    return Call<QMessageBox>(
+        this, None(), [](QMessageBox& s, int a0, QString& a1) { s.QMessageBox::setButtonText(a0, a1); }, p0,
+        Ref<QString>(p1));
+}
+KV_MEMBER(wrp_QMessageBox, QMessageBox_setDetailedText, IDispatch* p0)
+{
+    return Call<QMessageBox>(
+        this, None(), [](QMessageBox& s, QString& a0) { s.QMessageBox::setDetailedText(a0); }, Ref<QString>(p0));
+}
 KV_MEMBER(wrp_QMessageBox, QMessageBox_setIcon, LONG p0) { return Call<QMessageBox>(this, None(), [](QMessageBox& s, LONG a0) { s.QMessageBox::setIcon(QMessageBox::Icon(a0)); }, p0); }
-KV_MEMBER(wrp_QMessageBox, QMessageBox_setIconPixmap, IDispatch* p0) { return Call<QMessageBox>(this, None(), [](QMessageBox& s, QPixmap& a0) { s.QMessageBox::setIconPixmap(a0); }, Ref<QPixmap>(p0)); }
-KV_MEMBER(wrp_QMessageBox, QMessageBox_setInformativeText, IDispatch* p0) { return Call<QMessageBox>(this, None(), [](QMessageBox& s, QString& a0) { s.QMessageBox::setInformativeText(a0); }, Ref<QString>(p0)); }
+KV_MEMBER(wrp_QMessageBox, QMessageBox_setIconPixmap, IDispatch* p0)
+{
+    return Call<QMessageBox>(
+        this, None(), [](QMessageBox& s, QPixmap& a0) { s.QMessageBox::setIconPixmap(a0); }, Ref<QPixmap>(p0));
+}
+KV_MEMBER(wrp_QMessageBox, QMessageBox_setInformativeText, IDispatch* p0)
+{
+    return Call<QMessageBox>(
+        this, None(), [](QMessageBox& s, QString& a0) { s.QMessageBox::setInformativeText(a0); }, Ref<QString>(p0));
+}
 KV_MEMBER(wrp_QMessageBox, QMessageBox_setText, IDispatch* p0) { return Call<QMessageBox>(this, None(), [](QMessageBox& s, QString& a0) { s.QMessageBox::setText(a0); }, Ref<QString>(p0)); }
 KV_MEMBER(wrp_QMessageBox, QMessageBox_setTextFormat, LONG p0) { return Call<QMessageBox>(this, None(), [](QMessageBox& s, LONG a0) { s.QMessageBox::setTextFormat(Qt::TextFormat(a0)); }, p0); }
-KV_MEMBER(wrp_QMessageBox, QMessageBox_setWindowModality, LONG p0) { return Call<QMessageBox>(this, None(), [](QMessageBox& s, LONG a0) { s.QMessageBox::setWindowModality(Qt::WindowModality(a0)); }, p0); }
-KV_MEMBER(wrp_QMessageBox, QMessageBox_setWindowTitle, IDispatch* p0) { return Call<QMessageBox>(this, None(), [](QMessageBox& s, QString& a0) { s.QMessageBox::setWindowTitle(a0); }, Ref<QString>(p0)); }
+KV_MEMBER(wrp_QMessageBox, QMessageBox_setWindowModality, LONG p0)
+{
+    return Call<QMessageBox>(
+        this, None(), [](QMessageBox& s, LONG a0) { s.QMessageBox::setWindowModality(Qt::WindowModality(a0)); }, p0);
+}
+KV_MEMBER(wrp_QMessageBox, QMessageBox_setWindowTitle, IDispatch* p0)
+{
+    return Call<QMessageBox>(
+        this, None(), [](QMessageBox& s, QString& a0) { s.QMessageBox::setWindowTitle(a0); }, Ref<QString>(p0));
+}
 KV_MEMBER(wrp_QMessageBox, QMessageBox_sizeHint, IDispatch** r) { return Call<QMessageBox>(this, Copy(r, u"QSize"), [](QMessageBox& s) { return s.QMessageBox::sizeHint(); }); }
-KV_MEMBER(wrp_QMessageBox, QMessageBox_standardButton, IDispatch* p0, LONG* r) { return Call<QMessageBox>(this, Value(r), [](QMessageBox& s, QAbstractButton* a0) { return s.QMessageBox::standardButton(a0); }, Ptr<QAbstractButton>(p0)); }
+KV_MEMBER(wrp_QMessageBox, QMessageBox_standardButton, IDispatch* p0, LONG* r)
+{
+    return Call<QMessageBox>(
+        this, Value(r), [](QMessageBox& s, QAbstractButton* a0) { return s.QMessageBox::standardButton(a0); },
+        Ptr<QAbstractButton>(p0));
+}
 KV_MEMBER(wrp_QMessageBox, QMessageBox_text, IDispatch** r) { return Call<QMessageBox>(this, Copy(r, u"QString"), [](QMessageBox& s) { return s.QMessageBox::text(); }); }
 KV_MEMBER(wrp_QMessageBox, QMessageBox_textFormat, LONG* r) { return Call<QMessageBox>(this, Value(r), [](QMessageBox& s) { return s.QMessageBox::textFormat(); }); }
 
 // static getFont(bool*, const QFont&, QWidget*, const QString&) with the title as narrow text
-KV_MEMBER(wrp_QFontDialog, QFontDialog_getFont_4, LONG* p0, IDispatch* p1, IDispatch* p2, unsigned char* p3, IDispatch** r) { return GuiStatic(this, Copy(r, u"QFont"), [](bool* a0, QFont& a1, QWidget* a2, unsigned char* a3) { return QFontDialog::getFont(a0, a1, a2, QString(Chars(a3))); }, OkFlag(p0), Ref<QFont>(p1), Ptr<QWidget>(p2), p3); }
+KV_MEMBER(wrp_QFontDialog, QFontDialog_getFont_4, LONG* p0, IDispatch* p1, IDispatch* p2, unsigned char* p3,
+          IDispatch** r)
+{
+    return GuiStatic(
+        this, Copy(r, u"QFont"),
+        [](bool* a0, QFont& a1, QWidget* a2, unsigned char* a3) {
+            return QFontDialog::getFont(a0, a1, a2, QString(Chars(a3)));
+        },
+        OkFlag(p0), Ref<QFont>(p1), Ptr<QWidget>(p2), p3);
+}
 
 // Qt's qt_check_for_QOBJECT_macro is an empty template: the argument is only unwrapped,
 // and where the class converts from a parent widget, a temporary is made and destroyed.
 KV_MEMBER(wrp_QInputDialog, QInputDialog_qt_check_for_QOBJECT_macro_QInputDialog_, IDispatch* p0) { return UnwrapOnly(p0); }
-KV_MEMBER(wrp_QDialogButtonBox, QDialogButtonBox_qt_check_for_QOBJECT_macro_QDialogButtonBox_, IDispatch* p0) { return GuiStatic(this, None(), [](QWidget* a0) { QDialogButtonBox temporary(a0); }, Ptr<QWidget>(p0)); }
+KV_MEMBER(wrp_QDialogButtonBox, QDialogButtonBox_qt_check_for_QOBJECT_macro_QDialogButtonBox_, IDispatch* p0)
+{
+    return GuiStatic(
+        this, None(), [](QWidget* a0) { QDialogButtonBox temporary(a0); }, Ptr<QWidget>(p0));
+}
 
 // setExtension(QWidget*): the dialog takes the widget; itself or one of its ancestors would make a cycle
 KV_MEMBER(wrp_QDialog, QDialog_setExtension, IDispatch* p0) { return Call<QDialog>(this, None(), [](QDialog& s, QWidget* a0) { s.QDialog::setExtension(Adopted(s, a0)); }, Ptr<QWidget>(p0)); }
 
 // push(QUndoCommand*): the stack takes the command; null or a command it holds already is refused
-KV_MEMBER(wrp_QUndoStack, QUndoStack_push, IDispatch* p0) { return Call<QUndoStack>(this, None(), [](QUndoStack& s, QUndoCommand* a0) { Require(a0 && !OnStack(s, a0)); s.QUndoStack::push(a0); }, Ptr<QUndoCommand>(p0)); }
+KV_MEMBER(wrp_QUndoStack, QUndoStack_push, IDispatch* p0)
+{
+    return Call<QUndoStack>(
+        this, None(),
+        [](QUndoStack& s, QUndoCommand* a0) {
+            Require(a0 && !OnStack(s, a0));
+            s.QUndoStack::push(a0);
+        },
+        Ptr<QUndoCommand>(p0));
+}

@@ -71,29 +71,168 @@ HRESULT OnGui(W* wrapper, Res res, F body, S... specs) noexcept
 
 }  // namespace
 
+// Member bodies from here to the end: one line each, wrapped only past 200 columns.
+// clang-format off
 // cellRect(int, int); Qt answers an empty rectangle outside the grid
-KV_MEMBER(wrp_QGridLayout, QGridLayout_cellRect, int p0, int p1, IDispatch** r) { return Call<QGridLayout>(this, Copy(r, u"QRect"), [](QGridLayout& s, int a0, int a1) { return s.QGridLayout::cellRect(a0, a1); }, p0, p1); }
+KV_MEMBER(wrp_QGridLayout, QGridLayout_cellRect, int p0, int p1, IDispatch** r)
+{
+    return Call<QGridLayout>(
+        this, Copy(r, u"QRect"), [](QGridLayout& s, int a0, int a1) { return s.QGridLayout::cellRect(a0, a1); }, p0,
+        p1);
+}
 
 // Row and column arguments Qt grows the grid to.
-KV_MEMBER(wrp_QGridLayout, QGridLayout_addWidget_2, IDispatch* p0, int p1, int p2, int p3, int p4, IDispatch* p5) { return Call<QGridLayout>(this, None(), [](QGridLayout& s, QWidget* a0, int a1, int a2, int a3, int a4, Qt::Alignment& a5) { Placeable(s, a0); GridCell(a1, a2, a3, a4); s.QGridLayout::addWidget(a0, a1, a2, a3, a4, a5); }, Ptr<QWidget>(p0), p1, p2, p3, p4, Ref<Qt::Alignment>(p5)); }
-KV_MEMBER(wrp_QGridLayout, QGridLayout_addWidget_3, IDispatch* p0, int p1, int p2, IDispatch* p3) { return Call<QGridLayout>(this, None(), [](QGridLayout& s, QWidget* a0, int a1, int a2, Qt::Alignment& a3) { Placeable(s, a0); GridCell(a1, a2); s.QGridLayout::addWidget(a0, a1, a2, a3); }, Ptr<QWidget>(p0), p1, p2, Ref<Qt::Alignment>(p3)); }
-KV_MEMBER(wrp_QGridLayout, QGridLayout_addItem, IDispatch* p0, int p1, int p2, int p3, int p4, IDispatch* p5) { return Call<QGridLayout>(this, None(), [](QGridLayout& s, QLayoutItem* a0, int a1, int a2, int a3, int a4, Qt::Alignment& a5) { Adoptable(s, a0); GridCell(a1, a2, a3, a4); s.QGridLayout::addItem(a0, a1, a2, a3, a4, a5); }, Ptr<QLayoutItem>(p0), p1, p2, p3, p4, Ref<Qt::Alignment>(p5)); }
-KV_MEMBER(wrp_QGridLayout, QGridLayout_addLayout, IDispatch* p0, int p1, int p2, int p3, int p4, IDispatch* p5) { return Call<QGridLayout>(this, None(), [](QGridLayout& s, QLayout* a0, int a1, int a2, int a3, int a4, Qt::Alignment& a5) { Adoptable(s, a0); GridCell(a1, a2, a3, a4); s.QGridLayout::addLayout(a0, a1, a2, a3, a4, a5); }, Ptr<QLayout>(p0), p1, p2, p3, p4, Ref<Qt::Alignment>(p5)); }
-KV_MEMBER(wrp_QGridLayout, QGridLayout_addLayout_2, IDispatch* p0, int p1, int p2, IDispatch* p3) { return Call<QGridLayout>(this, None(), [](QGridLayout& s, QLayout* a0, int a1, int a2, Qt::Alignment& a3) { Adoptable(s, a0); GridCell(a1, a2); s.QGridLayout::addLayout(a0, a1, a2, a3); }, Ptr<QLayout>(p0), p1, p2, Ref<Qt::Alignment>(p3)); }
-KV_MEMBER(wrp_QGridLayout, QGridLayout_setColumnMinimumWidth, int p0, int p1) { return Call<QGridLayout>(this, None(), [](QGridLayout& s, int a0, int a1) { GridCell(0, a0); s.QGridLayout::setColumnMinimumWidth(a0, a1); }, p0, p1); }
-KV_MEMBER(wrp_QGridLayout, QGridLayout_setColumnStretch, int p0, int p1) { return Call<QGridLayout>(this, None(), [](QGridLayout& s, int a0, int a1) { GridCell(0, a0); s.QGridLayout::setColumnStretch(a0, a1); }, p0, p1); }
-KV_MEMBER(wrp_QGridLayout, QGridLayout_setRowMinimumHeight, int p0, int p1) { return Call<QGridLayout>(this, None(), [](QGridLayout& s, int a0, int a1) { GridCell(a0, 0); s.QGridLayout::setRowMinimumHeight(a0, a1); }, p0, p1); }
-KV_MEMBER(wrp_QGridLayout, QGridLayout_setRowStretch, int p0, int p1) { return Call<QGridLayout>(this, None(), [](QGridLayout& s, int a0, int a1) { GridCell(a0, 0); s.QGridLayout::setRowStretch(a0, a1); }, p0, p1); }
+KV_MEMBER(wrp_QGridLayout, QGridLayout_addWidget_2, IDispatch* p0, int p1, int p2, int p3, int p4, IDispatch* p5)
+{
+    return Call<QGridLayout>(
+        this, None(),
+        [](QGridLayout& s, QWidget* a0, int a1, int a2, int a3, int a4, Qt::Alignment& a5) {
+            Placeable(s, a0);
+            GridCell(a1, a2, a3, a4);
+            s.QGridLayout::addWidget(a0, a1, a2, a3, a4, a5);
+        },
+        Ptr<QWidget>(p0), p1, p2, p3, p4, Ref<Qt::Alignment>(p5));
+}
+KV_MEMBER(wrp_QGridLayout, QGridLayout_addWidget_3, IDispatch* p0, int p1, int p2, IDispatch* p3)
+{
+    return Call<QGridLayout>(
+        this, None(),
+        [](QGridLayout& s, QWidget* a0, int a1, int a2, Qt::Alignment& a3) {
+            Placeable(s, a0);
+            GridCell(a1, a2);
+            s.QGridLayout::addWidget(a0, a1, a2, a3);
+        },
+        Ptr<QWidget>(p0), p1, p2, Ref<Qt::Alignment>(p3));
+}
+KV_MEMBER(wrp_QGridLayout, QGridLayout_addItem, IDispatch* p0, int p1, int p2, int p3, int p4, IDispatch* p5)
+{
+    return Call<QGridLayout>(
+        this, None(),
+        [](QGridLayout& s, QLayoutItem* a0, int a1, int a2, int a3, int a4, Qt::Alignment& a5) {
+            Adoptable(s, a0);
+            GridCell(a1, a2, a3, a4);
+            s.QGridLayout::addItem(a0, a1, a2, a3, a4, a5);
+        },
+        Ptr<QLayoutItem>(p0), p1, p2, p3, p4, Ref<Qt::Alignment>(p5));
+}
+KV_MEMBER(wrp_QGridLayout, QGridLayout_addLayout, IDispatch* p0, int p1, int p2, int p3, int p4, IDispatch* p5)
+{
+    return Call<QGridLayout>(
+        this, None(),
+        [](QGridLayout& s, QLayout* a0, int a1, int a2, int a3, int a4, Qt::Alignment& a5) {
+            Adoptable(s, a0);
+            GridCell(a1, a2, a3, a4);
+            s.QGridLayout::addLayout(a0, a1, a2, a3, a4, a5);
+        },
+        Ptr<QLayout>(p0), p1, p2, p3, p4, Ref<Qt::Alignment>(p5));
+}
+KV_MEMBER(wrp_QGridLayout, QGridLayout_addLayout_2, IDispatch* p0, int p1, int p2, IDispatch* p3)
+{
+    return Call<QGridLayout>(
+        this, None(),
+        [](QGridLayout& s, QLayout* a0, int a1, int a2, Qt::Alignment& a3) {
+            Adoptable(s, a0);
+            GridCell(a1, a2);
+            s.QGridLayout::addLayout(a0, a1, a2, a3);
+        },
+        Ptr<QLayout>(p0), p1, p2, Ref<Qt::Alignment>(p3));
+}
+KV_MEMBER(wrp_QGridLayout, QGridLayout_setColumnMinimumWidth, int p0, int p1)
+{
+    return Call<QGridLayout>(
+        this, None(),
+        [](QGridLayout& s, int a0, int a1) {
+            GridCell(0, a0);
+            s.QGridLayout::setColumnMinimumWidth(a0, a1);
+        },
+        p0, p1);
+}
+KV_MEMBER(wrp_QGridLayout, QGridLayout_setColumnStretch, int p0, int p1)
+{
+    return Call<QGridLayout>(
+        this, None(),
+        [](QGridLayout& s, int a0, int a1) {
+            GridCell(0, a0);
+            s.QGridLayout::setColumnStretch(a0, a1);
+        },
+        p0, p1);
+}
+KV_MEMBER(wrp_QGridLayout, QGridLayout_setRowMinimumHeight, int p0, int p1)
+{
+    return Call<QGridLayout>(
+        this, None(),
+        [](QGridLayout& s, int a0, int a1) {
+            GridCell(a0, 0);
+            s.QGridLayout::setRowMinimumHeight(a0, a1);
+        },
+        p0, p1);
+}
+KV_MEMBER(wrp_QGridLayout, QGridLayout_setRowStretch, int p0, int p1)
+{
+    return Call<QGridLayout>(
+        this, None(),
+        [](QGridLayout& s, int a0, int a1) {
+            GridCell(a0, 0);
+            s.QGridLayout::setRowStretch(a0, a1);
+        },
+        p0, p1);
+}
 // setDefaultPositioning(int n, Qt::Orientation): Qt grows the grid to n lines
-KV_MEMBER(wrp_QGridLayout, QGridLayout_setDefaultPositioning, int p0, LONG p1) { return Call<QGridLayout>(this, None(), [](QGridLayout& s, int a0, LONG a1) { Require(a0 <= kGridLines); s.QGridLayout::setDefaultPositioning(a0, Qt::Orientation(a1)); }, p0, p1); }
+KV_MEMBER(wrp_QGridLayout, QGridLayout_setDefaultPositioning, int p0, LONG p1)
+{
+    return Call<QGridLayout>(
+        this, None(),
+        [](QGridLayout& s, int a0, LONG a1) {
+            Require(a0 <= kGridLines);
+            s.QGridLayout::setDefaultPositioning(a0, Qt::Orientation(a1));
+        },
+        p0, p1);
+}
 
 // static closestAcceptableSize(const QWidget*, const QSize&)
-KV_MEMBER(wrp_QLayout, QLayout_closestAcceptableSize, IDispatch* p0, IDispatch* p1, IDispatch** r) { return OnGui(this, Copy(r, u"QSize"), [](QWidget* a0, QSize& a1) { Require(a0 != nullptr); return QLayout::closestAcceptableSize(a0, a1); }, Ptr<QWidget>(p0), Ref<QSize>(p1)); }
+KV_MEMBER(wrp_QLayout, QLayout_closestAcceptableSize, IDispatch* p0, IDispatch* p1, IDispatch** r)
+{
+    return OnGui(
+        this, Copy(r, u"QSize"),
+        [](QWidget* a0, QSize& a1) {
+            Require(a0 != nullptr);
+            return QLayout::closestAcceptableSize(a0, a1);
+        },
+        Ptr<QWidget>(p0), Ref<QSize>(p1));
+}
 
 // addItem(QLayoutItem*), addLayout(QLayout*, int), insertLayout(int, QLayout*, int)
-KV_MEMBER(wrp_QBoxLayout, QBoxLayout_addItem, IDispatch* p0) { return Call<QBoxLayout>(this, None(), [](QBoxLayout& s, QLayoutItem* a0) { Adoptable(s, a0); s.QBoxLayout::addItem(a0); }, Ptr<QLayoutItem>(p0)); }
-KV_MEMBER(wrp_QBoxLayout, QBoxLayout_addLayout, IDispatch* p0, int p1) { return Call<QBoxLayout>(this, None(), [](QBoxLayout& s, QLayout* a0, int a1) { Adoptable(s, a0); s.QBoxLayout::addLayout(a0, a1); }, Ptr<QLayout>(p0), p1); }
-KV_MEMBER(wrp_QBoxLayout, QBoxLayout_insertLayout, int p0, IDispatch* p1, int p2) { return Call<QBoxLayout>(this, None(), [](QBoxLayout& s, int a0, QLayout* a1, int a2) { Require(a0 <= s.QBoxLayout::count()); Adoptable(s, a1); s.QBoxLayout::insertLayout(a0, a1, a2); }, p0, Ptr<QLayout>(p1), p2); }
+KV_MEMBER(wrp_QBoxLayout, QBoxLayout_addItem, IDispatch* p0)
+{
+    return Call<QBoxLayout>(
+        this, None(),
+        [](QBoxLayout& s, QLayoutItem* a0) {
+            Adoptable(s, a0);
+            s.QBoxLayout::addItem(a0);
+        },
+        Ptr<QLayoutItem>(p0));
+}
+KV_MEMBER(wrp_QBoxLayout, QBoxLayout_addLayout, IDispatch* p0, int p1)
+{
+    return Call<QBoxLayout>(
+        this, None(),
+        [](QBoxLayout& s, QLayout* a0, int a1) {
+            Adoptable(s, a0);
+            s.QBoxLayout::addLayout(a0, a1);
+        },
+        Ptr<QLayout>(p0), p1);
+}
+KV_MEMBER(wrp_QBoxLayout, QBoxLayout_insertLayout, int p0, IDispatch* p1, int p2)
+{
+    return Call<QBoxLayout>(
+        this, None(),
+        [](QBoxLayout& s, int a0, QLayout* a1, int a2) {
+            Require(a0 <= s.QBoxLayout::count());
+            Adoptable(s, a1);
+            s.QBoxLayout::insertLayout(a0, a1, a2);
+        },
+        p0, Ptr<QLayout>(p1), p2);
+}
 
 // restoreState(const QByteArray&): the state is two 32-bit words and the size
 // list (a 32-bit count, then the sizes); Qt reserves the count before reading.

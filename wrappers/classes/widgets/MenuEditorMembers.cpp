@@ -25,19 +25,65 @@
 
 using namespace kvqt::members;
 
+// Member bodies from here to the end: one line each, wrapped only past 200 columns.
+// clang-format off
 // findData(const QVariant&, int, Qt::MatchFlags), findText(const QString&, Qt::MatchFlags)
-KV_MEMBER(wrp_QComboBox, QComboBox_findData, IDispatch* p0, int p1, IDispatch* p2, int* r) { return Call<QComboBox>(this, Value(r), [](QComboBox& s, QVariant& a0, int a1, Qt::MatchFlags& a2) { return s.QComboBox::findData(a0, a1, a2); }, Ref<QVariant>(p0), p1, Ref<Qt::MatchFlags>(p2)); }
-KV_MEMBER(wrp_QComboBox, QComboBox_findText, IDispatch* p0, IDispatch* p1, int* r) { return Call<QComboBox>(this, Value(r), [](QComboBox& s, QString& a0, Qt::MatchFlags& a1) { return s.QComboBox::findText(a0, a1); }, Ref<QString>(p0), Ref<Qt::MatchFlags>(p1)); }
+KV_MEMBER(wrp_QComboBox, QComboBox_findData, IDispatch* p0, int p1, IDispatch* p2, int* r)
+{
+    return Call<QComboBox>(
+        this, Value(r),
+        [](QComboBox& s, QVariant& a0, int a1, Qt::MatchFlags& a2) { return s.QComboBox::findData(a0, a1, a2); },
+        Ref<QVariant>(p0), p1, Ref<Qt::MatchFlags>(p2));
+}
+KV_MEMBER(wrp_QComboBox, QComboBox_findText, IDispatch* p0, IDispatch* p1, int* r)
+{
+    return Call<QComboBox>(
+        this, Value(r), [](QComboBox& s, QString& a0, Qt::MatchFlags& a1) { return s.QComboBox::findText(a0, a1); },
+        Ref<QString>(p0), Ref<Qt::MatchFlags>(p1));
+}
 // insertItems(int, const QStringList&), itemData(int, int), setItemData(int, const QVariant&, int)
-KV_MEMBER(wrp_QComboBox, QComboBox_insertItems, int p0, IDispatch* p1) { return Call<QComboBox>(this, None(), [](QComboBox& s, int a0, QStringList& a1) { s.QComboBox::insertItems(a0, a1); }, p0, Ref<QStringList>(p1)); }
-KV_MEMBER(wrp_QComboBox, QComboBox_itemData, int p0, int p1, IDispatch** r) { return Call<QComboBox>(this, Copy(r, u"QVariant"), [](QComboBox& s, int a0, int a1) { return s.QComboBox::itemData(a0, a1); }, p0, p1); }
-KV_MEMBER(wrp_QComboBox, QComboBox_setItemData, int p0, IDispatch* p1, int p2) { return Call<QComboBox>(this, None(), [](QComboBox& s, int a0, QVariant& a1, int a2) { s.QComboBox::setItemData(a0, a1, a2); }, p0, Ref<QVariant>(p1), p2); }
+KV_MEMBER(wrp_QComboBox, QComboBox_insertItems, int p0, IDispatch* p1)
+{
+    return Call<QComboBox>(
+        this, None(), [](QComboBox& s, int a0, QStringList& a1) { s.QComboBox::insertItems(a0, a1); }, p0,
+        Ref<QStringList>(p1));
+}
+KV_MEMBER(wrp_QComboBox, QComboBox_itemData, int p0, int p1, IDispatch** r)
+{
+    return Call<QComboBox>(
+        this, Copy(r, u"QVariant"), [](QComboBox& s, int a0, int a1) { return s.QComboBox::itemData(a0, a1); }, p0, p1);
+}
+KV_MEMBER(wrp_QComboBox, QComboBox_setItemData, int p0, IDispatch* p1, int p2)
+{
+    return Call<QComboBox>(
+        this, None(), [](QComboBox& s, int a0, QVariant& a1, int a2) { s.QComboBox::setItemData(a0, a1, a2); }, p0,
+        Ref<QVariant>(p1), p2);
+}
 
 // find(const QString&, QTextDocument::FindFlags), loadResource(int, const QUrl&),
 // moveCursor(QTextCursor::MoveOperation, QTextCursor::MoveMode)
-KV_MEMBER(wrp_QTextEdit, QTextEdit_find, IDispatch* p0, IDispatch* p1, LONG* r) { return Call<QTextEdit>(this, Value(r), [](QTextEdit& s, QString& a0, QTextDocument::FindFlags& a1) { return s.QTextEdit::find(a0, a1); }, Ref<QString>(p0), Ref<QTextDocument::FindFlags>(p1)); }
-KV_MEMBER(wrp_QTextEdit, QTextEdit_loadResource, int p0, IDispatch* p1, IDispatch** r) { return Call<QTextEdit>(this, Copy(r, u"QVariant"), [](QTextEdit& s, int a0, QUrl& a1) { return s.QTextEdit::loadResource(a0, a1); }, p0, Ref<QUrl>(p1)); }
-KV_MEMBER(wrp_QTextEdit, QTextEdit_moveCursor, LONG p0, LONG p1) { return Call<QTextEdit>(this, None(), [](QTextEdit& s, LONG a0, LONG a1) { s.QTextEdit::moveCursor(QTextCursor::MoveOperation(a0), QTextCursor::MoveMode(a1)); }, p0, p1); }
+KV_MEMBER(wrp_QTextEdit, QTextEdit_find, IDispatch* p0, IDispatch* p1, LONG* r)
+{
+    return Call<QTextEdit>(
+        this, Value(r),
+        [](QTextEdit& s, QString& a0, QTextDocument::FindFlags& a1) { return s.QTextEdit::find(a0, a1); },
+        Ref<QString>(p0), Ref<QTextDocument::FindFlags>(p1));
+}
+KV_MEMBER(wrp_QTextEdit, QTextEdit_loadResource, int p0, IDispatch* p1, IDispatch** r)
+{
+    return Call<QTextEdit>(
+        this, Copy(r, u"QVariant"), [](QTextEdit& s, int a0, QUrl& a1) { return s.QTextEdit::loadResource(a0, a1); },
+        p0, Ref<QUrl>(p1));
+}
+KV_MEMBER(wrp_QTextEdit, QTextEdit_moveCursor, LONG p0, LONG p1)
+{
+    return Call<QTextEdit>(
+        this, None(),
+        [](QTextEdit& s, LONG a0, LONG a1) {
+            s.QTextEdit::moveCursor(QTextCursor::MoveOperation(a0), QTextCursor::MoveMode(a1));
+        },
+        p0, p1);
+}
 
 KV_MEMBER(wrp_QComboBox, QComboBox_qt_check_for_QOBJECT_macro_QComboBox_, IDispatch* p0) { return UnwrapOnly(p0); }
 KV_MEMBER(wrp_QDockWidget, QDockWidget_qt_check_for_QOBJECT_macro_QDockWidget_, IDispatch* p0) { return UnwrapOnly(p0); }

@@ -10,6 +10,8 @@
 
 using namespace kvqt::members;
 
+// Member bodies from here to the end: one line each, wrapped only past 200 columns.
+// clang-format off
 // isEnabled(), setEnabled(bool), layout() and sizeHint(): the data lacks their signatures
 KV_MEMBER(wrp_QWidget, QWidget_isEnabled, LONG* r) { return Call<QWidget>(this, Value(r), [](QWidget& s) { return s.QWidget::isEnabled(); }); }
 KV_MEMBER(wrp_QWidget, QWidget_setEnabled, LONG p0) { return Call<QWidget>(this, None(), [](QWidget& s, LONG a0) { s.QWidget::setEnabled(a0 != 0); }, p0); }
@@ -19,7 +21,12 @@ KV_MEMBER(wrp_QWidget, QWidget_sizeHint, IDispatch** r) { return Call<QWidget>(t
 // static keyboardGrabber(), mouseGrabber(), setTabOrder(QWidget*, QWidget*)
 KV_MEMBER(wrp_QWidget, QWidget_keyboardGrabber, IDispatch** r) { return GuiStatic(this, Object(r, u"QWidget"), []() { return QWidget::keyboardGrabber(); }); }
 KV_MEMBER(wrp_QWidget, QWidget_mouseGrabber, IDispatch** r) { return GuiStatic(this, Object(r, u"QWidget"), []() { return QWidget::mouseGrabber(); }); }
-KV_MEMBER(wrp_QWidget, QWidget_setTabOrder, IDispatch* p0, IDispatch* p1) { return GuiStatic(this, None(), [](QWidget* a0, QWidget* a1) { QWidget::setTabOrder(a0, a1); }, Ptr<QWidget>(p0), Ptr<QWidget>(p1)); }
+KV_MEMBER(wrp_QWidget, QWidget_setTabOrder, IDispatch* p0, IDispatch* p1)
+{
+    return GuiStatic(
+        this, None(), [](QWidget* a0, QWidget* a1) { QWidget::setTabOrder(a0, a1); }, Ptr<QWidget>(p0),
+        Ptr<QWidget>(p1));
+}
 
 // static pos(), setPos(const QPoint&), setPos(int, int)
 KV_MEMBER(wrp_QCursor, QCursor_pos, IDispatch** r) { return GuiStatic(this, Copy(r, u"QPoint"), []() { return QCursor::pos(); }); }

@@ -1,6 +1,12 @@
-// What the C++ types of the wrapper classes tell: which wrap a QObject-derived
-// class, and how an instance reaches a secondary base (QPaintDevice of a
-// widget, QLayoutItem of a layout).
+// Class identity from the generated tables: the exposer data's ancestors and
+// QFlags classes, and what the C++ types of the wrapper classes tell (which
+// wrap a QObject-derived class, and how an instance reaches a secondary base:
+// QPaintDevice of a widget, QLayoutItem of a layout).
+#include "ClassIdentity.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <iterator>
 #include <type_traits>
 
 #include "WrapperLevel.h"
@@ -9,6 +15,19 @@
 namespace kvqt::members {
 
 namespace {
+
+// From the exposer data: (class << 16 | ancestor) for every class and each
+// class it derives from, sorted; and the QFlags classes.
+constexpr uint32_t kAncestors[] = {
+#define KV_ANCESTOR(cls, base) (uint32_t(cls) << 16 | uint32_t(base)),
+#include "wrapper_ancestors.inc"
+#undef KV_ANCESTOR
+};
+constexpr unsigned kFlagsClasses[] = {
+#define KV_FLAGS_CLASS(cls) cls,
+#include "wrapper_flags.inc"
+#undef KV_FLAGS_CLASS
+};
 
 // A class Qt only declares (its private classes) derives from nothing here.
 template <class T, class = void>
@@ -80,6 +99,18 @@ void* UpcastOf(const UpcastTable<Base>& table, void* instance, unsigned cls) noe
 }
 
 }  // namespace
+
+bool ClassAccepts(unsigned cls, unsigned base) noexcept
+{
+    if (cls == base) return true;
+    const uint32_t key = uint32_t(cls) << 16 | uint32_t(base);
+    return std::binary_search(std::begin(kAncestors), std::end(kAncestors), key);
+}
+
+bool IsFlagsClass(unsigned cls) noexcept
+{
+    return std::binary_search(std::begin(kFlagsClasses), std::end(kFlagsClasses), cls);
+}
 
 bool IsQObjectClass(unsigned cls) noexcept { return cls < kvqt::wrappers::kWrapperClassCount && kQObject.v[cls]; }
 

@@ -3,14 +3,11 @@
 
 #include <cstddef>
 
+#include "BaseWrapperExposer.h"
 #include "SingleExposer.h"
 #include "WrapperFactory.h"
 
 namespace kvqt::wrappers {
-
-// A new wrapper object bound to instance and manager, held by the one
-// reference of the result; null when it cannot be made.
-using LevelMaker = CComPtr<IDispatch> (*)(void* instance, CStaticWrappersManager* manager) noexcept;
 
 // A wrapper object's construction takes no reference pair; its one reference
 // is set before any other thread can see it.

@@ -1,0 +1,242 @@
+// The words of the exception tables (wrappers/classes/<family>/*.exceptions)
+// and the hand bodies: each checks one argument, refuses the call before Qt
+// runs when Qt would assert, crash, loop or read outside its data with it,
+// and else gives the argument back for the Qt call.
+//
+//   Require(ok[, hr])          refuses the call (hr, E_INVALIDARG) unless ok
+//   InRange(i, size)           0 <= i < size (a test, for Require)
+//   At(i, size)                an index Qt reads without a check: 0 <= i < size
+//   Count(n)                   a count of elements Qt reads or replaces: 0 <= n <= INT_MAX
+//   Position(i)                a position Qt may read or grow the data to: 0 <= i < INT_MAX
+//   Insertion(pos, n)          inserting n elements at pos: the end fits an int
+//   Precision(p)               digits of floating-point formatting: -1 <= p <= 1000
+//   Extent(n[, across])        rows or columns Qt allocates at once: within kMaxCells cells
+//   FormatBase(b)              a number base Qt formats in: 2 to 36
+//   ParseBase(b)               a number base Qt parses in: 0 (from the prefix) or 2 to 36
+//   Enum<E>(v, [first,] end)   an enumeration value Qt uses as an index: first (0) <= v < end
+//   Field<E>(v, mask)          a value Qt ORs beside other fields: no bit outside mask
+//   MessageButton(v)           one message-box button, with or without its flags
+//   NotNull(p)                 an object Qt dereferences: not null (else E_POINTER)
+//   Adopted(parent, child)     an object placed under parent: neither parent nor an ancestor
+//   Span(p, n)                 a pointer Qt reads n elements from (n < 0: up to a zero one)
+//   Within(p, n)               a count of elements Qt reads from p: no more than lie there
+//   Chars(p[, n])              a narrow text (or n bytes) as Qt takes it, read as Span
+//   OfModel(index, model)      an index of a view's or selection's model: invalid or of model
+//   LiveModel(index)           an index whose model is alive on this thread (or none)
+//   ModelRow(i, model, parent) a row under parent in model (ModelColumn: a column)
+//   LiveHandle(handle)         a text block or fragment of a document alive here
+//   Orphan(item), Orphans(l)   item results that now belong to nobody
+//   Adopt(item)                an item argument the callee takes over: only an orphan
+//   MetaCall(s, call, id, a)   qt_metacall only for a public method without arguments
+// Words of the other kernel headers a table may use as well:
+//   TakeCopy(p, typeid(T))     HeapCopies.h: a copy of ours handed to an owner
+//   IsOwnCopy(p, typeid(T), d) HeapCopies.h: a copy of ours not destroyed
+//   ObjectLivesHere(o)         ObjectThreads.h: o alive, and this is its thread
+//   ObjectAliveHere(o)         ObjectThreads.h: o alive (on its own thread)
+// A new guard word goes here, with its line above.
+#pragma once
+
+#include <windows.h>
+
+#include <QtCore/QObject>
+
+#include <climits>
+#include <cstdint>
+#include <utility>
+
+#include "Items.h"
+#include "ObjectThreads.h"
+#include "ReadableMemory.h"
+
+class QTextBlock;
+class QTextFragment;
+
+namespace kvqt::members {
+
+// Thrown by a body before it calls Qt; the member returns hr.
+struct Refusal {
+    HRESULT hr;
+};
+
+inline void Require(bool ok, HRESULT hr = E_INVALIDARG)
+{
+    if (!ok) throw Refusal{hr};
+}
+
+// 0 <= i < size
+inline bool InRange(qint64 i, qint64 size) noexcept { return i >= 0 && i < size; }
+// A number base that Qt's conversions accept (0: from the text's prefix).
+inline bool ValidParseBase(int base) noexcept { return base == 0 || (base >= 2 && base <= 36); }
+inline bool ValidFormatBase(int base) noexcept { return base >= 2 && base <= 36; }
+
+// The guards below are kept one short definition a line, as a table.
+// clang-format off
+
+// ---- numbers -----------------------------------------------------------------
+
+// Checked arguments: each refuses the call (E_INVALIDARG) when Qt would
+// assert, crash or read outside its data with it, else gives it back.
+inline int FormatBase(int base) { Require(ValidFormatBase(base)); return base; }
+inline int ParseBase(int base) { Require(ValidParseBase(base)); return base; }
+// An index into size elements that Qt reads without a check.
+inline int At(qint64 i, qint64 size) { Require(InRange(i, size)); return int(i); }
+// A value of enumeration E that Qt uses as an index into a table, or keeps
+// in a bit field where more bits would spill into its neighbours:
+// 0 <= v < end, or first <= v < end.
+template <class E>
+E Enum(qint64 v, qint64 end) { return E(At(v, end)); }
+template <class E>
+E Enum(qint64 v, qint64 first, qint64 end) { Require(v >= first && v < end); return E(v); }
+// A value of E that Qt ORs into a word beside other fields: no bit outside mask.
+template <class E>
+E Field(qint64 v, qint64 mask) { Require((v & ~mask) == 0); return E(v); }
+// One button of a message box: none, one standard button (up to Qt's last,
+// 0x08000000) or one of Qt's older small button numbers, each with or without
+// the default and escape flags (0x300). Qt makes no button of a combination or
+// of a bit past its last, and a box without buttons ignores every attempt to
+// close it.
+inline int MessageButton(qint64 v)
+{
+    const qint64 button = v & ~qint64(0x300);
+    Require(v >= 0 && v <= INT_MAX && (button < 0x100 || ((button & (button - 1)) == 0 && button <= 0x08000000)));
+    return int(v);
+}
+// A position that Qt may read (0 beyond the end) or write (growing the
+// string to it) but never before the start; one past it must still be an int.
+inline int Position(qint64 i) { Require(i >= 0 && i < INT_MAX); return int(i); }
+// A count of elements that Qt reads or replaces.
+inline int Count(qint64 n) { Require(n >= 0 && n <= INT_MAX); return int(n); }
+// An insertion at pos of n elements: Qt pads up to pos, so the end must fit an int.
+inline int Insertion(qint64 pos, qint64 n) { Require(pos + (n > 0 ? n : 0) < INT_MAX); return int(pos); }
+// A number of digits for Qt's floating-point formatting: Qt asserts or
+// allocates without bound far beyond what a double has (-1: shortest form).
+inline int Precision(qint64 p) { Require(p >= -1 && p <= 1000); return int(p); }
+// A number of rows or columns of `across` cells each that Qt allocates at
+// once (one vector entry of up to 16 bytes per cell; a vector holds less
+// than 2^31 bytes). Negative counts pass: Qt ignores them.
+inline constexpr qint64 kMaxCells = qint64(1) << 26;
+inline int Extent(qint64 n, qint64 across = 1)
+{
+    Require(n <= kMaxCells && (n <= 0 || n * (across > 1 ? across : 1) <= kMaxCells));
+    return int(n);
+}
+
+// ---- pointers and memory -----------------------------------------------------
+
+// A pointer Qt reads count elements from (count < 0: up to a zero element):
+// null only with none, never more than is known to lie there (Readable).
+template <class T>
+T* Span(T* p, qint64 count)
+{
+    Require(Readable(p, count));
+    return p;
+}
+// A count of elements Qt reads from p: never more than are known to be there.
+template <class T>
+int Within(const T* p, qint64 count)
+{
+    Require(count >= 0 && Readable(p, count));
+    return int(count);
+}
+// A narrow-text argument as Qt takes it: Qt reads up to its zero byte,
+// which must lie within what is known to be there; null passes.
+inline const char* Chars(const unsigned char* p) { return reinterpret_cast<const char*>(Span(p, -1)); }
+// n bytes as Qt takes them (n < 0: a text).
+inline const char* Chars(const unsigned char* p, qint64 n) { return reinterpret_cast<const char*>(Span(p, n)); }
+
+// ---- objects -----------------------------------------------------------------
+
+// An object argument that Qt dereferences without a check.
+template <class T>
+T* NotNull(T* p) { Require(p != nullptr, E_POINTER); return p; }
+// An object to be placed under parent: never parent itself or one of its
+// ancestors (the cycle would make every walk up the tree endless).
+template <class T>
+T* Adopted(const QObject& parent, T* child)
+{
+    for (const QObject* o = &parent; o; o = o->parent()) Require(o != child);
+    return child;
+}
+// qt_metacall of Q's own: Qt hands the argument array to the method it runs,
+// and a script's array is nothing Qt may read or write. Only the invocation of
+// a public method without parameters or result that is no signal (a faked one
+// misleads the application's listeners) and not deleteLater (the application
+// deletes its objects itself).
+void RequireMethodWithoutArguments(const QMetaObject& meta, LONG call, int id);
+template <class Q>
+int MetaCall(Q& s, LONG call, int id, void** args)
+{
+    RequireMethodWithoutArguments(Q::staticMetaObject, call, id);
+    return s.Q::qt_metacall(QMetaObject::Call(call), id, args);
+}
+
+// clang-format on
+
+// ---- items of item widgets and models ----------------------------------------
+
+// Items that belong to nobody (taken out of their holder, or cloned) are
+// known by the calls that made them so: Orphan(item) counts an item result
+// among them. Adopt(item) is an item argument its callee takes over: only
+// such an item (else the call is refused, E_INVALIDARG), which then counts as
+// its new holder's; two holders would both delete it.
+template <class T>
+T* Orphan(T* item) noexcept
+{
+    if (item) NoteOrphan(kItemKind<T>, item);
+    return item;
+}
+template <class L>
+L Orphans(L items) noexcept
+{
+    for (auto* item : std::as_const(items)) Orphan(item);
+    return items;
+}
+template <class T>
+T* Adopt(T* item)
+{
+    if (item && !TakeOrphan(kItemKind<T>, item)) throw Refusal{E_INVALIDARG};
+    return item;
+}
+
+// ---- item models -------------------------------------------------------------
+
+// An index argument of a view or selection model over `model`: invalid (the
+// root) or an index of that model. An index of another model is refused: Qt
+// would read it through a model it does not belong to, perhaps one deleted since.
+template <class I, class M>
+const I& OfModel(const I& index, const M* model)
+{
+    Require(!index.isValid() || index.model() == model);
+    return index;
+}
+// An index whose model may be read here: none, or one alive on this thread.
+template <class I>
+const I& LiveModel(const I& index)
+{
+    Require(!index.model() || ObjectLivesHere(index.model()));
+    return index;
+}
+// Row (column) i of the items under parent in model; none without a model.
+template <class M, class I>
+int ModelRow(qint64 i, const M* model, const I& parent)
+{
+    Require(model != nullptr);
+    return At(i, model->rowCount(OfModel(parent, model)));
+}
+template <class M, class I>
+int ModelColumn(qint64 i, const M* model, const I& parent)
+{
+    Require(model != nullptr);
+    return At(i, model->columnCount(OfModel(parent, model)));
+}
+
+// ---- rich-text documents -----------------------------------------------------
+
+// The handle itself when Qt may read it here: none (no document), or one of
+// a recorded document alive on this thread (NoteHandle in Results.h) whose
+// block or fragment is still in that document. Else the call is refused
+// (E_INVALIDARG).
+QTextBlock& LiveHandle(QTextBlock& block);
+QTextFragment& LiveHandle(QTextFragment& fragment);
+
+}  // namespace kvqt::members

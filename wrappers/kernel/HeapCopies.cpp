@@ -1,0 +1,175 @@
+#include "HeapCopies.h"
+
+#include <atlbase.h>
+#include <winplat/dllmain.h>
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <unordered_map>
+#include <vector>
+
+#include "LevelCache.h"
+#include "Quellmar/ShortLock.h"
+
+namespace kvqt::members {
+
+namespace {
+
+// One word per address the record has seen: the address above 16 bits, the
+// number of its class in the 15 bits below (0: no copy of ours, handed to an
+// owner) and, lowest, whether a destructor member left it unusable. Words
+// are read without the lock: a copy made again at an address already noted
+// for its class (the usual case, as the allocator reuses addresses) is
+// found so and needs no lock at all.
+struct CopyWords {
+    using Key = const void*;
+    static uint32_t HashOfKey(const void* p) { return uint32_t(uint64_t(uintptr_t(p)) * 0x9E3779B97F4A7C15ull >> 32); }
+    static uint32_t HashOfWord(uint64_t w) { return HashOfKey(AddressOf(w)); }
+    static bool Holds(uint64_t w, const void* p) { return AddressOf(w) == p; }
+    static const void* AddressOf(uint64_t w) { return reinterpret_cast<const void*>(uintptr_t(w >> 16)); }
+};
+
+constexpr unsigned kCopyClasses = 2048;  // class numbers 1 to kCopyClasses - 1
+
+uint64_t CopyWord(const void* p, unsigned number, bool destroyed)
+{
+    return uint64_t(uintptr_t(p)) << 16 | uint64_t(number) << 1 | (destroyed ? 1 : 0);
+}
+unsigned ClassNumberOf(uint64_t w) { return unsigned(w >> 1) & 0x7FFF; }
+bool IsDestroyedWord(uint64_t w) { return (w & 1) != 0; }
+
+struct Copies {
+    Quellmar::CShortLock lock;  // for every change; the words are read without it
+    kvqt::wrappers::CAtomicWordTable<CopyWords> words;
+    std::vector<const void*> addresses;                      // every address of words, for walks
+    std::atomic<const std::type_info*> classes[kCopyClasses] = {};  // by number; set before any word shows it
+    std::unordered_map<const std::type_info*, unsigned> numbers;
+    std::atomic<size_t> destroyedCount{0};
+
+    // The number of type, given one when new; 0 when none is left. Under the lock.
+    unsigned NumberOf(const std::type_info& type)
+    {
+        auto it = numbers.find(&type);
+        if (it != numbers.end()) return it->second;
+        const unsigned number = unsigned(numbers.size()) + 1;
+        if (number >= kCopyClasses) return 0;
+        numbers.emplace(&type, number);
+        classes[number].store(&type, std::memory_order_release);
+        return number;
+    }
+    // The class of a word, or null for no copy of ours.
+    const std::type_info* ClassOf(uint64_t w) const noexcept
+    {
+        const unsigned number = ClassNumberOf(w);
+        return number ? classes[number].load(std::memory_order_acquire) : nullptr;
+    }
+    // The word of a live copy of class type at p, under the lock.
+    bool FindLive(const void* p, const std::type_info& type, uint64_t* w) const noexcept
+    {
+        if (!words.Find(p, w) || IsDestroyedWord(*w)) return false;
+        const std::type_info* made = ClassOf(*w);
+        return made && *made == type;
+    }
+};
+
+// Made on first use; it goes with the plug-in (below).
+std::atomic<Copies*> g_copies{nullptr};
+
+Copies& TheCopies()
+{
+    Copies* copies = g_copies.load(std::memory_order_acquire);
+    if (copies) return *copies;
+    auto* made = new Copies;
+    if (g_copies.compare_exchange_strong(copies, made, std::memory_order_acq_rel)) return *made;
+    delete made;  // another thread made it first
+    return *copies;
+}
+
+// Built before the plug-in's registry (1020) and gone after the registry's
+// exit step: when no object of the plug-in is left alive by then, nothing
+// can ask the record any more and it is freed, so that every load and unload
+// leaves nothing behind; objects still alive (at the process's exit only:
+// otherwise they keep the plug-in loaded) keep it.
+struct CopyRecordLifetime {
+    ~CopyRecordLifetime()
+    {
+        if (_pAtlModule && _pAtlModule->GetLockCount() > 0) return;
+        delete g_copies.exchange(nullptr);
+    }
+} g_copyRecordLifetime WINPLAT_FILE_SCOPE(1019);
+
+}  // namespace
+
+void NoteCopy(void* copy, const std::type_info& type) noexcept
+{
+    Copies& c = TheCopies();
+    uint64_t w = 0;
+    if (c.words.Find(copy, &w) && !IsDestroyedWord(w) && c.ClassOf(w) == &type) return;
+    // An address beyond 48 bits has no word: the copy is then the application's.
+    if (uintptr_t(copy) >> 48) return;
+    try {
+        std::lock_guard<Quellmar::CShortLock> hold(c.lock);
+        const bool seen = c.words.Find(copy, &w);
+        if (!seen && c.addresses.size() == c.addresses.capacity()) c.addresses.reserve(2 * c.addresses.size() + 16);
+        // Freed and made again: a destroyed mark of the old copy goes.
+        if (c.words.Put(copy, CopyWord(copy, c.NumberOf(type), false))) c.addresses.push_back(copy);
+        if (seen && IsDestroyedWord(w)) --c.destroyedCount;
+    } catch (...) {
+        // Without its entry the copy is treated as the application's: never destroyed here.
+    }
+}
+
+bool IsOwnCopy(void* p, const std::type_info& type, bool destroy) noexcept
+{
+    Copies& c = TheCopies();
+    try {
+        std::lock_guard<Quellmar::CShortLock> hold(c.lock);
+        uint64_t w = 0;
+        if (!c.FindLive(p, type, &w)) return false;
+        if (destroy) {
+            c.words.Put(p, w | 1);
+            ++c.destroyedCount;
+        }
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool TakeCopy(void* p, const std::type_info& type) noexcept
+{
+    Copies& c = TheCopies();
+    try {
+        std::lock_guard<Quellmar::CShortLock> hold(c.lock);
+        uint64_t w = 0;
+        if (!c.FindLive(p, type, &w)) return false;
+        c.words.Put(p, CopyWord(p, 0, false));
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool IsDestroyedCopy(const void* p) noexcept
+{
+    Copies& c = TheCopies();
+    if (c.destroyedCount.load(std::memory_order_acquire) == 0) return false;
+    uint64_t w = 0;
+    return c.words.Find(p, &w) && IsDestroyedWord(w);
+}
+
+void ForEachCopy(const std::type_info& type, bool (*fn)(const void* copy, void* ctx), void* ctx) noexcept
+{
+    Copies& c = TheCopies();
+    try {
+        std::lock_guard<Quellmar::CShortLock> hold(c.lock);
+        uint64_t w = 0;
+        for (const void* copy : c.addresses)
+            if (c.FindLive(copy, type, &w) && !fn(copy, ctx)) return;
+    } catch (...) {
+        // Nothing more is known.
+    }
+}
+
+}  // namespace kvqt::members

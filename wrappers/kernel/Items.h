@@ -1,0 +1,48 @@
+// Items of Qt's item widgets and of the standard item model: which kind a
+// class is, the call on the thread of what holds an item, and the record of
+// items that belong to nobody.
+#pragma once
+
+#include <windows.h>
+
+class QListWidgetItem;
+class QTableWidgetItem;
+class QTreeWidgetItem;
+class QTreeWidgetItemIterator;
+class QStandardItem;
+
+namespace kvqt::members {
+
+// The items of Qt's item widgets and of the standard item model are no
+// QObjects: they live and die with the widget or model that holds them (or
+// belong to nobody once taken out or cloned), and an iterator over a tree
+// with its tree. Their members, and such items given as arguments, are
+// served on the holder's thread and only while the item is live.
+enum class ItemKind { None, List, Table, Tree, TreeIterator, Standard };
+template <class T>
+inline constexpr ItemKind kItemKind = ItemKind::None;
+template <>
+inline constexpr ItemKind kItemKind<QListWidgetItem> = ItemKind::List;
+template <>
+inline constexpr ItemKind kItemKind<QTableWidgetItem> = ItemKind::Table;
+template <>
+inline constexpr ItemKind kItemKind<QTreeWidgetItem> = ItemKind::Tree;
+template <>
+inline constexpr ItemKind kItemKind<QTreeWidgetItemIterator> = ItemKind::TreeIterator;
+template <>
+inline constexpr ItemKind kItemKind<QStandardItem> = ItemKind::Standard;
+
+// Runs fn(ctx) on the thread of what holds item, after checking there that
+// item is a live item of its kind: E_INVALIDARG when it is not.
+HRESULT OnItemThread(ItemKind kind, const void* item, HRESULT (*fn)(void*), void* ctx) noexcept;
+// Whether item is a live item of its kind. Only on its holder's thread
+// (inside OnItemThread or a member of the widget or model); false elsewhere.
+bool ItemAliveHere(ItemKind kind, const void* item) noexcept;
+
+// Items that belong to nobody (taken out of their holder, or cloned) are
+// known by the calls that made them so (Orphan, Adopt in Guards.h).
+void NoteOrphan(ItemKind kind, const void* item) noexcept;
+// Whether item was counted among them; it no longer is.
+bool TakeOrphan(ItemKind kind, const void* item) noexcept;
+
+}  // namespace kvqt::members

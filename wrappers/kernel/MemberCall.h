@@ -1,0 +1,162 @@
+// The call every member makes: its arguments unwrapped, its guards and Qt
+// body run on the thread the instance belongs to, its result handed back,
+// and whatever the body throws turned into the member's HRESULT. Instance
+// members (Call), static ones (Static, GuiStatic) and destructors (Destroy).
+#pragma once
+
+#include <windows.h>
+
+#include <QtCore/QObject>
+
+#include <new>
+#include <type_traits>
+#include <typeinfo>
+#include <utility>
+
+#include <winplat/extents.h>
+
+#include "Arguments.h"
+#include "Guards.h"
+#include "HeapCopies.h"
+#include "Items.h"
+#include "ObjectThreads.h"
+#include "ReadableMemory.h"
+#include "Results.h"
+#include "StaticWrappersManager.h"
+
+class QLayoutItem;
+
+// Defines member `name` of wrapper class W; the parameters must be those the
+// generated interface declares, or the definition does not compile.
+#define KV_MEMBER(W, name, ...) HRESULT STDMETHODCALLTYPE W::name(__VA_ARGS__)
+
+namespace kvqt::members {
+
+// Turns what may escape a body into the member's HRESULT.
+HRESULT ExceptionResult() noexcept;
+
+template <class Res, class F, class... S>
+HRESULT Run(const winplat_InvokeFrame* frame, void* instance, bool isStatic, CStaticWrappersManager* manager,
+            Res& res, F& body, S&... specs) noexcept
+{
+    detail::ArgumentScope arguments(frame);
+    try {
+        if (!res.Valid()) return E_POINTER;
+        if (!isStatic && !instance) return E_POINTER;
+        if (!isStatic && IsDestroyedCopy(instance)) return E_UNEXPECTED;
+        if (Res::kWraps && !manager) return E_UNEXPECTED;
+        Args args;
+        HRESULT hr = S_OK;
+        ((SUCCEEDED(hr) ? (hr = detail::UnwrapOne(args, specs), 0) : 0), ...);
+        if (FAILED(hr)) return hr;
+        hr = res.Deliver(manager, [&]() -> decltype(auto) { return body(detail::GetOne(specs)...); });
+        (detail::FinishOne(specs), ...);
+        return hr;
+    } catch (const Refusal& refusal) {
+        return refusal.hr;
+    } catch (...) {
+        return ExceptionResult();
+    }
+}
+
+// A member on the instance: body(Q& self, args...). On a QObject it runs on
+// the object's own thread, on a live object only.
+template <class Q, class W, class Res, class F, class... S>
+HRESULT Call(W* wrapper, Res res, F body, S... specs) noexcept
+{
+    Q* self = static_cast<Q*>(wrapper->m_pInstance);
+    const winplat_InvokeFrame* frame = detail::CallerFrame(wrapper);
+    auto bound = [&](auto&&... a) -> decltype(auto) { return body(*self, std::forward<decltype(a)>(a)...); };
+    auto run = [&]() noexcept { return Run(frame, self, false, wrapper->m_pManager, res, bound, specs...); };
+    if constexpr (std::is_base_of_v<QObject, Q>) {
+        if (!self) return E_POINTER;
+        return OnObjectThread(static_cast<QObject*>(self),
+                              [](void* ctx) noexcept { return (*static_cast<decltype(run)*>(ctx))(); }, &run);
+    } else if constexpr (kItemKind<Q> != ItemKind::None) {
+        if (!self) return E_POINTER;
+        return OnItemThread(kItemKind<Q>, self, [](void* ctx) noexcept { return (*static_cast<decltype(run)*>(ctx))(); },
+                            &run);
+    } else if constexpr (ReadsModel<Q>::value) {
+        return OnApplicationThread([](void* ctx) noexcept { return (*static_cast<decltype(run)*>(ctx))(); }, &run);
+    } else if constexpr (std::is_base_of_v<QLayoutItem, Q>) {
+        // Layout items are no QObjects, but they size and place widgets.
+        return OnApplicationThread([](void* ctx) noexcept { return (*static_cast<decltype(run)*>(ctx))(); }, &run);
+    } else {
+        return run();
+    }
+}
+
+// A static member: body(args...); the instance is never read.
+template <class W, class Res, class F, class... S>
+HRESULT Static(W* wrapper, Res res, F body, S... specs) noexcept
+{
+    return Run(detail::CallerFrame(wrapper), nullptr, true, wrapper->m_pManager, res, body, specs...);
+}
+
+// A static member that shows UI or reads or changes application-wide GUI
+// state: like Static, on the GUI thread. A modal one returns when Qt does,
+// the calling thread waiting while the GUI thread serves its events.
+template <class W, class Res, class F, class... S>
+HRESULT GuiStatic(W* wrapper, Res res, F body, S... specs) noexcept
+{
+    auto run = [&]() noexcept { return Static(wrapper, res, body, specs...); };
+    return OnGuiThread([](void* ctx) noexcept { return (*static_cast<decltype(run)*>(ctx))(); }, &run);
+}
+
+template <class T, class = void>
+struct IsContainer : std::false_type {};
+template <class T>
+struct IsContainer<T, std::void_t<decltype(std::declval<T&>().clear()), decltype(std::declval<T&>().size()),
+                                  typename T::const_iterator>> : std::is_default_constructible<T> {};
+
+namespace detail {
+
+template <class Q>
+HRESULT DestroyCopy(Q* self) noexcept
+{
+    if constexpr (std::is_base_of_v<QObject, Q> || std::is_abstract_v<Q>) {
+        return E_ACCESSDENIED;
+    } else {
+        auto destroy = [self]() noexcept -> HRESULT {
+            if (IsDestroyedCopy(self)) return E_UNEXPECTED;
+            constexpr bool rebuild = IsContainer<Q>::value;
+            if (!IsOwnCopy(self, typeid(Q), !rebuild)) return E_ACCESSDENIED;
+            try {
+                self->Q::~Q();
+                if constexpr (rebuild) new (self) Q();
+            } catch (...) {
+                return ExceptionResult();
+            }
+            return S_OK;
+        };
+        if constexpr (kItemKind<Q> != ItemKind::None) {
+            // An iterator's destructor reaches into its tree.
+            return OnItemThread(kItemKind<Q>, self,
+                                [](void* ctx) noexcept { return (*static_cast<decltype(destroy)*>(ctx))(); }, &destroy);
+        } else {
+            return destroy();
+        }
+    }
+}
+
+}  // namespace detail
+
+// A destructor member. Only on a heap copy this plug-in made of exactly this
+// class: the destructor runs in place; a container is then built again empty
+// so that it stays usable, any other object is left destroyed and its
+// exposers refuse later calls (E_UNEXPECTED). A QObject, or an object the
+// application owns, is never destroyed here (E_ACCESSDENIED): its owner will.
+template <class Q, class W>
+HRESULT Destroy(W* wrapper) noexcept
+{
+    Q* self = static_cast<Q*>(wrapper->m_pInstance);
+    if (!self) return E_POINTER;
+    if constexpr (ReadsModel<Q>::value) {
+        auto run = [self]() noexcept { return detail::DestroyCopy(self); };
+        return OnApplicationThread([](void* ctx) noexcept { return (*static_cast<decltype(run)*>(ctx))(); }, &run);
+    } else {
+        return detail::DestroyCopy(self);
+    }
+}
+
+}  // namespace kvqt::members

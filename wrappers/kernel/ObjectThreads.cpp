@@ -1,0 +1,161 @@
+#include "ObjectThreads.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QThread>
+
+#include <algorithm>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+#include <winplat/qobjects.h>
+
+#include "Quellmar/QObjectProbe.h"
+#include "Quellmar/WindowThreadExecutor.h"
+
+namespace kvqt::members {
+
+bool ObjectAliveHere(const QObject* o) noexcept
+{
+    // The proxy's door: an object the table has never seen is probed before
+    // anything behind it is read; one whose destruction has begun is gone.
+    QObject* live = nullptr;
+    return SUCCEEDED(Quellmar::LiveQObjectHere(o, &live));
+}
+
+bool ObjectLivesHere(const QObject* o) noexcept
+{
+    return ObjectAliveHere(o) && o->thread() == QThread::currentThread();
+}
+
+namespace {
+
+// The dispatch call a member handed to another thread came from, on that
+// thread while it serves the member.
+thread_local const winplat_InvokeFrame* t_forwarded = nullptr;
+
+// The dispatch call that a member starting on this thread may belong to.
+const winplat_InvokeFrame* FrameHere() noexcept
+{
+    const winplat_InvokeFrame* f = winplat_CurrentInvoke();
+    return f ? f : t_forwarded;
+}
+
+struct ObjectCall {
+    QObject* o;
+    HRESULT (*fn)(void*);
+    void* ctx;
+    const winplat_InvokeFrame* frame = FrameHere();
+    HRESULT hr = RPC_E_WRONG_THREAD;
+};
+
+// Runs the call with the caller's dispatch call known on this thread.
+HRESULT Serve(ObjectCall* call) noexcept
+{
+    const winplat_InvokeFrame* saved = t_forwarded;
+    t_forwarded = call->frame;
+    const HRESULT hr = call->fn(call->ctx);
+    t_forwarded = saved;
+    return hr;
+}
+
+// The thread id of a QThread, remembered: the look-up takes the stand-in's lock.
+DWORD ThreadIdOf(QThread* thread) noexcept
+{
+    static std::mutex lock;
+    static std::vector<std::pair<QThread*, DWORD>> known;
+    try {
+        std::lock_guard<std::mutex> hold(lock);
+        for (const auto& [t, id] : known)
+            if (t == thread) return id;
+        const DWORD id = winplat_QThreadId(thread);
+        // A QThread can be freed and its address reused: keep only live mappings' latest.
+        if (id) {
+            known.erase(std::remove_if(known.begin(), known.end(), [&](const auto& e) { return e.second == id; }),
+                        known.end());
+            known.emplace_back(thread, id);
+        }
+        return id;
+    } catch (...) {
+        return winplat_QThreadId(thread);
+    }
+}
+
+void RunOnThisThread(void* data);
+
+// On the thread of the application object: run here when o lives here, else
+// go on to o's own thread.
+void RunOnAppThread(void* data)
+{
+    auto* call = static_cast<ObjectCall*>(data);
+    if (!ObjectAliveHere(call->o)) {
+        call->hr = E_INVALIDARG;
+        return;
+    }
+    QThread* thread = call->o->thread();
+    if (thread == QThread::currentThread()) {
+        call->hr = Serve(call);
+        return;
+    }
+    if (!Quellmar::ExecuteInThread(ThreadIdOf(thread), &RunOnThisThread, call)) call->hr = RPC_E_WRONG_THREAD;
+}
+
+void RunOnThisThread(void* data)
+{
+    auto* call = static_cast<ObjectCall*>(data);
+    if (!ObjectAliveHere(call->o)) {
+        call->hr = E_INVALIDARG;
+    } else if (call->o->thread() != QThread::currentThread()) {
+        call->hr = RPC_E_WRONG_THREAD;
+    } else {
+        call->hr = Serve(call);
+    }
+}
+
+}  // namespace
+
+HRESULT OnObjectThread(QObject* o, HRESULT (*fn)(void*), void* ctx) noexcept
+{
+    if (!o) return E_POINTER;
+    if (winplat_QObjectState(o) == WINPLAT_QOBJECT_GONE) return E_INVALIDARG;
+    ObjectCall call{o, fn, ctx};
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app) {
+        // No application: no event loop to reach, the caller's thread is the only one.
+        RunOnThisThread(&call);
+        return call.hr == RPC_E_WRONG_THREAD ? fn(ctx) : call.hr;
+    }
+    QThread* appThread = app->thread();
+    if (appThread == QThread::currentThread()) {
+        RunOnAppThread(&call);
+        return call.hr;
+    }
+    if (!Quellmar::ExecuteInThread(ThreadIdOf(appThread), &RunOnAppThread, &call)) return RPC_E_WRONG_THREAD;
+    return call.hr;
+}
+
+HRESULT OnApplicationThread(HRESULT (*fn)(void*), void* ctx) noexcept
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    return app ? OnObjectThread(app, fn, ctx) : fn(ctx);
+}
+
+HRESULT OnGuiThread(HRESULT (*fn)(void*), void* ctx) noexcept
+{
+    // Dialogs and GUI state need the application: without one, nothing runs.
+    return QCoreApplication::instance() ? OnApplicationThread(fn, ctx) : E_UNEXPECTED;
+}
+
+namespace detail {
+
+const winplat_InvokeFrame* CallerFrame(const IDispatch* wrapper) noexcept
+{
+    const winplat_InvokeFrame* f = winplat_CurrentInvoke();
+    if (f && f->instance == wrapper) return f;
+    f = t_forwarded;
+    return f && f->instance == wrapper ? f : nullptr;
+}
+
+}  // namespace detail
+
+}  // namespace kvqt::members

@@ -1,0 +1,71 @@
+// Where a member runs: QObjects on their own thread and only while alive
+// there, value classes that read a model or document on the application's
+// thread, UI on the GUI thread; and the dispatch call a member serves,
+// known also on the thread the call was handed to.
+#pragma once
+
+#include <windows.h>
+
+#include <QtCore/QObject>
+
+#include <type_traits>
+
+#include <winplat/extents.h>
+
+class QModelIndex;
+class QPersistentModelIndex;
+class QItemSelection;
+class QTextCursor;
+class QTextBlock;
+class QTextFragment;
+class QTextTableCell;
+
+namespace kvqt::members {
+
+// Whether o may be read now on this thread: not destroyed, not being destroyed.
+// Only on o's own thread.
+bool ObjectAliveHere(const QObject* o) noexcept;
+// Whether o is alive and this is its thread.
+bool ObjectLivesHere(const QObject* o) noexcept;
+
+// Value classes whose members read or change a model (a QObject): they run on
+// the application's thread, where the models live, as the members of QObjects
+// run on theirs.
+template <class Q>
+struct ReadsModel : std::false_type {};
+template <>
+struct ReadsModel<QModelIndex> : std::true_type {};
+template <>
+struct ReadsModel<QPersistentModelIndex> : std::true_type {};
+template <>
+struct ReadsModel<QItemSelection> : std::true_type {};
+// Cursors, blocks, fragments and cells read and change a rich-text document
+// (a QObject) through its private data.
+template <>
+struct ReadsModel<QTextCursor> : std::true_type {};
+template <>
+struct ReadsModel<QTextBlock> : std::true_type {};
+template <>
+struct ReadsModel<QTextFragment> : std::true_type {};
+template <>
+struct ReadsModel<QTextTableCell> : std::true_type {};
+
+// Runs fn(ctx) on o's thread after checking there that o is alive: directly
+// when already there, else through the window-thread executor. E_INVALIDARG
+// for a destroyed object; RPC_E_WRONG_THREAD when its thread cannot be reached.
+HRESULT OnObjectThread(QObject* o, HRESULT (*fn)(void*), void* ctx) noexcept;
+// Runs fn(ctx) on the application object's thread (here when there is none).
+HRESULT OnApplicationThread(HRESULT (*fn)(void*), void* ctx) noexcept;
+// OnApplicationThread for what needs the application (the GUI thread):
+// E_UNEXPECTED without one.
+HRESULT OnGuiThread(HRESULT (*fn)(void*), void* ctx) noexcept;
+
+namespace detail {
+
+// The dispatch call serving the member of wrapper that starts on this thread
+// (also on the thread a call was handed to), or null for a direct caller.
+const winplat_InvokeFrame* CallerFrame(const IDispatch* wrapper) noexcept;
+
+}  // namespace detail
+
+}  // namespace kvqt::members

@@ -1,0 +1,157 @@
+// The result forms of a member: none, a scalar, a widened scalar, a raw
+// pointer, an object wrapped as it is, and a value copied to the heap and
+// wrapped (recorded among the heap copies).
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <new>
+#include <type_traits>
+#include <typeinfo>
+#include <utility>
+
+#include "HeapCopies.h"
+#include "StaticWrappersManager.h"
+
+class QTextCursor;
+class QTextBlock;
+class QTextFragment;
+
+namespace kvqt::members {
+
+// A block or fragment holds its document's private data without keeping the
+// document alive: each one handed out (and each cursor) records its
+// document, so that LiveHandle (Guards.h) can tell a handle kept past the
+// document.
+void NoteHandle(const QTextCursor& cursor) noexcept;
+void NoteHandle(const QTextBlock& block) noexcept;
+void NoteHandle(const QTextFragment& fragment) noexcept;
+template <class T>
+inline void NoteHandle(const T&) noexcept {}
+
+namespace detail {
+
+// Frees raw storage unless the object was built in it.
+struct Storage {
+    void* mem;
+    ~Storage()
+    {
+        if (mem) ::operator delete(mem);
+    }
+};
+
+}  // namespace detail
+
+struct NoResult {
+    static constexpr bool kWraps = false;
+    bool Valid() const noexcept { return true; }
+    template <class F>
+    HRESULT Deliver(CStaticWrappersManager*, F&& call)
+    {
+        call();
+        return S_OK;
+    }
+};
+
+// A scalar written in the width of the result slot (bool: 1 or 0).
+template <class T>
+struct ValueResult {
+    static constexpr bool kWraps = false;
+    T* out;
+    bool Valid() const noexcept { return out != nullptr; }
+    template <class F>
+    HRESULT Deliver(CStaticWrappersManager*, F&& call)
+    {
+        *out = static_cast<T>(call());
+        return S_OK;
+    }
+};
+
+// A scalar element written into a pointer-typed slot: widened to 64 bits as
+// its own type (signed types sign-extended, unsigned ones zero-extended).
+template <class T>
+struct WidenedResult {
+    static constexpr bool kWraps = false;
+    T* out;
+    bool Valid() const noexcept { return out != nullptr; }
+    template <class F>
+    HRESULT Deliver(CStaticWrappersManager*, F&& call)
+    {
+        using V = std::decay_t<std::invoke_result_t<F&>>;
+        const V v = call();
+        if constexpr (std::is_pointer_v<V>)
+            *out = reinterpret_cast<T>(const_cast<void*>(static_cast<const void*>(v)));
+        else if constexpr (std::is_signed_v<V> || std::is_enum_v<V>)
+            *out = reinterpret_cast<T>(static_cast<intptr_t>(static_cast<qint64>(v)));
+        else
+            *out = reinterpret_cast<T>(static_cast<uintptr_t>(static_cast<quint64>(v)));
+        return S_OK;
+    }
+};
+
+// A pointer written unchanged, nothing copied.
+template <class T>
+struct RawResult {
+    static constexpr bool kWraps = false;
+    T* out;
+    bool Valid() const noexcept { return out != nullptr; }
+    template <class F>
+    HRESULT Deliver(CStaticWrappersManager*, F&& call)
+    {
+        *out = reinterpret_cast<T>(const_cast<void*>(static_cast<const void*>(call())));
+        return S_OK;
+    }
+};
+
+// An object Qt owns, or a pointer into the instance: wrapped as it is.
+struct ObjectResult {
+    static constexpr bool kWraps = true;
+    IDispatch** out;
+    const WCHAR* type;
+    bool Valid() const noexcept { return out != nullptr; }
+    template <class F>
+    HRESULT Deliver(CStaticWrappersManager* manager, F&& call)
+    {
+        void* p = const_cast<void*>(static_cast<const void*>(call()));
+        return manager->CreateWrapper(type, p, out);
+    }
+};
+
+// A value: copied into storage taken before Qt runs, and wrapped. The copy
+// is freed again when no exposer is made for it.
+struct CopyResult {
+    static constexpr bool kWraps = true;
+    IDispatch** out;
+    const WCHAR* type;
+    bool Valid() const noexcept { return out != nullptr; }
+    template <class F>
+    HRESULT Deliver(CStaticWrappersManager* manager, F&& call)
+    {
+        using T = std::decay_t<std::invoke_result_t<F&>>;
+        detail::Storage storage{::operator new(sizeof(T))};
+        T* copy = new (storage.mem) T(call());
+        storage.mem = nullptr;
+        const HRESULT hr = manager->CreateWrapper(type, copy, out);
+        if (FAILED(hr)) {
+            copy->~T();
+            ::operator delete(copy);
+        } else {
+            NoteCopy(copy, typeid(T));
+            NoteHandle(*copy);
+        }
+        return hr;
+    }
+};
+
+inline NoResult None() noexcept { return {}; }
+template <class T>
+ValueResult<T> Value(T* out) noexcept { return {out}; }
+template <class T>
+RawResult<T> Raw(T* out) noexcept { return {out}; }
+template <class T>
+WidenedResult<T> Widened(T* out) noexcept { return {out}; }
+inline ObjectResult Object(IDispatch** out, const WCHAR* type) noexcept { return {out, type}; }
+inline CopyResult Copy(IDispatch** out, const WCHAR* type) noexcept { return {out, type}; }
+
+}  // namespace kvqt::members
