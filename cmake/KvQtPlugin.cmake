@@ -13,13 +13,11 @@ function(kvqt_lean_link target)
   endif()
 endfunction()
 
-# kvqt_plugin(<target> SOURCES ... [LIBS ...] [EXPORTS symbol...]): a plug-in
+# kvqt_plugin(<target> SOURCES ... [LIBS ...] [EXPORTS name...]): a plug-in
 # module as the host loads it. No "lib" prefix, "d" suffix in debug builds,
-# hidden visibility, -fno-gnu-unique so that dlclose really unloads it, and
-# libwinplat.so found in its own folder, in the build tree as when installed.
-# With EXPORTS, a version script makes those symbols the only dynamic ones:
-# the standard library's templates are otherwise exported with default
-# visibility, each a symbol the loader must look up.
+# only the named functions visible (GetModuleIntf when none are named),
+# -fno-gnu-unique so that dlclose really unloads it, and libwinplat.so found
+# in its own folder, in the build tree as when installed.
 function(kvqt_plugin target)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;EXPORTS" ${ARGN})
   add_library(${target} MODULE ${ARG_SOURCES})
@@ -37,13 +35,18 @@ function(kvqt_plugin target)
   # The base library's own target of pure virtual slots (vtables refer to it
   # weakly, which pulls nothing from an archive by itself).
   target_link_options(${target} PRIVATE -Wl,--undefined=__cxa_pure_virtual)
-  if(ARG_EXPORTS)
-    set(script ${CMAKE_CURRENT_BINARY_DIR}/${target}.exports)
-    list(JOIN ARG_EXPORTS "; " symbols)
-    file(GENERATE OUTPUT ${script} CONTENT "{\n  global: ${symbols};\n  local: *;\n};\n")
-    target_link_options(${target} PRIVATE -Wl,--version-script=${script})
-    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${script})
+  # Only the entry is exported (the standard library's templates that the
+  # plug-in instantiates would be too, each a symbol the loader must look up):
+  # when the plug-in is what loads the stand-in, a reference of the stand-in's
+  # bound to one of them would make the loader keep the plug-in mapped for good.
+  if(NOT ARG_EXPORTS)
+    set(ARG_EXPORTS GetModuleIntf)
   endif()
+  list(JOIN ARG_EXPORTS "; " exports)
+  set(script ${CMAKE_CURRENT_BINARY_DIR}/${target}.exports)
+  file(CONFIGURE OUTPUT ${script} CONTENT "{ global: ${exports}; local: *; };\n")
+  target_link_options(${target} PRIVATE -Wl,--version-script=${script})
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${script})
   target_link_libraries(${target} PRIVATE winplat ${ARG_LIBS})
 endfunction()
 

@@ -528,9 +528,17 @@ HRESULT CkvQtPropertyExposer::Write(IUnknown* instance, DISPPARAMS* params)
 CkvQtBaseObjectExposer::~CkvQtBaseObjectExposer()
 {
     if (m_manager) m_manager->Release();
+    DropTypeInfo();
+    if (m_factory) m_factory->Release();
+}
+
+void CkvQtBaseObjectExposer::DropTypeInfo()
+{
+    // Unmarked first: the release may be the last.
     if (m_customTypeInfo) m_customTypeInfo->MarkOwnReference(-1);
     if (m_typeInfo) m_typeInfo->Release();
-    if (m_factory) m_factory->Release();
+    m_customTypeInfo = nullptr;
+    m_typeInfo = nullptr;
 }
 
 void CkvQtBaseObjectExposer::Reset()

@@ -44,6 +44,22 @@ struct QueuedCall {
     State state = Waiting;
 };
 
+// What queued calls are posted to: a call withdrawn stays in Qt's queue with
+// code of the plug-in in it, until the plug-in's detach deletes this object
+// and the call with it.
+std::mutex g_queueTargetLock;
+QObject* g_queueTarget = nullptr;
+
+QObject* QueueTarget()
+{
+    std::lock_guard<std::mutex> guard(g_queueTargetLock);
+    if (!g_queueTarget) {
+        g_queueTarget = new QObject;
+        g_queueTarget->moveToThread(QCoreApplication::instance()->thread());
+    }
+    return g_queueTarget;
+}
+
 // The call as Qt's event queue carries it. ThreadSanitizer sees neither
 // Qt's queue nor the reference count of the slot object that holds this
 // functor (Qt is not instrumented): the functor is handed over when it is
@@ -96,8 +112,7 @@ private:
 bool RunQueued(void (*callback)(void*), void* data)
 {
     auto call = std::make_shared<QueuedCall>();
-    const bool posted = QMetaObject::invokeMethod(QCoreApplication::instance(), PostedCall(call, callback, data),
-                                                  Qt::QueuedConnection);
+    const bool posted = QMetaObject::invokeMethod(QueueTarget(), PostedCall(call, callback, data), Qt::QueuedConnection);
     if (!posted) return false;
     std::unique_lock<std::mutex> lock(call->lock);
     const auto slice = std::chrono::milliseconds(Quellmar::g_windowThreadWaitSlice);
@@ -110,6 +125,17 @@ bool RunQueued(void (*callback)(void*), void* data)
 }
 
 }  // namespace
+
+void gui::DropQueuedCalls()
+{
+    QObject* target = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(g_queueTargetLock);
+        std::swap(target, g_queueTarget);
+    }
+    // The calls still queued were withdrawn: none runs any more.
+    delete target;
+}
 
 bool gui::OnGuiThread()
 {
