@@ -5,6 +5,7 @@
 #include <QtWidgets/QtWidgets>
 #include <QtCore/private/qcoreapplication_p.h>
 #include <QtCore/private/qobject_p.h>
+#include <QtCore/private/qsettings_p.h>  // the settings-key maps' key type
 
 #include <functional>
 #include <type_traits>
