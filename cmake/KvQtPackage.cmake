@@ -19,3 +19,15 @@ install(DIRECTORY ${PROJECT_SOURCE_DIR}/include/kvqt/ DESTINATION ${KVQT_INSTALL
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/platform/include/ DESTINATION ${KVQT_INSTALL_INCLUDEDIR}/platform)
 install(EXPORT kvQtTargets NAMESPACE kvQt:: DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/kvQt)
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/kvQtConfig.cmake DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/kvQt)
+
+# The host author's documents: this guide (README.md), the member reference
+# and the value type names (made by tools/CMakeLists.txt), and the sample
+# host's source, which builds on its own against the kit.
+set(KVQT_INSTALL_DOCDIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/kvQt)
+set(KVQT_MEMBER_REFERENCE ${CMAKE_BINARY_DIR}/doc/member_reference.txt)
+set(KVQT_VALUE_TYPE_NAMES ${CMAKE_BINARY_DIR}/doc/value_type_names.txt)
+install(FILES ${PROJECT_SOURCE_DIR}/README.md ${KVQT_MEMBER_REFERENCE} ${KVQT_VALUE_TYPE_NAMES}
+        DESTINATION ${KVQT_INSTALL_DOCDIR})
+install(FILES ${PROJECT_SOURCE_DIR}/tools/sample_host/main.cpp ${PROJECT_SOURCE_DIR}/tools/sample_host/host_objects.h
+              ${PROJECT_SOURCE_DIR}/tools/sample_host/CMakeLists.txt
+        DESTINATION ${KVQT_INSTALL_DOCDIR}/sample_host)

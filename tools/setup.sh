@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages the build and the tests need (idempotent).
-# Needs root only when something is missing: as root it installs directly,
-# otherwise through sudo.
+# Installs the Debian 12 packages the build and the tests need (idempotent)
+# and says in one line what it found or installed. Needs root only when
+# something is missing: as root it installs directly, otherwise through sudo.
+# apt's output is kept in a log and shown only when it fails.
 set -euo pipefail
 packages=(
   g++ cmake ninja-build ccache pkg-config python3
@@ -14,7 +15,10 @@ missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
-((${#missing[@]})) || exit 0
+if ((${#missing[@]} == 0)); then
+  echo "setup.sh: all ${#packages[@]} packages are installed"
+  exit 0
+fi
 
 as_root=()
 if [ "$(id -u)" != 0 ]; then
@@ -27,6 +31,13 @@ if [ "$(id -u)" != 0 ]; then
   fi
   as_root=(sudo)
 fi
-echo "setup.sh: installing ${missing[*]}"
-"${as_root[@]}" apt-get update -qq
-"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+log=$(mktemp "${TMPDIR:-/tmp}/kvqt-setup.XXXXXX.log")
+if ! { "${as_root[@]}" apt-get update -q &&
+       "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive \
+         apt-get install -y -q --no-install-recommends "${missing[@]}"; } >"$log" 2>&1; then
+  cat "$log" >&2
+  echo "setup.sh: installing ${missing[*]} failed (apt's output above, also in $log)" >&2
+  exit 1
+fi
+rm -f "$log"
+echo "setup.sh: installed ${missing[*]} (${#packages[@]} packages checked)"

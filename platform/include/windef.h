@@ -25,7 +25,10 @@
 
 // x64 has one calling convention; the Windows keywords are empty here.
 #define WINAPI
+// Also defined, as empty, by the system's OpenGL header that Qt's GUI headers include.
+#ifndef APIENTRY
 #define APIENTRY
+#endif
 #define CALLBACK
 #define STDAPICALLTYPE
 #define STDMETHODCALLTYPE

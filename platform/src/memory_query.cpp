@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 
@@ -78,7 +79,36 @@ struct Region {
     DWORD type;
 };
 
-// What VirtualQuery reports for mapping i.
+// The mappings cut at the bounds of every loaded object's image, as its
+// program headers give them: the kernel merges an anonymous mapping made right
+// after a module's .bss into the module's last mapping, and a page is judged
+// by what it is, not by the mapping it was merged into.
+std::vector<MappedRange> CutAtImages(std::vector<MappedRange> ranges, const std::vector<LoadedObject>& objects)
+{
+    std::vector<uintptr_t> bounds;
+    for (const auto& object : objects) {
+        bounds.push_back(object.base);
+        bounds.push_back(object.end);
+    }
+    std::sort(bounds.begin(), bounds.end());
+    std::vector<MappedRange> pieces;
+    pieces.reserve(ranges.size() + 8);
+    for (auto& r : ranges) {
+        auto cut = std::upper_bound(bounds.begin(), bounds.end(), r.start);
+        for (; cut != bounds.end() && *cut < r.end; ++cut) {
+            MappedRange head = r;
+            head.end = *cut;
+            r.start = *cut;
+            if (r.inode != 0) r.offset += head.end - head.start;
+            pieces.push_back(std::move(head));
+        }
+        pieces.push_back(std::move(r));
+    }
+    return pieces;
+}
+
+// What VirtualQuery reports for mapping i, which lies wholly inside or wholly
+// outside each image.
 Region Describe(const std::vector<MappedRange>& ranges, size_t i, const std::vector<LoadedObject>& objects)
 {
     const MappedRange& r = ranges[i];
@@ -128,7 +158,7 @@ SIZE_T WINAPI VirtualQuery(LPCVOID lpAddress, PMEMORY_BASIC_INFORMATION lpBuffer
         return 0;
     }
     const uintptr_t page = address & ~(PageSize() - 1);
-    const auto ranges = MappedRanges();
+    auto ranges = MappedRanges();
     MEMORY_BASIC_INFORMATION info{};
     info.BaseAddress = reinterpret_cast<PVOID>(page);
     size_t i = 0;
@@ -140,6 +170,9 @@ SIZE_T WINAPI VirtualQuery(LPCVOID lpAddress, PMEMORY_BASIC_INFORMATION lpBuffer
         info.Protect = PAGE_NOACCESS;
     } else {
         const auto objects = LoadedObjects();
+        ranges = CutAtImages(std::move(ranges), objects);
+        i = 0;
+        while (ranges[i].end <= page) ++i;
         const Region region = Describe(ranges, i, objects);
         uintptr_t end = ranges[i].end;
         for (size_t k = i + 1; k < ranges.size() && ranges[k].start == end; ++k) {

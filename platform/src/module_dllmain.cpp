@@ -1,12 +1,15 @@
 // The DllMain protocol of winplat/dllmain.h.
 #include <libloaderapi.h>
 #include <winplat/dllmain.h>
+#include <winplat/handoff.h>
 
 #include "module_internal.h"
 
 #include <dlfcn.h>
 
 extern "C" int __cxa_atexit(void (*func)(void*), void* arg, void* dso);
+
+char winplat_loaderLock = 0;
 
 namespace {
 struct EntryRecord {
@@ -16,10 +19,12 @@ struct EntryRecord {
 
 void DetachModule(void* arg)
 {
+    WINPLAT_TAKE_OVER(&winplat_loaderLock);
     auto* record = static_cast<EntryRecord*>(arg);
     record->entry(record->instance, DLL_PROCESS_DETACH, nullptr);
     winplat::module::NoteFailedAttach(reinterpret_cast<uintptr_t>(record->instance), false);
     delete record;
+    WINPLAT_HAND_OVER(&winplat_loaderLock);
 }
 }  // namespace
 
@@ -27,9 +32,11 @@ void winplat_DllEntryAttach(void* dso, PDLL_MAIN entry)
 {
     Dl_info info{};
     if (!entry || !dladdr(dso, &info)) return;
+    WINPLAT_TAKE_OVER(&winplat_loaderLock);
     auto* record = new EntryRecord{entry, reinterpret_cast<HINSTANCE>(info.dli_fbase)};
     const BOOL ok = entry(record->instance, DLL_PROCESS_ATTACH, nullptr);
     winplat::module::NoteFailedAttach(reinterpret_cast<uintptr_t>(record->instance), !ok);
+    WINPLAT_HAND_OVER(&winplat_loaderLock);
     // Registered after the module's prioritised file-scope objects, so it runs
     // before their destructors, at dlclose as at exit.
     __cxa_atexit(DetachModule, record, dso);

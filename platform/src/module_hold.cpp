@@ -9,6 +9,7 @@
 #include <mutex>
 #include <thread>
 
+#include "module_internal.h"
 #include "winplat/module_hold.h"
 
 namespace {
@@ -61,7 +62,7 @@ void Work()
         if (c.exiting) continue;
         c.closing = true;
         guard.unlock();
-        dlclose(handle);
+        winplat::module::LoaderClose(handle);
         guard.lock();
         c.closing = false;
         c.wake.notify_all();

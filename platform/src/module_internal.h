@@ -42,6 +42,11 @@ bool EndsWithNoCase(std::string_view text, std::string_view suffix);
 
 size_t PageSize();
 
+// dlopen and dlclose, with the hand-over to and from the loader's lock that
+// ThreadSanitizer cannot see (winplat/handoff.h).
+void* LoaderOpen(const char* file, int flags);
+void LoaderClose(void* handle);
+
 // One line of /proc/self/maps.
 struct MappedRange {
     uintptr_t start = 0, end = 0;
@@ -56,6 +61,18 @@ std::vector<MappedRange> MappedRanges();
 // Can a string of `width`-byte characters (1 or 2) be read at `text` up to
 // its terminator or `most` characters, whichever comes first? Never faults.
 bool StringReadable(const void* text, size_t width, UINT_PTR most);
+
+// A reader of a resource where its module keeps it (LoadResource's pointer),
+// told before the module unmaps: when the resource is unregistered,
+// `leaving(context)` runs under the resource table's lock and the watch is
+// dropped.
+struct ResourceWatch {
+    void (*leaving)(void* context) = nullptr;
+    void* context = nullptr;
+};
+// False when no registered resource starts at `data`.
+bool WatchResource(const void* data, ResourceWatch* watch);
+void UnwatchResource(ResourceWatch* watch);
 
 // Records whether a module's DllMain refused the attach (LoadLibrary then
 // fails and unloads it).

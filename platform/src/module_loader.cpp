@@ -1,6 +1,7 @@
 // Module handles, file names and dynamic loading over the dynamic loader.
 #include <winbase.h>
 #include <winplat/dllmain.h>
+#include <winplat/handoff.h>
 
 #include "kernel_text.h"
 #include "module_internal.h"
@@ -22,6 +23,21 @@ size_t PageSize()
 {
     static const size_t size = size_t(sysconf(_SC_PAGESIZE));
     return size;
+}
+
+void* LoaderOpen(const char* file, int flags)
+{
+    WINPLAT_HAND_OVER(&winplat_loaderLock);
+    void* handle = dlopen(file, flags);
+    WINPLAT_TAKE_OVER(&winplat_loaderLock);
+    return handle;
+}
+
+void LoaderClose(void* handle)
+{
+    WINPLAT_HAND_OVER(&winplat_loaderLock);
+    dlclose(handle);
+    WINPLAT_TAKE_OVER(&winplat_loaderLock);
 }
 
 namespace {
@@ -210,7 +226,8 @@ HMODULE ToHandle(uintptr_t base) { return reinterpret_cast<HMODULE>(base); }
 // A dlopen handle for a loaded object; it holds one reference.
 void* OpenLoaded(const LoadedObject& object, int extraFlags = 0)
 {
-    return object.isProgram ? dlopen(nullptr, RTLD_NOW) : dlopen(object.name.c_str(), RTLD_NOW | RTLD_NOLOAD | extraFlags);
+    return object.isProgram ? LoaderOpen(nullptr, RTLD_NOW)
+                            : LoaderOpen(object.name.c_str(), RTLD_NOW | RTLD_NOLOAD | extraFlags);
 }
 
 uintptr_t BaseOfHandle(void* handle)
@@ -306,7 +323,7 @@ HMODULE LoadLibraryUtf8(const std::string& name)
                 target = RealPath(candidate);
                 if (target.empty()) continue;
             }
-            handle = dlopen(target.c_str(), RTLD_NOW);
+            handle = LoaderOpen(target.c_str(), RTLD_NOW);
             if (handle) break;
         }
     }
@@ -316,7 +333,7 @@ HMODULE LoadLibraryUtf8(const std::string& name)
     }
     const uintptr_t base = BaseOfHandle(handle);
     if (TakeFailedAttach(base)) {
-        dlclose(handle);
+        LoaderClose(handle);
         SetLastError(ERROR_DLL_INIT_FAILED);
         return nullptr;
     }
@@ -447,8 +464,8 @@ BOOL WINAPI FreeLibrary(HMODULE hLibModule)
         SetLastError(ERROR_MOD_NOT_FOUND);
         return FALSE;
     }
-    dlclose(handle);  // the reference just taken
-    dlclose(handle);  // the caller's
+    LoaderClose(handle);  // the reference just taken
+    LoaderClose(handle);  // the caller's
     return TRUE;
 }
 
@@ -497,7 +514,7 @@ FARPROC WINAPI GetProcAddress(HMODULE hModule, LPCSTR lpProcName)
         return nullptr;
     }
     void* symbol = dlsym(handle, lpProcName);
-    dlclose(handle);
+    LoaderClose(handle);
     // Only the module's own exports, not those of its dependencies.
     Dl_info info{};
     if (!symbol || !dladdr(symbol, &info) || reinterpret_cast<uintptr_t>(info.dli_fbase) != base) {

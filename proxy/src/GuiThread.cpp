@@ -8,6 +8,8 @@
 #include <memory>
 #include <mutex>
 
+#include <winplat/handoff.h>
+
 #include "BaseOV/ModuleHold.h"
 #include "Quellmar/WindowThreadExecutor.h"
 
@@ -42,24 +44,75 @@ struct QueuedCall {
     State state = Waiting;
 };
 
+// What queued calls are posted to: a call withdrawn stays in Qt's queue with
+// code of the plug-in in it, until the plug-in's detach deletes this object
+// and the call with it.
+std::mutex g_queueTargetLock;
+QObject* g_queueTarget = nullptr;
+
+QObject* QueueTarget()
+{
+    std::lock_guard<std::mutex> guard(g_queueTargetLock);
+    if (!g_queueTarget) {
+        g_queueTarget = new QObject;
+        g_queueTarget->moveToThread(QCoreApplication::instance()->thread());
+    }
+    return g_queueTarget;
+}
+
+// The call as Qt's event queue carries it. ThreadSanitizer sees neither
+// Qt's queue nor the reference count of the slot object that holds this
+// functor (Qt is not instrumented): the functor is handed over when it is
+// stored (its last move) and taken over where it runs; after running it is
+// handed back, and taken over again by the thread that drops the last
+// reference and frees it.
+class PostedCall {
+public:
+    PostedCall(std::shared_ptr<QueuedCall> call, void (*callback)(void*), void* data)
+        : call_(std::move(call)), callback_(callback), data_(data)
+    {
+    }
+    PostedCall(PostedCall&& other) noexcept
+        : call_(std::move(other.call_)), callback_(other.callback_), data_(other.data_)
+    {
+        WINPLAT_HAND_OVER(this);
+    }
+    PostedCall(const PostedCall&) = delete;
+    PostedCall& operator=(const PostedCall&) = delete;
+    ~PostedCall() { WINPLAT_TAKE_OVER(this); }
+
+    void operator()()
+    {
+        WINPLAT_TAKE_OVER(this);
+        Run();
+        WINPLAT_HAND_OVER(this);
+    }
+
+private:
+    void Run()
+    {
+        QueuedCall& call = *call_;
+        {
+            std::lock_guard<std::mutex> guard(call.lock);
+            if (call.state == QueuedCall::Withdrawn) return;
+            call.state = QueuedCall::Taken;
+        }
+        call.changed.notify_all();
+        callback_(data_);
+        std::lock_guard<std::mutex> guard(call.lock);
+        call.state = QueuedCall::Done;
+        call.changed.notify_all();
+    }
+
+    std::shared_ptr<QueuedCall> call_;
+    void (*callback_)(void*);
+    void* data_;
+};
+
 bool RunQueued(void (*callback)(void*), void* data)
 {
     auto call = std::make_shared<QueuedCall>();
-    const bool posted = QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [call, callback, data] {
-            {
-                std::lock_guard<std::mutex> guard(call->lock);
-                if (call->state == QueuedCall::Withdrawn) return;
-                call->state = QueuedCall::Taken;
-            }
-            call->changed.notify_all();
-            callback(data);
-            std::lock_guard<std::mutex> guard(call->lock);
-            call->state = QueuedCall::Done;
-            call->changed.notify_all();
-        },
-        Qt::QueuedConnection);
+    const bool posted = QMetaObject::invokeMethod(QueueTarget(), PostedCall(call, callback, data), Qt::QueuedConnection);
     if (!posted) return false;
     std::unique_lock<std::mutex> lock(call->lock);
     const auto slice = std::chrono::milliseconds(Quellmar::g_windowThreadWaitSlice);
@@ -72,6 +125,17 @@ bool RunQueued(void (*callback)(void*), void* data)
 }
 
 }  // namespace
+
+void gui::DropQueuedCalls()
+{
+    QObject* target = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(g_queueTargetLock);
+        std::swap(target, g_queueTarget);
+    }
+    // The calls still queued were withdrawn: none runs any more.
+    delete target;
+}
 
 bool gui::OnGuiThread()
 {

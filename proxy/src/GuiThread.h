@@ -53,6 +53,9 @@ HRESULT LiveObjectHere(const void* p, QObject** out);
 // caller is already there; false when it did not run.
 bool RunOnGuiThread(void (*callback)(void*), void* data);
 bool OnGuiThread();
+// For the plug-in's detach: calls handed to the GUI thread through Qt's
+// queue that were withdrawn and wait there still are dropped, code and all.
+void DropQueuedCalls();
 
 template <class Step>
 bool RunOnGuiThread(Step& step)

@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <link.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cstdlib>
+#include <fstream>
 #include <thread>
 
 namespace {
@@ -184,6 +186,127 @@ TEST(ModuleMemory, VirtualQueryDescribesRegions)
     EXPECT_EQ(GetLastError(), DWORD(ERROR_BAD_LENGTH));
     EXPECT_EQ(VirtualQuery(reinterpret_cast<void*>(~uintptr_t(0) - 4096), &info, sizeof info), 0u);
     EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));
+}
+
+// The end of a loaded module's image, from its own program headers.
+uintptr_t ImageEnd(HMODULE module)
+{
+    std::pair<uintptr_t, uintptr_t> found{reinterpret_cast<uintptr_t>(module), 0};
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* data) {
+            auto* f = static_cast<std::pair<uintptr_t, uintptr_t>*>(data);
+            uintptr_t lo = UINTPTR_MAX, hi = 0;
+            for (int i = 0; i < info->dlpi_phnum; ++i)
+                if (info->dlpi_phdr[i].p_type == PT_LOAD) {
+                    lo = std::min<uintptr_t>(lo, info->dlpi_addr + info->dlpi_phdr[i].p_vaddr);
+                    hi = std::max<uintptr_t>(hi, info->dlpi_addr + info->dlpi_phdr[i].p_vaddr + info->dlpi_phdr[i].p_memsz);
+                }
+            if ((lo & ~(kPage - 1)) == f->first) f->second = (hi + kPage - 1) & ~(kPage - 1);
+            return 0;
+        },
+        &found);
+    return found.second;
+}
+
+// The end of the line of /proc/self/maps that holds `address` (0 for none).
+uintptr_t MappingEnd(const void* address)
+{
+    const auto a = reinterpret_cast<uintptr_t>(address);
+    std::ifstream maps("/proc/self/maps");
+    for (std::string line; std::getline(maps, line);) {
+        unsigned long long start = 0, end = 0;
+        if (std::sscanf(line.c_str(), "%llx-%llx", &start, &end) == 2 && a >= start && a < end) return uintptr_t(end);
+    }
+    return 0;
+}
+
+// The .bss fixture loaded so that the page after its image is free, and a
+// private read-write page mapped there. A new mapping goes to the top of the
+// highest free gap it fits in: the image lands in a hole of its own size left
+// under two reserved pages of ours. A gap of exactly its size higher up would
+// take it first; such a gap is filled and the load tried again.
+class ImageWithPageAfter {
+public:
+    ImageWithPageAfter()
+    {
+        HMODULE probe = LoadLibraryA(WINPLAT_BSS_FIXTURE_MODULE);
+        if (!probe) return;
+        size_ = ImageEnd(probe) - reinterpret_cast<uintptr_t>(probe);
+        FreeLibrary(probe);
+        for (int attempt = 0; attempt < 16 && !page_; ++attempt) {
+            auto* hole = static_cast<BYTE*>(
+                mmap(nullptr, size_ + 2 * kPage, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0));
+            munmap(hole, size_);
+            BYTE* slot = hole + size_;
+            guard_ = slot + kPage;
+            module_ = LoadLibraryA(WINPLAT_BSS_FIXTURE_MODULE);
+            const bool tookHole = reinterpret_cast<BYTE*>(ImageEnd(module_)) == slot;
+            if (tookHole) {
+                munmap(slot, kPage);
+                if (mmap(slot, kPage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED_NOREPLACE, -1, 0) ==
+                    slot) {
+                    page_ = slot;
+                    break;
+                }
+            }
+            FreeLibrary(module_);
+            munmap(slot, 2 * kPage);
+            if (!tookHole)
+                fillers_.push_back(
+                    mmap(module_, size_, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED_NOREPLACE, -1, 0));
+            module_ = nullptr;
+        }
+    }
+    ~ImageWithPageAfter()
+    {
+        if (page_) {
+            munmap(page_, kPage);
+            munmap(guard_, kPage);
+            FreeLibrary(module_);
+        }
+        for (void* filler : fillers_)
+            if (filler != MAP_FAILED) munmap(filler, size_);
+    }
+    HMODULE module() const { return module_; }
+    BYTE* page() const { return page_; }    // right after the image
+    BYTE* guard() const { return guard_; }  // inaccessible, right after the page
+
+private:
+    size_t size_ = 0;
+    HMODULE module_ = nullptr;
+    BYTE* page_ = nullptr;
+    BYTE* guard_ = nullptr;
+    std::vector<void*> fillers_;
+};
+
+// The kernel merges an anonymous page made right after a module's .bss into
+// the module's last mapping; each page is still judged by what it is.
+TEST(ModuleMemory, PrivatePageAfterAnImageIsNotPartOfIt)
+{
+    ImageWithPageAfter image;
+    ASSERT_NE(image.page(), nullptr) << "no free page after the fixture's image";
+    HMODULE module = image.module();
+    const auto* lastZero = reinterpret_cast<char* (*)()>(GetProcAddress(module, "FixtureLastZero"))();
+    ASSERT_GT(MappingEnd(lastZero), reinterpret_cast<uintptr_t>(image.page())) << "the kernel merged the two";
+
+    MEMORY_BASIC_INFORMATION info = Query(lastZero);
+    EXPECT_EQ(info.Type, DWORD(MEM_IMAGE));
+    EXPECT_EQ(info.AllocationBase, static_cast<void*>(module));
+    EXPECT_EQ(info.Protect, DWORD(PAGE_READWRITE));
+    EXPECT_EQ(static_cast<BYTE*>(info.BaseAddress) + info.RegionSize, image.page()) << "the region ends with the image";
+
+    info = Query(image.page() + 10);
+    EXPECT_EQ(info.Type, DWORD(MEM_PRIVATE));
+    EXPECT_EQ(info.BaseAddress, image.page());
+    EXPECT_EQ(info.AllocationBase, image.page());
+    EXPECT_EQ(info.AllocationProtect, DWORD(PAGE_READWRITE));
+    EXPECT_EQ(info.RegionSize, kPage);
+    EXPECT_EQ(info.State, DWORD(MEM_COMMIT));
+    EXPECT_EQ(info.Protect, DWORD(PAGE_READWRITE));
+
+    info = Query(image.guard());
+    EXPECT_EQ(info.State, DWORD(MEM_RESERVE));
+    EXPECT_EQ(info.Type, DWORD(MEM_PRIVATE));
 }
 
 // The own-module path of the process utilities: the allocation base of an

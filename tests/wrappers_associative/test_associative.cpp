@@ -16,6 +16,10 @@
 #include <QtCore/QVarLengthArray>
 #include <QtCore/QVariant>
 #include <QtCore/QVector>
+#include <QtCore/private/qsettings_p.h>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <functional>
 #include <iterator>
@@ -536,9 +540,11 @@ TEST(AssociativeStandard, ExceptionsAreCopiedNeverReadFromOtherExposers)
 {
     alignas(std::logic_error) unsigned char storage[sizeof(std::logic_error)] = {};
     CComPtr<IDispatch> e = Make(u"std::logic_error", storage);
+    // No exposer holds a narrow standard string, nor does any member hand one out.
     QString text = "not a standard string";
-    EXPECT_EQ(Call(e, "std_logic_error_logic_error", {Obj(Make(u"QString", &text))}).hr, E_INVALIDARG);
-    EXPECT_EQ(Call(e, "std_logic_error_logic_error", {Obj(nullptr)}).hr, E_POINTER);
+    EXPECT_EQ(Call(e, "std_logic_error_logic_error", {Obj(Make(u"QString", &text))}).hr, E_NOTIMPL);
+    alignas(std::length_error) unsigned char lengthStorage[sizeof(std::length_error)] = {};
+    EXPECT_EQ(Call(Make(u"std::length_error", lengthStorage), "std_length_error_length_error", {Obj(nullptr)}).hr, E_NOTIMPL);
 
     std::logic_error source("disk full");
     ASSERT_EQ(Call(e, "std_logic_error_logic_error_2", {Obj(Make(u"std::logic_error", &source))}).hr, S_OK);
@@ -552,6 +558,179 @@ TEST(AssociativeStandard, ExceptionsAreCopiedNeverReadFromOtherExposers)
     ASSERT_EQ(Call(Make(u"std::bad_alloc", alloc), "std_bad_alloc_bad_alloc", {Text("ignored")}).hr, S_OK);
     EXPECT_STREQ(reinterpret_cast<std::bad_alloc*>(alloc)->what(), std::bad_alloc().what());
     reinterpret_cast<std::bad_alloc*>(alloc)->~bad_alloc();
+}
+
+// The character at a standard string position: this library's positions are
+// bare character pointers, read only where the memory is readable.
+TEST(AssociativeStandard, StringPositionsReadOnlyReadableCharacters)
+{
+    const long pageSize = sysconf(_SC_PAGESIZE);
+    void* page = mmap(nullptr, size_t(pageSize), PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(page, MAP_FAILED);
+    const std::u16string text = u"k\u00e9y";
+    struct Case {
+        const char* name;
+        const char16_t* position;
+        HRESULT expected;
+        LONGLONG character;
+    };
+    const Case cases[] = {
+        {"the first character", text.data(), S_OK, u'k'},
+        {"a character above 0x7F", text.data() + 1, S_OK, 0xE9},
+        {"the terminating zero", text.data() + text.size(), S_OK, 0},
+        {"a null position", nullptr, E_INVALIDARG, 0},
+        {"an unreadable page", static_cast<const char16_t*>(page), E_INVALIDARG, 0},
+    };
+    for (const char16_t* type : {u"std::_String_const_iterator<unsigned short,std::char_traits<unsigned short>,std::allocator<unsigned short> >",
+                                 u"std::_String_iterator<unsigned short,std::char_traits<unsigned short>,std::allocator<unsigned short> >"}) {
+        const bool isConst = std::u16string(type).find(u"const") != std::u16string::npos;
+        const char* member = isConst ? "std__String_const_iterator_unsigned_short_std_char_traits_unsigned_short__std_allocator_unsigned_short____operator_ASTERIX"
+                                     : "std__String_iterator_unsigned_short_std_char_traits_unsigned_short__std_allocator_unsigned_short____operator_ASTERIX";
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (isConst ? " (const)" : ""));
+            const char16_t* position = c.position;
+            Result r = Call(Make(type, &position), member);
+            EXPECT_EQ(r.hr, c.expected);
+            if (c.expected == S_OK) EXPECT_EQ(Bits(r), c.character) << "zero-extended";
+        }
+    }
+    munmap(page, size_t(pageSize));
+}
+
+// ---- maps keyed by the settings key, and hash nodes ---------------------------------
+
+// The settings key is Qt 5's private class: on Linux the key string itself.
+TEST(AssociativeSettingsKeys, KeysComeOutAndGoBackIn)
+{
+    QMap<QSettingsKey, QVariant> map;
+    map.insert(QSettingsKey(QString("b/two"), Qt::CaseSensitive), 2);
+    map.insert(QSettingsKey(QString("a/one"), Qt::CaseSensitive), 1);
+    CComPtr<IDispatch> m = Make(u"QMap<QSettingsKey,QVariant>", &map);
+    EXPECT_EQ(Num(Call(m, "QMap_QSettingsKey_QVariant__size")), 2);
+
+    // The walk in key order, each key a copy handed out as a settings key.
+    Result it = Call(m, "QMap_QSettingsKey_QVariant__constBegin");
+    Result end = Call(m, "QMap_QSettingsKey_QVariant__constEnd");
+    std::vector<std::pair<QString, QVariant>> walked;
+    while (walked.size() < 3 && Num(Call(it.Dispatch(), "QMap_QSettingsKey_QVariant__const_iterator_operator_NOTEQUAL", {Obj(end.Dispatch())})) == 1) {
+        Result key = Call(it.Dispatch(), "QMap_QSettingsKey_QVariant__const_iterator_key");
+        Result value = Call(it.Dispatch(), "QMap_QSettingsKey_QVariant__const_iterator_operator_ASTERIX");
+        ASSERT_EQ(key.hr, S_OK);
+        ASSERT_EQ(value.hr, S_OK);
+        walked.emplace_back(*As<QSettingsKey>(key.Dispatch()), *As<QVariant>(value.Dispatch()));
+        ASSERT_EQ(Call(it.Dispatch(), "QMap_QSettingsKey_QVariant__const_iterator_operator_PLUS_PLUS").hr, S_OK);
+    }
+    EXPECT_EQ(walked, (std::vector<std::pair<QString, QVariant>>{{"a/one", 1}, {"b/two", 2}}));
+
+    // A key handed out goes back in: found, its entry replaced, then removed.
+    Result first = Call(m, "QMap_QSettingsKey_QVariant__constBegin");
+    Result key = Call(first.Dispatch(), "QMap_QSettingsKey_QVariant__const_iterator_key");
+    EXPECT_EQ(Num(Call(m, "QMap_QSettingsKey_QVariant__contains", {Obj(key.Dispatch())})), 1);
+    QVariant ten(10);
+    Result inserted = Call(m, "QMap_QSettingsKey_QVariant__insert", {Obj(key.Dispatch()), Obj(Make(u"QVariant", &ten))});
+    ASSERT_EQ(inserted.hr, S_OK);
+    EXPECT_EQ(map.value(QSettingsKey(QString("a/one"), Qt::CaseSensitive)), QVariant(10));
+    EXPECT_EQ(Num(Call(m, "QMap_QSettingsKey_QVariant__remove", {Obj(key.Dispatch())})), 1);
+    EXPECT_EQ(map.size(), 1);
+    // A key made by the host is a settings key too; null is refused.
+    QSettingsKey made(QString("c/three"), Qt::CaseSensitive);
+    EXPECT_EQ(Num(Call(m, "QMap_QSettingsKey_QVariant__contains", {Obj(Make(u"QSettingsKey", &made))})), 0);
+    EXPECT_EQ(Call(m, "QMap_QSettingsKey_QVariant__contains", {Obj(nullptr)}).hr, E_POINTER);
+
+    QMap<QSettingsKey, QByteArray> bytes;
+    bytes.insert(QSettingsKey(QString("k"), Qt::CaseSensitive), "v");
+    CComPtr<IDispatch> b = Make(u"QMap<QSettingsKey,QByteArray>", &bytes);
+    Result last = Call(b, "QMap_QSettingsKey_QByteArray__end");
+    ASSERT_EQ(Call(last.Dispatch(), "QMap_QSettingsKey_QByteArray__iterator_operator_MINUS_MINUS").hr, S_OK);
+    EXPECT_EQ(*As<QByteArray>(Call(last.Dispatch(), "QMap_QSettingsKey_QByteArray__iterator_value").Dispatch()), "v");
+    EXPECT_EQ(*As<QSettingsKey>(Call(last.Dispatch(), "QMap_QSettingsKey_QByteArray__iterator_key").Dispatch()), QString("k"));
+    Result begin = Call(b, "QMap_QSettingsKey_QByteArray__begin");
+    EXPECT_EQ(Num(Call(last.Dispatch(), "QMap_QSettingsKey_QByteArray__iterator_operator_EQUAL", {Obj(begin.Dispatch())})), 1);
+    QSettingsKey absent(QString("z"), Qt::CaseSensitive);
+    Result indexed = Call(b, "QMap_QSettingsKey_QByteArray__operator_INDEXING", {Obj(Make(u"QSettingsKey", &absent))});
+    ASSERT_EQ(indexed.hr, S_OK);
+    EXPECT_TRUE(As<QByteArray>(indexed.Dispatch())->isEmpty());
+    EXPECT_EQ(bytes.size(), 2) << "operator[] adds the missing key";
+}
+
+TEST(AssociativeSettingsKeys, EraseTakesOnlyTheMapsOwnEntries)
+{
+    QMap<QSettingsKey, QVariant> map, other;
+    for (const char* k : {"a", "b"}) map.insert(QSettingsKey(QString(k), Qt::CaseSensitive), QString(k));
+    other.insert(QSettingsKey(QString("a"), Qt::CaseSensitive), 0);
+    CComPtr<IDispatch> m = Make(u"QMap<QSettingsKey,QVariant>", &map);
+    Result first = Call(m, "QMap_QSettingsKey_QVariant__constBegin");
+    Result after = Call(m, "QMap_QSettingsKey_QVariant__erase", {Obj(first.Dispatch())});
+    ASSERT_EQ(after.hr, S_OK);
+    EXPECT_EQ(map.size(), 1);
+    EXPECT_EQ(*As<QSettingsKey>(Call(after.Dispatch(), "QMap_QSettingsKey_QVariant__iterator_key").Dispatch()), QString("b")) << "the entry that followed";
+
+    QMap<QSettingsKey, QVariant>::iterator foreign = other.begin();
+    QMap<QSettingsKey, QVariant>::iterator null;
+    Result end = Call(m, "QMap_QSettingsKey_QVariant__end");
+    const CComPtr<IDispatch> foreignPosition = Make(u"QMap<QSettingsKey,QVariant>::iterator", &foreign);
+    const CComPtr<IDispatch> nullPosition = Make(u"QMap<QSettingsKey,QVariant>::iterator", &null);
+    struct Case {
+        const char* name;
+        IDispatch* position;
+    };
+    const Case cases[] = {
+        {"the end position", end.Dispatch()},
+        {"another map's entry", foreignPosition},
+        {"a null position", nullPosition},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Call(m, "QMap_QSettingsKey_QVariant__erase", {Obj(c.position)}).hr, E_INVALIDARG);
+    }
+    EXPECT_EQ(map.size(), 1);
+    EXPECT_EQ(other.size(), 1);
+}
+
+// same_key: the stored hash, and the key itself for every key type (Qt 5
+// seeds the hash of an int key, so the hash alone no longer names it).
+TEST(AssociativeHashNodes, SameKeyComparesTheHashAndTheKey)
+{
+    QHash<int, QString> ints{{7, "seven"}};
+    auto* intNode = static_cast<QHashNode<int, QString>*>(NodeOf(ints.begin()));
+    CComPtr<IDispatch> i = Make(u"QHashNode<int,QString>", intNode);
+    QHash<QString, void*> strings{{"name", nullptr}};
+    auto* stringNode = static_cast<QHashNode<QString, void*>*>(NodeOf(strings.begin()));
+    CComPtr<IDispatch> s = Make(u"QHashNode<QString,void *>", stringNode);
+    int object = 0;
+    void* key = &object;
+    void* otherKey = &ints;
+    QHash<void*, QByteArray> pointers{{key, "x"}};
+    auto* pointerNode = static_cast<QHashNode<void*, QByteArray>*>(NodeOf(pointers.begin()));
+    CComPtr<IDispatch> p = Make(u"QHashNode<void *,QByteArray>", pointerNode);
+    QString name = "name", other = "other";
+    const CComPtr<IDispatch> sameText = Make(u"QString", &name), otherText = Make(u"QString", &other);
+
+    struct Case {
+        const char* name;
+        IDispatch* node;
+        const char* member;
+        unsigned hash;
+        VARIANT key;
+        LONG same;
+    };
+    const Case cases[] = {
+        {"int: hash and key", i, "QHashNode_int_QString__same_key", intNode->h, Int(7), 1},
+        {"int: the hash of another key", i, "QHashNode_int_QString__same_key", intNode->h + 1, Int(7), 0},
+        {"int: another key", i, "QHashNode_int_QString__same_key", intNode->h, Int(8), 0},
+        {"string: hash and key", s, "QHashNode_QString_void____same_key", stringNode->h, Obj(sameText), 1},
+        {"string: another key", s, "QHashNode_QString_void____same_key", stringNode->h, Obj(otherText), 0},
+        {"string: another hash", s, "QHashNode_QString_void____same_key", stringNode->h + 1, Obj(sameText), 0},
+        {"pointer: hash and key", p, "QHashNode_void___QByteArray__same_key", pointerNode->h, RefAddress(&key), 1},
+        {"pointer: another key", p, "QHashNode_void___QByteArray__same_key", pointerNode->h, RefAddress(&otherKey), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Result r = Call(c.node, c.member, {UInt(c.hash), c.key});
+        ASSERT_EQ(r.hr, S_OK);
+        EXPECT_EQ(Num(r), c.same);
+    }
+    EXPECT_EQ(Call(s, "QHashNode_QString_void____same_key", {UInt(stringNode->h), Obj(nullptr)}).hr, E_POINTER);
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include <ZiZazovuVaru.h>
 
+#include <QtGui/QImage>
+
 #include "dispatch_support.h"
 #include "WrapperLevel.h"
 
@@ -121,15 +123,16 @@ TEST(WrapperObject, AnInterfaceWithoutMethodsStillHasItsTypeInformation)
 
 TEST(WrapperObject, TheFurtherImageMemberFollowsTheInterfacesMethods)
 {
-    CComPtr<IDispatch> d = Level(kQImage);
+    QImage image(4, 4, QImage::Format_ARGB32);
+    image.fill(0u);
+    CComPtr<IDispatch> d = Level(kQImage, &image);
     ASSERT_TRUE(d);
-    // 72 interface methods in slots 7 to 78; the further member in slot 79.
+    // 72 interface methods in slots 7 to 78; the further member, setPixel(const QPoint&, uint), in slot 79:
+    // built, it refuses a missing point itself (the default body would answer E_NOTIMPL).
     using SetPixel = HRESULT (*)(IDispatch*, IDispatch*, ULONG);
     void** vtable = *reinterpret_cast<void***>(d.p);
-    ForgetMemberCall();
-    EXPECT_EQ(reinterpret_cast<SetPixel>(vtable[79])(d, nullptr, 0), E_NOTIMPL);
-    EXPECT_EQ(LastMemberCall().wrapperIndex, kQImage);
-    EXPECT_EQ(LastMemberCall().k, 72u);
+    EXPECT_EQ(reinterpret_cast<SetPixel>(vtable[79])(d, nullptr, 0xFF112233u), E_POINTER);
+    EXPECT_EQ(image.pixel(0, 0), 0u);
     // The last interface method (made from the data) refuses a null result slot.
     using Member = HRESULT (*)(IDispatch*, void*);
     EXPECT_EQ(reinterpret_cast<Member>(vtable[78])(d, nullptr), E_POINTER);

@@ -6,7 +6,11 @@
 #include <winplat/testing.h>
 
 #include <atlbase.h>
+#include <atlcomcli.h>
 
+#include <QString>
+
+#include <atomic>
 #include <chrono>
 #include <mutex>
 #include <string>
@@ -62,11 +66,31 @@ public:
     PFN_GetModuleIntf getModuleIntf = nullptr;
 };
 
+// The unload notices, written on the thread that unloads the plug-in.
+class UnloadLog
+{
+public:
+    void Add(std::string entry)
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_entries.push_back(std::move(entry));
+    }
+    std::vector<std::string> Entries() const
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        return m_entries;
+    }
+
+private:
+    mutable std::mutex m_lock;
+    std::vector<std::string> m_entries;
+};
+
 // Records each unload notice as "tag:file name" plus the disconnection passes seen so far.
 class Listener final : public IModuleUnloadListener
 {
 public:
-    Listener(std::vector<std::string>* log, std::string tag, const int* passes = nullptr)
+    Listener(UnloadLog* log, std::string tag, const std::atomic<int>* passes = nullptr)
         : log(log), tag(std::move(tag)), passes(passes)
     {
     }
@@ -86,15 +110,15 @@ public:
     {
         std::string name;
         for (const WCHAR* c = fileName; c && *c; ++c) name += char(*c);
-        log->push_back(tag + ":" + name + (module ? "" : ":no-module"));
-        if (passes) passesWhenTold = *passes;
+        log->Add(tag + ":" + name + (module ? "" : ":no-module"));
+        if (passes) passesWhenTold = passes->load();
         return S_OK;
     }
-    std::vector<std::string>* log;
+    UnloadLog* log;
     std::string tag;
-    const int* passes;
-    int passesWhenTold = -1;
-    long refs = 1;
+    const std::atomic<int>* passes;
+    std::atomic<int> passesWhenTold{-1};
+    std::atomic<long> refs{1};
 };
 
 // Counts the registry's disconnection passes (each opens with this marker).
@@ -103,7 +127,7 @@ class DisconnectPasses
 public:
     DisconnectPasses() { winplat_SetDebugOutputHook(&DisconnectPasses::Hook, this); }
     ~DisconnectPasses() { winplat_SetDebugOutputHook(nullptr, nullptr); }
-    int count = 0;
+    std::atomic<int> count{0};
 
 private:
     static void Hook(const char* text, void* context)
@@ -169,7 +193,7 @@ TEST(WrappersPlugin, EveryManagerRequestMakesANewManager)
 
 TEST(WrappersPlugin, UnloadTellsListListenersThenLateListenersWithTheFileName)
 {
-    std::vector<std::string> log;
+    UnloadLog log;
     auto* a1 = new Listener(&log, "a1");
     auto* a2 = new Listener(&log, "a2");
     auto* b1 = new Listener(&log, "b1");
@@ -186,7 +210,7 @@ TEST(WrappersPlugin, UnloadTellsListListenersThenLateListenersWithTheFileName)
         module.Release();
         plugin.Unload();
     }
-    EXPECT_EQ(log, (std::vector<std::string>{"a1:" + fileName, "a2:" + fileName, "b1:" + fileName}));
+    EXPECT_EQ(log.Entries(), (std::vector<std::string>{"a1:" + fileName, "a2:" + fileName, "b1:" + fileName}));
     for (Listener* l : {a1, a2, b1}) EXPECT_EQ(l->Release(), 0u) << "the module object released its listeners";
 }
 
@@ -195,7 +219,7 @@ TEST(WrappersPlugin, UnloadWithoutModuleObjectIsQuiet)
     DisconnectPasses passes;
     Plugin plugin(KVQT_WRAPPERS_PLUGIN);
     plugin.Unload();
-    EXPECT_EQ(passes.count, 1) << "only the registry's exit pass";
+    EXPECT_EQ(passes.count.load(), 1) << "only the registry's exit pass";
 }
 
 // The fixture plug-in's factory maps every name to a fake exposer without levels.
@@ -205,7 +229,7 @@ TEST(WrappersPlugin, UnloadWithoutModuleObjectIsQuiet)
 TEST(WrappersPluginExit, HeldExposerKeepsThePluginUntilItIsReleased)
 {
     DisconnectPasses passes;
-    std::vector<std::string> log;
+    UnloadLog log;
     auto* listener = new Listener(&log, "a", &passes.count);
     int widget = 0;
     Plugin plugin(KVQT_WRAPPERS_FIXTURE);
@@ -229,7 +253,7 @@ TEST(WrappersPluginExit, HeldExposerKeepsThePluginUntilItIsReleased)
     listeners.Release();
     module.Release();
 
-    dlclose(plugin.handle);  // the host unloads early
+    hostfake::Close(plugin.handle);  // the host unloads early
     plugin.handle = nullptr;
     EXPECT_FALSE(hostfake::IsUnmapped(KVQT_WRAPPERS_FIXTURE));
     CComPtr<IkvInstanceProxy> proxy;
@@ -237,7 +261,7 @@ TEST(WrappersPluginExit, HeldExposerKeepsThePluginUntilItIsReleased)
     void* instance = nullptr;
     EXPECT_EQ(proxy->GetInstance(&instance), S_OK) << "still working";
     EXPECT_EQ(instance, &widget);
-    EXPECT_TRUE(log.empty()) << "no detach while the host holds an exposer";
+    EXPECT_TRUE(log.Entries().empty()) << "no detach while the host holds an exposer";
 
     proxy.Release();
     kept.Release();
@@ -245,10 +269,63 @@ TEST(WrappersPluginExit, HeldExposerKeepsThePluginUntilItIsReleased)
     while (!hostfake::IsUnmapped(KVQT_WRAPPERS_FIXTURE) && std::chrono::steady_clock::now() < end)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_TRUE(hostfake::IsUnmapped(KVQT_WRAPPERS_FIXTURE));
-    EXPECT_EQ(log.size(), 1u) << "told at the unload that followed";
-    EXPECT_EQ(listener->passesWhenTold, 0) << "listeners hear of the unload before any disconnection";
-    EXPECT_EQ(passes.count, 1) << "only the exit pass: nothing was left to wait for";
+    EXPECT_EQ(log.Entries().size(), 1u) << "told at the unload that followed";
+    EXPECT_EQ(listener->passesWhenTold.load(), 0) << "listeners hear of the unload before any disconnection";
+    EXPECT_EQ(passes.count.load(), 1) << "only the exit pass: nothing was left to wait for";
     EXPECT_EQ(listener->Release(), 0u);
+}
+
+// One load of the real plug-in as a host uses it: a value result made by a
+// member (noted in the plug-in's record of value copies) and taken back by
+// the host, everything released, the plug-in unloaded.
+void LoadUseAndUnload()
+{
+    Plugin plugin(KVQT_WRAPPERS_PLUGIN);
+    CComPtr<IWrappersModule> module = plugin.Module<IWrappersModule>();
+    ASSERT_TRUE(module);
+    CComPtr<IUnknown> unknown;
+    ASSERT_EQ(module->CreateWrappersManager(&unknown), S_OK);
+    CComPtr<IWrappersManager> manager;
+    ASSERT_EQ(unknown->QueryInterface(__uuidof(IWrappersManager), reinterpret_cast<void**>(&manager)), S_OK);
+    QString text(QStringLiteral("cycle"));
+    CComPtr<IDispatch> exposer;
+    ASSERT_EQ(manager->CreateWrapperByTypeName(u"QString", &text, &exposer), S_OK);
+    LPOLESTR name = const_cast<LPOLESTR>(u"QString_toUpper");
+    DISPID id = 0;
+    ASSERT_EQ(exposer->GetIDsOfNames(IID_NULL, &name, 1, 0, &id), S_OK);
+    DISPPARAMS none{};
+    CComVariant result;
+    ASSERT_EQ(exposer->Invoke(id, IID_NULL, 0, DISPATCH_METHOD, &none, &result, nullptr, nullptr), S_OK);
+    ASSERT_EQ(result.vt, VT_DISPATCH);
+    CComPtr<IkvInstanceProxy> copy;
+    ASSERT_EQ(result.pdispVal->QueryInterface(__uuidof(IkvInstanceProxy), reinterpret_cast<void**>(&copy)), S_OK);
+    void* upper = nullptr;
+    ASSERT_EQ(copy->GetInstance(&upper), S_OK);
+    EXPECT_EQ(*static_cast<QString*>(upper), QStringLiteral("CYCLE"));
+    copy.Release();
+    result.Clear();
+    delete static_cast<QString*>(upper);  // the host takes what it knows
+    exposer.Release();
+    manager.Release();
+    unknown.Release();
+    module.Release();
+    plugin.Unload();
+    EXPECT_TRUE(hostfake::IsUnmapped(KVQT_WRAPPERS_PLUGIN));
+}
+
+// Loads and unloads leave nothing of the plug-in behind: what the first ones
+// make once per process (the stand-in's own tables, Qt's) is made by then.
+// (The plug-in's own record of value copies alone was 18 kB a load.)
+TEST(WrappersPluginCycles, HundredLoadsAndUnloadsLeaveNoGrowth)
+{
+    constexpr int kMeasured = 90;
+    long long growth = 0;
+    ASSERT_TRUE(hostfake::GrowthOverLoads(10, kMeasured, [] {
+        LoadUseAndUnload();
+        return !HasFatalFailure();
+    }, &growth));
+    RecordProperty("growth_bytes", std::to_string(growth));
+    EXPECT_LT(growth, hostfake::kBytesLeftPerLoad * kMeasured) << growth << " bytes over " << kMeasured << " loads";
 }
 
 }  // namespace

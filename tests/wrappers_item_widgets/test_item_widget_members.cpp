@@ -399,6 +399,94 @@ TEST(TreeWidgetMembers, TakenChildrenBelongToNobodyAndCannotCloseACycle)
     EXPECT_EQ(s.a1, s.b->child(1));
 }
 
+// Lists of tree items: only a list the plug-in handed out (takeChildren),
+// whose items are all free; a refused list leaves every item free.
+struct TreeListScene : TreeScene {
+    QTreeWidgetItem* a1x = new QTreeWidgetItem(a1, {"A1x"});
+    // A's children, taken out: a list of free items (A1 keeps its own child).
+    Result TakeChildrenOfA()
+    {
+        CarryingNotificator notificator;
+        SetNotificator(&notificator);
+        Result list = Call(Item(a), "QTreeWidgetItem_takeChildren");
+        SetNotificator(nullptr);
+        EXPECT_EQ(notificator.types, std::vector<std::u16string>{u"QList<QTreeWidgetItem *>"});
+        return list;
+    }
+};
+
+TEST(TreeWidgetMembers, ItemListsLandWhereQtPutsThem)
+{
+    constexpr int kNoPlace = INT_MIN;
+    enum Target { Tree, ItemB, ItemA1, ItemA1x };
+    struct Case {
+        const char* what;
+        Target target;
+        const char* member;
+        int at;
+        HRESULT expected;
+        std::function<bool(const TreeListScene&)> landed;
+    };
+    const std::vector<Case> cases = {
+        {"addTopLevelItems lands after the last", Tree, "QTreeWidget_addTopLevelItems", kNoPlace, S_OK,
+         [](const TreeListScene& s) { return s.tree.topLevelItemCount() == 4 && s.tree.topLevelItem(2) == s.a1 && s.tree.topLevelItem(3) == s.a2; }},
+        {"insertTopLevelItems at 0", Tree, "QTreeWidget_insertTopLevelItems", 0, S_OK,
+         [](const TreeListScene& s) { return s.tree.topLevelItem(0) == s.a1 && s.tree.topLevelItem(1) == s.a2 && s.tree.topLevelItem(2) == s.a; }},
+        {"insertTopLevelItems at the end", Tree, "QTreeWidget_insertTopLevelItems", 2, S_OK,
+         [](const TreeListScene& s) { return s.tree.topLevelItem(2) == s.a1; }},
+        {"addChildren lands after the last child", ItemB, "QTreeWidgetItem_addChildren", kNoPlace, S_OK,
+         [](const TreeListScene& s) { return s.b->childCount() == 3 && s.b->child(1) == s.a1 && s.a1->child(0) == s.a1x; }},
+        {"insertChildren at 0", ItemB, "QTreeWidgetItem_insertChildren", 0, S_OK,
+         [](const TreeListScene& s) { return s.b->child(0) == s.a1 && s.b->child(1) == s.a2 && s.b->child(2) == s.b1; }},
+        {"insertTopLevelItems past the end", Tree, "QTreeWidget_insertTopLevelItems", 3, E_INVALIDARG, nullptr},
+        {"insertTopLevelItems before the start", Tree, "QTreeWidget_insertTopLevelItems", -1, E_INVALIDARG, nullptr},
+        {"insertChildren past the end", ItemB, "QTreeWidgetItem_insertChildren", 2, E_INVALIDARG, nullptr},
+        {"into one of its items", ItemA1, "QTreeWidgetItem_addChildren", kNoPlace, E_INVALIDARG, nullptr},
+        {"into a child of one of its items", ItemA1x, "QTreeWidgetItem_insertChildren", 0, E_INVALIDARG, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TreeListScene s;
+        Result list = s.TakeChildrenOfA();
+        ASSERT_EQ(list.hr, S_OK);
+        ASSERT_EQ(s.a->childCount(), 0);
+        CComPtr<IDispatch> target = c.target == Tree ? s.w : s.Item(c.target == ItemB ? s.b : c.target == ItemA1 ? s.a1 : s.a1x);
+        const HRESULT hr = c.at == kNoPlace ? Call(target, c.member, {Obj(list.Dispatch())}).hr
+                                            : Call(target, c.member, {Int(c.at), Obj(list.Dispatch())}).hr;
+        EXPECT_EQ(hr, c.expected);
+        if (c.landed) {
+            EXPECT_TRUE(c.landed(s));
+            // Its items now have a holder: the list cannot place them again.
+            EXPECT_EQ(Call(s.w, "QTreeWidget_addTopLevelItems", {Obj(list.Dispatch())}).hr, E_INVALIDARG);
+        } else {
+            EXPECT_EQ(s.tree.topLevelItemCount(), 2);
+            EXPECT_EQ(s.b->childCount(), 1);
+            EXPECT_EQ(s.a1->childCount(), 1);
+            EXPECT_EQ(s.a1x->childCount(), 0);
+            // Refused whole: every item is still free to be placed.
+            EXPECT_EQ(Call(s.Item(s.a), "QTreeWidgetItem_addChildren", {Obj(list.Dispatch())}).hr, S_OK);
+            EXPECT_EQ(s.a->childCount(), 2);
+        }
+    }
+
+    TreeListScene s;
+    QList<QTreeWidgetItem*> mine{new QTreeWidgetItem({"mine"})};
+    CComPtr<IDispatch> foreign = Make(u"QString", &mine), b = s.Item(s.b), b1 = s.Item(s.b1);
+    const MemberCase refused[] = {
+        {"a list the host made", s.w, "QTreeWidget_addTopLevelItems", {Obj(foreign)}, E_INVALIDARG},
+        {"a list the host made, as children", b, "QTreeWidgetItem_insertChildren", {Int(0), Obj(foreign)}, E_INVALIDARG},
+        {"an item for a list", s.w, "QTreeWidget_addTopLevelItems", {Obj(b1)}, E_INVALIDARG},
+        {"no list", b, "QTreeWidgetItem_addChildren", {Obj(nullptr)}, E_POINTER},
+    };
+    for (const MemberCase& c : refused) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(CallArgs(c.d, c.member, c.args).hr, c.expected);
+    }
+    EXPECT_EQ(s.tree.topLevelItemCount(), 2);
+    EXPECT_EQ(s.b->childCount(), 1);
+    delete mine.first();
+}
+
 TEST(TreeWidgetMembers, HeaderItemAndColumnsQtCannotAllocate)
 {
     TreeScene s;

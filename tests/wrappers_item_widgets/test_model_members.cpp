@@ -25,6 +25,7 @@
 #pragma GCC diagnostic pop
 
 #include <climits>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -348,6 +349,133 @@ TEST(StandardItemMembers, ChildrenTakenAndPlacedAgain)
     EXPECT_EQ(E_INVALIDARG, Call(top, "QStandardItem_removeRows", {Int(1), Int(INT_MAX)}).hr);
     EXPECT_EQ(E_INVALIDARG, Call(top, "QStandardItem_setChild", {Int(INT_MAX), Int(0), Obj(nullptr)}).hr);
     EXPECT_EQ(3, s.top->rowCount());
+}
+
+// Lists of items: only a list the plug-in handed out (takeRow, takeColumn),
+// whose items are all free; a refused list leaves every item free.
+struct ListScene : StandardScene {
+    QStandardItem* donor = new QStandardItem("donor");
+    QStandardItem* kept = new QStandardItem("d0a.kept");  // a child of a taken item
+    ListScene()
+    {
+        for (int r = 1; r < 3; ++r) top->setChild(r - 1, 1, new QStandardItem(QString("c%1b").arg(r - 1)));
+        top->appendRow({new QStandardItem("c2"), new QStandardItem("c2b")});
+        donor->appendRow({new QStandardItem("d0a"), new QStandardItem("d0b")});
+        donor->appendRow({new QStandardItem("d1a"), nullptr});
+        donor->child(0, 0)->appendRow(kept);
+        model.appendRow(donor);
+    }
+    // Row `row` of the donor, taken out: a list of free items (an empty cell is null).
+    Result TakeRow(int row)
+    {
+        CarryingNotificator notificator;
+        SetNotificator(&notificator);
+        Result list = Call(Item(donor), "QStandardItem_takeRow", {Int(row)});
+        SetNotificator(nullptr);
+        EXPECT_EQ(notificator.types, std::vector<std::u16string>{u"QList<QStandardItem *>"});
+        return list;
+    }
+};
+
+QString TextAt(const QStandardItem* item, int row, int column)
+{
+    const QStandardItem* c = item->child(row, column);
+    return c ? c->text() : QStringLiteral("<empty>");
+}
+
+TEST(StandardItemMembers, ItemListsLandWhereQtPutsThem)
+{
+    constexpr int kNoPlace = INT_MIN;
+    struct Case {
+        const char* what;
+        const char* member;
+        int at;
+        int donorRow;
+        HRESULT expected;
+        std::function<bool(const QStandardItem*)> landed;  // the top item afterwards
+    };
+    const std::vector<Case> cases = {
+        {"appendRow on an item with three rows lands as row 3", "QStandardItem_appendRow", kNoPlace, 0, S_OK,
+         [](const QStandardItem* t) { return t->rowCount() == 4 && TextAt(t, 3, 0) == "d0a" && TextAt(t, 3, 1) == "d0b"; }},
+        {"appendRow keeps an empty cell empty", "QStandardItem_appendRow", kNoPlace, 1, S_OK,
+         [](const QStandardItem* t) { return t->rowCount() == 4 && TextAt(t, 3, 0) == "d1a" && !t->child(3, 1); }},
+        {"appendRows makes a row of each item", "QStandardItem_appendRows", kNoPlace, 0, S_OK,
+         [](const QStandardItem* t) { return t->rowCount() == 5 && TextAt(t, 3, 0) == "d0a" && TextAt(t, 4, 0) == "d0b"; }},
+        {"appendRows refuses an empty cell", "QStandardItem_appendRows", kNoPlace, 1, E_INVALIDARG, nullptr},
+        {"appendColumn lands as column 2", "QStandardItem_appendColumn", kNoPlace, 0, S_OK,
+         [](const QStandardItem* t) { return t->columnCount() == 3 && TextAt(t, 0, 2) == "d0a" && TextAt(t, 1, 2) == "d0b" && !t->child(2, 2); }},
+        {"insertRow at 0", "QStandardItem_insertRow", 0, 0, S_OK,
+         [](const QStandardItem* t) { return TextAt(t, 0, 0) == "d0a" && TextAt(t, 0, 1) == "d0b" && TextAt(t, 1, 0) == "c0"; }},
+        {"insertRow at the end", "QStandardItem_insertRow", 3, 0, S_OK, [](const QStandardItem* t) { return TextAt(t, 3, 0) == "d0a"; }},
+        {"insertRows at 1", "QStandardItem_insertRows", 1, 0, S_OK,
+         [](const QStandardItem* t) { return TextAt(t, 1, 0) == "d0a" && TextAt(t, 2, 0) == "d0b" && TextAt(t, 3, 0) == "c1"; }},
+        {"insertColumn at 0", "QStandardItem_insertColumn", 0, 0, S_OK,
+         [](const QStandardItem* t) { return TextAt(t, 0, 0) == "d0a" && TextAt(t, 1, 0) == "d0b" && TextAt(t, 0, 1) == "c0"; }},
+        {"insertRow past the end", "QStandardItem_insertRow", 4, 0, E_INVALIDARG, nullptr},
+        {"insertRow before the start", "QStandardItem_insertRow", -1, 0, E_INVALIDARG, nullptr},
+        {"insertRows past the end", "QStandardItem_insertRows", INT_MAX, 0, E_INVALIDARG, nullptr},
+        {"insertColumn past the end", "QStandardItem_insertColumn", 3, 0, E_INVALIDARG, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ListScene s;
+        Result list = s.TakeRow(c.donorRow);
+        ASSERT_EQ(list.hr, S_OK);
+        CComPtr<IDispatch> top = s.Item(s.top);
+        const HRESULT hr = c.at == kNoPlace ? Call(top, c.member, {Obj(list.Dispatch())}).hr
+                                            : Call(top, c.member, {Int(c.at), Obj(list.Dispatch())}).hr;
+        EXPECT_EQ(hr, c.expected);
+        if (c.landed) {
+            EXPECT_TRUE(c.landed(s.top));
+            // Its items now belong to the top item: the list cannot place them again.
+            EXPECT_EQ(Call(top, "QStandardItem_appendRow", {Obj(list.Dispatch())}).hr, E_INVALIDARG);
+        } else {
+            EXPECT_EQ(s.top->rowCount(), 3);
+            EXPECT_EQ(s.top->columnCount(), 2);
+            // Refused whole: every item is still free to be placed.
+            EXPECT_EQ(Call(top, "QStandardItem_appendRow", {Obj(list.Dispatch())}).hr, S_OK);
+        }
+    }
+}
+
+TEST(StandardItemMembers, ItemListsRefusedWholeChangeNothing)
+{
+    ListScene s;
+    CComPtr<IDispatch> top = s.Item(s.top);
+    Result row = s.TakeRow(0);  // d0a (holding kept), d0b
+    ASSERT_EQ(row.hr, S_OK);
+    const QList<QStandardItem*> items = *As<QList<QStandardItem*>>(row.Dispatch());
+    ASSERT_EQ(items.size(), 2);
+    QList<QStandardItem*> mine{new QStandardItem("mine")};
+    CComPtr<IDispatch> foreign = Make(u"QString", &mine);
+    CComPtr<IDispatch> first = s.Item(items[0]), kept = s.Item(s.kept);
+    EXPECT_EQ(Num(Call(kept, "QStandardItem_rowCount")), 0) << "a child of a taken item is reached";
+    const MemberCase cases[] = {
+        {"a list into one of its items", first, "QStandardItem_appendRow", {Obj(row.Dispatch())}, E_INVALIDARG},
+        {"a list into a child of one of its items", kept, "QStandardItem_appendRows", {Obj(row.Dispatch())}, E_INVALIDARG},
+        {"a list into a child of one of its items, as a column", kept, "QStandardItem_insertColumn", {Int(0), Obj(row.Dispatch())},
+         E_INVALIDARG},
+        {"a list the host made", top, "QStandardItem_appendRow", {Obj(foreign)}, E_INVALIDARG},
+        {"a single item for a list", top, "QStandardItem_appendRow", {Obj(first)}, E_INVALIDARG},
+        {"no list", top, "QStandardItem_appendColumn", {Obj(nullptr)}, E_POINTER},
+    };
+    for (const MemberCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(CallArgs(c.d, c.member, c.args).hr, c.expected);
+    }
+    EXPECT_EQ(s.top->rowCount(), 3);
+    EXPECT_EQ(items[0]->rowCount(), 1);
+    EXPECT_EQ(s.kept->rowCount(), 0);
+
+    // One item placed on its own since: the list is refused whole and its
+    // other item stays free (taken back after the first was adopted).
+    CComPtr<IDispatch> second = s.Item(items[1]);
+    ASSERT_EQ(Call(top, "QStandardItem_appendRow_2", {Obj(second)}).hr, S_OK);
+    EXPECT_EQ(Call(top, "QStandardItem_appendRow", {Obj(row.Dispatch())}).hr, E_INVALIDARG);
+    EXPECT_EQ(s.top->rowCount(), 4);
+    EXPECT_EQ(Call(top, "QStandardItem_appendRow_2", {Obj(first)}).hr, S_OK);
+    EXPECT_EQ(s.top->child(4), items[0]);
+    delete mine.first();
 }
 
 TEST(StandardItemMembers, AnItemOfADeletedModelIsRefused)

@@ -276,14 +276,80 @@ TEST(MenuMembers, ExecReturnsTheActionChosenWhenQtReturns)
     }
 }
 
-TEST(MenuMembers, ExecOfAnActionListHasNoExposerForItsList)
+// The static exec() over an action list the plug-in handed out: a menu of
+// those actions runs on the GUI thread until Qt returns.
+TEST(MenuMembers, ExecOfAnActionListRunsAMenuOfThoseActions)
 {
-    QMenu menu;
-    QPoint at;
-    QAction action(nullptr);
-    CComPtr<IDispatch> m = Make(u"QMenu", &menu);
-    Result r = Call(m, "QMenu_exec", {Obj(Make(u"QPoint", &at)), Obj(Make(u"QPoint", &at)), Obj(Make(u"QAction", &action))});
-    EXPECT_EQ(r.hr, E_NOTIMPL);
+    QWidget holder, doomedHolder;
+    QList<QAction*> actions = {new QAction("One", &holder), new QAction("Two", &holder), new QAction("Three", &holder)};
+    holder.addActions(actions);
+    doomedHolder.addAction(new QAction("Doomed", &doomedHolder));
+    QMenu instance;
+    CComPtr<IDispatch> m = Make(u"QMenu", &instance);
+    CarryingNotificator notificator;
+    SetNotificator(&notificator);
+    Result list = Call(Make(u"QWidget", &holder), "QWidget_actions");
+    Result withDoomed = Call(Make(u"QWidget", &doomedHolder), "QWidget_actions");
+    SetNotificator(nullptr);
+    ASSERT_EQ(list.hr, S_OK);
+    delete doomedHolder.actions().first();
+    QPoint at(20, 30);
+    CComPtr<IDispatch> point = Make(u"QPoint", &at);
+
+    for (bool fromHost : {false, true}) {
+        SCOPED_TRACE(fromHost ? "from a host thread" : "on the GUI thread");
+        gui_test::Watchdog watchdog(std::chrono::seconds(20), "static exec");
+        gui_test::ModalCloser closer([&](QWidget* popup) { Press(popup, {Qt::Key_Down, Qt::Key_Down, Qt::Key_Return}); });
+        std::optional<Result> r;
+        auto run = [&] { r.emplace(Call(m, "QMenu_exec", {Obj(list.Dispatch()), Obj(point), Obj(nullptr)})); };
+        if (fromHost)
+            gui_test::OnHostThread(run);
+        else
+            run();
+        EXPECT_TRUE(closer.acted());
+        ASSERT_TRUE(r && r->hr == S_OK);
+        EXPECT_EQ(InstanceOf(r->Dispatch()), actions[1]);
+    }
+    EXPECT_EQ(holder.actions(), actions) << "the menu adds the actions without taking them";
+
+    // Refused before any menu opens: nothing for the closer to close.
+    QList<QAction*> mine = actions;
+    CComPtr<IDispatch> foreign = Make(u"QString", &mine);
+    const MemberCase cases[] = {
+        {"a list the host made", m, "QMenu_exec", {Obj(foreign), Obj(point), Obj(nullptr)}, E_INVALIDARG},
+        {"no list", m, "QMenu_exec", {Obj(nullptr), Obj(point), Obj(nullptr)}, E_POINTER},
+        {"a list with an action deleted since", m, "QMenu_exec", {Obj(withDoomed.Dispatch()), Obj(point), Obj(nullptr)}, E_INVALIDARG},
+    };
+    for (const MemberCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        gui_test::Watchdog watchdog(std::chrono::seconds(20), c.what);
+        EXPECT_EQ(CallArgs(c.d, c.member, c.args).hr, c.expected);
+    }
+}
+
+// Key-sequence lists have no exposer class: only a copy the plug-in handed
+// out (an action's shortcuts, a standard key's bindings) goes back in.
+TEST(ActionMembers, ShortcutListsGoBackAsOwnCopies)
+{
+    QAction source(nullptr), target(nullptr);
+    source.setShortcuts({QKeySequence("Ctrl+K"), QKeySequence("F7")});
+    CComPtr<IDispatch> t = Make(u"QAction", &target);
+    CarryingNotificator notificator;
+    SetNotificator(&notificator);
+    Result shortcuts = Call(Make(u"QAction", &source), "QAction_shortcuts");
+    Result bindings = Call(Make(u"QKeySequence", nullptr), "QKeySequence_keyBindings", {I4(QKeySequence::Copy)});
+    SetNotificator(nullptr);
+    ASSERT_EQ(notificator.types, (std::vector<std::u16string>{u"QList<QKeySequence>", u"QList<QKeySequence>"}));
+
+    FromHost([&] { EXPECT_EQ(Call(t, "QAction_setShortcuts_2", {Obj(shortcuts.Dispatch())}).hr, S_OK); });
+    EXPECT_EQ(target.shortcuts(), source.shortcuts());
+    EXPECT_EQ(Call(t, "QAction_setShortcuts_2", {Obj(bindings.Dispatch())}).hr, S_OK);
+    EXPECT_EQ(target.shortcuts(), QKeySequence::keyBindings(QKeySequence::Copy));
+
+    QList<QKeySequence> mine{QKeySequence("Ctrl+M")};
+    EXPECT_EQ(Call(t, "QAction_setShortcuts_2", {Obj(Make(u"QString", &mine))}).hr, E_INVALIDARG);
+    EXPECT_EQ(Call(t, "QAction_setShortcuts_2", {Obj(nullptr)}).hr, E_POINTER);
+    EXPECT_EQ(target.shortcuts(), QKeySequence::keyBindings(QKeySequence::Copy));
 }
 
 TEST(MenuBarMembers, MenusSeparatorsAndCorners)

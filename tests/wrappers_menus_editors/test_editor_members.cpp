@@ -3,6 +3,7 @@
 #include <QtCore/QDate>
 #include <QtCore/QDateTime>
 #include <QtCore/QFile>
+#include <QtCore/QLocale>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QUrl>
 #include <QtGui/QRegExpValidator>
@@ -274,7 +275,59 @@ TEST(TextEditMembers, PlainAndHtmlRoundTripsAndCursorMoves)
     for (int bad : {-1, 100, INT_MAX}) EXPECT_EQ(Call(e, "QTextEdit_setFontWeight", {Int(bad)}).hr, E_INVALIDARG) << bad;
     EXPECT_EQ(edit.fontWeight(), 75);
     EXPECT_EQ(Call(e, "QTextEdit_alignment").hr, E_NOINTERFACE);
-    EXPECT_EQ(Call(e, "QTextEdit_setExtraSelections", {Obj(e)}).hr, E_NOTIMPL);
+}
+
+// Extra selections and locales have no exposer class: only a copy the
+// plug-in handed out goes back in.
+TEST(TextEditMembers, ExtraSelectionsAndLocalesGoBackAsOwnCopies)
+{
+    QTextEdit source, target;
+    source.setPlainText("one two");
+    target.setPlainText("one two");
+    QTextEdit::ExtraSelection marked;
+    marked.cursor = QTextCursor(source.document());
+    marked.cursor.setPosition(4);
+    marked.cursor.setPosition(7, QTextCursor::KeepAnchor);
+    marked.format.setBackground(Qt::yellow);
+    source.setExtraSelections({marked});
+    QIntValidator validator, other;
+    validator.setLocale(QLocale(QLocale::German, QLocale::Germany));
+    CComPtr<IDispatch> t = Make(u"QTextEdit", &target), o = Make(u"QIntValidator", &other);
+
+    CarryingNotificator notificator;
+    SetNotificator(&notificator);
+    Result selections = Call(Make(u"QTextEdit", &source), "QTextEdit_extraSelections");
+    Result locale = Call(Make(u"QIntValidator", &validator), "QValidator_locale");
+    SetNotificator(nullptr);
+    ASSERT_EQ(notificator.types, (std::vector<std::u16string>{u"QList<QTextEdit::ExtraSelection>", u"QLocale"}));
+
+    // The selections keep their cursors into the source's document, as Qt's copy does.
+    FromHost([&] { EXPECT_EQ(Call(t, "QTextEdit_setExtraSelections", {Obj(selections.Dispatch())}).hr, S_OK); });
+    ASSERT_EQ(target.extraSelections().size(), 1);
+    EXPECT_EQ(target.extraSelections().first().cursor.selectedText(), "two");
+    EXPECT_EQ(Call(o, "QValidator_setLocale", {Obj(locale.Dispatch())}).hr, S_OK);
+    EXPECT_EQ(other.locale(), validator.locale());
+
+    QList<QTextEdit::ExtraSelection> mine{marked};
+    QLocale myLocale(QLocale::Italian, QLocale::Italy);
+    CComPtr<IDispatch> foreignSelections = Make(u"QString", &mine), foreignLocale = Make(u"QString", &myLocale);
+    QTextEdit empty;
+    QIntValidator untouched;
+    CComPtr<IDispatch> e = Make(u"QTextEdit", &empty), u = Make(u"QIntValidator", &untouched);
+    const MemberCase cases[] = {
+        {"selections the host made", e, "QTextEdit_setExtraSelections", {Obj(foreignSelections)}, E_INVALIDARG},
+        {"the editor for its selections", e, "QTextEdit_setExtraSelections", {Obj(e)}, E_INVALIDARG},
+        {"no selections", e, "QTextEdit_setExtraSelections", {Obj(nullptr)}, E_POINTER},
+        {"a locale the host made", u, "QValidator_setLocale", {Obj(foreignLocale)}, E_INVALIDARG},
+        {"selections for a locale", u, "QValidator_setLocale", {Obj(selections.Dispatch())}, E_INVALIDARG},
+        {"no locale", u, "QValidator_setLocale", {Obj(nullptr)}, E_POINTER},
+    };
+    for (const MemberCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(CallArgs(c.d, c.member, c.args).hr, c.expected);
+    }
+    EXPECT_TRUE(empty.extraSelections().isEmpty());
+    EXPECT_EQ(untouched.locale(), QLocale());
 }
 
 TEST(TextBrowserMembers, SourcesFromATemporaryDirectory)

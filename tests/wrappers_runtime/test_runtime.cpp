@@ -6,6 +6,7 @@
 #include <QtCore/QBasicTimer>
 #include <QtCore/QCoreApplication>
 #include <QtCore/QLibraryInfo>
+#include <QtCore/QLocale>
 #include <QtCore/QMetaObject>
 #include <QtCore/QPointer>
 #include <QtCore/QResource>
@@ -143,9 +144,9 @@ TEST(ObjectInternalsMembers, RecordsOfLiveObjectsOnly)
     CComPtr<IDispatch> p = Make(u"QObjectPrivate", d);
     EXPECT_EQ(Call(p, "QObjectPrivate_moveToThread_helper").hr, S_OK);
     EXPECT_EQ(Call(p, "QObjectPrivate_DTOR_QObjectPrivate").hr, E_ACCESSDENIED);
-    EXPECT_EQ(Call(p, "QObjectPrivate__q_reregisterTimers", {RefAddress(nullptr)}).hr, E_INVALIDARG);
+    // Qt would delete the timer list it is given, and no member hands one out.
     int junk[4] = {};
-    EXPECT_EQ(Call(p, "QObjectPrivate__q_reregisterTimers", {RefAddress(junk)}).hr, E_INVALIDARG);
+    EXPECT_EQ(Call(p, "QObjectPrivate__q_reregisterTimers", {RefAddress(junk)}).hr, E_NOTIMPL);
     EXPECT_EQ(Call(p, "QObjectPrivate_deleteChildren").hr, S_OK);
     EXPECT_TRUE(child.isNull());
     // From a host thread the record is reached on its object's thread.
@@ -281,11 +282,11 @@ TEST(ResourceMembers, UnknownResourceSearchPathsAndSettingsKey)
     EXPECT_EQ(Num(Call(r, "QResource_isValid")), 0);
     EXPECT_EQ(Num(Call(r, "QResource_size")), 0);
     EXPECT_EQ(Call(r, "QResource_data").Bytes(), nullptr);
-    // Qt would keep reading a script's bytes after the call.
+    // Qt would keep reading a script's bytes after the call: never made.
     static const unsigned char bytes[] = "qres";
     QString root("/");
     EXPECT_EQ(Call(r, "QResource_registerResource_2", {Text(reinterpret_cast<const char*>(bytes)), Obj(Make(u"QString", &root))}).hr,
-              E_INVALIDARG);
+              E_NOTIMPL);
 
     QSettingsKey key(QString("Group/Key"), Qt::CaseSensitive);
     CComPtr<IDispatch> k = Make(u"QSettingsKey", &key);
@@ -297,6 +298,34 @@ TEST(ResourceMembers, UnknownResourceSearchPathsAndSettingsKey)
     QString* prefix = Out<QString>(Call(Make(u"QLibraryInfo", none), "QLibraryInfo_location", {I4(QLibraryInfo::PrefixPath)}));
     ASSERT_TRUE(prefix);
     EXPECT_EQ(*prefix, QLibraryInfo::location(QLibraryInfo::PrefixPath));
+}
+
+// A locale has no exposer class: only a copy the plug-in handed out (a
+// resource's or a variant's) goes back in.
+TEST(ResourceMembers, LocalesGoBackAsOwnCopies)
+{
+    QResource german(":/no/such/resource", QLocale(QLocale::German, QLocale::Germany));
+    QResource target(":/no/such/resource");
+    QVariant french = QLocale(QLocale::French, QLocale::France);
+    CComPtr<IDispatch> t = Make(u"QResource", &target);
+    CarryingNotificator notificator;
+    SetNotificator(&notificator);
+    Result fromResource = Call(Make(u"QResource", &german), "QResource_locale");
+    Result fromVariant = Call(Make(u"QVariant", &french), "QVariant_toLocale");
+    SetNotificator(nullptr);
+    ASSERT_EQ(fromResource.hr, S_OK);
+    ASSERT_EQ(fromVariant.hr, S_OK);
+    EXPECT_EQ(notificator.types, (std::vector<std::u16string>{u"QLocale", u"QLocale"}));
+
+    EXPECT_EQ(Call(t, "QResource_setLocale", {Obj(fromResource.Dispatch())}).hr, S_OK);
+    EXPECT_EQ(target.locale(), german.locale());
+    EXPECT_EQ(Call(t, "QResource_setLocale", {Obj(fromVariant.Dispatch())}).hr, S_OK);
+    EXPECT_EQ(target.locale(), french.toLocale());
+
+    QLocale mine(QLocale::Italian, QLocale::Italy);
+    EXPECT_EQ(Call(t, "QResource_setLocale", {Obj(Make(u"QString", &mine))}).hr, E_INVALIDARG);
+    EXPECT_EQ(Call(t, "QResource_setLocale", {Obj(nullptr)}).hr, E_POINTER);
+    EXPECT_EQ(target.locale(), french.toLocale());
 }
 
 }  // namespace

@@ -259,20 +259,20 @@ TEST(VariantMembers, ValiditySharingAndDetaching)
     EXPECT_EQ(Num(Call(r, "QVariant_operator_NOTEQUAL", {Obj(Make(u"QVariant", &sharer))})), 0);
 }
 
-TEST(VariantMembers, ConversionsWriteTheLowestByteOfTheFlag)
+TEST(VariantMembers, ConversionsWriteTheWholeFlag)
 {
     const struct {
         const char* text;
         int value;
         LONG flag;
-    } cases[] = {{"forty-two", 0, 0x5A5A5A00}, {"42", 42, 0x5A5A5A01}};
+    } cases[] = {{"forty-two", 0, 0}, {"42", 42, 1}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         QVariant v{QString(c.text)};
         LONG ok = 0x5A5A5A77;
         EXPECT_EQ(Num(Call(Make(u"QVariant", &v), "QVariant_toInt", {RefI4(&ok)})), c.value);
-        // The whole 32-bit flag is written: 0 or 1.
-        EXPECT_EQ(ok, c.flag & 0xFF);
+        // All 32 bits of the caller's variable: 0 or 1, nothing left of what it held.
+        EXPECT_EQ(ok, c.flag);
     }
 }
 

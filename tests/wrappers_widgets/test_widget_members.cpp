@@ -1,8 +1,11 @@
 // QWidget and desktop members as a host calls them: from a host thread on
 // widgets of the GUI thread, with the member pattern's edge cases.
+#include <QtCore/QLocale>
 #include <QtCore/QMetaMethod>
 #include <QtCore/QPointer>
 #include <QtGui/QCursor>
+#include <QtWidgets/QAction>
+#include <QtWidgets/QActionGroup>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QDesktopWidget>
 #include <QtWidgets/QLabel>
@@ -191,6 +194,65 @@ TEST(WidgetMembers, RefusalsChangeNothing)
     EXPECT_EQ(s.window.parentWidget(), nullptr);
     EXPECT_EQ(s.child->parentWidget(), &s.window);
     EXPECT_EQ(s.window.backgroundRole(), QPalette::Window);
+}
+
+// Action lists and locales have no exposer class: only a copy the plug-in
+// handed out goes back in, and each action of a list must still be alive.
+TEST(WidgetMembers, ActionListsAndLocalesGoBackAsOwnCopies)
+{
+    QWidget source, target, doomedHolder;
+    QAction* a = new QAction("a", &source);
+    QAction* b = new QAction("b", &source);
+    source.addActions({a, b});
+    source.setLocale(QLocale(QLocale::German, QLocale::Germany));
+    QActionGroup group(nullptr);
+    QAction* c = group.addAction("c");
+    auto* doomed = new QAction("doomed", &doomedHolder);
+    doomedHolder.addAction(doomed);
+    CComPtr<IDispatch> s = Make(u"QWidget", &source), t = Make(u"QWidget", &target);
+
+    CarryingNotificator notificator;
+    SetNotificator(&notificator);
+    Result actions = Call(s, "QWidget_actions");
+    Result grouped = Call(Make(u"QActionGroup", &group), "QActionGroup_actions");
+    Result withDoomed = Call(Make(u"QWidget", &doomedHolder), "QWidget_actions");
+    Result locale = Call(s, "QWidget_locale");
+    SetNotificator(nullptr);
+    ASSERT_EQ(notificator.types,
+              (std::vector<std::u16string>{u"QList<QAction *>", u"QList<QAction *>", u"QList<QAction *>", u"QLocale"}));
+    delete doomed;
+
+    // Round trips from a host thread, run on the widget's thread.
+    FromHost([&] {
+        EXPECT_EQ(Call(t, "QWidget_addActions", {Obj(actions.Dispatch())}).hr, S_OK);
+        EXPECT_EQ(Call(t, "QWidget_insertActions", {Obj(Make(u"QAction", a)), Obj(grouped.Dispatch())}).hr, S_OK);
+        EXPECT_EQ(Call(t, "QWidget_setLocale", {Obj(locale.Dispatch())}).hr, S_OK);
+    });
+    EXPECT_EQ(target.actions(), (QList<QAction*>{c, a, b}));
+    EXPECT_EQ(target.locale(), source.locale());
+
+    QList<QAction*> mine{a};
+    QLocale myLocale(QLocale::Italian, QLocale::Italy);
+    CComPtr<IDispatch> foreignList = Make(u"QString", &mine), foreignLocale = Make(u"QString", &myLocale);
+    QWidget empty;
+    CComPtr<IDispatch> e = Make(u"QWidget", &empty);
+    const MemberCase cases[] = {
+        {"a list the host made", e, "QWidget_addActions", {Obj(foreignList)}, E_INVALIDARG},
+        {"no list", e, "QWidget_addActions", {Obj(nullptr)}, E_POINTER},
+        {"a list with an action deleted since", e, "QWidget_addActions", {Obj(withDoomed.Dispatch())}, E_INVALIDARG},
+        {"insertion of a list with an action deleted since", e, "QWidget_insertActions", {Obj(nullptr), Obj(withDoomed.Dispatch())},
+         E_INVALIDARG},
+        {"insertion of a list the host made", e, "QWidget_insertActions", {Obj(nullptr), Obj(foreignList)}, E_INVALIDARG},
+        {"a locale the host made", e, "QWidget_setLocale", {Obj(foreignLocale)}, E_INVALIDARG},
+        {"a list for a locale", e, "QWidget_setLocale", {Obj(actions.Dispatch())}, E_INVALIDARG},
+        {"no locale", e, "QWidget_setLocale", {Obj(nullptr)}, E_POINTER},
+    };
+    for (const MemberCase& k : cases) {
+        SCOPED_TRACE(k.what);
+        EXPECT_EQ(CallArgs(k.d, k.member, k.args).hr, k.expected);
+    }
+    EXPECT_TRUE(empty.actions().isEmpty());
+    EXPECT_FALSE(empty.testAttribute(Qt::WA_SetLocale));
 }
 
 // qt_metacall hands the script's argument array to the method Qt runs: only a

@@ -23,6 +23,9 @@ import sys
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'typelib'))
 from typelib_data import Library  # noqa: E402
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from gen_wrappers import FURTHER_MEMBERS  # noqa: E402
+
 MADE = re.compile(r'^HRESULT STDMETHODCALLTYPE wrp_\w+::(\w+)\([^)]*\) \{ return (.*); \}$')
 HAND_HEAD = re.compile(r'^[ \t]*KV_MEMBER\(\s*wrp_\w+,\s*(\w+),[^)]*\)\s*\{', re.M)
 RETURN = re.compile(r'^\{ return (.*); \}$', re.S)
@@ -117,9 +120,12 @@ def main():
         for name, body in hand_bodies(open(path, encoding='utf-8').read()):
             bodies[name] = (body, path)
 
+    further = {name for _, name, _ in FURTHER_MEMBERS}  # behind the interface: the data has none of them
     faults = 0
     for name, (body, path) in sorted(bodies.items()):
         m = data.get(name)
+        if m is None and name in further:
+            continue
         if m is None:
             print('%s: %s is not in the data' % (path, name))
             faults += 1

@@ -1,8 +1,23 @@
-// A value built on one thread and handed to another through Qt's event queue:
-// Qt's own locks are invisible to ThreadSanitizer (Qt is not instrumented),
-// so the sender marks the hand-over and the receiver takes it. Nothing
+// Marks a hand-over of data from one thread to another through a path that
+// ThreadSanitizer cannot see: Qt's event queue (Qt is not instrumented, its
+// locks are invisible), the dynamic loader's lock (taken inside the loader,
+// never through an intercepted call), the stand-in's thread messages. The
+// sender marks the hand-over on an address after its last write; the
+// receiver takes it over on the same address before its first read. The
+// address names the path: the object handed over, or a static object that
+// stands for the queue when the receiver knows nothing else yet. Nothing
 // outside a ThreadSanitizer build.
 #pragma once
+
+#include <windef.h>
+
+// Stands for the dynamic loader's lock. A module's attach and detach run
+// under it, on whichever thread's dlopen takes the module's first reference
+// or dlclose drops its last: the stand-in takes over from it before each
+// attach and detach and hands over after. A thread that calls dlopen or
+// dlclose hands over to it before the call and takes over after; the
+// stand-in does so for its own calls, a host for its own.
+WINPLAT_API char winplat_loaderLock;
 
 #if defined(__SANITIZE_THREAD__)
 extern "C" void __tsan_acquire(void* addr);

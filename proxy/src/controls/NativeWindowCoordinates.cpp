@@ -26,6 +26,23 @@ HWND MapPointToNativeWindow(QWidget* w, QPoint& point)
     return window;
 }
 
+HRESULT StoreNativeRect(QWidget* w, const QRect& rect, int* x, int* y, int* width, int* height)
+{
+    int left = rect.left(), top = rect.top();
+    MapToNativeWindow(w, left, top);
+    *x = left;
+    *y = top;
+    *width = rect.width();
+    *height = rect.height();
+    return S_OK;
+}
+
+HRESULT StoreVisibleRect(QWidget* viewport, const QRect& rect, int* x, int* y, int* width, int* height)
+{
+    const QRect shown = rect & viewport->rect();
+    return StoreNativeRect(viewport, shown.isEmpty() ? QRect(rect.topLeft(), QSize(0, 0)) : shown, x, y, width, height);
+}
+
 void MapFromNativeWindow(QWidget* w, QWidget* owner, QPoint& point)
 {
     point = w->mapFrom(owner, point);

@@ -39,17 +39,6 @@ bool HeaderSectionRect(QHeaderView* header, bool rowSection, int number, QRect* 
     return true;
 }
 
-HRESULT StoreRect(QWidget* from, const QRect& rect, int* x, int* y, int* width, int* height)
-{
-    int left = rect.left(), top = rect.top();
-    MapToNativeWindow(from, left, top);
-    *x = left;
-    *y = top;
-    *width = rect.right() - rect.left() + 1;
-    *height = rect.bottom() - rect.top() + 1;
-    return S_OK;
-}
-
 }  // namespace
 
 STDMETHODIMP CkvQtTableWidgetHelper::GetRowCount(QWidget* widget, int* count)
@@ -132,16 +121,16 @@ STDMETHODIMP CkvQtTableWidgetHelper::GetCellRect(QWidget* widget, int row, int c
         QRect rect;
         if (column == -1 && row >= 0) {
             if (!HeaderSectionRect(t->verticalHeader(), true, row, &rect)) return E_FAIL;
-            return StoreRect(t->verticalHeader()->viewport(), rect, x, y, width, height);
+            return StoreVisibleRect(t->verticalHeader()->viewport(), rect, x, y, width, height);
         }
         if (row == -1 && column >= 0) {
             if (!HeaderSectionRect(t->horizontalHeader(), false, column, &rect)) return E_FAIL;
-            return StoreRect(t->horizontalHeader()->viewport(), rect, x, y, width, height);
+            return StoreVisibleRect(t->horizontalHeader()->viewport(), rect, x, y, width, height);
         }
         if (!t->model()) return E_FAIL;
         const QModelIndex index = CellIndex(t, row, column);
-        if (index.isValid()) rect = t->visualRect(index);
-        return StoreRect(t->viewport(), rect, x, y, width, height);
+        if (!index.isValid()) return StoreNativeRect(t->viewport(), rect, x, y, width, height);
+        return StoreVisibleRect(t->viewport(), t->visualRect(index), x, y, width, height);
     });
 }
 

@@ -245,14 +245,7 @@ STDMETHODIMP CkvQtTreeWidgetHelper::GetItemRect(QWidget* widget, VARIANT path, i
 {
     if (!Writable(x) || !Writable(y) || !Writable(width) || !Writable(height)) return E_POINTER;
     return OnItem(widget, path, failedAt, [&](QTreeWidget* tree, QTreeWidgetItem* item) -> HRESULT {
-        const QRect cell = CellRect(tree, item, column);
-        int left = cell.left(), top = cell.top();
-        MapToNativeWindow(tree->viewport(), left, top);
-        *x = left;
-        *y = top;
-        *width = cell.width();
-        *height = cell.height();
-        return S_OK;
+        return StoreVisibleRect(tree->viewport(), CellRect(tree, item, column), x, y, width, height);
     });
 }
 

@@ -58,6 +58,12 @@
 #include "wrp_QHash_int_void____iterator.h"
 #include "wrp_QHash_void___QByteArray_.h"
 #include "wrp_QHash_void___QByteArray__iterator.h"
+#include "wrp_QMap_QSettingsKey_QByteArray_.h"
+#include "wrp_QMap_QSettingsKey_QByteArray__const_iterator.h"
+#include "wrp_QMap_QSettingsKey_QByteArray__iterator.h"
+#include "wrp_QMap_QSettingsKey_QVariant_.h"
+#include "wrp_QMap_QSettingsKey_QVariant__const_iterator.h"
+#include "wrp_QMap_QSettingsKey_QVariant__iterator.h"
 #include "wrp_QMap_QString_QMap_QString_QVariant____const_iterator.h"
 #include "wrp_QMap_QString_QString__const_iterator.h"
 #include "wrp_QMap_QString_QVariant__const_iterator.h"
@@ -440,6 +446,41 @@ KV_NODE_STEP(QMap_int_int__const_iterator, operator_PLUS_PLUS, KV_INT_MAP_POS, K
 KV_NODE_STEP(QMap_int_int__const_iterator, operator_MINUS_MINUS, KV_INT_MAP_POS, MapBack)
 KV_NODE_READ(QMap_int_int__const_iterator, value, int**, Widened(r), MapEntry, value())
 
+// Settings keys are Qt 5's private QSettingsKey, a QString: keys come back as copies under its name.
+using KeyBytesMap = kvT_QMap_QSettingsKey_QByteArray_;
+KV_MEMBER(wrp_QMap_QSettingsKey_QByteArray_, QMap_QSettingsKey_QByteArray__erase, IDispatch* p0, IDispatch** r)
+{
+    return Call<KeyBytesMap>(
+        this, Copy(r, u"QMap<QSettingsKey,QByteArray>::iterator"), [](KeyBytesMap& s, void* a0) { return EraseEntry(s, a0); },
+        ListPosition<KeyBytesMap>(p0));
+}
+KV_NODE_READ(QMap_QSettingsKey_QByteArray__const_iterator, key, IDispatch**, Copy(r, u"QSettingsKey"), MapEntry, key())
+KV_NODE_COMPARE(QMap_QSettingsKey_QByteArray__const_iterator, operator_NOTEQUAL, KeyBytesMap, !=)
+KV_NODE_STEP(QMap_QSettingsKey_QByteArray__const_iterator, operator_PLUS_PLUS, u"QMap<QSettingsKey,QByteArray>::const_iterator", KV_MAP_NEXT)
+KV_NODE_READ(QMap_QSettingsKey_QByteArray__const_iterator, value, IDispatch**, Copy(r, u"QByteArray"), MapEntry, value())
+KV_NODE_NULL(QMap_QSettingsKey_QByteArray__iterator, iterator)
+KV_NODE_READ(QMap_QSettingsKey_QByteArray__iterator, key, IDispatch**, Copy(r, u"QSettingsKey"), MapEntry, key())
+KV_NODE_STEP(QMap_QSettingsKey_QByteArray__iterator, operator_MINUS_MINUS, u"QMap<QSettingsKey,QByteArray>::iterator", MapBack)
+KV_NODE_COMPARE(QMap_QSettingsKey_QByteArray__iterator, operator_EQUAL, KeyBytesMap, ==)
+KV_NODE_READ(QMap_QSettingsKey_QByteArray__iterator, value, IDispatch**, Copy(r, u"QByteArray"), MapEntry, value())
+
+using KeyVariantMap = kvT_QMap_QSettingsKey_QVariant_;
+KV_MEMBER(wrp_QMap_QSettingsKey_QVariant_, QMap_QSettingsKey_QVariant__erase, IDispatch* p0, IDispatch** r)
+{
+    return Call<KeyVariantMap>(
+        this, Copy(r, u"QMap<QSettingsKey,QVariant>::iterator"), [](KeyVariantMap& s, void* a0) { return EraseEntry(s, a0); },
+        ListPosition<KeyVariantMap>(p0));
+}
+KV_NODE_NULL(QMap_QSettingsKey_QVariant__const_iterator, const_iterator)
+KV_NODE_READ(QMap_QSettingsKey_QVariant__const_iterator, key, IDispatch**, Copy(r, u"QSettingsKey"), MapEntry, key())
+KV_NODE_COMPARE(QMap_QSettingsKey_QVariant__const_iterator, operator_NOTEQUAL, KeyVariantMap, !=)
+KV_NODE_READ(QMap_QSettingsKey_QVariant__const_iterator, operator_ASTERIX, IDispatch**, Copy(r, u"QVariant"), MapEntry, value())
+KV_NODE_STEP(QMap_QSettingsKey_QVariant__const_iterator, operator_PLUS_PLUS, u"QMap<QSettingsKey,QVariant>::const_iterator", KV_MAP_NEXT)
+KV_NODE_READ(QMap_QSettingsKey_QVariant__const_iterator, value, IDispatch**, Copy(r, u"QVariant"), MapEntry, value())
+KV_NODE_READ(QMap_QSettingsKey_QVariant__iterator, key, IDispatch**, Copy(r, u"QSettingsKey"), MapEntry, key())
+KV_NODE_COMPARE(QMap_QSettingsKey_QVariant__iterator, operator_NOTEQUAL, KeyVariantMap, !=)
+KV_NODE_COMPARE(QMap_QSettingsKey_QVariant__iterator, operator_EQUAL, KeyVariantMap, ==)
+
 // ---- flags: a flags exposer's bits assigned or or-ed in ----------------------------
 
 #define KV_FLAGS_TAKE(C, M, OP, NAME) \
@@ -522,20 +563,6 @@ KV_INSERTER(std_back_insert_iterator_std_vector_QPoint_std_allocator_QPoint_____
 
 // ---- standard exceptions ------------------------------------------------------------
 
-// logic_error(const std::string&): no exposer holds a narrow standard string.
-#define KV_FROM_NARROW_STRING(C, M)                                                 \
-    KV_MEMBER(wrp_##C, C##_##M, IDispatch* p0)                                      \
-    {                                                                               \
-        if (!m_pInstance) return E_POINTER;                                         \
-        Args args;                                                                  \
-        void* instance = nullptr;                                                   \
-        unsigned cls = 0;                                                           \
-        const HRESULT hr = args.Take(p0, &instance, &cls);                          \
-        return FAILED(hr) ? hr : E_INVALIDARG;                                      \
-    }
-KV_FROM_NARROW_STRING(std_logic_error, logic_error)
-KV_FROM_NARROW_STRING(std_length_error, length_error)
-
 // Copies built over the instance, as a constructor does (what it held is not released).
 #define KV_EXCEPTION_COPY(C, M) \
     KV_MEMBER(wrp_##C, C##_##M, IDispatch* p0) { return Call<kvT_##C>(this, None(), [](kvT_##C& s, kvT_##C& a0) { new (&s) kvT_##C(a0); }, Ref<kvT_##C>(p0)); }
@@ -559,3 +586,18 @@ KV_NOTHING(std__String_const_iterator_unsigned_short_std_char_traits_unsigned_sh
            DTOR__String_const_iterator_unsigned_short_std_char_traits_unsigned_short__std_allocator_unsigned_short___)
 KV_NOTHING(std__String_iterator_unsigned_short_std_char_traits_unsigned_short__std_allocator_unsigned_short___,
            DTOR__String_iterator_unsigned_short_std_char_traits_unsigned_short__std_allocator_unsigned_short___)
+
+// ---- standard string positions: one character pointer ------------------------------
+
+// This library's string iterators are bare positions without their string:
+// the character is read only where the memory probes show it readable.
+#define KV_STRING_CHARACTER(C)                                                                             \
+    KV_MEMBER(wrp_##C, C##_operator_ASTERIX, unsigned short** r)                                           \
+    {                                                                                                      \
+        return Call<const char16_t*>(this, Widened(r), [](const char16_t*& s) {                            \
+            Require(s != nullptr && AddressReadable(s, sizeof(char16_t), 1));                             \
+            return quint16(*s);                                                                            \
+        });                                                                                                \
+    }
+KV_STRING_CHARACTER(std__String_const_iterator_unsigned_short_std_char_traits_unsigned_short__std_allocator_unsigned_short___)
+KV_STRING_CHARACTER(std__String_iterator_unsigned_short_std_char_traits_unsigned_short__std_allocator_unsigned_short___)

@@ -8,6 +8,7 @@
 #include <QtCore/QBasicTimer>
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDateTime>
+#include <QtCore/QLocale>
 #include <QtCore/QMetaType>
 #include <QtCore/QMutexLocker>
 #include <QtCore/QReadWriteLock>
@@ -192,17 +193,6 @@ KV_MEMBER(wrp_QCoreApplicationPrivate, QCoreApplicationPrivate_testAttribute, un
 
 // ---- object internals ------------------------------------------------------------
 
-// Qt takes the timer list over and deletes it: only a heap copy of this plug-in of that list.
-KV_MEMBER(wrp_QObjectPrivate, QObjectPrivate__q_reregisterTimers, void* p0)
-{
-    return OnOwner<QObjectPrivate>(
-        this, false, None(),
-        [](QObjectPrivate& s, void* a0) {
-            Require(a0 && TakeOwnCopy<QList<QAbstractEventDispatcher::TimerInfo>>(a0));
-            s._q_reregisterTimers(a0);
-        },
-        p0);
-}
 KV_MEMBER(wrp_QObjectPrivate, QObjectPrivate_deleteChildren) { return OnOwner<QObjectPrivate>(this, false, None(), [](QObjectPrivate& s) { Require(!s.isDeletingChildren); s.deleteChildren(); }); }
 KV_MEMBER(wrp_QObjectPrivate, QObjectPrivate_moveToThread_helper) { return OnOwner<QObjectPrivate>(this, false, None(), [](QObjectPrivate& s) { s.moveToThread_helper(); }); }
 KV_MEMBER(wrp_QObjectPrivate, QObjectPrivate_DTOR_QObjectPrivate) { return Destroy<QObjectPrivate>(this); }
@@ -261,7 +251,7 @@ KV_MEMBER(wrp_QThreadStorageData, QThreadStorageData_finish, void** p0)
     }, p0);
 }
 
-KV_MEMBER(wrp_QResource, QResource_registerResource_2, unsigned char*, IDispatch*, LONG*) { return E_INVALIDARG; }
+KV_MEMBER(wrp_QResource, QResource_setLocale, IDispatch* p0) { return Call<QResource>(this, None(), [](QResource& s, QLocale& a0) { s.QResource::setLocale(a0); }, OwnCopy<QLocale>(p0)); }
 
 // On Linux Qt 5 keeps no second string: the key as written is the key itself.
 KV_MEMBER(wrp_QSettingsKey, QSettingsKey_originalCaseKey, IDispatch** r) { return Call<QSettingsKey>(this, Copy(r, u"QString"), [](QSettingsKey& s) { return s.originalCaseKey(); }); }

@@ -8,6 +8,7 @@
 #include <QtWidgets/QItemDelegate>
 #include <QtWidgets/QItemEditorFactory>
 #include <QtWidgets/QStyleOptionViewItem>
+#include <QtWidgets/QTreeWidget>
 #include <QtWidgets/QTreeWidgetItem>
 
 #include <type_traits>
@@ -21,6 +22,7 @@
 #include "wrp_QItemEditorFactory.h"
 #include "wrp_QStandardItem.h"
 #include "wrp_QStringListModel.h"
+#include "wrp_QTreeWidget.h"
 #include "wrp_QTreeWidgetItem.h"
 
 using namespace kvqt::members;
@@ -68,6 +70,27 @@ I* NewChild(I& self, I* child)
 {
     Require(!child || !Encloses(child, &self));
     return Adopt(child);
+}
+
+// The items of a list the callee takes over (self: their new parent, none for
+// a tree's top level), all or none: each free (Adopt), none twice, none self
+// or one of its ancestors, and null only where Qt takes it as an empty cell.
+// A refused list leaves every item free.
+template <class I>
+QList<I*>& NewChildren(const I* self, QList<I*>& items, bool nullCells)
+{
+    for (I* item : qAsConst(items)) Require(item ? !(self && Encloses(item, self)) : nullCells);
+    int taken = 0;
+    try {
+        for (I* item : qAsConst(items)) {
+            Adopt(item);
+            ++taken;
+        }
+    } catch (...) {
+        for (int i = 0; i < taken; ++i) Orphan(items.at(i));
+        throw;
+    }
+    return items;
 }
 
 }  // namespace
@@ -146,6 +169,60 @@ KV_MEMBER(wrp_QStandardItem, QStandardItem_appendRow_2, IDispatch* p0)
         this, None(), [](QStandardItem& s, QStandardItem* a0) { s.QStandardItem::appendRow(NewChild(s, a0)); },
         Ptr<QStandardItem>(p0));
 }
+
+// Lists of items, each list adopted whole or not at all (NewChildren).
+using TreeItems = QList<QTreeWidgetItem*>;
+using StandardItems = QList<QStandardItem*>;
+namespace {
+// insertRow(int, const QList<QStandardItem*>&): one row of the items (null: an empty cell), Qt
+// growing the columns to the row; insertRows: one row per item; insertColumn: one column of them.
+// Qt drops the list at a row or column outside the item.
+void InsertRow(QStandardItem& s, int row, StandardItems& items)
+{
+    At(row, qint64(s.rowCount()) + 1);
+    Extent(qMax<qint64>(s.columnCount(), items.size()), qint64(s.rowCount()) + 1);
+    s.QStandardItem::insertRow(row, NewChildren(&s, items, true));
+}
+void InsertRows(QStandardItem& s, int row, StandardItems& items)
+{
+    At(row, qint64(s.rowCount()) + 1);
+    Extent(qint64(s.rowCount()) + items.size(), qMax(s.columnCount(), 1));
+    s.QStandardItem::insertRows(row, NewChildren(&s, items, false));
+}
+void InsertColumn(QStandardItem& s, int column, StandardItems& items)
+{
+    At(column, qint64(s.columnCount()) + 1);
+    Extent(qMax<qint64>(s.rowCount(), items.size()), qint64(s.columnCount()) + 1);
+    s.QStandardItem::insertColumn(column, NewChildren(&s, items, true));
+}
+}  // namespace
+// Tree widget: addTopLevelItems(const QList<QTreeWidgetItem*>&), insertTopLevelItems(int, const QList<QTreeWidgetItem*>&);
+// tree items: addChildren(const QList<QTreeWidgetItem*>&), insertChildren(int, const QList<QTreeWidgetItem*>&).
+// Qt drops the list at an index outside the children.
+KV_MEMBER(wrp_QTreeWidget, QTreeWidget_addTopLevelItems, IDispatch* p0) { return Call<QTreeWidget>(this, None(), [](QTreeWidget& s, TreeItems& a0) { s.QTreeWidget::addTopLevelItems(NewChildren<QTreeWidgetItem>(nullptr, a0, false)); }, OwnCopy<TreeItems>(p0)); }
+KV_MEMBER(wrp_QTreeWidget, QTreeWidget_insertTopLevelItems, int p0, IDispatch* p1)
+{
+    return Call<QTreeWidget>(this, None(), [](QTreeWidget& s, int a0, TreeItems& a1) {
+        At(a0, qint64(s.topLevelItemCount()) + 1);
+        s.QTreeWidget::insertTopLevelItems(a0, NewChildren<QTreeWidgetItem>(nullptr, a1, false));
+    }, p0, OwnCopy<TreeItems>(p1));
+}
+KV_MEMBER(wrp_QTreeWidgetItem, QTreeWidgetItem_addChildren, IDispatch* p0) { return Call<QTreeWidgetItem>(this, None(), [](QTreeWidgetItem& s, TreeItems& a0) { s.QTreeWidgetItem::addChildren(NewChildren(&s, a0, false)); }, OwnCopy<TreeItems>(p0)); }
+KV_MEMBER(wrp_QTreeWidgetItem, QTreeWidgetItem_insertChildren, int p0, IDispatch* p1)
+{
+    return Call<QTreeWidgetItem>(this, None(), [](QTreeWidgetItem& s, int a0, TreeItems& a1) {
+        At(a0, qint64(s.childCount()) + 1);
+        s.QTreeWidgetItem::insertChildren(a0, NewChildren(&s, a1, false));
+    }, p0, OwnCopy<TreeItems>(p1));
+}
+// Standard items: insertRow, insertRows, insertColumn (int, const QList<QStandardItem*>&), and the appends
+// at rowCount() or columnCount(), as Qt's inline appendRow, appendRows and appendColumn are
+KV_MEMBER(wrp_QStandardItem, QStandardItem_insertRow, int p0, IDispatch* p1) { return Call<QStandardItem>(this, None(), [](QStandardItem& s, int a0, StandardItems& a1) { InsertRow(s, a0, a1); }, p0, OwnCopy<StandardItems>(p1)); }
+KV_MEMBER(wrp_QStandardItem, QStandardItem_insertRows, int p0, IDispatch* p1) { return Call<QStandardItem>(this, None(), [](QStandardItem& s, int a0, StandardItems& a1) { InsertRows(s, a0, a1); }, p0, OwnCopy<StandardItems>(p1)); }
+KV_MEMBER(wrp_QStandardItem, QStandardItem_insertColumn, int p0, IDispatch* p1) { return Call<QStandardItem>(this, None(), [](QStandardItem& s, int a0, StandardItems& a1) { InsertColumn(s, a0, a1); }, p0, OwnCopy<StandardItems>(p1)); }
+KV_MEMBER(wrp_QStandardItem, QStandardItem_appendRow, IDispatch* p0) { return Call<QStandardItem>(this, None(), [](QStandardItem& s, StandardItems& a0) { InsertRow(s, s.rowCount(), a0); }, OwnCopy<StandardItems>(p0)); }
+KV_MEMBER(wrp_QStandardItem, QStandardItem_appendRows, IDispatch* p0) { return Call<QStandardItem>(this, None(), [](QStandardItem& s, StandardItems& a0) { InsertRows(s, s.rowCount(), a0); }, OwnCopy<StandardItems>(p0)); }
+KV_MEMBER(wrp_QStandardItem, QStandardItem_appendColumn, IDispatch* p0) { return Call<QStandardItem>(this, None(), [](QStandardItem& s, StandardItems& a0) { InsertColumn(s, s.columnCount(), a0); }, OwnCopy<StandardItems>(p0)); }
 
 // Delegates: helpEvent(QHelpEvent*, QAbstractItemView*, const QStyleOptionViewItem&, const QModelIndex&),
 // createEditor, paint, setEditorData, sizeHint, updateEditorGeometry

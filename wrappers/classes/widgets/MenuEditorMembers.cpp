@@ -1,13 +1,18 @@
 // Members of the menu, main-window and editor classes written by hand (each
 // is named "hand" in menus_editors.exceptions).
+#include <QtCore/QLocale>
 #include <QtCore/QStringList>
 #include <QtCore/QUrl>
 #include <QtCore/QVariant>
 #include <QtGui/QTextCursor>
 #include <QtGui/QTextDocument>
+#include <QtGui/QKeySequence>
+#include <QtGui/QValidator>
+#include <QtWidgets/QAction>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QDockWidget>
 #include <QtWidgets/QMainWindow>
+#include <QtWidgets/QMenu>
 #include <QtWidgets/QTextBrowser>
 #include <QtWidgets/QTextEdit>
 #include <QtWidgets/QToolBar>
@@ -15,13 +20,16 @@
 
 #include "MemberKernel.h"
 #include "wrapper_types.h"
+#include "wrp_QAction.h"
 #include "wrp_QComboBox.h"
 #include "wrp_QDockWidget.h"
 #include "wrp_QMainWindow.h"
+#include "wrp_QMenu.h"
 #include "wrp_QTextBrowser.h"
 #include "wrp_QTextEdit.h"
 #include "wrp_QToolBar.h"
 #include "wrp_QToolBox.h"
+#include "wrp_QValidator.h"
 
 using namespace kvqt::members;
 
@@ -92,3 +100,23 @@ KV_MEMBER(wrp_QTextBrowser, QTextBrowser_qt_check_for_QOBJECT_macro_QTextBrowser
 KV_MEMBER(wrp_QTextEdit, QTextEdit_qt_check_for_QOBJECT_macro_QTextEdit_, IDispatch* p0) { return UnwrapOnly(p0); }
 KV_MEMBER(wrp_QToolBar, QToolBar_qt_check_for_QOBJECT_macro_QToolBar_, IDispatch* p0) { return UnwrapOnly(p0); }
 KV_MEMBER(wrp_QToolBox, QToolBox_qt_check_for_QOBJECT_macro_QToolBox_, IDispatch* p0) { return UnwrapOnly(p0); }
+
+// Values no exposer class holds, taken back as the plug-in's own copies:
+// setShortcuts(const QList<QKeySequence>&), static exec(QList<QAction*>, const QPoint&, QAction*),
+// setExtraSelections(const QList<QTextEdit::ExtraSelection>&), setLocale(const QLocale&)
+KV_MEMBER(wrp_QAction, QAction_setShortcuts_2, IDispatch* p0) { return Call<QAction>(this, None(), [](QAction& s, QList<QKeySequence>& a0) { s.QAction::setShortcuts(a0); }, OwnCopy<QList<QKeySequence>>(p0)); }
+KV_MEMBER(wrp_QMenu, QMenu_exec, IDispatch* p0, IDispatch* p1, IDispatch* p2, IDispatch** r)
+{
+    return GuiStatic(
+        this, Object(r, u"QAction"),
+        [](QList<QAction*>& a0, QPoint& a1, QAction* a2) { return QMenu::exec(LiveObjects(a0), a1, a2); },
+        OwnCopy<QList<QAction*>>(p0), Ref<QPoint>(p1), Ptr<QAction>(p2));
+}
+using ExtraSelections = QList<QTextEdit::ExtraSelection>;
+KV_MEMBER(wrp_QTextEdit, QTextEdit_setExtraSelections, IDispatch* p0)
+{
+    return Call<QTextEdit>(
+        this, None(), [](QTextEdit& s, ExtraSelections& a0) { s.QTextEdit::setExtraSelections(a0); },
+        OwnCopy<ExtraSelections>(p0));
+}
+KV_MEMBER(wrp_QValidator, QValidator_setLocale, IDispatch* p0) { return Call<QValidator>(this, None(), [](QValidator& s, QLocale& a0) { s.QValidator::setLocale(a0); }, OwnCopy<QLocale>(p0)); }
