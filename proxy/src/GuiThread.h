@@ -104,16 +104,6 @@ HRESULT On(const void* object, Body&& body, NotRun notRun = NotRun())
     return E_FAIL;
 }
 
-// The same for a call that may name no object: body(nullptr) then.
-template <class W, class Body>
-HRESULT OnOptional(const void* object, Body&& body)
-{
-    if (object) return On<W>(object, body);
-    HRESULT hr = E_FAIL;
-    auto step = [&] { hr = Guard([&] { return body(static_cast<W*>(nullptr)); }); };
-    return RunOnGuiThread(step) ? hr : E_FAIL;
-}
-
 // out = get(w).
 template <class W, class Out, class Get>
 HRESULT ReadOn(const void* object, Out* out, Get get)

@@ -2,7 +2,7 @@
 #include <QComboBox>
 
 #include "ControlHelpers.h"
-#include "ControlUtilities.h"
+#include "NativeWindowCoordinates.h"
 #include "GuiThread.h"
 
 using namespace gui;

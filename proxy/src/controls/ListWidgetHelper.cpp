@@ -3,7 +3,9 @@
 #include <QItemSelectionModel>
 #include <QListWidget>
 
-#include "ControlUtilities.h"
+#include "ControlItems.h"
+#include "HostValues.h"
+#include "NativeWindowCoordinates.h"
 #include "GuiThread.h"
 
 using namespace gui;

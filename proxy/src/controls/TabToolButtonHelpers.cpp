@@ -3,7 +3,9 @@
 #include <QToolButton>
 
 #include "ControlHelpers.h"
-#include "ControlUtilities.h"
+#include "ControlItems.h"
+#include "HostValues.h"
+#include "NativeWindowCoordinates.h"
 #include "GuiThread.h"
 
 using namespace gui;

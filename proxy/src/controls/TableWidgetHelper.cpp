@@ -3,7 +3,9 @@
 #include <QHeaderView>
 #include <QTableWidget>
 
-#include "ControlUtilities.h"
+#include "ControlItems.h"
+#include "HostValues.h"
+#include "NativeWindowCoordinates.h"
 #include "GuiThread.h"
 
 using namespace gui;
@@ -41,29 +43,17 @@ bool HeaderSectionRect(QHeaderView* header, bool rowSection, int number, QRect* 
 
 STDMETHODIMP CkvQtTableWidgetHelper::GetRowCount(QWidget* widget, int* count)
 {
-    return On<QTableWidget>(widget, [&](QTableWidget* t) -> HRESULT {
-        if (!Writable(count)) return E_POINTER;
-        *count = t->rowCount();
-        return S_OK;
-    });
+    return ReadOn<QTableWidget>(widget, count, [](QTableWidget* t) { return t->rowCount(); });
 }
 
 STDMETHODIMP CkvQtTableWidgetHelper::GetItemCount(QWidget* widget, int* count)
 {
-    return On<QTableWidget>(widget, [&](QTableWidget* t) -> HRESULT {
-        if (!Writable(count)) return E_POINTER;
-        *count = t->columnCount();
-        return S_OK;
-    });
+    return ReadOn<QTableWidget>(widget, count, [](QTableWidget* t) { return t->columnCount(); });
 }
 
 STDMETHODIMP CkvQtTableWidgetHelper::GetSelectionMode(QWidget* widget, int* mode)
 {
-    return On<QTableWidget>(widget, [&](QTableWidget* t) -> HRESULT {
-        if (!Writable(mode)) return E_POINTER;
-        *mode = ToHostSelectionMode(t->selectionMode());
-        return S_OK;
-    });
+    return ReadOn<QTableWidget>(widget, mode, [](QTableWidget* t) { return ToHostSelectionMode(t->selectionMode()); });
 }
 
 STDMETHODIMP CkvQtTableWidgetHelper::SelectAll(QWidget* widget, VARIANT_BOOL select)

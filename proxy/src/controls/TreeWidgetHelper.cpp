@@ -7,7 +7,9 @@
 #include <QThread>
 #include <QTreeWidget>
 
-#include "ControlUtilities.h"
+#include "ControlItems.h"
+#include "HostValues.h"
+#include "NativeWindowCoordinates.h"
 #include "GuiThread.h"
 
 using namespace gui;
@@ -276,20 +278,12 @@ STDMETHODIMP CkvQtTreeWidgetHelper::ExpandToItem(QWidget* widget, VARIANT path, 
 
 STDMETHODIMP CkvQtTreeWidgetHelper::GetItemCount(QWidget* widget, int* count)
 {
-    return On<QTreeWidget>(widget, [&](QTreeWidget* tree) -> HRESULT {
-        if (!Writable(count)) return E_POINTER;
-        *count = tree->columnCount();
-        return S_OK;
-    });
+    return ReadOn<QTreeWidget>(widget, count, [](QTreeWidget* tree) { return tree->columnCount(); });
 }
 
 STDMETHODIMP CkvQtTreeWidgetHelper::GetSelectionMode(QWidget* widget, int* mode)
 {
-    return On<QTreeWidget>(widget, [&](QTreeWidget* tree) -> HRESULT {
-        if (!Writable(mode)) return E_POINTER;
-        *mode = ToHostSelectionMode(tree->selectionMode());
-        return S_OK;
-    });
+    return ReadOn<QTreeWidget>(widget, mode, [](QTreeWidget* tree) { return ToHostSelectionMode(tree->selectionMode()); });
 }
 
 STDMETHODIMP CkvQtTreeWidgetHelper::SelectAll(QWidget* widget, VARIANT_BOOL select)

@@ -20,6 +20,7 @@
 
 #include "ItemIdentifiers.h"
 #include "controls/ControlHelpers.h"
+#include "controls/HostValues.h"
 #include "Quellmar/OsVersion.h"
 #include "kvQtEvents.h"
 
