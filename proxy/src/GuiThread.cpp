@@ -3,7 +3,10 @@
 #include <QCoreApplication>
 #include <QThread>
 
+#include <pthread.h>
+
 #include <chrono>
+#include <cstdint>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -143,6 +146,66 @@ bool gui::OnGuiThread()
     return app && app->thread() == QThread::currentThread();
 }
 
+namespace {
+
+// A range of addresses [low, high); empty when low == high.
+struct Frames {
+    uintptr_t low = 0;
+    uintptr_t high = 0;
+    bool Hold(uintptr_t p, size_t size) const noexcept { return p >= low && size <= high - p && p < high; }
+};
+
+// The end of the calling thread's stack (its highest address), asked once
+// per thread; 0 when it cannot be had.
+uintptr_t OwnStackEnd() noexcept
+{
+    thread_local uintptr_t end = [] {
+        pthread_attr_t attr;
+        if (pthread_getattr_np(pthread_self(), &attr) != 0) return uintptr_t(0);
+        void* base = nullptr;
+        size_t size = 0;
+        const bool got = pthread_attr_getstack(&attr, &base, &size) == 0;
+        pthread_attr_destroy(&attr);
+        return got && base ? reinterpret_cast<uintptr_t>(base) + size : uintptr_t(0);
+    }();
+    return end;
+}
+
+// The frames of the calling thread from here up: live until the caller returns.
+Frames OwnFramesFromHere() noexcept
+{
+    const auto here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
+    const uintptr_t end = OwnStackEnd();
+    return end > here ? Frames{here, end} : Frames{};
+}
+
+// On the GUI thread, while it runs a host thread's call: that thread's frames.
+thread_local Frames t_servedCaller;
+
+// A host thread's call as it travels to the GUI thread, with the caller's frames.
+struct ServedCall {
+    void (*callback)(void*);
+    void* data;
+    Frames caller;
+
+    static void Run(void* self) noexcept
+    {
+        const ServedCall& call = *static_cast<ServedCall*>(self);
+        const Frames outer = t_servedCaller;
+        t_servedCaller = call.caller;
+        call.callback(call.data);
+        t_servedCaller = outer;
+    }
+};
+
+}  // namespace
+
+bool gui::InLiveCallerFrames(const void* p, size_t size) noexcept
+{
+    const auto at = reinterpret_cast<uintptr_t>(p);
+    return t_servedCaller.Hold(at, size) || OwnFramesFromHere().Hold(at, size);
+}
+
 bool gui::RunOnGuiThread(void (*callback)(void*), void* data)
 {
     // The plug-in's detach waits for host calls still running here.
@@ -152,6 +215,7 @@ bool gui::RunOnGuiThread(void (*callback)(void*), void* data)
         callback(data);
         return true;
     }
-    if (const HWND window = GuiThreadWindow()) return Quellmar::ExecuteInWindowThread(window, callback, data) != 0;
-    return RunQueued(callback, data);
+    ServedCall call{callback, data, OwnFramesFromHere()};
+    if (const HWND window = GuiThreadWindow()) return Quellmar::ExecuteInWindowThread(window, &ServedCall::Run, &call) != 0;
+    return RunQueued(&ServedCall::Run, &call);
 }

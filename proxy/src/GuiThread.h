@@ -19,10 +19,16 @@ namespace gui {
 
 inline bool Readable(const void* p, size_t size) { return p && !::IsBadReadPtr(p, size); }
 
+// Whether [p, p + size) lies in stack frames that stay live for the whole
+// call: the calling thread's own, or those of the host thread whose call the
+// GUI thread is running (it waits in them until the call ends). Such memory
+// is writable without a probe of the kernel.
+bool InLiveCallerFrames(const void* p, size_t size) noexcept;
+
 template <class T>
 bool Writable(T* out)
 {
-    return out && !::IsBadWritePtr(out, sizeof(T));
+    return out && (InLiveCallerFrames(out, sizeof(T)) || !::IsBadWritePtr(out, sizeof(T)));
 }
 
 // A NULL BSTR is an empty text; any other must be readable with its length prefix.
