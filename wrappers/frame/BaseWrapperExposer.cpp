@@ -61,8 +61,12 @@ IDispatch* CLevelList::Make(size_t k, void* instance, CStaticWrappersManager* ma
 
 void CLevelList::clear() noexcept
 {
-    for (size_t k = 0; k < m_size; ++k)
-        if (IDispatch* level = Slot(k).exchange(nullptr, std::memory_order_relaxed)) level->Release();
+    // Only while no other thread uses the list: plain reads, no atomic exchange.
+    for (size_t k = 0; k < m_size; ++k) {
+        IDispatch* level = Slot(k).load(std::memory_order_acquire);
+        Slot(k).store(nullptr, std::memory_order_relaxed);
+        if (level) level->Release();
+    }
     m_more.reset();
     m_size = 0;
     m_capacity = kInline;
