@@ -216,6 +216,7 @@ bool gui::RunOnGuiThread(void (*callback)(void*), void* data)
         return true;
     }
     ServedCall call{callback, data, OwnFramesFromHere()};
-    if (const HWND window = GuiThreadWindow()) return Quellmar::ExecuteInWindowThread(window, &ServedCall::Run, &call) != 0;
+    if (const HWND window = GuiThreadWindow())
+        return Quellmar::ExecuteInWindowThread(window, &ServedCall::Run, &call) != 0;
     return RunQueued(&ServedCall::Run, &call);
 }
