@@ -154,6 +154,7 @@ TEST(GuardRules, RectanglesAndWidgetGeometry)
         {w, "QWidget_setFixedWidth", {Int(INT_MAX - 1)}, E_INVALIDARG},
         {w, "QWidget_setMinimumWidth", {Int(1 << 30)}, E_INVALIDARG},
         {w, "QWidget_setFixedSize_2", {Int(65536), Int(65536)}, E_INVALIDARG},
+        {w, "QWidget_resize_2", {Int(INT_MIN), Int(0)}, E_INVALIDARG},
         {l, "QLabel_setMargin", {Int(1 << 30)}, E_INVALIDARG},
     });
     EXPECT_EQ(widget.geometry(), QRect(10, 10, 100, 50));
@@ -161,6 +162,7 @@ TEST(GuardRules, RectanglesAndWidgetGeometry)
     EXPECT_EQ(label.margin(), 0);
     ExpectAll({
         {p, "QPainter_drawRect_2", {Int(-5), Int(2), Int(40), Int(40)}, S_OK},
+        {w, "QWidget_resize_2", {Int(-1), Int(30)}, S_OK},
         {w, "QWidget_setGeometry_2", {Int(-20), Int(5), Int(300), Int(200)}, S_OK},
         {w, "QWidget_setFixedHeight", {Int(4000)}, S_OK},
         {l, "QLabel_setMargin", {Int(12)}, S_OK},
