@@ -8,6 +8,7 @@
 #include <QtGui/QTransform>
 #include <QtWidgets/QAbstractScrollArea>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QFocusFrame>
 #include <QtWidgets/QLayout>
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QWidget>
@@ -114,6 +115,11 @@ bool HoldsAtOrAbove(QLayoutItem* item, const QWidget* widget)
 QWidget* Unheld(QWidget* w)
 {
     if (!w) return w;
+    // A focus frame places itself beside the widget it follows and maps that
+    // widget's place into its own parent, walking up from the widget: moved
+    // elsewhere, either walk runs past the top.
+    Require(!qobject_cast<const QFocusFrame*>(w));
+    for (const QFocusFrame* frame : w->window()->findChildren<QFocusFrame*>()) Require(frame->widget() != w);
     // The viewport and the corner widget are children of the area, a scroll
     // bar a child of one of the area's bar containers.
     QWidget* p = w->parentWidget();
@@ -153,6 +159,15 @@ QLayout* FreeLayout(const QWidget& w, QLayout* l)
     Require(!l->parent() || l->parent() == &w);
     Require(!HoldsAtOrAbove(l, &w));
     return l;
+}
+
+int LayoutGrowth(const QLayout& l, qint64 n)
+{
+    const QWidget* parent = l.parentWidget();
+    const QWidget* window = parent ? parent->window() : nullptr;
+    const qint64 grow = n > 0 ? n : 0;
+    WidgetSize((window ? window->width() : 0) + grow, (window ? window->height() : 0) + grow);
+    return int(n);
 }
 
 QWidget* Windowed(QWidget* w)
