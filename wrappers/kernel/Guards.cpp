@@ -5,6 +5,8 @@
 #include <QtCore/QSize>
 #include <QtGui/QMatrix>
 #include <QtGui/QPainter>
+#include <QtGui/QPainterPath>
+#include <QtGui/QPolygonF>
 #include <QtGui/QTransform>
 #include <QtWidgets/QAbstractScrollArea>
 #include <QtWidgets/QApplication>
@@ -159,6 +161,19 @@ QLayout* FreeLayout(const QWidget& w, QLayout* l)
     Require(!l->parent() || l->parent() == &w);
     Require(!HoldsAtOrAbove(l, &w));
     return l;
+}
+
+void FinitePoints(const QPolygonF& p)
+{
+    for (const QPointF& point : p) Require(qIsFinite(point.x()) && qIsFinite(point.y()));
+}
+
+void FinitePoints(const QPainterPath& p)
+{
+    for (int i = 0, n = p.elementCount(); i < n; ++i) {
+        const QPainterPath::Element e = p.elementAt(i);
+        Require(qIsFinite(e.x) && qIsFinite(e.y));
+    }
 }
 
 int LayoutGrowth(const QLayout& l, qint64 n)

@@ -21,6 +21,7 @@
 //   Length(n)                  a margin, spacing or width in pixels: within +-kCoordinateMax
 //   WidgetSize(w, h)           a widget's new size: at most Qt's largest, within the budget
 //   LayoutGrowth(l, n)         a layout growing its window by n pixels each way: WidgetSize of it
+//   FinitePoints(p)            a polygon's or path's points, for Qt's clipper: all finite
 //   Precision(p)               digits of floating-point formatting: -1 <= p <= 1000
 //   Extent(n[, across])        rows or columns Qt allocates at once: within kMaxCells cells
 //   FormatBase(b)              a number base Qt formats in: 2 to 36
@@ -86,6 +87,8 @@ class QString;
 class QByteArray;
 class QBitArray;
 class QChar;
+class QPolygonF;
+class QPainterPath;
 
 namespace kvqt::members {
 
@@ -174,6 +177,12 @@ inline int Rect(qint64 x, qint64 y, qint64 w, qint64 h)
 }
 // A length in pixels that Qt adds to sizes (twice for margins).
 inline int Length(qint64 n) { Require(InCoordinates(n)); return int(n); }
+
+// A polygon or path given to Qt's path clipper (intersected, united,
+// subtracted, and a path's intersects and contains): a point at infinity or
+// not a number makes it walk past its tables.
+void FinitePoints(const QPolygonF& p);
+void FinitePoints(const QPainterPath& p);
 
 // ---- memory budget -------------------------------------------------------------
 
