@@ -52,16 +52,30 @@ bool Unmapped()
     return false;
 }
 
-void WaitUnmapped()
+// False when the plug-in is still mapped after 10 s: something keeps it.
+bool WaitUnmapped()
 {
+    const auto end = Clock::now() + std::chrono::seconds(10);
     while (!Unmapped()) {
+        if (Clock::now() >= end) return false;
         QCoreApplication::processEvents();
         std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
+    return true;
+}
+
+// A name looked up as a host does before a call: it makes the chains of
+// the class's bases, which must not keep the plug-in either.
+void LookUpName(ITypeInfo* ti)
+{
+    LPOLESTR names[] = {const_cast<LPOLESTR>(u"objectName")};
+    MEMBERID id = -1;
+    ti->GetIDsOfNames(names, 1, &id);
 }
 
 // The plug-in loaded and used: type informations made for the window's
-// widgets and its menu; held is given the window's (the rest released).
+// widgets and its menu, a name looked up on each; held is given the
+// window's (the rest released).
 void* LoadAndUse(ITypeInfo** held)
 {
     void* handle = dlopen(KVQT_PROXY_PLUGIN, RTLD_NOW | RTLD_LOCAL);
@@ -79,9 +93,11 @@ void* LoadAndUse(ITypeInfo** held)
     for (QObject* o : objects) {
         ITypeInfo* ti = nullptr;
         manager->GetTypeInfo(o, &ti);
-        if (ti) ti->Release();
+        if (!ti) continue;
+        LookUpName(ti);
+        ti->Release();
     }
-    if (held) manager->GetTypeInfo(g_window, held);
+    if (held && SUCCEEDED(manager->GetTypeInfo(g_window, held))) LookUpName(*held);
     manager->Release();
     unknown->Release();
     proxy->Release();
@@ -98,7 +114,10 @@ void BM_UnloadNothingHeld(benchmark::State& state)
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         const auto start = Clock::now();
         dlclose(handle);
-        WaitUnmapped();
+        if (!WaitUnmapped()) {
+            state.SkipWithError("the plug-in stayed mapped");
+            break;
+        }
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
     }
 }
@@ -111,9 +130,16 @@ void BM_UnloadDeferredToTheLastRelease(benchmark::State& state)
         ITypeInfo* held = nullptr;
         void* handle = LoadAndUse(&held);
         dlclose(handle);
+        if (!held) {
+            state.SkipWithError("no type information of the window");
+            break;
+        }
         const auto start = Clock::now();
         held->Release();
-        WaitUnmapped();
+        if (!WaitUnmapped()) {
+            state.SkipWithError("the plug-in stayed mapped after the last release");
+            break;
+        }
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
     }
 }

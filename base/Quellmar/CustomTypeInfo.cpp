@@ -718,10 +718,6 @@ namespace {
 
 uint32_t IdSlot(MEMBERID id, uint32_t shift) { return (uint32_t(id) * 0x9E3779B1u) >> shift; }
 
-// The levels whose chains are being made on this thread: a base that
-// implements its own subclass gets no chain rather than waiting for itself.
-thread_local std::vector<const CCustomTypeInfo*> t_chaining;
-
 }  // namespace
 
 const CCustomTypeInfo::InheritedMember* CCustomTypeInfo::Chain::Find(MEMBERID id) const
@@ -734,25 +730,25 @@ const CCustomTypeInfo::InheritedMember* CCustomTypeInfo::Chain::Find(MEMBERID id
     }
 }
 
-const CCustomTypeInfo::Chain* CCustomTypeInfo::BaseChain()
+const CCustomTypeInfo::Chain* CCustomTypeInfo::BaseChain(const ChainMaking* making)
 {
     if (m_customBases.size() != 1 || !m_customBases[0]) return nullptr;
     CCustomTypeInfo* base = m_customBases[0];
     if (FAILED(base->EnsureBuilt())) return nullptr;
-    return base->OwnChain();
+    return base->OwnChain(making);
 }
 
-const CCustomTypeInfo::Chain* CCustomTypeInfo::MakeChainOnce()
+const CCustomTypeInfo::Chain* CCustomTypeInfo::MakeChainOnce(const ChainMaking* making)
 {
     // While building, bases and members are still being added.
     if (m_buildState.load(std::memory_order_acquire) != kBuilt) return nullptr;
-    if (std::find(t_chaining.begin(), t_chaining.end(), this) != t_chaining.end()) return nullptr;
-    t_chaining.push_back(this);
+    for (const ChainMaking* m = making; m; m = m->outer)
+        if (m->level == this) return nullptr;
+    const ChainMaking mine{this, making};
     try {
-        std::call_once(m_chainOnce, [this] { MakeChain(); });
+        std::call_once(m_chainOnce, [this, &mine] { MakeChain(&mine); });
     } catch (const std::bad_alloc&) {
     }
-    t_chaining.pop_back();
     return m_chainMade.load(std::memory_order_acquire) ? m_chain.get() : nullptr;
 }
 
@@ -799,11 +795,11 @@ std::pair<const CCustomTypeInfo::MemberRow*, const CCustomTypeInfo::MemberRow*> 
 
 // This level's names and members, then those of the chain above it, each
 // name and id held by the nearest level, as a search level by level finds it.
-void CCustomTypeInfo::MakeChain()
+void CCustomTypeInfo::MakeChain(const ChainMaking* making)
 {
     const Chain* above = nullptr;
     if (!m_baseTypeInfos.empty()) {
-        above = BaseChain();
+        above = BaseChain(making);
         if (!above) return;  // bases of another kind or several: asked level by level
     }
     auto chain = std::make_unique<Chain>();

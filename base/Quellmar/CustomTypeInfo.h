@@ -235,20 +235,30 @@ protected:
         const InheritedMember* Find(MEMBERID id) const;
     };
 
+    // The levels whose chains are being made, innermost first, passed down
+    // the making: a base that implements its own subclass gets no chain
+    // rather than waiting for itself. Kept on the stack, not in thread-local
+    // storage, whose destructors would keep the plug-in mapped for as long as
+    // the thread that made a chain lives.
+    struct ChainMaking {
+        const CCustomTypeInfo* level;
+        const ChainMaking* outer;
+    };
+
     HREFTYPE RegisterReference(ITypeInfo* typeInfo);
     // The one base's chain, when this level has one custom base and the
     // base's chain can be made; null otherwise (each base is then asked).
-    const Chain* BaseChain();
-    const Chain* OwnChain()
+    const Chain* BaseChain(const ChainMaking* making = nullptr);
+    const Chain* OwnChain(const ChainMaking* making = nullptr)
     {
-        return m_chainMade.load(std::memory_order_acquire) ? m_chain.get() : MakeChainOnce();
+        return m_chainMade.load(std::memory_order_acquire) ? m_chain.get() : MakeChainOnce(making);
     }
-    const Chain* MakeChainOnce();
+    const Chain* MakeChainOnce(const ChainMaking* making);
     HRESULT BuildOnce();
     // The own rows of a member id, through the index made after the build.
     std::pair<const MemberRow*, const MemberRow*> OwnRows(MEMBERID id) const;
     void IndexOwnMembers();
-    void MakeChain();
+    void MakeChain(const ChainMaking* making);
     HRESULT InvokeOwnEntry(const MemberEntry& entry, void* instance, WORD flags, DISPPARAMS* params,
                            VARIANT* result, bool* matched);
     // A member found depth levels up (0: this level): run by its holder and

@@ -3,10 +3,12 @@
 #include <QCoreApplication>
 #include <QThread>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 #include <winplat/handoff.h>
 
@@ -45,10 +47,13 @@ struct QueuedCall {
 };
 
 // What queued calls are posted to: a call withdrawn stays in Qt's queue with
-// code of the plug-in in it, until the plug-in's detach deletes this object
-// and the call with it.
+// code of the plug-in in it, until the plug-in's detach drops the calls
+// posted to this object and the object with them.
 std::mutex g_queueTargetLock;
 QObject* g_queueTarget = nullptr;
+// Queued calls the GUI thread is running now, withdrawn ones included: a
+// detach on another thread waits for them before the plug-in's code goes.
+std::atomic<int> g_queuedRunning{0};
 
 QObject* QueueTarget()
 {
@@ -83,9 +88,11 @@ public:
 
     void operator()()
     {
+        g_queuedRunning.fetch_add(1);
         WINPLAT_TAKE_OVER(this);
         Run();
         WINPLAT_HAND_OVER(this);
+        g_queuedRunning.fetch_sub(1);
     }
 
 private:
@@ -133,8 +140,22 @@ void gui::DropQueuedCalls()
         std::lock_guard<std::mutex> guard(g_queueTargetLock);
         std::swap(target, g_queueTarget);
     }
+    if (!target) return;
     // The calls still queued were withdrawn: none runs any more.
-    delete target;
+    if (!QCoreApplication::instance() || OnGuiThread()) {
+        delete target;
+        return;
+    }
+    // A detach on another thread (the last release deferred it there): Qt
+    // lets only the object's own thread delete it while its events may be
+    // under way. The queued calls go from here (Qt's queue takes that from any
+    // thread), a call the GUI thread has begun is waited for, and the object,
+    // empty of the plug-in's code now, goes on its own thread.
+    QCoreApplication::removePostedEvents(target);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(Quellmar::g_windowThreadWaitSlice);
+    while (g_queuedRunning.load() > 0 && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    target->deleteLater();
 }
 
 bool gui::OnGuiThread()

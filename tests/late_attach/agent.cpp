@@ -108,7 +108,7 @@ Host* g_host = nullptr;
 template <class M>
 CComPtr<IUnknown> LoadPlugin(const char* path, void** handle, const IID& moduleIid, M make)
 {
-    *handle = dlopen(path, RTLD_NOW | RTLD_LOCAL);
+    *handle = hostfake::Open(path, RTLD_NOW | RTLD_LOCAL);
     EXPECT_NE(*handle, nullptr) << dlerror();
     if (!*handle) return nullptr;
     auto getModuleIntf = reinterpret_cast<PFN_GetModuleIntf>(dlsym(*handle, "GetModuleIntf"));
@@ -430,8 +430,8 @@ TEST(LateAttach, UnloadsWhileTheApplicationRuns)
         // The wrappers manager lets go of the factory, as it holds the manager.
         Query<IkvQtDispatchNotificator>(g_host->wrappersManager)->SetDispatchNotificator(nullptr);
         g_host->wrappersManager.Release();
-        dlclose(g_host->proxy);
-        dlclose(g_host->wrappers);
+        hostfake::Close(g_host->proxy);
+        hostfake::Close(g_host->wrappers);
     });
     EXPECT_TRUE(PumpUntil([] { return hostfake::IsUnmapped(KVQT_PROXY_PLUGIN); }, 5000));
     EXPECT_TRUE(PumpUntil([] { return hostfake::IsUnmapped(KVQT_WRAPPERS_PLUGIN); }, 5000));

@@ -184,30 +184,52 @@ TEST(ProxyUnload, AHelperCallInFlightEndsBeforeTheUnload)
 
 // An application without a native window yet is reached through Qt's own
 // queue; a call that the busy GUI thread did not take in time is withdrawn,
-// and must not stay in that queue past the unload with the plug-in's code.
+// and must not stay in that queue past the unload with the plug-in's code:
+// neither when the host's unload runs the detach on the GUI thread, nor when
+// a type information released last defers it to another thread while the
+// GUI thread has not yet looked at its queue.
 TEST(ProxyUnload, ACallWithdrawnFromAWindowlessGuiThreadDoesNotOutliveTheUnload)
 {
-    QLineEdit edit(QStringLiteral("never shown"));
-    auto* host = new FakeHost;
-    ProxyPlugin plugin;
-    IkvQtObjectsManager* manager = plugin.Manager(host);
-    ASSERT_NE(manager, nullptr);
-    IkvQtLineEditHelper* helper = nullptr;
-    ASSERT_EQ(manager->QueryInterface(__uuidof(IkvQtLineEditHelper), reinterpret_cast<void**>(&helper)), S_OK);
-    manager->Release();
+    for (const bool deferred : {false, true}) {
+        SCOPED_TRACE(deferred ? "detach at the last release" : "detach in the host's unload");
+        QLineEdit edit(QStringLiteral("never shown"));
+        auto* host = new FakeHost;
+        ProxyPlugin plugin;
+        IkvQtObjectsManager* manager = plugin.Manager(host);
+        ASSERT_NE(manager, nullptr);
+        IkvQtLineEditHelper* helper = nullptr;
+        ASSERT_EQ(manager->QueryInterface(__uuidof(IkvQtLineEditHelper), reinterpret_cast<void**>(&helper)), S_OK);
+        ITypeInfo* held = nullptr;
+        if (deferred) {
+            ASSERT_EQ(manager->GetTypeInfo(&edit, &held), S_OK);
+        }
+        manager->Release();
 
-    std::atomic<HRESULT> hr{E_PENDING};
-    BSTR text = nullptr;
-    std::thread caller([&] { hr = helper->GetText(&edit, &text); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(3500));  // busy past a wait slice
-    caller.join();
-    EXPECT_EQ(hr.load(), E_FAIL) << "withdrawn, not run";
-    EXPECT_EQ(text, nullptr);
-    helper->Release();
-    plugin.Unload();
-    EXPECT_TRUE(hostfake::IsUnmapped(KVQT_PROXY_PLUGIN));
-    QCoreApplication::processEvents();  // would run what was withdrawn
-    host->Release();
+        std::atomic<HRESULT> hr{E_PENDING};
+        BSTR text = nullptr;
+        std::thread caller([&] { hr = helper->GetText(&edit, &text); });
+        std::this_thread::sleep_for(std::chrono::milliseconds(3500));  // busy past a wait slice
+        caller.join();
+        EXPECT_EQ(hr.load(), E_FAIL) << "withdrawn, not run";
+        EXPECT_EQ(text, nullptr);
+        helper->Release();
+        if (deferred) {
+            hostfake::Close(plugin.handle);
+            plugin.handle = nullptr;
+            std::thread([held] { held->Release(); }).join();
+            // The GUI thread stays away from its queue until the plug-in is gone.
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            while (!hostfake::IsUnmapped(KVQT_PROXY_PLUGIN) && std::chrono::steady_clock::now() < end)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        } else {
+            plugin.Unload();
+        }
+        EXPECT_TRUE(hostfake::IsUnmapped(KVQT_PROXY_PLUGIN));
+        QCoreApplication::processEvents();  // would run what was withdrawn
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(edit.text(), QStringLiteral("never shown")) << "the application goes on";
+        host->Release();
+    }
 }
 
 }  // namespace

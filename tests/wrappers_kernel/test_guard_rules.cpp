@@ -21,6 +21,7 @@
 #include <QtWidgets/QDialogButtonBox>
 #include <QtWidgets/QDirModel>
 #include <QtWidgets/QFileDialog>
+#include <QtWidgets/QGridLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QSplashScreen>
 #include <QtWidgets/QStackedLayout>
@@ -153,6 +154,7 @@ TEST(GuardRules, RectanglesAndWidgetGeometry)
         {w, "QWidget_setFixedWidth", {Int(INT_MAX - 1)}, E_INVALIDARG},
         {w, "QWidget_setMinimumWidth", {Int(1 << 30)}, E_INVALIDARG},
         {w, "QWidget_setFixedSize_2", {Int(65536), Int(65536)}, E_INVALIDARG},
+        {w, "QWidget_resize_2", {Int(INT_MIN), Int(0)}, E_INVALIDARG},
         {l, "QLabel_setMargin", {Int(1 << 30)}, E_INVALIDARG},
     });
     EXPECT_EQ(widget.geometry(), QRect(10, 10, 100, 50));
@@ -160,11 +162,53 @@ TEST(GuardRules, RectanglesAndWidgetGeometry)
     EXPECT_EQ(label.margin(), 0);
     ExpectAll({
         {p, "QPainter_drawRect_2", {Int(-5), Int(2), Int(40), Int(40)}, S_OK},
+        {w, "QWidget_resize_2", {Int(-1), Int(30)}, S_OK},
         {w, "QWidget_setGeometry_2", {Int(-20), Int(5), Int(300), Int(200)}, S_OK},
         {w, "QWidget_setFixedHeight", {Int(4000)}, S_OK},
         {l, "QLabel_setMargin", {Int(12)}, S_OK},
     });
     EXPECT_EQ(widget.height(), 4000);
+}
+
+// A least (or fixed) size grows the window through its layouts, and the
+// window's backing store holds every pixel of it: a window 1,000 pixels wide
+// takes one child 40,000 high (160 MB), not a second one below it, whether
+// or not its layouts have caught up yet.
+TEST(GuardRules, LeastSizesKeepTheirWindowWithinTheBudget)
+{
+    QWidget window;
+    window.resize(1000, 100);
+    auto* grid = new QGridLayout(&window);
+    auto* first = new QWidget;
+    auto* second = new QWidget;
+    grid->addWidget(first, 0, 0);
+    grid->addWidget(second, 1, 0);
+    QWidget wide;
+    wide.resize(1400, 1000);
+    auto* tall = new QWidget(&wide);
+    (new QVBoxLayout(&wide))->addWidget(tall);
+    QSize huge(2000, 40000);
+    CComPtr<IDispatch> a = Make(u"QWidget", first);
+    CComPtr<IDispatch> b = Make(u"QWidget", second);
+    CComPtr<IDispatch> w = Make(u"QWidget", &window);
+    CComPtr<IDispatch> t = Make(u"QWidget", tall);
+    ExpectAll({
+        {t, "QWidget_setFixedSize_2", {Int(0), Int(65536)}, E_INVALIDARG},
+        {a, "QWidget_setFixedSize_2", {Int(0), Int(40000)}, S_OK},
+        {b, "QWidget_setFixedSize_2", {Int(0), Int(40000)}, E_INVALIDARG},
+        {b, "QWidget_setMinimumSize", {Int(0), Int(40000)}, E_INVALIDARG},
+        {b, "QWidget_setMinimumHeight", {Int(40000)}, E_INVALIDARG},
+        {b, "QWidget_setFixedWidth", {Int(70000)}, E_INVALIDARG},
+        {w, "QWidget_setMinimumSize_2", {Obj(Make(u"QSize", &huge))}, E_INVALIDARG},
+        {b, "QWidget_setMinimumHeight", {Int(100)}, S_OK},
+        {a, "QWidget_setFixedSize_2", {Int(0), Int(20)}, S_OK},
+        {b, "QWidget_setMinimumHeight", {Int(40000)}, S_OK},
+    });
+    EXPECT_EQ(tall->minimumHeight(), 0);
+    EXPECT_EQ(first->maximumHeight(), 20);
+    EXPECT_EQ(second->minimumHeight(), 40000);
+    EXPECT_EQ(second->minimumWidth(), 0);
+    EXPECT_EQ(window.minimumSize(), QSize(0, 0));
 }
 
 TEST(GuardRules, SizesWithinTheMemoryBudget)

@@ -54,6 +54,22 @@ void TransformedPixels(const QSize& from, const QMatrix& m)
     TransformedPixels(from, QTransform(m));
 }
 
+int MinimumSize(const QWidget& s, qint64 w, qint64 h)
+{
+    const int width = WidgetSize(w, h);
+    const QSize least = s.minimumSize();
+    const qint64 growW = qMax<qint64>(0, w - least.width()), growH = qMax<qint64>(0, h - least.height());
+    if (growW == 0 && growH == 0) return width;
+    // The window as its layouts will make it, earlier calls' growth included.
+    const QWidget* window = s.window();
+    const QSize now = window->size().expandedTo(window->minimumSizeHint());
+    if (window == &s)
+        WidgetSize(qMax<qint64>(now.width(), w), qMax<qint64>(now.height(), h));
+    else
+        WidgetSize(now.width() + growW, now.height() + growH);
+    return width;
+}
+
 QPainter* ActivePainter(QPainter* p)
 {
     Require(p != nullptr, E_POINTER);

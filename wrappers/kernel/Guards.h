@@ -20,6 +20,7 @@
 //   Rect(x, y, w, h)           a rectangle in ints: both ends within +-kCoordinateMax
 //   Length(n)                  a margin, spacing or width in pixels: within +-kCoordinateMax
 //   WidgetSize(w, h)           a widget's new size: at most Qt's largest, within the budget
+//   MinimumSize(s, w, h)       widget s's new least size: WidgetSize, and its window grown by as much within the budget
 //   LayoutGrowth(l, n)         a layout growing its window by n pixels each way: WidgetSize of it
 //   FinitePoints(p)            a polygon's or path's points, for Qt's clipper: all finite
 //   Precision(p)               digits of floating-point formatting: -1 <= p <= 1000
@@ -215,6 +216,11 @@ inline int WidgetSize(qint64 w, qint64 h)
     Pixels(w > 1 ? w : 1, h > 1 ? h : 1);
     return int(w);
 }
+// A widget's new least size (a fixed size is one as well): WidgetSize, and
+// its window within Qt's largest and the budget when it grows by as much (the
+// layouts add a child's growth to their own least size, up to the window,
+// whose backing store then holds every pixel of it).
+int MinimumSize(const QWidget& s, qint64 w, qint64 h);
 // The image of size `from` scaled to w x h by aspect mode `mode` (an empty one stays empty).
 void ScaledPixels(const QSize& from, qint64 w, qint64 h, int mode);
 // The image of size `from` transformed by t (a QTransform or QMatrix).
