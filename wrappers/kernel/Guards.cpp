@@ -5,9 +5,12 @@
 #include <QtCore/QSize>
 #include <QtGui/QMatrix>
 #include <QtGui/QPainter>
+#include <QtGui/QPainterPath>
+#include <QtGui/QPolygonF>
 #include <QtGui/QTransform>
 #include <QtWidgets/QAbstractScrollArea>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QFocusFrame>
 #include <QtWidgets/QLayout>
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QWidget>
@@ -130,6 +133,11 @@ bool HoldsAtOrAbove(QLayoutItem* item, const QWidget* widget)
 QWidget* Unheld(QWidget* w)
 {
     if (!w) return w;
+    // A focus frame places itself beside the widget it follows and maps that
+    // widget's place into its own parent, walking up from the widget: moved
+    // elsewhere, either walk runs past the top.
+    Require(!qobject_cast<const QFocusFrame*>(w));
+    for (const QFocusFrame* frame : w->window()->findChildren<QFocusFrame*>()) Require(frame->widget() != w);
     // The viewport and the corner widget are children of the area, a scroll
     // bar a child of one of the area's bar containers.
     QWidget* p = w->parentWidget();
@@ -169,6 +177,28 @@ QLayout* FreeLayout(const QWidget& w, QLayout* l)
     Require(!l->parent() || l->parent() == &w);
     Require(!HoldsAtOrAbove(l, &w));
     return l;
+}
+
+void FinitePoints(const QPolygonF& p)
+{
+    for (const QPointF& point : p) Require(qIsFinite(point.x()) && qIsFinite(point.y()));
+}
+
+void FinitePoints(const QPainterPath& p)
+{
+    for (int i = 0, n = p.elementCount(); i < n; ++i) {
+        const QPainterPath::Element e = p.elementAt(i);
+        Require(qIsFinite(e.x) && qIsFinite(e.y));
+    }
+}
+
+int LayoutGrowth(const QLayout& l, qint64 n)
+{
+    const QWidget* parent = l.parentWidget();
+    const QWidget* window = parent ? parent->window() : nullptr;
+    const qint64 grow = n > 0 ? n : 0;
+    WidgetSize((window ? window->width() : 0) + grow, (window ? window->height() : 0) + grow);
+    return int(n);
 }
 
 QWidget* Windowed(QWidget* w)

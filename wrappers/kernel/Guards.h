@@ -21,6 +21,8 @@
 //   Length(n)                  a margin, spacing or width in pixels: within +-kCoordinateMax
 //   WidgetSize(w, h)           a widget's new size: at most Qt's largest, within the budget
 //   MinimumSize(s, w, h)       widget s's new least size: WidgetSize, and its window grown by as much within the budget
+//   LayoutGrowth(l, n)         a layout growing its window by n pixels each way: WidgetSize of it
+//   FinitePoints(p)            a polygon's or path's points, for Qt's clipper: all finite
 //   Precision(p)               digits of floating-point formatting: -1 <= p <= 1000
 //   Extent(n[, across])        rows or columns Qt allocates at once: within kMaxCells cells
 //   FormatBase(b)              a number base Qt formats in: 2 to 36
@@ -32,7 +34,7 @@
 //   ActivePainter(p)           a painter Qt draws through: not null (E_POINTER) and active
 //   AncestorOf(w, s)           a widget Qt maps s's points to: s or one of its ancestors
 //   Adopted(parent, child)     an object placed under parent: neither parent nor an ancestor
-//   Unheld(w)                  a widget taken over: no scroll area's viewport, corner or bar
+//   Unheld(w)                  a widget taken over: no scroll area's part, no focus frame's
 //   Placed(layout, w)          a widget a layout takes: not null, Unheld, not above its widget
 //   FreeItem(layout, item)     a layout item taken over: held by no layout, no cycle
 //   FreeLayout(w, l)           a layout set on widget w: no other owner, w and above not in it
@@ -55,6 +57,8 @@
 //   IsOwnCopy(p, typeid(T), d) HeapCopies.h: a copy of ours not destroyed
 //   ObjectLivesHere(o)         ObjectThreads.h: o alive, and this is its thread
 //   ObjectAliveHere(o)         ObjectThreads.h: o alive (on its own thread)
+//   MeetStackCommands(s)       Items.h: an undo stack's commands, met before it may delete them
+//   HeldByAStack(c)            Items.h: an undo command a live stack holds
 // A new guard word goes here, with its line above.
 #pragma once
 
@@ -84,6 +88,8 @@ class QString;
 class QByteArray;
 class QBitArray;
 class QChar;
+class QPolygonF;
+class QPainterPath;
 
 namespace kvqt::members {
 
@@ -172,6 +178,12 @@ inline int Rect(qint64 x, qint64 y, qint64 w, qint64 h)
 }
 // A length in pixels that Qt adds to sizes (twice for margins).
 inline int Length(qint64 n) { Require(InCoordinates(n)); return int(n); }
+
+// A polygon or path given to Qt's path clipper (intersected, united,
+// subtracted, and a path's intersects and contains): a point at infinity or
+// not a number makes it walk past its tables.
+void FinitePoints(const QPolygonF& p);
+void FinitePoints(const QPainterPath& p);
 
 // ---- memory budget -------------------------------------------------------------
 
@@ -271,8 +283,14 @@ T* Adopted(const QObject& parent, T* child)
 }
 // A widget a container takes over: none that a scroll area keeps as its
 // viewport, corner widget or scroll bar (it holds them without watching
-// them, and would use one its new owner deleted); null passes.
+// them, and would use one its new owner deleted), no focus frame and none a
+// focus frame follows (it maps the widget's place into its own parent);
+// null passes.
 QWidget* Unheld(QWidget* w);
+// A layout's spacing, margin or minimum size that grows its window by n
+// pixels each way: the grown window within WidgetSize (the window's backing
+// store holds its pixels). n is the added length times the times it adds up.
+int LayoutGrowth(const QLayout& l, qint64 n);
 // A widget a layout puts into its parent widget: not null (E_POINTER),
 // Unheld, and neither that widget nor one of its ancestors.
 QWidget* Placed(const QLayout& layout, QWidget* w);

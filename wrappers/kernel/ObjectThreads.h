@@ -18,6 +18,7 @@ class QItemSelection;
 class QTextCursor;
 class QTextBlock;
 class QTextFragment;
+class QTextDocumentFragment;
 class QTextTableCell;
 class QTextLayout;
 class QTextLine;
@@ -52,6 +53,11 @@ template <>
 struct ReadsModel<QTextFragment> : std::true_type {};
 template <>
 struct ReadsModel<QTextTableCell> : std::true_type {};
+// A document fragment holds a document of its own (a QObject of the thread
+// that made it) that its members extend: made and read on the application's
+// thread (its static makers run there too).
+template <>
+struct ReadsModel<QTextDocumentFragment> : std::true_type {};
 // A block's layout is the document's (QTextBlock_layout hands it out), and
 // lines and inline objects read their layout: as the document's handles.
 template <>

@@ -124,6 +124,8 @@ KV_MEMBER(wrp_QGridLayout, QGridLayout_setColumnMinimumWidth, int p0, int p1)
         this, None(),
         [](QGridLayout& s, int a0, int a1) {
             GridCell(0, a0);
+            Length(a1);
+            LayoutGrowth(s, a1);
             s.QGridLayout::setColumnMinimumWidth(a0, a1);
         },
         p0, p1);
@@ -144,6 +146,8 @@ KV_MEMBER(wrp_QGridLayout, QGridLayout_setRowMinimumHeight, int p0, int p1)
         this, None(),
         [](QGridLayout& s, int a0, int a1) {
             GridCell(a0, 0);
+            Length(a1);
+            LayoutGrowth(s, a1);
             s.QGridLayout::setRowMinimumHeight(a0, a1);
         },
         p0, p1);
