@@ -10,6 +10,10 @@
 #include <string>
 #include <vector>
 
+#ifdef QT_WIDGETS_LIB
+#include <QApplication>
+#endif
+
 namespace benchratio {
 
 struct Pair {
@@ -24,7 +28,7 @@ public:
     {
         for (const Run& r : runs) {
             if (r.error_occurred) continue;
-            const double t = r.GetAdjustedRealTime() * (r.time_unit == benchmark::kMicrosecond ? 1e3 : 1.0);
+            const double t = r.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(r.time_unit) * 1e9;
             const std::string name = r.run_name.str();
             if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
                 medians_[name] = t;
@@ -68,5 +72,18 @@ inline int RunWithRatios(int argc, char** argv, std::initializer_list<Pair> pair
     }
     return 0;
 }
+
+#ifdef QT_WIDGETS_LIB
+// RunWithRatios in an application object on the offscreen platform: widgets
+// need one, as in the application under test.
+inline int RunInApplication(int argc, char** argv, std::initializer_list<Pair> pairs,
+                            std::initializer_list<Pair> differences = {})
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    int qtArgc = 1;
+    QApplication app(qtArgc, argv);
+    return RunWithRatios(argc, argv, pairs, differences);
+}
+#endif
 
 }  // namespace benchratio

@@ -8,9 +8,14 @@
 #include <QtCore/QString>
 #include <QtCore/QStringListModel>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QListWidget>
 #include <QtWidgets/QWidget>
 
+#include <malloc.h>
+
 #include <cstdio>
+#include <memory>
+#include <vector>
 
 #include "bench_ratios.h"
 #include "wrappers_plugin.h"
@@ -301,15 +306,55 @@ void BM_InvokeMethodCompare(benchmark::State& state)
 }
 BENCHMARK(BM_InvokeMethodCompare);
 
+// ---- the heap a used exposer keeps -------------------------------------------
+// Bytes in use after making many exposers of one class and calling one member
+// of each, less before, per exposer (the class's shared state made by a first
+// one before): a QString (one level) and a QListWidget (six levels).
+struct ExposerCase {
+    const char16_t* type;
+    const char16_t* member;
+};
+constexpr ExposerCase kExposerCases[] = {{u"QString", u"QString_size"}, {u"QListWidget", u"QListWidget_count"}};
+
+void BM_UsedExposerMemory(benchmark::State& state)
+{
+    constexpr int kMany = 256;
+    const ExposerCase& c = kExposerCases[state.range(0)];
+    QString text("abcdef");
+    QListWidget list;
+    void* instance = state.range(0) == 0 ? static_cast<void*>(&text) : static_cast<void*>(&list);
+    DISPPARAMS none = {nullptr, nullptr, 0, 0};
+    const auto makeAndUse = [&](CComPtr<IDispatch>* out, DISPID* id) {
+        Manager()->CreateWrapperByTypeName(c.type, instance, &out->p);
+        if (!*out) return false;
+        if (*id == DISPID_UNKNOWN) *id = IdOf(*out, c.member);
+        HRESULT hr = E_FAIL;
+        InvokeScalar(*out, *id, &none, &hr);
+        return SUCCEEDED(hr);
+    };
+    CComPtr<IDispatch> first;
+    DISPID id = DISPID_UNKNOWN;
+    if (!makeAndUse(std::addressof(first), &id)) {
+        state.SkipWithError("the exposer could not be made or called");
+        return;
+    }
+    double bytes = 0;
+    for (auto _ : state) {
+        std::vector<CComPtr<IDispatch>> made(kMany);
+        malloc_trim(0);
+        const size_t before = mallinfo2().uordblks;
+        for (auto& e : made) makeAndUse(std::addressof(e), &id);
+        bytes = (double(mallinfo2().uordblks) - double(before)) / kMany;
+    }
+    state.counters["bytes"] = bytes;
+}
+BENCHMARK(BM_UsedExposerMemory)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    // Widgets need the application object, as in the application under test.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    int qtArgc = 1;
-    QApplication app(qtArgc, argv);
-    return benchratio::RunWithRatios(
+    return benchratio::RunInApplication(
         argc, argv,
         {{"QString_size, whole path / invokeMethod by name", "BM_MemberSize", "BM_InvokeMethodSize"},
          {"QString_compare(QString), whole path / invokeMethod by name", "BM_MemberCompareWithString",

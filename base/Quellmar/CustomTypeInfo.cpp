@@ -26,18 +26,13 @@ std::u16string_view ViewOf(const OLECHAR* text)
 
 std::u16string TextOf(const OLECHAR* text) { return std::u16string(ViewOf(text)); }
 
-// The first look-up key form: upper-cased in place, as the name map stores it.
-// Names are nearly always ASCII, whose upper case needs no tables.
-void UpperCase(std::u16string& text)
+char16_t AsciiUpper(char16_t c) { return c >= u'a' && c <= u'z' ? char16_t(c - (u'a' - u'A')) : c; }
+
+bool IsAscii(std::u16string_view text)
 {
-    for (const char16_t c : text) {
-        if (c >= 0x80) {
-            CharUpperBuffW(&text[0], DWORD(text.size()));
-            return;
-        }
-    }
-    for (char16_t& c : text)
-        if (c >= u'a' && c <= u'z') c = char16_t(c - (u'a' - u'A'));
+    for (const char16_t c : text)
+        if (c >= 0x80) return false;
+    return true;
 }
 
 BSTR AllocBstr(std::u16string_view text)
@@ -52,40 +47,158 @@ HRESULT Replace(BSTR* target, const std::u16string& text)
     return *target ? S_OK : E_OUTOFMEMORY;
 }
 
-// A block holds the names of a few hundred members.
-constexpr size_t kTextBlockChars = 2048;
+// Blocks of a builder that did not say what it adds: a few hundred bytes,
+// doubling up to this.
+constexpr size_t kFirstBlock = 256;
+constexpr size_t kLargestBlock = 8192;
+// Room for the suffixes of a few names taken already ("_2").
+constexpr size_t kSuffixChars = 16;
+
+uint32_t SlotOf(uint32_t hash, uint32_t shift) { return (hash * 0x9E3779B1u) >> shift; }
 
 }  // namespace
 
-std::u16string_view TextStore::Store(std::u16string_view text)
+// ---------------------------------------------------------------- arena
+
+void* Arena::Allocate(size_t bytes, size_t align)
+{
+    auto padding = [&] { return size_t(-reinterpret_cast<uintptr_t>(m_next)) & (align - 1); };
+    if (!m_blocks || padding() + bytes > m_left) {
+        size_t size = m_reserve ? m_reserve : std::min(kLargestBlock, std::max(kFirstBlock, 2 * m_lastBlock));
+        size = std::max(size, bytes + align);
+        m_reserve = 0;
+        auto* block = static_cast<Block*>(std::malloc(sizeof(Block) + size));
+        if (!block) throw std::bad_alloc();
+        block->next = m_blocks;
+        m_blocks = block;
+        m_next = reinterpret_cast<char*>(block + 1);
+        m_left = size;
+        m_lastBlock = size;
+    }
+    const size_t pad = padding();
+    char* at = m_next + pad;
+    m_next = at + bytes;
+    m_left -= pad + bytes;
+    return at;
+}
+
+std::u16string_view Arena::Store(std::u16string_view text)
 {
     if (text.empty()) return std::u16string_view();
-    if (text.size() > m_left) {
-        const size_t chars = std::max(text.size(), kTextBlockChars);
-        m_blocks.reserve(m_blocks.size() + 1);
-        m_blocks.emplace_back(new char16_t[chars]);
-        m_next = m_blocks.back().get();
-        m_left = chars;
-    }
-    char16_t* at = m_next;
+    auto* at = static_cast<char16_t*>(Allocate(text.size() * sizeof(char16_t), alignof(char16_t)));
     std::char_traits<char16_t>::copy(at, text.data(), text.size());
-    m_next += text.size();
-    m_left -= text.size();
     return std::u16string_view(at, text.size());
 }
 
-void TextStore::Clear()
+void Arena::Clear()
 {
-    m_blocks.clear();
+    while (Block* block = m_blocks) {
+        m_blocks = block->next;
+        std::free(block);
+    }
     m_next = nullptr;
     m_left = 0;
+    m_reserve = 0;
+    m_lastBlock = 0;
 }
 
-size_t CCustomTypeInfo::NameHash::operator()(std::u16string_view key) const
+// ---------------------------------------------------------------- names
+
+FoldedName::FoldedName(const char16_t* text, size_t length) : m_text(text), m_length(length), m_folded(false)
 {
     uint32_t h = 0;
-    for (char16_t c : key) h = h * 31 + c;
+    for (size_t i = 0; i < length; ++i) {
+        if (text[i] >= 0x80) {
+            // Upper case beyond ASCII needs the tables: a copy, as GetIDsOfNames would make.
+            m_upper.assign(text, length);
+            CharUpperBuffW(&m_upper[0], DWORD(length));
+            m_text = m_upper.data();
+            m_folded = true;
+            h = 0;
+            for (const char16_t c : m_upper) h = h * 31 + c;
+            break;
+        }
+        h = h * 31 + AsciiUpper(text[i]);
+    }
+    m_hash = h;
+}
+
+bool FoldedName::Matches(const NamedMember& member) const
+{
+    if (member.Length() != m_length) return false;
+    const char16_t* stored = member.text;
+    if (member.lengthAndKey & NamedMember::kKeyBehind) {
+        const char16_t* key = stored + m_length;
+        if (m_folded) return std::char_traits<char16_t>::compare(m_text, key, m_length) == 0;
+        for (size_t i = 0; i < m_length; ++i)
+            if (AsciiUpper(m_text[i]) != key[i]) return false;
+        return true;
+    }
+    if (m_folded) {
+        for (size_t i = 0; i < m_length; ++i)
+            if (m_text[i] != AsciiUpper(stored[i])) return false;
+        return true;
+    }
+    for (size_t i = 0; i < m_length; ++i)
+        if (AsciiUpper(m_text[i]) != AsciiUpper(stored[i])) return false;
+    return true;
+}
+
+uint32_t FoldedName::HashOf(const NamedMember& member)
+{
+    const size_t length = member.Length();
+    uint32_t h = 0;
+    if (member.lengthAndKey & NamedMember::kKeyBehind) {
+        for (size_t i = 0; i < length; ++i) h = h * 31 + member.text[length + i];
+    } else {
+        for (size_t i = 0; i < length; ++i) h = h * 31 + AsciiUpper(member.text[i]);
+    }
     return h;
+}
+
+void NameTable::Clear()
+{
+    m_slots.clear();
+    m_count = 0;
+}
+
+void NameTable::Reserve(size_t names)
+{
+    size_t capacity = 4;
+    while (capacity * 2 < (m_count + names) * 3) capacity *= 2;
+    if (capacity > m_slots.size()) Grow(capacity);
+}
+
+void NameTable::Grow(size_t capacity)
+{
+    std::vector<Slot> old(capacity, Slot{0, nullptr});
+    old.swap(m_slots);
+    m_count = 0;
+    for (const Slot& s : old)
+        if (s.member) Insert(s.hash, s.member);
+}
+
+void NameTable::Insert(uint32_t hash, const NamedMember* member)
+{
+    if ((m_count + 1) * 3 > m_slots.size() * 2) Grow(std::max<size_t>(4, m_slots.size() * 2));
+    const uint32_t mask = uint32_t(m_slots.size() - 1);
+    const uint32_t shift = 32 - uint32_t(__builtin_ctzll(m_slots.size()));
+    uint32_t at = m_slots.size() == 1 ? 0 : SlotOf(hash, shift);
+    while (m_slots[at].member) at = (at + 1) & mask;
+    m_slots[at] = Slot{hash, member};
+    ++m_count;
+}
+
+const NamedMember* NameTable::Find(const FoldedName& name) const
+{
+    if (m_count == 0) return nullptr;
+    const uint32_t mask = uint32_t(m_slots.size() - 1);
+    const uint32_t shift = 32 - uint32_t(__builtin_ctzll(m_slots.size()));
+    for (uint32_t at = SlotOf(name.Hash(), shift);; at = (at + 1) & mask) {
+        const Slot& slot = m_slots[at];
+        if (!slot.member) return nullptr;
+        if (slot.hash == name.Hash() && name.Matches(*slot.member)) return slot.member;
+    }
 }
 
 CCustomTypeInfo::CCustomTypeInfo()
@@ -130,7 +243,7 @@ HRESULT CCustomTypeInfo::Initialize(CStubManager* registry, IUnknown* threadSafe
 // a thread that sees it built sees every table complete. While the build runs,
 // other threads wait on the build lock; the building thread itself re-enters
 // (its name look-ups go through GetIDsOfNames) and must not build again.
-HRESULT CCustomTypeInfo::EnsureBuilt()
+HRESULT CCustomTypeInfo::BuildOnce()
 {
     int state = m_buildState.load(std::memory_order_acquire);
     if (state == kBuilt) return S_OK;
@@ -150,6 +263,13 @@ HRESULT CCustomTypeInfo::EnsureBuilt()
             hr = E_FAIL;
         }
         OutputDebugStringW(u"OVR_INTERNAL_ENABLE_EXCEPTION");
+        if (SUCCEEDED(hr)) {
+            try {
+                IndexOwnMembers();
+            } catch (const std::bad_alloc&) {
+                m_ownIndex.clear();  // rows found by search instead
+            }
+        }
         m_buildResult = hr;
         m_buildState.store(SUCCEEDED(hr) ? kBuilt : kBuildFailed, std::memory_order_release);
     } else if (state == kBuildFailed) {
@@ -176,64 +296,64 @@ HRESULT CCustomTypeInfo::CopyParams(const FUNCDESC& from, ELEMDESC** params)
     return S_OK;
 }
 
+void CCustomTypeInfo::ReserveMembers(size_t functions, size_t names, size_t textChars, size_t params)
+{
+    m_funcs.reserve(m_funcs.size() + functions);
+    m_members.Reserve(functions);
+    m_named.reserve(m_named.size() + names);
+    m_names.Reserve(names);
+    // The names as given and the first few suffixes, the parameter arrays.
+    if (textChars || params)
+        m_arena.Reserve((textChars + kSuffixChars) * sizeof(char16_t) + params * sizeof(ELEMDESC) +
+                        alignof(ELEMDESC));
+}
+
 HRESULT CCustomTypeInfo::AddFunction(LPCWSTR name, const FUNCDESC* desc, MEMBERID* id, int* index)
 {
     if (!desc) return E_INVALIDARG;
     const MEMBERID newId = ++g_nextMemberId;  // advances even when the call fails later
-    std::u16string_view storedName;
-    std::u16string_view storedKey;
-    HRESULT hr = UniqueName(name, &storedName, &storedKey);
+    NamedMember named{};
+    HRESULT hr = StoreUniqueName(name, newId, &named);
     if (FAILED(hr)) return hr;
-
-    FUNCDESC copy = *desc;
-    copy.memid = newId;
-    hr = CopyParams(*desc, &copy.lprgelemdescParam);
-    if (FAILED(hr)) return hr;
-    const int newIndex = int(m_funcs.size());
-    try {
-        m_funcs.push_back(copy);
-    } catch (const std::bad_alloc&) {
-        std::free(copy.lprgelemdescParam);
-        return E_OUTOFMEMORY;
-    }
-    try {
-        m_members.Add(newId, MemberEntry{kFunctionMember, uint32_t(newIndex)});
-        m_names[storedKey] = newId;
-        m_memberNames.Add(newId, storedName);
-    } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
-    }
-    ++m_typeAttr.cFuncs;
-    if (id) *id = newId;
-    if (index) *index = newIndex;
-    return S_OK;
-}
-
-void CCustomTypeInfo::ReserveMembers(size_t functions, size_t names)
-{
-    m_funcs.reserve(m_funcs.size() + functions);
-    m_members.Reserve(functions);
-    m_names.reserve(m_names.size() + names);
-    m_memberNames.Reserve(names);
+    hr = AppendFunction(newId, desc, index);
+    if (SUCCEEDED(hr)) hr = IndexName(named);
+    if (SUCCEEDED(hr) && id) *id = newId;
+    return hr;
 }
 
 HRESULT CCustomTypeInfo::AddFunctionToMember(MEMBERID id, const FUNCDESC* desc, int* index)
 {
     if (!desc) return E_INVALIDARG;
+    return AppendFunction(id, desc, index);
+}
+
+// What a function added by name and one added to a member have in common:
+// the copy of the description under the id, with a parameter array of its
+// own, and its row in the member table.
+HRESULT CCustomTypeInfo::AppendFunction(MEMBERID id, const FUNCDESC* desc, int* index)
+{
     FUNCDESC copy = *desc;
     copy.memid = id;
-    HRESULT hr = CopyParams(*desc, &copy.lprgelemdescParam);
-    if (FAILED(hr)) return hr;
+    copy.lprgelemdescParam = nullptr;
     const int newIndex = int(m_funcs.size());
     try {
+        if (desc->cParams > 0) {
+            const size_t count = size_t(desc->cParams);
+            auto* params = static_cast<ELEMDESC*>(m_arena.Allocate(sizeof(ELEMDESC) * count, alignof(ELEMDESC)));
+            if (desc->lprgelemdescParam)
+                std::memcpy(params, desc->lprgelemdescParam, sizeof(ELEMDESC) * count);
+            else
+                std::memset(params, 0, sizeof(ELEMDESC) * count);
+            copy.lprgelemdescParam = params;
+        }
         m_funcs.push_back(copy);
     } catch (const std::bad_alloc&) {
-        std::free(copy.lprgelemdescParam);
         return E_OUTOFMEMORY;
     }
     try {
         m_members.Add(id, MemberEntry{kFunctionMember, uint32_t(newIndex)});
     } catch (const std::bad_alloc&) {
+        m_funcs.pop_back();
         return E_OUTOFMEMORY;
     }
     ++m_typeAttr.cFuncs;
@@ -245,9 +365,8 @@ HRESULT CCustomTypeInfo::AddVariable(LPCWSTR name, const VARDESC* desc, MEMBERID
 {
     if (!desc) return E_INVALIDARG;
     const MEMBERID newId = ++g_nextMemberId;
-    std::u16string_view storedName;
-    std::u16string_view storedKey;
-    HRESULT hr = UniqueName(name, &storedName, &storedKey);
+    NamedMember named{};
+    HRESULT hr = StoreUniqueName(name, newId, &named);
     if (FAILED(hr)) return hr;
 
     VARDESC copy = *desc;
@@ -256,11 +375,11 @@ HRESULT CCustomTypeInfo::AddVariable(LPCWSTR name, const VARDESC* desc, MEMBERID
     try {
         m_vars.push_back(copy);
         m_members.Add(newId, MemberEntry{kVariableMember, uint32_t(newIndex)});
-        m_names[storedKey] = newId;
-        m_memberNames.Add(newId, storedName);
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
     }
+    hr = IndexName(named);
+    if (FAILED(hr)) return hr;
     ++m_typeAttr.cVars;
     if (id) *id = newId;
     if (index) *index = newIndex;
@@ -327,14 +446,24 @@ HRESULT CCustomTypeInfo::MakeUniqueName(LPCWSTR name, BSTR* uniqueName, BSTR* ke
     return S_OK;
 }
 
-HRESULT CCustomTypeInfo::UniqueName(LPCWSTR name, std::u16string_view* uniqueName, std::u16string_view* key)
+// The unique name kept in the arena: its text, and behind it its key when
+// the key is not the text folded as ASCII.
+HRESULT CCustomTypeInfo::StoreUniqueName(LPCWSTR name, MEMBERID id, NamedMember* named)
 {
     BSTR candidate = nullptr;
-    HRESULT hr = UniqueCandidate(name, &candidate, &m_keyScratch);
+    HRESULT hr = UniqueCandidate(name, &candidate);
     if (FAILED(hr)) return hr;
+    const std::u16string_view text = ViewOf(candidate);
+    const bool ascii = IsAscii(text);
     try {
-        *uniqueName = m_text.Store(std::u16string_view(candidate, SysStringLen(candidate)));
-        *key = m_text.Store(m_keyScratch);
+        auto* at = static_cast<char16_t*>(
+            m_arena.Allocate(std::max<size_t>(1, text.size() * (ascii ? 1 : 2)) * sizeof(char16_t), alignof(char16_t)));
+        std::char_traits<char16_t>::copy(at, text.data(), text.size());
+        if (!ascii) {
+            std::char_traits<char16_t>::copy(at + text.size(), text.data(), text.size());
+            CharUpperBuffW(at + text.size(), DWORD(text.size()));
+        }
+        *named = NamedMember{id, uint32_t(text.size()) | (ascii ? 0 : NamedMember::kKeyBehind), at};
     } catch (const std::bad_alloc&) {
         hr = E_OUTOFMEMORY;
     }
@@ -342,17 +471,36 @@ HRESULT CCustomTypeInfo::UniqueName(LPCWSTR name, std::u16string_view* uniqueNam
     return hr;
 }
 
-HRESULT CCustomTypeInfo::FindName(const std::u16string& key, LPOLESTR name, MEMBERID* id)
+// Enters a stored name in the names in id order and in the look-up table.
+HRESULT CCustomTypeInfo::IndexName(const NamedMember& named)
 {
-    auto found = m_names.find(key);
-    if (found != m_names.end()) {
-        *id = found->second;
+    try {
+        const NamedMember* before = m_named.data();
+        m_named.push_back(named);
+        if (m_named.data() == before) {
+            m_names.Insert(FoldedName::HashOf(m_named.back()), &m_named.back());
+        } else {
+            // The names moved: the table is made again over their new place.
+            m_names.Clear();
+            m_names.Reserve(m_named.size());
+            for (const NamedMember& m : m_named) m_names.Insert(FoldedName::HashOf(m), &m);
+        }
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
+    return S_OK;
+}
+
+HRESULT CCustomTypeInfo::FindName(const FoldedName& key, LPOLESTR name, MEMBERID* id)
+{
+    if (const NamedMember* own = m_names.Find(key)) {
+        *id = own->id;
         return S_OK;
     }
-    if (const NameIndex* inherited = InheritedNames()) {
-        const auto ancestor = inherited->find(key);
-        if (ancestor == inherited->end()) return DISP_E_UNKNOWNNAME;
-        *id = ancestor->second;
+    if (const Chain* above = BaseChain()) {
+        const NamedMember* found = above->names->Find(key);
+        if (!found) return DISP_E_UNKNOWNNAME;
+        *id = found->id;
         return S_OK;
     }
     for (size_t i = 0; i < m_baseTypeInfos.size(); ++i) {
@@ -369,7 +517,7 @@ HRESULT CCustomTypeInfo::FindName(const std::u16string& key, LPOLESTR name, MEMB
     return DISP_E_UNKNOWNNAME;
 }
 
-HRESULT CCustomTypeInfo::UniqueCandidate(LPCWSTR name, BSTR* out, std::u16string* key)
+HRESULT CCustomTypeInfo::UniqueCandidate(LPCWSTR name, BSTR* out)
 {
     *out = nullptr;
     BSTR base = SysAllocString(name ? name : u"");
@@ -381,17 +529,14 @@ HRESULT CCustomTypeInfo::UniqueCandidate(LPCWSTR name, BSTR* out, std::u16string
     }
     // The base itself is the first candidate: a copy is made only when it is taken.
     BSTR candidate = base;
-    std::u16string ownKey;
-    std::u16string& candidateKey = key ? *key : ownKey;
     for (int n = 2;; ++n) {
         // As GetIDsOfNames(candidate) would answer, without its copies.
         MEMBERID existing = 0;
         hr = EnsureBuilt();
         if (SUCCEEDED(hr)) {
             try {
-                candidateKey.assign(ViewOf(candidate));
-                UpperCase(candidateKey);
-                hr = FindName(candidateKey, candidate, &existing);
+                const std::u16string_view text = ViewOf(candidate);
+                hr = FindName(FoldedName(text.data(), text.size()), candidate, &existing);
             } catch (const std::bad_alloc&) {
                 hr = E_OUTOFMEMORY;
             }
@@ -446,16 +591,15 @@ bool CCustomTypeInfo::HasMember(MEMBERID id)
 
 void CCustomTypeInfo::Clear()
 {
-    for (FUNCDESC& func : m_funcs) std::free(func.lprgelemdescParam);
+    // The parameter arrays and the names live in the arena.
     for (auto& ref : m_refIds)
         if (ref.first) ref.first->Release();
-    m_names.clear();
-    m_inheritedNames.clear();
-    m_resolvedComplete.store(false, std::memory_order_relaxed);
-    m_resolved.clear();
-    m_chain.clear();
-    m_memberNames.Clear();
-    m_text.Clear();
+    m_names.Clear();
+    m_named.clear();
+    m_ownIndex.clear();
+    m_chainMade.store(false, std::memory_order_relaxed);
+    m_chain.reset();
+    m_arena.Clear();
     m_baseTypeInfos.clear();
     m_customBases.clear();
     m_implTypes.clear();
@@ -561,120 +705,191 @@ STDMETHODIMP CCustomTypeInfo::GetIDsOfNames(LPOLESTR* rgszNames, UINT cNames, ME
     // Named arguments are never accepted: exactly one name.
     if (!rgszNames || cNames != 1 || !pMemId || !rgszNames[0]) return E_INVALIDARG;
     try {
-        std::u16string key = TextOf(rgszNames[0]);
-        UpperCase(key);
-        return FindName(key, rgszNames[0], pMemId);
+        const std::u16string_view name = ViewOf(rgszNames[0]);
+        return FindName(FoldedName(name.data(), name.size()), rgszNames[0], pMemId);
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
     }
 }
 
-const CCustomTypeInfo::NameIndex* CCustomTypeInfo::InheritedNames()
-{
-    // While building, bases and names are still being added.
-    if (m_buildState.load(std::memory_order_acquire) != kBuilt) return nullptr;
-    std::call_once(m_inheritedOnce, [this] {
-        NameIndex names;
-        for (ITypeInfo* base : m_baseTypeInfos) {
-            auto* custom = dynamic_cast<CCustomTypeInfo*>(base);
-            if (!custom || FAILED(custom->EnsureBuilt())) return;
-            const NameIndex* further = custom->InheritedNames();
-            if (!further) return;
-            // The first holder of a name wins, as in a search base by base.
-            // Kept here as copies: a base's own texts go with its tables.
-            for (const NameIndex* from : {static_cast<const NameIndex*>(&custom->m_names), further})
-                for (const auto& entry : *from)
-                    if (names.find(entry.first) == names.end()) names.emplace(m_text.Store(entry.first), entry.second);
-        }
-        m_inheritedNames.swap(names);
-        m_inheritedComplete = true;
-    });
-    return m_inheritedComplete ? &m_inheritedNames : nullptr;
-}
+// ---------------------------------------------------------------- the chain of bases
 
 namespace {
 
-uint32_t SlotOf(MEMBERID id, uint32_t shift) { return (uint32_t(id) * 0x9E3779B1u) >> shift; }
+uint32_t IdSlot(MEMBERID id, uint32_t shift) { return (uint32_t(id) * 0x9E3779B1u) >> shift; }
 
 }  // namespace
 
-void CCustomTypeInfo::ResolveMembers()
+const CCustomTypeInfo::InheritedMember* CCustomTypeInfo::Chain::Find(MEMBERID id) const
 {
-    std::vector<CCustomTypeInfo*> chain{this};
-    size_t entries = m_members.Entries().size();
-    for (CCustomTypeInfo* level = this; !level->m_baseTypeInfos.empty();) {
-        if (level->m_baseTypeInfos.size() != 1 || chain.size() > 256) return;
-        auto* base = dynamic_cast<CCustomTypeInfo*>(level->m_baseTypeInfos[0]);
-        if (!base || FAILED(base->EnsureBuilt()) || base->m_buildState.load(std::memory_order_acquire) != kBuilt)
-            return;
-        chain.push_back(base);
-        entries += base->m_members.Entries().size();
-        level = base;
-    }
-    uint32_t bits = 3;
-    while ((size_t(1) << bits) < entries * 2) ++bits;
-    const uint32_t shift = 32 - bits;
-    std::vector<ResolvedMember> slots(size_t(1) << bits);
-    for (size_t depth = 0; depth < chain.size(); ++depth) {
-        const auto& own = chain[depth]->m_members.Entries();
-        for (size_t i = 0; i < own.size();) {
-            const MEMBERID id = own[i].first;
-            size_t end = i + 1;
-            while (end < own.size() && own[end].first == id) ++end;
-            uint32_t at = SlotOf(id, shift);
-            while (slots[at].id != MEMBERID_NIL && slots[at].id != id) at = (at + 1) & (uint32_t(slots.size()) - 1);
-            ResolvedMember& slot = slots[at];
-            if (slot.id == id) {
-                slot.count = 0;  // ids of two modules met: ask level by level
-            } else {
-                slot = {id, uint32_t(depth), chain[depth], &own[i], uint32_t(end - i)};
-            }
-            i = end;
-        }
-    }
-    m_chain.swap(chain);
-    m_resolved.swap(slots);
-    m_resolvedShift = shift;
-    m_resolvedComplete.store(true, std::memory_order_release);
-}
-
-const CCustomTypeInfo::ResolvedMember* CCustomTypeInfo::ResolvedMemberOf(MEMBERID id)
-{
-    // While building, bases and members are still being added.
-    if (!m_resolvedComplete.load(std::memory_order_acquire)) {
-        if (m_buildState.load(std::memory_order_acquire) != kBuilt) return nullptr;
-        std::call_once(m_resolvedOnce, [this] { ResolveMembers(); });
-        if (!m_resolvedComplete.load(std::memory_order_acquire)) return nullptr;
-    }
-    const uint32_t mask = uint32_t(m_resolved.size()) - 1;
-    for (uint32_t at = SlotOf(id, m_resolvedShift);; at = (at + 1) & mask) {
-        const ResolvedMember& slot = m_resolved[at];
-        if (slot.id == id) return slot.count ? &slot : nullptr;
+    const uint32_t mask = uint32_t(members.size()) - 1;
+    for (uint32_t at = IdSlot(id, shift);; at = (at + 1) & mask) {
+        const InheritedMember& slot = members[at];
+        if (slot.id == id) return &slot;
         if (slot.id == MEMBERID_NIL) return nullptr;
     }
+}
+
+const CCustomTypeInfo::Chain* CCustomTypeInfo::BaseChain(const ChainMaking* making)
+{
+    if (m_customBases.size() != 1 || !m_customBases[0]) return nullptr;
+    CCustomTypeInfo* base = m_customBases[0];
+    if (FAILED(base->EnsureBuilt())) return nullptr;
+    return base->OwnChain(making);
+}
+
+const CCustomTypeInfo::Chain* CCustomTypeInfo::MakeChainOnce(const ChainMaking* making)
+{
+    // While building, bases and members are still being added.
+    if (m_buildState.load(std::memory_order_acquire) != kBuilt) return nullptr;
+    for (const ChainMaking* m = making; m; m = m->outer)
+        if (m->level == this) return nullptr;
+    const ChainMaking mine{this, making};
+    try {
+        std::call_once(m_chainOnce, [this, &mine] { MakeChain(&mine); });
+    } catch (const std::bad_alloc&) {
+    }
+    return m_chainMade.load(std::memory_order_acquire) ? m_chain.get() : nullptr;
+}
+
+// Each own id's first row, found by one probe instead of a search: the
+// table is made once the rows are final.
+void CCustomTypeInfo::IndexOwnMembers()
+{
+    const auto& rows = m_members.Entries();
+    size_t ids = 0;
+    for (size_t i = 0; i < rows.size(); ++i) ids += i == 0 || rows[i].first != rows[i - 1].first;
+    size_t capacity = 4;
+    while (capacity < 2 * ids) capacity *= 2;
+    std::vector<uint32_t> index(capacity, 0);
+    const uint32_t mask = uint32_t(capacity - 1);
+    const uint32_t shift = 32 - uint32_t(__builtin_ctzll(capacity));
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (i > 0 && rows[i].first == rows[i - 1].first) continue;
+        uint32_t at = IdSlot(rows[i].first, shift);
+        while (index[at]) at = (at + 1) & mask;
+        index[at] = uint32_t(i + 1);
+    }
+    m_ownIndex.swap(index);
+}
+
+std::pair<const CCustomTypeInfo::MemberRow*, const CCustomTypeInfo::MemberRow*> CCustomTypeInfo::OwnRows(
+    MEMBERID id) const
+{
+    if (m_ownIndex.empty()) return m_members.Range(id);
+    const auto& rows = m_members.Entries();
+    const uint32_t mask = uint32_t(m_ownIndex.size() - 1);
+    const uint32_t shift = 32 - uint32_t(__builtin_ctzll(m_ownIndex.size()));
+    for (uint32_t at = IdSlot(id, shift);; at = (at + 1) & mask) {
+        const uint32_t slot = m_ownIndex[at];
+        if (!slot) return {nullptr, nullptr};
+        const MemberRow* first = &rows[slot - 1];
+        if (first->first == id) {
+            const MemberRow* last = first + 1;
+            const MemberRow* end = rows.data() + rows.size();
+            while (last != end && last->first == id) ++last;
+            return {first, last};
+        }
+    }
+}
+
+// This level's names and members, then those of the chain above it, each
+// name and id held by the nearest level, as a search level by level finds it.
+void CCustomTypeInfo::MakeChain(const ChainMaking* making)
+{
+    const Chain* above = nullptr;
+    if (!m_baseTypeInfos.empty()) {
+        above = BaseChain(making);
+        if (!above) return;  // bases of another kind or several: asked level by level
+    }
+    auto chain = std::make_unique<Chain>();
+    if (!above || m_names.Size() == 0) {
+        chain->names = above ? above->names : &m_names;
+    } else {
+        NameTable& names = chain->inheritedNames;
+        names.Reserve(m_names.Size() + above->names->Size());
+        m_names.ForEach([&](uint32_t hash, const NamedMember* m) { names.Insert(hash, m); });
+        above->names->ForEach([&](uint32_t hash, const NamedMember* m) {
+            if (!m_names.Find(FoldedName(m->text, m->Length()))) names.Insert(hash, m);
+        });
+        chain->names = &names;
+    }
+
+    const auto& own = m_members.Entries();
+    size_t entries = own.size();
+    if (above)
+        for (const InheritedMember& m : above->members) entries += m.id != MEMBERID_NIL;
+    uint32_t bits = 3;
+    while ((size_t(1) << bits) < entries * 2) ++bits;
+    chain->shift = 32 - bits;
+    chain->members.assign(size_t(1) << bits, InheritedMember{});
+    const uint32_t mask = (uint32_t(1) << bits) - 1;
+    auto place = [&](const InheritedMember& member) {
+        uint32_t at = IdSlot(member.id, chain->shift);
+        while (chain->members[at].id != MEMBERID_NIL && chain->members[at].id != member.id) at = (at + 1) & mask;
+        InheritedMember& slot = chain->members[at];
+        if (slot.id == member.id)
+            slot.count = 0;  // ids of two modules met: asked level by level
+        else
+            slot = member;
+    };
+    for (size_t i = 0; i < own.size();) {
+        size_t end = i + 1;
+        while (end < own.size() && own[end].first == own[i].first) ++end;
+        place(InheritedMember{own[i].first, 0, this, &own[i], uint32_t(end - i)});
+        i = end;
+    }
+    if (above)
+        for (InheritedMember m : above->members)
+            if (m.id != MEMBERID_NIL) {
+                ++m.depth;
+                place(m);
+            }
+    m_chain = std::move(chain);
+    m_chainMade.store(true, std::memory_order_release);
+}
+
+bool CCustomTypeInfo::OwnIdsShadowed()
+{
+    std::call_once(m_shadowOnce, [this] {
+        if (m_baseTypeInfos.empty()) {
+            m_ownIdsShadowed = false;
+            return;
+        }
+        const Chain* above = BaseChain();
+        if (!above) return;  // each base is asked in turn
+        bool shadowed = false;
+        for (const MemberRow& row : m_members.Entries()) shadowed = shadowed || above->Find(row.first);
+        m_ownIdsShadowed = shadowed;
+    });
+    return m_ownIdsShadowed;
 }
 
 // What the walk through the levels does for a member held depth levels up:
 // the holder runs it; each level on the way down passes a success on as S_OK
 // with the value, drops the value of a failure and translates the outcome;
 // a member not found stays not found.
-HRESULT CCustomTypeInfo::InvokeResolved(const ResolvedMember& member, void* instance, WORD flags,
-                                        DISPPARAMS* params, VARIANT* result, EXCEPINFO* excepInfo)
+HRESULT CCustomTypeInfo::InvokeFound(uint32_t depth, CCustomTypeInfo* holder, const MemberRow* first, uint32_t count,
+                                     void* instance, WORD flags, DISPPARAMS* params, VARIANT* result,
+                                     EXCEPINFO* excepInfo)
 {
     VARIANT local;
     local.vt = VT_EMPTY;
     HRESULT outcome = DISP_E_MEMBERNOTFOUND;
-    for (uint32_t i = 0; i < member.count; ++i) {
+    for (uint32_t i = 0; i < count; ++i) {
         bool matched = false;
-        const HRESULT hr = member.holder->InvokeOwnEntry(member.first[i].second, instance, flags, params, &local,
-                                                         &matched);
+        const HRESULT hr = holder->InvokeOwnEntry(first[i].second, instance, flags, params, &local, &matched);
         if (matched || FAILED(hr)) {
             outcome = hr;
             break;
         }
     }
-    for (uint32_t level = member.depth + 1; level-- > 0;) {
-        if (outcome == DISP_E_MEMBERNOTFOUND) break;
+    if (outcome == DISP_E_MEMBERNOTFOUND) return outcome;
+    // The levels from the holder down to this one.
+    CCustomTypeInfo* levels[kMaxFoundDepth + 1];
+    levels[0] = this;
+    for (uint32_t k = 1; k <= depth; ++k) levels[k] = levels[k - 1]->m_customBases[0];
+    for (uint32_t level = depth + 1; level-- > 0;) {
         if (level > 0) {
             if (SUCCEEDED(outcome))
                 outcome = S_OK;
@@ -690,7 +905,7 @@ HRESULT CCustomTypeInfo::InvokeResolved(const ResolvedMember& member, void* inst
                 outcome = S_OK;
             }
         }
-        outcome = m_chain[level]->TranslateError(outcome, excepInfo);
+        outcome = levels[level]->TranslateError(outcome, excepInfo);
     }
     if (local.vt != VT_EMPTY) VariantClear(&local);
     return outcome;
@@ -749,10 +964,23 @@ STDMETHODIMP CCustomTypeInfo::Invoke(PVOID pvInstance, MEMBERID memid, WORD wFla
     } else {
         outcome = EnsureBuilt();
         if (SUCCEEDED(outcome)) {
-            if (const ResolvedMember* member = ResolvedMemberOf(memid))  // local is still empty
-                return InvokeResolved(*member, pvInstance, wFlags, pDispParams, pVarResult, pExcepInfo);
+            // Once built, a member goes straight to the level that holds it.
+            const bool built = m_buildState.load(std::memory_order_acquire) == kBuilt;
+            const auto range = built ? OwnRows(memid) : m_members.Range(memid);
+            if (built) {
+                if (range.first != range.second) {
+                    if (!OwnIdsShadowed())
+                        return InvokeFound(0, this, range.first, uint32_t(range.second - range.first), pvInstance,
+                                           wFlags, pDispParams, pVarResult, pExcepInfo);
+                } else if (const Chain* above = BaseChain()) {
+                    const InheritedMember* found = above->Find(memid);
+                    if (!found) return DISP_E_MEMBERNOTFOUND;
+                    if (found->count && found->depth < kMaxFoundDepth)
+                        return InvokeFound(found->depth + 1, found->holder, found->first, found->count, pvInstance,
+                                           wFlags, pDispParams, pVarResult, pExcepInfo);
+                }
+            }
             bool handled = false;
-            const auto range = m_members.Range(memid);
             for (auto it = range.first; it != range.second; ++it) {
                 bool matched = false;
                 HRESULT hr = InvokeOwnEntry(it->second, pvInstance, wFlags, pDispParams, &local, &matched);
@@ -805,8 +1033,10 @@ STDMETHODIMP CCustomTypeInfo::GetDocumentation(MEMBERID memid, BSTR* pBstrName, 
     HRESULT hr = EnsureBuilt();
     if (FAILED(hr)) return hr;
     if (!pBstrName) return S_OK;
-    if (const std::u16string_view* found = m_memberNames.Find(memid)) {
-        *pBstrName = AllocBstr(*found);
+    const auto named = std::lower_bound(m_named.begin(), m_named.end(), memid,
+                                        [](const NamedMember& m, MEMBERID id) { return m.id < id; });
+    if (named != m_named.end() && named->id == memid) {
+        *pBstrName = AllocBstr(named->Name());
         return *pBstrName ? S_OK : E_OUTOFMEMORY;
     }
     for (ITypeInfo* base : m_baseTypeInfos) {
@@ -855,12 +1085,25 @@ STDMETHODIMP_(void) CCustomTypeInfo::ReleaseVarDesc(VARDESC* pVarDesc)
 
 namespace {
 
-// Letters and digits as the platform classifies them, non-ASCII ones included.
+// Letters and digits as the platform classifies them, non-ASCII ones
+// included; ASCII, nearly every name, without asking it.
+bool IsLetter(char16_t c)
+{
+    if (c < 0x80) return (c | 0x20) >= u'a' && (c | 0x20) <= u'z';
+    return iswalpha(c);
+}
+
+bool IsLetterOrDigit(char16_t c)
+{
+    if (c < 0x80) return ((c | 0x20) >= u'a' && (c | 0x20) <= u'z') || (c >= u'0' && c <= u'9');
+    return iswalnum(c);
+}
+
 void SanitizeText(char16_t* text, size_t length)
 {
-    if (!iswalpha(text[0])) text[0] = u'z';
+    if (!IsLetter(text[0])) text[0] = u'z';
     for (size_t i = 0; i < length; ++i)
-        if (!iswalnum(text[i])) text[i] = u'_';
+        if (!IsLetterOrDigit(text[i])) text[i] = u'_';
 }
 
 }  // namespace

@@ -17,7 +17,6 @@
 #include <mutex>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "Quellmar/StubManager.h"
@@ -64,19 +63,92 @@ private:
     std::vector<Entry> m_entries;
 };
 
-// Texts that live as long as their owner, a few to a block: a class's
-// member names and look-up keys would otherwise be an allocation each.
-class TextStore
+// Room for what a type information keeps while it lives (member names,
+// their look-up keys, parameter arrays): a few blocks, the first sized by the
+// builder from what it is about to add, so that a class's names are not an
+// allocation each nor a fixed block mostly empty.
+class Arena
 {
 public:
-    // A copy of text that stays where it is until Clear; throws std::bad_alloc.
+    Arena() = default;
+    Arena(const Arena&) = delete;
+    Arena& operator=(const Arena&) = delete;
+    ~Arena() { Clear(); }
+
+    // The next block holds at least this many bytes more.
+    void Reserve(size_t bytes) { m_reserve = bytes; }
+    // Bytes that stay where they are until Clear; throws std::bad_alloc.
+    void* Allocate(size_t bytes, size_t align);
     std::u16string_view Store(std::u16string_view text);
     void Clear();
 
 private:
-    std::vector<std::unique_ptr<char16_t[]>> m_blocks;
-    char16_t* m_next = nullptr;
+    struct Block {
+        Block* next;
+    };
+    Block* m_blocks = nullptr;
+    char* m_next = nullptr;
     size_t m_left = 0;
+    size_t m_reserve = 0;
+    size_t m_lastBlock = 0;
+};
+
+// A member's stored name: its own case, and when it is not plain ASCII its
+// upper-cased look-up key right behind it (ASCII keys are folded in place).
+struct NamedMember {
+    MEMBERID id;
+    uint32_t lengthAndKey;  // length in code units; kKeyBehind when a key follows
+    const char16_t* text;
+
+    static constexpr uint32_t kKeyBehind = 0x80000000u;
+    size_t Length() const { return lengthAndKey & ~kKeyBehind; }
+    std::u16string_view Name() const { return std::u16string_view(text, Length()); }
+};
+
+// A name as look-ups compare it: its code units upper-cased as CharUpperBuffW
+// does, and their hash (h * 31 + c). ASCII text is folded as it is read, other
+// text is upper-cased into a copy of its own.
+class FoldedName
+{
+public:
+    FoldedName(const char16_t* text, size_t length);
+    uint32_t Hash() const { return m_hash; }
+    bool Matches(const NamedMember& member) const;
+    // The hash of a stored member's key.
+    static uint32_t HashOf(const NamedMember& member);
+
+private:
+    const char16_t* m_text;  // the key's code units, or the ASCII text to fold
+    size_t m_length;
+    bool m_folded;  // m_text is already upper-cased
+    std::u16string m_upper;
+    uint32_t m_hash = 0;
+};
+
+// Names by their folded hash: open addressing, at most two thirds full.
+class NameTable
+{
+public:
+    void Clear();
+    void Reserve(size_t names);
+    void Insert(uint32_t hash, const NamedMember* member);  // throws std::bad_alloc
+    const NamedMember* Find(const FoldedName& name) const;
+    size_t Size() const { return m_count; }
+    template <class F>
+    void ForEach(F&& f) const
+    {
+        for (const Slot& s : m_slots)
+            if (s.member) f(s.hash, s.member);
+    }
+
+private:
+    struct Slot {
+        uint32_t hash;
+        const NamedMember* member;
+    };
+    void Grow(size_t capacity);
+    std::vector<Slot> m_slots;
+    size_t m_count = 0;
 };
 
 class CCustomTypeInfo : public CComObjectRootEx<CComMultiThreadModel>, public ITypeInfo
@@ -95,10 +167,14 @@ public:
     // Both pointers are required; registers this object in the registry on success.
     HRESULT Initialize(CStubManager* registry, IUnknown* threadSafeWrapper, LPCWSTR typeName);
     // Runs Build once; concurrent callers wait for it, later callers get its result.
-    HRESULT EnsureBuilt();
+    HRESULT EnsureBuilt()
+    {
+        return m_buildState.load(std::memory_order_acquire) == kBuilt ? S_OK : BuildOnce();
+    }
 
-    // Builders, for Build. Reserving first spares the tables their regrowth.
-    void ReserveMembers(size_t functions, size_t names);
+    // Builders, for Build. Reserving first spares the tables their regrowth
+    // and sizes the room for the names (textChars: the names' length together).
+    void ReserveMembers(size_t functions, size_t names, size_t textChars = 0, size_t params = 0);
     HRESULT AddFunction(LPCWSTR name, const FUNCDESC* desc, MEMBERID* id, int* index);
     HRESULT AddFunctionToMember(MEMBERID id, const FUNCDESC* desc, int* index);
     HRESULT AddVariable(LPCWSTR name, const VARDESC* desc, MEMBERID* id, int* index);
@@ -135,57 +211,81 @@ protected:
         uint32_t kind;
         uint32_t index;
     };
-    struct NameHash {
-        size_t operator()(std::u16string_view key) const;
-    };
+    using MemberRow = std::pair<MEMBERID, MemberEntry>;
     enum BuildState : int { kNotBuilt, kBuilding, kBuilt, kBuildFailed };
 
-    // Keys and stored names are views of m_text.
-    using NameIndex = std::unordered_map<std::u16string_view, MEMBERID, NameHash>;
-
-    HREFTYPE RegisterReference(ITypeInfo* typeInfo);
-    // The names of every base, nearest first, as one index; null when a base
-    // is not a built custom type information (its own look-up must answer).
-    const NameIndex* InheritedNames();
-    HRESULT InvokeOwnEntry(const MemberEntry& entry, void* instance, WORD flags, DISPPARAMS* params,
-                           VARIANT* result, bool* matched);
-
-    // Where a member id is held, on this level or on a base reached through
-    // single bases: found once after the build, so that a call goes straight
+    // Where a member id is held above a level: found in the table the level
+    // keeps of its own members and every base's, so that a call goes straight
     // to the holder instead of asking each level in turn.
-    struct ResolvedMember {
+    struct InheritedMember {
         MEMBERID id = MEMBERID_NIL;  // MEMBERID_NIL: an empty slot
-        uint32_t depth = 0;          // levels above this one
+        uint32_t depth = 0;          // levels above the level that keeps the table
         CCustomTypeInfo* holder = nullptr;
-        const std::pair<MEMBERID, MemberEntry>* first = nullptr;
+        const MemberRow* first = nullptr;
         uint32_t count = 0;  // 0: held on several levels, asked level by level
     };
-    // Null when the id is not known or the bases are not all built custom
-    // type information with one base each.
-    const ResolvedMember* ResolvedMemberOf(MEMBERID id);
-    void ResolveMembers();
-    HRESULT InvokeResolved(const ResolvedMember& member, void* instance, WORD flags, DISPPARAMS* params,
-                           VARIANT* result, EXCEPINFO* excepInfo);
-    static HRESULT CopyParams(const FUNCDESC& from, ELEMDESC** params);
-    // MakeUniqueName's steps: the unique candidate as a BSTR, or the stored
-    // name and key as the tables keep them.
-    // key, when given, receives the candidate's look-up key (its text is
-    // replaced, its room kept).
-    HRESULT UniqueCandidate(LPCWSTR name, BSTR* candidate, std::u16string* key = nullptr);
-    // GetIDsOfNames' answer for an upper-cased key, once the tables may be
-    // read; name is the caller's text, for bases of another kind.
-    HRESULT FindName(const std::u16string& key, LPOLESTR name, MEMBERID* id);
-    // The unique name and its key, stored in m_text.
-    HRESULT UniqueName(LPCWSTR name, std::u16string_view* uniqueName, std::u16string_view* key);
+    // This level's names and members with those of every base, for the
+    // look-ups of its subclasses; made on their first look-up. Only where
+    // the bases are built custom type informations with one base each.
+    struct Chain {
+        const NameTable* names = nullptr;  // this level's own table when it has no base
+        NameTable inheritedNames;
+        std::vector<InheritedMember> members;  // open addressing by id, a power of two in size
+        uint32_t shift = 0;
+        const InheritedMember* Find(MEMBERID id) const;
+    };
 
-    std::vector<ITypeInfo*> m_baseTypeInfos;                       // no reference of their own
-    std::vector<CCustomTypeInfo*> m_customBases;                   // each base as this kind, or null
-    MemberIdTable<MemberEntry> m_members;                          // getter before setter under one id
-    std::vector<FUNCDESC> m_funcs;                                 // each owns its parameter array
-    NameIndex m_names;                                             // upper-cased name -> id
-    MemberIdTable<std::u16string_view> m_memberNames;              // stored name of each member
-    TextStore m_text;                                              // every name and key of the tables
-    std::u16string m_keyScratch;  // the key of the name being added, its room kept between names
+    // The levels whose chains are being made, innermost first, passed down
+    // the making: a base that implements its own subclass gets no chain
+    // rather than waiting for itself. Kept on the stack, not in thread-local
+    // storage, whose destructors would keep the plug-in mapped for as long as
+    // the thread that made a chain lives.
+    struct ChainMaking {
+        const CCustomTypeInfo* level;
+        const ChainMaking* outer;
+    };
+
+    HREFTYPE RegisterReference(ITypeInfo* typeInfo);
+    // The one base's chain, when this level has one custom base and the
+    // base's chain can be made; null otherwise (each base is then asked).
+    const Chain* BaseChain(const ChainMaking* making = nullptr);
+    const Chain* OwnChain(const ChainMaking* making = nullptr)
+    {
+        return m_chainMade.load(std::memory_order_acquire) ? m_chain.get() : MakeChainOnce(making);
+    }
+    const Chain* MakeChainOnce(const ChainMaking* making);
+    HRESULT BuildOnce();
+    // The own rows of a member id, through the index made after the build.
+    std::pair<const MemberRow*, const MemberRow*> OwnRows(MEMBERID id) const;
+    void IndexOwnMembers();
+    void MakeChain(const ChainMaking* making);
+    HRESULT InvokeOwnEntry(const MemberEntry& entry, void* instance, WORD flags, DISPPARAMS* params,
+                           VARIANT* result, bool* matched);
+    // A member found depth levels up (0: this level): run by its holder and
+    // answered as the walk through the levels would.
+    static constexpr uint32_t kMaxFoundDepth = 64;
+    HRESULT InvokeFound(uint32_t depth, CCustomTypeInfo* holder, const MemberRow* first, uint32_t count,
+                        void* instance, WORD flags, DISPPARAMS* params, VARIANT* result, EXCEPINFO* excepInfo);
+    // Whether an own member id is also held above (ids of two modules met).
+    bool OwnIdsShadowed();
+    // GetIDsOfNames' answer once the tables may be read; name is the
+    // caller's text, for bases of another kind.
+    HRESULT FindName(const FoldedName& key, LPOLESTR name, MEMBERID* id);
+    static HRESULT CopyParams(const FUNCDESC& from, ELEMDESC** params);
+    // MakeUniqueName's steps: the unique candidate as a BSTR.
+    HRESULT UniqueCandidate(LPCWSTR name, BSTR* candidate);
+    HRESULT StoreUniqueName(LPCWSTR name, MEMBERID id, NamedMember* named);
+    HRESULT IndexName(const NamedMember& named);
+    HRESULT AppendFunction(MEMBERID id, const FUNCDESC* desc, int* index);
+
+    std::vector<ITypeInfo*> m_baseTypeInfos;  // no reference of their own
+    std::vector<CCustomTypeInfo*> m_customBases;  // each base as this kind, or null
+    MemberIdTable<MemberEntry> m_members;         // getter before setter under one id
+    std::vector<uint32_t> m_ownIndex;  // after the build: open addressing of each id's first row + 1
+    std::vector<FUNCDESC> m_funcs;                // parameter arrays in m_arena
+    std::vector<NamedMember> m_named;             // in id order; texts in m_arena
+    NameTable m_names;                            // folded name -> m_named
+    Arena m_arena;
     std::u16string m_typeName;
     CStubManager* m_pRegistry;           // one reference
     IUnknown* m_pMarshaler;              // inner IUnknown of the free-threaded marshaler
@@ -197,16 +297,12 @@ protected:
     std::vector<VARDESC> m_vars;
     std::map<ITypeInfo*, HREFTYPE> m_refIds;  // one reference on each key
     std::map<HREFTYPE, ITypeInfo*> m_refTypes;
-    // Made once, on the first look-up after the build: a deep class answers
-    // its ancestors' names without asking each of them in turn.
-    std::once_flag m_inheritedOnce;
-    NameIndex m_inheritedNames;
-    bool m_inheritedComplete = false;
-    std::once_flag m_resolvedOnce;
-    std::vector<ResolvedMember> m_resolved;  // open addressing by id, a power of two in size
-    std::vector<CCustomTypeInfo*> m_chain;   // this level, then each base in turn
-    uint32_t m_resolvedShift = 0;
-    std::atomic<bool> m_resolvedComplete{false};  // published after the table, read before it
+    // Made once, after the build, on the first look-up of a subclass.
+    std::once_flag m_chainOnce;
+    std::unique_ptr<Chain> m_chain;
+    std::atomic<bool> m_chainMade{false};
+    std::once_flag m_shadowOnce;
+    bool m_ownIdsShadowed = true;
 };
 
 }  // namespace Quellmar

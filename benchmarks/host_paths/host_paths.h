@@ -8,6 +8,9 @@
 
 #include <functional>
 
+#include "kvQtProxyInterfaces.h"
+
+class QObject;
 class QWidget;
 struct IkvQtObjectsManager;
 
@@ -49,6 +52,14 @@ public:
     }
     STDMETHODIMP_(ULONG) AddRef() override { return 2; }
     STDMETHODIMP_(ULONG) Release() override { return 1; }
+};
+
+// The host's instance object of one QObject, as a type information's Invoke takes it.
+class Instance : public Fake<IHostInstanceAccessor> {
+public:
+    explicit Instance(QObject* o) : object(o) {}
+    QObject* object;
+    STDMETHODIMP GetInstance(void** out) override { return *out = object, S_OK; }
 };
 
 }  // namespace host_paths

@@ -27,6 +27,7 @@ namespace {
 using host_paths::OnGuiThread;
 
 using host_paths::Fake;
+using host_paths::Instance;
 
 // The host's wrapper of a value result (a QString property is one): the
 // cheapest a host can do, one shared object; the value it is given is freed.
@@ -63,13 +64,6 @@ public:
         *out = &wrapper;
         return S_OK;
     }
-};
-
-class Instance : public Fake<IHostInstanceAccessor> {
-public:
-    explicit Instance(QObject* o) : object(o) {}
-    QObject* object;
-    STDMETHODIMP GetInstance(void** out) override { return *out = object, S_OK; }
 };
 
 Factory g_factory;
@@ -194,7 +188,7 @@ void BM_PropertyRead_QtMetaProperty(benchmark::State& state)
 BENCHMARK(BM_PropertyRead_QtMetaProperty);
 
 const host_paths::Pair propertyRead("property read (text of a QPushButton)", "BM_PropertyRead_Proxy",
-                                    "BM_PropertyRead_QtMetaProperty", 5.0);
+                                    "BM_PropertyRead_QtMetaProperty", 2.0);
 
 // ---------------------------------------------------------------- first type information
 

@@ -62,6 +62,18 @@ std::vector<MappedRange> MappedRanges();
 // its terminator or `most` characters, whichever comes first? Never faults.
 bool StringReadable(const void* text, size_t width, UINT_PTR most);
 
+// A reader of a resource where its module keeps it (LoadResource's pointer),
+// told before the module unmaps: when the resource is unregistered,
+// `leaving(context)` runs under the resource table's lock and the watch is
+// dropped.
+struct ResourceWatch {
+    void (*leaving)(void* context) = nullptr;
+    void* context = nullptr;
+};
+// False when no registered resource starts at `data`.
+bool WatchResource(const void* data, ResourceWatch* watch);
+void UnwatchResource(ResourceWatch* watch);
+
 // Records whether a module's DllMain refused the attach (LoadLibrary then
 // fails and unloads it).
 void NoteFailedAttach(uintptr_t base, bool failed);

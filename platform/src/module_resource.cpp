@@ -6,6 +6,7 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <list>
 #include <map>
 #include <mutex>
@@ -53,6 +54,7 @@ struct Entry {
     WORD language;
     const void* data;
     DWORD size;
+    std::vector<ResourceWatch*> watches;  // readers of data in place
 };
 
 std::mutex g_lock;
@@ -154,9 +156,43 @@ void winplat_UnregisterResource(const WINPLAT_RESOURCE* resource)
     std::lock_guard<std::mutex> lock(g_lock);
     auto it = Table().find(base);
     if (it == Table().end()) return;
-    it->second.remove_if([resource](const Entry& e) { return e.record == resource; });
+    it->second.remove_if([resource](Entry& e) {
+        if (e.record != resource) return false;
+        // The data goes with the module: its readers take what they need now.
+        for (ResourceWatch* watch : e.watches) watch->leaving(watch->context);
+        return true;
+    });
     if (it->second.empty()) Table().erase(it);
 }
+
+namespace winplat::module {
+
+bool WatchResource(const void* data, ResourceWatch* watch)
+{
+    std::lock_guard<std::mutex> lock(g_lock);
+    for (auto& module : Table())
+        for (Entry& e : module.second)
+            if (e.data == data) {
+                e.watches.push_back(watch);
+                return true;
+            }
+    return false;
+}
+
+void UnwatchResource(ResourceWatch* watch)
+{
+    std::lock_guard<std::mutex> lock(g_lock);
+    for (auto& module : Table())
+        for (Entry& e : module.second) {
+            auto at = std::find(e.watches.begin(), e.watches.end(), watch);
+            if (at != e.watches.end()) {
+                e.watches.erase(at);
+                return;
+            }
+        }
+}
+
+}  // namespace winplat::module
 
 HRSRC WINAPI FindResourceExW(HMODULE hModule, LPCWSTR lpType, LPCWSTR lpName, WORD wLanguage)
 {

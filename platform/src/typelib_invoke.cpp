@@ -268,14 +268,16 @@ constexpr size_t kDirectWords = 0;  // libffi for every method
 // The declared type of a node with aliases and enumerations resolved.
 struct Declared {
     VARTYPE vt = VT_EMPTY;
-    int32_t inner = -1;  // the target node of a pointer
+    int32_t inner = kNoType;  // the target of a pointer
 };
 
 Declared Resolve(const LibModel& lib, int32_t node, int depth = 0)
 {
     Declared d;
-    if (node < 0 || size_t(node) >= lib.nodes.size() || depth > kMaxAliasDepth) return d;
-    const TypeNode& n = lib.nodes[size_t(node)];
+    TypeNode simple;
+    const TypeNode* found = lib.Node(node, simple);
+    if (!found || depth > kMaxAliasDepth) return d;
+    const TypeNode& n = *found;
     if (n.vt != VT_USERDEFINED) {
         d.vt = n.vt;
         d.inner = n.inner;
@@ -284,14 +286,22 @@ Declared Resolve(const LibModel& lib, int32_t node, int depth = 0)
     // Enumerations travel as 32-bit integers; aliases as what they name.
     if (n.href & 3) return d;
     const size_t idx = n.href / kTypeRecordSize;
-    if (n.href % kTypeRecordSize || idx >= lib.types.size()) return d;
-    const TypeModel& t = lib.types[idx];
+    if (n.href % kTypeRecordSize || idx >= lib.TypeCount()) return d;
+    const TypeModel& t = lib.Type(uint32_t(idx));
     if (t.kind == TKIND_ENUM) d.vt = VT_I4;
     if (t.kind == TKIND_ALIAS) return Resolve(lib, t.aliasType, depth + 1);
     return d;
 }
 
 }  // namespace
+
+// How a returned value becomes the caller's VARIANT.
+struct ResultForm {
+    enum Kind : uint8_t { kBad, kEmpty, kValue, kVariant };
+    Kind kind = kBad;
+    VARTYPE vt = VT_EMPTY;  // kValue: the VARIANT's type
+    uint8_t width = 0;      // kValue: bytes of the value
+};
 
 // Everything about a method's calling form that does not depend on the
 // arguments: worked out on its first call, shared by every later one.
@@ -310,6 +320,9 @@ struct CallPlan {
     bool vectorResult = false;     // direct, the result in a vector register
     uint8_t shape = 0;             // direct: which words the call passes
     int vtableSlot = 0;            // the method's index in the vtable
+    bool noArguments = false;      // direct through general registers: the instance and the retval only
+    ResultForm retForm;            // of what the retval parameter points at
+    ResultForm resultForm;         // of the declared result
     std::vector<Widen> widen;      // each parameter's widening for a direct call
     std::vector<uint8_t> word;     // each parameter's word in a direct call
     std::vector<ffi_type*> types;  // the instance, then every parameter
@@ -343,6 +356,92 @@ private:
     uint64_t w_[Wide ? kDirectWords : kGprWords];
 };
 #endif
+
+ResultForm FormOf(VARTYPE vt)
+{
+    ResultForm form;
+    switch (vt) {
+    case VT_VOID: form.kind = ResultForm::kEmpty; return form;
+    case VT_VARIANT: form.kind = ResultForm::kVariant; return form;
+    case VT_PTR: case VT_INT_PTR: case VT_UINT_PTR: vt = VT_I8; break;  // raw addresses travel as 64-bit integers
+    case VT_HRESULT: vt = VT_ERROR; break;
+    default:
+        if (!FfiType(vt)) return form;  // kBad
+        break;
+    }
+    form.kind = ResultForm::kValue;
+    form.vt = vt;
+    form.width = uint8_t(WidthOf(vt));
+    return form;
+}
+
+// The caller's VARIANT from a returned value (a failure leaves it as it was).
+// The value is gathered in a register and the VARIANT written once: VT_EMPTY
+// with a clean value field, then the value and its type. Each width is read
+// as itself: a narrow read into a wider stack word would make the wide read
+// wait for the narrow store.
+inline HRESULT BuildResult(const ResultForm& form, const Slot& slot, VARIANT* out)
+{
+    switch (form.kind) {
+    case ResultForm::kEmpty:
+        std::memset(out, 0, sizeof *out);
+        return S_OK;
+    case ResultForm::kVariant:
+        std::memcpy(out, slot.bytes, sizeof(VARIANT));
+        return S_OK;
+    case ResultForm::kBad:
+        return DISP_E_BADVARTYPE;  // out untouched
+    default:
+        break;
+    }
+    uint64_t value;
+    switch (form.width) {
+    case 1: value = slot.bytes[0]; break;
+    case 2: { uint16_t v; std::memcpy(&v, slot.bytes, 2); value = v; break; }
+    case 4: { uint32_t v; std::memcpy(&v, slot.bytes, 4); value = v; break; }
+    default: std::memcpy(&value, slot.bytes, 8); break;
+    }
+    std::memset(out, 0, sizeof *out);
+    out->ullVal = value;
+    out->vt = form.vt;
+    return S_OK;
+}
+
+// After the call: a thrown exception or a failed HRESULT becomes
+// DISP_E_EXCEPTION, anything else the result.
+HRESULT Finish(const CallPlan& plan, bool called, const Slot& rvalue, const Slot* retSlot, VARIANT* result,
+               EXCEPINFO* excep)
+{
+    if (!called) {
+        if (excep) {
+            *excep = EXCEPINFO{};
+            excep->scode = E_UNEXPECTED;
+        }
+        return DISP_E_EXCEPTION;
+    }
+    const bool hresult = plan.ret.vt == VT_HRESULT;
+    if (hresult) {
+        HRESULT hr;
+        std::memcpy(&hr, rvalue.bytes, sizeof hr);
+        if (FAILED(hr)) {
+            if (excep) {
+                *excep = EXCEPINFO{};
+                excep->scode = hr;
+            }
+            return DISP_E_EXCEPTION;
+        }
+    }
+
+    // Built straight into the caller's VARIANT.
+    VARIANT dropped;
+    VARIANT* out = result ? result : &dropped;
+    HRESULT hr = retSlot ? BuildResult(plan.retForm, *retSlot, out)
+                 : hresult ? (std::memset(out, 0, sizeof *out), S_OK)
+                           : BuildResult(plan.resultForm, rvalue, out);
+    if (FAILED(hr)) return hr;
+    if (!result) VariantClear(&dropped);  // nobody takes the result: drop what it owns
+    return S_OK;
+}
 
 std::unique_ptr<CallPlan> MakePlan(const LibModel& lib, const FuncModel& f)
 {
@@ -408,6 +507,12 @@ std::unique_ptr<CallPlan> MakePlan(const LibModel& lib, const FuncModel& f)
     for (size_t i = 0; plan->byValue && i < n; ++i)
         plan->byValue = int(i) == plan->retval ||
                         (!(f.params[i].flags & PARAMFLAG_FLCID) && plan->params[i].vt != VT_PTR);
+    plan->retForm = FormOf(plan->retType.vt);
+    plan->resultForm = FormOf(plan->ret.vt);
+#if defined(__x86_64__)
+    plan->noArguments = plan->byValue && Shape(plan->shape) == Shape::Gpr && f.funckind != FUNC_DISPATCH &&
+                        f.oVft >= 0 && n == (plan->retval >= 0 ? 1u : 0u);
+#endif
     return plan;
 }
 
@@ -439,11 +544,9 @@ private:
     HRESULT RunByValue(void* instance, DISPPARAMS* dp, VARIANT* result, EXCEPINFO* excep, UINT* argErr);
     template <bool Wide>
     bool CallFromSlots(void* fn, void* instance, const Slot* slots, Slot* rvalue) const;
-    HRESULT Finish(bool called, const Slot& rvalue, const Slot* retSlot, VARIANT* result, EXCEPINFO* excep);
     HRESULT ConvertValue(VARTYPE vt, const VARIANT& arg, Slot& slot);
     HRESULT ConvertObject(VARTYPE vt, const VARIANT& arg, void*& out);
     HRESULT ConvertPointer(const Declared& target, VARIANT* arg, Slot& slot, Slot& pointee, winplat_ArgExtent& extent);
-    HRESULT BuildResult(const Declared& d, const Slot& slot, VARIANT* out);
 
     const LibModel& lib_;
     const FuncModel& f_;
@@ -550,43 +653,6 @@ HRESULT Call::ConvertPointer(const Declared& target, VARIANT* argp, Slot& slot, 
     return S_OK;
 }
 
-HRESULT Call::BuildResult(const Declared& d, const Slot& slot, VARIANT* out)
-{
-    VARTYPE vt = d.vt;
-    switch (vt) {
-    case VT_VOID:
-        std::memset(out, 0, sizeof *out);
-        return S_OK;
-    case VT_PTR: case VT_INT_PTR: case VT_UINT_PTR:
-        vt = VT_I8;  // raw addresses travel as 64-bit integers
-        break;
-    case VT_HRESULT:
-        vt = VT_ERROR;
-        break;
-    case VT_VARIANT:
-        std::memcpy(out, slot.bytes, sizeof(VARIANT));
-        return S_OK;
-    default:
-        if (!FfiType(vt)) return DISP_E_BADVARTYPE;  // out untouched
-        break;
-    }
-    // The value is gathered in a register and the VARIANT written once: VT_EMPTY
-    // with a clean value field, then the value and its type. Each width is
-    // read as itself: a narrow read into a wider stack word would make the
-    // wide read wait for the narrow store.
-    uint64_t value;
-    switch (WidthOf(vt)) {
-    case 1: value = slot.bytes[0]; break;
-    case 2: { uint16_t v; std::memcpy(&v, slot.bytes, 2); value = v; break; }
-    case 4: { uint32_t v; std::memcpy(&v, slot.bytes, 4); value = v; break; }
-    default: std::memcpy(&value, slot.bytes, 8); break;
-    }
-    std::memset(out, 0, sizeof *out);
-    out->ullVal = value;
-    out->vt = vt;
-    return S_OK;
-}
-
 HRESULT Call::Run(void* instance, DISPPARAMS* dp, VARIANT* result, EXCEPINFO* excep, UINT* argErr)
 {
 #if defined(__x86_64__)
@@ -683,7 +749,7 @@ HRESULT Call::RunGeneral(void* instance, DISPPARAMS* dp, VARIANT* result, EXCEPI
         InvokeScope scope(instance, extents.data(), extentCount);
         called = CallMember(cif, fn, &rvalue, values.data());
     }
-    return Finish(called, rvalue, retval >= 0 ? &pointees[size_t(retval)] : nullptr, result, excep);
+    return Finish(plan_, called, rvalue, retval >= 0 ? &pointees[size_t(retval)] : nullptr, result, excep);
 }
 
 #if defined(__x86_64__)
@@ -733,51 +799,55 @@ HRESULT Call::RunByValue(void* instance, DISPPARAMS* dp, VARIANT* result, EXCEPI
         InvokeScope scope(instance, nullptr, 0);
         called = words.Call(plan_, vtable[plan_.vtableSlot], &rvalue);
     }
-    return Finish(called, rvalue, retval >= 0 ? &retSlot : nullptr, result, excep);
+    return Finish(plan_, called, rvalue, retval >= 0 ? &retSlot : nullptr, result, excep);
 }
 #endif
 
-// After the call: a thrown exception or a failed HRESULT becomes
-// DISP_E_EXCEPTION, anything else the result.
-HRESULT Call::Finish(bool called, const Slot& rvalue, const Slot* retSlot, VARIANT* result, EXCEPINFO* excep)
+}  // namespace
+
+#if defined(__x86_64__)
+namespace {
+
+// A method without arguments (a getter, most often), once its plan is made:
+// the instance and the retval's room in two registers, no binding at all.
+bool CallTwo(void* fn, uint64_t instance, uint64_t retval, Slot* rvalue) noexcept
 {
-    if (!called) {
-        if (excep) {
-            *excep = EXCEPINFO{};
-            excep->scode = E_UNEXPECTED;
-        }
-        return DISP_E_EXCEPTION;
+    try {
+        using U = uint64_t;
+        const U r = reinterpret_cast<U (*)(U, U)>(fn)(instance, retval);
+        std::memcpy(rvalue->bytes, &r, sizeof r);
+        return true;
+    } catch (...) {
+        return false;
     }
-    const Declared& ret = plan_.ret;
+}
 
-    if (ret.vt == VT_HRESULT) {
-        HRESULT hr;
-        std::memcpy(&hr, rvalue.bytes, sizeof hr);
-        if (FAILED(hr)) {
-            if (excep) {
-                *excep = EXCEPINFO{};
-                excep->scode = hr;
-            }
-            return DISP_E_EXCEPTION;
-        }
+HRESULT CallWithoutArguments(const CallPlan& plan, void* instance, VARIANT* result, EXCEPINFO* excep)
+{
+    void** vtable = *static_cast<void***>(instance);
+    Slot retSlot, rvalue;
+    std::memset(&retSlot, 0, sizeof retSlot);
+    const bool hasRetval = plan.retval >= 0;
+    bool called;
+    {
+        InvokeScope scope(instance, nullptr, 0);
+        called = CallTwo(vtable[plan.vtableSlot], reinterpret_cast<uint64_t>(instance),
+                         hasRetval ? reinterpret_cast<uint64_t>(&retSlot) : 0, &rvalue);
     }
-
-    // Built straight into the caller's VARIANT (a failure leaves it as it was).
-    VARIANT dropped;
-    VARIANT* out = result ? result : &dropped;
-    HRESULT hr = retSlot ? BuildResult(plan_.retType, *retSlot, out)
-                 : ret.vt == VT_HRESULT ? (std::memset(out, 0, sizeof *out), S_OK)
-                                        : BuildResult(ret, rvalue, out);
-    if (FAILED(hr)) return hr;
-    if (!result) VariantClear(&dropped);  // nobody takes the result: drop what it owns
-    return S_OK;
+    return Finish(plan, called, rvalue, hasRetval ? &retSlot : nullptr, result, excep);
 }
 
 }  // namespace
+#endif
 
 HRESULT InvokeFunc(const LibModel& lib, const FuncModel& f, void* pvInstance, DISPPARAMS* dp, VARIANT* result,
                    EXCEPINFO* excep, UINT* argErr)
 {
+#if defined(__x86_64__)
+    const CallPlan* plan = f.plan.p.load(std::memory_order_acquire);
+    if (plan && plan->noArguments && dp->cArgs == 0 && dp->cNamedArgs == 0)
+        return CallWithoutArguments(*plan, pvInstance, result, excep);
+#endif
     try {
         Call call(lib, f);
         return call.Run(pvInstance, dp, result, excep, argErr);

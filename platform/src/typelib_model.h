@@ -31,11 +31,15 @@ struct CustItem {
     StoredValue value;
 };
 
-// Types are nodes in LibModel::nodes; a simple type is a node without
-// children. PTR/SAFEARRAY/CARRAY point at their element node.
+// A type reference: a node of LibModel::nodes (0 and up), a simple type
+// (SimpleType: no node), or none (kNoType). PTR/SAFEARRAY/CARRAY nodes
+// refer to their element type.
+constexpr int32_t kNoType = -1;
+inline int32_t SimpleType(VARTYPE vt) { return -2 - int32_t(vt & VT_TYPEMASK); }
+
 struct TypeNode {
     VARTYPE vt = VT_EMPTY;
-    int32_t inner = -1;        // element node for VT_PTR, VT_SAFEARRAY, VT_CARRAY
+    int32_t inner = kNoType;   // element type of VT_PTR, VT_SAFEARRAY, VT_CARRAY
     HREFTYPE href = 0;         // VT_USERDEFINED
     std::vector<SAFEARRAYBOUND> bounds;  // VT_CARRAY
 };
@@ -113,12 +117,15 @@ struct ImplType {
 
 struct TypeModel;
 
-// Reads a type's methods from the image its library came from. The whole
-// image was checked when the library loaded, so reading cannot fail.
-class MemberReader {
+// Reads a loaded library's types and their methods from the image it came
+// from, each on its first use. Loading checked what it needs to (the layout,
+// the type records, that the method records lie inside the image); a type's
+// methods that do not read cleanly read as none.
+class ImageReader {
 public:
-    virtual ~MemberReader() = default;
-    virtual void Read(const TypeModel& t, std::vector<FuncModel>& funcs) const = 0;
+    virtual ~ImageReader() = default;
+    virtual void ReadType(uint32_t index, TypeModel& t) const = 0;
+    virtual void ReadFuncs(const TypeModel& t, std::vector<FuncModel>& funcs) const = 0;
 };
 
 struct TypeModel {
@@ -144,13 +151,13 @@ struct TypeModel {
     // of methods of the hundreds of types nobody asks for.
     const std::vector<FuncModel>& Funcs() const
     {
-        if (reader_) read_.Run([this] { reader_->Read(*this, funcs_); });
+        if (reader_) read_.Run([this] { reader_->ReadFuncs(*this, funcs_); });
         return funcs_;
     }
     // A library made in code adds its methods itself.
     void AddFunc(FuncModel&& f) { funcs_.push_back(std::move(f)); }
     // Where an image keeps the methods: read by `reader` when first asked for.
-    void ReadFuncsLater(const MemberReader* reader, int32_t memberBlock, WORD count)
+    void ReadFuncsLater(const ImageReader* reader, int32_t memberBlock, WORD count)
     {
         reader_ = reader;
         memberBlock_ = memberBlock;
@@ -173,7 +180,7 @@ struct TypeModel {
     const FuncModel* FindFuncByName(const OLECHAR* name) const;
 
 private:
-    const MemberReader* reader_ = nullptr;  // owned by the library model
+    const ImageReader* reader_ = nullptr;  // owned by the library model
     int32_t memberBlock_ = -1;
     WORD funcCount_ = 0;
     mutable std::vector<FuncModel> funcs_;
@@ -228,7 +235,8 @@ struct GuidHash {
     }
 };
 
-struct LibModel {
+class LibModel {
+public:
     GUID guid{};
     LCID lcid = 0;
     SYSKIND syskind = SYS_WIN32;
@@ -242,18 +250,40 @@ struct LibModel {
     DWORD helpContext = 0;
     DWORD helpStringContext = 0;
     ULONG nameCount = 0, nameChars = 0;
-    std::vector<TypeModel> types;
     std::vector<TypeNode> nodes;
     std::vector<ImportEntry> imports;
     std::vector<CustItem> cust;
-    std::unordered_map<GUID, uint32_t, GuidHash> byGuid;  // the first type of each GUID
-    std::shared_ptr<const MemberReader> memberReader;      // reads the types' methods on first use
 
-    int32_t AddSimple(VARTYPE vt)
+    LibModel() = default;
+    LibModel(LibModel&&) = default;
+    LibModel& operator=(LibModel&&) = default;
+    ~LibModel();
+
+    uint32_t TypeCount() const { return typeCount_; }
+    // Type `index` (below TypeCount()); a loaded library reads it on first use.
+    const TypeModel& Type(uint32_t index) const
     {
-        nodes.push_back(TypeNode{vt, -1, 0, {}});
-        return int32_t(nodes.size() - 1);
+        if (const TypeModel* t = types_[index].load(std::memory_order_acquire)) return *t;
+        return ReadType(index);
     }
+    // The first type of a GUID.
+    bool FindGuid(const GUID& g, uint32_t* index) const;
+
+    // A library made in code: its types, complete.
+    void SetTypes(std::vector<TypeModel>&& types);
+    // A loaded library: `guids` in type order, the types read by `reader`.
+    void ReadTypesLater(std::shared_ptr<const ImageReader> reader, std::vector<GUID>&& guids);
+
+    // The node of a type reference; a simple type's is made in `simple`.
+    // Null for none.
+    const TypeNode* Node(int32_t ref, TypeNode& simple) const
+    {
+        if (ref >= 0) return size_t(ref) < nodes.size() ? &nodes[size_t(ref)] : nullptr;
+        if (ref == kNoType) return nullptr;
+        simple.vt = VARTYPE(-2 - ref);
+        return &simple;
+    }
+    int32_t AddSimple(VARTYPE vt) { return SimpleType(vt); }
     int32_t AddPointer(int32_t inner)
     {
         nodes.push_back(TypeNode{VT_PTR, inner, 0, {}});
@@ -265,6 +295,17 @@ struct LibModel {
             if (e.href == href) return &e.ref;
         return nullptr;
     }
+
+private:
+    const TypeModel& ReadType(uint32_t index) const;
+    void IndexGuids();
+
+    uint32_t typeCount_ = 0;
+    std::unique_ptr<std::atomic<TypeModel*>[]> types_;  // each owned once made
+    std::vector<GUID> guids_;                            // of each type
+    std::vector<uint32_t> guidSlots_;                    // open addressing: type index + 1, 0 free
+    std::shared_ptr<const ImageReader> reader_;
+    std::unique_ptr<std::mutex> reading_ = std::make_unique<std::mutex>();
 };
 
 // Local type references are byte offsets of the type record (index × 100);
@@ -274,16 +315,44 @@ constexpr HREFTYPE kTypeRecordSize = 100;
 constexpr HREFTYPE kDualViewBit = 2;
 inline HREFTYPE LocalHref(uint32_t index) { return index * kTypeRecordSize; }
 
-// Fills the library's lookup tables; called once a model is complete.
-void BuildIndexes(LibModel& lib);
 uint64_t FoldedHash(const char16_t* s, size_t n);
 
-// Reads an MSFT image, which the model keeps; TYPE_E_UNSUPFORMAT for what is
-// not one, TYPE_E_INVDATAREAD for any length or offset that does not hold.
-HRESULT ParseMsft(std::vector<uint8_t>&& image, LibModel& out);
+// The bytes of a library image: a copy of its own, or a module's resource
+// read where the module keeps it, copied only if the module unloads first.
+class LibImage {
+public:
+    static std::shared_ptr<LibImage> Own(std::vector<uint8_t>&& bytes);
+    static std::shared_ptr<LibImage> OfResource(const void* data, size_t size);
+    ~LibImage();
+    LibImage(const LibImage&) = delete;
+    LibImage& operator=(const LibImage&) = delete;
+
+    // Runs read(data, size) with the bytes held where they are.
+    template <class Read>
+    void Hold(Read&& read) const
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        read(data_, size_);
+    }
+
+private:
+    LibImage() = default;
+    static void Leaving(void* self);
+
+    mutable std::mutex lock_;
+    const uint8_t* data_ = nullptr;
+    size_t size_ = 0;
+    std::vector<uint8_t> own_;
+    struct Watch;
+    std::unique_ptr<Watch> watch_;  // while the bytes are a module's
+};
+
+// Reads an MSFT image; TYPE_E_UNSUPFORMAT for what is not one,
+// TYPE_E_INVDATAREAD for any length or offset that does not hold.
+HRESULT ParseMsft(std::shared_ptr<const LibImage> image, LibModel& out);
 
 // The built-in "stdole2.tlb": IUnknown and IDispatch.
-const LibModel& StdOle2Model();
+LibModel MakeStdOle2Model();
 constexpr GUID kStdOle2Guid = {0x00020430, 0, 0, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
 
 // The vtable slot of a method, counted in the library's pointer size.

@@ -1,9 +1,16 @@
 // Reader of the MSFT type-library image. Every length, offset and count is
 // checked against the image before it is used: a damaged file gives a
 // failure code, never a read outside the buffer.
+//
+// Loading reads the header, the imports and the type descriptors, checks
+// every type record without keeping it, and checks that the method records
+// end inside the image. Each type is read when first asked for, and its
+// methods when they are first asked for: a library of hundreds of types,
+// most never used, loads without building them (or copying its image).
 #include "typelib_model.h"
 
-#include <map>
+#include "module_internal.h"
+
 #include <stdexcept>
 
 namespace winplat::tlb {
@@ -71,27 +78,28 @@ struct Seg {
     size_t len = 0;
 };
 
-// Where a checked image keeps what methods refer to: kept with the image to
-// read a type's methods later.
+// Where a checked image keeps what types and methods refer to: kept with
+// the image to read them later. Node k of the model is the type-descriptor
+// table's entry k.
 struct Layout {
     Seg seg[kSegmentCount];
-    std::map<int32_t, int32_t> typeDescNodes;  // descriptor offset -> node
-    std::vector<int32_t> simpleNodes = std::vector<int32_t>(VT_TYPEMASK + 1, -1);
+    uint32_t typeCount = 0;
+    uint32_t typeDescCount = 0;
 };
 
-// Loading reads the library and checks every method without building it;
-// a type's methods are built later by a parser over the kept image, which
-// meets only what loading already checked and made.
+// A parser that loads a library (the first constructor) or reads a loaded
+// library's type or methods (the second) over the kept image.
 class Parser {
 public:
-    Parser(const uint8_t* d, size_t n, LibModel& m, Layout& layout, const MemberReader* later)
-        : img_(d, n), m_(&m), lay_(layout), grow_(&layout), later_(later)
+    Parser(const uint8_t* d, size_t n, LibModel& m, Layout& layout) : img_(d, n), m_(&m), lay_(layout), grow_(&layout)
     {
     }
     Parser(const uint8_t* d, size_t n, const Layout& layout) : img_(d, n), lay_(layout) {}
 
-    void Run();
-    void ReadMembers(int32_t memOffset, int nFuncs, int nVars, std::vector<FuncModel>* out);
+    // Fills the library's own attributes and nodes, and the GUID of each type.
+    void Load(std::vector<GUID>& guids);
+    void ReadType(uint32_t index, TypeModel& t, const ImageReader* reader);
+    void ReadMembers(int32_t memOffset, int nFuncs, int nVars, std::vector<FuncModel>& out);
 
 private:
     // Offset `rel` inside segment s, with room for `len` bytes.
@@ -120,7 +128,7 @@ private:
         size_t base = In(kNameTab, off, 12);
         size_t len = size_t(img_.I32(base + 8)) & 0xFF;
         const uint8_t* bytes = img_.Bytes(In(kNameTab, int64_t(off) + 12, len), len);
-        return checkOnly_ ? std::u16string() : Latin1(bytes, len);
+        return Latin1(bytes, len);
     }
     // A string of the string table: 16-bit length, then the bytes.
     bool StringAt(int32_t off, std::u16string& out) const
@@ -129,27 +137,25 @@ private:
         size_t base = In(kStringTab, off, 2);
         size_t len = img_.U16(base);
         const uint8_t* bytes = img_.Bytes(In(kStringTab, int64_t(off) + 2, len), len);
-        if (!checkOnly_) out = Latin1(bytes, len);
+        out = Latin1(bytes, len);
         return true;
     }
 
     StoredValue InlineValue(uint32_t w) const;
     StoredValue ValueAt(int32_t off) const;
     std::vector<CustItem> CustList(int32_t off) const;
-    int32_t Type(int32_t word, int depth = 0);
-    int32_t TypeDescAt(int32_t off, int depth);
+    int32_t Type(int32_t word) const;
     void ReadHeader();
     void ReadImports();
-    void ReadType(uint32_t index);
+    void ReadTypeDescs();
     void ReadFunc(FuncModel& f, size_t rec, size_t recLen);
+    // The member block of a type: its records, and where its arrays start.
+    size_t MemberBlock(int32_t memOffset, size_t total, int32_t* infoLen) const;
 
     Image img_;
-    LibModel* m_ = nullptr;  // null: building methods of a loaded library
+    LibModel* m_ = nullptr;  // null: reading a loaded library
     const Layout& lay_;
     Layout* grow_ = nullptr;  // what loading adds to the layout
-    const MemberReader* later_ = nullptr;  // reads the methods checked now
-    bool checkOnly_ = false;  // checking methods: no text, values or lists kept
-    uint32_t typeCount_ = 0;
 };
 
 void Parser::ReadHeader()
@@ -161,9 +167,9 @@ void Parser::ReadHeader()
     const int32_t varflags = img_.I32(0x14);
     int32_t count = img_.I32(0x20);
     if (count < 0 || count > 0xFFFF) Bad();
-    typeCount_ = uint32_t(count);
+    grow_->typeCount = uint32_t(count);
 
-    size_t dir = kHeaderSize + ((varflags & 0x100) ? 4 : 0) + 4 * size_t(typeCount_);
+    size_t dir = kHeaderSize + ((varflags & 0x100) ? 4 : 0) + 4 * size_t(lay_.typeCount);
     for (int i = 0; i < kSegmentCount; ++i) {
         int32_t off = img_.I32(dir + size_t(i) * kSegmentEntrySize);
         int32_t len = img_.I32(dir + size_t(i) * kSegmentEntrySize + 4);
@@ -174,7 +180,7 @@ void Parser::ReadHeader()
         if (off < 0 || !img_.Has(size_t(off), size_t(len))) Bad();
         grow_->seg[i] = Seg{size_t(off), size_t(len)};
     }
-    if (lay_.seg[kTypeInfoTab].len < size_t(typeCount_) * kTypeRecordSize) Bad();
+    if (lay_.seg[kTypeInfoTab].len < size_t(lay_.typeCount) * kTypeRecordSize) Bad();
 
     const int32_t posGuid = img_.I32(0x08);
     if (posGuid >= 0) m_->guid = GuidAt(posGuid);
@@ -270,7 +276,7 @@ StoredValue Parser::ValueAt(int32_t off) const
         int32_t len = img_.I32(In(kCustData, int64_t(off) + 2, 4));
         if (len < 0) Bad();
         const uint8_t* bytes = img_.Bytes(In(kCustData, int64_t(off) + 6, size_t(len)), size_t(len));
-        if (!checkOnly_) v.s = Latin1(bytes, size_t(len));
+        v.s = Latin1(bytes, size_t(len));
         break;
     }
     default:
@@ -289,65 +295,60 @@ std::vector<CustItem> Parser::CustList(int32_t off) const
         if (count >= limit) Bad();  // a loop in the chain
         size_t e = In(kCDGuids, off, 12);
         CustItem item{GuidAt(img_.I32(e)), ValueAt(img_.I32(e + 4))};
-        if (!checkOnly_) items.push_back(std::move(item));
+        items.push_back(std::move(item));
         off = img_.I32(e + 8);
     }
     return items;
 }
 
-int32_t Parser::Type(int32_t word, int depth)
+int32_t Parser::Type(int32_t word) const
 {
-    if (!grow_) {
-        // Building the methods of a loaded library: loading made every node.
-        if (word < 0) return lay_.simpleNodes[word & VT_TYPEMASK];
-        const auto it = lay_.typeDescNodes.find(word);
-        return it == lay_.typeDescNodes.end() ? -1 : it->second;
-    }
-    if (word < 0) {
-        // Nodes are immutable: every use of one simple type shares its node.
-        int32_t& node = grow_->simpleNodes[word & VT_TYPEMASK];
-        if (node < 0) node = m_->AddSimple(VARTYPE(word & VT_TYPEMASK));
-        return node;
-    }
-    return TypeDescAt(word, depth);
+    if (word < 0) return SimpleType(VARTYPE(word & VT_TYPEMASK));
+    // A descriptor: one 8-byte entry of the type-descriptor table.
+    if (word % 8 != 0 || uint32_t(word) / 8 >= lay_.typeDescCount) Bad();
+    return word / 8;
 }
 
-int32_t Parser::TypeDescAt(int32_t off, int depth)
+void Parser::ReadTypeDescs()
 {
-    if (depth > kMaxTypeDepth) Bad();  // descriptors that point at each other
-    auto it = grow_->typeDescNodes.find(off);
-    if (it != grow_->typeDescNodes.end()) return it->second;
-    size_t base = In(kTypeDescTab, off, 8);
-    const VARTYPE vt = VARTYPE(img_.I32(base) & VT_TYPEMASK);
-    const int32_t second = img_.I32(base + 4);
-    TypeNode node;
-    node.vt = vt;
-    switch (vt) {
-    case VT_PTR:
-    case VT_SAFEARRAY:
-        node.inner = Type(second, depth + 1);
-        break;
-    case VT_CARRAY: {
-        // Element type word, dimension count (low half), then count/lower bound pairs.
-        size_t a = In(kArrayDescTab, second, 8);
-        const int32_t elem = img_.I32(a);
-        const size_t dims = img_.U16(a + 4);
-        size_t b = In(kArrayDescTab, int64_t(second) + 8, dims * 8);
-        for (size_t i = 0; i < dims; ++i)
-            node.bounds.push_back(SAFEARRAYBOUND{ULONG(img_.I32(b + 8 * i)), img_.I32(b + 8 * i + 4)});
-        node.inner = Type(elem, depth + 1);
-        break;
+    const Seg& g = lay_.seg[kTypeDescTab];
+    const uint32_t count = uint32_t(g.len / 8);
+    grow_->typeDescCount = count;
+    m_->nodes.assign(count, TypeNode{});
+    for (uint32_t i = 0; i < count; ++i) {
+        const size_t base = g.off + 8 * size_t(i);
+        TypeNode& node = m_->nodes[i];
+        node.vt = VARTYPE(img_.I32(base) & VT_TYPEMASK);
+        const int32_t second = img_.I32(base + 4);
+        switch (node.vt) {
+        case VT_PTR:
+        case VT_SAFEARRAY:
+            node.inner = Type(second);
+            break;
+        case VT_CARRAY: {
+            // Element type word, dimension count (low half), then count/lower bound pairs.
+            size_t a = In(kArrayDescTab, second, 8);
+            const int32_t elem = img_.I32(a);
+            const size_t dims = img_.U16(a + 4);
+            size_t b = In(kArrayDescTab, int64_t(second) + 8, dims * 8);
+            for (size_t k = 0; k < dims; ++k)
+                node.bounds.push_back(SAFEARRAYBOUND{ULONG(img_.I32(b + 8 * k)), img_.I32(b + 8 * k + 4)});
+            node.inner = Type(elem);
+            break;
+        }
+        case VT_USERDEFINED:
+            node.href = HREFTYPE(second);
+            break;
+        default:
+            break;
+        }
     }
-    case VT_USERDEFINED:
-        node.href = HREFTYPE(second);
-        break;
-    default:
-        break;
+    // Descriptors that point at each other never end.
+    for (uint32_t i = 0; i < count; ++i) {
+        int depth = 0;
+        for (int32_t at = int32_t(i); at >= 0; at = m_->nodes[size_t(at)].inner)
+            if (++depth > kMaxTypeDepth) Bad();
     }
-    m_->nodes.push_back(std::move(node));
-    const int32_t idx = int32_t(m_->nodes.size() - 1);
-    grow_->typeDescNodes[off] = idx;
-    return idx;
 }
 
 void Parser::ReadFunc(FuncModel& f, size_t rec, size_t recLen)
@@ -378,10 +379,9 @@ void Parser::ReadFunc(FuncModel& f, size_t rec, size_t recLen)
 
     const size_t params = rec + recLen - nParams * 12;
     const size_t defaults = params - (hasDefaults ? nParams * 4 : 0);
-    if (!checkOnly_) f.params.resize(nParams);
-    ParamModel checked;
+    f.params.resize(nParams);
     for (size_t i = 0; i < nParams; ++i) {
-        ParamModel& p = checkOnly_ ? checked : f.params[i];
+        ParamModel& p = f.params[i];
         const size_t pr = params + 12 * i;
         p.type = Type(img_.I32(pr));
         const int32_t nameOff = img_.I32(pr + 4);
@@ -398,25 +398,30 @@ void Parser::ReadFunc(FuncModel& f, size_t rec, size_t recLen)
     }
 }
 
-// Builds the methods into *out, or with no `out` only checks them.
-void Parser::ReadMembers(int32_t memOffset, int nFuncs, int nVars, std::vector<FuncModel>* out)
+size_t Parser::MemberBlock(int32_t memOffset, size_t total, int32_t* infoLen) const
 {
     // The member block: byte length of the records, the records, then the
     // member ids, the name offsets and the record offsets of every member.
     if (memOffset < 0) Bad();
     const size_t mem = size_t(memOffset);
-    const int32_t infoLen = img_.I32(mem);
-    if (infoLen < 0 || !img_.Has(mem + 4, size_t(infoLen))) Bad();
+    *infoLen = img_.I32(mem);
+    if (*infoLen < 0 || !img_.Has(mem + 4, size_t(*infoLen))) Bad();
     const size_t records = mem + 4;
-    const size_t total = size_t(nFuncs) + size_t(nVars);
-    const size_t arrays = records + size_t(infoLen);
-    if (!img_.Has(arrays, total * 12)) Bad();
+    if (!img_.Has(records + size_t(*infoLen), total * 12)) Bad();
+    return records;
+}
 
-    checkOnly_ = !out;
-    FuncModel checked;
-    if (out) out->resize(size_t(nFuncs));
+// Builds the methods into out.
+void Parser::ReadMembers(int32_t memOffset, int nFuncs, int nVars, std::vector<FuncModel>& out)
+{
+    int32_t infoLen = 0;
+    const size_t total = size_t(nFuncs) + size_t(nVars);
+    const size_t records = MemberBlock(memOffset, total, &infoLen);
+    const size_t arrays = records + size_t(infoLen);
+
+    out.resize(size_t(nFuncs));
     for (size_t i = 0; i < size_t(nFuncs); ++i) {
-        FuncModel& f = out ? (*out)[i] : checked;
+        FuncModel& f = out[i];
         f.memid = img_.I32(arrays + 4 * i);
         f.name = NameAt(img_.I32(arrays + 4 * total + 4 * i));
         const int32_t recOff = img_.I32(arrays + 8 * total + 4 * i);
@@ -426,13 +431,12 @@ void Parser::ReadMembers(int32_t memOffset, int nFuncs, int nVars, std::vector<F
         if (recLen > size_t(infoLen) - size_t(recOff)) Bad();
         ReadFunc(f, rec, recLen);
     }
-    checkOnly_ = false;
 }
 
-void Parser::ReadType(uint32_t index)
+// Fills t from type record `index`.
+void Parser::ReadType(uint32_t index, TypeModel& t, const ImageReader* reader)
 {
     const size_t r = In(kTypeInfoTab, int64_t(index) * kTypeRecordSize, kTypeRecordSize);
-    TypeModel& t = m_->types[index];
     const uint32_t kindWord = uint32_t(img_.I32(r));
     t.kind = TYPEKIND(kindWord & 0xF);
     if (t.kind >= TKIND_MAX) Bad();
@@ -479,46 +483,97 @@ void Parser::ReadType(uint32_t index)
     }
     if (nFuncs + t.cVars > 0) {
         const int32_t memOffset = img_.I32(r + 4);
-        ReadMembers(memOffset, nFuncs, t.cVars, nullptr);
-        if (nFuncs > 0) t.ReadFuncsLater(later_, memOffset, WORD(nFuncs));
+        t.ReadFuncsLater(reader, memOffset, WORD(nFuncs));
     }
 }
 
-void Parser::Run()
+void Parser::Load(std::vector<GUID>& guids)
 {
     ReadHeader();
     ReadImports();
-    m_->types.resize(typeCount_);
-    for (uint32_t i = 0; i < typeCount_; ++i) ReadType(i);
+    ReadTypeDescs();
+    guids.resize(lay_.typeCount);
+    // Every type record is read now as far as its GUID and its kind, and its
+    // offsets are checked against their tables (no table is read: a type's
+    // name, documentation and custom data are read with the type, on first
+    // use); of the method records, that the last ends inside the image (a
+    // shortened image does not load). A type's methods are checked as they
+    // are read.
+    int32_t lastBlock = -1;
+    size_t lastMembers = 0;
+    for (uint32_t i = 0; i < lay_.typeCount; ++i) {
+        const size_t r = In(kTypeInfoTab, int64_t(i) * kTypeRecordSize, kTypeRecordSize);
+        const uint32_t kindWord = uint32_t(img_.I32(r));
+        const TYPEKIND kind = TYPEKIND(kindWord & 0xF);
+        if (kind >= TKIND_MAX) Bad();
+        const int32_t posGuid = img_.I32(r + 0x2C);
+        guids[i] = posGuid >= 0 ? GuidAt(posGuid) : GUID{};
+        In(kNameTab, img_.I32(r + 0x34), 12);
+        if (const int32_t doc = img_.I32(r + 0x3C); doc >= 0) In(kStringTab, doc, 2);
+        if (const int32_t cust = img_.I32(r + 0x48); cust >= 0) In(kCDGuids, cust, 12);
+        const int32_t data1 = img_.I32(r + 0x54);
+        if (kind == TKIND_COCLASS && img_.U16(r + 0x4C) > 0) In(kRefTab, data1, 16);
+        if (kind == TKIND_ALIAS) Type(data1);
+        const uint32_t elements = uint32_t(img_.I32(r + 0x18));
+        const size_t members = (elements & 0xFFFF) + (elements >> 16);
+        const int32_t memOffset = img_.I32(r + 4);
+        if (members > 0 && (memOffset < 0 || !img_.Has(size_t(memOffset), 4))) Bad();
+        if (members > 0 && memOffset > lastBlock) {
+            lastBlock = memOffset;
+            lastMembers = members;
+        }
+    }
+    if (lastBlock >= 0) {
+        int32_t infoLen = 0;
+        MemberBlock(lastBlock, lastMembers, &infoLen);
+    }
 }
 
-// A loaded library's image and its layout, kept to read each type's methods
-// on first use.
-struct MsftMembers final : MemberReader {
-    std::vector<uint8_t> image;
+// A loaded library's image and its layout, kept to read each type, and each
+// type's methods, on first use.
+struct MsftReader final : ImageReader {
+    std::shared_ptr<const LibImage> image;
     Layout layout;
 
-    void Read(const TypeModel& t, std::vector<FuncModel>& funcs) const override
+    void ReadType(uint32_t index, TypeModel& t) const override
+    {
+        image->Hold([&](const uint8_t* data, size_t size) {
+            try {
+                Parser(data, size, layout).ReadType(index, t, this);
+            } catch (const Failure&) {
+                // What the record names does not read cleanly: a type without
+                // name, documentation, custom data, bases or methods.
+                const TYPEKIND kind = t.kind;
+                const GUID guid = t.guid;
+                t = TypeModel();
+                t.kind = kind;
+                t.guid = guid;
+            }
+        });
+    }
+    void ReadFuncs(const TypeModel& t, std::vector<FuncModel>& funcs) const override
     {
         funcs.clear();  // a copied type reads its methods again
-        try {
-            Parser(image.data(), image.size(), layout).ReadMembers(t.MemberBlock(), t.FuncCount(), t.cVars, &funcs);
-        } catch (const Failure&) {
-            funcs.clear();  // not reached: loading checked these very bytes
-        }
+        image->Hold([&](const uint8_t* data, size_t size) {
+            try {
+                Parser(data, size, layout).ReadMembers(t.MemberBlock(), t.FuncCount(), t.cVars, funcs);
+            } catch (const Failure&) {
+                funcs.clear();  // damaged method records: none
+            }
+        });
     }
 };
 
 }  // namespace
 
-HRESULT ParseMsft(std::vector<uint8_t>&& image, LibModel& out)
+HRESULT ParseMsft(std::shared_ptr<const LibImage> image, LibModel& out)
 {
     try {
-        auto members = std::make_shared<MsftMembers>();
-        Parser(image.data(), image.size(), out, members->layout, members.get()).Run();
-        members->image = std::move(image);
-        out.memberReader = std::move(members);
-        BuildIndexes(out);
+        auto reader = std::make_shared<MsftReader>();
+        reader->image = image;
+        std::vector<GUID> guids;
+        image->Hold([&](const uint8_t* data, size_t size) { Parser(data, size, out, reader->layout).Load(guids); });
+        out.ReadTypesLater(std::move(reader), std::move(guids));
         return S_OK;
     } catch (const Failure& f) {
         return f.hr;
@@ -610,10 +665,128 @@ void TypeModel::BuildIndex() const
     std::sort(index_.byName.begin(), index_.byName.end());
 }
 
-void BuildIndexes(LibModel& lib)
+// ---------------------------------------------------------------- the library's types
+
+LibModel::~LibModel()
 {
-    lib.byGuid.reserve(lib.types.size());
-    for (uint32_t i = 0; i < lib.types.size(); ++i) lib.byGuid.emplace(lib.types[i].guid, i);
+    if (!types_) return;  // moved from
+    for (uint32_t i = 0; i < typeCount_; ++i) delete types_[i].load(std::memory_order_relaxed);
+}
+
+const TypeModel& LibModel::ReadType(uint32_t index) const
+{
+    std::lock_guard<std::mutex> hold(*reading_);
+    if (const TypeModel* t = types_[index].load(std::memory_order_relaxed)) return *t;
+    auto t = std::make_unique<TypeModel>();
+    reader_->ReadType(index, *t);
+    types_[index].store(t.get(), std::memory_order_release);
+    return *t.release();
+}
+
+void LibModel::SetTypes(std::vector<TypeModel>&& types)
+{
+    typeCount_ = uint32_t(types.size());
+    types_ = std::make_unique<std::atomic<TypeModel*>[]>(typeCount_);
+    guids_.resize(typeCount_);
+    for (uint32_t i = 0; i < typeCount_; ++i) {
+        guids_[i] = types[i].guid;
+        types_[i].store(new TypeModel(std::move(types[i])), std::memory_order_relaxed);
+    }
+    IndexGuids();
+}
+
+void LibModel::ReadTypesLater(std::shared_ptr<const ImageReader> reader, std::vector<GUID>&& guids)
+{
+    reader_ = std::move(reader);
+    typeCount_ = uint32_t(guids.size());
+    types_ = std::make_unique<std::atomic<TypeModel*>[]>(typeCount_);
+    guids_ = std::move(guids);
+    IndexGuids();
+}
+
+namespace {
+uint32_t GuidHome(const GUID& g) { return uint32_t(GuidHash()(g)); }
+}  // namespace
+
+void LibModel::IndexGuids()
+{
+    size_t capacity = 4;
+    while (capacity < 2 * size_t(typeCount_)) capacity *= 2;
+    guidSlots_.assign(capacity, 0);
+    const uint32_t mask = uint32_t(capacity - 1);
+    for (uint32_t i = 0; i < typeCount_; ++i) {
+        for (uint32_t at = GuidHome(guids_[i]) & mask;; at = (at + 1) & mask) {
+            if (guidSlots_[at] == 0) {
+                guidSlots_[at] = i + 1;
+                break;
+            }
+            if (guids_[guidSlots_[at] - 1] == guids_[i]) break;  // the first type keeps its GUID
+        }
+    }
+}
+
+bool LibModel::FindGuid(const GUID& g, uint32_t* index) const
+{
+    if (guidSlots_.empty()) return false;
+    const uint32_t mask = uint32_t(guidSlots_.size() - 1);
+    for (uint32_t at = GuidHome(g) & mask;; at = (at + 1) & mask) {
+        const uint32_t slot = guidSlots_[at];
+        if (slot == 0) return false;
+        if (guids_[slot - 1] == g) {
+            *index = slot - 1;
+            return true;
+        }
+    }
+}
+
+// ---------------------------------------------------------------- images
+
+// What the resource table knows of an image that is a module's resource.
+struct LibImage::Watch {
+    module::ResourceWatch watch;
+};
+
+std::shared_ptr<LibImage> LibImage::Own(std::vector<uint8_t>&& bytes)
+{
+    std::shared_ptr<LibImage> image(new LibImage);
+    image->own_ = std::move(bytes);
+    image->data_ = image->own_.data();
+    image->size_ = image->own_.size();
+    return image;
+}
+
+std::shared_ptr<LibImage> LibImage::OfResource(const void* data, size_t size)
+{
+    std::shared_ptr<LibImage> image(new LibImage);
+    image->data_ = static_cast<const uint8_t*>(data);
+    image->size_ = size;
+    image->watch_ = std::make_unique<Watch>();
+    image->watch_->watch.leaving = &LibImage::Leaving;
+    image->watch_->watch.context = image.get();
+    if (module::WatchResource(data, &image->watch_->watch)) return image;
+    // Not a registered resource: nothing would say when it goes.
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    return Own(std::vector<uint8_t>(bytes, bytes + size));
+}
+
+LibImage::~LibImage()
+{
+    if (watch_) module::UnwatchResource(&watch_->watch);
+}
+
+// The module unloads: the bytes still needed are copied while they are there.
+void LibImage::Leaving(void* self)
+{
+    auto* image = static_cast<LibImage*>(self);
+    std::lock_guard<std::mutex> hold(image->lock_);
+    try {
+        image->own_.assign(image->data_, image->data_ + image->size_);
+        image->data_ = image->own_.data();
+    } catch (const std::bad_alloc&) {
+        // Without room for a copy, the unread types and methods read as none.
+        image->data_ = nullptr;
+        image->size_ = 0;
+    }
 }
 
 bool NamesEqual(const OLECHAR* a, const std::u16string& b)

@@ -6,6 +6,11 @@
 
 #include <libloaderapi.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <atomic>
 #include <cctype>
 #include <cstdio>
@@ -108,20 +113,22 @@ class TypeLibImpl final : public ITypeLib2 {
 public:
     TypeLibImpl(LibModel&& m, bool immortal) : model_(std::move(m)), immortal_(immortal)
     {
-        const uint32_t n = uint32_t(model_.types.size());
-        infos_.reserve(n);
-        views_.resize(n);
-        for (uint32_t i = 0; i < n; ++i) {
-            const TypeModel& t = model_.types[i];
-            infos_.push_back(std::make_unique<TypeInfoImpl>(this, &t, i, false));
-            if (t.kind == TKIND_DISPATCH && (t.flags & TYPEFLAG_FDUAL))
-                views_[i] = std::make_unique<TypeInfoImpl>(this, &t, i, true);
-        }
+        const uint32_t n = model_.TypeCount();
+        infos_ = std::make_unique<std::atomic<TypeInfoImpl*>[]>(n);
+        views_ = std::make_unique<std::atomic<TypeInfoImpl*>[]>(n);
     }
 
     const LibModel& Model() const { return model_; }
-    TypeInfoImpl* Info(uint32_t i) const { return infos_[i].get(); }
-    TypeInfoImpl* View(uint32_t i) const { return views_[i].get(); }
+    // The type information of type i, made on first use; the same object
+    // every time.
+    TypeInfoImpl* Info(uint32_t i) const { return Made(infos_[i], i, false); }
+    // The vtable view of a dual interface; null for another type.
+    TypeInfoImpl* View(uint32_t i) const
+    {
+        const TypeModel& t = model_.Type(i);
+        if (t.kind != TKIND_DISPATCH || !(t.flags & TYPEFLAG_FDUAL)) return nullptr;
+        return Made(views_[i], i, true);
+    }
 
     // IUnknown
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override
@@ -143,12 +150,12 @@ public:
         return n;
     }
     // ITypeLib
-    UINT STDMETHODCALLTYPE GetTypeInfoCount() override { return UINT(model_.types.size()); }
+    UINT STDMETHODCALLTYPE GetTypeInfoCount() override { return UINT(model_.TypeCount()); }
     HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT index, ITypeInfo** ppTInfo) override
     {
         if (!ppTInfo) return E_INVALIDARG;
         *ppTInfo = nullptr;
-        if (index >= model_.types.size()) return TYPE_E_ELEMENTNOTFOUND;
+        if (index >= model_.TypeCount()) return TYPE_E_ELEMENTNOTFOUND;
         *ppTInfo = Info(index);
         AddRef();
         return S_OK;
@@ -156,17 +163,17 @@ public:
     HRESULT STDMETHODCALLTYPE GetTypeInfoType(UINT index, TYPEKIND* pTKind) override
     {
         if (!pTKind) return E_INVALIDARG;
-        if (index >= model_.types.size()) return TYPE_E_ELEMENTNOTFOUND;
-        *pTKind = model_.types[index].kind;
+        if (index >= model_.TypeCount()) return TYPE_E_ELEMENTNOTFOUND;
+        *pTKind = model_.Type(index).kind;
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE GetTypeInfoOfGuid(REFGUID guid, ITypeInfo** ppTinfo) override
     {
         if (!ppTinfo) return E_INVALIDARG;
         *ppTinfo = nullptr;
-        const auto it = model_.byGuid.find(guid);
-        if (it == model_.byGuid.end()) return TYPE_E_ELEMENTNOTFOUND;
-        *ppTinfo = Info(it->second);
+        uint32_t index = 0;
+        if (!model_.FindGuid(guid, &index)) return TYPE_E_ELEMENTNOTFOUND;
+        *ppTinfo = Info(index);
         AddRef();
         return S_OK;
     }
@@ -209,18 +216,33 @@ public:
     HRESULT STDMETHODCALLTYPE GetAllCustData(CUSTDATA*) override { return E_NOTIMPL; }
 
 private:
-    ~TypeLibImpl() = default;
+    ~TypeLibImpl()
+    {
+        for (uint32_t i = 0; i < model_.TypeCount(); ++i) {
+            delete infos_[i].load(std::memory_order_relaxed);
+            delete views_[i].load(std::memory_order_relaxed);
+        }
+    }
+    TypeInfoImpl* Made(std::atomic<TypeInfoImpl*>& slot, uint32_t i, bool view) const
+    {
+        if (TypeInfoImpl* made = slot.load(std::memory_order_acquire)) return made;
+        auto* made = new TypeInfoImpl(const_cast<TypeLibImpl*>(this), &model_.Type(i), i, view);
+        TypeInfoImpl* expected = nullptr;
+        if (slot.compare_exchange_strong(expected, made, std::memory_order_acq_rel)) return made;
+        delete made;  // another thread's won
+        return expected;
+    }
 
     LibModel model_;
     bool immortal_;
     std::atomic<ULONG> refs_{1};
-    std::vector<std::unique_ptr<TypeInfoImpl>> infos_;
-    std::vector<std::unique_ptr<TypeInfoImpl>> views_;
+    std::unique_ptr<std::atomic<TypeInfoImpl*>[]> infos_;
+    std::unique_ptr<std::atomic<TypeInfoImpl*>[]> views_;
 };
 
 TypeLibImpl* StdOle2Lib()
 {
-    static TypeLibImpl* lib = new TypeLibImpl(LibModel(StdOle2Model()), true);
+    static TypeLibImpl* lib = new TypeLibImpl(MakeStdOle2Model(), true);
     return lib;
 }
 
@@ -268,11 +290,13 @@ static_assert(std::is_standard_layout_v<FuncDescBlob> && std::is_standard_layout
 void FillTypeDesc(const LibModel& lib, int32_t node, TYPEDESC& out, DescExtras& ex, int depth = 0)
 {
     out = TYPEDESC{};
-    if (node < 0 || size_t(node) >= lib.nodes.size() || depth > 64) {
+    TypeNode simple;
+    const TypeNode* found = lib.Node(node, simple);
+    if (!found || depth > 64) {
         out.vt = VT_EMPTY;
         return;
     }
-    const TypeNode& n = lib.nodes[size_t(node)];
+    const TypeNode& n = *found;
     out.vt = n.vt;
     switch (n.vt) {
     case VT_PTR:
@@ -521,8 +545,8 @@ HRESULT TypeInfoImpl::GetRefTypeInfo(HREFTYPE href, ITypeInfo** ppTInfo)
         if (r->libGuid != kStdOle2Guid) return TYPE_E_CANTLOADLIBRARY;  // only the built-in library is known
         TypeLibImpl* other = StdOle2Lib();
         const LibModel& m = other->Model();
-        for (uint32_t i = 0; i < m.types.size(); ++i) {
-            if (r->byGuid ? m.types[i].guid == r->typeGuid : int32_t(i) == r->index) {
+        for (uint32_t i = 0; i < m.TypeCount(); ++i) {
+            if (r->byGuid ? m.Type(i).guid == r->typeGuid : int32_t(i) == r->index) {
                 *ppTInfo = other->Info(i);
                 other->AddRef();
                 return S_OK;
@@ -531,7 +555,7 @@ HRESULT TypeInfoImpl::GetRefTypeInfo(HREFTYPE href, ITypeInfo** ppTInfo)
         return TYPE_E_ELEMENTNOTFOUND;
     }
     const HREFTYPE local = href & ~kDualViewBit;
-    if (local % kTypeRecordSize != 0 || local / kTypeRecordSize >= lib.types.size())
+    if (local % kTypeRecordSize != 0 || local / kTypeRecordSize >= lib.TypeCount())
         return TYPE_E_ELEMENTNOTFOUND;
     const uint32_t idx = local / kTypeRecordSize;
     TypeInfoImpl* target = (href & kDualViewBit) ? lib_->View(idx) : lib_->Info(idx);
@@ -723,7 +747,7 @@ HRESULT TypeLibImpl::GetDocumentation(INT index, BSTR* pBstrName, BSTR* pBstrDoc
         }
         return S_OK;
     }
-    if (index < 0 || size_t(index) >= model_.types.size()) return TYPE_E_ELEMENTNOTFOUND;
+    if (index < 0 || size_t(index) >= model_.TypeCount()) return TYPE_E_ELEMENTNOTFOUND;
     return Info(UINT(index))->GetDocumentation(MEMBERID_NIL, pBstrName, pBstrDocString, pdwHelpContext,
                                                 pBstrHelpFile);
 }
@@ -736,7 +760,7 @@ HRESULT TypeLibImpl::GetDocumentation2(INT index, LCID lcid, BSTR* pbstrHelpStri
         if (pbstrHelpStringDll) *pbstrHelpStringDll = nullptr;
         return PutBstr(pbstrHelpString, model_.hasDoc, model_.doc) ? S_OK : E_OUTOFMEMORY;
     }
-    if (index < 0 || size_t(index) >= model_.types.size()) return TYPE_E_ELEMENTNOTFOUND;
+    if (index < 0 || size_t(index) >= model_.TypeCount()) return TYPE_E_ELEMENTNOTFOUND;
     return Info(UINT(index))->GetDocumentation2(MEMBERID_NIL, lcid, pbstrHelpString, pdwHelpStringContext,
                                                  pbstrHelpStringDll);
 }
@@ -751,7 +775,8 @@ HRESULT TypeLibImpl::IsName(LPOLESTR szNameBuf, ULONG, BOOL* pfName)
         *pfName = TRUE;
         return true;
     };
-    for (const auto& t : model_.types) {
+    for (uint32_t i = 0; i < model_.TypeCount(); ++i) {
+        const TypeModel& t = model_.Type(i);
         if (hit(t.name)) return S_OK;
         for (const auto& f : t.Funcs()) {
             if (hit(f.name)) return S_OK;
@@ -767,8 +792,8 @@ HRESULT TypeLibImpl::FindName(LPOLESTR szNameBuf, ULONG, ITypeInfo** ppTInfo, ME
     if (!szNameBuf || !ppTInfo || !rgMemId || !pcFound) return E_INVALIDARG;
     const USHORT cap = *pcFound;
     USHORT n = 0;
-    for (uint32_t i = 0; i < model_.types.size() && n < cap; ++i) {
-        const TypeModel& t = model_.types[i];
+    for (uint32_t i = 0; i < model_.TypeCount() && n < cap; ++i) {
+        const TypeModel& t = model_.Type(i);
         MEMBERID id = MEMBERID_NIL;
         bool found = NamesEqual(szNameBuf, t.name);
         const auto& funcs = t.Funcs();
@@ -804,24 +829,42 @@ bool IsModuleImage(const std::vector<uint8_t>& bytes)
     return bytes.size() >= 4 && std::memcmp(bytes.data(), "\x7f" "ELF", 4) == 0;
 }
 
+// The file's bytes; of a module only the first four (its library is its
+// resource, not its file).
 bool ReadFile(const std::string& path, std::vector<uint8_t>& out)
 {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return false;
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
     out.clear();
-    uint8_t buf[65536];
-    size_t n;
     bool ok = true;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) {
-        if (out.size() + n > (size_t(1) << 30)) {
+    uint8_t head[4];
+    size_t got = 0;
+    for (ssize_t n; got < sizeof head && (n = read(fd, head + got, sizeof head - got)) != 0;) {
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            ok = false;
+            break;
+        }
+        got += size_t(n);
+    }
+    out.assign(head, head + got);
+    struct stat st {};
+    if (ok && !IsModuleImage(out) && fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > off_t(got) &&
+        st.st_size < (off_t(1) << 30))
+        out.reserve(size_t(st.st_size));
+    uint8_t buf[65536];
+    while (ok && !IsModuleImage(out)) {
+        const ssize_t n = read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) ok = false;
+        if (n <= 0) break;
+        if (out.size() + size_t(n) > (size_t(1) << 30)) {
             ok = false;
             break;
         }
         out.insert(out.end(), buf, buf + n);
-        if (IsModuleImage(out)) break;  // the library is its resource: the file's bytes are not needed
     }
-    if (std::ferror(f)) ok = false;
-    std::fclose(f);
+    close(fd);
     return ok;
 }
 
@@ -832,7 +875,7 @@ bool IsStdOle2Name(const std::string& path)
     return base == "stdole2.tlb" || base == "stdole32.tlb";
 }
 
-HRESULT FromImage(std::vector<uint8_t>&& image, ITypeLib** pptlib)
+HRESULT FromImage(std::shared_ptr<const LibImage> image, ITypeLib** pptlib)
 {
     LibModel model;
     HRESULT hr = ParseMsft(std::move(image), model);
@@ -855,8 +898,8 @@ HRESULT FromModule(LPCOLESTR path, WORD id, ITypeLib** pptlib)
         HGLOBAL g = LoadResource(h, res);
         const void* p = g ? LockResource(g) : nullptr;
         const DWORD size = SizeofResource(h, res);
-        const auto* bytes = static_cast<const uint8_t*>(p);
-        hr = p ? FromImage(std::vector<uint8_t>(bytes, bytes + size), pptlib) : TYPE_E_CANTLOADLIBRARY;
+        // Read where the module keeps it; copied only if the module goes first.
+        hr = p ? FromImage(LibImage::OfResource(p, size), pptlib) : TYPE_E_CANTLOADLIBRARY;
     }
     if (loaded) FreeLibrary(loaded);
     return hr;
@@ -882,7 +925,8 @@ HRESULT Load(LPCOLESTR szFile, ITypeLib** pptlib)
         }
         return TYPE_E_CANTLOADLIBRARY;
     }
-    if (bytes.size() >= 4 && std::memcmp(bytes.data(), "MSFT", 4) == 0) return FromImage(std::move(bytes), pptlib);
+    if (bytes.size() >= 4 && std::memcmp(bytes.data(), "MSFT", 4) == 0)
+        return FromImage(LibImage::Own(std::move(bytes)), pptlib);
     if (IsModuleImage(bytes)) return FromModule(szFile, 1, pptlib);
     return TYPE_E_UNSUPFORMAT;
 }

@@ -98,11 +98,11 @@ LibModel Build()
              {u"puArgErr", puint, PARAMFLAG_FOUT}});
     disp.cbSizeVft = 28;
 
-    lib.types.push_back(std::move(unk));
-    lib.types.push_back(std::move(disp));
-    BuildIndexes(lib);
+    std::vector<TypeModel> types;
+    types.push_back(std::move(unk));
+    types.push_back(std::move(disp));
     lib.nameCount = 0;
-    for (const auto& t : lib.types) {
+    for (const auto& t : types) {
         ++lib.nameCount;
         lib.nameChars += ULONG(t.name.size());
         for (const auto& f : t.Funcs()) {
@@ -110,15 +110,12 @@ LibModel Build()
             lib.nameChars += ULONG(f.name.size());
         }
     }
+    lib.SetTypes(std::move(types));
     return lib;
 }
 
 }  // namespace
 
-const LibModel& StdOle2Model()
-{
-    static const LibModel model = Build();
-    return model;
-}
+LibModel MakeStdOle2Model() { return Build(); }
 
 }  // namespace winplat::tlb

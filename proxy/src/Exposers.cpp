@@ -39,7 +39,9 @@ void InitFuncDesc(FUNCDESC* d, INVOKEKIND invkind, VARTYPE resultVt)
     d->elemdescFunc.tdesc.vt = resultVt;
 }
 
-// The host's QObject for an instance; a missing accessor is a failure, not a crash.
+// The host's pointer for an instance; a missing accessor is a failure, not a
+// crash. Not read here: RunOnObjectThread refuses it unless it is a live
+// object, checked on the object's own thread.
 HRESULT InstanceObject(IUnknown* instance, QObject** object)
 {
     *object = nullptr;
@@ -51,8 +53,7 @@ HRESULT InstanceObject(IUnknown* instance, QObject** object)
     hr = accessor->GetInstance(&p);
     accessor->Release();
     if (FAILED(hr)) return hr;
-    // Qt is called on this pointer (on its thread, checked again there): it must be a live object.
-    if (!IsLiveObject(p)) return E_INVALIDARG;
+    if (!p) return E_INVALIDARG;
     *object = static_cast<QObject*>(p);
     return S_OK;
 }
@@ -527,9 +528,17 @@ HRESULT CkvQtPropertyExposer::Write(IUnknown* instance, DISPPARAMS* params)
 CkvQtBaseObjectExposer::~CkvQtBaseObjectExposer()
 {
     if (m_manager) m_manager->Release();
+    DropTypeInfo();
+    if (m_factory) m_factory->Release();
+}
+
+void CkvQtBaseObjectExposer::DropTypeInfo()
+{
+    // Unmarked first: the release may be the last.
     if (m_customTypeInfo) m_customTypeInfo->MarkOwnReference(-1);
     if (m_typeInfo) m_typeInfo->Release();
-    if (m_factory) m_factory->Release();
+    m_customTypeInfo = nullptr;
+    m_typeInfo = nullptr;
 }
 
 void CkvQtBaseObjectExposer::Reset()

@@ -138,6 +138,9 @@ public:
     virtual HRESULT InvokeMember(int memberIndex, IUnknown* instance, DISPPARAMS* params, VARIANT* result) = 0;
 
     HRESULT GetTypeInfo(ITypeInfo** out);
+    // Gives up the cache's reference: at the manager's clean-up, a type
+    // information nobody else holds goes at once.
+    void DropTypeInfo();
     // The cached type information itself; NULL before the first GetTypeInfo.
     CkvQtCustomTypeInfo* CachedTypeInfo() const { return m_customTypeInfo; }
     HRESULT CreateHostWrapper(void* instance, int contextId, BSTR typeName, IDispatch** out);

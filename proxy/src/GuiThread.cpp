@@ -3,10 +3,15 @@
 #include <QCoreApplication>
 #include <QThread>
 
+#include <pthread.h>
+
+#include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 #include <winplat/handoff.h>
 
@@ -44,6 +49,25 @@ struct QueuedCall {
     State state = Waiting;
 };
 
+// What queued calls are posted to: a call withdrawn stays in Qt's queue with
+// code of the plug-in in it, until the plug-in's detach drops the calls
+// posted to this object and the object with them.
+std::mutex g_queueTargetLock;
+QObject* g_queueTarget = nullptr;
+// Queued calls the GUI thread is running now, withdrawn ones included: a
+// detach on another thread waits for them before the plug-in's code goes.
+std::atomic<int> g_queuedRunning{0};
+
+QObject* QueueTarget()
+{
+    std::lock_guard<std::mutex> guard(g_queueTargetLock);
+    if (!g_queueTarget) {
+        g_queueTarget = new QObject;
+        g_queueTarget->moveToThread(QCoreApplication::instance()->thread());
+    }
+    return g_queueTarget;
+}
+
 // The call as Qt's event queue carries it. ThreadSanitizer sees neither
 // Qt's queue nor the reference count of the slot object that holds this
 // functor (Qt is not instrumented): the functor is handed over when it is
@@ -67,9 +91,11 @@ public:
 
     void operator()()
     {
+        g_queuedRunning.fetch_add(1);
         WINPLAT_TAKE_OVER(this);
         Run();
         WINPLAT_HAND_OVER(this);
+        g_queuedRunning.fetch_sub(1);
     }
 
 private:
@@ -96,8 +122,7 @@ private:
 bool RunQueued(void (*callback)(void*), void* data)
 {
     auto call = std::make_shared<QueuedCall>();
-    const bool posted = QMetaObject::invokeMethod(QCoreApplication::instance(), PostedCall(call, callback, data),
-                                                  Qt::QueuedConnection);
+    const bool posted = QMetaObject::invokeMethod(QueueTarget(), PostedCall(call, callback, data), Qt::QueuedConnection);
     if (!posted) return false;
     std::unique_lock<std::mutex> lock(call->lock);
     const auto slice = std::chrono::milliseconds(Quellmar::g_windowThreadWaitSlice);
@@ -111,10 +136,95 @@ bool RunQueued(void (*callback)(void*), void* data)
 
 }  // namespace
 
+void gui::DropQueuedCalls()
+{
+    QObject* target = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(g_queueTargetLock);
+        std::swap(target, g_queueTarget);
+    }
+    if (!target) return;
+    // The calls still queued were withdrawn: none runs any more.
+    if (!QCoreApplication::instance() || OnGuiThread()) {
+        delete target;
+        return;
+    }
+    // A detach on another thread (the last release deferred it there): Qt
+    // lets only the object's own thread delete it while its events may be
+    // under way. The queued calls go from here (Qt's queue takes that from any
+    // thread), a call the GUI thread has begun is waited for, and the object,
+    // empty of the plug-in's code now, goes on its own thread.
+    QCoreApplication::removePostedEvents(target);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(Quellmar::g_windowThreadWaitSlice);
+    while (g_queuedRunning.load() > 0 && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    target->deleteLater();
+}
+
 bool gui::OnGuiThread()
 {
     const QCoreApplication* app = QCoreApplication::instance();
     return app && app->thread() == QThread::currentThread();
+}
+
+namespace {
+
+// A range of addresses [low, high); empty when low == high.
+struct Frames {
+    uintptr_t low = 0;
+    uintptr_t high = 0;
+    bool Hold(uintptr_t p, size_t size) const noexcept { return p >= low && size <= high - p && p < high; }
+};
+
+// The end of the calling thread's stack (its highest address), asked once
+// per thread; 0 when it cannot be had.
+uintptr_t OwnStackEnd() noexcept
+{
+    thread_local uintptr_t end = [] {
+        pthread_attr_t attr;
+        if (pthread_getattr_np(pthread_self(), &attr) != 0) return uintptr_t(0);
+        void* base = nullptr;
+        size_t size = 0;
+        const bool got = pthread_attr_getstack(&attr, &base, &size) == 0;
+        pthread_attr_destroy(&attr);
+        return got && base ? reinterpret_cast<uintptr_t>(base) + size : uintptr_t(0);
+    }();
+    return end;
+}
+
+// The frames of the calling thread from here up: live until the caller returns.
+Frames OwnFramesFromHere() noexcept
+{
+    const auto here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
+    const uintptr_t end = OwnStackEnd();
+    return end > here ? Frames{here, end} : Frames{};
+}
+
+// On the GUI thread, while it runs a host thread's call: that thread's frames.
+thread_local Frames t_servedCaller;
+
+// A host thread's call as it travels to the GUI thread, with the caller's frames.
+struct ServedCall {
+    void (*callback)(void*);
+    void* data;
+    Frames caller;
+
+    static void Run(void* self) noexcept
+    {
+        const ServedCall& call = *static_cast<ServedCall*>(self);
+        const Frames outer = t_servedCaller;
+        t_servedCaller = call.caller;
+        call.callback(call.data);
+        t_servedCaller = outer;
+    }
+};
+
+}  // namespace
+
+bool gui::InLiveCallerFrames(const void* p, size_t size) noexcept
+{
+    const auto at = reinterpret_cast<uintptr_t>(p);
+    return t_servedCaller.Hold(at, size) || OwnFramesFromHere().Hold(at, size);
 }
 
 bool gui::RunOnGuiThread(void (*callback)(void*), void* data)
@@ -126,6 +236,8 @@ bool gui::RunOnGuiThread(void (*callback)(void*), void* data)
         callback(data);
         return true;
     }
-    if (const HWND window = GuiThreadWindow()) return Quellmar::ExecuteInWindowThread(window, callback, data) != 0;
-    return RunQueued(callback, data);
+    ServedCall call{callback, data, OwnFramesFromHere()};
+    if (const HWND window = GuiThreadWindow())
+        return Quellmar::ExecuteInWindowThread(window, &ServedCall::Run, &call) != 0;
+    return RunQueued(&ServedCall::Run, &call);
 }

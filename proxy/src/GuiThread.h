@@ -19,10 +19,16 @@ namespace gui {
 
 inline bool Readable(const void* p, size_t size) { return p && !::IsBadReadPtr(p, size); }
 
+// Whether [p, p + size) lies in stack frames that stay live for the whole
+// call: the calling thread's own, or those of the host thread whose call the
+// GUI thread is running (it waits in them until the call ends). Such memory
+// is writable without a probe of the kernel.
+bool InLiveCallerFrames(const void* p, size_t size) noexcept;
+
 template <class T>
 bool Writable(T* out)
 {
-    return out && !::IsBadWritePtr(out, sizeof(T));
+    return out && (InLiveCallerFrames(out, sizeof(T)) || !::IsBadWritePtr(out, sizeof(T)));
 }
 
 // A NULL BSTR is an empty text; any other must be readable with its length prefix.
@@ -53,6 +59,9 @@ HRESULT LiveObjectHere(const void* p, QObject** out);
 // caller is already there; false when it did not run.
 bool RunOnGuiThread(void (*callback)(void*), void* data);
 bool OnGuiThread();
+// For the plug-in's detach: calls handed to the GUI thread through Qt's
+// queue that were withdrawn and wait there still are dropped, code and all.
+void DropQueuedCalls();
 
 template <class Step>
 bool RunOnGuiThread(Step& step)
@@ -99,16 +108,6 @@ HRESULT On(const void* object, Body&& body, NotRun notRun = NotRun())
     if (RunOnGuiThread(step)) return hr;
     notRun();
     return E_FAIL;
-}
-
-// The same for a call that may name no object: body(nullptr) then.
-template <class W, class Body>
-HRESULT OnOptional(const void* object, Body&& body)
-{
-    if (object) return On<W>(object, body);
-    HRESULT hr = E_FAIL;
-    auto step = [&] { hr = Guard([&] { return body(static_cast<W*>(nullptr)); }); };
-    return RunOnGuiThread(step) ? hr : E_FAIL;
 }
 
 // out = get(w).

@@ -37,14 +37,19 @@ private:
 
 class CkvQtObjectControllerProxy;
 
+// What a listener's controller answers, on itself and on its proxy alike:
+// the host asks whether the object lives, the listener reports to it.
+#define KVQT_LISTENED_CONTROLLER_ENTRIES           \
+    COM_INTERFACE_ENTRY(IkvQtObjectController) \
+    COM_INTERFACE_ENTRY(IkvQtEventsNotifierInternal)
+
 class CkvQtObjectController_ObjectListener : public CComObjectRootEx<CComMultiThreadModelNoCS>,
                                              public IkvQtObjectController,
                                              public IkvQtEventsNotifierInternal
 {
 public:
     BEGIN_COM_MAP(CkvQtObjectController_ObjectListener)
-        COM_INTERFACE_ENTRY(IkvQtObjectController)
-        COM_INTERFACE_ENTRY(IkvQtEventsNotifierInternal)
+        KVQT_LISTENED_CONTROLLER_ENTRIES
     END_COM_MAP()
 
     void FinalRelease();
@@ -73,8 +78,7 @@ class CkvQtObjectControllerProxy : public CComObjectRootEx<CComMultiThreadModel>
 {
 public:
     BEGIN_COM_MAP(CkvQtObjectControllerProxy)
-        COM_INTERFACE_ENTRY(IkvQtObjectController)
-        COM_INTERFACE_ENTRY(IkvQtEventsNotifierInternal)
+        KVQT_LISTENED_CONTROLLER_ENTRIES
         COM_INTERFACE_ENTRY(IkvQtObjectProxy)
     END_COM_MAP()
 

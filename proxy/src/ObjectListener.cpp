@@ -1,6 +1,131 @@
 #include "ObjectListener.h"
 
-CQObjectListener::CQObjectListener() : QObject(nullptr) {}
+#include <QCoreApplication>
+#include <QThread>
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <thread>
+
+#include "GuiThread.h"
+#include "Quellmar/WindowThreadExecutor.h"
+
+// The listeners alive, in a list through themselves: nothing of it is
+// allocated, so nothing outlives the plug-in.
+struct ListenerList {
+    static std::mutex lock;
+    static CQObjectListener* first;
+    static size_t count;
+
+    static void Add(CQObjectListener* l)
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        l->m_nextListener = first;
+        if (first) first->m_prevListener = l;
+        first = l;
+        ++count;
+    }
+    static void Remove(CQObjectListener* l)
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        (l->m_prevListener ? l->m_prevListener->m_nextListener : first) = l->m_nextListener;
+        if (l->m_nextListener) l->m_nextListener->m_prevListener = l->m_prevListener;
+        --count;
+    }
+    static bool Contains(const CQObjectListener* l)
+    {
+        for (CQObjectListener* at = first; at; at = at->m_nextListener)
+            if (at == l) return true;
+        return false;
+    }
+    // The first listener that is not another's child and that here accepts; under the lock.
+    template <class Here>
+    static CQObjectListener* FirstRoot(Here here)
+    {
+        for (CQObjectListener* at = first; at; at = at->m_nextListener)
+            if (!at->m_bOwned && here(at)) return at;
+        return nullptr;
+    }
+};
+
+std::mutex ListenerList::lock;
+CQObjectListener* ListenerList::first = nullptr;
+size_t ListenerList::count = 0;
+
+namespace {
+
+// Calls into listener code under way, on every thread and on the
+// application's (no thread-local count: a thread that outlives the plug-in
+// would keep its storage); and whether the unload has begun ending listeners
+// from a thread of its own. Sequentially consistent: a call either sees the
+// end begun, or is seen by it.
+std::atomic<long> g_calls{0};
+std::atomic<long> g_guiThreadCalls{0};
+std::atomic<bool> g_ending{false};
+
+// Ends one listener the way its holder drops it when its object goes, so
+// that no holder keeps a pointer to it; one that no holder has any more
+// (given up earlier and waiting for its thread) is deleted here.
+void End(CQObjectListener* listener)
+{
+    if (IkvQtEventsNotifierInternal* holder = listener->GetNotifier()) {
+        holder->RemoveListener(listener->Object());
+        holder->Release();
+    }
+    bool left = false;
+    {
+        std::lock_guard<std::mutex> guard(ListenerList::lock);
+        left = ListenerList::Contains(listener);
+    }
+    if (left) delete listener;
+}
+
+// Ends every listener that here accepts, one at a time: ending one may end others.
+template <class Here>
+void EndEvery(Here here)
+{
+    for (;;) {
+        CQObjectListener* next = nullptr;
+        {
+            std::lock_guard<std::mutex> guard(ListenerList::lock);
+            next = ListenerList::FirstRoot(here);
+        }
+        if (!next) return;
+        End(next);
+    }
+}
+
+// Waits up to ms for the calls of other threads into listener code to
+// return: on the application's thread, its own calls (the unload came from
+// inside one) are not waited for.
+bool WaitForOtherCalls(DWORD ms)
+{
+    const bool onGuiThread = gui::OnGuiThread();
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (g_calls.load() - (onGuiThread ? g_guiThreadCalls.load() : 0) > 0) {
+        if (std::chrono::steady_clock::now() >= end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+}  // namespace
+
+CListenerCall::CListenerCall() noexcept : m_onGuiThread(gui::OnGuiThread())
+{
+    if (m_onGuiThread) g_guiThreadCalls.fetch_add(1);
+    g_calls.fetch_add(1);
+    m_open = !g_ending.load();
+}
+
+CListenerCall::~CListenerCall()
+{
+    g_calls.fetch_sub(1);
+    if (m_onGuiThread) g_guiThreadCalls.fetch_sub(1);
+}
+
+CQObjectListener::CQObjectListener() : QObject(nullptr) { ListenerList::Add(this); }
 
 CQObjectListener::~CQObjectListener()
 {
@@ -11,6 +136,31 @@ CQObjectListener::~CQObjectListener()
     }
     if (m_pNotifier) m_pNotifier->Release();
     m_pNotifier = nullptr;
+    ListenerList::Remove(this);
+}
+
+void CQObjectListener::EndAll()
+{
+    if (Count() == 0) return;
+    // On their own thread first: there Qt cannot be running into them meanwhile.
+    auto endOnGuiThread = [] {
+        EndEvery([](CQObjectListener* l) { return l->thread() == QThread::currentThread(); });
+    };
+    if (QCoreApplication::instance()) gui::RunOnGuiThread(endOnGuiThread);
+    // The rest from here: once the calls into them under way have returned
+    // (every new one returns at once now), deleting one cuts its connections
+    // and clears its event filter's guarded pointer, both of which Qt does
+    // safely from another thread. A call that does not return in a slice is
+    // a host's sink that never returns; the unload cannot wait for it.
+    g_ending.store(true);
+    WaitForOtherCalls(Quellmar::g_windowThreadWaitSlice);
+    EndEvery([](CQObjectListener*) { return true; });
+}
+
+size_t CQObjectListener::Count()
+{
+    std::lock_guard<std::mutex> guard(ListenerList::lock);
+    return ListenerList::count;
 }
 
 void CQObjectListener::Init(QObject* object, const GUID* kind, IkvQtEventsNotifierInternal* notifier)
@@ -53,10 +203,28 @@ void CQObjectListener::Detach(bool disconnect)
 
 void CQObjectListener::AttachChildren() {}
 
+void CQObjectListener::AdoptChild(CQObjectListener* child)
+{
+    {
+        // Read under the lock by the unload's walk.
+        std::lock_guard<std::mutex> guard(ListenerList::lock);
+        child->m_bOwned = true;
+    }
+    m_children.push_back(child);
+}
+
 HRESULT CQObjectListener::Fire(const GUID* eventId, VARIANT value, LONG_PTR extra)
 {
     if (!m_pNotifier) return E_FAIL;
     return m_pNotifier->FireEvent(m_pObject, &m_kind, eventId, value, extra);
+}
+
+bool CQObjectListener::event(QEvent* e)
+{
+    // A deletion posted earlier among them: it runs inside the call.
+    const CListenerCall call;
+    if (!call) return true;
+    return QObject::event(e);
 }
 
 IkvQtEventsNotifierInternal* CQObjectListener::GetNotifier()
@@ -67,6 +235,8 @@ IkvQtEventsNotifierInternal* CQObjectListener::GetNotifier()
 
 void CQObjectListener::handleDestroyed(QObject*)
 {
+    const CListenerCall call;
+    if (!call) return;
     QObject* object = m_pObject;
     m_pObject = nullptr;
     // The notifier usually deletes this listener inside the call: keep what

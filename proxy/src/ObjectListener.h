@@ -21,6 +21,24 @@ struct IkvQtEventsNotifierInternal : public IUnknown {
 // The kind of the liveness controllers' listeners; not one the notifier accepts.
 inline constexpr GUID ObjectDestroyedKind = ::winplat::GuidFromString("762C37F4-936D-4699-9AAE-F8B1871C482A");
 
+// Every way Qt enters a listener's code (its slots, its event filter, its
+// events, the lambdas it connects) opens with one of these and returns at
+// once, touching nothing of the listener, when it is false: the plug-in's
+// unload has begun to end the listeners from a thread of its own.
+class CListenerCall
+{
+public:
+    CListenerCall() noexcept;
+    ~CListenerCall();
+    CListenerCall(const CListenerCall&) = delete;
+    CListenerCall& operator=(const CListenerCall&) = delete;
+    explicit operator bool() const noexcept { return m_open; }
+
+private:
+    bool m_onGuiThread;
+    bool m_open;
+};
+
 class CQObjectListener : public QObject
 {
     Q_OBJECT
@@ -28,6 +46,18 @@ class CQObjectListener : public QObject
 public:
     CQObjectListener();
     ~CQObjectListener() override;
+
+    // Ends every listener of the plug-in, whoever holds it, for the
+    // plug-in's unload: no connection, event filter or posted event may lead
+    // into its code once it is unmapped. Each is ended on its own thread
+    // when that thread takes the request within one wait slice; the rest
+    // (a GUI thread busy that long, or waiting for the loader this unload
+    // holds) are taken off their objects from the calling thread, which Qt
+    // allows: their calls in progress end first, and deleting a listener
+    // cuts its connections and clears its event filter atomically.
+    static void EndAll();
+    // How many listeners are alive (children included).
+    static size_t Count();
 
     // Keeps a counted reference to the notifier, the kind and the object, then attaches.
     void Init(QObject* object, const GUID* kind, IkvQtEventsNotifierInternal* notifier);
@@ -37,6 +67,7 @@ public:
     virtual void Detach(bool disconnect);
     virtual void AttachChildren();
     virtual HRESULT Fire(const GUID* eventId, VARIANT value, LONG_PTR extra);
+    bool event(QEvent* e) override;
 
     // A counted copy of the notifier (NULL when there is none).
     IkvQtEventsNotifierInternal* GetNotifier();
@@ -51,10 +82,20 @@ private slots:
     void handleDestroyed(QObject* Obj);
 
 protected:
+    // Takes child as one of this listener's own: deleted with it, never on its own.
+    void AdoptChild(CQObjectListener* child);
+
     QObject* m_pObject = nullptr;  // not owned
     GUID m_kind = GUID_NULL;
     std::vector<CQObjectListener*> m_children;  // owned
     IkvQtEventsNotifierInternal* m_pNotifier = nullptr;  // one reference
     bool m_bAttached = false;
     bool m_bWatching = false;
+    bool m_bOwned = false;  // a child of another listener
+
+private:
+    // The list of every listener alive, through the listeners themselves.
+    CQObjectListener* m_prevListener = nullptr;
+    CQObjectListener* m_nextListener = nullptr;
+    friend struct ListenerList;
 };

@@ -55,6 +55,12 @@ HRESULT CkvQtBaseObjectManager::FinalConstruct()
 
 void CkvQtBaseObjectManager::FinalRelease()
 {
+    // The exposers' own references go first, so that the registry waits
+    // only for what the host still holds (at the process's exit; a host that
+    // unloads while holding one keeps the plug-in mapped instead), not a
+    // whole second for the caches. The exposers stay until after the wait:
+    // a type information held still reads its own.
+    for (CkvQtObjectExposer* exposer : m_exposers) exposer->DropTypeInfo();
     if (m_pRegistry) m_pRegistry->WaitForRelease();
     m_classIndex.clear();
     std::vector<CkvQtObjectExposer*> exposers;
@@ -108,8 +114,9 @@ STDMETHODIMP CkvQtBaseObjectManager::GetTypeInfo(QObject* object, ITypeInfo** ou
     if (!IsLiveObject(object)) return E_INVALIDARG;
     // Names that cannot be allocated throw; nothing may leave through COM.
     try {
-        CkvQtObjectExposer* exposer = GetExposer(object);
-        if (!exposer) return E_FAIL;
+        CkvQtObjectExposer* exposer = nullptr;
+        const HRESULT found = FindExposer(object, &exposer);
+        if (FAILED(found)) return found;
         return exposer->GetTypeInfo(out);
     } catch (const CAtlException& e) {
         return HRESULT(e);
@@ -120,16 +127,30 @@ STDMETHODIMP CkvQtBaseObjectManager::GetTypeInfo(QObject* object, ITypeInfo** ou
 
 CkvQtObjectExposer* CkvQtBaseObjectManager::GetExposer(QObject* object)
 {
+    CkvQtObjectExposer* exposer = nullptr;
+    FindExposer(object, &exposer);
+    return exposer;
+}
+
+HRESULT CkvQtBaseObjectManager::FindExposer(QObject* object, CkvQtObjectExposer** out)
+{
+    *out = nullptr;
     // The host may give any pointer: the object is asked for its class only
-    // on its own thread, once it is known to be a live object.
+    // on its own thread, once it is known to be a live object. One gone by
+    // then is E_INVALIDARG, as everywhere.
     const QMetaObject* metaObject = nullptr;
     auto ask = [&metaObject](QObject* o) { metaObject = o->metaObject(); };
-    if (FAILED(RunOnObjectThread(object, ask)) || !metaObject) return nullptr;
-    const int position = FindExposerIndex(metaObject->className());
-    if (position >= 0) return m_exposers[size_t(position)];
-    CreateExposerChain(metaObject);
-    const int created = FindExposerIndex(metaObject->className());
-    return created >= 0 ? m_exposers[size_t(created)] : nullptr;
+    const HRESULT ran = RunOnObjectThread(object, ask);
+    if (ran == E_INVALIDARG) return ran;
+    if (FAILED(ran) || !metaObject) return E_FAIL;
+    int position = FindExposerIndex(metaObject->className());
+    if (position < 0) {
+        CreateExposerChain(metaObject);
+        position = FindExposerIndex(metaObject->className());
+    }
+    if (position < 0) return E_FAIL;
+    *out = m_exposers[size_t(position)];
+    return S_OK;
 }
 
 int CkvQtBaseObjectManager::FindExposerIndex(const char* className)

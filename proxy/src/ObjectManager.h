@@ -93,6 +93,9 @@ public:
     IHostWrapperFactory* GetHostWrapperFactory() override { return m_pFactory; }
     void CreateExposerChain(const QMetaObject* metaObject);
     CkvQtObjectExposer* GetExposer(QObject* object);
+    // The exposer of object's class, made with its superclasses' when new:
+    // E_INVALIDARG when object is no live object, E_FAIL when none can be had.
+    HRESULT FindExposer(QObject* object, CkvQtObjectExposer** out);
     void AddExposer(CkvQtObjectExposer* exposer);
 
 private:

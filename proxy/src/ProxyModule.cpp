@@ -9,7 +9,8 @@
 #include "BaseOV/ModuleHold.h"
 #include "BaseOV/ModuleIntf.h"
 #include "ObjectManager.h"
-#include "events/EventsNotifier.h"
+#include "GuiThread.h"
+#include "ObjectListener.h"
 #include "Quellmar/ModuleStartup.h"
 #include "Quellmar/WindowThreadExecutor.h"
 #include "kvQtProxyInterfaces.h"
@@ -94,8 +95,10 @@ BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID)
                 CkvQtProxyModuleIntf::NotifyUnload(intf, g_module->LateUnloadListeners());
             }
         }
-        // No listener may stay connected to code that is about to go.
-        DropEventListeners();
+        // No listener, and no call left in Qt's queue, may lead into code
+        // that is about to go.
+        CQObjectListener::EndAll();
+        gui::DropQueuedCalls();
         ReleaseObjectsManager();
         CComObject<CkvQtProxyModuleIntf>* module = nullptr;
         {

@@ -7,6 +7,7 @@
 #include <new>
 #include <QWidget>
 
+#include <iterator>
 #include <string>
 
 #include "BaseOV/ModuleHold.h"
@@ -22,8 +23,6 @@ const char16_t kTextProperty[] = u"QtText";
 const char16_t kClassNameHelp[] = u"The name of the object's class.";
 const char16_t kIndexHelp[] = u"The index of the Qt object.";
 const char16_t kTextHelp[] = u"The value of the object's text property or the value of the widgetTitle property.";
-
-constexpr size_t kIdentificationProperties = 3;  // at most, on the root classes
 
 }  // namespace
 
@@ -117,16 +116,26 @@ HRESULT CkvQtCustomTypeInfo::BuildTables()
     const std::u16string name(m_description->name, ::SysStringLen(m_description->name));
     if (!m_exposer) return E_FAIL;
     const std::vector<CkvQtBaseMemberExposer*>& members = m_exposer->Members();
-    // Room for every member and the identification properties at once.
-    const size_t functions = m_description->functionCount;
-    ReserveMembers(functions + kIdentificationProperties, members.size() + kIdentificationProperties);
-    m_funcToMember.reserve(functions + kIdentificationProperties);
+    const bool isObject = name == u"QObject", isWidget = name == u"QWidget";
+    // Room for every member, its name and parameters, and the identification
+    // properties at once: the class's own names, no more.
+    const size_t identification = isObject ? 1 : isWidget ? 2 : 0;
+    const size_t functions = m_description->functionCount + identification;
+    size_t textChars = 0, paramCount = 0;
+    for (CkvQtBaseMemberExposer* member : members) {
+        textChars += ::SysStringLen(member->Name());
+        paramCount += member->Handlers().empty() ? 0 : member->Handlers().size() - 1;
+    }
+    if (isObject) textChars += std::size(kClassNameProperty);
+    if (isWidget) textChars += std::size(kIndexProperty) + std::size(kTextProperty);
+    ReserveMembers(functions, members.size() + identification, textChars, paramCount);
+    m_funcToMember.reserve(functions);
     HRESULT hr = S_OK;
-    if (name == u"QObject") {
+    if (isObject) {
         hr = AddPropertyGet(kClassNameProperty, VT_BSTR, &m_className.id, &m_className.index);
         if (FAILED(hr)) return hr;
     }
-    if (name == u"QWidget") {
+    if (isWidget) {
         hr = AddPropertyGet(kIndexProperty, VT_I4, &m_index.id, &m_index.index);
         if (FAILED(hr)) return hr;
         hr = AddPropertyGet(kTextProperty, VT_BSTR, &m_text.id, &m_text.index);

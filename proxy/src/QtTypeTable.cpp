@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -104,6 +105,9 @@ void* NewPlainStorage() { return std::calloc(1, kPlainStorageSize); }
 // QMetaType object that it builds for the type on every call.
 void* NewValueOfType(int type, const void* copy = nullptr)
 {
+    // The common value read from a property or returned: no look-up of its type.
+    if (type == QMetaType::QString)
+        return copy ? new (std::nothrow) QString(*static_cast<const QString*>(copy)) : new (std::nothrow) QString();
     const int size = QMetaType::sizeOf(type);
     if (size <= 0) return nullptr;
     void* where = ::operator new(size_t(size));

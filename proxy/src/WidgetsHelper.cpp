@@ -22,17 +22,18 @@ using namespace gui;
 namespace {
 
 // body(w) for the host's pointer as a live widget; refused is the answer for
-// anything else (the GUI thread not reached gives E_FAIL).
+// anything else but an object that is gone (E_INVALIDARG, as everywhere);
+// E_FAIL when the GUI thread was not reached.
 template <class Body>
 HRESULT OnWidget(const void* p, HRESULT refused, Body body)
 {
-    bool reached = false;
+    bool alive = false;
     const HRESULT hr = On<QObject>(p, [&](QObject* o) -> HRESULT {
-        if (!o->isWidgetType()) return refused;
-        reached = true;
-        return body(static_cast<QWidget*>(o));
+        alive = true;
+        return o->isWidgetType() ? body(static_cast<QWidget*>(o)) : refused;
     });
-    return reached || hr == E_FAIL ? hr : refused;
+    if (alive || hr == E_FAIL || hr == E_INVALIDARG) return hr;
+    return refused;
 }
 
 // out = get(w), E_INVALIDARG for what is no live widget.

@@ -145,10 +145,11 @@ TEST_F(CustomTypeInfoTest, GetIDsOfNamesTakesOneNameCaseInsensitivelyThenAsksThe
         baseOnly = t.Method(u"fromBase");
         return t.lastResult;
     });
-    MEMBERID own = 0;
+    MEMBERID own = 0, dotless = 0;
     TypeInfoRef info = Make(u"Derived", [&](TestTypeInfo& t) {
         t.AddImplementedType(base.get());
         own = t.Getter(u"Caption\u00e9");
+        dotless = t.Method(u"f\u0131le");  // its upper case is plain ASCII: FILE
         return t.lastResult;
     });
 
@@ -160,6 +161,7 @@ TEST_F(CustomTypeInfoTest, GetIDsOfNamesTakesOneNameCaseInsensitivelyThenAsksThe
     const Row rows[] = {
         {u"Caption\u00e9", S_OK, &own},   {u"CAPTION\u00c9", S_OK, &own}, {u"caption\u00e9", S_OK, &own},
         {u"FROMBASE", S_OK, &baseOnly},  {u"nothing", DISP_E_UNKNOWNNAME, nullptr},
+        {u"file", S_OK, &dotless},       {u"FILE", S_OK, &dotless},     {u"F\u0131LE", S_OK, &dotless},
     };
     for (const Row& row : rows) {
         MEMBERID id = -5;

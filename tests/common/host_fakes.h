@@ -228,6 +228,18 @@ public:
     std::vector<Event> events;
 };
 
+// An unload listener that counts its notices; told on whatever thread the plug-in unloads.
+class CountingUnloadListener : public ComFake<IModuleUnloadListener>
+{
+public:
+    STDMETHODIMP OnModuleUnload(BSTR, IovModuleIntf*) override
+    {
+        ++told;
+        return S_OK;
+    }
+    std::atomic<int> told{0};
+};
+
 // An unload listener that appends "<tag>:<file name>" to a shared log.
 class FakeUnloadListener : public ComFake<IModuleUnloadListener>
 {

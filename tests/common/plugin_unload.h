@@ -3,12 +3,22 @@
 #pragma once
 
 #include <dlfcn.h>
+#include <limits.h>
+#include <malloc.h>
+#include <stdlib.h>
 #include <winplat/handoff.h>
 
 #include <QCoreApplication>
 
 #include <chrono>
+#include <fstream>
+#include <string>
 #include <thread>
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+// The sanitizers' allocator tells what is allocated (GCC ships no header for it).
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
 
 namespace hostfake {
 
@@ -30,13 +40,19 @@ inline void Close(void* handle)
     WINPLAT_TAKE_OVER(&winplat_loaderLock);
 }
 
-// True when the library at path is not mapped any more.
+// True when the library at path is not mapped any more. Read from the
+// kernel's list of mappings, not asked of the loader: an unload that runs
+// inside the loader's lock may need the GUI thread that asks.
 inline bool IsUnmapped(const char* path)
 {
-    void* handle = Open(path, RTLD_NOW | RTLD_NOLOAD);
-    if (!handle) return true;
-    Close(handle);
-    return false;
+    char real[PATH_MAX];
+    if (!realpath(path, real)) return true;
+    const std::string suffix = std::string(" ") + real;
+    std::ifstream maps("/proc/self/maps");
+    for (std::string line; std::getline(maps, line);)
+        if (line.size() >= suffix.size() && line.compare(line.size() - suffix.size(), suffix.size(), suffix) == 0)
+            return false;
+    return true;
 }
 
 // dlclose, then up to ms for the plug-in to go (the GUI thread's events keep
@@ -50,6 +66,40 @@ inline bool CloseAndWaitUnmapped(void* handle, const char* path, int ms = 3000)
         if (QCoreApplication::instance()) QCoreApplication::processEvents();
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
+    return true;
+}
+
+// The bytes the process has allocated and not freed.
+inline size_t AllocatedBytes()
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    return mallinfo2().uordblks;
+#endif
+}
+
+// What one load and unload may leave allocated that is not the plug-in's.
+// The sanitizers' interceptor of __cxa_atexit registers an exit handler of
+// its own, for the whole process, with each one a static object of the
+// plug-in registers; they are never removed, and they keep the C library
+// from reusing the plug-in's freed slots of its handler list (under 1 kB a
+// load). Without the sanitizers the growth levels off after a few hundred
+// loads (Qt's and the C library's caches).
+inline constexpr long long kBytesLeftPerLoad = 2048;
+
+// The bytes left allocated by `measured` loads and unloads that follow
+// `warmUp` ones, which make what a process makes once; cycle returns false
+// to stop (a failure), and so does this.
+template <class Cycle>
+bool GrowthOverLoads(int warmUp, int measured, Cycle cycle, long long* growth)
+{
+    for (int i = 0; i < warmUp; ++i)
+        if (!cycle()) return false;
+    const size_t before = AllocatedBytes();
+    for (int i = 0; i < measured; ++i)
+        if (!cycle()) return false;
+    *growth = static_cast<long long>(AllocatedBytes()) - static_cast<long long>(before);
     return true;
 }
 

@@ -2,7 +2,20 @@
 // loaded plug-in.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QSpinBox>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QVBoxLayout>
+#include <QtTest/QTest>
+
+#include <dlfcn.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 #include "events_fixture.h"
 #include "proxy_plugin.h"
@@ -77,3 +90,186 @@ TEST(EventsPlugin, ListenersStillSubscribedAtUnloadAreDropped)
     EXPECT_TRUE(sink->Take().empty());
     sink->Release();
 }
+
+namespace {
+
+// What the GUI thread does while the detach runs elsewhere.
+enum class GuiThreadWhile { kBusy, kInTheLoader };
+
+struct LateUnloadCase {
+    const char* name;
+    bool deferred;  // a type information held past the host's unload, released later
+    GuiThreadWhile gui;
+};
+
+class EventsPluginLateUnload : public ::testing::TestWithParam<LateUnloadCase>
+{
+};
+
+// The detach cannot reach the GUI thread for longer than a wait slice: it
+// ends the listeners from its own thread, and the controls they watched (a
+// signal, an event filter, a child's event filter) go on without them.
+TEST_P(EventsPluginLateUnload, ListenersEndedFromTheUnloadingThreadLeaveNothingBehind)
+{
+    const LateUnloadCase& c = GetParam();
+    QWidget window;
+    auto* check = new QCheckBox(QStringLiteral("check"), &window);
+    auto* combo = new QComboBox(&window);
+    combo->addItems({QStringLiteral("one"), QStringLiteral("two")});
+    auto* tabs = new QTabWidget(&window);
+    tabs->addTab(new QWidget, QStringLiteral("first"));
+    tabs->addTab(new QWidget, QStringLiteral("second"));
+    auto* layout = new QVBoxLayout(&window);
+    layout->addWidget(check);
+    layout->addWidget(combo);
+    layout->addWidget(tabs);
+    window.show();
+    QCoreApplication::processEvents();
+    int clicks = 0;
+    QObject::connect(check, &QCheckBox::clicked, [&clicks] { ++clicks; });
+
+    auto* sink = new RecordingSink;
+    // Listeners are told first: its count says the detach has begun.
+    auto* detach = new hostfake::CountingUnloadListener;
+    auto* host = new hostfake::FakeHost;
+    ITypeInfo* held = nullptr;
+    ProxyPlugin plugin;
+    plugin.AddUnloadListener(detach);
+    IkvQtObjectsManager* manager = plugin.Manager(host);
+    ASSERT_NE(manager, nullptr);
+    IkvQtEventsNotifier* notifier = nullptr;
+    ASSERT_EQ(manager->QueryInterface(IID_IkvQtEventsNotifier, reinterpret_cast<void**>(&notifier)), S_OK);
+    ASSERT_EQ(notifier->SetSink(sink), S_OK);
+    HRESULT subscribed[3] = {E_UNEXPECTED, E_UNEXPECTED, E_UNEXPECTED};
+    gui_test::OnHostThread([&] {
+        subscribed[0] = notifier->Subscribe(check, &CheckBoxKind);
+        subscribed[1] = notifier->Subscribe(combo, &ComboBoxKind);
+        subscribed[2] = notifier->Subscribe(tabs, &TabWidgetKind);
+        if (c.deferred) manager->GetTypeInfo(check, &held);
+    });
+    for (HRESULT hr : subscribed) ASSERT_EQ(hr, S_OK);
+    check->click();
+    ASSERT_EQ(sink->Take().size(), 1u) << "subscribed";
+    notifier->Release();
+    manager->Release();
+    if (c.deferred) {
+        ASSERT_NE(held, nullptr);
+    }
+
+    // The host unloads on a thread of its own; with a type information
+    // held, the detach comes when that is released, on the stand-in's thread.
+    gui_test::Watchdog watchdog(std::chrono::seconds(60), c.name);
+    std::thread unloader([handle = plugin.handle, held] {
+        dlclose(handle);
+        if (held) held->Release();
+    });
+    plugin.handle = nullptr;
+    while (detach->told.load() == 0) std::this_thread::yield();  // no events: the GUI thread is not reachable
+    if (c.gui == GuiThreadWhile::kBusy) {
+        std::this_thread::sleep_for(std::chrono::seconds(4));
+    } else {
+        // Waits for the loader's lock, which the detach holds until it ends.
+        void* self = dlopen(nullptr, RTLD_NOW | RTLD_NOLOAD);
+        if (self) dlclose(self);
+    }
+    unloader.join();
+    EXPECT_TRUE(gui_test::PumpUntil([] { return hostfake::IsUnmapped(KVQT_PROXY_PLUGIN); }, 10000));
+
+    // Later use of the formerly watched controls reaches nothing of the plug-in.
+    check->click();
+    combo->setFocus();
+    QTest::mouseClick(combo, Qt::LeftButton);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QTabBar* bar = tabs->findChild<QTabBar*>();
+    ASSERT_NE(bar, nullptr);
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(1).center());
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(clicks, 2) << "the application goes on";
+    EXPECT_EQ(tabs->currentIndex(), 1);
+    EXPECT_TRUE(sink->Take().empty());
+    EXPECT_EQ(detach->Release(), 0u);
+    sink->Release();
+    host->Release();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Unload, EventsPluginLateUnload,
+    ::testing::Values(LateUnloadCase{"direct unload, GUI thread busy", false, GuiThreadWhile::kBusy},
+                      LateUnloadCase{"deferred unload, GUI thread busy", true, GuiThreadWhile::kBusy},
+                      LateUnloadCase{"direct unload, GUI thread in the loader", false, GuiThreadWhile::kInTheLoader},
+                      LateUnloadCase{"deferred unload, GUI thread in the loader", true, GuiThreadWhile::kInTheLoader}),
+    [](const ::testing::TestParamInfo<LateUnloadCase>& info) {
+        std::string name = info.param.name;
+        for (char& ch : name)
+            if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+        return name;
+    });
+
+}  // namespace
+
+namespace {
+
+// One load of the proxy as a host uses it: a type information made and one
+// of its members called, a control subscribed and its event received, the
+// subscription left to the unload, everything released, the plug-in gone.
+void LoadUseAndUnload(QCheckBox* check, RecordingSink* sink, IUnknown* host)
+{
+    ProxyPlugin plugin;
+    IkvQtObjectsManager* manager = plugin.Manager(host);
+    ASSERT_NE(manager, nullptr);
+    IkvQtEventsNotifier* notifier = nullptr;
+    ASSERT_EQ(manager->QueryInterface(IID_IkvQtEventsNotifier, reinterpret_cast<void**>(&notifier)), S_OK);
+    ASSERT_EQ(notifier->SetSink(sink), S_OK);
+    ITypeInfo* ti = nullptr;
+    HRESULT results[4] = {E_UNEXPECTED, E_UNEXPECTED, E_UNEXPECTED, E_UNEXPECTED};
+    VARIANT checked;
+    VariantInit(&checked);
+    gui_test::OnHostThread([&] {
+        results[0] = notifier->Subscribe(check, &CheckBoxKind);
+        results[1] = manager->GetTypeInfo(check, &ti);
+        if (!ti) return;
+        LPOLESTR names[] = {const_cast<LPOLESTR>(u"checked")};
+        MEMBERID id = -1;
+        results[2] = ti->GetIDsOfNames(names, 1, &id);
+        auto* instance = new hostfake::FakeInstance(check);
+        DISPPARAMS none{nullptr, nullptr, 0, 0};
+        results[3] = ti->Invoke(static_cast<IHostInstanceAccessor*>(instance), id, DISPATCH_PROPERTYGET, &none,
+                                &checked, nullptr, nullptr);
+        instance->Release();
+    });
+    for (HRESULT hr : results) ASSERT_EQ(hr, S_OK);
+    EXPECT_EQ(checked.vt, VT_BOOL);
+    check->click();
+    EXPECT_EQ(sink->Take().size(), 1u);
+    ti->Release();
+    notifier->Release();
+    manager->Release();
+    plugin.Unload();
+    EXPECT_TRUE(hostfake::IsUnmapped(KVQT_PROXY_PLUGIN));
+}
+
+// Loads and unloads leave nothing of the plug-in behind: what the first ones
+// make once per process (the stand-in's own tables, Qt's) is made by then.
+TEST(ProxyPluginCycles, HundredLoadsAndUnloadsLeaveNoGrowth)
+{
+    constexpr int kMeasured = 90;
+    QCheckBox check(QStringLiteral("check"));
+    check.show();
+    QCoreApplication::processEvents();
+    auto* sink = new RecordingSink;
+    auto* host = new hostfake::FakeHost;
+    long long growth = 0;
+    ASSERT_TRUE(hostfake::GrowthOverLoads(10, kMeasured, [&] {
+        LoadUseAndUnload(&check, sink, host);
+        return !HasFatalFailure();
+    }, &growth));
+    RecordProperty("growth_bytes", std::to_string(growth));
+    EXPECT_LT(growth, hostfake::kBytesLeftPerLoad * kMeasured) << growth << " bytes over " << kMeasured << " loads";
+    check.click();  // formerly subscribed, reaching nothing of the plug-in
+    EXPECT_TRUE(sink->Take().empty());
+    sink->Release();
+    host->Release();
+}
+
+}  // namespace

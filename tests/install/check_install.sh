@@ -25,7 +25,7 @@ for h in kvQtModule.h kvQtHostInterfaces.h kvQtProxyInterfaces.h kvQtWrappersInt
 done
 
 # The documents: the guide, a reference entry for every method, the copies' names.
-for d in README.md member_reference.txt value_type_names.txt sample_host/main.cpp sample_host/CMakeLists.txt; do
+for d in README.md member_reference.txt value_type_names.txt sample_host/main.cpp sample_host/host_objects.h sample_host/CMakeLists.txt; do
   [ -s "$docs/$d" ] || fail "share/doc/kvQt/$d is not installed"
 done
 grep -q '^## Writing a host' "$docs/README.md" || fail "the installed guide has no section 'Writing a host'"

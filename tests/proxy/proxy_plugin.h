@@ -51,6 +51,35 @@ public:
         return manager;
     }
 
+    // listener told at the unload (list A of the module object).
+    void AddUnloadListener(IUnknown* listener)
+    {
+        IUnknown* unknown = nullptr;
+        ASSERT_EQ(getModuleIntf(&unknown), S_OK);
+        IovModuleIntf* module = nullptr;
+        ASSERT_EQ(unknown->QueryInterface(IID_IovModuleIntf, reinterpret_cast<void**>(&module)), S_OK);
+        EXPECT_EQ(module->AddUnloadListener(listener), S_OK);
+        module->Release();
+        unknown->Release();
+    }
+
+    // The manager initialised with host's factory; NULL (and a failure) when either fails.
+    IkvQtObjectsManager* Manager(IUnknown* host)
+    {
+        IkvQtObjectsManager* manager = Manager();
+        if (!manager) {
+            ADD_FAILURE() << "no objects manager";
+            return nullptr;
+        }
+        const HRESULT hr = manager->Initialize(host);
+        if (FAILED(hr)) {
+            ADD_FAILURE() << "Initialize: " << std::hex << hr;
+            manager->Release();
+            return nullptr;
+        }
+        return manager;
+    }
+
     static std::string FileName()
     {
         const std::string path = KVQT_PROXY_PLUGIN;

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "gui_test_support.h"
 #include "host_fakes.h"
 #include "proxy_plugin.h"
 #include "sample_objects.h"
@@ -513,6 +514,26 @@ TEST_F(TypeInfoTest, PropertyReadsAndWrites)
     ASSERT_EQ(IdOf(TypeInfoOf(&dock), u"windowTitle", &dockId), S_OK);
     ASSERT_EQ(IdOf(TypeInfoOf(&plain), u"windowTitle", &widgetId), S_OK);
     EXPECT_EQ(dockId, widgetId) << "the dock widget's own windowTitle is left out";
+}
+
+// Gone, or going while the host asks: the one code of every path for it.
+TEST_F(TypeInfoTest, AnObjectGoneOrGoingGivesInvalidArg)
+{
+    auto* object = new QObject;
+    HRESULT whileGoing = S_OK;
+    QObject::connect(object, &QObject::destroyed, [&] {
+        // Asked from a host thread, served by this (the GUI) thread while
+        // the object's destruction has begun.
+        gui_test::OnHostThread([&] {
+            CComPtr<ITypeInfo> ti;
+            whileGoing = manager->GetTypeInfo(object, &ti);
+        });
+    });
+    delete object;
+    EXPECT_EQ(whileGoing, E_INVALIDARG);
+    CComPtr<ITypeInfo> ti;
+    EXPECT_EQ(manager->GetTypeInfo(object, &ti), E_INVALIDARG) << "gone";
+    EXPECT_EQ(ti, nullptr);
 }
 
 // The manager's set-up, on a plug-in of its own.

@@ -7,9 +7,14 @@
 #include <QPushButton>
 #include <QWidget>
 
+#include <winplat/testing.h>
+
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "host_fakes.h"
 #include "kvQtControlHelpers.h"
@@ -33,37 +38,14 @@ bool WaitUnmapped(int ms)
     return true;
 }
 
-void AddUnloadListener(ProxyPlugin& plugin, IUnknown* listener)
-{
-    IUnknown* unknown = nullptr;
-    ASSERT_EQ(plugin.getModuleIntf(&unknown), S_OK);
-    IovModuleIntf* module = nullptr;
-    ASSERT_EQ(unknown->QueryInterface(IID_IovModuleIntf, reinterpret_cast<void**>(&module)), S_OK);
-    EXPECT_EQ(module->AddUnloadListener(listener), S_OK);
-    module->Release();
-    unknown->Release();
-}
-
-// Counts its notices; told on whatever thread the plug-in unloads.
-class CountingListener : public hostfake::ComFake<IModuleUnloadListener>
-{
-public:
-    STDMETHODIMP OnModuleUnload(BSTR, IovModuleIntf*) override
-    {
-        ++told;
-        return S_OK;
-    }
-    std::atomic<int> told{0};
-};
-
 TEST(ProxyUnload, ATypeInformationHeldPastTheUnloadKeepsThePluginUntilItIsReleased)
 {
-    auto* listener = new CountingListener;
+    auto* listener = new hostfake::CountingUnloadListener;
     auto* host = new FakeHost;
     QPushButton button(QStringLiteral("push"));
     ITypeInfo* ti = nullptr;
     ProxyPlugin plugin;
-    AddUnloadListener(plugin, listener);
+    plugin.AddUnloadListener(listener);
     IkvQtObjectsManager* manager = plugin.Manager();
     ASSERT_NE(manager, nullptr);
     ASSERT_EQ(manager->Initialize(host), S_OK);
@@ -91,6 +73,32 @@ TEST(ProxyUnload, ATypeInformationHeldPastTheUnloadKeepsThePluginUntilItIsReleas
     EXPECT_TRUE(WaitUnmapped(5000)) << "the last release lets it go";
     EXPECT_EQ(listener->told.load(), 1) << "and its detach tells the listeners";
     EXPECT_EQ(listener->Release(), 0u);
+    host->Release();
+}
+
+// The type informations the plug-in keeps for itself (each class's, cached)
+// are given up before its registry waits for what the host holds: an unload
+// with nothing held by the host has nothing to disconnect or wait for.
+TEST(ProxyUnload, TypeInformationsOnlyThePluginHoldsAreNotWaitedFor)
+{
+    QPushButton button(QStringLiteral("push"));
+    auto* host = new FakeHost;
+    ProxyPlugin plugin;
+    IkvQtObjectsManager* manager = plugin.Manager(host);
+    ASSERT_NE(manager, nullptr);
+    ITypeInfo* ti = nullptr;
+    ASSERT_EQ(manager->GetTypeInfo(&button, &ti), S_OK);
+    ti->Release();
+    manager->Release();
+
+    static std::vector<std::string> output;
+    output.clear();
+    winplat_SetDebugOutputHook([](const char* text, void*) { output.emplace_back(text); }, nullptr);
+    plugin.Unload();
+    winplat_SetDebugOutputHook(nullptr, nullptr);
+    EXPECT_TRUE(hostfake::IsUnmapped(KVQT_PROXY_PLUGIN));
+    EXPECT_EQ(std::count(output.begin(), output.end(), "OVR_INTERNAL_DISABLE_EXCEPTION"), 0)
+        << "nothing left to disconnect";
     host->Release();
 }
 
@@ -172,6 +180,56 @@ TEST(ProxyUnload, AHelperCallInFlightEndsBeforeTheUnload)
     edit->setText(QStringLiteral("changed"));
     QCoreApplication::processEvents();
     host->Release();
+}
+
+// An application without a native window yet is reached through Qt's own
+// queue; a call that the busy GUI thread did not take in time is withdrawn,
+// and must not stay in that queue past the unload with the plug-in's code:
+// neither when the host's unload runs the detach on the GUI thread, nor when
+// a type information released last defers it to another thread while the
+// GUI thread has not yet looked at its queue.
+TEST(ProxyUnload, ACallWithdrawnFromAWindowlessGuiThreadDoesNotOutliveTheUnload)
+{
+    for (const bool deferred : {false, true}) {
+        SCOPED_TRACE(deferred ? "detach at the last release" : "detach in the host's unload");
+        QLineEdit edit(QStringLiteral("never shown"));
+        auto* host = new FakeHost;
+        ProxyPlugin plugin;
+        IkvQtObjectsManager* manager = plugin.Manager(host);
+        ASSERT_NE(manager, nullptr);
+        IkvQtLineEditHelper* helper = nullptr;
+        ASSERT_EQ(manager->QueryInterface(__uuidof(IkvQtLineEditHelper), reinterpret_cast<void**>(&helper)), S_OK);
+        ITypeInfo* held = nullptr;
+        if (deferred) {
+            ASSERT_EQ(manager->GetTypeInfo(&edit, &held), S_OK);
+        }
+        manager->Release();
+
+        std::atomic<HRESULT> hr{E_PENDING};
+        BSTR text = nullptr;
+        std::thread caller([&] { hr = helper->GetText(&edit, &text); });
+        std::this_thread::sleep_for(std::chrono::milliseconds(3500));  // busy past a wait slice
+        caller.join();
+        EXPECT_EQ(hr.load(), E_FAIL) << "withdrawn, not run";
+        EXPECT_EQ(text, nullptr);
+        helper->Release();
+        if (deferred) {
+            hostfake::Close(plugin.handle);
+            plugin.handle = nullptr;
+            std::thread([held] { held->Release(); }).join();
+            // The GUI thread stays away from its queue until the plug-in is gone.
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            while (!hostfake::IsUnmapped(KVQT_PROXY_PLUGIN) && std::chrono::steady_clock::now() < end)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        } else {
+            plugin.Unload();
+        }
+        EXPECT_TRUE(hostfake::IsUnmapped(KVQT_PROXY_PLUGIN));
+        QCoreApplication::processEvents();  // would run what was withdrawn
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(edit.text(), QStringLiteral("never shown")) << "the application goes on";
+        host->Release();
+    }
 }
 
 }  // namespace

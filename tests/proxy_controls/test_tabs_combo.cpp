@@ -265,7 +265,9 @@ TEST(ComboBoxHelper, ItemRectsAfterThePopupWasShownOnce)
     QWidget* popup = view->window();
     const QPoint frame(popup->geometry().topLeft() - popup->frameGeometry().topLeft());
     for (int i : {0, 3}) {
-        const QRect expected = view->visualRect(view->model()->index(i, 0));
+        // As the user sees it: the item inside the list's viewport (Qt lays
+        // items out wider than the list).
+        const QRect expected = view->visualRect(view->model()->index(i, 0)) & view->viewport()->rect();
         EXPECT_EQ(helper->GetItemRect(combo, i, &x, &y, &width, &height), S_OK);
         EXPECT_EQ(QPoint(x, y), view->viewport()->mapTo(popup, expected.topLeft()) + frame) << i;
         EXPECT_EQ(QSize(width, height), expected.size());

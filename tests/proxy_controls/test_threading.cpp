@@ -23,6 +23,7 @@
 #include <memory>
 #include <vector>
 
+#include "GuiThread.h"
 #include "controls_fixture.h"
 
 using namespace controlstest;
@@ -257,6 +258,54 @@ TEST(ChangeThreadBlocked, GivesUpAfterOneSliceAndNeverLands)
     EXPECT_EQ(static_cast<QSpinBox*>(widgets[3])->value(), 0);
     EXPECT_EQ(static_cast<QTabWidget*>(widgets[9])->currentIndex(), 0);
     EXPECT_FALSE(static_cast<QComboBox*>(widgets[10])->view()->isVisible());
+}
+
+// An output of a host call is checked where the call runs, on the GUI
+// thread: a place in the waiting host thread's frames is known writable
+// without a probe; anything else is still probed.
+TEST(HostOutputs, WritableAsTheProbeSays)
+{
+    static const char readOnly[] = "read-only text";
+    auto heap = std::make_unique<int>(0);
+    OnHostThread([&] {
+        int hostLocal = 0;
+        const struct {
+            const char* name;
+            const void* p;
+            bool writable;
+            bool callerFrame;
+        } cases[] = {
+            {"host thread's local", &hostLocal, true, true},
+            {"heap", heap.get(), true, false},
+            {"read-only text", readOnly, false, false},
+            {"low page", reinterpret_cast<const void*>(uintptr_t(0x10)), false, false},
+            {"null", nullptr, false, false},
+        };
+        bool ran = false;
+        auto step = [&] {
+            ran = true;
+            for (const auto& c : cases) {
+                EXPECT_EQ(gui::Writable(static_cast<int*>(const_cast<void*>(c.p))), c.writable) << c.name;
+                EXPECT_EQ(c.p && gui::InLiveCallerFrames(c.p, sizeof(int)), c.callerFrame) << c.name;
+            }
+            // A range that runs past the caller's frames is not theirs.
+            EXPECT_FALSE(gui::InLiveCallerFrames(&hostLocal, ~size_t(0) / 2));
+        };
+        ASSERT_TRUE(gui::RunOnGuiThread(step));
+        EXPECT_TRUE(ran);
+    });
+    // Once the call is over, the GUI thread knows the host's frames no more.
+    const void* hostFrame = nullptr;
+    OnHostThread([&] {
+        int hostLocal = 0;
+        hostFrame = &hostLocal;
+        auto none = [] {};
+        EXPECT_TRUE(gui::RunOnGuiThread(none));
+    });
+    EXPECT_FALSE(gui::InLiveCallerFrames(hostFrame, sizeof(int)));
+    int guiLocal = 0;
+    EXPECT_TRUE(gui::InLiveCallerFrames(&guiLocal, sizeof guiLocal));  // its own frames
+    EXPECT_FALSE(gui::InLiveCallerFrames(heap.get(), sizeof(int)));
 }
 
 }  // namespace

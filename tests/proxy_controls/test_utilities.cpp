@@ -10,7 +10,9 @@
 
 #include <cmath>
 
-#include "ControlUtilities.h"
+#include "ControlItems.h"
+#include "HostValues.h"
+#include "NativeWindowCoordinates.h"
 #include "controls_fixture.h"
 
 namespace {

@@ -60,7 +60,10 @@ TEST(Table, CellAndHeaderRectangles)
     auto native = [&](QWidget* from) { return from->mapTo(t, QPoint()) + frame; };
     EXPECT_EQ(vertical->sectionViewportPosition(3), row3.y() - native(vertical->viewport()).y());
     EXPECT_EQ(vertical->sectionSize(3), row3.height());
-    EXPECT_EQ(horizontal->sectionSize(2), column2.width());
+    // Only the part of a section inside the header's viewport is seen, and clickable.
+    const QRect section2(horizontal->sectionViewportPosition(2), 0, horizontal->sectionSize(2), 1);
+    EXPECT_LT((section2 & horizontal->viewport()->rect()).width(), horizontal->sectionSize(2)) << "partly out of view";
+    EXPECT_EQ((section2 & horizontal->viewport()->rect()).width(), column2.width());
     EXPECT_EQ(t->visualRect(t->model()->index(1, 1)).size(), cell.size());
     EXPECT_EQ(native(t->viewport()), cell.topLeft() - t->visualRect(t->model()->index(1, 1)).topLeft());
     EXPECT_EQ(0, none.width());

@@ -180,9 +180,13 @@ TEST(Tree, ScrollingIsBoundedAndExpandsTheWay)
     OnHostThread([&] { EXPECT_EQ(S_OK, Trees()->ScrollToItem(t, last.v, 0, &failedAt)); });
     EXPECT_LT(timer.elapsed(), 1600);
 
-    int x = 0, y = 0, width = 0, height = 0;
+    // That cell's neighbour lies wholly out of view: nothing of it can be clicked.
+    int x = 0, y = 0, width = 9, height = 9;
     EXPECT_EQ(S_OK, Trees()->GetItemRect(t, last.v, 1, &x, &y, &width, &height, &failedAt));
-    EXPECT_EQ(t->columnWidth(1), width);
+    EXPECT_EQ(0, width);
+    EXPECT_EQ(0, height);
+    EXPECT_EQ(S_OK, Trees()->GetItemRect(t, last.v, 0, &x, &y, &width, &height, &failedAt));
+    EXPECT_EQ(t->viewport()->width(), width) << "what shows of the wide cell";
     EXPECT_EQ(t->visualItemRect(t->topLevelItem(41)).height(), height);
     int n = 0;
     EXPECT_EQ(S_OK, TreeItems()->GetItemCount(t, &n));

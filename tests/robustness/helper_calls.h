@@ -128,6 +128,7 @@ struct Arg {
 struct Outcome {
     bool failed;
     long code;
+    bool isResult = true;  // code is an HRESULT
 };
 
 template <class M>
@@ -175,7 +176,7 @@ Outcome Call(void* object, CallContext& c)
         [&](auto... args) -> Outcome {
             const auto r = (intf->*Method)(static_cast<typename Traits::Object>(object), args...);
             if constexpr (std::is_same_v<typename Traits::Result, VARIANT_BOOL>)
-                return {r != VARIANT_TRUE, r};
+                return {r != VARIANT_TRUE, r, false};
             else
                 return {FAILED(r), r};
         },

@@ -75,6 +75,29 @@ TEST(HelperFaults, DeletedWidgetIsRefusedNotRead)
     EXPECT_EQ(nullptr, text);
 }
 
+// One code for "this object is gone", whatever the call and whichever thread
+// asks: no call reads a deleted object, and none answers it otherwise.
+TEST(HelperFaults, EveryCallOnADeletedObjectGivesInvalidArg)
+{
+    robustness::WarmUpHelpers();
+    Window window;
+    void* gone = window.Add(new QLineEdit("gone"));
+    delete static_cast<QLineEdit*>(gone);
+    auto check = [gone](const char* where) {
+        std::mt19937 rng(7);
+        for (const robustness::HelperCall& call : robustness::AllHelperCalls()) {
+            robustness::CallContext c(rng, false);
+            const robustness::Outcome o = call.call(gone, c);
+            if (o.isResult)
+                EXPECT_EQ(E_INVALIDARG, o.code) << call.name << " " << where;
+            else
+                EXPECT_TRUE(o.failed) << call.name << " " << where;
+        }
+    };
+    check("on the GUI thread");
+    OnHostThread([&] { check("on a host thread"); });
+}
+
 TEST(HelperFaults, InteriorAndForeignPointersAreRefused)
 {
     Window window;

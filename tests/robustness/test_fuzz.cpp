@@ -93,12 +93,19 @@ TEST(HelperFuzz, BadPointersGiveErrorCodesFromEveryThread)
     pools.live = live;
     QImage image(4, 4, QImage::Format_ARGB32);
     static long long zeros[8] = {};
+    // Memory whose second word points at a block that points back at it,
+    // after another class's table: shaped as a QObject (stack memory can be,
+    // by chance, holding copies of its own addresses), yet none.
+    static void* shaped[2] = {*reinterpret_cast<void**>(&image), nullptr};
+    static void* backPointer[16] = {nullptr, shaped};
+    shaped[1] = backPointer;
     QWidget* gone = new QLineEdit;
     delete gone;
     pools.bad = {{nullptr, "null"},
                  {gone, "a deleted line edit"},
                  {&image, "a QImage"},
                  {zeros, "zeros"},
+                 {shaped, "a QObject's shape under another class's table"},
                  {reinterpret_cast<void*>(uintptr_t(0x10)), "a low address"}};
     for (int offset : {1, 8, 16, 24, 32}) {
         pools.bad.push_back({reinterpret_cast<char*>(list) + offset, "inside a list widget +" + std::to_string(offset)});

@@ -143,6 +143,34 @@ TEST(UndoMembers, IndexesAndLimitsRefusedWithTheStackUnchanged)
     });
 }
 
+TEST(UndoMembers, CommandsAStackDeletedOrHoldsAreRefused)
+{
+    Stack k, other;
+    bool deletedFirst = false, deletedSecond = false;
+    CComPtr<IDispatch> first = Make(u"QUndoCommand", new Counting("first", &k.value, &deletedFirst));
+    CComPtr<IDispatch> second = Make(u"QUndoCommand", new Counting("second", &k.value, &deletedSecond));
+    FromHost([&] {
+        ASSERT_EQ(Call(k.s, "QUndoStack_push", {Obj(first)}).hr, S_OK);
+        ASSERT_EQ(Call(k.s, "QUndoStack_push", {Obj(second)}).hr, S_OK);
+        // A second stack would delete it again.
+        EXPECT_EQ(Call(other.s, "QUndoStack_push", {Obj(first)}).hr, E_INVALIDARG);
+        EXPECT_EQ(other.stack.count(), 0);
+        // A push over an undone command deletes it; clear deletes them all.
+        EXPECT_EQ(Call(k.s, "QUndoStack_undo").hr, S_OK);
+        EXPECT_EQ(k.Push("third").hr, S_OK);
+        EXPECT_TRUE(deletedSecond);
+        EXPECT_EQ(Call(second, "QUndoCommand_text").hr, E_INVALIDARG);
+        EXPECT_EQ(TextOf(Call(first, "QUndoCommand_text").Dispatch()), "first");
+        EXPECT_EQ(Call(k.s, "QUndoStack_clear").hr, S_OK);
+        EXPECT_TRUE(deletedFirst);
+        for (IDispatch* gone : {first.p, second.p}) {
+            EXPECT_EQ(Call(gone, "QUndoCommand_id").hr, E_INVALIDARG);
+            EXPECT_EQ(Call(other.s, "QUndoStack_push", {Obj(gone)}).hr, E_INVALIDARG);
+        }
+        EXPECT_EQ(other.stack.count(), 0);
+    });
+}
+
 TEST(UndoMembers, CommandMembersRunTheBaseImplementation)
 {
     int value = 0;

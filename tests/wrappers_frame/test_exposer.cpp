@@ -322,4 +322,142 @@ TEST(ExposerBare, FirstMarshalerRequestsAtOnceShareOneMarshaler)
     EXPECT_EQ(exposer->Release(), 0u) << "each request's reference is on the exposer";
 }
 
+// ---------------------------------------------------------------- levels made on first need
+
+// Levels of a plan: FakeLevels whose makings and lives are counted; a
+// maker can be told to fail.
+std::atomic<int> g_made[3];
+std::atomic<int> g_living{0};
+std::atomic<bool> g_failMiddle{false};
+
+class PlannedLevel : public FakeLevel
+{
+public:
+    using FakeLevel::FakeLevel;
+    ~PlannedLevel() override { --g_living; }
+};
+
+template <int N>
+CComPtr<IDispatch> MakePlanned(void*, CStaticWrappersManager*) noexcept
+{
+    static const std::map<std::u16string, DISPID> names[3] = {
+        {{u"base", 10}}, {{u"middle", 20}}, {{u"leaf", 30}}};
+    if (N == 1 && g_failMiddle) return nullptr;
+    ++g_made[N];
+    ++g_living;
+    CComPtr<IDispatch> level;
+    level.Attach(new PlannedLevel(names[N]));
+    return level;
+}
+
+const LevelMaker kPlannedMakers[] = {&MakePlanned<0>, &MakePlanned<1>, &MakePlanned<2>};
+// The last level's maker is beyond the table: it is never made.
+constexpr unsigned kPlan[] = {0, 1, 2, 7};
+
+class PlannedExposer : public CBaseWrapperExposer
+{
+public:
+    HRESULT AttachInstance(void* instance, CStaticWrappersManager* manager) override
+    {
+        return AttachLevels(instance, manager, kPlan, 4, kPlannedMakers, 3);
+    }
+};
+
+class PlannedLevels : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        for (auto& n : g_made) n = 0;
+        g_failMiddle = false;
+        CBaseWrapperExposer* made = nullptr;
+        ASSERT_EQ(CreateWrapperExposer<PlannedExposer>(&made), S_OK);
+        exposer = made;
+        exposer->AttachInstance(&instance, nullptr);
+    }
+    void TearDown() override
+    {
+        EXPECT_EQ(exposer->Release(), 0u);
+        EXPECT_EQ(g_living.load(), 0) << "the exposer released every level it made";
+    }
+    std::vector<int> Made() const { return {g_made[0], g_made[1], g_made[2]}; }
+    HRESULT Resolve(const WCHAR* name, DISPID* id)
+    {
+        LPOLESTR names[] = {const_cast<LPOLESTR>(name)};
+        return exposer->GetIDsOfNames(IID_NULL, names, 1, 0x409, id);
+    }
+
+    int instance = 0;
+    CBaseWrapperExposer* exposer = nullptr;
+};
+
+// Nothing is made until a level is needed, and then only the levels a
+// request reaches, each once.
+TEST_F(PlannedLevels, MadeOnFirstNeedOnly)
+{
+    UINT count = 0;
+    EXPECT_EQ(exposer->GetTypeInfoCount(&count), S_OK);
+    EXPECT_EQ(count, 4u);
+    EXPECT_EQ(Made(), (std::vector<int>{0, 0, 0}));
+
+    CComPtr<ITypeInfo> info;
+    EXPECT_EQ(exposer->GetTypeInfo(1, 0, &info), S_OK);
+    EXPECT_EQ(Made(), (std::vector<int>{0, 1, 0}));
+
+    DISPID id = 0;
+    EXPECT_EQ(Resolve(u"leaf", &id), S_OK);
+    EXPECT_EQ(id, 30);
+    EXPECT_EQ(Made(), (std::vector<int>{1, 1, 1}));
+    VARIANT result;
+    VariantInit(&result);
+    DISPPARAMS none = {nullptr, nullptr, 0, 0};
+    EXPECT_EQ(exposer->Invoke(30, IID_NULL, 0x409, DISPATCH_METHOD, &none, &result, nullptr, nullptr), S_OK);
+    EXPECT_EQ(result.lVal, 30);
+    EXPECT_EQ(Made(), (std::vector<int>{1, 1, 1}));
+
+    // The level whose maker is beyond the table answers nothing.
+    CComPtr<ITypeInfo> none3;
+    EXPECT_EQ(exposer->GetTypeInfo(3, 0, &none3), E_FAIL);
+    EXPECT_EQ(exposer->GetTypeInfo(4, 0, &none3), E_INVALIDARG);
+    EXPECT_EQ(Resolve(u"nowhere", &id), DISP_E_UNKNOWNNAME);
+}
+
+// A level that cannot be made is passed over and tried again next time.
+TEST_F(PlannedLevels, UnmadeLevelIsPassedOverAndRetried)
+{
+    g_failMiddle = true;
+    DISPID id = 0;
+    EXPECT_EQ(Resolve(u"leaf", &id), S_OK);
+    EXPECT_EQ(Resolve(u"middle", &id), DISP_E_UNKNOWNNAME);
+    CComPtr<ITypeInfo> info;
+    EXPECT_EQ(exposer->GetTypeInfo(1, 0, &info), E_FAIL);
+    g_failMiddle = false;
+    EXPECT_EQ(Resolve(u"middle", &id), S_OK);
+    EXPECT_EQ(id, 20);
+    EXPECT_EQ(Made(), (std::vector<int>{1, 1, 1}));
+}
+
+// Threads that need one level at once all get the one level kept; the
+// copies made meanwhile are released.
+TEST_F(PlannedLevels, OneLevelKeptUnderConcurrentFirstUse)
+{
+    constexpr int kThreads = 8;
+    std::vector<ITypeInfo*> seen(kThreads, nullptr);
+    std::atomic<int> ready{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            ++ready;
+            while (ready < kThreads) std::this_thread::yield();
+            exposer->GetTypeInfo(2, 0, &seen[size_t(t)]);
+        });
+    for (auto& thread : threads) thread.join();
+    for (ITypeInfo* info : seen) {
+        EXPECT_EQ(info, seen[0]);
+        if (info) info->Release();
+    }
+    EXPECT_GE(g_made[2].load(), 1);
+    EXPECT_EQ(g_living.load(), 1);
+}
+
 }  // namespace

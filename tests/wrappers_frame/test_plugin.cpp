@@ -6,6 +6,9 @@
 #include <winplat/testing.h>
 
 #include <atlbase.h>
+#include <atlcomcli.h>
+
+#include <QString>
 
 #include <atomic>
 #include <chrono>
@@ -270,6 +273,59 @@ TEST(WrappersPluginExit, HeldExposerKeepsThePluginUntilItIsReleased)
     EXPECT_EQ(listener->passesWhenTold.load(), 0) << "listeners hear of the unload before any disconnection";
     EXPECT_EQ(passes.count.load(), 1) << "only the exit pass: nothing was left to wait for";
     EXPECT_EQ(listener->Release(), 0u);
+}
+
+// One load of the real plug-in as a host uses it: a value result made by a
+// member (noted in the plug-in's record of value copies) and taken back by
+// the host, everything released, the plug-in unloaded.
+void LoadUseAndUnload()
+{
+    Plugin plugin(KVQT_WRAPPERS_PLUGIN);
+    CComPtr<IWrappersModule> module = plugin.Module<IWrappersModule>();
+    ASSERT_TRUE(module);
+    CComPtr<IUnknown> unknown;
+    ASSERT_EQ(module->CreateWrappersManager(&unknown), S_OK);
+    CComPtr<IWrappersManager> manager;
+    ASSERT_EQ(unknown->QueryInterface(__uuidof(IWrappersManager), reinterpret_cast<void**>(&manager)), S_OK);
+    QString text(QStringLiteral("cycle"));
+    CComPtr<IDispatch> exposer;
+    ASSERT_EQ(manager->CreateWrapperByTypeName(u"QString", &text, &exposer), S_OK);
+    LPOLESTR name = const_cast<LPOLESTR>(u"QString_toUpper");
+    DISPID id = 0;
+    ASSERT_EQ(exposer->GetIDsOfNames(IID_NULL, &name, 1, 0, &id), S_OK);
+    DISPPARAMS none{};
+    CComVariant result;
+    ASSERT_EQ(exposer->Invoke(id, IID_NULL, 0, DISPATCH_METHOD, &none, &result, nullptr, nullptr), S_OK);
+    ASSERT_EQ(result.vt, VT_DISPATCH);
+    CComPtr<IkvInstanceProxy> copy;
+    ASSERT_EQ(result.pdispVal->QueryInterface(__uuidof(IkvInstanceProxy), reinterpret_cast<void**>(&copy)), S_OK);
+    void* upper = nullptr;
+    ASSERT_EQ(copy->GetInstance(&upper), S_OK);
+    EXPECT_EQ(*static_cast<QString*>(upper), QStringLiteral("CYCLE"));
+    copy.Release();
+    result.Clear();
+    delete static_cast<QString*>(upper);  // the host takes what it knows
+    exposer.Release();
+    manager.Release();
+    unknown.Release();
+    module.Release();
+    plugin.Unload();
+    EXPECT_TRUE(hostfake::IsUnmapped(KVQT_WRAPPERS_PLUGIN));
+}
+
+// Loads and unloads leave nothing of the plug-in behind: what the first ones
+// make once per process (the stand-in's own tables, Qt's) is made by then.
+// (The plug-in's own record of value copies alone was 18 kB a load.)
+TEST(WrappersPluginCycles, HundredLoadsAndUnloadsLeaveNoGrowth)
+{
+    constexpr int kMeasured = 90;
+    long long growth = 0;
+    ASSERT_TRUE(hostfake::GrowthOverLoads(10, kMeasured, [] {
+        LoadUseAndUnload();
+        return !HasFatalFailure();
+    }, &growth));
+    RecordProperty("growth_bytes", std::to_string(growth));
+    EXPECT_LT(growth, hostfake::kBytesLeftPerLoad * kMeasured) << growth << " bytes over " << kMeasured << " loads";
 }
 
 }  // namespace

@@ -134,8 +134,10 @@ TEST(EditorFactoryMembers, EditorsAreMadeOnTheGuiThread)
     Result none = Call(standard.Dispatch(), "QItemEditorFactory_createEditor", {I4(QVariant::Int), Obj(p)});
     EXPECT_EQ(S_OK, none.hr);
     EXPECT_EQ(nullptr, InstanceOf(none.Dispatch()));
-    // Qt deletes the factory it replaces: the current one again is refused.
-    EXPECT_EQ(E_INVALIDARG, Call(standard.Dispatch(), "QItemEditorFactory_setDefaultFactory", {Obj(standard.Dispatch())}).hr);
+    // Qt deletes the factory it replaces, which others may hold: the default stays, with or without one given.
+    for (IDispatch* given : {static_cast<IDispatch*>(standard.Dispatch()), static_cast<IDispatch*>(nullptr)})
+        EXPECT_EQ(E_ACCESSDENIED, Call(standard.Dispatch(), "QItemEditorFactory_setDefaultFactory", {Obj(given)}).hr);
+    EXPECT_EQ(QItemEditorFactory::defaultFactory(), Obj<QItemEditorFactory>(standard));
 }
 
 TEST(IconProviderMembers, IconsAndTypesFromAHostThread)

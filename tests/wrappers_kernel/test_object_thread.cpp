@@ -62,6 +62,23 @@ TEST(ObjectThread, AWidgetDeletedJustBeforeGivesAnErrorFromAHostThread)
     EXPECT_EQ(hr, E_INVALIDARG);
 }
 
+// An exposer a host made over memory that no QObject ever had (as it would
+// over an object older than the process's object table): the memory is
+// probed before anything of it is read, as the instance and as an argument.
+TEST(ObjectThread, MemoryTheTableHasNeverSeenIsProbedBeforeItIsRead)
+{
+    alignas(16) static char memory[256] = {};
+    CComPtr<IDispatch> unknown = Make(u"QWidget", memory);
+    QWidget widget;
+    CComPtr<IDispatch> w = Make(u"QWidget", &widget);
+    EXPECT_EQ(Call(unknown, "QWidget_isVisible").hr, E_INVALIDARG);
+    EXPECT_EQ(Call(w, "QWidget_setParent", {Obj(unknown)}).hr, E_INVALIDARG);
+    HRESULT hr = S_OK;
+    OnHostThread([&] { hr = Call(unknown, "QWidget_isVisible").hr; });
+    EXPECT_EQ(hr, E_INVALIDARG);
+    EXPECT_EQ(widget.parentWidget(), nullptr);
+}
+
 TEST(ObjectThread, HostThreadsCallWhileTheGuiThreadDeletesAndRecreates)
 {
     constexpr int kSlots = 4;

@@ -188,6 +188,7 @@ TEST(ContainerMembers, BadIndexesAndWidgetsRefused)
     struct Row {
         const char* what;
         std::function<Result(Scene&)> call;
+        HRESULT hr = E_INVALIDARG;  // null where Qt needs an object: E_POINTER
     };
     const std::vector<Row> rows = {
         {"splitter widget 1", [](Scene& s) { return Call(s.sp, "QSplitter_widget", {Int(1)}); }},
@@ -199,12 +200,12 @@ TEST(ContainerMembers, BadIndexesAndWidgetsRefused)
              static int v[2];
              return Call(s.sp, "QSplitter_getRange", {Int(1), RefInt(&v[0]), RefInt(&v[1])}); }},
         {"splitter insertWidget past the end", [](Scene& s) { return Call(s.sp, "QSplitter_insertWidget", {Int(2), Obj(Make(u"QLabel", &s.stranger))}); }},
-        {"splitter addWidget null", [](Scene& s) { return Call(s.sp, "QSplitter_addWidget", {Obj(nullptr)}); }},
+        {"splitter addWidget null", [](Scene& s) { return Call(s.sp, "QSplitter_addWidget", {Obj(nullptr)}); }, E_POINTER},
         {"splitter addWidget of its window", [](Scene& s) { return Call(s.sp, "QSplitter_addWidget", {Obj(s.win)}); }},
         {"stack widget 1", [](Scene& s) { return Call(s.st, "QStackedWidget_widget", {Int(1)}); }},
         {"stack setCurrentIndex -1", [](Scene& s) { return Call(s.st, "QStackedWidget_setCurrentIndex", {Int(-1)}); }},
         {"stack insertWidget past the end", [](Scene& s) { return Call(s.st, "QStackedWidget_insertWidget", {Int(2), Obj(Make(u"QLabel", &s.stranger))}); }},
-        {"stack addWidget null", [](Scene& s) { return Call(s.st, "QStackedWidget_addWidget", {Obj(nullptr)}); }},
+        {"stack addWidget null", [](Scene& s) { return Call(s.st, "QStackedWidget_addWidget", {Obj(nullptr)}); }, E_POINTER},
         {"stack addWidget of itself", [](Scene& s) { return Call(s.st, "QStackedWidget_addWidget", {Obj(s.st)}); }},
         {"status bar addWidget of its window", [](Scene& s) { return Call(s.sb, "QStatusBar_addWidget", {Obj(s.win), Int(0)}); }},
         {"scroll area setWidget of its window", [](Scene& s) { return Call(s.sa, "QScrollArea_setWidget", {Obj(s.win)}); }},
@@ -218,7 +219,7 @@ TEST(ContainerMembers, BadIndexesAndWidgetsRefused)
         Scene s;
         HRESULT hr = S_OK;
         FromHost([&] { hr = row.call(s).hr; });
-        EXPECT_EQ(hr, E_INVALIDARG);
+        EXPECT_EQ(hr, row.hr);
         EXPECT_EQ(s.splitter->count(), 1);
         EXPECT_EQ(s.stack->count(), 1);
         EXPECT_EQ(s.stack->currentIndex(), 0);

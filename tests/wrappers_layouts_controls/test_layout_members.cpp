@@ -172,14 +172,14 @@ TEST(LayoutMembers, BadIndexesAndArgumentsRefused)
         {"box insertStretch INT_MAX", [](Boxes& s, IDispatch*, IDispatch*) { return Call(s.b, "QBoxLayout_insertStretch", {Int(INT_MAX), Int(1)}); }},
         {"box insertWidget past the end", [&](Boxes& s, IDispatch*, IDispatch*) {
              return Call(s.b, "QBoxLayout_insertWidget", {Int(3), Obj(Make(u"QLabel", &stranger)), Int(0), Obj(Align(&s.none))}); }},
-        {"box addWidget null", [](Boxes& s, IDispatch*, IDispatch*) { return Call(s.b, "QBoxLayout_addWidget", {Obj(nullptr), Int(0), Obj(Align(&s.none))}); }},
+        {"box addWidget null", [](Boxes& s, IDispatch*, IDispatch*) { return Call(s.b, "QBoxLayout_addWidget", {Obj(nullptr), Int(0), Obj(Align(&s.none))}); }, E_POINTER},
         {"box addWidget of its own widget", [](Boxes& s, IDispatch*, IDispatch*) {
              return Call(s.b, "QBoxLayout_addWidget", {Obj(Make(u"QWidget", &s.window)), Int(0), Obj(Align(&s.none))}); }},
         {"layout addWidget of its own widget", [](Boxes& s, IDispatch*, IDispatch*) { return Call(s.b, "QLayout_addWidget", {Obj(Make(u"QWidget", &s.window))}); }},
         {"layout removeWidget null", [](Boxes& s, IDispatch*, IDispatch*) { return Call(s.b, "QLayout_removeWidget", {Obj(nullptr)}); }},
         {"box addLayout of itself", [](Boxes& s, IDispatch*, IDispatch*) { return Call(s.b, "QBoxLayout_addLayout", {Obj(s.b), Int(0)}); }},
         {"box addItem of itself", [](Boxes& s, IDispatch*, IDispatch*) { return Call(s.b, "QBoxLayout_addItem", {Obj(s.b)}); }},
-        {"box insertLayout null", [](Boxes& s, IDispatch*, IDispatch*) { return Call(s.b, "QBoxLayout_insertLayout", {Int(0), Obj(nullptr), Int(0)}); }},
+        {"box insertLayout null", [](Boxes& s, IDispatch*, IDispatch*) { return Call(s.b, "QBoxLayout_insertLayout", {Int(0), Obj(nullptr), Int(0)}); }, E_POINTER},
         {"box addLayout of one another layout owns", [](Boxes& s, IDispatch* grid, IDispatch*) { return Call(s.b, "QBoxLayout_addLayout", {Obj(grid), Int(0)}); }},
         {"grid itemAt 1", [](Boxes&, IDispatch* grid, IDispatch*) { return Call(grid, "QGridLayout_itemAt", {Int(1)}); }},
         {"grid takeAt -1", [](Boxes&, IDispatch* grid, IDispatch*) { return Call(grid, "QGridLayout_takeAt", {Int(-1)}); }},
@@ -203,7 +203,7 @@ TEST(LayoutMembers, BadIndexesAndArgumentsRefused)
         {"stack setCurrentIndex -1", [](Boxes&, IDispatch*, IDispatch* stack) { return Call(stack, "QStackedLayout_setCurrentIndex", {Int(-1)}); }},
         {"stack insertWidget past the end", [&](Boxes&, IDispatch*, IDispatch* stack) {
              return Call(stack, "QStackedLayout_insertWidget", {Int(2), Obj(Make(u"QLabel", &stranger))}); }},
-        {"stack addWidget null", [](Boxes&, IDispatch*, IDispatch* stack) { return Call(stack, "QStackedLayout_addWidget", {Obj(nullptr)}); }},
+        {"stack addWidget null", [](Boxes&, IDispatch*, IDispatch* stack) { return Call(stack, "QStackedLayout_addWidget", {Obj(nullptr)}); }, E_POINTER},
         {"closestAcceptableSize of no widget", [](Boxes& s, IDispatch*, IDispatch*) {
              static QSize size(10, 10);
              return Call(s.b, "QLayout_closestAcceptableSize", {Obj(nullptr), Obj(Make(u"QSize", &size))}); }},

@@ -89,11 +89,20 @@ TEST(ApplicationMembers, InstanceExecAndAttributes)
     ASSERT_EQ(app.hr, S_OK);
     EXPECT_EQ(InstanceOf(app.Dispatch()), static_cast<void*>(qApp));
 
-    // exec returns the code of an exit posted before it.
+    // exec is refused on any exposer: the application's main loop never runs
+    // inside a call (it would not return while the application lives), so
+    // nothing posted is served during it and no result is written.
     {
         gui_test::Watchdog watchdog(std::chrono::seconds(30), "QCoreApplication_exec");
-        QTimer::singleShot(0, [] { QCoreApplication::exit(7); });
-        EXPECT_EQ(Num(Call(none, "QCoreApplication_exec")), 7);
+        QObject context;
+        bool served = false;
+        QTimer::singleShot(0, &context, [&] { served = true; });
+        for (IDispatch* on : {none.p, app.Dispatch()}) {
+            Result r = Call(on, "QCoreApplication_exec");
+            EXPECT_EQ(r.hr, E_ACCESSDENIED);
+            EXPECT_EQ(r.value.vt, VT_EMPTY);
+        }
+        EXPECT_FALSE(served);
     }
 
     const struct {

@@ -2,12 +2,14 @@
 // handles a script keeps after their document changed or went away.
 #include <QtCore/QThread>
 #include <QtGui/QAbstractTextDocumentLayout>
+#include <QtWidgets/QPlainTextDocumentLayout>
 #include <QtGui/QSyntaxHighlighter>
 #include <QtGui/QTextCursor>
 #include <QtGui/QTextDocument>
 #include <QtGui/QTextList>
 #include <QtGui/QTextTable>
 
+#include <atomic>
 #include <climits>
 #include <memory>
 
@@ -211,6 +213,54 @@ TEST(TextCursorMembers, ServedOnTheDocumentsThread)
     });
     EXPECT_EQ(changedOn, doc.thread());
     EXPECT_EQ(doc.toPlainText(), "from the host");
+}
+
+// A document layout that counts the sizings of its inline objects and notes
+// one on another thread than the document's: the text layout of a block asks
+// it while shaping the block's text.
+class ShapingLayout : public QPlainTextDocumentLayout
+{
+public:
+    using QPlainTextDocumentLayout::QPlainTextDocumentLayout;
+    std::atomic<int> shapes{0};
+    std::atomic<QThread*> stray{nullptr};
+
+protected:
+    void resizeInlineObject(QTextInlineObject item, int position, const QTextFormat& format) override
+    {
+        if (QThread::currentThread() != document()->thread()) stray = QThread::currentThread();
+        ++shapes;
+        QPlainTextDocumentLayout::resizeInlineObject(item, position, format);
+    }
+};
+
+TEST(TextLayoutMembers, ABlocksLayoutServedOnTheDocumentsThread)
+{
+    QTextDocument doc;
+    auto* shaping = new ShapingLayout(&doc);
+    doc.setDocumentLayout(shaping);
+    QTextCursor cursor(&doc);
+    cursor.insertText("ab");
+    QTextCharFormat object;
+    object.setObjectType(QTextFormat::UserObject + 1);
+    cursor.insertText(QString(QChar::ObjectReplacementCharacter), object);
+    CComPtr<IDispatch> d = Make(u"QTextDocument", &doc);
+    FromHost([&] {
+        CComPtr<IDispatch> block = Held(Call(d, "QTextDocument_findBlock", {Int(0)}));
+        ASSERT_TRUE(block);
+        CComPtr<IDispatch> layout = Held(Call(block, "QTextBlock_layout"));
+        ASSERT_TRUE(layout);
+        EXPECT_EQ(Call(layout, "QTextLayout_beginLayout").hr, S_OK);
+        CComPtr<IDispatch> line = Held(Call(layout, "QTextLayout_createLine"));
+        ASSERT_TRUE(line);
+        const int before = shaping->shapes;
+        EXPECT_EQ(Call(line, "QTextLine_setLineWidth", {R8(200)}).hr, S_OK);
+        EXPECT_GT(shaping->shapes, before);
+        EXPECT_EQ(Num(Call(line, "QTextLine_textLength")), 3);
+        EXPECT_EQ(Call(layout, "QTextLayout_endLayout").hr, S_OK);
+        EXPECT_EQ(Num(Call(layout, "QTextLayout_lineCount")), 1);
+    });
+    EXPECT_EQ(shaping->stray, nullptr);
 }
 
 TEST(TextBlockMembers, HandlesKeptPastTheirDocument)

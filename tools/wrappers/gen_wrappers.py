@@ -34,6 +34,9 @@ Writes into DIR:
                           "level level ...") per exposer, for tests
   wrapper_methods.inc     KV_METHOD(wrapper index, k, "name", DISPID, number
                           of arguments a caller passes) per interface method
+  member_guards.md        the guard table: per member, the guard of each
+                          parameter (--rules, guard_rules.py)
+  member_guards.tsv       the same, one parameter a line, for other tools
 
 An exception table (see member_bodies.py) names, one per line, the members
 whose call, body or absence is decided by hand ('#' starts a comment); a name
@@ -51,6 +54,10 @@ from exposer_data import Library, load  # noqa: E402
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'typelib'))
 from typelib_data import cpp_type  # noqa: E402
 import member_bodies  # noqa: E402
+import guard_rules  # noqa: E402
+import qt_declarations  # noqa: E402
+
+QT_INCLUDE_DEFAULTS = ('/usr/include/x86_64-linux-gnu/qt5', '/usr/include/qt5')
 
 # Virtual members that a wrapper class declares behind its interface's
 # methods; no DISPID reaches them. (class, name, parameters)
@@ -223,8 +230,10 @@ def read_table(paths, kinds):
     return names
 
 
-def member_bodies_for(lib, classes, exceptions, skips):
-    """member name -> body text, 'hand', or None; and per class the unmade members with reasons."""
+def member_bodies_for(lib, classes, exceptions, skips, rules=None, guards=None):
+    """member name -> body text, 'hand', or None; and per class the unmade members with reasons.
+    rules: guard_rules.Rules, whose guards go into the made bodies; guards
+    receives each member's (state, instance guard, parameter guards)."""
     bodies, unmade = {}, {}
     itfs = {itf['name'][len('Iwrp_'):]: itf for itf in lib.interfaces if itf['implemented']}
     for w, cls, members in classes:
@@ -233,8 +242,13 @@ def member_bodies_for(lib, classes, exceptions, skips):
         data = {m['name']: m for m in itf['method_list']}
         for m in members:
             exc = exceptions.get(m.name)
+            own = exc[1] if exc and exc[0] in ('call', 'gui') else None
+            selfguard, params = rules.member(cls, data[m.name], own, hand=bool(exc and exc[0] == 'hand')) \
+                if rules and m.name in data else (None, [])
             if exc and exc[0] == 'hand':
                 bodies[m.name] = 'hand'
+                if guards is not None:
+                    guards[m.name] = ('hand', selfguard, params)
                 continue
             if exc and exc[0] == 'skip':
                 body, why = None, exc[1] or 'skipped'
@@ -245,10 +259,13 @@ def member_bodies_for(lib, classes, exceptions, skips):
             else:
                 body, why = member_bodies.make_body(cls, 'kvT_' + cls, data[m.name],
                                                     (exc[1] or None) if exc and exc[0] in ('call', 'gui') else None,
-                                                    gui=bool(exc and exc[0] == 'gui'))
+                                                    gui=bool(exc and exc[0] == 'gui'),
+                                                    guards=guard_rules.Rules.statements(selfguard, params))
                 if body and m.name in skips:
                     body, why = None, 'does not compile: ' + (skips[m.name][1] or 'Qt 5')
             bodies[m.name] = body
+            if guards is not None:
+                guards[m.name] = ('made' if body else why, selfguard, params)
             if body is None:
                 unmade.setdefault(cls, []).append((m.name, why))
     return bodies, unmade
@@ -312,6 +329,23 @@ def write_unmade_doc(path, classes, unmade, check):
     return 1
 
 
+def load_rules(a, lib, classes):
+    """The guard rules with what they match on: the classes' ancestors (from
+    the exposers' level chains), Qt type names and Qt's declarations."""
+    if not a.rules:
+        return None
+    exposers = load(a.exposers or os.path.join(os.path.dirname(os.path.abspath(a.typelib)), '..', 'exposers',
+                                               'exposers.jsonl'))
+    windex = {cls: w for w, cls, _ in classes}
+    names = {w: cls for cls, w in windex.items()}
+    bases = {}
+    for c, b in ancestors(exposers, windex):
+        bases.setdefault(names[c], set()).add(names[b])
+    types = {itf['name'][len('Iwrp_'):]: itf['type_name'] for itf in lib.interfaces if itf['implemented']}
+    include = a.qt_include or next((d for d in QT_INCLUDE_DEFAULTS if os.path.isdir(d)), None)
+    return guard_rules.Rules(a.rules, bases, types, qt_declarations.Declarations(include))
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     ap.add_argument('--typelib', required=True)
@@ -324,17 +358,21 @@ def main():
     ap.add_argument('--print', dest='show', metavar='NAME')
     ap.add_argument('--unmade-doc', metavar='PATH')
     ap.add_argument('--check', action='store_true')
+    ap.add_argument('--rules', help='the guard rules (wrappers/classes/guards.rules)')
+    ap.add_argument('--qt-include', help="Qt's header folder, for the parameters' names (default: found)")
     a = ap.parse_args()
 
     lib = Library(a.typelib)
     classes = wrapper_classes(lib)
+    rules = load_rules(a, lib, classes)
     exceptions = read_table(a.exceptions, ['call', 'hand', 'skip', 'gui'])
     skips = read_table(a.skip, ['skip', 'class', 'alias'])
     known = {m.name for _, _, ms in classes for m in ms} | {k + ' ' + c for _, c, _ in classes for k in ('class', 'alias')}
     for name, (_, _, where) in list(exceptions.items()) + list(skips.items()):
         if name not in known:
             raise SystemExit('%s: no wrapper class has a member %s' % (where, name))
-    bodies, unmade = member_bodies_for(lib, classes, exceptions, skips)
+    guards = {}
+    bodies, unmade = member_bodies_for(lib, classes, exceptions, skips, rules, guards)
     if a.unmade_doc:
         return write_unmade_doc(a.unmade_doc, classes, unmade, a.check)
     if a.show:
@@ -347,6 +385,10 @@ def main():
             print('%s: E_NOTIMPL: %s' % (a.show, dict(sum(unmade.values(), []))[a.show]))
         else:
             print(body)
+        if a.show in guards:
+            _, selfguard, params = guards[a.show]
+            for p in ([selfguard] if selfguard else []) + params:
+                print('  %s' % guard_rules.describe(p, params), '(%s)' % p.source if p.source else '')
         return 0
     if not a.out or a.chunks is None or a.exposer_chunks is None or not a.exposers:
         raise SystemExit('--out, --exposers, --chunks and --exposer-chunks are needed')
@@ -383,6 +425,11 @@ def main():
             lines.append('%s %d/%d' % (cls, len(left), len(members)))
             lines += ['    %s: %s' % x for x in left]
     write_if_changed(os.path.join(a.out, 'unmade_members.txt'), '\n'.join(lines) + '\n')
+    if rules:
+        table, guarded = guard_rules.write_table(classes, guards, rules)
+        write_if_changed(os.path.join(a.out, 'member_guards.md'), table)
+        write_if_changed(os.path.join(a.out, 'member_guards.tsv'), guard_rules.write_tsv(classes, guards))
+        print('guard table: %d members (%s)' % (guarded, os.path.join(a.out, 'member_guards.md')))
     made = sum(1 for b in bodies.values() if b and b != 'hand')
     hand = sum(1 for b in bodies.values() if b == 'hand')
     print('wrapper members: %d made from the data, %d by hand, %d E_NOTIMPL (%s)'

@@ -88,11 +88,9 @@ def param_type(p):
 SIG = re.compile(r'^(?:(?:destructor|the inline) )?(static )?(~?[A-Za-z_][\w:]*|operator\s*(?:\(\)|\[\]|[^\s(\w]+|[\w:<>,* ]+?))\s*\(')
 
 
-def parse_signature(text):
-    """qt_member -> (static, name, [param types], const) or None."""
-    if not text:
-        return None
-    m = SIG.match(text)
+def signature_parts(text):
+    """qt_member -> (SIG match, text between its outer parentheses, text after them) or None."""
+    m = SIG.match(text or '')
     if not m:
         return None
     start = m.end() - 1
@@ -103,11 +101,17 @@ def parse_signature(text):
         elif text[i] == ')':
             depth -= 1
             if depth == 0:
-                break
-    else:
+                return m, text[start + 1:i], text[i + 1:]
+    return None
+
+
+def parse_signature(text):
+    """qt_member -> (static, name, [param types], const) or None."""
+    parts = signature_parts(text)
+    if not parts:
         return None
-    inner = text[start + 1:i]
-    rest = text[i + 1:].lstrip()
+    m, inner, rest = parts
+    rest = rest.lstrip()
     const = rest.startswith('const')
     params = [] if inner.strip() in ('', 'void') else [param_type(p) for p in split_params(inner)]
     return bool(m.group(1)), m.group(2).strip(), params, const
@@ -271,8 +275,9 @@ def call_expression(static, name, cls_alias, args):
 INTERNALS = re.compile(r'^(QHashNode|QHashDummyNode|QGlobalStaticDeleter)_|_Node$')
 
 
-def make_body(cls, alias, m, call_override=None, gui=False):
-    """-> (body text, None) or (None, reason)."""
+def make_body(cls, alias, m, call_override=None, gui=False, guards=()):
+    """-> (body text, None) or (None, reason). guards: statements run before
+    the call (guard_rules.py), arguments a0, a1, ..., instance s."""
     if '_DTOR_' in m['name'] and not call_override:
         if m['params']:
             return None, 'destructor with parameters'
@@ -303,4 +308,5 @@ def make_body(cls, alias, m, call_override=None, gui=False):
     if gui and not static:
         return None, 'gui names an instance member (it runs on its object\'s thread)'
     head = ('GuiStatic(this, ' if gui else 'Static(this, ') if static else 'Call<%s>(this, ' % alias
-    return ('%s%s, [](%s) { return %s; }%s)' % (head, res, lam, call, specs)), None
+    pre = ''.join('%s; ' % g for g in guards)
+    return ('%s%s, [](%s) { %sreturn %s; }%s)' % (head, res, lam, pre, call, specs)), None

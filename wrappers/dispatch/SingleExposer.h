@@ -31,8 +31,10 @@ HRESULT WrapperInvoke(CComPtr<ITypeInfo>& cache, REFIID iid, IDispatch* instance
 
 }  // namespace kvqt::wrappers
 
+// Nothing takes a wrapper object's own lock (its state is set once, before it
+// is handed out): without one, each level of an exposer is 40 bytes smaller.
 template <class I>
-class ATL_NO_VTABLE CSingleExposer : public CComObjectRootEx<CComMultiThreadModel>, public I {
+class ATL_NO_VTABLE CSingleExposer : public CComObjectRootEx<CComMultiThreadModelNoCS>, public I {
 public:
     BEGIN_COM_MAP(CSingleExposer)
         COM_INTERFACE_ENTRY(IDispatch)

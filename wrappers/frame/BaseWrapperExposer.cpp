@@ -19,6 +19,63 @@ bool LevelKnowsMember(HRESULT hr)
 
 }  // namespace
 
+void CLevelList::reserve(size_t n)
+{
+    if (n <= m_capacity) return;
+    auto more = std::make_unique<Word[]>(n - kInline);
+    for (size_t k = kInline; k < m_size; ++k) more[k - kInline].store(Slot(k).load(std::memory_order_relaxed));
+    m_more = std::move(more);
+    m_capacity = uint32_t(n);
+}
+
+void CLevelList::push_back(CComPtr<IDispatch>&& level)
+{
+    if (m_size == m_capacity) reserve(2 * size_t(m_capacity));
+    Slot(m_size).store(level.Detach(), std::memory_order_release);
+    ++m_size;
+}
+
+void CLevelList::Plan(const unsigned* levels, size_t count, const LevelMaker* makers, size_t makerCount)
+{
+    if (m_plan || !count) return;  // one plan per list
+    reserve(size_t(m_size) + count);
+    m_plan = levels;
+    m_makers = makers;
+    m_makerCount = uint32_t(makerCount);
+    m_planFirst = m_size;
+    m_size += uint32_t(count);
+}
+
+IDispatch* CLevelList::Make(size_t k, void* instance, CStaticWrappersManager* manager) noexcept
+{
+    if (!m_plan || k < m_planFirst) return nullptr;
+    const unsigned index = m_plan[k - m_planFirst];
+    if (index >= m_makerCount) return nullptr;
+    CComPtr<IDispatch> made = m_makers[index](instance, manager);
+    if (!made) return nullptr;
+    IDispatch* published = nullptr;
+    if (Slot(k).compare_exchange_strong(published, made.p, std::memory_order_acq_rel, std::memory_order_acquire))
+        return made.Detach();
+    return published;  // another thread's copy came first; ours goes with `made`
+}
+
+void CLevelList::clear() noexcept
+{
+    // Only while no other thread uses the list: plain reads, no atomic exchange.
+    for (size_t k = 0; k < m_size; ++k) {
+        IDispatch* level = Slot(k).load(std::memory_order_acquire);
+        Slot(k).store(nullptr, std::memory_order_relaxed);
+        if (level) level->Release();
+    }
+    m_more.reset();
+    m_size = 0;
+    m_capacity = kInline;
+    m_plan = nullptr;
+    m_makers = nullptr;
+    m_planFirst = 0;
+    m_makerCount = 0;
+}
+
 // The caches go with their members; no other thread can see the exposer now.
 CBaseWrapperExposer::~CBaseWrapperExposer()
 {
@@ -73,7 +130,7 @@ STDMETHODIMP CBaseWrapperExposer::GetTypeInfo(UINT index, LCID lcid, ITypeInfo**
 {
     if (index >= m_dispatches.size()) return E_INVALIDARG;
     if (!out) return E_POINTER;
-    IDispatch* level = m_dispatches[index];
+    IDispatch* level = Level(index);
     if (!level) return E_FAIL;
     return level->GetTypeInfo(0, lcid, out);
 }
@@ -90,8 +147,10 @@ STDMETHODIMP CBaseWrapperExposer::GetIDsOfNames(REFIID, LPOLESTR* names, UINT co
     ULONG first = 0;
     if (!names[0] || !m_nameToIndex.Find(names[0], &first) || first >= levels) first = 0;
     for (UINT k = first; k < levels; ++k) {
+        IDispatch* level = Level(k);
+        if (!level) continue;  // a level that cannot be made knows no name
         CComPtr<ITypeInfo> typeInfo;
-        hr = GetTypeInfo(k, 0, &typeInfo);
+        hr = level->GetTypeInfo(0, 0, &typeInfo);
         if (FAILED(hr)) return hr;
         if (typeInfo->GetIDsOfNames(names, count, ids) == S_OK) {
             ULONG stored = 0;
@@ -118,7 +177,7 @@ HRESULT CBaseWrapperExposer::InvokeSearching(DISPID dispid, REFIID riid, LCID lc
                                              VARIANT* result, EXCEPINFO* excepInfo, UINT* argErr)
 {
     for (size_t k = 0; k < m_dispatches.size(); ++k) {
-        IDispatch* level = m_dispatches[k];
+        IDispatch* level = Level(k);
         if (!level) continue;
         const HRESULT hr = level->Invoke(dispid, riid, lcid, flags, params, result, excepInfo, argErr);
         if (hr == DISP_E_MEMBERNOTFOUND) continue;
@@ -147,24 +206,16 @@ HRESULT CBaseWrapperExposer::AttachLevels(void* instance, CStaticWrappersManager
     m_pManager = manager;
     m_classIndex = count ? levels[count - 1] : ~0u;
     AggregateMarshaler();
+    LONG planned = 0;
+    for (size_t i = 0; i < count; ++i)
+        if (levels[i] < makerCount) ++planned;
     try {
-        m_dispatches.reserve(m_dispatches.size() + count);
+        m_dispatches.Plan(levels, count, makers, makerCount);
     } catch (...) {
-        // Grown level by level below, as far as memory allows.
+        planned = 0;  // no room for the plan: an exposer without levels
     }
-    LONG made = 0;
-    for (size_t i = 0; i < count; ++i) {
-        if (levels[i] >= makerCount) continue;
-        CComPtr<IDispatch> level = makers[levels[i]](m_pInstance, m_pManager);
-        if (!level) continue;
-        try {
-            m_dispatches.push_back(std::move(level));
-            ++made;
-        } catch (...) {
-            break;  // the level's references go with `level`
-        }
-    }
-    CountModuleLocks(made);
+    // Levels are counted as made: they are made, if at all, within the exposer's life.
+    CountModuleLocks(planned);
     return S_OK;
 }
 
@@ -197,9 +248,9 @@ HRESULT CBaseWrapperExposer::AddDispatch(IDispatch* level)
     return S_OK;
 }
 
-IDispatch* CBaseWrapperExposer::CachedLevel(DISPID dispid) const noexcept
+IDispatch* CBaseWrapperExposer::CachedLevel(DISPID dispid) noexcept
 {
     ULONG k = 0;
-    if (!m_dispIdToIndex.Find(dispid, &k) || k >= m_dispatches.size()) return nullptr;
-    return m_dispatches[k];
+    if (!m_dispIdToIndex.Find(dispid, &k)) return nullptr;
+    return Level(k);
 }

@@ -10,6 +10,8 @@
 #include <atlcom.h>
 
 #include <atomic>
+#include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "LevelCache.h"
@@ -24,8 +26,16 @@ class CStubManager;
 // member knows an argument is one of them without a registry look-up.
 inline const IID IID_IkvWrapperExposer = {0x6b1f3c2e, 0x58d4, 0x4a0b, {0x9e, 0x37, 0x21, 0xc4, 0x8f, 0x55, 0x0a, 0xd6}};
 
+// Makes the wrapper object of one level: a new object bound to instance and
+// manager, held by the one reference of the result; null when it cannot be made.
+using LevelMaker = CComPtr<IDispatch> (*)(void* instance, CStaticWrappersManager* manager) noexcept;
+
 // An exposer's wrapper objects, one reference each: the first few inside the
-// exposer (most chains are that short), the rest in one heap block.
+// exposer (most chains are that short), the rest in one heap block. Levels
+// given by a plan are made when first asked for: most exposers are a result
+// that is released unused or used at one level, and a level never asked for
+// costs nothing. Levels are read from any thread; one made by two threads at
+// once is published once, the other copy released.
 class CLevelList
 {
 public:
@@ -35,38 +45,41 @@ public:
     CLevelList& operator=(const CLevelList&) = delete;
 
     size_t size() const noexcept { return m_size; }
-    IDispatch* operator[](size_t k) const noexcept { return k < kInline ? m_inline[k] : m_more[k - kInline]; }
-    // Room for n levels in all; may throw std::bad_alloc.
-    void reserve(size_t n)
+    // Level k, made now when it is planned and not made yet; null when it
+    // cannot be made (asked again next time).
+    IDispatch* Get(size_t k, void* instance, CStaticWrappersManager* manager) noexcept
     {
-        if (n > kInline) m_more.reserve(n - kInline);
+        if (k >= m_size) return nullptr;
+        IDispatch* level = Slot(k).load(std::memory_order_acquire);
+        return level ? level : Make(k, instance, manager);
     }
+    // Room for n levels in all; may throw std::bad_alloc. Before the exposer
+    // is handed out only, as are push_back and Plan.
+    void reserve(size_t n);
     // Takes the reference of level; may throw std::bad_alloc, level then keeps it.
-    void push_back(CComPtr<IDispatch>&& level)
-    {
-        if (m_size < kInline)
-            m_inline[m_size].Attach(level.Detach());
-        else
-            m_more.push_back(std::move(level));
-        ++m_size;
-    }
-    void clear() noexcept
-    {
-        for (size_t k = 0; k < m_size && k < kInline; ++k) m_inline[k].Release();
-        m_more.clear();
-        m_size = 0;
-    }
+    void push_back(CComPtr<IDispatch>&& level);
+    // Appends count levels, level i made by makers[levels[i]] on first use
+    // (levels lives as long as the plug-in); an index beyond makerCount is a
+    // level that is never made. May throw std::bad_alloc, the list then as it was.
+    void Plan(const unsigned* levels, size_t count, const LevelMaker* makers, size_t makerCount);
+    void clear() noexcept;
 
 private:
-    static constexpr size_t kInline = 4;
-    CComPtr<IDispatch> m_inline[kInline];
-    std::vector<CComPtr<IDispatch>> m_more;
-    size_t m_size = 0;
-};
+    using Word = std::atomic<IDispatch*>;
+    Word& Slot(size_t k) noexcept { return k < kInline ? m_inline[k] : m_more[k - kInline]; }
+    IDispatch* Make(size_t k, void* instance, CStaticWrappersManager* manager) noexcept;
 
-// Makes the wrapper object of one level: a new object bound to instance and
-// manager, held by the one reference of the result; null when it cannot be made.
-using LevelMaker = CComPtr<IDispatch> (*)(void* instance, CStaticWrappersManager* manager) noexcept;
+    static constexpr size_t kInline = 4;
+    Word m_inline[kInline] = {};
+    std::unique_ptr<Word[]> m_more;
+    uint32_t m_size = 0;
+    uint32_t m_capacity = kInline;
+    // The planned levels: positions m_planFirst on, made by m_makers[m_plan[k - m_planFirst]].
+    const unsigned* m_plan = nullptr;
+    const LevelMaker* m_makers = nullptr;
+    uint32_t m_planFirst = 0;
+    uint32_t m_makerCount = 0;
+};
 
 class ATL_NO_VTABLE CBaseWrapperExposer : public CComObjectRootEx<CComMultiThreadModelNoCS>,
                                           public IDispatch,
@@ -112,9 +125,10 @@ public:
 
     // What every generated AttachInstance does: binds instance and manager,
     // aggregates the free-threaded marshaler (made when first asked for) and
-    // appends one wrapper object per level, made by makers[levels[i]]; the
-    // last level is the exposer's own class. A level that cannot be made is
-    // left out; when the list cannot grow, no further level is built. S_OK.
+    // plans one wrapper object per level, made by makers[levels[i]] when the
+    // level is first needed; the last level is the exposer's own class. A
+    // level that cannot be made answers nothing; without memory for the
+    // plan the exposer has no levels. S_OK.
     HRESULT AttachLevels(void* instance, CStaticWrappersManager* manager, const unsigned* levels, size_t count,
                          const LevelMaker* makers, size_t makerCount) noexcept;
 
@@ -145,7 +159,9 @@ private:
     friend struct ExposerInspector;  // the frame's tests read the caches
 
     // The level remembered for dispid, or null.
-    IDispatch* CachedLevel(DISPID dispid) const noexcept;
+    IDispatch* CachedLevel(DISPID dispid) noexcept;
+    // Level k, made when first needed; null when it cannot be.
+    IDispatch* Level(size_t k) noexcept { return m_dispatches.Get(k, m_pInstance, m_pManager); }
     HRESULT InvokeSearching(DISPID dispid, REFIID riid, LCID lcid, WORD flags, DISPPARAMS* params, VARIANT* result,
                             EXCEPINFO* excepInfo, UINT* argErr);
     static HRESULT WINAPI QueryMarshaler(void* self, REFIID riid, void** out, DWORD_PTR) noexcept;

@@ -1,5 +1,6 @@
 #include "LevelCache.h"
 
+#include <mutex>
 #include <stdexcept>
 
 using namespace kvqt::wrappers;
@@ -17,12 +18,27 @@ uint32_t NameHash(const OLECHAR* name)
 
 void CLevelCache::Store(DISPID dispid, ULONG index) noexcept
 {
+    const uint64_t word = uint64_t(uint32_t(dispid)) << 32 | (uint64_t(index) + 1);
     try {
-        std::lock_guard<std::mutex> hold(m_writeLock);
-        m_table.Put(dispid, uint64_t(uint32_t(dispid)) << 32 | (uint64_t(index) + 1));
+        std::lock_guard<Quellmar::CShortLock> hold(m_writeLock);
+        for (auto& first : m_first) {
+            const uint64_t w = first.load(std::memory_order_relaxed);
+            if (w == 0 || DispidWords::Holds(w, dispid)) {
+                first.store(word, std::memory_order_release);
+                return;
+            }
+        }
+        m_table.Put(dispid, word);
     } catch (...) {
         // The cache only saves a walk over the levels.
     }
+}
+
+size_t CLevelCache::size() const noexcept
+{
+    size_t n = m_table.Count();
+    for (const auto& first : m_first) n += first.load(std::memory_order_relaxed) != 0;
+    return n;
 }
 
 ULONG CLevelCache::at(DISPID dispid) const
@@ -32,7 +48,11 @@ ULONG CLevelCache::at(DISPID dispid) const
     return index;
 }
 
-void CLevelCache::clear() noexcept { m_table.Clear(); }
+void CLevelCache::clear() noexcept
+{
+    for (auto& first : m_first) first.store(0, std::memory_order_relaxed);
+    m_table.Clear();
+}
 
 bool CNameLevelCache::Find(const OLECHAR* name, ULONG* index) const noexcept
 {
@@ -46,7 +66,7 @@ void CNameLevelCache::Store(const OLECHAR* name, ULONG index) noexcept
 {
     try {
         const uint32_t hash = NameHash(name);
-        std::lock_guard<std::mutex> hold(m_writeLock);
+        std::lock_guard<Quellmar::CShortLock> hold(m_writeLock);
         uint64_t w = 0;
         if (m_table.Find(NameWords::Key{name, hash}, &w)) return;  // a name keeps its first level
         m_entries.reserve(m_entries.size() + 1);

@@ -11,9 +11,10 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
+
+#include "Quellmar/ShortLock.h"
 
 namespace kvqt::wrappers {
 
@@ -124,7 +125,10 @@ struct NameWords {
 
 }  // namespace kvqt::wrappers
 
-// DISPID to level: the exposer's m_dispIdToIndex.
+// DISPID to level: the exposer's m_dispIdToIndex. Most exposers are a
+// result that a script calls once or twice: their first DISPIDs stay in
+// words of the cache itself, filled in order and never emptied, and only
+// later ones take a table.
 class CLevelCache
 {
 public:
@@ -132,21 +136,32 @@ public:
     bool Find(DISPID dispid, ULONG* index) const noexcept
     {
         uint64_t w = 0;
-        if (!m_table.Find(dispid, &w)) return false;
-        *index = ULONG(uint32_t(w) - 1);
-        return true;
+        for (const auto& word : m_first) {
+            w = word.load(std::memory_order_acquire);
+            if (w == 0) return false;  // the table is used only once these are full
+            if (kvqt::wrappers::DispidWords::Holds(w, dispid)) return IndexOf(w, index);
+        }
+        return m_table.Find(dispid, &w) && IndexOf(w, index);
     }
     // Inserts or overwrites; without memory the cache stays as it is.
     void Store(DISPID dispid, ULONG index) noexcept;
 
-    size_t size() const noexcept { return m_table.Count(); }
+    size_t size() const noexcept;
     bool empty() const noexcept { return size() == 0; }
     ULONG at(DISPID dispid) const;  // std::out_of_range when absent
     void clear() noexcept;          // only while no other thread uses the cache
 
 private:
+    static bool IndexOf(uint64_t w, ULONG* index) noexcept
+    {
+        *index = ULONG(uint32_t(w) - 1);
+        return true;
+    }
+
+    static constexpr size_t kFirst = 2;
+    std::atomic<uint64_t> m_first[kFirst] = {};
     kvqt::wrappers::CAtomicWordTable<kvqt::wrappers::DispidWords> m_table;
-    std::mutex m_writeLock;
+    Quellmar::CShortLock m_writeLock;
 };
 
 // Name (as spelled) to the level whose type information resolved it.
@@ -160,5 +175,5 @@ public:
 private:
     kvqt::wrappers::CAtomicWordTable<kvqt::wrappers::NameWords> m_table;
     std::vector<std::unique_ptr<kvqt::wrappers::NameEntry>> m_entries;
-    std::mutex m_writeLock;
+    Quellmar::CShortLock m_writeLock;
 };

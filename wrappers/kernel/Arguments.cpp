@@ -1,8 +1,20 @@
 #include "Arguments.h"
 
 #include "BaseWrapperExposer.h"
+#include "HeapCopies.h"
 
 namespace kvqt::members {
+
+namespace {
+
+// A copy of ours whose destructor member ran is refused as an argument, as
+// it is as an instance: its storage holds a destroyed object.
+HRESULT Usable(const void* instance) noexcept
+{
+    return instance && IsDestroyedCopy(instance) ? E_INVALIDARG : S_OK;
+}
+
+}  // namespace
 
 HRESULT Args::Take(IDispatch* d, void** instance, unsigned* cls) noexcept
 {
@@ -15,7 +27,7 @@ HRESULT Args::Take(IDispatch* d, void** instance, unsigned* cls) noexcept
         m_held[m_count++] = nullptr;
         *cls = exposer->ClassIndex();
         *instance = exposer->Instance();
-        return S_OK;
+        return Usable(*instance);
     }
     IkvInstanceProxy* proxy = nullptr;
     // Only this plug-in's exposers answer this interface, and they are known
@@ -24,7 +36,9 @@ HRESULT Args::Take(IDispatch* d, void** instance, unsigned* cls) noexcept
         return E_INVALIDARG;
     m_held[m_count++] = proxy;
     *cls = static_cast<CBaseWrapperExposer*>(proxy)->ClassIndex();
-    return proxy->GetInstance(instance);
+    const HRESULT hr = proxy->GetInstance(instance);
+    return FAILED(hr) ? hr : Usable(*instance);
 }
+
 
 }  // namespace kvqt::members

@@ -32,7 +32,8 @@ public:
 
     // The instance of exposer d and the wrapper index of the exposer's class:
     // E_POINTER for null, E_INVALIDARG for an object that is not an exposer
-    // of this plug-in, else what GetInstance answers.
+    // of this plug-in or for one of its copies a destructor member destroyed,
+    // else what GetInstance answers.
     HRESULT Take(IDispatch* d, void** instance, unsigned* cls) noexcept;
 
 private:

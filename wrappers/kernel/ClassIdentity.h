@@ -10,6 +10,7 @@
 #include <winplat/qobjects.h>
 
 #include "Items.h"
+#include "Quellmar/QObjectProbe.h"
 
 class QPaintDevice;
 class QLayoutItem;
@@ -49,7 +50,8 @@ T* Convert(void* instance, unsigned cls) noexcept
     if constexpr (std::is_base_of_v<QObject, T>) {
         if (!IsQObjectClass(cls)) return nullptr;
         auto* o = static_cast<QObject*>(instance);
-        if (winplat_QObjectState(o) == WINPLAT_QOBJECT_GONE) return nullptr;
+        // An object older than the table is probed before its class is read.
+        if (!Quellmar::MayBeQObject(o)) return nullptr;
         return o->metaObject()->inherits(&T::staticMetaObject) ? static_cast<T*>(o) : nullptr;
     } else if constexpr (std::is_same_v<T, QPaintDevice>) {
         return static_cast<T*>(AsPaintDevice(instance, cls));

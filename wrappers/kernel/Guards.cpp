@@ -1,6 +1,21 @@
 #include "Guards.h"
 
 #include <QtCore/QMetaMethod>
+#include <QtCore/QRectF>
+#include <QtCore/QSize>
+#include <QtGui/QMatrix>
+#include <QtGui/QPainter>
+#include <QtGui/QPainterPath>
+#include <QtGui/QPolygonF>
+#include <QtGui/QTransform>
+#include <QtWidgets/QAbstractScrollArea>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QFocusFrame>
+#include <QtWidgets/QLayout>
+#include <QtWidgets/QScrollBar>
+#include <QtWidgets/QWidget>
+
+#include <cstring>
 
 namespace kvqt::members {
 
@@ -10,6 +25,199 @@ void RequireMethodWithoutArguments(const QMetaObject& meta, LONG call, int id)
     const QMetaMethod m = meta.method(id);
     Require(m.access() == QMetaMethod::Public && m.parameterCount() == 0 && m.returnType() == QMetaType::Void &&
             m.methodType() != QMetaMethod::Signal && m.methodSignature() != "deleteLater()");
+}
+
+void ScaledPixels(const QSize& from, qint64 w, qint64 h, int mode)
+{
+    if (from.isEmpty()) return;
+    const qint64 cw = qBound<qint64>(0, w, INT_MAX), ch = qBound<qint64>(0, h, INT_MAX);
+    const QSize to = from.scaled(QSize(int(cw), int(ch)), mode == Qt::KeepAspectRatio || mode == Qt::KeepAspectRatioByExpanding
+                                                              ? Qt::AspectRatioMode(mode) : Qt::IgnoreAspectRatio);
+    Pixels(qMax(to.width(), 1), qMax(to.height(), 1));
+}
+
+qint64 TextSize(const unsigned char* p)
+{
+    return p ? qint64(std::strlen(Chars(p))) : 0;
+}
+
+void TransformedPixels(const QSize& from, const QTransform& t)
+{
+    if (from.isEmpty()) return;
+    const QRectF r = t.mapRect(QRectF(0, 0, from.width(), from.height()));
+    // NaN and infinities compare false: refused as well.
+    Require(r.width() * r.height() <= double(kMemoryBudget / 4) && r.width() < INT_MAX && r.height() < INT_MAX);
+}
+
+void TransformedPixels(const QSize& from, const QMatrix& m)
+{
+    TransformedPixels(from, QTransform(m));
+}
+
+int MinimumSize(const QWidget& s, qint64 w, qint64 h)
+{
+    const int width = WidgetSize(w, h);
+    const QSize least = s.minimumSize();
+    const qint64 growW = qMax<qint64>(0, w - least.width()), growH = qMax<qint64>(0, h - least.height());
+    if (growW == 0 && growH == 0) return width;
+    // The window as its layouts will make it, earlier calls' growth included.
+    const QWidget* window = s.window();
+    const QSize now = window->size().expandedTo(window->minimumSizeHint());
+    if (window == &s)
+        WidgetSize(qMax<qint64>(now.width(), w), qMax<qint64>(now.height(), h));
+    else
+        WidgetSize(now.width() + growW, now.height() + growH);
+    return width;
+}
+
+QPainter* ActivePainter(QPainter* p)
+{
+    Require(p != nullptr, E_POINTER);
+    Require(p->isActive());
+    return p;
+}
+
+const QWidget* AncestorOf(const QWidget* w, const QWidget& s)
+{
+    Require(w != nullptr, E_POINTER);
+    for (const QWidget* o = &s; o != w; o = o->parentWidget()) Require(o != nullptr);
+    return w;
+}
+
+namespace {
+
+// Whether w is widget or one of its ancestors (parents of windows included).
+bool AtOrAbove(const QObject* w, const QObject* widget)
+{
+    for (const QObject* o = widget; o; o = o->parent())
+        if (o == w) return true;
+    return false;
+}
+
+// Whether layout `l`, or a layout it holds, holds item.
+bool Holds(const QLayout* l, const QLayoutItem* item)
+{
+    for (int i = 0;; ++i) {
+        const QLayoutItem* it = l->itemAt(i);
+        if (!it) return false;
+        if (it == item) return true;
+        if (const QLayout* sub = const_cast<QLayoutItem*>(it)->layout(); sub && Holds(sub, item)) return true;
+    }
+}
+
+// Whether some widget of the application holds item in its layout.
+bool HeldByALayout(const QLayoutItem* item)
+{
+    for (const QWidget* w : QApplication::allWidgets())
+        if (const QLayout* l = w->layout(); l && Holds(l, item)) return true;
+    return false;
+}
+
+// Whether item, or a layout item it holds, is a widget at or above `widget`.
+bool HoldsAtOrAbove(QLayoutItem* item, const QWidget* widget)
+{
+    if (!widget) return false;
+    if (const QWidget* w = item->widget(); w && AtOrAbove(w, widget)) return true;
+    if (QLayout* l = item->layout()) {
+        for (int i = 0;; ++i) {
+            QLayoutItem* it = l->itemAt(i);
+            if (!it) break;
+            if (HoldsAtOrAbove(it, widget)) return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+QWidget* Unheld(QWidget* w)
+{
+    if (!w) return w;
+    // A focus frame places itself beside the widget it follows and maps that
+    // widget's place into its own parent, walking up from the widget: moved
+    // elsewhere, either walk runs past the top.
+    Require(!qobject_cast<const QFocusFrame*>(w));
+    for (const QFocusFrame* frame : w->window()->findChildren<QFocusFrame*>()) Require(frame->widget() != w);
+    // The viewport and the corner widget are children of the area, a scroll
+    // bar a child of one of the area's bar containers.
+    QWidget* p = w->parentWidget();
+    for (int up = 0; p && up < 2; ++up, p = p->parentWidget()) {
+        if (const auto* area = qobject_cast<const QAbstractScrollArea*>(p)) {
+            Require(area->viewport() != w && area->cornerWidget() != w && area->horizontalScrollBar() != w &&
+                    area->verticalScrollBar() != w);
+        }
+    }
+    return w;
+}
+
+QWidget* Placed(const QLayout& layout, QWidget* w)
+{
+    Require(w != nullptr, E_POINTER);
+    Unheld(w);
+    if (const QWidget* parent = layout.parentWidget()) Require(!AtOrAbove(w, parent));
+    return w;
+}
+
+QLayoutItem* FreeItem(const QLayout& layout, QLayoutItem* item)
+{
+    Require(item != nullptr, E_POINTER);
+    if (const QLayout* taken = item->layout()) {
+        Require(!taken->parent());
+        Require(!AtOrAbove(taken, &layout));
+    }
+    if (QWidget* w = item->widget()) Unheld(w);
+    Require(!HoldsAtOrAbove(item, layout.parentWidget()));
+    Require(!HeldByALayout(item));
+    return item;
+}
+
+QLayout* FreeLayout(const QWidget& w, QLayout* l)
+{
+    Require(l != nullptr, E_POINTER);
+    Require(!l->parent() || l->parent() == &w);
+    Require(!HoldsAtOrAbove(l, &w));
+    return l;
+}
+
+void FinitePoints(const QPolygonF& p)
+{
+    for (const QPointF& point : p) Require(qIsFinite(point.x()) && qIsFinite(point.y()));
+}
+
+void FinitePoints(const QPainterPath& p)
+{
+    for (int i = 0, n = p.elementCount(); i < n; ++i) {
+        const QPainterPath::Element e = p.elementAt(i);
+        Require(qIsFinite(e.x) && qIsFinite(e.y));
+    }
+}
+
+int LayoutGrowth(const QLayout& l, qint64 n)
+{
+    const QWidget* parent = l.parentWidget();
+    const QWidget* window = parent ? parent->window() : nullptr;
+    const qint64 grow = n > 0 ? n : 0;
+    WidgetSize((window ? window->width() : 0) + grow, (window ? window->height() : 0) + grow);
+    return int(n);
+}
+
+QWidget* Windowed(QWidget* w)
+{
+    Require(!w || w->isWindow() || w->windowHandle() != nullptr);
+    return w;
+}
+
+const char* Signature(const unsigned char* p)
+{
+    Require(p != nullptr, E_POINTER);
+    Require(Readable(p, -1));
+    Require(std::strchr(reinterpret_cast<const char*>(p), '(') != nullptr);
+    return reinterpret_cast<const char*>(p);
+}
+
+void MainLoop()
+{
+    throw Refusal{E_ACCESSDENIED};
 }
 
 }  // namespace kvqt::members

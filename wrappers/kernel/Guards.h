@@ -9,6 +9,20 @@
 //   Count(n)                   a count of elements Qt reads or replaces: 0 <= n <= INT_MAX
 //   Position(i)                a position Qt may read or grow the data to: 0 <= i < INT_MAX
 //   Insertion(pos, n)          inserting n elements at pos: the end fits an int
+//   Range(pos, n)              n elements from pos, added in int by Qt: both >= 0, the end an int
+//   Budget(n, bytes)           n elements of `bytes` each allocated at once: within kMemoryBudget
+//   ElementBytes(c)            what one element of container c takes, for Budget
+//   Replacement(n, b, a)       replacing each text of b elements by a in n: the result within kMemoryBudget
+//   TextSize(t)                the elements of a text argument, for Replacement
+//   Pixels(w, h)               a w x h image or pixmap made at once: within kMemoryBudget
+//   ScaledPixels(from, w, h, m) the image of size from scaled to w x h (aspect mode m): the same
+//   TransformedPixels(from, t) the image of size from transformed by t: the same
+//   Rect(x, y, w, h)           a rectangle in ints: both ends within +-kCoordinateMax
+//   Length(n)                  a margin, spacing or width in pixels: within +-kCoordinateMax
+//   WidgetSize(w, h)           a widget's new size: at most Qt's largest, within the budget
+//   MinimumSize(s, w, h)       widget s's new least size: WidgetSize, and its window grown by as much within the budget
+//   LayoutGrowth(l, n)         a layout growing its window by n pixels each way: WidgetSize of it
+//   FinitePoints(p)            a polygon's or path's points, for Qt's clipper: all finite
 //   Precision(p)               digits of floating-point formatting: -1 <= p <= 1000
 //   Extent(n[, across])        rows or columns Qt allocates at once: within kMaxCells cells
 //   FormatBase(b)              a number base Qt formats in: 2 to 36
@@ -17,7 +31,16 @@
 //   Field<E>(v, mask)          a value Qt ORs beside other fields: no bit outside mask
 //   MessageButton(v)           one message-box button, with or without its flags
 //   NotNull(p)                 an object Qt dereferences: not null (else E_POINTER)
+//   ActivePainter(p)           a painter Qt draws through: not null (E_POINTER) and active
+//   AncestorOf(w, s)           a widget Qt maps s's points to: s or one of its ancestors
 //   Adopted(parent, child)     an object placed under parent: neither parent nor an ancestor
+//   Unheld(w)                  a widget taken over: no scroll area's part, no focus frame's
+//   Placed(layout, w)          a widget a layout takes: not null, Unheld, not above its widget
+//   FreeItem(layout, item)     a layout item taken over: held by no layout, no cycle
+//   FreeLayout(w, l)           a layout set on widget w: no other owner, w and above not in it
+//   Windowed(w)                a widget Qt waits to see shown: a window or one with its own
+//   Signature(p)               a method signature Qt scans to its '(': a text holding one
+//   MainLoop()                 the application's main loop: never run inside a call (E_ACCESSDENIED)
 //   Span(p, n)                 a pointer Qt reads n elements from (n < 0: up to a zero one)
 //   Within(p, n)               a count of elements Qt reads from p: no more than lie there
 //   Chars(p[, n])              a narrow text (or n bytes) as Qt takes it, read as Span
@@ -34,6 +57,8 @@
 //   IsOwnCopy(p, typeid(T), d) HeapCopies.h: a copy of ours not destroyed
 //   ObjectLivesHere(o)         ObjectThreads.h: o alive, and this is its thread
 //   ObjectAliveHere(o)         ObjectThreads.h: o alive (on its own thread)
+//   MeetStackCommands(s)       Items.h: an undo stack's commands, met before it may delete them
+//   HeldByAStack(c)            Items.h: an undo command a live stack holds
 // A new guard word goes here, with its line above.
 #pragma once
 
@@ -43,6 +68,7 @@
 
 #include <climits>
 #include <cstdint>
+#include <type_traits>
 #include <utility>
 
 #include "Items.h"
@@ -51,6 +77,19 @@
 
 class QTextBlock;
 class QTextFragment;
+class QPainter;
+class QWidget;
+class QLayout;
+class QLayoutItem;
+class QSize;
+class QTransform;
+class QMatrix;
+class QString;
+class QByteArray;
+class QBitArray;
+class QChar;
+class QPolygonF;
+class QPainterPath;
 
 namespace kvqt::members {
 
@@ -122,6 +161,84 @@ inline int Extent(qint64 n, qint64 across = 1)
     return int(n);
 }
 
+// A position and a count of elements from it that Qt adds in int.
+inline int Range(qint64 pos, qint64 n) { Require(pos >= 0 && n >= 0 && pos + n <= INT_MAX); return int(pos); }
+
+// ---- geometry ------------------------------------------------------------------
+
+// Qt keeps a rectangle as its two ends in int (x + w - 1) and adds margins
+// and offsets to them inline: coordinates and extents within Qt's largest
+// widget size (QWIDGETSIZE_MAX) leave room for every such sum.
+inline constexpr qint64 kCoordinateMax = (qint64(1) << 24) - 1;
+inline bool InCoordinates(qint64 v) { return v >= -kCoordinateMax && v <= kCoordinateMax; }
+inline int Rect(qint64 x, qint64 y, qint64 w, qint64 h)
+{
+    Require(InCoordinates(x) && InCoordinates(y) && InCoordinates(x + w) && InCoordinates(y + h));
+    return int(x);
+}
+// A length in pixels that Qt adds to sizes (twice for margins).
+inline int Length(qint64 n) { Require(InCoordinates(n)); return int(n); }
+
+// A polygon or path given to Qt's path clipper (intersected, united,
+// subtracted, and a path's intersects and contains): a point at infinity or
+// not a number makes it walk past its tables.
+void FinitePoints(const QPolygonF& p);
+void FinitePoints(const QPainterPath& p);
+
+// ---- memory budget -------------------------------------------------------------
+
+// What one call may make Qt allocate at once. Beyond it an image, a pixmap, a
+// reserve or a fill stalls the GUI thread for seconds or exhausts the
+// application's memory: refused. Counts below 1 pass (Qt makes nothing).
+inline constexpr qint64 kMemoryBudget = qint64(256) << 20;
+inline int Budget(qint64 n, qint64 bytes) { Require(n < 1 || n <= kMemoryBudget / (bytes > 0 ? bytes : 1)); return int(n); }
+// Replacing every occurrence of a text of `before` elements (an empty one:
+// every place between two) by one of `after` in n elements of `bytes` each:
+// the longest result within the budget.
+inline void Replacement(qint64 n, qint64 before, qint64 after, qint64 bytes = 1)
+{
+    const qint64 places = n / (before > 0 ? before : 1) + 1;
+    Require(after <= before || after <= kMemoryBudget / bytes / places - n / places);
+}
+template <class T>
+auto TextSize(const T& t) -> decltype(qint64(t.size())) { return t.size(); }
+inline qint64 TextSize(char) { return 1; }
+inline qint64 TextSize(unsigned char) { return 1; }
+inline qint64 TextSize(const QChar&) { return 1; }
+qint64 TextSize(const unsigned char* p);
+// A w x h image or pixmap of 32-bit pixels.
+inline int Pixels(qint64 w, qint64 h) { Require(w < 1 || h < 1 || w <= kMemoryBudget / 4 / h); return int(w); }
+// A widget's new size (negative: Qt takes 0): no more than Qt's largest, and
+// its pixels within the budget (the window's backing store holds them).
+inline int WidgetSize(qint64 w, qint64 h)
+{
+    Require(w <= kCoordinateMax && h <= kCoordinateMax);
+    Pixels(w > 1 ? w : 1, h > 1 ? h : 1);
+    return int(w);
+}
+// A widget's new least size (a fixed size is one as well): WidgetSize, and
+// its window within Qt's largest and the budget when it grows by as much (the
+// layouts add a child's growth to their own least size, up to the window,
+// whose backing store then holds every pixel of it).
+int MinimumSize(const QWidget& s, qint64 w, qint64 h);
+// The image of size `from` scaled to w x h by aspect mode `mode` (an empty one stays empty).
+void ScaledPixels(const QSize& from, qint64 w, qint64 h, int mode);
+// The image of size `from` transformed by t (a QTransform or QMatrix).
+void TransformedPixels(const QSize& from, const QTransform& t);
+void TransformedPixels(const QSize& from, const QMatrix& m);
+// What one element of a container takes: a character, a byte, a bit; else a
+// bucket or node pointer at least.
+template <class C>
+constexpr qint64 ElementBytes(const C&)
+{
+    if constexpr (std::is_same_v<C, QString>) return 2;
+    else if constexpr (std::is_same_v<C, QByteArray> || std::is_same_v<C, QBitArray>) return 1;
+    else {
+        using E = std::remove_reference_t<decltype(*std::declval<const C&>().begin())>;
+        return sizeof(E) > sizeof(void*) ? qint64(sizeof(E)) : qint64(sizeof(void*));
+    }
+}
+
 // ---- pointers and memory -----------------------------------------------------
 
 // A pointer Qt reads count elements from (count < 0: up to a zero element):
@@ -150,6 +267,12 @@ inline const char* Chars(const unsigned char* p, qint64 n) { return reinterpret_
 // An object argument that Qt dereferences without a check.
 template <class T>
 T* NotNull(T* p) { Require(p != nullptr, E_POINTER); return p; }
+// A painter Qt draws through: Qt's drawing reads the painter's state, which
+// only a painter that is painting has.
+QPainter* ActivePainter(QPainter* p);
+// A widget Qt maps s's points to or from, walking up from s until it meets
+// it: s itself or one of its ancestors.
+const QWidget* AncestorOf(const QWidget* w, const QWidget& s);
 // An object to be placed under parent: never parent itself or one of its
 // ancestors (the cycle would make every walk up the tree endless).
 template <class T>
@@ -158,6 +281,37 @@ T* Adopted(const QObject& parent, T* child)
     for (const QObject* o = &parent; o; o = o->parent()) Require(o != child);
     return child;
 }
+// A widget a container takes over: none that a scroll area keeps as its
+// viewport, corner widget or scroll bar (it holds them without watching
+// them, and would use one its new owner deleted), no focus frame and none a
+// focus frame follows (it maps the widget's place into its own parent);
+// null passes.
+QWidget* Unheld(QWidget* w);
+// A layout's spacing, margin or minimum size that grows its window by n
+// pixels each way: the grown window within WidgetSize (the window's backing
+// store holds its pixels). n is the added length times the times it adds up.
+int LayoutGrowth(const QLayout& l, qint64 n);
+// A widget a layout puts into its parent widget: not null (E_POINTER),
+// Unheld, and neither that widget nor one of its ancestors.
+QWidget* Placed(const QLayout& layout, QWidget* w);
+// A layout item that `layout` takes over and will delete (E_POINTER for
+// null): held by no layout of the application (two would delete it), a
+// layout among them with no parent yet and not `layout` or one holding it,
+// and no widget in it that is the layout's widget or one of its ancestors.
+QLayoutItem* FreeItem(const QLayout& layout, QLayoutItem* item);
+// A layout set on widget w (E_POINTER for null): one with no owner but w
+// (Qt would take it from another widget), none of whose widgets is w or one
+// of w's ancestors (Qt makes each one a child of w).
+QLayout* FreeLayout(const QWidget& w, QLayout* l);
+// A widget Qt waits to see shown on screen through its platform window: a
+// window (Qt makes its platform window), or one that has its own; null passes.
+QWidget* Windowed(QWidget* w);
+// A method signature Qt scans up to its '(' without looking for the end:
+// a readable text that holds one.
+const char* Signature(const unsigned char* p);
+// The application's main loop runs in the application's own code, never
+// inside a script's call (it would not return while the application lives).
+[[noreturn]] void MainLoop();
 // qt_metacall of Q's own: Qt hands the argument array to the method it runs,
 // and a script's array is nothing Qt may read or write. Only the invocation of
 // a public method without parameters or result that is no signal (a faked one

@@ -1,5 +1,8 @@
 #include "HeapCopies.h"
 
+#include <atlbase.h>
+#include <winplat/dllmain.h>
+
 #include <atomic>
 #include <cstdint>
 #include <mutex>
@@ -70,12 +73,31 @@ struct Copies {
     }
 };
 
-// Never freed: copies outlive every exposer and the plug-in's own statics.
+// Made on first use; it goes with the plug-in (below).
+std::atomic<Copies*> g_copies{nullptr};
+
 Copies& TheCopies()
 {
-    static Copies* copies = new Copies;
+    Copies* copies = g_copies.load(std::memory_order_acquire);
+    if (copies) return *copies;
+    auto* made = new Copies;
+    if (g_copies.compare_exchange_strong(copies, made, std::memory_order_acq_rel)) return *made;
+    delete made;  // another thread made it first
     return *copies;
 }
+
+// Built before the plug-in's registry (1020) and gone after the registry's
+// exit step: when no object of the plug-in is left alive by then, nothing
+// can ask the record any more and it is freed, so that every load and unload
+// leaves nothing behind; objects still alive (at the process's exit only:
+// otherwise they keep the plug-in loaded) keep it.
+struct CopyRecordLifetime {
+    ~CopyRecordLifetime()
+    {
+        if (_pAtlModule && _pAtlModule->GetLockCount() > 0) return;
+        delete g_copies.exchange(nullptr);
+    }
+} g_copyRecordLifetime WINPLAT_FILE_SCOPE(1019);
 
 }  // namespace
 

@@ -1,5 +1,5 @@
-// Items of Qt's item widgets and of the standard item model: which kind a
-// class is, the call on the thread of what holds an item, and the record of
+// Items of Qt's item widgets and of the standard item model, and the
+// commands of undo stacks: which kind a class is, the call on the thread of what holds an item, and the record of
 // items that belong to nobody.
 #pragma once
 
@@ -10,15 +10,19 @@ class QTableWidgetItem;
 class QTreeWidgetItem;
 class QTreeWidgetItemIterator;
 class QStandardItem;
+class QUndoCommand;
+class QUndoStack;
 
 namespace kvqt::members {
 
 // The items of Qt's item widgets and of the standard item model are no
 // QObjects: they live and die with the widget or model that holds them (or
 // belong to nobody once taken out or cloned), and an iterator over a tree
-// with its tree. Their members, and such items given as arguments, are
+// with its tree. An undo stack's commands (and their children) likewise live
+// until the stack deletes them (clear, a push over undone commands, the
+// stack's end). Their members, and such items given as arguments, are
 // served on the holder's thread and only while the item is live.
-enum class ItemKind { None, List, Table, Tree, TreeIterator, Standard };
+enum class ItemKind { None, List, Table, Tree, TreeIterator, Standard, UndoCommand };
 template <class T>
 inline constexpr ItemKind kItemKind = ItemKind::None;
 template <>
@@ -31,6 +35,8 @@ template <>
 inline constexpr ItemKind kItemKind<QTreeWidgetItemIterator> = ItemKind::TreeIterator;
 template <>
 inline constexpr ItemKind kItemKind<QStandardItem> = ItemKind::Standard;
+template <>
+inline constexpr ItemKind kItemKind<QUndoCommand> = ItemKind::UndoCommand;
 
 // Runs fn(ctx) on the thread of what holds item, after checking there that
 // item is a live item of its kind: E_INVALIDARG when it is not.
@@ -44,5 +50,13 @@ bool ItemAliveHere(ItemKind kind, const void* item) noexcept;
 void NoteOrphan(ItemKind kind, const void* item) noexcept;
 // Whether item was counted among them; it no longer is.
 bool TakeOrphan(ItemKind kind, const void* item) noexcept;
+
+// An undo stack's commands and their children, known as met before a member
+// of the stack that may delete commands: once no stack holds one, it is
+// refused. On the stack's thread.
+void MeetStackCommands(const QUndoStack& stack) noexcept;
+// Whether a live stack of this (the application's) thread holds command (or
+// it cannot be told): a second stack would delete it again.
+bool HeldByAStack(const QUndoCommand* command) noexcept;
 
 }  // namespace kvqt::members

@@ -2,9 +2,6 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QThread>
-#include <QtCore/private/qobject_p.h>
-#include <QtWidgets/QWidget>
-#include <QtWidgets/private/qwidget_p.h>
 
 #include <algorithm>
 #include <mutex>
@@ -13,19 +10,17 @@
 
 #include <winplat/qobjects.h>
 
+#include "Quellmar/QObjectProbe.h"
 #include "Quellmar/WindowThreadExecutor.h"
 
 namespace kvqt::members {
 
 bool ObjectAliveHere(const QObject* o) noexcept
 {
-    if (!o || winplat_QObjectState(o) == WINPLAT_QOBJECT_GONE) return false;
-    auto* object = const_cast<QObject*>(o);
-    if (QObjectPrivate::get(object)->wasDeleted) return false;
-    // A widget's own destructor runs before QObject's marks it deleted.
-    if (object->isWidgetType() && QWidgetPrivate::get(static_cast<QWidget*>(object))->data.in_destructor)
-        return false;
-    return true;
+    // The proxy's door: an object the table has never seen is probed before
+    // anything behind it is read; one whose destruction has begun is gone.
+    QObject* live = nullptr;
+    return SUCCEEDED(Quellmar::LiveQObjectHere(o, &live));
 }
 
 bool ObjectLivesHere(const QObject* o) noexcept

@@ -18,7 +18,11 @@ class QItemSelection;
 class QTextCursor;
 class QTextBlock;
 class QTextFragment;
+class QTextDocumentFragment;
 class QTextTableCell;
+class QTextLayout;
+class QTextLine;
+class QTextInlineObject;
 
 namespace kvqt::members {
 
@@ -49,6 +53,19 @@ template <>
 struct ReadsModel<QTextFragment> : std::true_type {};
 template <>
 struct ReadsModel<QTextTableCell> : std::true_type {};
+// A document fragment holds a document of its own (a QObject of the thread
+// that made it) that its members extend: made and read on the application's
+// thread (its static makers run there too).
+template <>
+struct ReadsModel<QTextDocumentFragment> : std::true_type {};
+// A block's layout is the document's (QTextBlock_layout hands it out), and
+// lines and inline objects read their layout: as the document's handles.
+template <>
+struct ReadsModel<QTextLayout> : std::true_type {};
+template <>
+struct ReadsModel<QTextLine> : std::true_type {};
+template <>
+struct ReadsModel<QTextInlineObject> : std::true_type {};
 
 // Runs fn(ctx) on o's thread after checking there that o is alive: directly
 // when already there, else through the window-thread executor. E_INVALIDARG

@@ -2,7 +2,7 @@
 #include <QComboBox>
 
 #include "ControlHelpers.h"
-#include "ControlUtilities.h"
+#include "NativeWindowCoordinates.h"
 #include "GuiThread.h"
 
 using namespace gui;
@@ -48,14 +48,9 @@ STDMETHODIMP CkvQtComboBoxHelper::GetItemRect(QWidget* combo, int index, int* x,
         // has had a window, the view has no layout to tell.
         QAbstractItemView* view = c->view();
         if (!view || !view->effectiveWinId()) return E_FAIL;
-        const QRect rect = view->visualRect(m);
-        int left = rect.left(), top = rect.top();
-        MapToNativeWindow(view->viewport(), left, top);
-        *x = left;
-        *y = top;
-        *width = rect.right() - rect.left() + 1;
-        *height = rect.bottom() - rect.top() + 1;
-        return S_OK;
+        // As the user sees it: Qt lays every item out as wide as the widest,
+        // often far wider than the drop-down list.
+        return StoreVisibleRect(view->viewport(), view->visualRect(m), x, y, width, height);
     }, [&] {
         if (Writable(x) && Writable(y) && Writable(width) && Writable(height)) *x = *y = *width = *height = 0;
     });

@@ -1,5 +1,6 @@
 // The controls helper (an aggregated inner object of the objects manager)
-// and the helper objects it hands out, one per kind of control.
+// and the helper objects it hands out, one per kind of control; those of
+// item views and menus have headers of their own.
 #pragma once
 
 #include <windows.h>
@@ -8,18 +9,12 @@
 
 #include <QStyle>
 
+#include "BaseControlHelper.h"
 #include "kvQtControlHelpers.h"
 
 class QComboBox;
 class QSpinBox;
 class QDoubleSpinBox;
-
-// Base of every helper object: its own COM identity; host threads share it.
-class CkvQtBaseControlHelper : public CComObjectRootEx<CComMultiThreadModelNoCS>
-{
-public:
-    virtual ~CkvQtBaseControlHelper() = default;
-};
 
 // Answers each helper interface with the interface of that helper's object;
 // nothing it hands out leads back to the objects manager.

@@ -3,7 +3,7 @@
 #include <QTableView>
 
 #include "ControlHelpers.h"
-#include "ControlUtilities.h"
+#include "HostValues.h"
 #include "GuiThread.h"
 
 using namespace gui;

@@ -2,6 +2,8 @@
 
 #include <QAbstractItemModel>
 
+#include "ObjectListener.h"
+
 namespace {
 
 // Types whose values are equal exactly when their texts are: the texts key the counts.
@@ -53,7 +55,10 @@ void CItemTextCounts::Watch(QAbstractItemModel* model)
 {
     Forget();
     m_model = model;
+    // The owner is a listener: its code is entered as theirs is.
     const auto drop = [this] {
+        const CListenerCall call;
+        if (!call) return;
         m_collections.clear();
         ++m_generation;
     };

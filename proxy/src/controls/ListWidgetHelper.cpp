@@ -3,7 +3,9 @@
 #include <QItemSelectionModel>
 #include <QListWidget>
 
-#include "ControlUtilities.h"
+#include "ControlItems.h"
+#include "HostValues.h"
+#include "NativeWindowCoordinates.h"
 #include "GuiThread.h"
 
 using namespace gui;
@@ -93,14 +95,7 @@ STDMETHODIMP CkvQtListWidgetHelper::GetItemRect(QWidget* widget, int row, int* x
         *x = *y = *width = *height = 0;
         QListWidgetItem* item = list->item(row);
         if (!item) return list->model() ? S_OK : E_FAIL;
-        const QRect rect = list->visualItemRect(item);
-        int left = rect.left(), top = rect.top();
-        MapToNativeWindow(list->viewport(), left, top);
-        *x = left;
-        *y = top;
-        *width = rect.right() - rect.left() + 1;
-        *height = rect.bottom() - rect.top() + 1;
-        return S_OK;
+        return StoreVisibleRect(list->viewport(), list->visualItemRect(item), x, y, width, height);
     });
 }
 

@@ -1,7 +1,7 @@
 // Helper object for QListWidget.
 #pragma once
 
-#include "ControlHelpers.h"
+#include "BaseControlHelper.h"
 #include "kvQtItemViewHelpers.h"
 
 class CkvQtListWidgetHelper : public CkvQtBaseControlHelper,

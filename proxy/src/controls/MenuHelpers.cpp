@@ -7,7 +7,7 @@
 
 #include <memory>
 
-#include "ControlUtilities.h"
+#include "HostValues.h"
 #include "GuiThread.h"
 
 using namespace gui;

@@ -1,7 +1,9 @@
 // Helper objects for QMenu and QMenuBar.
 #pragma once
 
-#include "ControlHelpers.h"
+#include <QString>
+
+#include "BaseControlHelper.h"
 #include "kvQtMenuHelpers.h"
 
 class QAction;

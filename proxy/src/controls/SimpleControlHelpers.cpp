@@ -12,7 +12,8 @@
 #include <QTextEdit>
 
 #include "ControlHelpers.h"
-#include "ControlUtilities.h"
+#include "HostValues.h"
+#include "NativeWindowCoordinates.h"
 #include "GuiThread.h"
 
 using namespace gui;

@@ -3,7 +3,9 @@
 #include <QToolButton>
 
 #include "ControlHelpers.h"
-#include "ControlUtilities.h"
+#include "ControlItems.h"
+#include "HostValues.h"
+#include "NativeWindowCoordinates.h"
 #include "GuiThread.h"
 
 using namespace gui;
@@ -39,14 +41,7 @@ STDMETHODIMP CkvQtTabWidgetHelper::GetTabRect(QWidget* tabs, int index, int* x, 
         *height = -1;
         QTabBar* bar = qobject_cast<QTabBar*>(FindTabBar(t));
         if (!bar) return E_FAIL;
-        const QRect rect = bar->tabRect(index);
-        int left = rect.left(), top = rect.top();
-        MapToNativeWindow(bar, left, top);
-        *x = left;
-        *y = top;
-        *width = rect.right() - rect.left() + 1;
-        *height = rect.bottom() - rect.top() + 1;
-        return S_OK;
+        return StoreNativeRect(bar, bar->tabRect(index), x, y, width, height);
     }, [&] {
         if (!Writable(x) || !Writable(y) || !Writable(width) || !Writable(height)) return;
         *x = *y = 0;

@@ -3,7 +3,9 @@
 #include <QHeaderView>
 #include <QTableWidget>
 
-#include "ControlUtilities.h"
+#include "ControlItems.h"
+#include "HostValues.h"
+#include "NativeWindowCoordinates.h"
 #include "GuiThread.h"
 
 using namespace gui;
@@ -37,44 +39,21 @@ bool HeaderSectionRect(QHeaderView* header, bool rowSection, int number, QRect* 
     return true;
 }
 
-HRESULT StoreRect(QWidget* from, const QRect& rect, int* x, int* y, int* width, int* height)
-{
-    int left = rect.left(), top = rect.top();
-    MapToNativeWindow(from, left, top);
-    *x = left;
-    *y = top;
-    *width = rect.right() - rect.left() + 1;
-    *height = rect.bottom() - rect.top() + 1;
-    return S_OK;
-}
-
 }  // namespace
 
 STDMETHODIMP CkvQtTableWidgetHelper::GetRowCount(QWidget* widget, int* count)
 {
-    return On<QTableWidget>(widget, [&](QTableWidget* t) -> HRESULT {
-        if (!Writable(count)) return E_POINTER;
-        *count = t->rowCount();
-        return S_OK;
-    });
+    return ReadOn<QTableWidget>(widget, count, [](QTableWidget* t) { return t->rowCount(); });
 }
 
 STDMETHODIMP CkvQtTableWidgetHelper::GetItemCount(QWidget* widget, int* count)
 {
-    return On<QTableWidget>(widget, [&](QTableWidget* t) -> HRESULT {
-        if (!Writable(count)) return E_POINTER;
-        *count = t->columnCount();
-        return S_OK;
-    });
+    return ReadOn<QTableWidget>(widget, count, [](QTableWidget* t) { return t->columnCount(); });
 }
 
 STDMETHODIMP CkvQtTableWidgetHelper::GetSelectionMode(QWidget* widget, int* mode)
 {
-    return On<QTableWidget>(widget, [&](QTableWidget* t) -> HRESULT {
-        if (!Writable(mode)) return E_POINTER;
-        *mode = ToHostSelectionMode(t->selectionMode());
-        return S_OK;
-    });
+    return ReadOn<QTableWidget>(widget, mode, [](QTableWidget* t) { return ToHostSelectionMode(t->selectionMode()); });
 }
 
 STDMETHODIMP CkvQtTableWidgetHelper::SelectAll(QWidget* widget, VARIANT_BOOL select)
@@ -142,16 +121,16 @@ STDMETHODIMP CkvQtTableWidgetHelper::GetCellRect(QWidget* widget, int row, int c
         QRect rect;
         if (column == -1 && row >= 0) {
             if (!HeaderSectionRect(t->verticalHeader(), true, row, &rect)) return E_FAIL;
-            return StoreRect(t->verticalHeader()->viewport(), rect, x, y, width, height);
+            return StoreVisibleRect(t->verticalHeader()->viewport(), rect, x, y, width, height);
         }
         if (row == -1 && column >= 0) {
             if (!HeaderSectionRect(t->horizontalHeader(), false, column, &rect)) return E_FAIL;
-            return StoreRect(t->horizontalHeader()->viewport(), rect, x, y, width, height);
+            return StoreVisibleRect(t->horizontalHeader()->viewport(), rect, x, y, width, height);
         }
         if (!t->model()) return E_FAIL;
         const QModelIndex index = CellIndex(t, row, column);
-        if (index.isValid()) rect = t->visualRect(index);
-        return StoreRect(t->viewport(), rect, x, y, width, height);
+        if (!index.isValid()) return StoreNativeRect(t->viewport(), rect, x, y, width, height);
+        return StoreVisibleRect(t->viewport(), t->visualRect(index), x, y, width, height);
     });
 }
 

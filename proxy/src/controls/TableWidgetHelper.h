@@ -1,7 +1,7 @@
 // Helper object for QTableWidget.
 #pragma once
 
-#include "ControlHelpers.h"
+#include "BaseControlHelper.h"
 #include "kvQtItemViewHelpers.h"
 
 class CkvQtTableWidgetHelper : public CkvQtBaseControlHelper,

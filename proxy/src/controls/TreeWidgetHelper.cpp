@@ -7,7 +7,9 @@
 #include <QThread>
 #include <QTreeWidget>
 
-#include "ControlUtilities.h"
+#include "ControlItems.h"
+#include "HostValues.h"
+#include "NativeWindowCoordinates.h"
 #include "GuiThread.h"
 
 using namespace gui;
@@ -243,14 +245,7 @@ STDMETHODIMP CkvQtTreeWidgetHelper::GetItemRect(QWidget* widget, VARIANT path, i
 {
     if (!Writable(x) || !Writable(y) || !Writable(width) || !Writable(height)) return E_POINTER;
     return OnItem(widget, path, failedAt, [&](QTreeWidget* tree, QTreeWidgetItem* item) -> HRESULT {
-        const QRect cell = CellRect(tree, item, column);
-        int left = cell.left(), top = cell.top();
-        MapToNativeWindow(tree->viewport(), left, top);
-        *x = left;
-        *y = top;
-        *width = cell.width();
-        *height = cell.height();
-        return S_OK;
+        return StoreVisibleRect(tree->viewport(), CellRect(tree, item, column), x, y, width, height);
     });
 }
 
@@ -283,20 +278,12 @@ STDMETHODIMP CkvQtTreeWidgetHelper::ExpandToItem(QWidget* widget, VARIANT path, 
 
 STDMETHODIMP CkvQtTreeWidgetHelper::GetItemCount(QWidget* widget, int* count)
 {
-    return On<QTreeWidget>(widget, [&](QTreeWidget* tree) -> HRESULT {
-        if (!Writable(count)) return E_POINTER;
-        *count = tree->columnCount();
-        return S_OK;
-    });
+    return ReadOn<QTreeWidget>(widget, count, [](QTreeWidget* tree) { return tree->columnCount(); });
 }
 
 STDMETHODIMP CkvQtTreeWidgetHelper::GetSelectionMode(QWidget* widget, int* mode)
 {
-    return On<QTreeWidget>(widget, [&](QTreeWidget* tree) -> HRESULT {
-        if (!Writable(mode)) return E_POINTER;
-        *mode = ToHostSelectionMode(tree->selectionMode());
-        return S_OK;
-    });
+    return ReadOn<QTreeWidget>(widget, mode, [](QTreeWidget* tree) { return ToHostSelectionMode(tree->selectionMode()); });
 }
 
 STDMETHODIMP CkvQtTreeWidgetHelper::SelectAll(QWidget* widget, VARIANT_BOOL select)

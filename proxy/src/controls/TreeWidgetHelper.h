@@ -7,7 +7,7 @@
 #include <atomic>
 #include <memory>
 
-#include "ControlHelpers.h"
+#include "BaseControlHelper.h"
 #include "kvQtItemViewHelpers.h"
 
 class QTreeWidget;

@@ -3,8 +3,6 @@
 #include <QCoreApplication>
 #include <QThread>
 
-#include <vector>
-
 #include "GuiThread.h"
 #include "SignalListeners.h"
 #include "kvQtEvents.h"
@@ -66,28 +64,7 @@ void CreateListenerCallback(void* data)
     call->listener->Init(call->object, call->kind, call->notifier);
 }
 
-// Every notifier alive, for the plug-in's detach: a list through the
-// notifiers themselves, so that nothing of it outlives the plug-in.
-std::mutex g_notifiersLock;
-CkvQtEventsNotifier* g_firstNotifier = nullptr;
-
 }  // namespace
-
-void DropEventListeners()
-{
-    std::vector<CkvQtEventsNotifier*> notifiers;
-    {
-        std::lock_guard<std::mutex> guard(g_notifiersLock);
-        for (CkvQtEventsNotifier* notifier = g_firstNotifier; notifier; notifier = notifier->m_nextNotifier) {
-            notifier->AddRef();
-            notifiers.push_back(notifier);
-        }
-    }
-    for (CkvQtEventsNotifier* notifier : notifiers) {
-        notifier->UnsubscribeAll();
-        notifier->Release();
-    }
-}
 
 HRESULT CreateEventsNotifier(IUnknown** out)
 {
@@ -101,25 +78,8 @@ HRESULT CreateEventsNotifier(IUnknown** out)
     return S_OK;
 }
 
-HRESULT CkvQtEventsNotifier::FinalConstruct()
-{
-    std::lock_guard<std::mutex> guard(g_notifiersLock);
-    m_nextNotifier = g_firstNotifier;
-    g_firstNotifier = this;
-    return S_OK;
-}
-
 CkvQtEventsNotifier::~CkvQtEventsNotifier()
 {
-    {
-        std::lock_guard<std::mutex> guard(g_notifiersLock);
-        for (CkvQtEventsNotifier** link = &g_firstNotifier; *link; link = &(*link)->m_nextNotifier) {
-            if (*link == this) {
-                *link = m_nextNotifier;
-                break;
-            }
-        }
-    }
     // Every listener holds a reference, so none is left here.
     if (m_pSink) m_pSink->Release();
 }
@@ -166,7 +126,8 @@ void CkvQtEventsNotifier::DestroyListener(CQObjectListener* listener)
         return;
     }
     // A listener is deleted on its own thread, never while its filter may run;
-    // when that thread cannot be reached now, its event loop deletes it later.
+    // when that thread cannot be reached now, its event loop deletes it later
+    // (or the plug-in's unload, which ends every listener still alive).
     auto destroy = [listener] { delete listener; };
     if (!gui::RunOnGuiThread(destroy)) listener->deleteLater();
 }

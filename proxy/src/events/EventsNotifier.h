@@ -25,7 +25,6 @@ public:
         COM_INTERFACE_ENTRY(IkvQtEventsNotifierInternal)
     END_COM_MAP()
 
-    HRESULT FinalConstruct();
     ~CkvQtEventsNotifier();
 
     // IkvQtEventsNotifier
@@ -49,15 +48,7 @@ private:
     std::mutex m_lock;
     std::unordered_map<QObject*, CQObjectListener*> m_listeners;  // owned
     IHostEventSink* m_pSink = nullptr;  // one reference
-    CkvQtEventsNotifier* m_nextNotifier = nullptr;  // the list of DropEventListeners
-
-    friend void DropEventListeners();
 };
 
 // A new notifier with one reference for the caller.
 HRESULT CreateEventsNotifier(IUnknown** out);
-
-// Unsubscribes every notifier's objects and deletes their listeners, each on
-// its own thread: for the plug-in's detach, so that no connection is left
-// leading into unloaded code.
-void DropEventListeners();

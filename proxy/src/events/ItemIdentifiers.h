@@ -1,14 +1,14 @@
 // How events name the items of item views: an item identifier is VT_BSTR
 // with the item's text when that text is not empty and unique among its
 // siblings, otherwise VT_I4 with its 0-based index. The collections of combo
-// boxes, tabs and tree items are the control helpers' (ControlUtilities.h).
+// boxes, tabs and tree items are the control helpers' (ControlItems.h).
 #pragma once
 
 #include <windows.h>
 
 #include <QString>
 
-#include "controls/ControlUtilities.h"
+#include "controls/ControlItems.h"
 #include "controls/ItemTextCounts.h"
 
 class QAbstractItemView;

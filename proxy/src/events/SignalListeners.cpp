@@ -20,6 +20,7 @@
 
 #include "ItemIdentifiers.h"
 #include "controls/ControlHelpers.h"
+#include "controls/HostValues.h"
 #include "Quellmar/OsVersion.h"
 #include "kvQtEvents.h"
 
@@ -77,6 +78,8 @@ bool CQObjectWithEventsListener::OnMouseEvent(QObject*, QMouseEvent*) { return f
 
 bool CQObjectWithEventsListener::eventFilter(QObject* watched, QEvent* event)
 {
+    const CListenerCall call;
+    if (!call) return false;
     if (auto* mouse = dynamic_cast<QMouseEvent*>(event)) return OnMouseEvent(watched, mouse);
     return false;
 }
@@ -111,6 +114,8 @@ void CQCheckBoxListener::Attach()
 
 void CQCheckBoxListener::handleClicked(bool)
 {
+    const CListenerCall call;
+    if (!call) return;
     auto* box = qobject_cast<QCheckBox*>(m_pObject);
     if (!box || !box->isCheckable()) return;
     VARIANT value = I4(ToHostCheckState(box->checkState()));
@@ -125,6 +130,8 @@ void CQToolButtonListener::Attach()
 
 void CQToolButtonListener::handleClicked(bool checked)
 {
+    const CListenerCall call;
+    if (!call) return;
     auto* button = qobject_cast<QAbstractButton*>(m_pObject);
     if (!button || !button->isCheckable()) return;
     VARIANT value;
@@ -144,6 +151,8 @@ void CQCalendarWidgetListener::Attach()
 
 void CQCalendarWidgetListener::handleSelectionChanged()
 {
+    const CListenerCall call;
+    if (!call) return;
     auto* calendar = qobject_cast<QCalendarWidget*>(m_pObject);
     if (!calendar) return;
     VARIANT value = DateText(QDateToVariantDate(calendar->selectedDate()));
@@ -158,6 +167,8 @@ void CQDateTimeEditListener::Attach()
 
 void CQDateTimeEditListener::handleDateTimeChanged(QDateTime datetime)
 {
+    const CListenerCall call;
+    if (!call) return;
     VARIANT value = DateText(QDateTimeToVariantDate(datetime));
     FireOwned(this, ValueChangedEvent, value, 0);
 }
@@ -170,6 +181,8 @@ void CQAbstractSliderListener::Attach()
 
 void CQAbstractSliderListener::handleValueChanged(int newValue)
 {
+    const CListenerCall call;
+    if (!call) return;
     VARIANT value = I4(newValue);
     // A scroll bar of an item view sits in a container whose parent is the view.
     QWidget* viewport = nullptr;
@@ -190,6 +203,8 @@ void CQSpinBoxListener::Attach()
 
 void CQSpinBoxListener::handleValueChanged(int i)
 {
+    const CListenerCall call;
+    if (!call) return;
     VARIANT value = I4(i);
     FireOwned(this, ValueChangedEvent, value, 0);
 }
@@ -202,6 +217,8 @@ void CQDoubleSpinBoxListener::Attach()
 
 void CQDoubleSpinBoxListener::handleValueChanged(double d)
 {
+    const CListenerCall call;
+    if (!call) return;
     VARIANT value;
     ::VariantInit(&value);
     value.vt = VT_R8;
@@ -218,8 +235,16 @@ void CQListWidgetListener::Attach()
     Connect("2doubleClicked(QModelIndex)", "1handleDoubleClicked(QModelIndex)");
 }
 
-void CQListWidgetListener::handleClicked(QModelIndex ModelIndex) { Report(ModelIndex, 0); }
-void CQListWidgetListener::handleDoubleClicked(QModelIndex ModelIndex) { Report(ModelIndex, 1); }
+void CQListWidgetListener::handleClicked(QModelIndex ModelIndex)
+{
+    const CListenerCall call;
+    if (call) Report(ModelIndex, 0);
+}
+void CQListWidgetListener::handleDoubleClicked(QModelIndex ModelIndex)
+{
+    const CListenerCall call;
+    if (call) Report(ModelIndex, 1);
+}
 
 void CQListWidgetListener::Report(const QModelIndex& index, LONG_PTR doubleClick)
 {
@@ -238,8 +263,16 @@ void CQTableWidgetListener::Attach()
     Connect("2doubleClicked(QModelIndex)", "1handleDoubleClicked(QModelIndex)");
 }
 
-void CQTableWidgetListener::handleClicked(QModelIndex ModelIndex) { Report(ModelIndex, 0); }
-void CQTableWidgetListener::handleDoubleClicked(QModelIndex ModelIndex) { Report(ModelIndex, 1); }
+void CQTableWidgetListener::handleClicked(QModelIndex ModelIndex)
+{
+    const CListenerCall call;
+    if (call) Report(ModelIndex, 0);
+}
+void CQTableWidgetListener::handleDoubleClicked(QModelIndex ModelIndex)
+{
+    const CListenerCall call;
+    if (call) Report(ModelIndex, 1);
+}
 
 void CQTableWidgetListener::Report(const QModelIndex& index, BYTE doubleClick)
 {
@@ -310,13 +343,26 @@ VARIANT ItemPathValue(QTreeWidget* tree, QTreeWidgetItem* item, CItemTextCounts&
 
 }  // namespace
 
-void CQTreeWidgetListener::handleItemClicked(QTreeWidgetItem* item, int column) { ReportClick(item, column, 0); }
+void CQTreeWidgetListener::handleItemClicked(QTreeWidgetItem* item, int column)
+{
+    const CListenerCall call;
+    if (call) ReportClick(item, column, 0);
+}
 void CQTreeWidgetListener::handleItemDoubleClicked(QTreeWidgetItem* item, int column)
 {
-    ReportClick(item, column, 1);
+    const CListenerCall call;
+    if (call) ReportClick(item, column, 1);
 }
-void CQTreeWidgetListener::handleItemExpanded(QTreeWidgetItem* item) { ReportPath(TreeItemExpandedEvent, item); }
-void CQTreeWidgetListener::handleItemCollapsed(QTreeWidgetItem* item) { ReportPath(TreeItemCollapsedEvent, item); }
+void CQTreeWidgetListener::handleItemExpanded(QTreeWidgetItem* item)
+{
+    const CListenerCall call;
+    if (call) ReportPath(TreeItemExpandedEvent, item);
+}
+void CQTreeWidgetListener::handleItemCollapsed(QTreeWidgetItem* item)
+{
+    const CListenerCall call;
+    if (call) ReportPath(TreeItemCollapsedEvent, item);
+}
 
 void CQTreeWidgetListener::ReportClick(QTreeWidgetItem* item, int column, BYTE doubleClick)
 {
@@ -363,8 +409,16 @@ bool CQHeaderViewListener::BuildSectionInfo(QObject* parent, int index, bool dou
     return true;
 }
 
-void CQHeaderViewListener::handleSectionClicked(int index) { Report(index, false); }
-void CQHeaderViewListener::handleSectionDoubleClicked(int index) { Report(index, true); }
+void CQHeaderViewListener::handleSectionClicked(int index)
+{
+    const CListenerCall call;
+    if (call) Report(index, false);
+}
+void CQHeaderViewListener::handleSectionDoubleClicked(int index)
+{
+    const CListenerCall call;
+    if (call) Report(index, true);
+}
 
 void CQHeaderViewListener::Report(int index, bool doubleClick)
 {
@@ -387,6 +441,8 @@ void CQComboBoxListener::Attach()
 
 void CQComboBoxListener::handleActivated(int index)
 {
+    const CListenerCall call;
+    if (!call) return;
     auto* combo = qobject_cast<QComboBox*>(m_pObject);
     if (!combo) return;
     VARIANT value;
@@ -423,7 +479,7 @@ void CQTabWidgetListener::AttachChildren()
 void CQTabWidgetListener::AddChildListener(QObject* child, const GUID* kind)
 {
     auto* listener = new CQTabBarListener;
-    m_children.push_back(listener);
+    AdoptChild(listener);
     listener->InitChild(this, child, kind);
 }
 

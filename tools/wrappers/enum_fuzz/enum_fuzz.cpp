@@ -15,6 +15,7 @@
 #include <QtCore/QtCore>
 #include <QtGui/QtGui>
 #include <QtWidgets/QtWidgets>
+#include <QtCore/private/qsettings_p.h>  // the settings-key maps' key type
 
 #include <poll.h>
 #include <signal.h>

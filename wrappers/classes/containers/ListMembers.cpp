@@ -293,7 +293,7 @@ KV_MEMBER(wrp_QVector_char_const___, QVector_char_const____fill, unsigned char**
 {
     return Call<kvT_QVector_char_const___>(
         this, Copy(r, u"QVector<char const *>"),
-        [](kvT_QVector_char_const___& s, unsigned char* const& a0, int a1) { return s.fill(Chars(a0), a1); },
+        [](kvT_QVector_char_const___& s, unsigned char* const& a0, int a1) { return s.fill(Chars(a0), Budget(a1, ElementBytes(s))); },
         In<unsigned char*>(p0), p1);
 }
 

@@ -1,5 +1,6 @@
-// Who holds an item of an item widget or of a standard item model, and
-// whether an item pointer a script hands over is still a live item.
+// Who holds an item of an item widget or of a standard item model, or a
+// command of an undo stack, and whether an item pointer a script hands over
+// is still a live item.
 //
 // Items are no QObjects, so nothing tells when one is freed with its widget
 // or model. An item counts as live only when it is found, by comparing
@@ -18,6 +19,13 @@
 // prototype, a header, the root), which change without a signal, are
 // compared directly; holders made since the last search are found by one
 // walk of the application's widgets.
+//
+// Undo commands differ in one way: the application makes commands and hands
+// them over before any stack holds them, so a command no stack holds is
+// served unless it was met in a stack before (found there by a search, or
+// listed before a stack member that may delete commands): then its stack has
+// deleted it. An address met once and used again by a new command not yet
+// pushed is refused as well, which is safe.
 #include <QtCore/QAbstractItemModel>
 #include <QtCore/QCoreApplication>
 #include <QtCore/QPointer>
@@ -30,10 +38,14 @@
 #include <QtWidgets/QTableWidget>
 #include <QtWidgets/QTreeWidget>
 #include <QtWidgets/QTreeWidgetItemIterator>
+#include <QtWidgets/QUndoGroup>
+#include <QtWidgets/QUndoStack>
+#include <QtWidgets/QUndoView>
 #include <QtCore/QAbstractProxyModel>
 #include <QtWidgets/private/qtreewidget_p.h>
 #include <QtWidgets/private/qtreewidgetitemiterator_p.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
@@ -72,7 +84,7 @@ QObject* ModelOf(const QTreeWidgetItemIterator* it) noexcept
     return d ? static_cast<QObject*>(d->*Get(IteratorModel{})) : nullptr;
 }
 
-constexpr int kKinds = int(ItemKind::Standard) + 1;
+constexpr int kKinds = int(ItemKind::UndoCommand) + 1;
 
 // ---- items that belong to nobody ----------------------------------------------
 
@@ -80,6 +92,8 @@ struct OrphanTable {
     std::mutex lock;
     std::unordered_set<const void*> items[kKinds];
     std::atomic<size_t> count{0};  // in every set: while none, no look-up takes the lock
+    // Undo commands met in a stack: one no stack holds any more was deleted.
+    std::unordered_set<const void*> metCommands;
 };
 
 // Never freed: items outlive the plug-in's statics.
@@ -106,6 +120,20 @@ bool InStandard(const QStandardItem* root, const void* item)
         for (int c = 0; c < columns; ++c)
             if (InStandard(root->child(r, c), item)) return true;
     return false;
+}
+
+void MeetCommand(const void* command)
+{
+    OrphanTable& o = TheOrphans();
+    std::lock_guard<std::mutex> hold(o.lock);
+    o.metCommands.insert(command);
+}
+
+bool MetCommand(const void* command)
+{
+    OrphanTable& o = TheOrphans();
+    std::lock_guard<std::mutex> hold(o.lock);
+    return o.metCommands.count(command) != 0;
 }
 
 bool InOrphan(ItemKind kind, const void* root, const void* item)
@@ -170,6 +198,7 @@ struct Holder {
 QAbstractItemModel* ModelOf(const Holder& h) noexcept
 {
     if (h.kind == ItemKind::Standard) return static_cast<QStandardItemModel*>(h.object.data());
+    if (h.kind == ItemKind::UndoCommand) return nullptr;
     return static_cast<QAbstractItemView*>(h.object.data())->model();
 }
 
@@ -312,6 +341,15 @@ struct Builder {
         if (!item) return;
         index.places.Put(item, Place{&holder, parent, row, column, slot});
         holder.items.push_back(item);
+        if (holder.kind == ItemKind::UndoCommand) MeetCommand(item);
+    }
+    void Commands(const QUndoCommand* parent)
+    {
+        for (int i = 0, n = parent->childCount(); i < n; ++i) {
+            const QUndoCommand* child = parent->child(i);
+            Add(child, parent, i, 0, Slot::Cell);
+            if (child) Commands(child);
+        }
     }
     void Tree(const QTreeWidgetItem* parent)
     {
@@ -343,7 +381,8 @@ void Forget(KindIndex& index, Holder& h)
 void Build(KindIndex& index, Holder& h)
 {
     Forget(index, h);
-    *h.gained = false;
+    // A stack tells of no command pushed inside a macro: searched anew at each miss.
+    *h.gained = h.kind == ItemKind::UndoCommand;
     Builder b{index, h};
     QObject* o = h.object.data();
     switch (h.kind) {
@@ -381,6 +420,15 @@ void Build(KindIndex& index, Holder& h)
         const QStandardItem* root = model->invisibleRootItem();
         b.Add(root, nullptr, 0, 0, Slot::Root);
         b.Standard(root);
+        break;
+    }
+    case ItemKind::UndoCommand: {
+        auto* stack = static_cast<QUndoStack*>(o);
+        for (int i = 0, n = stack->count(); i < n; ++i) {
+            const QUndoCommand* command = stack->command(i);
+            b.Add(command, nullptr, i, 0, Slot::Cell);
+            if (command) b.Commands(command);
+        }
         break;
     }
     default:
@@ -428,6 +476,9 @@ const void* At(const Holder& h, const Place& p) noexcept
         default: return nullptr;
         }
     }
+    case ItemKind::UndoCommand:
+        return p.parent ? static_cast<const QUndoCommand*>(p.parent)->child(p.row)
+                        : static_cast<QUndoStack*>(o)->command(p.row);
     default:
         return nullptr;
     }
@@ -489,6 +540,13 @@ void AddModel(QAbstractItemModel* model, std::vector<QObject*>& out)
     }
 }
 
+void AddStacks(QObject* o, std::vector<QObject*>& out)
+{
+    for (auto* stack : o->findChildren<QUndoStack*>()) out.push_back(stack);
+    for (auto* group : o->findChildren<QUndoGroup*>())
+        for (auto* stack : group->stacks()) out.push_back(stack);
+}
+
 // The live holders of items of that kind on this (the application's) thread.
 std::vector<QObject*> Holders(ItemKind kind)
 {
@@ -514,12 +572,24 @@ std::vector<QObject*> Holders(ItemKind kind)
             if (w->isWindow())
                 for (auto* m : w->findChildren<QStandardItemModel*>()) out.push_back(m);
             break;
+        case ItemKind::UndoCommand:
+            // Stacks where undo views show them, among a window's children and the application's.
+            if (auto* view = qobject_cast<QUndoView*>(w)) {
+                if (view->stack()) out.push_back(view->stack());
+                if (view->group())
+                    for (auto* stack : view->group()->stacks()) out.push_back(stack);
+            }
+            if (w->isWindow()) AddStacks(w, out);
+            break;
         default:
             break;
         }
     }
     if (kind == ItemKind::Standard && QCoreApplication::instance())
         for (auto* m : QCoreApplication::instance()->findChildren<QStandardItemModel*>()) out.push_back(m);
+    if (kind == ItemKind::UndoCommand && QCoreApplication::instance()) AddStacks(QCoreApplication::instance(), out);
+    // Only holders here: a stack of another thread is not searched.
+    out.erase(std::remove_if(out.begin(), out.end(), [](QObject* o) { return !Here(o); }), out.end());
     return out;
 }
 
@@ -643,6 +713,8 @@ bool Find(ItemKind kind, const void* item)
     if (AmongOwnItems(index, item) || FoundInGained(index, item)) return InHolder(kind, item);
     Discover(index, kind);
     if (FoundInGained(index, item)) return InHolder(kind, item);
+    // A command no stack holds: the application's own until a stack held it.
+    if (kind == ItemKind::UndoCommand) return !MetCommand(item);
     return AmongOrphans(kind, item);
 }
 
@@ -686,6 +758,38 @@ HRESULT OnItemThread(ItemKind kind, const void* item, HRESULT (*fn)(void*), void
             return ItemAliveHere(c->kind, c->item) ? c->fn(c->ctx) : E_INVALIDARG;
         },
         &call);
+}
+
+void MeetStackCommands(const QUndoStack& stack) noexcept
+{
+    // Only stacks of the application's thread are searched: one met here is
+    // searched from now on, wherever it sits.
+    auto* o = const_cast<QUndoStack*>(&stack);
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || app->thread() != QThread::currentThread() || !Here(o)) return;
+    try {
+        KindIndex& index = IndexOf(ItemKind::UndoCommand);
+        Holder* h = nullptr;
+        for (const auto& known : index.holders)
+            if (known->object.data() == o) h = known.get();
+        Build(index, h ? *h : Meet(index, ItemKind::UndoCommand, o));
+    } catch (...) {
+        // Not met, a command it deletes is served as the application's own: as before.
+    }
+}
+
+bool HeldByAStack(const QUndoCommand* command) noexcept
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!command || !app || app->thread() != QThread::currentThread()) return false;
+    try {
+        KindIndex& index = IndexOf(ItemKind::UndoCommand);
+        if (Indexed(index, command, nullptr)) return true;
+        Discover(index, ItemKind::UndoCommand);
+        return FoundInGained(index, command);
+    } catch (...) {
+        return true;
+    }
 }
 
 void NoteOrphan(ItemKind kind, const void* item) noexcept

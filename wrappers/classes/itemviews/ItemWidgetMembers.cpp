@@ -314,17 +314,14 @@ KV_MEMBER(wrp_QItemEditorFactory, QItemEditorFactory_defaultFactory, IDispatch**
 {
     return OnGui<void>(this, Object(r, u"QItemEditorFactory"), []() { return QItemEditorFactory::defaultFactory(); });
 }
-// Qt deletes the factory it replaces: given the current one again, it would
-// delete it and keep it.
+// Qt deletes the factory it replaces, which delegates and scripts may still
+// hold (Qt's own default once handed out, or one the application set), and
+// from then on owns the one given, which its maker may delete as well: no
+// factory's owners can be told, so the default factory is never replaced.
 KV_MEMBER(wrp_QItemEditorFactory, QItemEditorFactory_setDefaultFactory, IDispatch* p0)
 {
     return OnGui<void>(
-        this, None(),
-        [](QItemEditorFactory* a0) {
-            Require(!a0 || a0 != QItemEditorFactory::defaultFactory());
-            QItemEditorFactory::setDefaultFactory(a0);
-        },
-        Ptr<QItemEditorFactory>(p0));
+        this, None(), [](QItemEditorFactory*) { Require(false, E_ACCESSDENIED); }, Ptr<QItemEditorFactory>(p0));
 }
 
 // Icon provider: icon(IconType), icon(const QFileInfo&), type(const QFileInfo&)

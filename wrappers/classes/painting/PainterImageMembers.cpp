@@ -85,6 +85,8 @@ QPixmap Grab(QWidget* w, const QRect& rect)
 void RequirePlace(qint64 index, qint64 count)
 {
     Require(index >= 0 && index + count < INT_MAX);
+    // Qt grows the polygon to index + count points at once.
+    Budget(index + count, sizeof(QPoint));
 }
 
 }  // namespace
@@ -99,7 +101,7 @@ KV_MEMBER(wrp_QPainter, QPainter_initFrom, IDispatch* p0)
 }
 KV_MEMBER(wrp_QPixmap, QPixmap_fill, IDispatch* p0, int p1, int p2)
 {
-    return Call<kvT_QPixmap>(this, None(), [](kvT_QPixmap& s, QWidget* w, int x, int y) { FillAsWidget(s, w, QPoint(x, y)); }, Ptr<QWidget>(p0), p1, p2);
+    return Call<kvT_QPixmap>(this, None(), [](kvT_QPixmap& s, QWidget* w, int x, int y) { FillAsWidget(s, w, QPoint(Rect(x, y, 0, 0), y)); }, Ptr<QWidget>(p0), p1, p2);
 }
 KV_MEMBER(wrp_QPixmap, QPixmap_fill_3, IDispatch* p0, IDispatch* p1)
 {
@@ -107,7 +109,7 @@ KV_MEMBER(wrp_QPixmap, QPixmap_fill_3, IDispatch* p0, IDispatch* p1)
 }
 KV_MEMBER(wrp_QPixmap, QPixmap_grabWidget, IDispatch* p0, int p1, int p2, int p3, int p4, IDispatch** r)
 {
-    return Static(this, Copy(r, u"QPixmap"), [](QWidget* w, int x, int y, int width, int height) { return Grab(w, QRect(x, y, width, height)); },
+    return Static(this, Copy(r, u"QPixmap"), [](QWidget* w, int x, int y, int width, int height) { return Grab(w, QRect(Rect(x, y, width, height), y, width, height)); },
                   Ptr<QWidget>(p0), p1, p2, p3, p4);
 }
 KV_MEMBER(wrp_QPixmap, QPixmap_grabWidget_2, IDispatch* p0, IDispatch* p1, IDispatch** r)

@@ -38,8 +38,8 @@ int ObjectIndex(const QTextDocument& doc, int index)
 // A T* argument no exposer class holds: any exposer is refused (E_INVALIDARG),
 // null passes where Qt takes it, else it is E_POINTER.
 template <class T>
-struct Unheld {
-    Unheld(IDispatch* d, bool nullPasses) : d(d), nullPasses(nullPasses) {}
+struct NoExposer {
+    NoExposer(IDispatch* d, bool nullPasses) : d(d), nullPasses(nullPasses) {}
     IDispatch* d;
     bool nullPasses;
     HRESULT Unwrap(Args& args) noexcept
@@ -227,7 +227,7 @@ QTextFragment& LiveHandle(QTextFragment& fragment)
 KV_MEMBER(wrp_QTextDocument, QTextDocument_appendUndoItem, IDispatch* p0)
 {
     return Call<kvT_QTextDocument>(
-        this, None(), [](kvT_QTextDocument&, QAbstractUndoItem*) {}, Unheld<QAbstractUndoItem>(p0, false));
+        this, None(), [](kvT_QTextDocument&, QAbstractUndoItem*) {}, NoExposer<QAbstractUndoItem>(p0, false));
 }
 KV_MEMBER(wrp_QTextDocument, QTextDocument_object, int p0, IDispatch** r)
 {
@@ -249,7 +249,7 @@ KV_MEMBER(wrp_QTextFrame, QTextFrame_setLayoutData, IDispatch* p0)
 {
     return Call<kvT_QTextFrame>(
         this, None(), [](kvT_QTextFrame& s, QTextFrameLayoutData* a0) { return s.kvT_QTextFrame::setLayoutData(a0); },
-        Unheld<QTextFrameLayoutData>(p0, true));
+        NoExposer<QTextFrameLayoutData>(p0, true));
 }
 KV_MEMBER(wrp_QTextTableCell, QTextTableCell_begin, IDispatch** r)
 {

@@ -127,13 +127,15 @@ KV_MEMBER(wrp_QDialogButtonBox, QDialogButtonBox_qt_check_for_QOBJECT_macro_QDia
 KV_MEMBER(wrp_QDialog, QDialog_setExtension, IDispatch* p0) { return Call<QDialog>(this, None(), [](QDialog& s, QWidget* a0) { s.QDialog::setExtension(Adopted(s, a0)); }, Ptr<QWidget>(p0)); }
 #pragma GCC diagnostic pop
 
-// push(QUndoCommand*): the stack takes the command; null or a command it holds already is refused
+// push(QUndoCommand*): the stack takes the command; null or a command a stack holds already is
+// refused; the stack's commands are met first, as a push deletes the undone ones
 KV_MEMBER(wrp_QUndoStack, QUndoStack_push, IDispatch* p0)
 {
     return Call<QUndoStack>(
         this, None(),
         [](QUndoStack& s, QUndoCommand* a0) {
-            Require(a0 && !OnStack(s, a0));
+            Require(a0 && !OnStack(s, a0) && !HeldByAStack(a0));
+            MeetStackCommands(s);
             s.QUndoStack::push(a0);
         },
         Ptr<QUndoCommand>(p0));

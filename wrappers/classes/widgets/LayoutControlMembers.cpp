@@ -42,25 +42,6 @@ void GridCell(qint64 row, qint64 column, qint64 rowSpan = 1, qint64 columnSpan =
     Require(columnSpan < 1 || column + columnSpan <= kGridLines);
 }
 
-// A widget that a layout puts into its parent widget: not that widget nor
-// one of its ancestors.
-void Placeable(const QLayout& layout, const QWidget* w)
-{
-    Require(w && !w->isAncestorOf(layout.parentWidget()));
-}
-
-// A layout item that `layout` takes over and will delete. A layout among
-// them must have no owner yet (two would delete it twice) and must not be
-// `layout` itself or the top of the layouts that hold it (a cycle).
-void Adoptable(const QLayout& layout, QLayoutItem* item)
-{
-    Require(item != nullptr);
-    const QLayout* taken = item->layout();
-    if (!taken) return;
-    Require(!taken->parent());
-    for (const QObject* o = &layout; o; o = o->parent()) Require(o != taken);
-}
-
 // A static member of a widget class on the GUI thread.
 template <class W, class Res, class F, class... S>
 HRESULT OnGui(W* wrapper, Res res, F body, S... specs) noexcept
@@ -87,7 +68,7 @@ KV_MEMBER(wrp_QGridLayout, QGridLayout_addWidget_2, IDispatch* p0, int p1, int p
     return Call<QGridLayout>(
         this, None(),
         [](QGridLayout& s, QWidget* a0, int a1, int a2, int a3, int a4, Qt::Alignment& a5) {
-            Placeable(s, a0);
+            Placed(s, a0);
             GridCell(a1, a2, a3, a4);
             s.QGridLayout::addWidget(a0, a1, a2, a3, a4, a5);
         },
@@ -98,7 +79,7 @@ KV_MEMBER(wrp_QGridLayout, QGridLayout_addWidget_3, IDispatch* p0, int p1, int p
     return Call<QGridLayout>(
         this, None(),
         [](QGridLayout& s, QWidget* a0, int a1, int a2, Qt::Alignment& a3) {
-            Placeable(s, a0);
+            Placed(s, a0);
             GridCell(a1, a2);
             s.QGridLayout::addWidget(a0, a1, a2, a3);
         },
@@ -109,7 +90,7 @@ KV_MEMBER(wrp_QGridLayout, QGridLayout_addItem, IDispatch* p0, int p1, int p2, i
     return Call<QGridLayout>(
         this, None(),
         [](QGridLayout& s, QLayoutItem* a0, int a1, int a2, int a3, int a4, Qt::Alignment& a5) {
-            Adoptable(s, a0);
+            FreeItem(s, a0);
             GridCell(a1, a2, a3, a4);
             s.QGridLayout::addItem(a0, a1, a2, a3, a4, a5);
         },
@@ -120,7 +101,7 @@ KV_MEMBER(wrp_QGridLayout, QGridLayout_addLayout, IDispatch* p0, int p1, int p2,
     return Call<QGridLayout>(
         this, None(),
         [](QGridLayout& s, QLayout* a0, int a1, int a2, int a3, int a4, Qt::Alignment& a5) {
-            Adoptable(s, a0);
+            FreeItem(s, a0);
             GridCell(a1, a2, a3, a4);
             s.QGridLayout::addLayout(a0, a1, a2, a3, a4, a5);
         },
@@ -131,7 +112,7 @@ KV_MEMBER(wrp_QGridLayout, QGridLayout_addLayout_2, IDispatch* p0, int p1, int p
     return Call<QGridLayout>(
         this, None(),
         [](QGridLayout& s, QLayout* a0, int a1, int a2, Qt::Alignment& a3) {
-            Adoptable(s, a0);
+            FreeItem(s, a0);
             GridCell(a1, a2);
             s.QGridLayout::addLayout(a0, a1, a2, a3);
         },
@@ -143,6 +124,8 @@ KV_MEMBER(wrp_QGridLayout, QGridLayout_setColumnMinimumWidth, int p0, int p1)
         this, None(),
         [](QGridLayout& s, int a0, int a1) {
             GridCell(0, a0);
+            Length(a1);
+            LayoutGrowth(s, a1);
             s.QGridLayout::setColumnMinimumWidth(a0, a1);
         },
         p0, p1);
@@ -163,6 +146,8 @@ KV_MEMBER(wrp_QGridLayout, QGridLayout_setRowMinimumHeight, int p0, int p1)
         this, None(),
         [](QGridLayout& s, int a0, int a1) {
             GridCell(a0, 0);
+            Length(a1);
+            LayoutGrowth(s, a1);
             s.QGridLayout::setRowMinimumHeight(a0, a1);
         },
         p0, p1);
@@ -207,7 +192,7 @@ KV_MEMBER(wrp_QBoxLayout, QBoxLayout_addItem, IDispatch* p0)
     return Call<QBoxLayout>(
         this, None(),
         [](QBoxLayout& s, QLayoutItem* a0) {
-            Adoptable(s, a0);
+            FreeItem(s, a0);
             s.QBoxLayout::addItem(a0);
         },
         Ptr<QLayoutItem>(p0));
@@ -217,7 +202,7 @@ KV_MEMBER(wrp_QBoxLayout, QBoxLayout_addLayout, IDispatch* p0, int p1)
     return Call<QBoxLayout>(
         this, None(),
         [](QBoxLayout& s, QLayout* a0, int a1) {
-            Adoptable(s, a0);
+            FreeItem(s, a0);
             s.QBoxLayout::addLayout(a0, a1);
         },
         Ptr<QLayout>(p0), p1);
@@ -228,7 +213,7 @@ KV_MEMBER(wrp_QBoxLayout, QBoxLayout_insertLayout, int p0, IDispatch* p1, int p2
         this, None(),
         [](QBoxLayout& s, int a0, QLayout* a1, int a2) {
             Require(a0 <= s.QBoxLayout::count());
-            Adoptable(s, a1);
+            FreeItem(s, a1);
             s.QBoxLayout::insertLayout(a0, a1, a2);
         },
         p0, Ptr<QLayout>(p1), p2);

@@ -392,6 +392,20 @@ GUID LibGuid(ITypeLib* lib)
     return g;
 }
 
+// The name of IFxBasic's first method: read from the library's image only
+// when first asked for.
+std::u16string FirstMethodName(ITypeLib* lib)
+{
+    Ref<ITypeInfo> ti;
+    if (FAILED(lib->GetTypeInfoOfGuid(kIFxBasic, ti.Out()))) return u"<no type>";
+    FUNCDESC* fd = nullptr;
+    if (FAILED(ti->GetFuncDesc(0, &fd))) return u"<no method>";
+    BSTR name = nullptr;
+    ti->GetDocumentation(fd->memid, &name, nullptr, nullptr, nullptr);
+    ti->ReleaseFuncDesc(fd);
+    return Take(name);
+}
+
 TEST(LoadFromModule, ResourceOneOfTheModuleFile)
 {
     // Not loaded yet: LoadTypeLib loads it for the read and lets it go again;
@@ -418,6 +432,13 @@ TEST(LoadFromModule, ResourceOneOfTheModuleFile)
     EXPECT_EQ(LibGuid(second.Get()), (GUID{0x00020430, 0, 0, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}}));
     EXPECT_EQ(LoadTypeLib((ModulePath() + u"\\3").c_str(), second.Out()), TYPE_E_CANTLOADLIBRARY);
     FreeLibrary(h);
+
+    // The library is read where the module keeps it; what was not read yet
+    // when the module went is still there, in either case.
+    EXPECT_EQ(GetModuleHandleW(ModulePath().c_str()), nullptr);
+    const std::u16string name = FirstMethodName(again.Get());
+    EXPECT_FALSE(name.empty() || name[0] == u'<') << std::string(name.begin(), name.end());
+    EXPECT_EQ(FirstMethodName(lib.Get()), name);
 }
 
 }  // namespace

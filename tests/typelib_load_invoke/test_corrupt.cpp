@@ -126,24 +126,32 @@ TEST(CorruptLibrary, MutatedImagesNeverReadOutOfBounds)
     EXPECT_GT(loaded, 100);
 }
 
+// The fixture's image with its segment directory, to damage in place.
+struct FixtureImage {
+    std::vector<uint8_t> bytes = ReadBytes(FixturePath("fixture.tlb"));
+    int32_t I32(size_t off) const
+    {
+        int32_t v;
+        std::memcpy(&v, &bytes[off], 4);
+        return v;
+    }
+    void Put(size_t off, int32_t v) { std::memcpy(&bytes[off], &v, 4); }
+    // Segment k's offset and length (0 type records, 7 names, 9 type descriptors).
+    size_t Segment(int k) const { return size_t(I32(Directory() + size_t(k) * 16)); }
+    int32_t SegmentLength(int k) const { return I32(Directory() + size_t(k) * 16 + 4); }
+    size_t Directory() const { return 0x54 + 4 * size_t(I32(0x20)); }
+};
+
 TEST(CorruptLibrary, TypeDescriptorLoopIsRejected)
 {
-    std::vector<uint8_t> image = ReadBytes(FixturePath("fixture.tlb"));
-    auto i32 = [&](size_t off) {
-        int32_t v;
-        std::memcpy(&v, &image[off], 4);
-        return v;
-    };
-    // Directory entry 9 is the type-descriptor table; make its second
-    // descriptor (a pointer to a pointer) point at itself.
-    const size_t dir = 0x54 + 4 * size_t(i32(0x20));
-    const size_t table = size_t(i32(dir + 9 * 16));
-    ASSERT_GT(i32(dir + 9 * 16 + 4), 16);
+    // Make the second type descriptor (a pointer to a pointer) point at itself.
+    FixtureImage image;
+    const size_t table = image.Segment(9);
+    ASSERT_GT(image.SegmentLength(9), 16);
     bool patched = false;
-    for (size_t off = 0; off + 8 <= size_t(i32(dir + 9 * 16 + 4)); off += 8) {
-        if ((i32(table + off) & 0xFFFF) == VT_PTR && i32(table + off + 4) >= 0) {
-            const int32_t self = int32_t(off);
-            std::memcpy(&image[table + off + 4], &self, 4);
+    for (size_t off = 0; off + 8 <= size_t(image.SegmentLength(9)); off += 8) {
+        if ((image.I32(table + off) & 0xFFFF) == VT_PTR && image.I32(table + off + 4) >= 0) {
+            image.Put(table + off + 4, int32_t(off));
             patched = true;
             break;
         }
@@ -151,8 +159,35 @@ TEST(CorruptLibrary, TypeDescriptorLoopIsRejected)
     ASSERT_TRUE(patched);
     MemFile file;
     ITypeLib* lib = nullptr;
-    EXPECT_EQ(LoadTypeLib(file.Write(image.data(), image.size()), &lib), TYPE_E_INVDATAREAD);
+    EXPECT_EQ(LoadTypeLib(file.Write(image.bytes.data(), image.bytes.size()), &lib), TYPE_E_INVDATAREAD);
     EXPECT_EQ(lib, nullptr);
+}
+
+// A type is read on first use: one whose name does not lie inside the image
+// reads as an empty type, and the library and its other types are whole.
+TEST(CorruptLibrary, ATypeThatDoesNotReadIsEmptyAndTheOthersAreWhole)
+{
+    FixtureImage image;
+    const int32_t namesLength = image.SegmentLength(7);
+    ASSERT_GT(namesLength, 12);
+    // Type 0's name: a header at the table's very end whose length runs past it.
+    const int32_t last = namesLength - 12;
+    image.Put(image.Segment(0) + 0x34, last);
+    image.bytes[image.Segment(7) + size_t(last) + 8] = 0xFF;
+
+    MemFile file;
+    Ref<ITypeLib> lib;
+    ASSERT_EQ(LoadTypeLib(file.Write(image.bytes.data(), image.bytes.size()), lib.Out()), S_OK);
+    Ref<ITypeInfo> damaged, whole;
+    ASSERT_EQ(lib->GetTypeInfo(0, damaged.Out()), S_OK);
+    ASSERT_EQ(lib->GetTypeInfo(1, whole.Out()), S_OK);
+    BSTR name = nullptr;
+    EXPECT_EQ(damaged->GetDocumentation(MEMBERID_NIL, &name, nullptr, nullptr, nullptr), S_OK);
+    EXPECT_EQ(Take(name), u"");
+    FUNCDESC* fd = nullptr;
+    EXPECT_EQ(damaged->GetFuncDesc(0, &fd), TYPE_E_ELEMENTNOTFOUND);
+    EXPECT_EQ(whole->GetDocumentation(MEMBERID_NIL, &name, nullptr, nullptr, nullptr), S_OK);
+    EXPECT_EQ(Take(name), u"IFxEmpty");
 }
 
 }  // namespace

@@ -1,13 +1,10 @@
-// Small utilities shared by the control helpers and the signal listeners:
-// mnemonics, native-window coordinates, check states, dates, item identifiers.
+// The items of controls: the collections of combo boxes, tabs and tree items
+// with the identifiers events name their items by, selecting every item of a
+// view, and the bar that shows a tab widget's tabs.
 #pragma once
 
 #include <windows.h>
 
-#include <QDate>
-#include <QDateTime>
-#include <QPoint>
-#include <QRect>
 #include <QString>
 
 #include <vector>
@@ -21,39 +18,12 @@ class QObject;
 class QTabWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
-class QWidget;
 
-
-// Removes single '&' markers; "&&" becomes "&".
-QString StripMnemonic(QString text);
-
-// A point in w's coordinates to the coordinates of the native window that
-// holds w (relative to that window's frame); returns the window, NULL when w
-// has none (the point is then left as it was).
-HWND MapToNativeWindow(QWidget* w, int& x, int& y);
-HWND MapPointToNativeWindow(QWidget* w, QPoint& point);
-// The reverse, for a point relative to owner's frame.
-void MapFromNativeWindow(QWidget* w, QWidget* owner, QPoint& point);
-QWidget* GetNativeWindowOwner(QWidget* w);
-bool IsPointInVisibleRegion(QWidget* w, const QPoint& point);
-bool IsRectCentreVisible(QWidget* w, const QRect& rect);
-
-// Host codes: 0 unchecked, 1 checked, 2 partially checked; -1 for anything else.
-int ToHostCheckState(Qt::CheckState state);
-Qt::CheckState ToQtCheckState(int state);
 // Selects every item of view, or none.
 void SelectAllItems(QAbstractItemView* view, bool select);
-// Host codes of QAbstractItemView::SelectionMode; -1 for anything else.
-int ToHostSelectionMode(int mode);
 
 // The first QTabBar child of object, NULL when there is none.
 QObject* FindTabBar(QObject* object);
-
-// Automation DATE values; -1.0 stands for a date that does not convert.
-DATE QDateToVariantDate(const QDate& date);
-DATE QDateTimeToVariantDate(const QDateTime& dateTime);
-QDate VariantDateToQDate(DATE value);
-QDateTime VariantDateToQDateTime(DATE value);
 
 // An item collection of a control, for item identifiers: the item's text as
 // VT_BSTR when it is non-empty and unique, else its index as VT_I4.

@@ -1,0 +1,334 @@
+// The guards the generator gives each kind of parameter (guards.rules): one
+// table per kind, each row a call that crashed, hung or overran before and is
+// now refused with its error code, leaving the objects as they were; and a
+// few ordinary calls of the same members that still pass.
+#include <gtest/gtest.h>
+
+#include <QtCore/QByteArray>
+#include <QtCore/QSemaphore>
+#include <QtCore/QSet>
+#include <QtCore/QSortFilterProxyModel>
+#include <QtCore/QStringListModel>
+#include <QtCore/QVector>
+#include <QtGui/QImage>
+#include <QtGui/QPainter>
+#include <QtGui/QPicture>
+#include <QtGui/QPixmap>
+#include <QtGui/QStandardItem>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QBoxLayout>
+#include <QtWidgets/QCompleter>
+#include <QtWidgets/QDialogButtonBox>
+#include <QtWidgets/QDirModel>
+#include <QtWidgets/QFileDialog>
+#include <QtWidgets/QGridLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QSplashScreen>
+#include <QtWidgets/QStackedLayout>
+#include <QtWidgets/QTableWidget>
+#include <QtWidgets/QToolBox>
+#include <QtWidgets/QWidget>
+#include <QtWidgets/QWidgetAction>
+
+#include <atlbase.h>
+
+#include <climits>
+#include <vector>
+
+#include "member_fixture.h"
+
+using namespace members_test;
+
+namespace {
+
+struct Row {
+    IDispatch* d;
+    const char* method;
+    std::vector<VARIANT> args;
+    HRESULT hr;
+};
+
+void ExpectAll(const std::vector<Row>& rows)
+{
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.method);
+        EXPECT_EQ(Call(r.d, r.method, r.args).hr, r.hr);
+    }
+}
+
+VARIANT Null() { return Obj(nullptr); }
+
+TEST(GuardRules, NullObjectsQtDereferences)
+{
+    QWidgetAction action(nullptr);
+    QFileDialog dialog;
+    QStackedLayout stacked;
+    QDialogButtonBox buttons;
+    CComPtr<IDispatch> a = Make(u"QWidgetAction", &action);
+    CComPtr<IDispatch> f = Make(u"QFileDialog", &dialog);
+    CComPtr<IDispatch> l = Make(u"QStackedLayout", &stacked);
+    CComPtr<IDispatch> b = Make(u"QDialogButtonBox", &buttons);
+    ExpectAll({
+        {a, "QWidgetAction_releaseWidget", {Null()}, E_POINTER},
+        {f, "QFileDialog_setIconProvider", {Null()}, E_POINTER},
+        {l, "QStackedLayout_addItem", {Null()}, E_POINTER},
+        {b, "QDialogButtonBox_addButton", {Null(), I4(0)}, E_POINTER},
+    });
+    EXPECT_EQ(stacked.count(), 0);
+    EXPECT_TRUE(buttons.buttons().isEmpty());
+}
+
+TEST(GuardRules, IndexesOfAnotherModel)
+{
+    QStringListModel list(QStringList{"a", "b"});
+    QDirModel dirs;
+    QModelIndex foreign = list.index(1, 0);
+    QModelIndex own = dirs.index("/");
+    CComPtr<IDispatch> d = Make(u"QDirModel", &dirs);
+    CComPtr<IDispatch> fi = Make(u"QModelIndex", &foreign);
+    CComPtr<IDispatch> oi = Make(u"QModelIndex", &own);
+    ExpectAll({
+        {d, "QDirModel_hasChildren", {Obj(fi)}, E_INVALIDARG},
+        {d, "QDirModel_isDir", {Obj(fi)}, E_INVALIDARG},
+        {d, "QDirModel_fileInfo", {Obj(fi)}, E_INVALIDARG},
+        {d, "QDirModel_isDir", {Obj(oi)}, S_OK},
+    });
+}
+
+TEST(GuardRules, RowsColumnsAndPositions)
+{
+    QTableWidget table(2, 2);
+    QStandardItem item;
+    item.setChild(0, 0, new QStandardItem("x"));
+    QByteArray bytes("abc");
+    QStringListModel list(QStringList{"b", "a"});
+    QSortFilterProxyModel proxy;
+    proxy.setSourceModel(&list);
+    QString text("abc");
+    CComPtr<IDispatch> t = Make(u"QTableWidget", &table);
+    CComPtr<IDispatch> i = Make(u"QStandardItem", &item);
+    CComPtr<IDispatch> b = Make(u"QByteArray", &bytes);
+    CComPtr<IDispatch> p = Make(u"QSortFilterProxyModel", &proxy);
+    CComPtr<IDispatch> s = Make(u"QString", &text);
+    ExpectAll({
+        {t, "QTableWidget_removeRow", {Int(INT_MAX)}, E_INVALIDARG},
+        {t, "QTableWidget_removeColumn", {Int(INT_MAX)}, E_INVALIDARG},
+        {i, "QStandardItem_removeRow", {Int(INT_MAX)}, E_INVALIDARG},
+        {i, "QStandardItem_insertRows_2", {Int(INT_MAX), Int(0)}, E_INVALIDARG},
+        {i, "QStandardItem_insertColumns", {Int(65536), Int(0)}, E_INVALIDARG},
+        {b, "QByteArray_replace_7", {Int(INT_MAX - 1), Int(5), Text("x")}, E_INVALIDARG},
+        {p, "QSortFilterProxyModel_sort", {Int(INT_MIN), I4(0)}, E_INVALIDARG},
+        {s, "QString_fromUtf8", {Text("ab"), Int(INT_MIN)}, E_INVALIDARG},
+    });
+    EXPECT_EQ(table.rowCount(), 2);
+    EXPECT_EQ(table.columnCount(), 2);
+    EXPECT_EQ(item.rowCount(), 1);
+    EXPECT_EQ(bytes, "abc");
+    // Qt's own answer for a row outside stays: nothing happens.
+    EXPECT_EQ(Call(t, "QTableWidget_removeRow", {Int(5)}).hr, S_OK);
+    EXPECT_EQ(Call(t, "QTableWidget_removeRow", {Int(1)}).hr, S_OK);
+    EXPECT_EQ(table.rowCount(), 1);
+    EXPECT_EQ(Call(p, "QSortFilterProxyModel_sort", {Int(0), I4(0)}).hr, S_OK);
+}
+
+TEST(GuardRules, RectanglesAndWidgetGeometry)
+{
+    QImage image(32, 32, QImage::Format_ARGB32);
+    QPainter painter(&image);
+    QWidget widget;
+    QLabel label;
+    CComPtr<IDispatch> p = Make(u"QPainter", &painter);
+    CComPtr<IDispatch> w = Make(u"QWidget", &widget);
+    CComPtr<IDispatch> l = Make(u"QLabel", &label);
+    CComPtr<IDispatch> im = Make(u"QImage", &image);
+    widget.setGeometry(10, 10, 100, 50);
+    ExpectAll({
+        {p, "QPainter_drawRect_2", {Int(INT_MIN), Int(0), Int(0), Int(0)}, E_INVALIDARG},
+        {p, "QPainter_drawEllipse", {Int(INT_MIN), Int(0), Int(0), Int(0)}, E_INVALIDARG},
+        {p, "QPainter_setWindow", {Int(INT_MIN), Int(0), Int(0), Int(0)}, E_INVALIDARG},
+        {im, "QImage_copy_3", {Int(INT_MIN), Int(0), Int(0), Int(0)}, E_INVALIDARG},
+        {w, "QWidget_setGeometry_2", {Int(INT_MIN), Int(0), Int(0), Int(0)}, E_INVALIDARG},
+        {w, "QWidget_update", {Int(INT_MIN), Int(0), Int(0), Int(0)}, E_INVALIDARG},
+        {w, "QWidget_move_2", {Int(INT_MAX), Int(0)}, E_INVALIDARG},
+        {w, "QWidget_setFixedHeight", {Int(1 << 30)}, E_INVALIDARG},
+        {w, "QWidget_setFixedWidth", {Int(INT_MAX - 1)}, E_INVALIDARG},
+        {w, "QWidget_setMinimumWidth", {Int(1 << 30)}, E_INVALIDARG},
+        {w, "QWidget_setFixedSize_2", {Int(65536), Int(65536)}, E_INVALIDARG},
+        {w, "QWidget_resize_2", {Int(INT_MIN), Int(0)}, E_INVALIDARG},
+        {l, "QLabel_setMargin", {Int(1 << 30)}, E_INVALIDARG},
+    });
+    EXPECT_EQ(widget.geometry(), QRect(10, 10, 100, 50));
+    EXPECT_EQ(widget.minimumWidth(), 0);
+    EXPECT_EQ(label.margin(), 0);
+    ExpectAll({
+        {p, "QPainter_drawRect_2", {Int(-5), Int(2), Int(40), Int(40)}, S_OK},
+        {w, "QWidget_resize_2", {Int(-1), Int(30)}, S_OK},
+        {w, "QWidget_setGeometry_2", {Int(-20), Int(5), Int(300), Int(200)}, S_OK},
+        {w, "QWidget_setFixedHeight", {Int(4000)}, S_OK},
+        {l, "QLabel_setMargin", {Int(12)}, S_OK},
+    });
+    EXPECT_EQ(widget.height(), 4000);
+}
+
+// A least (or fixed) size grows the window through its layouts, and the
+// window's backing store holds every pixel of it: a window 1,000 pixels wide
+// takes one child 40,000 high (160 MB), not a second one below it, whether
+// or not its layouts have caught up yet.
+TEST(GuardRules, LeastSizesKeepTheirWindowWithinTheBudget)
+{
+    QWidget window;
+    window.resize(1000, 100);
+    auto* grid = new QGridLayout(&window);
+    auto* first = new QWidget;
+    auto* second = new QWidget;
+    grid->addWidget(first, 0, 0);
+    grid->addWidget(second, 1, 0);
+    QWidget wide;
+    wide.resize(1400, 1000);
+    auto* tall = new QWidget(&wide);
+    (new QVBoxLayout(&wide))->addWidget(tall);
+    QSize huge(2000, 40000);
+    CComPtr<IDispatch> a = Make(u"QWidget", first);
+    CComPtr<IDispatch> b = Make(u"QWidget", second);
+    CComPtr<IDispatch> w = Make(u"QWidget", &window);
+    CComPtr<IDispatch> t = Make(u"QWidget", tall);
+    ExpectAll({
+        {t, "QWidget_setFixedSize_2", {Int(0), Int(65536)}, E_INVALIDARG},
+        {a, "QWidget_setFixedSize_2", {Int(0), Int(40000)}, S_OK},
+        {b, "QWidget_setFixedSize_2", {Int(0), Int(40000)}, E_INVALIDARG},
+        {b, "QWidget_setMinimumSize", {Int(0), Int(40000)}, E_INVALIDARG},
+        {b, "QWidget_setMinimumHeight", {Int(40000)}, E_INVALIDARG},
+        {b, "QWidget_setFixedWidth", {Int(70000)}, E_INVALIDARG},
+        {w, "QWidget_setMinimumSize_2", {Obj(Make(u"QSize", &huge))}, E_INVALIDARG},
+        {b, "QWidget_setMinimumHeight", {Int(100)}, S_OK},
+        {a, "QWidget_setFixedSize_2", {Int(0), Int(20)}, S_OK},
+        {b, "QWidget_setMinimumHeight", {Int(40000)}, S_OK},
+    });
+    EXPECT_EQ(tall->minimumHeight(), 0);
+    EXPECT_EQ(first->maximumHeight(), 20);
+    EXPECT_EQ(second->minimumHeight(), 40000);
+    EXPECT_EQ(second->minimumWidth(), 0);
+    EXPECT_EQ(window.minimumSize(), QSize(0, 0));
+}
+
+TEST(GuardRules, SizesWithinTheMemoryBudget)
+{
+    QImage image(32, 32, QImage::Format_ARGB32);
+    QPixmap pixmap(32, 32);
+    QSet<int> set;
+    QVector<int> vector{1, 2};
+    QString text("abc");
+    QByteArray bytes("abc");
+    CComPtr<IDispatch> im = Make(u"QImage", &image);
+    CComPtr<IDispatch> px = Make(u"QPixmap", &pixmap);
+    CComPtr<IDispatch> st = Make(u"QSet<int>", &set);
+    CComPtr<IDispatch> v = Make(u"QVector<int>", &vector);
+    CComPtr<IDispatch> s = Make(u"QString", &text);
+    CComPtr<IDispatch> b = Make(u"QByteArray", &bytes);
+    QChar c('c');
+    CComPtr<IDispatch> ch = Make(u"QChar", &c);
+    ExpectAll({
+        {im, "QImage_scaledToWidth", {Int(55296), I4(0)}, E_INVALIDARG},
+        {px, "QPixmap_scaled", {Int(65536), Int(1114111), I4(0), I4(0)}, E_INVALIDARG},
+        {st, "QSet_int__reserve", {Int(1 << 30)}, E_INVALIDARG},
+        {v, "QVector_int__resize", {Int(INT_MAX)}, E_INVALIDARG},
+        {s, "QString_reserve", {Int(INT_MAX)}, E_INVALIDARG},
+        {s, "QString_insert_3", {Int(1 << 30), Obj(ch)}, E_INVALIDARG},
+        {b, "QByteArray_fill", {UI1('a'), Int(INT_MAX)}, E_INVALIDARG},
+        {b, "QByteArray_resize", {Int(INT_MAX)}, E_INVALIDARG},
+        {b, "QByteArray_insert_4", {Int(1 << 30), UI1('a')}, E_INVALIDARG},
+    });
+    EXPECT_EQ(vector.size(), 2);
+    EXPECT_EQ(text, "abc");
+    EXPECT_EQ(bytes, "abc");
+    EXPECT_EQ(Call(im, "QImage_scaledToWidth", {Int(640), I4(0)}).hr, S_OK);
+    EXPECT_EQ(Call(st, "QSet_int__reserve", {Int(1000)}).hr, S_OK);
+    EXPECT_EQ(Call(b, "QByteArray_resize", {Int(4096)}).hr, S_OK);
+}
+
+TEST(GuardRules, QtsStatedPreconditions)
+{
+    QWidget window, other;
+    auto* child = new QWidget(&window);
+    QPicture picture;
+    QPainter idle;
+    QCompleter completer;
+    QSplashScreen splash;
+    QByteArray empty, bytes("abc");
+    QSemaphore semaphore(1);
+    QMetaObject meta = QObject::staticMetaObject;
+    CComPtr<IDispatch> c = Make(u"QWidget", child);
+    CComPtr<IDispatch> o = Make(u"QWidget", &other);
+    CComPtr<IDispatch> w = Make(u"QWidget", &window);
+    CComPtr<IDispatch> pic = Make(u"QPicture", &picture);
+    CComPtr<IDispatch> pa = Make(u"QPainter", &idle);
+    CComPtr<IDispatch> co = Make(u"QCompleter", &completer);
+    CComPtr<IDispatch> sp = Make(u"QSplashScreen", &splash);
+    CComPtr<IDispatch> e = Make(u"QByteArray", &empty);
+    CComPtr<IDispatch> b = Make(u"QByteArray", &bytes);
+    CComPtr<IDispatch> se = Make(u"QSemaphore", &semaphore);
+    CComPtr<IDispatch> m = Make(u"QMetaObject", &meta);
+    QPoint point(1, 1);
+    QRect rect;
+    CComPtr<IDispatch> pt = Make(u"QPoint", &point);
+    CComPtr<IDispatch> rc = Make(u"QRect", &rect);
+    ExpectAll({
+        {c, "QWidget_mapTo", {Obj(o), Obj(pt)}, E_INVALIDARG},
+        {c, "QWidget_mapFrom", {Obj(o), Obj(pt)}, E_INVALIDARG},
+        {pic, "QPicture_play", {Obj(pa)}, E_INVALIDARG},
+        {co, "QCompleter_complete", {Obj(rc)}, E_INVALIDARG},
+        {sp, "QSplashScreen_finish", {Obj(c)}, E_INVALIDARG},
+        {m, "QMetaObject_checkConnectArgs", {Text("a"), Text("b")}, E_INVALIDARG},
+        {b, "QByteArray_count_2", {Obj(e)}, E_INVALIDARG},
+        {se, "QSemaphore_acquire", {Int(INT_MAX)}, E_INVALIDARG},
+    });
+    EXPECT_EQ(semaphore.available(), 1);
+    ExpectAll({
+        {c, "QWidget_mapTo", {Obj(w), Obj(pt)}, S_OK},
+        {m, "QMetaObject_checkConnectArgs", {Text("a(int)"), Text("b(int)")}, S_OK},
+        {se, "QSemaphore_acquire", {Int(1)}, S_OK},
+    });
+    EXPECT_EQ(semaphore.available(), 0);
+}
+
+TEST(GuardRules, OwnershipAndCycles)
+{
+    QWidget window;
+    auto* outer = new QVBoxLayout(&window);
+    auto* child = new QWidget;
+    outer->addWidget(child);
+    auto* spacer = new QSpacerItem(10, 10);
+    outer->addItem(spacer);
+    QStackedLayout stacked;
+    QBoxLayout box(QBoxLayout::TopToBottom);
+    QToolBox toolbox;
+    auto* page = new QWidget;
+    toolbox.addItem(page, "one");
+    QString title("two");
+    CComPtr<IDispatch> c = Make(u"QWidget", child);
+    CComPtr<IDispatch> wl = Make(u"QVBoxLayout", outer);
+    CComPtr<IDispatch> sp = Make(u"QSpacerItem", spacer);
+    CComPtr<IDispatch> sl = Make(u"QStackedLayout", &stacked);
+    CComPtr<IDispatch> bl = Make(u"QBoxLayout", &box);
+    CComPtr<IDispatch> tb = Make(u"QToolBox", &toolbox);
+    CComPtr<IDispatch> pg = Make(u"QWidget", page);
+    CComPtr<IDispatch> tt = Make(u"QString", &title);
+    ExpectAll({
+        {c, "QWidget_setLayout", {Obj(wl)}, E_INVALIDARG},
+        {sl, "QStackedLayout_addItem", {Obj(sp)}, E_INVALIDARG},
+        {bl, "QBoxLayout_addItem", {Obj(sp)}, E_INVALIDARG},
+        {tb, "QToolBox_insertItem_2", {Int(0), Obj(pg), Obj(tt)}, E_INVALIDARG},
+    });
+    EXPECT_EQ(child->parentWidget(), &window);
+    EXPECT_EQ(stacked.count(), 0);
+    EXPECT_EQ(box.count(), 0);
+    EXPECT_EQ(toolbox.count(), 1);
+}
+
+TEST(GuardRules, TheApplicationsMainLoop)
+{
+    CComPtr<IDispatch> app = Make(u"QCoreApplication", QCoreApplication::instance());
+    EXPECT_EQ(Call(app, "QCoreApplication_exec").hr, E_ACCESSDENIED);
+}
+
+}  // namespace

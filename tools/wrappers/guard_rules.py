@@ -1,0 +1,369 @@
+"""Guards from data: one rule per kind of parameter.
+
+The rules (wrappers/classes/guards.rules) say, one row each, which guard a
+kind of parameter gets; the generator applies them to every member a row
+matches, before the Qt call (member_bodies.make_body). A row:
+
+    <kind>  <classes>  <members>  <parameter>  <guard>
+
+  kind       the kind of parameter, as the guard table names it (object, row,
+             model-index, budget, owner, ...)
+  classes    `*`, or class names separated by commas: each stands for the
+             class and every class derived from it (the exposers' level chains)
+  members    `*`, or Qt member names separated by commas, each a glob
+             (`insert*`); every overload of a name matches
+  parameter  what the argument is: its Qt name (globs, `|` between
+             alternatives), `#N` (the N-th, from 0), `:<type>` or both
+             (`row:int`); `self` is the instance. Types: `:object` (a pointer
+             to a class), `:index` (a model index), `:int` (an integer), or a
+             class name (a pointer or reference to that class)
+  guard      a C++ statement on the argument `@` (and the instance `s`), run
+             before Qt: a word of wrappers/kernel/Guards.h; `-` for none (the
+             parameter is left as it is, rows below do not apply); a leading
+             `+` applies it also where the member's exception line checks the
+             argument (both checks run)
+
+For each parameter the first row that matches gives its guard. A member whose
+exception line (`call`, `gui`) checks an argument itself with a guard word
+keeps that check, and only a `+` rule adds to it; `hand` members apply
+their guards in their own bodies. Parameter names come from the member's
+recorded signature, else from Qt's headers (qt_declarations.py).
+
+member_guards() gives, per member, the guard of each parameter and of the
+instance with where it comes from: the one source of the guard table
+(write_table) and of any other report of the members' guards.
+"""
+import fnmatch
+import os
+import re
+from collections import namedtuple
+
+import member_bodies
+import qt_declarations
+
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..')
+GUARD_WORDS_HEADER = os.path.join(ROOT, 'wrappers', 'kernel', 'Guards.h')
+
+INTEGERS = member_bodies.PLAIN - {'float', 'double', 'qreal'}
+INDEXES = {'QModelIndex', 'QPersistentModelIndex'}
+
+Rule = namedtuple('Rule', 'kind classes members names ptype pdefault guard where')
+# One parameter of a member: its place, Qt name (or None), declared type,
+# category (object, index, int, other), and the guard it gets.
+ParamGuard = namedtuple('ParamGuard', 'index name qt_type category default kind guard source also',
+                        defaults=(None,))
+
+
+def guard_words(path=GUARD_WORDS_HEADER):
+    """The guard words that the index at the top of Guards.h lists."""
+    words = {'Require'}
+    with open(path, encoding='utf-8') as f:
+        for line in f:
+            if not line.startswith('//'):
+                break
+            if not re.match(r'^//\s{2,}[A-Z]', line):
+                continue
+            words |= set(re.findall(r'\b([A-Z]\w*)(?:<\w+>)?\(', line))
+            words |= set(re.findall(r'\(([A-Z]\w*):', line))
+    return words
+
+
+def load_rules(path):
+    rules = []
+    with open(path, encoding='utf-8') as f:
+        for no, line in enumerate(f, 1):
+            # '#' starts a comment line; within a row it is a parameter's place (#0).
+            text = line.strip() if not line.lstrip().startswith('#') else ''
+            if not text:
+                continue
+            parts = text.split(None, 4)
+            if len(parts) != 5:
+                raise SystemExit('%s:%d: a rule has five fields: kind classes members parameter guard' % (path, no))
+            kind, classes, members, param, guard = parts
+            param, _, pdefault = param.partition('=')
+            name, _, ptype = param.partition(':')
+            rules.append(Rule(kind, None if classes == '*' else classes.split(','),
+                              None if members == '*' else members.split(','),
+                              name or None, ptype or None, pdefault or None, guard.strip(),
+                              '%s:%d' % (os.path.basename(path), no)))
+    return rules
+
+
+def raw_params(qt_member):
+    """The parameter texts of a recorded signature, names and defaults included."""
+    parts = member_bodies.signature_parts(qt_member)
+    if not parts:
+        return []
+    inner = parts[1]
+    return [] if inner.strip() in ('', 'void') else member_bodies.split_params(inner)
+
+
+def category(qt_type, com_type):
+    t, kind, _ = member_bodies.base_type(qt_type)
+    if t in INDEXES and com_type == 'VT_DISPATCH':
+        return 'index'
+    if kind == '*' and com_type == 'VT_DISPATCH':
+        return 'object'
+    if kind == '' and t in INTEGERS and com_type != 'VT_DISPATCH':
+        return 'int'
+    return 'other'
+
+
+class Rules:
+    def __init__(self, path, bases, type_names, declarations=None):
+        """bases: class -> set of its ancestor classes; type_names: class -> its
+        Qt type name; declarations: qt_declarations.Declarations."""
+        self.rules = load_rules(path)
+        self.type_names = type_names
+        self._families = {}
+        self.bases = bases
+        self.decls = declarations
+        self.words = guard_words()
+        self.used = {r.where: set() for r in self.rules}  # the members each rule guards
+        # Words that check an argument (Orphan and Orphans mark results).
+        checks = sorted(self.words - {'Orphan', 'Orphans'})
+        self._own = re.compile(r'\b(%s)\s*(?:<[^<>()]*>)?\(' % '|'.join(checks))
+
+    def family(self, cls):
+        """The names a class answers to in a rule: its wrapper name, Qt type
+        name and template, and every class it derives from (by the exposers'
+        level chains and by Qt's declarations)."""
+        if cls not in self._families:
+            t = self.type_name(cls, None)
+            out = {cls, t, t.split('<', 1)[0]} | self.bases.get(cls, set())
+            if self.decls:
+                out |= self.decls.ancestors(t)
+            self._families[cls] = out
+        return self._families[cls]
+
+    def _class_matches(self, rule, cls):
+        if rule.classes is None:
+            return True
+        family = self.family(cls)
+        return any(fnmatch.fnmatchcase(f, c) for c in rule.classes for f in family)
+
+    @staticmethod
+    def _member_matches(rule, member):
+        return rule.members is None or any(fnmatch.fnmatchcase(member, g) for g in rule.members)
+
+    @staticmethod
+    def _param_matches(rule, p):
+        if rule.names == 'self':
+            return False
+        if rule.names and rule.names.startswith('#'):
+            if p.index != int(rule.names[1:]):
+                return False
+        elif rule.names and not (p.name and any(fnmatch.fnmatchcase(p.name, g) for g in rule.names.split('|'))):
+            return False
+        if rule.pdefault and p.default != rule.pdefault:
+            return False
+        if rule.ptype:
+            if rule.ptype in ('object', 'index', 'int'):
+                return p.category == rule.ptype
+            t, kind, _ = member_bodies.base_type(p.qt_type)
+            return t == rule.ptype and kind in ('*', '&', '')
+        return True
+
+    def _own_guards(self, override):
+        """Argument number -> the guard-word call of the exception line that checks it."""
+        out = {}
+        if not override:
+            return out
+        for m in self._own.finditer(override):
+            depth, i = 0, m.end() - 1
+            for i in range(m.end() - 1, len(override)):
+                if override[i] == '(':
+                    depth += 1
+                elif override[i] == ')':
+                    depth -= 1
+                    if depth == 0:
+                        break
+            for a in re.findall(r'\ba(\d+)\b', override[m.end():i]):
+                out.setdefault(int(a), override[m.start():i + 1])
+        return out
+
+    def member(self, cls, m, override=None, hand=False):
+        """-> (self guard or None, [ParamGuard]) for method m (a record of the
+        type library) of wrapper class cls; override: its exception line's expression."""
+        sig = member_bodies.parse_signature(m['qt_member'])
+        if sig is None:
+            return None, []
+        static, qt_name, qt_params, _ = sig
+        qt_name = qt_name.split('::')[-1]
+        params = [p for p in m['params'] if 'retval' not in p['flags']]
+        if len(params) != len(qt_params):
+            return None, []
+        n = len(qt_params)
+        recorded = raw_params(m['qt_member'])
+        if len(recorded) != n:
+            recorded = [''] * n
+        names = [member_bodies_name(r) for r in recorded]
+        defaults = [qt_declarations.Declarations.default(r) for r in recorded]
+        declared = self.decls.params(self.type_name(cls, m), qt_name, qt_params) if self.decls else None
+        if declared and len(declared) == n:
+            names = [a or b for a, (_, b) in zip(names, declared)]
+            defaults = [a or qt_declarations.Declarations.default(t) for a, (t, _) in zip(defaults, declared)]
+        own = self._own_guards(override)
+        out = []
+        for i, (qt, com) in enumerate(zip(qt_params, params)):
+            p = ParamGuard(i, names[i], qt, category(qt, com['type']), defaults[i], None, None, None)
+            if hand:
+                out.append(p._replace(source='hand'))
+                continue
+            matched = None
+            for r in self.rules:
+                if self._class_matches(r, cls) and self._member_matches(r, qt_name) and self._param_matches(r, p):
+                    if static and re.search(r'\bs\b', r.guard):
+                        continue
+                    if any(n not in names for n in re.findall(r'\{(\w+)\}', r.guard)):
+                        continue
+                    matched = r
+                    break
+            also = matched is not None and matched.guard.startswith('+')
+            if i in own:
+                # The line's own check stays; a '+' rule adds its guard to it.
+                out.append(p._replace(kind='own', guard=own[i], source='exception line'))
+                if not also:
+                    continue
+            if matched is not None:
+                self.used[matched.where].add(m['name'])
+                guard = matched.guard.lstrip('+')
+                p = p._replace(kind=matched.kind, guard=None if guard == '-' else guard, source=matched.where)
+                if i in own:
+                    out[-1] = out[-1]._replace(also=p)
+                    continue
+            out.append(p)
+        selfguard = None
+        if not static and not hand:
+            for r in self.rules:
+                if r.names == 'self' and self._class_matches(r, cls) and self._member_matches(r, qt_name):
+                    self.used[r.where].add(m['name'])
+                    selfguard = ParamGuard(-1, 'self', cls, 'self', '', r.kind, r.guard, r.where)
+                    break
+        elif static and not hand:
+            for r in self.rules:
+                if r.names == 'self' and r.ptype == 'static' and self._class_matches(r, cls) \
+                        and self._member_matches(r, qt_name):
+                    self.used[r.where].add(m['name'])
+                    selfguard = ParamGuard(-1, 'self', cls, 'self', '', r.kind, r.guard, r.where)
+                    break
+        return selfguard, out
+
+    def type_name(self, cls, m):
+        return re.sub(r'\b(class|struct|enum) ', '', self.type_names.get(cls) or cls)
+
+    @staticmethod
+    def statements(selfguard, params):
+        """The C++ guard statements of a made body, in parameter order."""
+        out = []
+        if selfguard and selfguard.guard:
+            out.append(selfguard.guard)
+        for p in params:
+            if p.also:
+                p = p.also
+            if p.guard and p.source not in ('hand', 'exception line'):
+                text = argument_text(p.guard, p, params)
+                # A guard on several arguments (Rect(x, y, w, h)) runs once.
+                if text not in out:
+                    out.append(text)
+        return out
+
+
+def argument_text(guard, p, params):
+    """A rule's guard with the argument (@) and the other arguments ({name})
+    as the body names them (a0, a1, ...)."""
+    named = {q.name: 'a%d' % q.index for q in params if q.name}
+
+    def other(m):
+        if m.group(1) not in named:
+            raise KeyError(m.group(1))
+        return named[m.group(1)]
+    text = re.sub(r'\{(\w+)\}', other, guard)
+    return text.replace('@', 'a%d' % p.index) if p.index >= 0 else text
+
+
+def member_bodies_name(raw):
+    p = raw.split('=')[0].strip()
+    m = re.match(r'^(.*?[\s&*>])([A-Za-z_]\w*)$', p)
+    if m and m.group(1).strip() and m.group(2) not in member_bodies.TYPE_WORDS \
+            and m.group(1).strip() not in ('const', 'unsigned', 'signed'):
+        return m.group(2)
+    return None
+
+
+def describe(p, params=()):
+    """'row: At(row, s.rowCount())': a parameter with its guard, the arguments by their names."""
+    name = p.name or 'p%d' % p.index
+    if p.source == 'hand':
+        return '%s: by hand' % name
+    if not p.guard:
+        return '%s: %s' % (name, '-' if p.kind else 'unchecked')
+    names = {'a%d' % q.index: q.name or 'p%d' % q.index for q in params}
+    text = re.sub(r'\{(\w+)\}', r'\1', p.guard).replace('@', name)
+    if p.kind == 'own':
+        text = re.sub(r'\ba\d+\b', lambda m: names.get(m.group(0), m.group(0)), text) + ' (its line)'
+        if p.also:
+            text += ' + ' + describe(p.also, params).split(': ', 1)[1]
+    return '%s: %s' % (name, text)
+
+
+def write_table(classes, guards, rules):
+    """The guard table: per class, one line per member with each parameter's guard.
+
+    guards: member name -> (state, self guard, [ParamGuard]) where state is
+    'made', 'hand' or the reason it is E_NOTIMPL."""
+    lines = ['# Guards of the wrapper members',
+             '',
+             'Generated by tools/wrappers/gen_wrappers.py from wrappers/classes/guards.rules and the',
+             'exception tables; do not edit. Each member with parameters or a guard on its instance',
+             'has one line: every parameter in order with the guard it gets before Qt runs',
+             '(`@`-free: the parameter\'s name stands for the argument), then where the guards come',
+             'from. "unchecked": no guard (Qt takes any value); "-": a rule says none is needed;',
+             '"its own line": the member\'s exception line checks it; "by hand": the member is',
+             'written by hand and checks its arguments in its body.',
+             '']
+    total = 0
+    for _, cls, members in classes:
+        rows = []
+        for m in members:
+            if m.name not in guards:
+                continue
+            state, selfguard, params = guards[m.name]
+            if not params and not selfguard:
+                continue
+            parts = []
+            if selfguard:
+                parts.append('instance: %s' % selfguard.guard.replace('@', 's'))
+            parts += [describe(p, params) for p in params]
+            srcs = sorted({p.source for p in ([selfguard] if selfguard else []) + params + [q.also for q in params]
+                           if p and p.source and p.source not in ('hand', 'exception line')})
+            if state not in ('made', 'hand'):
+                parts = ['E_NOTIMPL (%s)' % state]
+                srcs = []
+            rows.append('| `%s` | %s | %s |' % (m.name, ' · '.join(parts).replace('|', '\\|'), ', '.join(srcs)))
+        if rows:
+            lines += ['## %s' % cls, '', '| member | parameters and their guards | rules |', '|---|---|---|'] + rows + ['']
+            total += len(rows)
+    lines += ['## Rules', '', '| rule | kind | classes | members | parameter | guard | members it guards |',
+              '|---|---|---|---|---|---|---|']
+    for r in rules.rules:
+        param = (r.names or '') + (':' + r.ptype if r.ptype else '') + ('=' + r.pdefault if r.pdefault else '')
+        cells = (r.where, r.kind, ','.join(r.classes or ['*']), ','.join(r.members or ['*']), param,
+                 '`%s`' % r.guard, str(len(rules.used[r.where])))
+        lines.append('| %s |' % ' | '.join(c.replace('|', '\\|') for c in cells))
+    return '\n'.join(lines) + '\n', total
+
+
+def write_tsv(classes, guards):
+    """The same records, one parameter a line: member, place (-1: the instance),
+    name, Qt type, kind, guard, source; for tools that report members."""
+    out = ['# member\tplace\tname\ttype\tkind\tguard\tsource']
+    for _, cls, members in classes:
+        for m in members:
+            if m.name not in guards:
+                continue
+            state, selfguard, params = guards[m.name]
+            for p in ([selfguard] if selfguard else []) + params + [q.also for q in params if q.also]:
+                out.append('\t'.join(str(x) for x in (m.name, p.index, p.name or '', p.qt_type, p.kind or '',
+                                                       p.guard or '', p.source or '')))
+    return '\n'.join(out) + '\n'
