@@ -2,8 +2,10 @@
 // host calls them: from a host thread, over a model of the GUI thread.
 #include <QtCore/QItemSelectionModel>
 #include <QtCore/QPersistentModelIndex>
+#include <QtCore/QSortFilterProxyModel>
 #include <QtCore/QThread>
 #include <QtWidgets/QTableWidgetSelectionRange>
+#include <QtWidgets/QTreeView>
 
 #include <algorithm>
 #include <atomic>
@@ -152,6 +154,114 @@ TEST(IndexMembers, AnIndexOfADeletedModelIsRefusedNotRead)
     EXPECT_EQ(Call(i.exposer, "QModelIndex_sibling", {Int(0), Int(0)}).hr, E_INVALIDARG);
     // Members that read only the index's own four parts still answer.
     EXPECT_EQ(Num(Call(i.exposer, "QModelIndex_row")), 1);
+}
+
+// An index kept while its model changed: a row removed, a reset, a proxy's
+// mapping made anew free the node its pointer names. Every member that
+// would read the model through it refuses it; an index the model would
+// still give is served, wherever it sits.
+struct ChangingModels {
+    std::unique_ptr<QStandardItemModel> model = SmallModel();
+    QSortFilterProxyModel proxy;
+    QTreeView view;
+    ChangingModels()
+    {
+        proxy.setSourceModel(model.get());
+        view.setModel(&proxy);
+    }
+    QModelIndex ProxyChild() const { return proxy.index(1, 0, proxy.index(0, 0)); }
+    QModelIndex Child() const { return model->index(1, 0, model->index(0, 0)); }
+};
+
+struct KeptIndex {
+    const char* what;
+    std::function<QModelIndex(ChangingModels&)> take;
+    std::function<void(ChangingModels&)> change;
+    HRESULT expected;  // of every member that reads the model through it
+};
+
+const std::vector<KeptIndex>& KeptIndexes()
+{
+    using M = ChangingModels;
+    static const std::vector<KeptIndex> rows = {
+        {"a child whose parent row is removed", &M::Child, [](M& m) { m.model->removeRow(0); }, E_INVALIDARG},
+        {"a child after its model is cleared", &M::Child, [](M& m) { m.model->clear(); }, E_INVALIDARG},
+        {"a proxy index after the filter changes", [](M& m) { return m.proxy.index(0, 0); },
+         [](M& m) { m.proxy.setFilterFixedString("b"); }, E_INVALIDARG},
+        {"a proxy index after the proxy is invalidated", [](M& m) { return m.proxy.index(1, 1); },
+         [](M& m) { m.proxy.invalidate(); }, E_INVALIDARG},
+        {"a proxy child after its source is sorted", &M::ProxyChild, [](M& m) { m.model->sort(0, Qt::DescendingOrder); },
+         E_INVALIDARG},
+        {"a proxy child after the proxy is reset", &M::ProxyChild, [](M& m) { m.proxy.setSourceModel(nullptr); },
+         E_INVALIDARG},
+        // Indexes the model would still give: met under the root, under a
+        // parent its views keep, or by a walk from the root.
+        {"a top-level index after a row is added below", [](M& m) { return m.model->index(1, 1); },
+         [](M& m) { m.model->appendRow(new QStandardItem("d0")); }, S_OK},
+        {"a child the plug-in never handed out", &M::Child, [](M&) {}, S_OK},
+        {"a proxy child the plug-in never handed out", &M::ProxyChild, [](M&) {}, S_OK},
+        {"a proxy child under the view's current index", &M::ProxyChild,
+         [](M& m) { m.view.setCurrentIndex(m.proxy.index(0, 0)); }, S_OK},
+    };
+    return rows;
+}
+
+TEST(IndexMembers, AnIndexKeptPastAChangeIsRefusedNotRead)
+{
+    for (const KeptIndex& row : KeptIndexes()) {
+        SCOPED_TRACE(row.what);
+        ChangingModels m;
+        Index kept(row.take(m));
+        const bool ofProxy = kept.index.model() == &m.proxy;
+        row.change(m);
+        QItemSelection selection;
+        CComPtr<IDispatch> sx = Make(u"QItemSelection", &selection);
+        QPersistentModelIndex persistent;
+        CComPtr<IDispatch> px = Make(u"QPersistentModelIndex", &persistent);
+        CComPtr<IDispatch> proxy = Make(u"QSortFilterProxyModel", &m.proxy);
+        CComPtr<IDispatch> view = Make(u"QTreeView", &m.view);
+        Index root{QModelIndex()};
+        std::vector<MemberCase> calls = {
+            {"data", kept.exposer, "QModelIndex_data", {Int(Qt::DisplayRole)}, row.expected},
+            {"flags", kept.exposer, "QModelIndex_flags", {}, row.expected},
+            {"parent", kept.exposer, "QModelIndex_parent", {}, row.expected},
+            {"sibling", kept.exposer, "QModelIndex_sibling", {Int(0), Int(0)}, row.expected},
+            {"child", kept.exposer, "QModelIndex_child", {Int(0), Int(0)}, row.expected == S_OK ? E_INVALIDARG : row.expected},
+            {"asked of a selection", sx, "QItemSelection_contains", {Obj(kept.exposer)}, row.expected},
+            {"kept as a persistent index", px, "QPersistentModelIndex_operator_ASSIGMENT_2", {Obj(kept.exposer)}, row.expected},
+        };
+        if (ofProxy) {
+            const std::vector<MemberCase> more = {
+                {"mapped to the source", proxy, "QSortFilterProxyModel_mapToSource", {Obj(kept.exposer)}, row.expected},
+                {"flags of the proxy", proxy, "QSortFilterProxyModel_flags", {Obj(kept.exposer)}, row.expected},
+                {"rows under it", proxy, "QSortFilterProxyModel_rowCount", {Obj(kept.exposer)}, row.expected},
+                {"made the view's current", view, "QAbstractItemView_setCurrentIndex", {Obj(kept.exposer)}, row.expected},
+            };
+            calls.insert(calls.end(), more.begin(), more.end());
+        }
+        for (const MemberCase& c : calls) {
+            SCOPED_TRACE(std::string(c.what) + ": " + c.member);
+            EXPECT_EQ(HostCallCase(c), c.expected);
+        }
+        if (row.expected != S_OK) {
+            EXPECT_FALSE(persistent.isValid());
+            EXPECT_TRUE(selection.isEmpty());
+        }
+    }
+}
+
+// The indexes a member hands out are known current until their model changes them.
+TEST(IndexMembers, AnIndexHandedOutIsServedWhileTheModelKeepsIt)
+{
+    ChangingModels m;
+    Index a(m.proxy.index(0, 0));
+    Result child = HostCall(a.exposer, "QModelIndex_child", {Int(1), Int(1)});
+    ASSERT_EQ(child.hr, S_OK);
+    EXPECT_EQ(TextOf(HostCall(child.Dispatch(), "QModelIndex_data", {Int(Qt::DisplayRole)})), "a.1x");
+    m.model->appendRow(new QStandardItem("d0"));  // elsewhere: the proxy keeps its mapping
+    EXPECT_EQ(TextOf(HostCall(child.Dispatch(), "QModelIndex_data", {Int(Qt::DisplayRole)})), "a.1x");
+    m.proxy.invalidate();
+    EXPECT_EQ(HostCall(child.Dispatch(), "QModelIndex_data", {Int(Qt::DisplayRole)}).hr, E_INVALIDARG);
 }
 
 TEST(IndexMembers, DestructorFollowsTheRuleForCopies)

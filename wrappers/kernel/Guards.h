@@ -44,8 +44,9 @@
 //   Span(p, n)                 a pointer Qt reads n elements from (n < 0: up to a zero one)
 //   Within(p, n)               a count of elements Qt reads from p: no more than lie there
 //   Chars(p[, n])              a narrow text (or n bytes) as Qt takes it, read as Span
-//   OfModel(index, model)      an index of a view's or selection's model: invalid or of model
-//   LiveModel(index)           an index whose model is alive on this thread (or none)
+//   OfModel(index, model)      an index of a view's or selection's model: invalid or a current one of model
+//   LiveModel(index)           an index whose model is alive on this thread and current there (or none)
+//   CurrentIndex(index)        a valid index its model, alive here, would give now (IndexCurrentHere)
 //   LiveObjects(list)          objects of a list Qt dereferences: each null or a live T here
 //   ModelRow(i, model, parent) a row under parent in model (ModelColumn: a column)
 //   LiveHandle(handle)         a text block or fragment of a document alive here
@@ -90,6 +91,8 @@ class QBitArray;
 class QChar;
 class QPolygonF;
 class QPainterPath;
+class QModelIndex;
+class QPersistentModelIndex;
 
 namespace kvqt::members {
 
@@ -358,17 +361,32 @@ T* Adopt(T* item)
 // An index argument of a view or selection model over `model`: invalid (the
 // root) or an index of that model. An index of another model is refused: Qt
 // would read it through a model it does not belong to, perhaps one deleted since.
+//
+// A model index holds its model and a pointer or number of the model's own,
+// and is good only until the model changes: a row removed, a reset, a proxy
+// mapping made anew free what the pointer names. An index is read only when
+// its model, alive on this thread, would give that index now
+// (IndexCurrentHere, wrappers/classes/itemviews/ModelIndexes.cpp).
+bool IndexCurrentHere(const QModelIndex& index) noexcept;
+bool IndexCurrentHere(const QPersistentModelIndex& index) noexcept;
+template <class I>
+const I& CurrentIndex(const I& index)
+{
+    Require(IndexCurrentHere(index));
+    return index;
+}
 template <class I, class M>
 const I& OfModel(const I& index, const M* model)
 {
-    Require(!index.isValid() || index.model() == model);
+    Require(!index.isValid() || (index.model() == model && IndexCurrentHere(index)));
     return index;
 }
-// An index whose model may be read here: none, or one alive on this thread.
+// An index whose model may be read here: none, or a current index of a model
+// alive on this thread.
 template <class I>
 const I& LiveModel(const I& index)
 {
-    Require(!index.model() || ObjectLivesHere(index.model()));
+    Require(!index.model() || IndexCurrentHere(index));
     return index;
 }
 // The objects of a list argument that Qt dereferences one by one: the list

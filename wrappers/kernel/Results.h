@@ -17,6 +17,7 @@
 class QTextCursor;
 class QTextBlock;
 class QTextFragment;
+class QModelIndex;
 
 namespace kvqt::members {
 
@@ -27,6 +28,10 @@ namespace kvqt::members {
 void NoteHandle(const QTextCursor& cursor) noexcept;
 void NoteHandle(const QTextBlock& block) noexcept;
 void NoteHandle(const QTextFragment& fragment) noexcept;
+// A model index handed out is current when it is made: kept in mind (as a
+// persistent index Qt moves with the model) so that IndexCurrentHere knows
+// it, and the indexes under it, later.
+void NoteHandle(const QModelIndex& index) noexcept;
 template <class T>
 inline void NoteHandle(const T&) noexcept {}
 
