@@ -733,7 +733,10 @@ bool ItemAliveHere(ItemKind kind, const void* item) noexcept
     if (!item || !app || app->thread() != QThread::currentThread()) return false;
     try {
         if (kind == ItemKind::TreeIterator) {
-            // Qt keeps an iterator valid while its tree model lives.
+            // Qt keeps an iterator valid while its tree model lives; a copy
+            // of ours destroyed through its destructor member has no model
+            // left to read.
+            if (IsDestroyedCopy(item)) return false;
             QObject* model = ModelOf(static_cast<const QTreeWidgetItemIterator*>(item));
             return Here(model);
         }
