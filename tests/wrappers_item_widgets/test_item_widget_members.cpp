@@ -491,8 +491,22 @@ TEST(TreeWidgetMembers, HeaderItemAndColumnsQtCannotAllocate)
 {
     TreeScene s;
     CComPtr<IDispatch> b = s.Item(s.b);
-    EXPECT_EQ(E_INVALIDARG, Call(b, "QTreeWidgetItem_setText", {Int(INT_MAX), Obj(s.held.Text("x"))}).hr);
-    EXPECT_EQ(E_INVALIDARG, Call(s.w, "QTreeWidget_setColumnCount", {Int(1 << 27)}).hr);
+    // Qt grows the item's (or the tree's) columns to the one it is given.
+    const std::vector<MemberCase> far = {
+        {"text", b, "QTreeWidgetItem_setText", {Int(INT_MAX), Obj(s.held.Text("x"))}, E_INVALIDARG},
+        {"text", b, "QTreeWidgetItem_setText", {Int(1 << 24), Obj(s.held.Text("x"))}, E_INVALIDARG},
+        {"check state", b, "QTreeWidgetItem_setCheckState", {Int(1 << 24), I4(Qt::Checked)}, E_INVALIDARG},
+        {"data", b, "QTreeWidgetItem_setData", {Int(1 << 24), Int(Qt::UserRole), Obj(s.held.Make(u"QVariant", QVariant(1)))}, E_INVALIDARG},
+        {"tool tip", b, "QTreeWidgetItem_setToolTip", {Int(65536), Obj(s.held.Text("x"))}, E_INVALIDARG},
+        {"column count", s.w, "QTreeWidget_setColumnCount", {Int(1 << 27)}, E_INVALIDARG},
+        {"column count", s.w, "QTreeWidget_setColumnCount", {Int(1 << 24)}, E_INVALIDARG},
+        {"text a few columns out", b, "QTreeWidgetItem_setText", {Int(5), Obj(s.held.Text("x"))}, S_OK},
+    };
+    for (const MemberCase& row : far) {
+        SCOPED_TRACE(row.what);
+        EXPECT_EQ(row.expected, CallArgs(row.d, row.member, row.args).hr);
+    }
+    EXPECT_EQ(6, s.b->columnCount());
     EXPECT_EQ(S_OK, Call(s.w, "QTreeWidget_setColumnCount", {Int(3)}).hr);
     EXPECT_EQ(3, s.tree.columnCount());
 
@@ -560,6 +574,33 @@ TEST(TreeIteratorMembers, PrefixPostfixAndCompoundSteps)
     EXPECT_EQ(E_INVALIDARG, Call(it, "QTreeWidgetItemIterator_operator_MINUS_ASSIGMENT", {Int(INT_MIN)}).hr);
     EXPECT_EQ(S_OK, Call(it, "QTreeWidgetItemIterator_operator_ASSIGMENT", {Obj(moved.Dispatch())}).hr);
     EXPECT_EQ("B", IteratorText(it));
+}
+
+// A copy destroyed through its destructor member keeps no tree to read.
+TEST(TreeIteratorMembers, ADestroyedCopyIsRefusedNotRead)
+{
+    TreeScene s;
+    QTreeWidgetItemIterator start(&s.tree);
+    CComPtr<IDispatch> it = Make(u"QTreeWidgetItemIterator", &start);
+    Result copy = Call(it, "QTreeWidgetItemIterator_operator_PLUS_PLUS_2", {Int(0)});
+    ASSERT_EQ(S_OK, copy.hr);
+    ASSERT_EQ(S_OK, Call(copy.Dispatch(), "QTreeWidgetItemIterator_DTOR_QTreeWidgetItemIterator").hr);
+    IDispatch* gone = copy.Dispatch();
+    const std::vector<MemberCase> rows = {
+        {"destroyed again", gone, "QTreeWidgetItemIterator_DTOR_QTreeWidgetItemIterator", {}, E_INVALIDARG},
+        {"step", gone, "QTreeWidgetItemIterator_operator_PLUS_PLUS", {}, E_INVALIDARG},
+        {"step back", gone, "QTreeWidgetItemIterator_operator_MINUS_MINUS", {}, E_INVALIDARG},
+        {"step back after", gone, "QTreeWidgetItemIterator_operator_MINUS_MINUS_2", {Int(0)}, E_INVALIDARG},
+        {"steps", gone, "QTreeWidgetItemIterator_operator_PLUS_ASSIGMENT", {Int(2)}, E_INVALIDARG},
+        {"steps back", gone, "QTreeWidgetItemIterator_operator_MINUS_ASSIGMENT", {Int(2)}, E_INVALIDARG},
+        {"its item", gone, "QTreeWidgetItemIterator_operator_ASTERIX", {}, E_INVALIDARG},
+        {"assigned to another", it, "QTreeWidgetItemIterator_operator_ASSIGMENT", {Obj(gone)}, E_INVALIDARG},
+    };
+    for (const MemberCase& row : rows) {
+        SCOPED_TRACE(row.what);
+        EXPECT_EQ(row.expected, CallArgs(row.d, row.member, row.args).hr);
+    }
+    EXPECT_EQ("A1", IteratorText(it));
 }
 
 TEST(TreeIteratorMembers, AnIteratorOfADeletedTreeIsRefused)

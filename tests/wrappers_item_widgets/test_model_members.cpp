@@ -3,6 +3,7 @@
 // plug-in.
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QPointer>
 #include <QtCore/QSortFilterProxyModel>
 #include <QtCore/QStringListModel>
 #include <QtCore/QTemporaryDir>
@@ -12,7 +13,9 @@
 #include <QtGui/QStandardItemModel>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCompleter>
+#include <QtWidgets/QComboBox>
 #include <QtWidgets/QFileIconProvider>
+#include <QtWidgets/QFontComboBox>
 #include <QtWidgets/QItemDelegate>
 #include <QtWidgets/QItemEditorFactory>
 #include <QtWidgets/QLineEdit>
@@ -94,6 +97,64 @@ TEST(DelegateMembers, PaintsOnAPainterOnly)
     QPainter painter(&image);
     EXPECT_EQ(S_OK, Call(s.d, "QItemDelegate_paint", {Obj(Make(u"QPainter", &painter)), Obj(s.Option()), Obj(s.Index(0))}).hr);
     EXPECT_EQ(E_INVALIDARG, Call(s.d, "QItemDelegate_paint", {Obj(nullptr), Obj(s.Option()), Obj(s.Index(0))}).hr);
+}
+
+// A delegate reads the model through the index it is given: an index kept
+// while its model changed (a row removed, the model gone) is refused.
+TEST(DelegateMembers, AnIndexKeptPastAChangeIsRefused)
+{
+    struct Change {
+        const char* what;
+        std::function<void(std::unique_ptr<QStringListModel>&)> run;
+    };
+    const Change changes[] = {
+        {"the model deleted", [](std::unique_ptr<QStringListModel>& m) { m.reset(); }},
+        {"its row removed", [](std::unique_ptr<QStringListModel>& m) { m->removeRows(0, 2); }},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.what);
+        DelegateScene s;
+        auto model = std::make_unique<QStringListModel>(QStringList{"a", "b"});
+        CComPtr<IDispatch> index = s.held.Make(u"QModelIndex", model->index(1, 0));
+        QWidget parent;
+        CComPtr<IDispatch> p = Make(u"QWidget", &parent);
+        QLineEdit line;
+        CComPtr<IDispatch> editor = Make(u"QLineEdit", &line);
+        EXPECT_EQ(S_OK, Call(s.d, "QItemDelegate_setEditorData", {Obj(editor), Obj(index)}).hr);
+        change.run(model);
+        const std::vector<MemberCase> rows = {
+            {"size hint", s.d, "QItemDelegate_sizeHint", {Obj(s.Option()), Obj(index)}, E_INVALIDARG},
+            {"editor geometry", s.d, "QItemDelegate_updateEditorGeometry", {Obj(editor), Obj(s.Option()), Obj(index)}, E_INVALIDARG},
+            {"editor", s.d, "QItemDelegate_createEditor", {Obj(p), Obj(s.Option()), Obj(index)}, E_INVALIDARG},
+            {"editor data", s.d, "QItemDelegate_setEditorData", {Obj(editor), Obj(index)}, E_INVALIDARG},
+        };
+        for (const MemberCase& row : rows) {
+            SCOPED_TRACE(row.what);
+            EXPECT_EQ(row.expected, CallArgs(row.d, row.member, row.args).hr);
+        }
+        EXPECT_TRUE(parent.children().isEmpty());
+    }
+}
+
+// A combo box deletes its delegate when given another: the one it has is refused.
+TEST(DelegateMembers, AComboBoxIsNotGivenTheDelegateItHas)
+{
+    QComboBox combo;
+    QFontComboBox fonts;
+    for (QComboBox* c : std::initializer_list<QComboBox*>{&combo, &fonts}) {
+        SCOPED_TRACE(c->metaObject()->className());
+        CComPtr<IDispatch> box = Make(u"QComboBox", c);
+        QPointer<QItemDelegate> first = new QItemDelegate(c);
+        CComPtr<IDispatch> d = Make(u"QItemDelegate", first.data());
+        EXPECT_EQ(S_OK, Call(box, "QComboBox_setItemDelegate", {Obj(d)}).hr);
+        EXPECT_EQ(E_INVALIDARG, Call(box, "QComboBox_setItemDelegate", {Obj(d)}).hr);
+        ASSERT_FALSE(first.isNull());
+        EXPECT_EQ(first.data(), c->itemDelegate());
+        auto* second = new QItemDelegate(c);
+        EXPECT_EQ(S_OK, Call(box, "QComboBox_setItemDelegate", {Obj(Make(u"QItemDelegate", second))}).hr);
+        EXPECT_TRUE(first.isNull());  // Qt's own: the old one deleted
+        EXPECT_EQ(second, c->itemDelegate());
+    }
 }
 
 TEST(DelegateMembers, AnIndexOfADeletedModelIsRefused)
@@ -217,6 +278,22 @@ TEST(ProxyModelMembers, DataThroughBothLevelsAndRefusedCounts)
     EXPECT_EQ(E_INVALIDARG, Call(p, "QSortFilterProxyModel_removeRows", {Int(1), Int(INT_MAX), Obj(root)}).hr);
     EXPECT_EQ(E_INVALIDARG, Call(p, "QSortFilterProxyModel_insertRows", {Int(0), Int(1 << 27), Obj(root)}).hr);
     EXPECT_EQ(2, source.rowCount());
+
+    // Qt compiles a filter in time that grows with its pattern: a long one is refused.
+    const QString tooLong(16385, QChar('x'));
+    QRegExp longExpression(tooLong);
+    const std::vector<MemberCase> patterns = {
+        {"expression text", p, "QSortFilterProxyModel_setFilterRegExp", {Obj(held.Text(tooLong))}, E_INVALIDARG},
+        {"expression", p, "QSortFilterProxyModel_setFilterRegExp_2", {Obj(held.Make(u"QRegExp", longExpression))}, E_INVALIDARG},
+        {"wildcard", p, "QSortFilterProxyModel_setFilterWildcard", {Obj(held.Text(tooLong))}, E_INVALIDARG},
+        {"fixed string", p, "QSortFilterProxyModel_setFilterFixedString", {Obj(held.Text(tooLong))}, E_INVALIDARG},
+        {"a short one", p, "QSortFilterProxyModel_setFilterWildcard", {Obj(held.Text("a*"))}, S_OK},
+    };
+    for (const MemberCase& row : patterns) {
+        SCOPED_TRACE(row.what);
+        EXPECT_EQ(row.expected, CallArgs(row.d, row.member, row.args).hr);
+    }
+    EXPECT_EQ("a*", proxy.filterRegExp().pattern());
 }
 
 TEST(StringListModelMembers, Edits)

@@ -151,6 +151,7 @@ TEST(ViewMembers, ArgumentsOutsideTheModelAreRefusedAndChangeNothing)
         {"null selection model", v.tr, "QAbstractItemView_setSelectionModel", {Obj(nullptr)}, E_POINTER},
         {"the view as its own index widget", v.t, "QAbstractItemView_setIndexWidget", {Obj(a.exposer), Obj(self)}, E_INVALIDARG},
         {"a string for a parent index", v.tr, "QTreeView_setRowHidden", {Int(0), Obj(string), I4(1)}, E_INVALIDARG},
+        {"indentation whose branches Qt cannot paint", v.tr, "QTreeView_setIndentation", {Int(1 << 24)}, E_INVALIDARG},
     };
     for (const MemberCase& row : rows) {
         SCOPED_TRACE(std::string(row.what) + ": " + row.member);
