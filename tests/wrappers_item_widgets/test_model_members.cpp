@@ -645,6 +645,26 @@ TEST(DirModelMembers, ReadsATemporaryDirectory)
     EXPECT_EQ(1, Num(Call(s.m, "QDirModel_isReadOnly")));
 }
 
+// Qt reads the node of the index without a check: the root has none.
+TEST(DirModelMembers, MembersOfAFileRefuseTheRoot)
+{
+    DirScene s;
+    ASSERT_EQ(S_OK, Call(s.m, "QDirModel_setReadOnly", {I4(0)}).hr);
+    CComPtr<IDispatch> root = s.held.Make(u"QModelIndex", QModelIndex());
+    const std::vector<MemberCase> rows = {
+        {"file info", s.m, "QDirModel_fileInfo", {Obj(root)}, E_INVALIDARG},
+        {"is a folder", s.m, "QDirModel_isDir", {Obj(root)}, E_INVALIDARG},
+        {"remove", s.m, "QDirModel_remove", {Obj(root)}, E_INVALIDARG},
+        {"remove a folder", s.m, "QDirModel_rmdir", {Obj(root)}, E_INVALIDARG},
+        {"path", s.m, "QDirModel_filePath", {Obj(root)}, S_OK},  // Qt's own check: empty
+    };
+    for (const MemberCase& row : rows) {
+        SCOPED_TRACE(row.what);
+        EXPECT_EQ(row.expected, CallArgs(row.d, row.member, row.args).hr);
+    }
+    EXPECT_TRUE(QFile::exists(s.dir.filePath("a.txt")));
+}
+
 TEST(DirModelMembers, WritesOnlyWhenMadeWritable)
 {
     DirScene s;
