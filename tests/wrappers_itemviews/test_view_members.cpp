@@ -2,6 +2,7 @@
 // calls them: from a host thread, on views of the GUI thread over a small model.
 #include <QtGui/QStandardItemModel>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QDialog>
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QListView>
 #include <QtWidgets/QScrollBar>
@@ -176,6 +177,33 @@ TEST(ViewMembers, ArgumentsOutsideTheModelAreRefusedAndChangeNothing)
     EXPECT_EQ(HostCall(v.l, "QListView_setRowHidden", {Int(2), I4(-1)}).hr, S_OK);
     EXPECT_EQ(Num(HostCall(v.l, "QListView_isRowHidden", {Int(2)})), 1);
     EXPECT_EQ(HostCall(v.t, "QTableView_sortByColumn_2", {Int(-1), I4(Qt::AscendingOrder)}).hr, S_OK);
+}
+
+// A view keeps its header without watching it: another owner that would
+// delete it (a dialog's extension, once replaced) is refused.
+TEST(HeaderMembers, AViewsHeaderIsNotTakenByAnotherOwner)
+{
+    Views v;
+    QDialog dialog;
+    QWidget other;
+    CComPtr<IDispatch> d = Make(u"QDialog", &dialog);
+    CComPtr<IDispatch> treeHeader = Make(u"QHeaderView", v.tree.header());
+    CComPtr<IDispatch> tableHeader = Make(u"QHeaderView", v.table.verticalHeader());
+    CComPtr<IDispatch> o = Make(u"QWidget", &other);
+    CComPtr<IDispatch> free = Make(u"QWidget", new QWidget);  // the dialog's, once taken
+    const std::vector<MemberCase> rows = {
+        {"a tree's header as a dialog's extension", d, "QDialog_setExtension", {Obj(treeHeader)}, E_INVALIDARG},
+        {"a table's header as a dialog's extension", d, "QDialog_setExtension", {Obj(tableHeader)}, E_INVALIDARG},
+        {"a tree's header moved elsewhere", treeHeader, "QWidget_setParent", {Obj(o)}, E_INVALIDARG},
+        {"a widget of nobody's", d, "QDialog_setExtension", {Obj(free)}, S_OK},
+    };
+    for (const MemberCase& row : rows) {
+        SCOPED_TRACE(row.what);
+        EXPECT_EQ(HostCallCase(row), row.expected);
+    }
+    EXPECT_EQ(v.tree.header()->parentWidget(), &v.tree);
+    EXPECT_EQ(v.table.verticalHeader()->parentWidget(), &v.table);
+    EXPECT_EQ(HostCall(v.tr, "QTreeView_setSortingEnabled", {I4(1)}).hr, S_OK);
 }
 
 TEST(HeaderMembers, ResizeModesAndSizes)

@@ -11,8 +11,11 @@
 #include <QtWidgets/QAbstractScrollArea>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QFocusFrame>
+#include <QtWidgets/QHeaderView>
 #include <QtWidgets/QLayout>
 #include <QtWidgets/QScrollBar>
+#include <QtWidgets/QTableView>
+#include <QtWidgets/QTreeView>
 #include <QtWidgets/QWidget>
 
 #include <cstring>
@@ -146,6 +149,10 @@ QWidget* Unheld(QWidget* w)
             Require(area->viewport() != w && area->cornerWidget() != w && area->horizontalScrollBar() != w &&
                     area->verticalScrollBar() != w);
         }
+        // An item view's header, a child of the view: the view keeps it unwatched too.
+        if (const auto* tree = qobject_cast<const QTreeView*>(p)) Require(tree->header() != w);
+        if (const auto* table = qobject_cast<const QTableView*>(p))
+            Require(table->horizontalHeader() != w && table->verticalHeader() != w);
     }
     return w;
 }
