@@ -126,12 +126,7 @@ bool IndexCurrentHere(const QPersistentModelIndex& index) noexcept
 {
     // Qt keeps a persistent index current, or makes it invalid; its model
     // may still have gone.
-    if (!index.isValid()) return true;
-    try {
-        return Current(index);
-    } catch (...) {
-        return false;
-    }
+    return IndexCurrentHere(static_cast<const QModelIndex&>(index));
 }
 
 void NoteHandle(const QModelIndex& index) noexcept
