@@ -492,15 +492,17 @@ TEST(TreeWidgetMembers, HeaderItemAndColumnsQtCannotAllocate)
     TreeScene s;
     CComPtr<IDispatch> b = s.Item(s.b);
     // Qt grows the item's (or the tree's) columns to the one it is given.
+    CComPtr<IDispatch> x = s.held.Text("x");
+    CComPtr<IDispatch> one = s.held.Make(u"QVariant", QVariant(1));
     const std::vector<MemberCase> far = {
-        {"text", b, "QTreeWidgetItem_setText", {Int(INT_MAX), Obj(s.held.Text("x"))}, E_INVALIDARG},
-        {"text", b, "QTreeWidgetItem_setText", {Int(1 << 24), Obj(s.held.Text("x"))}, E_INVALIDARG},
+        {"text", b, "QTreeWidgetItem_setText", {Int(INT_MAX), Obj(x)}, E_INVALIDARG},
+        {"text", b, "QTreeWidgetItem_setText", {Int(1 << 24), Obj(x)}, E_INVALIDARG},
         {"check state", b, "QTreeWidgetItem_setCheckState", {Int(1 << 24), I4(Qt::Checked)}, E_INVALIDARG},
-        {"data", b, "QTreeWidgetItem_setData", {Int(1 << 24), Int(Qt::UserRole), Obj(s.held.Make(u"QVariant", QVariant(1)))}, E_INVALIDARG},
-        {"tool tip", b, "QTreeWidgetItem_setToolTip", {Int(65536), Obj(s.held.Text("x"))}, E_INVALIDARG},
+        {"data", b, "QTreeWidgetItem_setData", {Int(1 << 24), Int(Qt::UserRole), Obj(one)}, E_INVALIDARG},
+        {"tool tip", b, "QTreeWidgetItem_setToolTip", {Int(65536), Obj(x)}, E_INVALIDARG},
         {"column count", s.w, "QTreeWidget_setColumnCount", {Int(1 << 27)}, E_INVALIDARG},
         {"column count", s.w, "QTreeWidget_setColumnCount", {Int(1 << 24)}, E_INVALIDARG},
-        {"text a few columns out", b, "QTreeWidgetItem_setText", {Int(5), Obj(s.held.Text("x"))}, S_OK},
+        {"text a few columns out", b, "QTreeWidgetItem_setText", {Int(5), Obj(x)}, S_OK},
     };
     for (const MemberCase& row : far) {
         SCOPED_TRACE(row.what);

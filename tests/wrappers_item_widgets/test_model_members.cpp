@@ -122,10 +122,11 @@ TEST(DelegateMembers, AnIndexKeptPastAChangeIsRefused)
         CComPtr<IDispatch> editor = Make(u"QLineEdit", &line);
         EXPECT_EQ(S_OK, Call(s.d, "QItemDelegate_setEditorData", {Obj(editor), Obj(index)}).hr);
         change.run(model);
+        CComPtr<IDispatch> option = s.Option();
         const std::vector<MemberCase> rows = {
-            {"size hint", s.d, "QItemDelegate_sizeHint", {Obj(s.Option()), Obj(index)}, E_INVALIDARG},
-            {"editor geometry", s.d, "QItemDelegate_updateEditorGeometry", {Obj(editor), Obj(s.Option()), Obj(index)}, E_INVALIDARG},
-            {"editor", s.d, "QItemDelegate_createEditor", {Obj(p), Obj(s.Option()), Obj(index)}, E_INVALIDARG},
+            {"size hint", s.d, "QItemDelegate_sizeHint", {Obj(option), Obj(index)}, E_INVALIDARG},
+            {"editor geometry", s.d, "QItemDelegate_updateEditorGeometry", {Obj(editor), Obj(option), Obj(index)}, E_INVALIDARG},
+            {"editor", s.d, "QItemDelegate_createEditor", {Obj(p), Obj(option), Obj(index)}, E_INVALIDARG},
             {"editor data", s.d, "QItemDelegate_setEditorData", {Obj(editor), Obj(index)}, E_INVALIDARG},
         };
         for (const MemberCase& row : rows) {
@@ -281,13 +282,15 @@ TEST(ProxyModelMembers, DataThroughBothLevelsAndRefusedCounts)
 
     // Qt compiles a filter in time that grows with its pattern: a long one is refused.
     const QString tooLong(16385, QChar('x'));
-    QRegExp longExpression(tooLong);
+    CComPtr<IDispatch> longText = held.Text(tooLong);
+    CComPtr<IDispatch> longExpression = held.Make(u"QRegExp", QRegExp(tooLong));
+    CComPtr<IDispatch> shortText = held.Text("a*");
     const std::vector<MemberCase> patterns = {
-        {"expression text", p, "QSortFilterProxyModel_setFilterRegExp", {Obj(held.Text(tooLong))}, E_INVALIDARG},
-        {"expression", p, "QSortFilterProxyModel_setFilterRegExp_2", {Obj(held.Make(u"QRegExp", longExpression))}, E_INVALIDARG},
-        {"wildcard", p, "QSortFilterProxyModel_setFilterWildcard", {Obj(held.Text(tooLong))}, E_INVALIDARG},
-        {"fixed string", p, "QSortFilterProxyModel_setFilterFixedString", {Obj(held.Text(tooLong))}, E_INVALIDARG},
-        {"a short one", p, "QSortFilterProxyModel_setFilterWildcard", {Obj(held.Text("a*"))}, S_OK},
+        {"expression text", p, "QSortFilterProxyModel_setFilterRegExp", {Obj(longText)}, E_INVALIDARG},
+        {"expression", p, "QSortFilterProxyModel_setFilterRegExp_2", {Obj(longExpression)}, E_INVALIDARG},
+        {"wildcard", p, "QSortFilterProxyModel_setFilterWildcard", {Obj(longText)}, E_INVALIDARG},
+        {"fixed string", p, "QSortFilterProxyModel_setFilterFixedString", {Obj(longText)}, E_INVALIDARG},
+        {"a short one", p, "QSortFilterProxyModel_setFilterWildcard", {Obj(shortText)}, S_OK},
     };
     for (const MemberCase& row : patterns) {
         SCOPED_TRACE(row.what);

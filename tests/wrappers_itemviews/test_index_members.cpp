@@ -186,8 +186,12 @@ const std::vector<KeptIndex>& KeptIndexes()
     static const std::vector<KeptIndex> rows = {
         {"a child whose parent row is removed", &M::Child, [](M& m) { m.model->removeRow(0); }, E_INVALIDARG},
         {"a child after its model is cleared", &M::Child, [](M& m) { m.model->clear(); }, E_INVALIDARG},
-        {"a proxy index after the filter changes", [](M& m) { return m.proxy.index(0, 0); },
+        {"a proxy child after the filter hides its parent", &M::ProxyChild,
          [](M& m) { m.proxy.setFilterFixedString("b"); }, E_INVALIDARG},
+        // The proxy keeps its top-level mapping through a filter: the index
+        // names the row that is first now.
+        {"a proxy index after the filter changes", [](M& m) { return m.proxy.index(0, 0); },
+         [](M& m) { m.proxy.setFilterFixedString("b"); }, S_OK},
         {"a proxy index after the proxy is invalidated", [](M& m) { return m.proxy.index(1, 1); },
          [](M& m) { m.proxy.invalidate(); }, E_INVALIDARG},
         {"a proxy child after its source is sorted", &M::ProxyChild, [](M& m) { m.model->sort(0, Qt::DescendingOrder); },

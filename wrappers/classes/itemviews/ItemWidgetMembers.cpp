@@ -45,16 +45,6 @@ HRESULT OnGui(W* wrapper, Res res, F body, S... specs) noexcept
     return OnObjectThread(app, [](void* ctx) noexcept { return (*static_cast<decltype(run)*>(ctx))(); }, &run);
 }
 
-// An index carries its model as a plain pointer: one whose model was deleted
-// since, or lives on another thread, is not read through.
-const QModelIndex& LiveIndex(const QModelIndex& index)
-{
-    const QAbstractItemModel* model = index.model();
-    Require(!model || (winplat_QObjectState(model) != WINPLAT_QOBJECT_GONE &&
-                       model->thread() == QThread::currentThread() && ObjectAliveHere(model)));
-    return index;
-}
-
 // Whether child is item or one of its ancestors: made item's child it
 // would close a cycle.
 template <class I>
@@ -232,7 +222,7 @@ KV_MEMBER(wrp_QAbstractItemDelegate, QAbstractItemDelegate_helpEvent, IDispatch*
     return Call<QAbstractItemDelegate>(
         this, Value(r),
         [](QAbstractItemDelegate& s, QHelpEvent* a0, QAbstractItemView* a1, QStyleOptionViewItem& a2, QModelIndex& a3) {
-            return s.QAbstractItemDelegate::helpEvent(a0, a1, a2, LiveIndex(a3));
+            return s.QAbstractItemDelegate::helpEvent(a0, a1, a2, LiveModel(a3));
         },
         Ptr<QHelpEvent>(p0), Ptr<QAbstractItemView>(p1), Ref<QStyleOptionViewItem>(p2), Ref<QModelIndex>(p3));
 }
@@ -241,7 +231,7 @@ KV_MEMBER(wrp_QItemDelegate, QItemDelegate_createEditor, IDispatch* p0, IDispatc
     return Call<QItemDelegate>(
         this, Object(r, u"QWidget"),
         [](QItemDelegate& s, QWidget* a0, QStyleOptionViewItem& a1, QModelIndex& a2) {
-            return s.QItemDelegate::createEditor(a0, a1, LiveIndex(a2));
+            return s.QItemDelegate::createEditor(a0, a1, LiveModel(a2));
         },
         Ptr<QWidget>(p0), Ref<QStyleOptionViewItem>(p1), Ref<QModelIndex>(p2));
 }
@@ -251,7 +241,7 @@ KV_MEMBER(wrp_QItemDelegate, QItemDelegate_paint, IDispatch* p0, IDispatch* p1, 
         this, None(),
         [](QItemDelegate& s, QPainter* a0, QStyleOptionViewItem& a1, QModelIndex& a2) {
             Require(a0 != nullptr);
-            s.QItemDelegate::paint(a0, a1, LiveIndex(a2));
+            s.QItemDelegate::paint(a0, a1, LiveModel(a2));
         },
         Ptr<QPainter>(p0), Ref<QStyleOptionViewItem>(p1), Ref<QModelIndex>(p2));
 }
@@ -261,7 +251,7 @@ KV_MEMBER(wrp_QItemDelegate, QItemDelegate_setEditorData, IDispatch* p0, IDispat
         this, None(),
         [](QItemDelegate& s, QWidget* a0, QModelIndex& a1) {
             Require(a0 != nullptr);
-            s.QItemDelegate::setEditorData(a0, LiveIndex(a1));
+            s.QItemDelegate::setEditorData(a0, LiveModel(a1));
         },
         Ptr<QWidget>(p0), Ref<QModelIndex>(p1));
 }
@@ -270,7 +260,7 @@ KV_MEMBER(wrp_QItemDelegate, QItemDelegate_sizeHint, IDispatch* p0, IDispatch* p
     return Call<QItemDelegate>(
         this, Copy(r, u"QSize"),
         [](QItemDelegate& s, QStyleOptionViewItem& a0, QModelIndex& a1) {
-            return s.QItemDelegate::sizeHint(a0, LiveIndex(a1));
+            return s.QItemDelegate::sizeHint(a0, LiveModel(a1));
         },
         Ref<QStyleOptionViewItem>(p0), Ref<QModelIndex>(p1));
 }
@@ -279,7 +269,7 @@ KV_MEMBER(wrp_QItemDelegate, QItemDelegate_updateEditorGeometry, IDispatch* p0, 
     return Call<QItemDelegate>(
         this, None(),
         [](QItemDelegate& s, QWidget* a0, QStyleOptionViewItem& a1, QModelIndex& a2) {
-            s.QItemDelegate::updateEditorGeometry(a0, a1, LiveIndex(a2));
+            s.QItemDelegate::updateEditorGeometry(a0, a1, LiveModel(a2));
         },
         Ptr<QWidget>(p0), Ref<QStyleOptionViewItem>(p1), Ref<QModelIndex>(p2));
 }
@@ -289,7 +279,7 @@ KV_MEMBER(wrp_QCompleter, QCompleter_pathFromIndex, IDispatch* p0, IDispatch** r
 {
     return Call<QCompleter>(
         this, Copy(r, u"QString"),
-        [](QCompleter& s, QModelIndex& a0) { return s.QCompleter::pathFromIndex(LiveIndex(a0)); },
+        [](QCompleter& s, QModelIndex& a0) { return s.QCompleter::pathFromIndex(LiveModel(a0)); },
         Ref<QModelIndex>(p0));
 }
 
