@@ -129,7 +129,8 @@ HRESULT CkvQtCustomTypeInfo::BuildTables()
     if (isObject) textChars += std::size(kClassNameProperty);
     if (isWidget) textChars += std::size(kIndexProperty) + std::size(kTextProperty);
     ReserveMembers(functions, members.size() + identification, textChars, paramCount);
-    m_funcToMember.reserve(functions);
+    // One step for the whole table rather than one per function; rows no member fills stay -1.
+    if (m_funcToMember.size() < functions) m_funcToMember.resize(functions, -1);
     HRESULT hr = S_OK;
     if (isObject) {
         hr = AddPropertyGet(kClassNameProperty, VT_BSTR, &m_className.id, &m_className.index);
