@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <new>
 
 namespace Quellmar {
@@ -446,24 +447,70 @@ HRESULT CCustomTypeInfo::MakeUniqueName(LPCWSTR name, BSTR* uniqueName, BSTR* ke
     return S_OK;
 }
 
+namespace {
+void SanitizeText(char16_t* text, size_t length);
+}  // namespace
+
 // The unique name kept in the arena: its text, and behind it its key when
-// the key is not the text folded as ASCII.
+// the key is not the text folded as ASCII. With the base's naming steps the
+// candidates are those of UniqueCandidate, made in a buffer of their own: a
+// type information adds hundreds of names while it is built.
 HRESULT CCustomTypeInfo::StoreUniqueName(LPCWSTR name, MEMBERID id, NamedMember* named)
 {
     BSTR candidate = nullptr;
-    HRESULT hr = UniqueCandidate(name, &candidate);
-    if (FAILED(hr)) return hr;
-    const std::u16string_view text = ViewOf(candidate);
-    const bool ascii = IsAscii(text);
+    char16_t room[128];
+    std::u16string spill;
+    std::u16string_view unique;
+    HRESULT hr = S_OK;
     try {
-        auto* at = static_cast<char16_t*>(
-            m_arena.Allocate(std::max<size_t>(1, text.size() * (ascii ? 1 : 2)) * sizeof(char16_t), alignof(char16_t)));
-        std::char_traits<char16_t>::copy(at, text.data(), text.size());
-        if (!ascii) {
-            std::char_traits<char16_t>::copy(at + text.size(), text.data(), text.size());
-            CharUpperBuffW(at + text.size(), DWORD(text.size()));
+        if (!m_baseNamingSteps) {
+            hr = UniqueCandidate(name, &candidate);
+            unique = ViewOf(candidate);
+        } else {
+            const std::u16string_view given = ViewOf(name);
+            const std::u16string_view base = given.empty() ? std::u16string_view(u"not_valid_name") : given;
+            constexpr size_t kSuffixRoom = 16;  // '_', the digits of an int and the NUL
+            char16_t* text = room;
+            if (base.size() + kSuffixRoom > std::size(room)) {
+                spill.resize(base.size() + kSuffixRoom);
+                text = &spill[0];
+            }
+            std::char_traits<char16_t>::copy(text, base.data(), base.size());
+            if (!given.empty()) SanitizeText(text, base.size());
+            size_t length = base.size();
+            text[length] = u'\0';
+            for (int n = 2;; ++n) {
+                // As GetIDsOfNames(candidate) would answer.
+                MEMBERID existing = 0;
+                hr = EnsureBuilt();
+                if (SUCCEEDED(hr)) hr = FindName(FoldedName(text, length), text, &existing);
+                if (FAILED(hr)) break;
+                // Taken: the base and the next suffix, so suffixes never pile up.
+                char digits[16];
+                const int count = std::snprintf(digits, sizeof digits, "%d", n);
+                if (count <= 0 || size_t(count) >= sizeof digits) {
+                    hr = E_FAIL;
+                    break;
+                }
+                length = base.size();
+                text[length++] = u'_';
+                for (int i = 0; i < count; ++i) text[length++] = char16_t(digits[i]);
+                text[length] = u'\0';
+            }
+            if (hr == DISP_E_UNKNOWNNAME) hr = S_OK;
+            unique = std::u16string_view(text, length);
         }
-        *named = NamedMember{id, uint32_t(text.size()) | (ascii ? 0 : NamedMember::kKeyBehind), at};
+        if (SUCCEEDED(hr)) {
+            const bool ascii = IsAscii(unique);
+            auto* at = static_cast<char16_t*>(m_arena.Allocate(
+                std::max<size_t>(1, unique.size() * (ascii ? 1 : 2)) * sizeof(char16_t), alignof(char16_t)));
+            std::char_traits<char16_t>::copy(at, unique.data(), unique.size());
+            if (!ascii) {
+                std::char_traits<char16_t>::copy(at + unique.size(), unique.data(), unique.size());
+                CharUpperBuffW(at + unique.size(), DWORD(unique.size()));
+            }
+            *named = NamedMember{id, uint32_t(unique.size()) | (ascii ? 0 : NamedMember::kKeyBehind), at};
+        }
     } catch (const std::bad_alloc&) {
         hr = E_OUTOFMEMORY;
     }

@@ -206,6 +206,11 @@ public:
     virtual ~CCustomTypeInfo();
 
 protected:
+    // For a derived class that keeps the base's SanitizeName and
+    // AppendNameSuffix: its member names are then made unique in a buffer,
+    // without a string for each candidate. Before the build.
+    void UseBaseNamingSteps() noexcept { m_baseNamingSteps = true; }
+
     enum MemberKind : uint32_t { kFunctionMember = 0, kVariableMember = 1 };
     struct MemberEntry {
         uint32_t kind;
@@ -292,6 +297,7 @@ protected:
     IUnknown* m_pThreadSafeWrapper;      // inner IUnknown of the wrapper, one reference
     std::atomic<int> m_buildState;
     HRESULT m_buildResult;
+    bool m_baseNamingSteps = false;  // see UseBaseNamingSteps
     TYPEATTR m_typeAttr;
     std::vector<HREFTYPE> m_implTypes;
     std::vector<VARDESC> m_vars;

@@ -31,6 +31,19 @@ bool IndexOfOwnModel(QObject* o, const char* type, const void* data)
     return !own || index->model() == own;
 }
 
+// The property's type name as typeName() gives it, without the temporary
+// copy that typeName() makes of a built-in type's name: a first type
+// information reads hundreds of them. An enumeration's type is the
+// enumeration's own name, which type() does not tell.
+const char* PropertyTypeName(const QMetaProperty& property)
+{
+    if (!property.isEnumType()) {
+        const int type = int(property.type());
+        if (type > QMetaType::UnknownType && type < QMetaType::User) return QMetaType::typeName(type);
+    }
+    return property.typeName();
+}
+
 void InitFuncDesc(FUNCDESC* d, INVOKEKIND invkind, VARTYPE resultVt)
 {
     *d = FUNCDESC{};
@@ -401,7 +414,7 @@ void CkvQtPropertyExposer::Init(CkvQtBaseObjectExposer* owner)
     if (m_initialized) return;
     CkvQtBaseMemberExposer::Init(owner);
     m_name = BstrFromLatin1(m_property.name());
-    const QtTypeHandler* handler = GetTypeHandler(m_property.typeName());
+    const QtTypeHandler* handler = GetTypeHandler(PropertyTypeName(m_property));
     if (!handler->IsSupported() && (m_property.isFlagType() || m_property.isEnumType())) {
         m_enumHandler = std::make_unique<QtTypeHandler>(*handler);
         m_enumHandler->vt = VT_I4;

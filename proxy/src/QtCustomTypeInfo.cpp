@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include <iterator>
+#include <type_traits>
 #include <string>
 
 #include "BaseOV/ModuleHold.h"
@@ -30,6 +31,11 @@ HRESULT CkvQtCustomTypeInfo::Setup(CkvQtCustomTypeInfo* typeInfo, IExposerCatalo
                                    CkvQtObjectExposer* exposer, Quellmar::CStubManager* registry,
                                    IUnknown* threadSafeWrapper)
 {
+    // The base's naming steps (no class below this one replaces them).
+    static_assert(std::is_same_v<decltype(&CkvQtCustomTypeInfo::SanitizeName), HRESULT (Quellmar::CCustomTypeInfo::*)(BSTR*)> &&
+                  std::is_same_v<decltype(&CkvQtCustomTypeInfo::AppendNameSuffix),
+                                 HRESULT (Quellmar::CCustomTypeInfo::*)(BSTR*, int)>);
+    typeInfo->UseBaseNamingSteps();
     typeInfo->m_manager = manager;
     if (manager) manager->AddRef();
     typeInfo->m_exposer = exposer;
@@ -129,7 +135,8 @@ HRESULT CkvQtCustomTypeInfo::BuildTables()
     if (isObject) textChars += std::size(kClassNameProperty);
     if (isWidget) textChars += std::size(kIndexProperty) + std::size(kTextProperty);
     ReserveMembers(functions, members.size() + identification, textChars, paramCount);
-    m_funcToMember.reserve(functions);
+    // One step for the whole table rather than one per function; rows no member fills stay -1.
+    if (m_funcToMember.size() < functions) m_funcToMember.resize(functions, -1);
     HRESULT hr = S_OK;
     if (isObject) {
         hr = AddPropertyGet(kClassNameProperty, VT_BSTR, &m_className.id, &m_className.index);

@@ -301,6 +301,8 @@ QtTypeTable::QtTypeTable()
     for (const NamedVt& row : kComTypesRows) m_comTypes.emplace_back(row.name, row.vt);
     for (const char* name : kValueClassesRows) m_valueClasses.insert(name);
     for (const char* name : kExtraValueClassesRows) m_extraValueClasses.insert(name);
+    // The type names of the first few classes described: no rehash while the first type information is built.
+    m_handlerCache.reserve(256);
 }
 
 QtTypeTable::~QtTypeTable()

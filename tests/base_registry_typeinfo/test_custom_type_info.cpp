@@ -97,45 +97,53 @@ TEST(AppendNameSuffix, AppendsUnderscoreAndNumber)
     }
 }
 
+// Through the naming steps a derived class may replace, and in a buffer of
+// its own for a class that keeps the base's: the same names either way.
 TEST_F(CustomTypeInfoTest, MemberNamesAreSanitisedAndMadeUniqueAcrossTheChain)
 {
-    MEMBERID baseId = 0;
-    TypeInfoRef base = Make(u"Base", [&](TestTypeInfo& t) {
-        baseId = t.Method(u"shared");
-        return t.lastResult;
-    });
-    ASSERT_EQ(base->EnsureBuilt(), S_OK);  // else its build would take ids amid the derived one's
-    struct Row {
-        const char16_t* in;
-        std::u16string stored;
-    };
-    const std::vector<Row> rows = {
-        {u"value", u"value"},      {u"value", u"value_2"},    {u"VALUE", u"VALUE_3"},
-        {u"value_2", u"value_2_2"}, {u"shared", u"shared_2"}, {u"1st", u"zst"},
-        {u"", u"not_valid_name"},   {u"", u"not_valid_name_2"},
-    };
-    std::vector<MEMBERID> ids;
-    TypeInfoRef info = Make(u"Derived", [&](TestTypeInfo& t) {
-        HRESULT hr = t.AddImplementedType(base.get());
-        for (const Row& row : rows) {
-            ids.push_back(t.Method(row.in));
-            if (FAILED(t.lastResult)) return t.lastResult;
+    const std::u16string longName = u"long_" + std::u16string(300, u'n');
+    for (const bool baseSteps : {false, true}) {
+        SCOPED_TRACE(baseSteps ? "base's steps, buffered" : "through the naming steps");
+        MEMBERID baseId = 0;
+        TypeInfoRef base = Make(u"Base", [&](TestTypeInfo& t) {
+            baseId = t.Method(u"shared");
+            return t.lastResult;
+        });
+        ASSERT_EQ(base->EnsureBuilt(), S_OK);  // else its build would take ids amid the derived one's
+        struct Row {
+            const char16_t* in;
+            std::u16string stored;
+        };
+        const std::vector<Row> rows = {
+            {u"value", u"value"},      {u"value", u"value_2"},    {u"VALUE", u"VALUE_3"},
+            {u"value_2", u"value_2_2"}, {u"shared", u"shared_2"}, {u"1st", u"zst"},
+            {u"", u"not_valid_name"},   {u"", u"not_valid_name_2"}, {nullptr, u"not_valid_name_3"},
+            {u"a b!", u"a_b_"},         {longName.c_str(), longName}, {longName.c_str(), longName + u"_2"},
+        };
+        std::vector<MEMBERID> ids;
+        TypeInfoRef info = Make(u"Derived", [&](TestTypeInfo& t) {
+            if (baseSteps) t.UseBaseNamingSteps();
+            HRESULT hr = t.AddImplementedType(base.get());
+            for (const Row& row : rows) {
+                ids.push_back(t.Method(row.in));
+                if (FAILED(t.lastResult)) return t.lastResult;
+            }
+            return hr;
+        });
+        ASSERT_EQ(info->EnsureBuilt(), S_OK);
+        ASSERT_EQ(ids.size(), rows.size());
+        for (size_t i = 0; i < rows.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(info->NameOf(ids[i]), rows[i].stored);
+            if (i) {
+                EXPECT_EQ(ids[i], ids[i - 1] + 1) << "ids are consecutive within one process";
+            }
+            MEMBERID found = 0;
+            EXPECT_EQ(IdOf(info.get(), rows[i].stored.c_str(), &found), S_OK);
+            EXPECT_EQ(found, ids[i]);
         }
-        return hr;
-    });
-    ASSERT_EQ(info->EnsureBuilt(), S_OK);
-    ASSERT_EQ(ids.size(), rows.size());
-    for (size_t i = 0; i < rows.size(); ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_EQ(info->NameOf(ids[i]), rows[i].stored);
-        if (i) {
-            EXPECT_EQ(ids[i], ids[i - 1] + 1) << "ids are consecutive within one process";
-        }
-        MEMBERID found = 0;
-        EXPECT_EQ(IdOf(info.get(), rows[i].stored.c_str(), &found), S_OK);
-        EXPECT_EQ(found, ids[i]);
+        EXPECT_GT(ids[0], baseId) << "ids never repeat across type informations";
     }
-    EXPECT_GT(ids[0], baseId) << "ids never repeat across type informations";
 }
 
 TEST_F(CustomTypeInfoTest, GetIDsOfNamesTakesOneNameCaseInsensitivelyThenAsksTheBases)

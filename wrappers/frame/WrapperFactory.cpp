@@ -95,6 +95,7 @@ public:
         if (w >> 16 != reinterpret_cast<uintptr_t>(typeName) || (w & 0xFFFF) == 0) return -1;
         const ptrdiff_t position = ptrdiff_t(w & 0xFFFF) - 1;
         const WCHAR* entry = g_wrapperFactory[position].typeName;
+        if (entry == typeName) return position;  // the table's own text: the linker merges equal literals
         for (const WCHAR* p = typeName;; ++p, ++entry) {
             if (*p != *entry) return -1;
             if (*p == 0) return position;

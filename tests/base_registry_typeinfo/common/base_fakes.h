@@ -122,6 +122,7 @@ class TestTypeInfo : public Quellmar::CCustomTypeInfo
 {
 public:
     using Recipe = std::function<HRESULT(TestTypeInfo&)>;
+    using CCustomTypeInfo::UseBaseNamingSteps;
 
     // Builders as Build uses them.
     MEMBERID Method(const char16_t* name, int* index = nullptr)
