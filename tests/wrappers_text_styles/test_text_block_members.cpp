@@ -303,8 +303,8 @@ TEST(TextLayoutMembers, LayoutsAndLinesKeptPastTheirBlock)
         QTextCursor selection(doc->findBlockByNumber(1));
         selection.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor, 2);
         CComPtr<IDispatch> cursor = Make(u"QTextCursor", &selection);
-        CComPtr<IDispatch> second = Held(Call(d, "QTextDocument_findBlockByNumber", {Int(1)}));
-        CComPtr<IDispatch> first = Held(Call(d, "QTextDocument_findBlockByNumber", {Int(0)}));
+        CComPtr<IDispatch> second = Held(Call(d, "QTextDocument_findBlock", {Int(6)}));
+        CComPtr<IDispatch> first = Held(Call(d, "QTextDocument_findBlock", {Int(0)}));
         ASSERT_TRUE(second && first);
         CComPtr<IDispatch> layout = Held(Call(second, "QTextBlock_layout"));
         CComPtr<IDispatch> stays = Held(Call(first, "QTextBlock_layout"));
@@ -326,8 +326,11 @@ TEST(TextLayoutMembers, LayoutsAndLinesKeptPastTheirBlock)
         };
         for (const auto& [on, member] : refused) EXPECT_EQ(Call(on, member).hr, E_INVALIDARG) << member;
         EXPECT_EQ(Call(taken, "QTextLayout_lineCount").hr, E_INVALIDARG);
-        if (k.firstBlockStays) EXPECT_EQ(Num(Call(stays, "QTextLayout_lineCount")), 1);
-        else EXPECT_EQ(Call(stays, "QTextLayout_text").hr, E_INVALIDARG);
+        if (k.firstBlockStays) {
+            EXPECT_EQ(Num(Call(stays, "QTextLayout_lineCount")), 1);
+        } else {
+            EXPECT_EQ(Call(stays, "QTextLayout_text").hr, E_INVALIDARG);
+        }
         // A layout of the application's own, in no document, is served as it is.
         QTextLayout own("own text");
         EXPECT_EQ(Num(Call(keep(u"QTextLayout", &own).pdispVal, "QTextLayout_lineCount")), 0);

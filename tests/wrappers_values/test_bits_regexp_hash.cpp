@@ -202,12 +202,13 @@ TEST(RegExpMembers, CapturesAreSeenThroughTheArgumentsExposer)
 TEST(RegExpMembers, CapturesAfterTheSettingsChanged)
 {
     QString pattern("c(d)"), text("xab cd a(b)");
+    CComPtr<IDispatch> p = Make(u"QString", &pattern);
     struct Case {
         const char* member;
         VARIANT arg;
     };
     const Case changes[] = {
-        {"QRegExp_setPattern", Obj(Make(u"QString", &pattern))},
+        {"QRegExp_setPattern", Obj(p)},
         {"QRegExp_setPatternSyntax", I4(QRegExp::Wildcard)},
         {"QRegExp_setCaseSensitivity", I4(Qt::CaseInsensitive)},
     };
