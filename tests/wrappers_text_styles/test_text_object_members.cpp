@@ -261,7 +261,8 @@ TEST(TextFrameMembers, TableFormatsKeepTheTablesCells)
 // toTableFormat make of a character or image format) makes Qt create no
 // object, or one of another class, which it then reads as the one it asked
 // for: refused wherever a frame, list or table is made or given a format.
-TEST(TextObjectMembers, FormatsOfAnotherTypeAreRefused)
+// So are frame lengths Qt's fixed-point layout wraps on, and loops.
+TEST(TextObjectMembers, FormatsOfAnotherTypeOrSizeAreRefused)
 {
     Keep keep;
     TextDoc d;
@@ -272,7 +273,11 @@ TEST(TextObjectMembers, FormatsOfAnotherTypeAreRefused)
     QTextFrameFormat frameOfChar = character.toFrameFormat(), frame;
     QTextListFormat listOfChar = character.toListFormat(), list;
     list.setStyle(QTextListFormat::ListDecimal);
-    QTextTableFormat tableOfImage = image.toTableFormat(), table = d.table->format();
+    QTextTableFormat tableOfImage = image.toTableFormat(), table = d.table->format(), spaced = table, wide = table;
+    spaced.setCellSpacing(3.4e38);
+    wide.setCellPadding(1 << 20);
+    QTextFrameFormat bordered;
+    bordered.setBorder(16777215);
     QTextCursor cursor(&d.doc);
     cursor.movePosition(QTextCursor::End);
     CComPtr<IDispatch> c = Make(u"QTextCursor", &cursor);
@@ -293,6 +298,11 @@ TEST(TextObjectMembers, FormatsOfAnotherTypeAreRefused)
         {"a table given an image's format", d.t, "QTextTable_setFormat", {keep(u"QTextTableFormat", &tableOfImage)}, E_INVALIDARG},
         {"a frame given a character's format", root, "QTextFrame_setFrameFormat", {keep(u"QTextFrameFormat", &frameOfChar)}, E_INVALIDARG},
         {"a list given a character's format", l, "QTextList_setFormat", {keep(u"QTextListFormat", &listOfChar)}, E_INVALIDARG},
+        {"a table given a cell spacing past a million pixels", d.t, "QTextTable_setFormat", {keep(u"QTextTableFormat", &spaced)}, E_INVALIDARG},
+        {"a table of such a cell spacing", c, "QTextCursor_insertTable", {Int(2), Int(2), keep(u"QTextTableFormat", &spaced)}, E_INVALIDARG},
+        {"a frame of a border past a million pixels", c, "QTextCursor_insertFrame", {keep(u"QTextFrameFormat", &bordered)}, E_INVALIDARG},
+        {"a frame given such a border", root, "QTextFrame_setFrameFormat", {keep(u"QTextFrameFormat", &bordered)}, E_INVALIDARG},
+        {"a table given a cell padding of a million pixels", d.t, "QTextTable_setFormat", {keep(u"QTextTableFormat", &wide)}, S_OK},
         {"a frame of a frame format", c, "QTextCursor_insertFrame", {keep(u"QTextFrameFormat", &frame)}, S_OK},
         {"a list of a list format", c, "QTextCursor_insertList", {keep(u"QTextListFormat", &list)}, S_OK},
         {"a table of a table format", c, "QTextCursor_insertTable", {Int(2), Int(2), keep(u"QTextTableFormat", &table)}, S_OK},

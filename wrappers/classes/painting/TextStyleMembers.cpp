@@ -11,6 +11,7 @@
 #include <QtGui/QTextTable>
 #include <QtGui/private/qtextdocument_p.h>
 
+#include <cmath>
 #include <cstring>
 #include <mutex>
 #include <unordered_map>
@@ -154,6 +155,22 @@ void RequireCells(qint64 rows, qint64 columns)
     Require(qMax<qint64>(rows, 0) * qMax<qint64>(columns, 0) <= kMaxTableCells);
 }
 
+// A frame's or table's border, margins, padding and cell spacing and padding:
+// Qt lays frames out in 26.6 fixed point, where lengths of some millions of
+// pixels wrap and its layout loops for ever.
+constexpr double kMostFrameLength = double(1 << 20);
+
+void RequireFrameLengths(const QTextFrameFormat& format)
+{
+    for (int property : {QTextFormat::FrameBorder, QTextFormat::FrameMargin, QTextFormat::FramePadding,
+                         QTextFormat::FrameTopMargin, QTextFormat::FrameBottomMargin, QTextFormat::FrameLeftMargin,
+                         QTextFormat::FrameRightMargin, QTextFormat::TableCellSpacing, QTextFormat::TableCellPadding}) {
+        if (!format.hasProperty(property)) continue;
+        const double v = format.doubleProperty(property);
+        Require(std::isfinite(v) && std::fabs(v) <= kMostFrameLength);
+    }
+}
+
 // A format of another type (one toFrameFormat or toTableFormat made of a
 // character or image format, say) makes Qt create no object, which it then
 // reads. A table format makes the new frame a table without cells, which
@@ -162,6 +179,7 @@ void RequireCells(qint64 rows, qint64 columns)
 void RequirePlainFrame(const QTextFrameFormat& format)
 {
     Require(format.isFrameFormat() && !format.isTableFormat());
+    RequireFrameLengths(format);
 }
 
 // A frame's new format: a frame format, and for a table one that keeps its
@@ -169,6 +187,7 @@ void RequirePlainFrame(const QTextFrameFormat& format)
 void RequireFormatOf(QTextFrame& frame, const QTextFrameFormat& format)
 {
     Require(format.isFrameFormat());
+    RequireFrameLengths(format);
     if (const auto* table = qobject_cast<QTextTable*>(&frame)) Require(format.toTableFormat().columns() == table->columns());
 }
 
@@ -361,12 +380,24 @@ KV_MEMBER(wrp_QTextTable, QTextTable_insertColumns, int p0, int p1)
         },
         p0, p1);
 }
+KV_MEMBER(wrp_QTextTable, QTextTable_setFormat, IDispatch* p0)
+{
+    return Call<kvT_QTextTable>(
+        this, None(),
+        [](kvT_QTextTable& s, QTextTableFormat& a0) {
+            Require(a0.isTableFormat());
+            RequireFrameLengths(a0);
+            return s.kvT_QTextTable::setFormat(a0);
+        },
+        Ref<QTextTableFormat>(p0));
+}
 KV_MEMBER(wrp_QTextCursor, QTextCursor_insertTable, int p0, int p1, IDispatch* p2, IDispatch** r)
 {
     return Call<kvT_QTextCursor>(
         this, Object(r, u"QTextTable"),
         [](kvT_QTextCursor& s, int a0, int a1, QTextTableFormat& a2) {
             Require(a2.isTableFormat());
+            RequireFrameLengths(a2);
             return Inserting(s).kvT_QTextCursor::insertTable((RequireCells(Count(a0), Count(a1)), a0), a1, a2);
         },
         p0, p1, Ref<QTextTableFormat>(p2));
