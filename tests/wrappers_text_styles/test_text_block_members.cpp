@@ -188,6 +188,11 @@ TEST(TextCursorMembers, MoveSelectEditAndUndo)
     QTextCursor other;
     CComPtr<IDispatch> o = Make(u"QTextCursor", &other);
     EXPECT_EQ(Num(Call(o, "QTextCursor_isNull")), 1);
+    // Edits of a cursor without a document do nothing.
+    QString word = "word";
+    for (const char* edit : {"QTextCursor_removeSelectedText", "QTextCursor_deleteChar", "QTextCursor_deletePreviousChar"})
+        EXPECT_EQ(Call(o, edit).hr, S_OK) << edit;
+    EXPECT_EQ(Call(o, "QTextCursor_insertText_2", {keep(u"QString", &word)}).hr, S_OK);
     QTextCursor* copy = Out<QTextCursor>(Call(o, "QTextCursor_operator_ASSIGMENT", {Obj(c)}));
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(Num(Call(o, "QTextCursor_isCopyOf", {Obj(c)})), 1);

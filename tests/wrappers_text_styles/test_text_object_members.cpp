@@ -283,14 +283,7 @@ TEST(TextObjectMembers, FormatsOfAnotherTypeOrSizeAreRefused)
     CComPtr<IDispatch> c = Make(u"QTextCursor", &cursor);
     CComPtr<IDispatch> l = Make(u"QTextList", d.list);
     CComPtr<IDispatch> root = Make(u"QTextFrame", d.doc.rootFrame());
-    struct Case {
-        const char* what;
-        IDispatch* on;
-        const char* member;
-        std::vector<VARIANT> args;
-        HRESULT hr;
-    };
-    const Case cases[] = {
+    const MemberCase cases[] = {
         {"a frame of a character format", c, "QTextCursor_insertFrame", {keep(u"QTextFrameFormat", &frameOfChar)}, E_INVALIDARG},
         {"a list of a character format", c, "QTextCursor_insertList", {keep(u"QTextListFormat", &listOfChar)}, E_INVALIDARG},
         {"a list made of a character format", c, "QTextCursor_createList", {keep(u"QTextListFormat", &listOfChar)}, E_INVALIDARG},
@@ -308,11 +301,11 @@ TEST(TextObjectMembers, FormatsOfAnotherTypeOrSizeAreRefused)
         {"a table of a table format", c, "QTextCursor_insertTable", {Int(2), Int(2), keep(u"QTextTableFormat", &table)}, S_OK},
         {"a table given its own format", d.t, "QTextTable_setFormat", {keep(u"QTextTableFormat", &table)}, S_OK},
     };
-    for (const Case& k : cases) {
+    for (const MemberCase& k : cases) {
         SCOPED_TRACE(k.what);
         const int objects = d.doc.allFormats().size();
-        EXPECT_EQ(CallArgs(k.on, k.member, k.args).hr, k.hr);
-        if (k.hr != S_OK) EXPECT_EQ(d.doc.allFormats().size(), objects);
+        EXPECT_EQ(CallArgs(k.d, k.member, k.args).hr, k.expected);
+        if (k.expected != S_OK) EXPECT_EQ(d.doc.allFormats().size(), objects);
     }
     EXPECT_TRUE(d.doc.rootFrame()->frameFormat().isFrameFormat());
     EXPECT_TRUE(d.list->format().isListFormat());
