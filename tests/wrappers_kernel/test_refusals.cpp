@@ -16,6 +16,7 @@
 
 #include <climits>
 #include <cstring>
+#include <memory>
 
 #include "member_fixture.h"
 
@@ -171,6 +172,17 @@ TEST(Refusals, RawDataFromAScriptIsCopied)
     QByteArray* copy = As<QByteArray>(r.Dispatch());
     ASSERT_TRUE(copy);
     EXPECT_EQ(*copy, "temp");
+    // A character exposer's value may go while the string lives: the string
+    // keeps its own characters too.
+    auto character = std::make_unique<QChar>('t');
+    QString text;
+    Result chars = Call(Make(u"QString", &text), "QString_fromRawData", {Obj(Make(u"QChar", character.get())), Int(1)});
+    ASSERT_EQ(chars.hr, S_OK);
+    character.reset();
+    QString* own = As<QString>(chars.Dispatch());
+    ASSERT_TRUE(own);
+    own->prepend('a');
+    EXPECT_EQ(*own, "at");
 }
 
 TEST(Destructors, AHeapCopyIsDestroyedInPlaceAndAContainerStaysUsable)

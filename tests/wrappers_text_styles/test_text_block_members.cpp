@@ -6,11 +6,13 @@
 #include <QtGui/QSyntaxHighlighter>
 #include <QtGui/QTextCursor>
 #include <QtGui/QTextDocument>
+#include <QtGui/QTextLayout>
 #include <QtGui/QTextList>
 #include <QtGui/QTextTable>
 
 #include <atomic>
 #include <climits>
+#include <functional>
 #include <memory>
 
 #include "text_test_support.h"
@@ -186,6 +188,11 @@ TEST(TextCursorMembers, MoveSelectEditAndUndo)
     QTextCursor other;
     CComPtr<IDispatch> o = Make(u"QTextCursor", &other);
     EXPECT_EQ(Num(Call(o, "QTextCursor_isNull")), 1);
+    // Edits of a cursor without a document do nothing.
+    QString word = "word";
+    for (const char* edit : {"QTextCursor_removeSelectedText", "QTextCursor_deleteChar", "QTextCursor_deletePreviousChar"})
+        EXPECT_EQ(Call(o, edit).hr, S_OK) << edit;
+    EXPECT_EQ(Call(o, "QTextCursor_insertText_2", {keep(u"QString", &word)}).hr, S_OK);
     QTextCursor* copy = Out<QTextCursor>(Call(o, "QTextCursor_operator_ASSIGMENT", {Obj(c)}));
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(Num(Call(o, "QTextCursor_isCopyOf", {Obj(c)})), 1);
@@ -261,6 +268,78 @@ TEST(TextLayoutMembers, ABlocksLayoutServedOnTheDocumentsThread)
         EXPECT_EQ(Num(Call(layout, "QTextLayout_lineCount")), 1);
     });
     EXPECT_EQ(shaping->stray, nullptr);
+}
+
+// A block's layout, and the lines of it, go with the block: once its document
+// removed or made the block anew, a layout or line a script kept is refused,
+// whether the script took it through QTextBlock_layout or the host took it
+// from the application, while the layouts of the blocks that stay, and a
+// layout of the application's own, are still served.
+TEST(TextLayoutMembers, LayoutsAndLinesKeptPastTheirBlock)
+{
+    Keep keep;
+    QString replacement = "one\ntwo";
+    struct Case {
+        const char* what;
+        std::function<void(std::unique_ptr<QTextDocument>&, IDispatch* d, IDispatch* cursor)> change;
+        bool firstBlockStays;
+        bool throughPlugin;
+    };
+    const Case cases[] = {
+        {"the text set through the plug-in",
+         [&](auto&, IDispatch* d, IDispatch*) {
+             EXPECT_EQ(Call(d, "QTextDocument_setPlainText", {keep(u"QString", &replacement)}).hr, S_OK);
+         },
+         false, true},
+        {"the block removed by a cursor of the plug-in",
+         [](auto&, IDispatch*, IDispatch* cursor) {
+             EXPECT_EQ(Call(cursor, "QTextCursor_removeSelectedText").hr, S_OK);
+         },
+         true, true},
+        {"the document cleared by the application", [](auto& doc, IDispatch*, IDispatch*) { doc->clear(); }, false, false},
+        {"the document deleted by the application", [](auto& doc, IDispatch*, IDispatch*) { doc.reset(); }, false, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        auto doc = std::make_unique<QTextDocument>();
+        doc->setPlainText("first\nsecond\nthird\nfourth");
+        doc->documentLayout()->documentSize();  // lays every block out
+        CComPtr<IDispatch> d = Make(u"QTextDocument", doc.get());
+        QTextCursor selection(doc->findBlockByNumber(1));
+        selection.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor, 2);
+        CComPtr<IDispatch> cursor = Make(u"QTextCursor", &selection);
+        CComPtr<IDispatch> second = Held(Call(d, "QTextDocument_findBlock", {Int(6)}));
+        CComPtr<IDispatch> first = Held(Call(d, "QTextDocument_findBlock", {Int(0)}));
+        ASSERT_TRUE(second && first);
+        CComPtr<IDispatch> layout = Held(Call(second, "QTextBlock_layout"));
+        CComPtr<IDispatch> stays = Held(Call(first, "QTextBlock_layout"));
+        ASSERT_TRUE(layout && stays);
+        CComPtr<IDispatch> line = Held(Call(layout, "QTextLayout_lineAt", {Int(0)}));
+        ASSERT_TRUE(line);
+        // Taken by the host from the application, not through the plug-in:
+        // the plug-in meets a document's layouts before its own members may
+        // free them, and the application's changes after a call met them.
+        CComPtr<IDispatch> taken = Make(u"QTextLayout", doc->findBlockByNumber(2).layout());
+        EXPECT_EQ(Num(Call(layout, "QTextLayout_lineCount")), 1);
+        EXPECT_EQ(Num(Call(line, "QTextLine_textLength")), 6);
+        if (!k.throughPlugin) EXPECT_EQ(Num(Call(taken, "QTextLayout_lineCount")), 1);
+
+        k.change(doc, d, cursor);
+        const std::pair<IDispatch*, const char*> refused[] = {
+            {layout, "QTextLayout_lineCount"}, {layout, "QTextLayout_text"},   {layout, "QTextLayout_boundingRect"},
+            {line, "QTextLine_textLength"},    {line, "QTextLine_isValid"},    {line, "QTextLine_height"},
+        };
+        for (const auto& [on, member] : refused) EXPECT_EQ(Call(on, member).hr, E_INVALIDARG) << member;
+        EXPECT_EQ(Call(taken, "QTextLayout_lineCount").hr, E_INVALIDARG);
+        if (k.firstBlockStays) {
+            EXPECT_EQ(Num(Call(stays, "QTextLayout_lineCount")), 1);
+        } else {
+            EXPECT_EQ(Call(stays, "QTextLayout_text").hr, E_INVALIDARG);
+        }
+        // A layout of the application's own, in no document, is served as it is.
+        QTextLayout own("own text");
+        EXPECT_EQ(Num(Call(keep(u"QTextLayout", &own).pdispVal, "QTextLayout_lineCount")), 0);
+    }
 }
 
 TEST(TextBlockMembers, HandlesKeptPastTheirDocument)
@@ -388,6 +467,9 @@ TEST(TextTableMembers, CellCountsAreBounded)
         {"columns beyond the bound", t.t, "QTextTable_insertColumns", {Int(0), Int(1 << 16)}, E_INVALIDARG},
         {"a resize beyond the bound", t.t, "QTextTable_resize", {Int(1 << 9), Int(1 << 9)}, E_INVALIDARG},
         {"a negative resize", t.t, "QTextTable_resize", {Int(-1), Int(2)}, E_INVALIDARG},
+        {"two rows of too many columns", c, "QTextCursor_insertTable_2", {Int(2), Int(1 << 15)}, E_INVALIDARG},
+        {"a resize to no rows, its columns added to the rows it has", t.t, "QTextTable_resize", {Int(0), Int(1114111)}, E_INVALIDARG},
+        {"the most cells", c, "QTextCursor_insertTable_2", {Int(64), Int(64)}, S_OK},
         {"rows within", t.t, "QTextTable_insertRows", {Int(0), Int(2)}, S_OK},
         {"columns within", t.t, "QTextTable_insertColumns", {Int(1), Int(1)}, S_OK},
         {"a resize within", t.t, "QTextTable_resize", {Int(4), Int(4)}, S_OK},

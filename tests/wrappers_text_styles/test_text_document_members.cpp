@@ -5,9 +5,12 @@
 #include <QtGui/QPainter>
 #include <QtGui/QTextCursor>
 #include <QtGui/QTextDocument>
+#include <QtGui/QTextDocumentFragment>
 #include <QtGui/QTextFrame>
 #include <QtGui/QTextList>
 #include <QtGui/QTextTable>
+
+#include <functional>
 
 #include "text_test_support.h"
 
@@ -214,6 +217,50 @@ TEST(TextDocumentMembers, SettersReachTheDocument)
     EXPECT_EQ(doc.blockCount(), 1);
     EXPECT_EQ(Call(d, "QTextDocument_DTOR_QTextDocument").hr, E_ACCESSDENIED);
     EXPECT_EQ(Call(d, "QTextDocument_allFormats").hr, E_NOINTERFACE);
+}
+
+// Qt lays a document's text out at once: no call makes a document, or a
+// fragment to be inserted into one, of more than 2^21 characters.
+TEST(TextDocumentMembers, TextIsBounded)
+{
+    Keep keep;
+    constexpr int kMost = 1 << 21;
+    QTextDocument doc;
+    CComPtr<IDispatch> d = Make(u"QTextDocument", &doc);
+    QTextDocumentFragment fragment;
+    CComPtr<IDispatch> f = Make(u"QTextDocumentFragment", &fragment);
+    QString most(kMost, 'a'), over(kMost + 1, 'a'), nine(9, 'b'), one("c");
+    QTextCursor cursor(&doc);
+    CComPtr<IDispatch> c = Make(u"QTextCursor", &cursor);
+    struct Case {
+        const char* what;
+        std::function<void()> before;
+        IDispatch* on;
+        const char* member;
+        QString* text;
+        HRESULT hr;
+    };
+    const Case cases[] = {
+        {"a document of one too many", {}, d, "QTextDocument_setPlainText", &over, E_INVALIDARG},
+        {"html of one too many", {}, d, "QTextDocument_setHtml", &over, E_INVALIDARG},
+        {"a fragment of one too many", {}, f, "QTextDocumentFragment_fromPlainText", &over, E_INVALIDARG},
+        {"a document of the most", {}, d, "QTextDocument_setPlainText", &most, S_OK},
+        {"an insertion up to the most",
+         [&] {
+             doc.setPlainText(QString(kMost - 10, 'a'));
+             cursor.movePosition(QTextCursor::End);
+         },
+         c, "QTextCursor_insertText_2", &nine, S_OK},
+        {"an insertion past it", {}, c, "QTextCursor_insertText_2", &one, E_INVALIDARG},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        if (k.before) k.before();
+        const int count = doc.characterCount();
+        EXPECT_EQ(Call(k.on, k.member, {keep(u"QString", k.text)}).hr, k.hr);
+        if (k.hr != S_OK) EXPECT_EQ(doc.characterCount(), count);
+    }
+    EXPECT_EQ(doc.characterCount(), kMost);
 }
 
 }  // namespace

@@ -257,4 +257,60 @@ TEST(TextFrameMembers, TableFormatsKeepTheTablesCells)
     d.doc.documentLayout()->documentSize();  // lays every frame out
 }
 
+// A format of another type (what toFrameFormat, toListFormat or
+// toTableFormat make of a character or image format) makes Qt create no
+// object, or one of another class, which it then reads as the one it asked
+// for: refused wherever a frame, list or table is made or given a format.
+// So are frame lengths Qt's fixed-point layout wraps on, and loops.
+TEST(TextObjectMembers, FormatsOfAnotherTypeOrSizeAreRefused)
+{
+    Keep keep;
+    TextDoc d;
+    QTextCharFormat character;
+    character.setFontWeight(QFont::Bold);
+    QTextImageFormat image;
+    image.setName("image.png");
+    QTextFrameFormat frameOfChar = character.toFrameFormat(), frame;
+    QTextListFormat listOfChar = character.toListFormat(), list;
+    list.setStyle(QTextListFormat::ListDecimal);
+    QTextTableFormat tableOfImage = image.toTableFormat(), table = d.table->format(), spaced = table, wide = table;
+    spaced.setCellSpacing(3.4e38);
+    wide.setCellPadding(1 << 20);
+    QTextFrameFormat bordered;
+    bordered.setBorder(16777215);
+    QTextCursor cursor(&d.doc);
+    cursor.movePosition(QTextCursor::End);
+    CComPtr<IDispatch> c = Make(u"QTextCursor", &cursor);
+    CComPtr<IDispatch> l = Make(u"QTextList", d.list);
+    CComPtr<IDispatch> root = Make(u"QTextFrame", d.doc.rootFrame());
+    const MemberCase cases[] = {
+        {"a frame of a character format", c, "QTextCursor_insertFrame", {keep(u"QTextFrameFormat", &frameOfChar)}, E_INVALIDARG},
+        {"a list of a character format", c, "QTextCursor_insertList", {keep(u"QTextListFormat", &listOfChar)}, E_INVALIDARG},
+        {"a list made of a character format", c, "QTextCursor_createList", {keep(u"QTextListFormat", &listOfChar)}, E_INVALIDARG},
+        {"a table of an image format", c, "QTextCursor_insertTable", {Int(2), Int(2), keep(u"QTextTableFormat", &tableOfImage)}, E_INVALIDARG},
+        {"a table given an image's format", d.t, "QTextTable_setFormat", {keep(u"QTextTableFormat", &tableOfImage)}, E_INVALIDARG},
+        {"a frame given a character's format", root, "QTextFrame_setFrameFormat", {keep(u"QTextFrameFormat", &frameOfChar)}, E_INVALIDARG},
+        {"a list given a character's format", l, "QTextList_setFormat", {keep(u"QTextListFormat", &listOfChar)}, E_INVALIDARG},
+        {"a table given a cell spacing past a million pixels", d.t, "QTextTable_setFormat", {keep(u"QTextTableFormat", &spaced)}, E_INVALIDARG},
+        {"a table of such a cell spacing", c, "QTextCursor_insertTable", {Int(2), Int(2), keep(u"QTextTableFormat", &spaced)}, E_INVALIDARG},
+        {"a frame of a border past a million pixels", c, "QTextCursor_insertFrame", {keep(u"QTextFrameFormat", &bordered)}, E_INVALIDARG},
+        {"a frame given such a border", root, "QTextFrame_setFrameFormat", {keep(u"QTextFrameFormat", &bordered)}, E_INVALIDARG},
+        {"a table given a cell padding of a million pixels", d.t, "QTextTable_setFormat", {keep(u"QTextTableFormat", &wide)}, S_OK},
+        {"a frame of a frame format", c, "QTextCursor_insertFrame", {keep(u"QTextFrameFormat", &frame)}, S_OK},
+        {"a list of a list format", c, "QTextCursor_insertList", {keep(u"QTextListFormat", &list)}, S_OK},
+        {"a table of a table format", c, "QTextCursor_insertTable", {Int(2), Int(2), keep(u"QTextTableFormat", &table)}, S_OK},
+        {"a table given its own format", d.t, "QTextTable_setFormat", {keep(u"QTextTableFormat", &table)}, S_OK},
+    };
+    for (const MemberCase& k : cases) {
+        SCOPED_TRACE(k.what);
+        const int objects = d.doc.allFormats().size();
+        EXPECT_EQ(CallArgs(k.d, k.member, k.args).hr, k.expected);
+        if (k.expected != S_OK) EXPECT_EQ(d.doc.allFormats().size(), objects);
+    }
+    EXPECT_TRUE(d.doc.rootFrame()->frameFormat().isFrameFormat());
+    EXPECT_TRUE(d.list->format().isListFormat());
+    EXPECT_TRUE(d.table->format().isTableFormat());
+    d.doc.documentLayout()->documentSize();  // lays every frame out
+}
+
 }  // namespace

@@ -197,6 +197,37 @@ TEST(RegExpMembers, CapturesAreSeenThroughTheArgumentsExposer)
     EXPECT_EQ(Call(r, "QRegExp_lastIndexIn", {Obj(t), Int(13), I4(0)}).value.intVal, 4);
 }
 
+// Qt drops the match state when the pattern, its syntax or its case
+// sensitivity change; until the next match the captures read as none.
+TEST(RegExpMembers, CapturesAfterTheSettingsChanged)
+{
+    QString pattern("c(d)"), text("xab cd a(b)");
+    CComPtr<IDispatch> p = Make(u"QString", &pattern);
+    struct Case {
+        const char* member;
+        VARIANT arg;
+    };
+    const Case changes[] = {
+        {"QRegExp_setPattern", Obj(p)},
+        {"QRegExp_setPatternSyntax", I4(QRegExp::Wildcard)},
+        {"QRegExp_setCaseSensitivity", I4(Qt::CaseInsensitive)},
+    };
+    for (const Case& k : changes) {
+        SCOPED_TRACE(k.member);
+        QRegExp rx("a(b)");
+        CComPtr<IDispatch> r = Make(u"QRegExp", &rx);
+        CComPtr<IDispatch> t = Make(u"QString", &text);
+        ASSERT_EQ(Call(r, "QRegExp_indexIn", {Obj(t), Int(0), I4(0)}).value.intVal, 1);
+        EXPECT_EQ(Call(r, "QRegExp_matchedLength").value.intVal, 2);
+        ASSERT_EQ(Call(r, k.member, {k.arg}).hr, S_OK);
+        EXPECT_EQ(Call(r, "QRegExp_matchedLength").value.intVal, -1);
+        for (int nth : {0, 1}) EXPECT_EQ(Call(r, "QRegExp_pos", {Int(nth)}).value.intVal, -1) << nth;
+        // The next match records its captures again.
+        EXPECT_GE(Call(r, "QRegExp_indexIn", {Obj(t), Int(0), I4(0)}).value.intVal, 0);
+        EXPECT_GT(Call(r, "QRegExp_matchedLength").value.intVal, 0);
+    }
+}
+
 TEST(RegExpMembers, SettingsCopiesAndStatics)
 {
     QRegExp rx("a.c");

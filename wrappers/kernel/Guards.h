@@ -60,6 +60,8 @@
 //   ObjectAliveHere(o)         ObjectThreads.h: o alive (on its own thread)
 //   MeetStackCommands(s)       Items.h: an undo stack's commands, met before it may delete them
 //   HeldByAStack(c)            Items.h: an undo command a live stack holds
+//   MeetLayouts(d)             Items.h: a document's block layouts, met before it may free them
+//   BlockLayout(b)             Items.h: a block's layout, met with its block
 // A new guard word goes here, with its line above.
 #pragma once
 

@@ -1,5 +1,6 @@
-// Items of Qt's item widgets and of the standard item model, and the
-// commands of undo stacks: which kind a class is, the call on the thread of what holds an item, and the record of
+// Items of Qt's item widgets and of the standard item model, the commands
+// of undo stacks, and the layouts of text blocks with their lines: which kind
+// a class is, the call on the thread of what holds an item, and the record of
 // items that belong to nobody.
 #pragma once
 
@@ -12,6 +13,11 @@ class QTreeWidgetItemIterator;
 class QStandardItem;
 class QUndoCommand;
 class QUndoStack;
+class QTextLayout;
+class QTextLine;
+class QTextInlineObject;
+class QTextDocument;
+class QTextBlock;
 
 namespace kvqt::members {
 
@@ -22,7 +28,15 @@ namespace kvqt::members {
 // until the stack deletes them (clear, a push over undone commands, the
 // stack's end). Their members, and such items given as arguments, are
 // served on the holder's thread and only while the item is live.
-enum class ItemKind { None, List, Table, Tree, TreeIterator, Standard, UndoCommand };
+//
+// A text block's layout lives until its document frees or makes the block
+// anew (new text, blocks removed, the document cleared or deleted), and a
+// line or inline object is an index into its layout's engine: a layout once
+// met in a block of a document is served only while a block of a live
+// document holds that very layout, and a line or inline object only while
+// its engine is such a layout's. Layouts no document ever held are the
+// application's own, served as they are.
+enum class ItemKind { None, List, Table, Tree, TreeIterator, Standard, UndoCommand, TextLayout, TextLine };
 template <class T>
 inline constexpr ItemKind kItemKind = ItemKind::None;
 template <>
@@ -37,6 +51,12 @@ template <>
 inline constexpr ItemKind kItemKind<QStandardItem> = ItemKind::Standard;
 template <>
 inline constexpr ItemKind kItemKind<QUndoCommand> = ItemKind::UndoCommand;
+template <>
+inline constexpr ItemKind kItemKind<QTextLayout> = ItemKind::TextLayout;
+template <>
+inline constexpr ItemKind kItemKind<QTextLine> = ItemKind::TextLine;
+template <>
+inline constexpr ItemKind kItemKind<QTextInlineObject> = ItemKind::TextLine;
 
 // Runs fn(ctx) on the thread of what holds item, after checking there that
 // item is a live item of its kind: E_INVALIDARG when it is not.
@@ -58,5 +78,14 @@ void MeetStackCommands(const QUndoStack& stack) noexcept;
 // Whether a live stack of this (the application's) thread holds command (or
 // it cannot be told): a second stack would delete it again.
 bool HeldByAStack(const QUndoCommand* command) noexcept;
+
+// Whether a text layout, or a line or inline object, may be read here (see
+// ItemKind): on the application's thread, where the documents are searched.
+bool TextItemAliveHere(ItemKind kind, const void* item) noexcept;
+// The layouts of doc's blocks, met before a member that may free them; on
+// doc's thread, null passes.
+void MeetLayouts(const QTextDocument* doc) noexcept;
+// block's layout, met with its block.
+QTextLayout* BlockLayout(const QTextBlock& block);
 
 }  // namespace kvqt::members

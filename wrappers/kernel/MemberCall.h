@@ -129,8 +129,9 @@ HRESULT DestroyCopy(Q* self) noexcept
             }
             return S_OK;
         };
-        if constexpr (kItemKind<Q> != ItemKind::None) {
-            // An iterator's destructor reaches into its tree.
+        if constexpr (kItemKind<Q> != ItemKind::None && !std::is_trivially_destructible_v<Q>) {
+            // An iterator's destructor reaches into its tree (a line's copy
+            // reads nothing: destroyed even when its layout is gone).
             return OnItemThread(kItemKind<Q>, self,
                                 [](void* ctx) noexcept { return (*static_cast<decltype(destroy)*>(ctx))(); }, &destroy);
         } else {

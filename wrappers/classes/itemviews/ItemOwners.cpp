@@ -732,6 +732,7 @@ bool ItemAliveHere(ItemKind kind, const void* item) noexcept
     QCoreApplication* app = QCoreApplication::instance();
     if (!item || !app || app->thread() != QThread::currentThread()) return false;
     try {
+        if (kind == ItemKind::TextLayout || kind == ItemKind::TextLine) return TextItemAliveHere(kind, item);
         if (kind == ItemKind::TreeIterator) {
             // Qt keeps an iterator valid while its tree model lives; a copy
             // of ours destroyed through its destructor member has no model

@@ -2,6 +2,7 @@
 // in text_styles.exceptions).
 #include <QtCore/QMetaMethod>
 #include <QtCore/QPointer>
+#include <QtCore/QThread>
 #include <QtGui/QAbstractTextDocumentLayout>
 #include <QtGui/QSyntaxHighlighter>
 #include <QtGui/QTextCursor>
@@ -10,11 +11,13 @@
 #include <QtGui/QTextTable>
 #include <QtGui/private/qtextdocument_p.h>
 
+#include <cmath>
 #include <cstring>
 #include <mutex>
 #include <unordered_map>
 
 #include "MemberKernel.h"
+#include "TextDocuments.h"
 #include "wrapper_types.h"
 #include "wrp_QAbstractTextDocumentLayout.h"
 #include "wrp_QSyntaxHighlighter.h"
@@ -142,9 +145,9 @@ FragmentFields FieldsOf(const QTextFragment& fragment)
     return f;
 }
 
-// Text tables make a block per cell and lay them out at once: beyond this
-// many cells one call takes seconds to minutes and memory without bound.
-constexpr qint64 kMaxTableCells = qint64(1) << 16;
+// Text tables make a block per cell and lay them out at once, a few thousand
+// cells a second: beyond this many one call takes seconds to minutes.
+constexpr qint64 kMaxTableCells = qint64(1) << 12;
 
 // A table of rows by columns cells: never more than kMaxTableCells.
 void RequireCells(qint64 rows, qint64 columns)
@@ -152,19 +155,48 @@ void RequireCells(qint64 rows, qint64 columns)
     Require(qMax<qint64>(rows, 0) * qMax<qint64>(columns, 0) <= kMaxTableCells);
 }
 
-// A table format makes the new frame a table without cells, which Qt's
-// layout reads (a negative column count throws at once): tables come from
-// insertTable.
-void RequireNotTable(const QTextFrameFormat& format)
+// A frame's or table's border, margins, padding and cell spacing and padding:
+// Qt lays frames out in 26.6 fixed point, where lengths of some millions of
+// pixels wrap and its layout loops for ever.
+constexpr double kMostFrameLength = double(1 << 20);
+
+void RequireFrameLengths(const QTextFrameFormat& format)
 {
-    Require(!format.isTableFormat());
+    for (int property : {QTextFormat::FrameBorder, QTextFormat::FrameMargin, QTextFormat::FramePadding,
+                         QTextFormat::FrameTopMargin, QTextFormat::FrameBottomMargin, QTextFormat::FrameLeftMargin,
+                         QTextFormat::FrameRightMargin, QTextFormat::TableCellSpacing, QTextFormat::TableCellPadding}) {
+        if (!format.hasProperty(property)) continue;
+        const double v = format.doubleProperty(property);
+        Require(std::isfinite(v) && std::fabs(v) <= kMostFrameLength);
+    }
 }
 
-// A table keeps its cells: a frame format stating another column count makes
-// Qt lay out cells that are not there.
-void RequireSameColumns(QTextFrame& frame, const QTextFrameFormat& format)
+// A format of another type (one toFrameFormat or toTableFormat made of a
+// character or image format, say) makes Qt create no object, which it then
+// reads. A table format makes the new frame a table without cells, which
+// Qt's layout reads (a negative column count throws at once): tables come
+// from insertTable.
+void RequirePlainFrame(const QTextFrameFormat& format)
 {
+    Require(format.isFrameFormat() && !format.isTableFormat());
+    RequireFrameLengths(format);
+}
+
+// A frame's new format: a frame format, and for a table one that keeps its
+// cells (another column count makes Qt lay out cells that are not there).
+void RequireFormatOf(QTextFrame& frame, const QTextFrameFormat& format)
+{
+    Require(format.isFrameFormat());
+    RequireFrameLengths(format);
     if (const auto* table = qobject_cast<QTextTable*>(&frame)) Require(format.toTableFormat().columns() == table->columns());
+}
+
+// An insertion replaces the cursor's selection: the layouts of the blocks it
+// may remove are met first.
+QTextCursor& Inserting(QTextCursor& cursor)
+{
+    if (cursor.hasSelection()) MeetLayouts(cursor.document());
+    return cursor;
 }
 
 // Qt reads the parameters of the method it invokes from args: only a public
@@ -186,6 +218,21 @@ int InvokeOwn(Q& s, LONG call, int id, void** args)
 }  // namespace
 
 namespace kvqt::members {
+
+std::vector<QTextDocument*> KnownDocumentsHere()
+{
+    std::vector<QTextDocument*> out;
+    Documents& d = TheDocuments();
+    std::lock_guard<std::mutex> hold(d.lock);
+    for (const auto& [p, doc] : d.known)
+        if (doc && doc->thread() == QThread::currentThread()) out.push_back(doc.data());
+    return out;
+}
+
+bool BlockInDocument(const QTextDocumentPrivate* p, int n) noexcept
+{
+    return p && n > 0 && InTree(p->blockMap(), quint32(n));
+}
 
 void NoteHandle(const QTextCursor& cursor) noexcept
 {
@@ -308,7 +355,10 @@ KV_MEMBER(wrp_QTextTable, QTextTable_resize, int p0, int p1)
     return Call<kvT_QTextTable>(
         this, None(),
         [](kvT_QTextTable& s, int a0, int a1) {
-            return s.kvT_QTextTable::resize((RequireCells(Count(a0), Count(a1)), a0), a1);
+            // Qt changes the columns first, with the rows the table has.
+            RequireCells(qMax<qint64>(Count(a0), s.rows()), Count(a1));
+            MeetLayouts(s.document());
+            return s.kvT_QTextTable::resize(a0, a1);
         },
         p0, p1);
 }
@@ -330,12 +380,25 @@ KV_MEMBER(wrp_QTextTable, QTextTable_insertColumns, int p0, int p1)
         },
         p0, p1);
 }
+KV_MEMBER(wrp_QTextTable, QTextTable_setFormat, IDispatch* p0)
+{
+    return Call<kvT_QTextTable>(
+        this, None(),
+        [](kvT_QTextTable& s, QTextTableFormat& a0) {
+            Require(a0.isTableFormat());
+            RequireFrameLengths(a0);
+            return s.kvT_QTextTable::setFormat(a0);
+        },
+        Ref<QTextTableFormat>(p0));
+}
 KV_MEMBER(wrp_QTextCursor, QTextCursor_insertTable, int p0, int p1, IDispatch* p2, IDispatch** r)
 {
     return Call<kvT_QTextCursor>(
         this, Object(r, u"QTextTable"),
         [](kvT_QTextCursor& s, int a0, int a1, QTextTableFormat& a2) {
-            return s.kvT_QTextCursor::insertTable((RequireCells(Count(a0), Count(a1)), a0), a1, a2);
+            Require(a2.isTableFormat());
+            RequireFrameLengths(a2);
+            return Inserting(s).kvT_QTextCursor::insertTable((RequireCells(Count(a0), Count(a1)), a0), a1, a2);
         },
         p0, p1, Ref<QTextTableFormat>(p2));
 }
@@ -344,7 +407,7 @@ KV_MEMBER(wrp_QTextCursor, QTextCursor_insertTable_2, int p0, int p1, IDispatch*
     return Call<kvT_QTextCursor>(
         this, Object(r, u"QTextTable"),
         [](kvT_QTextCursor& s, int a0, int a1) {
-            return s.kvT_QTextCursor::insertTable((RequireCells(Count(a0), Count(a1)), a0), a1);
+            return Inserting(s).kvT_QTextCursor::insertTable((RequireCells(Count(a0), Count(a1)), a0), a1);
         },
         p0, p1);
 }
@@ -353,7 +416,7 @@ KV_MEMBER(wrp_QTextCursor, QTextCursor_insertFrame, IDispatch* p0, IDispatch** r
     return Call<kvT_QTextCursor>(
         this, Object(r, u"QTextFrame"),
         [](kvT_QTextCursor& s, QTextFrameFormat& a0) {
-            return s.kvT_QTextCursor::insertFrame((RequireNotTable(a0), a0));
+            return Inserting(s).kvT_QTextCursor::insertFrame((RequirePlainFrame(a0), a0));
         },
         Ref<QTextFrameFormat>(p0));
 }
@@ -362,7 +425,7 @@ KV_MEMBER(wrp_QTextFrame, QTextFrame_setFrameFormat, IDispatch* p0)
     return Call<kvT_QTextFrame>(
         this, None(),
         [](kvT_QTextFrame& s, QTextFrameFormat& a0) {
-            return s.kvT_QTextFrame::setFrameFormat((RequireSameColumns(s, a0), a0));
+            return s.kvT_QTextFrame::setFrameFormat((RequireFormatOf(s, a0), a0));
         },
         Ref<QTextFrameFormat>(p0));
 }
