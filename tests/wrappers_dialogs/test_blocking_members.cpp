@@ -17,6 +17,7 @@
 #include <QtWidgets/QPushButton>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -93,9 +94,15 @@ TEST(BlockingMembers, LoopsNothingCouldEndAreRefused)
         {"an about box under a parent to be deleted", box, "QMessageBox_about",
          {Obj(doomedX), Obj(titleX), Obj(textX)}},
     };
-    for (const Row& r : rows) {
-        auto result = Blocking(r.d, r.member, r.args, [&](QWidget*) { ADD_FAILURE() << r.what << ": a loop opened"; });
-        EXPECT_EQ(result->hr, E_INVALIDARG) << r.what;
+    {
+        // Refused, nothing opens: a loop that opened would not end, and the watchdog fails the test.
+        gui_test::Watchdog dog(std::chrono::seconds(60), "a refused modal loop");
+        for (const Row& r : rows) {
+            std::unique_ptr<Result> result;
+            gui_test::OnHostThread([&] { result = std::make_unique<Result>(Call(r.d, r.member, r.args)); });
+            EXPECT_EQ(result->hr, E_INVALIDARG) << r.what;
+            EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << r.what;
+        }
     }
     EXPECT_TRUE(shown.isVisible());
     EXPECT_FALSE(shown.isModal());

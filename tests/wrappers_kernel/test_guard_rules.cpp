@@ -221,7 +221,7 @@ TEST(GuardRules, LeastSizesKeepTheirWindowWithinTheBudget)
         {r, "QBoxLayout_addSpacing", {Int(40)}, S_OK},
         {r, "QBoxLayout_addStrut", {Int(30)}, S_OK},
     });
-    EXPECT_EQ(row->count(), 1);
+    EXPECT_EQ(row->count(), 2);  // the spacing and the strut
     EXPECT_LT(boxed.minimumSizeHint().width(), 1000);
 }
 

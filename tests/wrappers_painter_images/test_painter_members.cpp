@@ -335,7 +335,7 @@ TEST(PainterMembers, ArgumentsQtWouldFaultOnAreRefused)
     QSize huge(1114111, 3);
     QPainterPath distant;
     distant.moveTo(0, 0);
-    distant.cubicTo(1e300, 0, 0, 1e300, 1e300, 1e300);
+    distant.cubicTo(1e100, 0, 0, 1e100, 1e100, 1e100);  // Qt keeps points below 1e128
     QPainter painter(&image);
     CComPtr<IDispatch> p = Make(u"QPainter", &painter), e = Make(u"QPaintEngine", painter.paintEngine());
     CComPtr<IDispatch> wideX = Make(u"QRect", &wide), tallX = Make(u"QRect", &tall), normalX = Make(u"QRect", &normal);
