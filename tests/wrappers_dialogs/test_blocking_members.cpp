@@ -12,10 +12,12 @@
 #include <QtWidgets/QFontDialog>
 #include <QtWidgets/QInputDialog>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QMenu>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -51,6 +53,71 @@ TEST(BlockingMembers, DialogExecReturnsWhatTheLoopWasEndedWith)
     EXPECT_EQ(Num(*r), 7);
     EXPECT_EQ(Num(Call(d, "QDialog_result")), 7);
     EXPECT_FALSE(dialog.isVisible());
+}
+
+// Modal loops that closing the application's modal window could not end, and
+// a dialog made on the stack under a parent about to be deleted: refused before
+// Qt opens anything (the closer finds nothing to close).
+TEST(BlockingMembers, LoopsNothingCouldEndAreRefused)
+{
+    QWidget holder;
+    QDialog shown, taken;
+    QMenu menu;
+    menu.addAction(QStringLiteral("One"));
+    shown.show();
+    taken.setParent(&holder);
+    menu.setParent(&holder);
+    auto* doomed = new QWidget;
+    doomed->deleteLater();
+    static QString title("Title"), text("Text");
+    static QMessageBox::StandardButtons ok = QMessageBox::Ok;
+    CComPtr<IDispatch> okX = Make(u"QFlags<enum Qt::DropAction>", &ok);
+    QPoint at(0, 0);
+    CComPtr<IDispatch> box = Make(u"QMessageBox", nullptr);
+    // Argument exposers live as long as the calls that take them.
+    CComPtr<IDispatch> atX = Make(u"QPoint", &at), noAction = Make(u"QAction", nullptr);
+    CComPtr<IDispatch> doomedX = Make(u"QWidget", doomed), titleX = Str(&title), textX = Str(&text);
+    struct Row {
+        const char* what;
+        CComPtr<IDispatch> d;
+        const char* member;
+        std::vector<VARIANT> args;
+    };
+    const std::vector<Row> rows = {
+        {"a dialog shown already, not modal", Make(u"QDialog", &shown), "QDialog_exec", {}},
+        {"a dialog taken into another widget", Make(u"QDialog", &taken), "QDialog_exec", {}},
+        {"a menu taken into another widget", Make(u"QMenu", &menu), "QMenu_exec_3", {}},
+        {"a menu taken into another widget, at a point", Make(u"QMenu", &menu), "QMenu_exec_2",
+         {Obj(atX), Obj(noAction)}},
+        {"a message box under a parent to be deleted", box, "QMessageBox_information_3",
+         {Obj(doomedX), Obj(titleX), Obj(textX), Obj(okX), I4(QMessageBox::NoButton)}},
+        {"an about box under a parent to be deleted", box, "QMessageBox_about",
+         {Obj(doomedX), Obj(titleX), Obj(textX)}},
+    };
+    {
+        // Refused, nothing opens: a loop that opened would not end, and the watchdog fails the test.
+        gui_test::Watchdog dog(std::chrono::seconds(60), "a refused modal loop");
+        for (const Row& r : rows) {
+            std::unique_ptr<Result> result;
+            gui_test::OnHostThread([&] { result = std::make_unique<Result>(Call(r.d, r.member, r.args)); });
+            EXPECT_EQ(result->hr, E_INVALIDARG) << r.what;
+            EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << r.what;
+        }
+    }
+    EXPECT_TRUE(shown.isVisible());
+    EXPECT_FALSE(shown.isModal());
+    EXPECT_EQ(taken.parentWidget(), &holder);
+    doomedX.Release();
+    delete doomed;  // its posted deletion goes with it
+
+    // Hidden again, the dialog runs its loop as ever.
+    shown.hide();
+    auto r = Blocking(Make(u"QDialog", &shown), "QDialog_exec", {}, [&](QWidget* modal) {
+        EXPECT_EQ(modal, &shown);
+        static_cast<QDialog*>(modal)->done(3);
+    });
+    EXPECT_EQ(r->hr, S_OK);
+    EXPECT_EQ(Num(*r), 3);
 }
 
 struct BoxCase {

@@ -209,6 +209,20 @@ TEST(GuardRules, LeastSizesKeepTheirWindowWithinTheBudget)
     EXPECT_EQ(second->minimumHeight(), 40000);
     EXPECT_EQ(second->minimumWidth(), 0);
     EXPECT_EQ(window.minimumSize(), QSize(0, 0));
+
+    // A box layout's spacings and struts grow its window by as much.
+    QWidget boxed;
+    auto* row = new QHBoxLayout(&boxed);
+    CComPtr<IDispatch> r = Make(u"QHBoxLayout", row);
+    ExpectAll({
+        {r, "QBoxLayout_addSpacing", {Int(268435456)}, E_INVALIDARG},
+        {r, "QBoxLayout_insertSpacing", {Int(0), Int(1 << 24)}, E_INVALIDARG},
+        {r, "QBoxLayout_addStrut", {Int(1 << 28)}, E_INVALIDARG},
+        {r, "QBoxLayout_addSpacing", {Int(40)}, S_OK},
+        {r, "QBoxLayout_addStrut", {Int(30)}, S_OK},
+    });
+    EXPECT_EQ(row->count(), 2);  // the spacing and the strut
+    EXPECT_LT(boxed.minimumSizeHint().width(), 1000);
 }
 
 TEST(GuardRules, SizesWithinTheMemoryBudget)

@@ -8,9 +8,14 @@
 #include <QtGui/QPaintEngine>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
+#include <QtGui/QPainterPathStroker>
+#include <QtGui/QPen>
+#include <QtGui/QPixmap>
 #include <QtGui/QTransform>
 #include <QtWidgets/QWidget>
 
+#include <climits>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <tuple>
@@ -309,6 +314,96 @@ TEST(PainterMembers, GettersHandOutSnapshots)
     EXPECT_EQ(Call(p, "QPainter_matrix").hr, S_OK);
 }
 
+// What made Qt crash, overflow or loop before: each row is refused before Qt
+// runs and leaves the image untouched.
+TEST(PainterMembers, ArgumentsQtWouldFaultOnAreRefused)
+{
+    QImage image = Blank(20, 20);
+    const QImage before = image;
+    QPixmap tile(4, 4), none;
+    tile.fill(Qt::red);
+    QImage stamp = Blank(4, 4), nothing;
+    QWidget widget;
+    widget.resize(30, 20);
+    // Rectangles whose width or height, the difference of their ends, passes an int.
+    QRect wide, tall, normal(1, 1, 5, 5);
+    wide.setCoords(INT_MIN + 1, 0, INT_MAX - 1, 4);
+    tall.setCoords(2, -2147483000, 5, 2147483000);
+    QPoint far(INT_MAX, 0), origin(0, 0);
+    QRectF target(0, 0, 10, 10);
+    QPointF at(0, 0);
+    QSize huge(1114111, 3);
+    QPainterPath distant;
+    distant.moveTo(0, 0);
+    distant.cubicTo(1e100, 0, 0, 1e100, 1e100, 1e100);  // Qt keeps points below 1e128
+    QPainter painter(&image);
+    CComPtr<IDispatch> p = Make(u"QPainter", &painter), e = Make(u"QPaintEngine", painter.paintEngine());
+    CComPtr<IDispatch> wideX = Make(u"QRect", &wide), tallX = Make(u"QRect", &tall), normalX = Make(u"QRect", &normal);
+    CComPtr<IDispatch> farX = Make(u"QPoint", &far), originX = Make(u"QPoint", &origin);
+    CComPtr<IDispatch> tileX = Make(u"QPixmap", &tile), noneX = Make(u"QPixmap", &none);
+    CComPtr<IDispatch> stampX = Make(u"QImage", &stamp), nothingX = Make(u"QImage", &nothing), imageX = Make(u"QImage", &image);
+    CComPtr<IDispatch> targetX = Make(u"QRectF", &target), atX = Make(u"QPointF", &at), hugeX = Make(u"QSize", &huge);
+    CComPtr<IDispatch> widgetX = Make(u"QWidget", &widget), distantX = Make(u"QPainterPath", &distant);
+    QPen dashed(Qt::DashLine);
+    QPainterPathStroker stroker;
+    CComPtr<IDispatch> dashedX = Make(u"QPen", &dashed), strokerX = Make(u"QPainterPathStroker", &stroker);
+    int autoColor = Qt::AutoColor;
+    CComPtr<IDispatch> flags = Make(u"QFlags<enum Qt::ItemFlag>", &autoColor);
+    struct Row {
+        IDispatch* d;
+        const char* member;
+        std::vector<VARIANT> args;
+    };
+    for (const Row& r : std::vector<Row>{
+             {p, "QPainter_eraseRect_3", {Obj(wideX)}},
+             {p, "QPainter_drawChord", {Obj(tallX), Int(0), Int(90)}},
+             {p, "QPainter_drawPie", {Obj(wideX), Int(0), Int(90)}},
+             {p, "QPainter_drawArc_2", {Obj(tallX), Int(0), Int(90)}},
+             {p, "QPainter_drawImage_8", {Obj(normalX), Obj(stampX), Obj(wideX), Obj(flags)}},
+             {p, "QPainter_drawPixmap_9", {Obj(tallX), Obj(tileX)}},
+             {p, "QPainter_drawPixmap_10", {Obj(originX), Obj(tileX), Obj(wideX)}},
+             {p, "QPainter_drawTiledPixmap_3", {Obj(tallX), Obj(tileX), Obj(originX)}},
+             {imageX, "QImage_copy_4", {Obj(wideX)}},
+             {tileX, "QPixmap_copy_2", {Obj(tallX)}},
+             {tileX, "QPixmap_fill_3", {Obj(widgetX), Obj(farX)}},
+             {tileX, "QPixmap_grabWidget_2", {Obj(widgetX), Obj(wideX)}},
+             // A pixmap of the rectangle's size, made before Qt clips it to the widget.
+             {tileX, "QPixmap_grabWidget", {Obj(widgetX), Int(-1), Int(3), Int(32768), Int(65536)}},
+             // From a corner beyond the widget's edge to its edge: a negative size.
+             {tileX, "QPixmap_grabWidget", {Obj(widgetX), Int(55296), Int(7), Int(-1000000), Int(-1)}},
+             // Any mode but the first two keeps the aspect ratio by expanding.
+             {tileX, "QPixmap_scaled", {Int(1114111), Int(3), I4(64), I4(0)}},
+             {tileX, "QPixmap_scaled_2", {Obj(hugeX), I4(255), I4(0)}},
+             {imageX, "QImage_scaled", {Int(64), Int(55296), I4(255), I4(1)}},
+             // A null image or pixmap has no platform pixmap for the engine to draw.
+             {e, "QPaintEngine_drawImage", {Obj(targetX), Obj(nothingX), Obj(targetX), Obj(flags)}},
+             {e, "QPaintEngine_drawTiledPixmap", {Obj(targetX), Obj(noneX), Obj(atX)}},
+             // Measuring a far curve halves it without end.
+             {distantX, "QPainterPath_percentAtLength", {R8(1e40)}},
+             {distantX, "QPainterPath_length", {}},
+             // A far dash offset stays far in floating point: Qt walks the pattern to it.
+             {dashedX, "QPen_setDashOffset", {R8(1e40)}},
+             {dashedX, "QPen_setDashOffset", {R8(-INFINITY)}},
+             {strokerX, "QPainterPathStroker_setDashOffset", {R8(1e300)}},
+         }) {
+        EXPECT_EQ(Call(r.d, r.member, r.args).hr, E_INVALIDARG) << r.member;
+    }
+    painter.end();
+    EXPECT_EQ(image, before);
+    EXPECT_EQ(dashed.dashOffset(), 0);
+    // The same members with ordinary arguments still run.
+    painter.begin(&image);
+    EXPECT_EQ(Call(p, "QPainter_eraseRect_3", {Obj(normalX)}).hr, S_OK);
+    EXPECT_EQ(Call(e, "QPaintEngine_drawImage", {Obj(targetX), Obj(stampX), Obj(targetX), Obj(flags)}).hr, S_OK);
+    EXPECT_EQ(Call(tileX, "QPixmap_grabWidget", {Obj(widgetX), Int(0), Int(0), Int(-1), Int(-1)}).hr, S_OK);
+    EXPECT_EQ(Call(tileX, "QPixmap_scaled", {Int(40), Int(3), I4(64), I4(0)}).hr, S_OK);
+    EXPECT_EQ(Call(dashedX, "QPen_setDashOffset", {R8(2.5)}).hr, S_OK);
+    EXPECT_EQ(dashed.dashOffset(), 2.5);
+    QPainterPath near;
+    near.cubicTo(100, 0, 0, 100, 100, 100);
+    EXPECT_EQ(Call(Make(u"QPainterPath", &near), "QPainterPath_percentAtLength", {R8(10)}).hr, S_OK);
+}
+
 // Qt indexes its composition functions and brush patterns by these values.
 TEST(PainterMembers, OutOfRangeModesAndStylesAreRefused)
 {
@@ -448,6 +543,11 @@ TEST(PaintEngineMembers, EngineOfAnActivePainter)
     EXPECT_EQ(Call(e, "QPaintEngine_drawEllipse_2", {Obj(boxX)}).hr, E_INVALIDARG);
     EXPECT_EQ(Call(e, "QPaintEngine_drawRects", {Obj(boxX), Int(1)}).hr, E_INVALIDARG);
     EXPECT_EQ(Call(e, "QPaintEngine_syncState").hr, E_INVALIDARG);
+    // Marked active again, the engine still has no painter's state to draw with.
+    ASSERT_EQ(Call(e, "QPaintEngine_setActive", {I4(1)}).hr, S_OK);
+    EXPECT_EQ(Call(e, "QPaintEngine_drawRects", {Obj(boxX), Int(1)}).hr, E_INVALIDARG);
+    EXPECT_EQ(Call(e, "QPaintEngine_drawEllipse_2", {Obj(boxX)}).hr, E_INVALIDARG);
+    EXPECT_EQ(Call(e, "QPaintEngine_setActive", {I4(0)}).hr, S_OK);
 }
 
 // Qt's inline fix_neg_rect; it reads no engine, so an exposer over null serves.

@@ -69,6 +69,17 @@ TEST(SyncMembers, TryLockWhileHeldElsewhereFailsAtOnce)
         EXPECT_EQ(Num(Call(l, "QReadWriteLock_tryLockForRead")), 0);
         EXPECT_EQ(Num(Call(l, "QReadWriteLock_tryLockForWrite_2", {Int(0)})), 0);
     }
+    // Held by this thread already, a lock never comes free: the wait ends.
+    for (const char* member : {"QReadWriteLock_lockForWrite", "QReadWriteLock_lockForRead"}) {
+        rw.lockForWrite();
+        EXPECT_EQ(Call(l, member).hr, E_UNEXPECTED) << member;
+        rw.unlock();
+    }
+    EXPECT_EQ(Call(l, "QReadWriteLock_lockForRead").hr, S_OK);
+    EXPECT_EQ(Call(l, "QReadWriteLock_lockForWrite").hr, E_UNEXPECTED);
+    EXPECT_EQ(Call(l, "QReadWriteLock_unlock").hr, S_OK);
+    EXPECT_EQ(Call(l, "QReadWriteLock_lockForWrite").hr, S_OK);
+    EXPECT_EQ(Call(l, "QReadWriteLock_unlock").hr, S_OK);
     // Free again: taken by the call and kept after it.
     EXPECT_EQ(Num(Call(m, "QMutex_tryLock")), 1);
     EXPECT_FALSE(mutex.tryLock());

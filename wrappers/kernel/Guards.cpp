@@ -4,6 +4,7 @@
 #include <QtCore/QRectF>
 #include <QtCore/QSize>
 #include <QtGui/QMatrix>
+#include <QtGui/QPaintEngine>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
 #include <QtGui/QPolygonF>
@@ -17,6 +18,8 @@
 #include <QtWidgets/QTableView>
 #include <QtWidgets/QTreeView>
 #include <QtWidgets/QWidget>
+
+#include <QtCore/private/qobject_p.h>
 
 #include <cstring>
 
@@ -33,10 +36,16 @@ void RequireMethodWithoutArguments(const QMetaObject& meta, LONG call, int id)
 void ScaledPixels(const QSize& from, qint64 w, qint64 h, int mode)
 {
     if (from.isEmpty()) return;
-    const qint64 cw = qBound<qint64>(0, w, INT_MAX), ch = qBound<qint64>(0, h, INT_MAX);
-    const QSize to = from.scaled(QSize(int(cw), int(ch)), mode == Qt::KeepAspectRatio || mode == Qt::KeepAspectRatioByExpanding
-                                                              ? Qt::AspectRatioMode(mode) : Qt::IgnoreAspectRatio);
-    Pixels(qMax(to.width(), 1), qMax(to.height(), 1));
+    // As QSize::scaled, in 64 bits: Qt takes any mode but ignoring or keeping
+    // the aspect ratio for keeping it by expanding.
+    qint64 tw = qBound<qint64>(0, w, INT_MAX), th = qBound<qint64>(0, h, INT_MAX);
+    if (mode != Qt::IgnoreAspectRatio && tw != 0 && th != 0) {
+        const qint64 rw = th * from.width() / from.height();
+        const bool useHeight = mode == Qt::KeepAspectRatio ? rw <= tw : rw >= tw;
+        if (useHeight) tw = rw;
+        else th = tw * from.height() / from.width();
+    }
+    Pixels(qMax<qint64>(tw, 1), qMax<qint64>(th, 1));
 }
 
 qint64 TextSize(const unsigned char* p)
@@ -78,6 +87,27 @@ QPainter* ActivePainter(QPainter* p)
     Require(p != nullptr, E_POINTER);
     Require(p->isActive());
     return p;
+}
+
+QPaintEngine& ActiveEngine(QPaintEngine& e)
+{
+    const QPainter* painter = e.isActive() ? e.painter() : nullptr;
+    Require(painter && painter->isActive() && painter->paintEngine() == &e);
+    return e;
+}
+
+const QWidget& Modal(const QWidget& w)
+{
+    const QWidget* active =
+        w.windowType() == Qt::Popup ? QApplication::activePopupWidget() : QApplication::activeModalWidget();
+    Require(w.isWindow() && (!w.isVisible() || active == &w));
+    return w;
+}
+
+QWidget* Lasting(QWidget* w)
+{
+    for (const QObject* o = w; o; o = o->parent()) Require(!QObjectPrivate::get(const_cast<QObject*>(o))->deleteLaterCalled);
+    return w;
 }
 
 const QWidget* AncestorOf(const QWidget* w, const QWidget& s)
@@ -197,6 +227,24 @@ void FinitePoints(const QPainterPath& p)
         const QPainterPath::Element e = p.elementAt(i);
         Require(qIsFinite(e.x) && qIsFinite(e.y));
     }
+}
+
+const QRect& Bounded(const QRect& r)
+{
+    // The ends as Qt keeps them: right() and bottom() are x + width - 1.
+    Require(InCoordinates(r.left()) && InCoordinates(r.top()) && InCoordinates(r.right()) && InCoordinates(r.bottom()));
+    return r;
+}
+
+const QPainterPath& Bounded(const QPainterPath& p)
+{
+    const double limit = double(kCoordinateMax);
+    for (int i = 0, n = p.elementCount(); i < n; ++i) {
+        const QPainterPath::Element e = p.elementAt(i);
+        // NaN compares false: refused as well.
+        Require(qAbs(e.x) <= limit && qAbs(e.y) <= limit);
+    }
+    return p;
 }
 
 int LayoutGrowth(const QLayout& l, qint64 n)

@@ -23,6 +23,7 @@
 //   MinimumSize(s, w, h)       widget s's new least size: WidgetSize, and its window grown by as much within the budget
 //   LayoutGrowth(l, n)         a layout growing its window by n pixels each way: WidgetSize of it
 //   FinitePoints(p)            a polygon's or path's points, for Qt's clipper: all finite
+//   Bounded(r)                 a rectangle or path Qt measures in int or by halving: within +-kCoordinateMax
 //   Precision(p)               digits of floating-point formatting: -1 <= p <= 1000
 //   Extent(n[, across])        rows or columns Qt allocates at once: within kMaxCells cells
 //   FormatBase(b)              a number base Qt formats in: 2 to 36
@@ -32,6 +33,7 @@
 //   MessageButton(v)           one message-box button, with or without its flags
 //   NotNull(p)                 an object Qt dereferences: not null (else E_POINTER)
 //   ActivePainter(p)           a painter Qt draws through: not null (E_POINTER) and active
+//   ActiveEngine(e)            a paint engine drawn through: active, its painter active on it
 //   AncestorOf(w, s)           a widget Qt maps s's points to: s or one of its ancestors
 //   Adopted(parent, child)     an object placed under parent: neither parent nor an ancestor
 //   Unheld(w)                  a widget taken over: no scroll area's part, no focus frame's
@@ -41,6 +43,8 @@
 //   Windowed(w)                a widget Qt waits to see shown: a window or one with its own
 //   Signature(p)               a method signature Qt scans to its '(': a text holding one
 //   MainLoop()                 the application's main loop: never run inside a call (E_ACCESSDENIED)
+//   Modal(w)                   a dialog or menu a modal loop runs for: one its closing ends
+//   Lasting(w)                 a parent a modal loop keeps its dialog under: no deletion of it or above asked
 //   Span(p, n)                 a pointer Qt reads n elements from (n < 0: up to a zero one)
 //   Within(p, n)               a count of elements Qt reads from p: no more than lie there
 //   Chars(p[, n])              a narrow text (or n bytes) as Qt takes it, read as Span
@@ -95,6 +99,8 @@ class QPolygonF;
 class QPainterPath;
 class QModelIndex;
 class QPersistentModelIndex;
+class QPaintEngine;
+class QRect;
 
 namespace kvqt::members {
 
@@ -189,6 +195,12 @@ inline int Length(qint64 n) { Require(InCoordinates(n)); return int(n); }
 // not a number makes it walk past its tables.
 void FinitePoints(const QPolygonF& p);
 void FinitePoints(const QPainterPath& p);
+// A rectangle value Qt measures (its width and height are differences of its
+// ends in int) or a path Qt measures along its curves (halving each until it
+// is flat: a far point makes that endless): every end or point finite and
+// within +-kCoordinateMax.
+const QRect& Bounded(const QRect& r);
+const QPainterPath& Bounded(const QPainterPath& p);
 
 // ---- memory budget -------------------------------------------------------------
 
@@ -275,6 +287,10 @@ T* NotNull(T* p) { Require(p != nullptr, E_POINTER); return p; }
 // A painter Qt draws through: Qt's drawing reads the painter's state, which
 // only a painter that is painting has.
 QPainter* ActivePainter(QPainter* p);
+// A paint engine drawn through directly: Qt's engines draw with the state of
+// the painter that began them, which only an active engine of an active
+// painter has (setActive alone gives it none).
+QPaintEngine& ActiveEngine(QPaintEngine& e);
 // A widget Qt maps s's points to or from, walking up from s until it meets
 // it: s itself or one of its ancestors.
 const QWidget* AncestorOf(const QWidget* w, const QWidget& s);
@@ -317,6 +333,17 @@ const char* Signature(const unsigned char* p);
 // The application's main loop runs in the application's own code, never
 // inside a script's call (it would not return while the application lives).
 [[noreturn]] void MainLoop();
+// A dialog or menu whose modal loop (exec) runs until it closes: a window,
+// hidden or already the active modal (popup) one. Qt's exec shows it: a
+// visible one stays as it was, not modal, and one that is no window (taken
+// into another widget) shows as a plain child; neither is the application's
+// modal window, which is what is closed to end such a loop.
+const QWidget& Modal(const QWidget& w);
+// The parent of a dialog a static member makes on its own stack and runs a
+// modal loop for (null passes): the loop runs the deletions asked before
+// (deleteLater, a close that deletes), and deleting the parent or one of its
+// ancestors would delete that dialog from the stack.
+QWidget* Lasting(QWidget* w);
 // qt_metacall of Q's own: Qt hands the argument array to the method it runs,
 // and a script's array is nothing Qt may read or write. Only the invocation of
 // a public method without parameters or result that is no signal (a faked one

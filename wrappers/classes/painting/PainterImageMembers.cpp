@@ -73,10 +73,23 @@ void FillAsWidget(QPixmap& pixmap, const QWidget* w, QPoint offset)
 
 // Qt 4's grabWidget: a null widget gives a null pixmap; a negative width or
 // height reaches the widget's right or bottom edge (as QWidget::grab does).
+// Qt makes a pixmap of the rectangle's size before it clips it to the
+// widget: that size within the budget, and not negative (from a corner
+// beyond the widget's edge Qt would paint into a null pixmap).
 QPixmap Grab(QWidget* w, const QRect& rect)
 {
     QPixmap result;
-    if (w) OnWidgetThread(w, [&] { result = w->grab(rect); });
+    Bounded(rect);
+    if (w) OnWidgetThread(w, [&] {
+        QRect made = rect;
+        if (rect.width() < 0 || rect.height() < 0) {
+            made = w->rect();
+            made.setTopLeft(rect.topLeft());
+        }
+        Require(made.width() >= 0 && made.height() >= 0);
+        Pixels(made.width(), made.height());
+        result = w->grab(rect);
+    });
     return result;
 }
 
@@ -105,7 +118,7 @@ KV_MEMBER(wrp_QPixmap, QPixmap_fill, IDispatch* p0, int p1, int p2)
 }
 KV_MEMBER(wrp_QPixmap, QPixmap_fill_3, IDispatch* p0, IDispatch* p1)
 {
-    return Call<kvT_QPixmap>(this, None(), [](kvT_QPixmap& s, QWidget* w, QPoint& at) { FillAsWidget(s, w, at); }, Ptr<QWidget>(p0), Ref<QPoint>(p1));
+    return Call<kvT_QPixmap>(this, None(), [](kvT_QPixmap& s, QWidget* w, QPoint& at) { FillAsWidget(s, w, QPoint(Rect(at.x(), at.y(), 0, 0), at.y())); }, Ptr<QWidget>(p0), Ref<QPoint>(p1));
 }
 KV_MEMBER(wrp_QPixmap, QPixmap_grabWidget, IDispatch* p0, int p1, int p2, int p3, int p4, IDispatch** r)
 {
@@ -206,8 +219,10 @@ KV_MEMBER(wrp_QPolygon, QPolygon_putPoints_3, int p0, int p1, IDispatch* p2, int
 {
     return Call<kvT_QPolygon>(this, None(), [](kvT_QPolygon& s, int index, int count, QPolygon& from, int fromIndex) {
         RequirePlace(index, Count(count));
-        // Qt reads from[fromIndex + n] for each point unchecked.
-        Require(count == 0 || from.isEmpty() || (fromIndex >= 0 && qint64(fromIndex) + count <= from.size()));
+        // Qt grows the polygon first, then reads from[fromIndex + n] for each
+        // point unchecked (from this polygon itself, grown).
+        const qint64 available = &from == &s ? qMax<qint64>(s.size(), qint64(index) + count) : from.size();
+        Require(count == 0 || (fromIndex >= 0 && qint64(fromIndex) + count <= available));
         s.putPoints(index, count, from, fromIndex);
     }, p0, p1, Ref<QPolygon>(p2), p3);
 }
