@@ -428,10 +428,12 @@ constexpr void (*MakerOf())(Scene&, const char*)
 
 // Events copy their private parts as plain pointers: a copy would free them twice.
 // A tree iterator's copy registers with its tree's model, which may be gone.
+// A layout takes over (and deletes) a layout item given to it: a copy of the
+// fuzzer's own would be freed twice.
 template <class T>
 constexpr bool kCopyable = Complete<T>::value && !std::is_abstract_v<T> && !std::is_base_of_v<QObject, T> &&
                            !std::is_base_of_v<QEvent, T> && !std::is_same_v<T, QTreeWidgetItemIterator> &&
-                           std::is_copy_constructible_v<T>;
+                           !std::is_base_of_v<QLayoutItem, T> && std::is_copy_constructible_v<T>;
 
 template <int W>
 constexpr void* (*CopierOf())(const void*)
