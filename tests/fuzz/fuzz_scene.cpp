@@ -430,11 +430,14 @@ constexpr void (*MakerOf())(Scene&, const char*)
 // A tree iterator's copy registers with its tree's model, which may be gone.
 // An item widget's item dies with its widget, and its copy reads it here
 // (the plug-in would refuse a copy it did not make as no live item anyway).
+// A layout takes over (and deletes) a layout item given to it: a copy of the
+// fuzzer's own would be freed twice.
 template <class T>
 constexpr bool kCopyable = Complete<T>::value && !std::is_abstract_v<T> && !std::is_base_of_v<QObject, T> &&
                            !std::is_base_of_v<QEvent, T> && !std::is_same_v<T, QTreeWidgetItemIterator> &&
                            !std::is_same_v<T, QTreeWidgetItem> && !std::is_same_v<T, QTableWidgetItem> &&
-                           !std::is_same_v<T, QListWidgetItem> && std::is_copy_constructible_v<T>;
+                           !std::is_same_v<T, QListWidgetItem> && !std::is_base_of_v<QLayoutItem, T> &&
+                           std::is_copy_constructible_v<T>;
 
 template <int W>
 constexpr void* (*CopierOf())(const void*)

@@ -1,6 +1,7 @@
 // Frame, scroll area, splitter, status bar and stacked widget members as a
 // host calls them, with bad indexes and widgets refused.
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QDialog>
 #include <QtWidgets/QFocusFrame>
 #include <QtWidgets/QFrame>
 #include <QtWidgets/QLabel>
@@ -10,6 +11,7 @@
 #include <QtWidgets/QSplitter>
 #include <QtWidgets/QStackedWidget>
 #include <QtWidgets/QStatusBar>
+#include <QtWidgets/QWidgetAction>
 
 #include <climits>
 #include <functional>
@@ -163,6 +165,15 @@ TEST(ContainerMembers, ScrollAreaAndRubberBand)
     EXPECT_EQ(Num(Call(rb, "QRubberBand_shape")), QRubberBand::Rectangle);
 }
 
+// Qt 5 keeps a dialog's extension for older code only.
+void SetExtension(QDialog& dialog, QWidget* extension)
+{
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+    dialog.setExtension(extension);
+#pragma GCC diagnostic pop
+}
+
 struct Scene {
     QWidget window;
     QSplitter* splitter = new QSplitter(&window);
@@ -174,13 +185,24 @@ struct Scene {
     QLabel* inStack = new QLabel("p");
     QLabel* inFocusFrame = new QLabel(focus);
     QLabel stranger;
+    QWidget* followedBox = new QWidget(&window);
+    QWidgetAction* action = new QWidgetAction(&window);
+    QDialog dialog;
+    QWidget* extension = new QWidget;
     CComPtr<IDispatch> sp = Make(u"QSplitter", splitter);
     CComPtr<IDispatch> st = Make(u"QStackedWidget", stack);
     CComPtr<IDispatch> sb = Make(u"QStatusBar", bar);
     CComPtr<IDispatch> sa = Make(u"QScrollArea", area);
     CComPtr<IDispatch> ff = Make(u"QFocusFrame", focus);
     CComPtr<IDispatch> win = Make(u"QWidget", &window);
-    Scene() { stack->addWidget(inStack); }
+    Scene()
+    {
+        stack->addWidget(inStack);
+        focus->setWidget(new QLabel("followed", followedBox));
+        SetExtension(dialog, extension);
+        frameParent = focus->parentWidget();
+    }
+    QWidget* frameParent = nullptr;  // where the focus frame placed itself
 };
 
 TEST(ContainerMembers, BadIndexesAndWidgetsRefused)
@@ -213,6 +235,20 @@ TEST(ContainerMembers, BadIndexesAndWidgetsRefused)
              return Call(s.sa, "QScrollArea_ensureWidgetVisible", {Obj(Make(u"QLabel", &s.stranger)), Int(0), Int(0)}); }},
         {"corner widget of its window", [](Scene& s) { return Call(s.sa, "QAbstractScrollArea_setCornerWidget", {Obj(s.win)}); }},
         {"focus frame over its own child", [](Scene& s) { return Call(s.ff, "QFocusFrame_setWidget", {Obj(Make(u"QLabel", s.inFocusFrame))}); }},
+        // Held by plain pointers elsewhere: a splitter's handle, a dialog's
+        // extension, a widget holding one a focus frame follows.
+        {"splitter handle given to the stack", [](Scene& s) {
+             return Call(s.st, "QStackedWidget_addWidget", {Obj(Make(u"QSplitterHandle", s.splitter->handle(0)))}); }},
+        {"splitter handle made an action's default widget", [](Scene& s) {
+             return Call(Make(u"QWidgetAction", s.action), "QWidgetAction_setDefaultWidget", {Obj(Make(u"QSplitterHandle", s.splitter->handle(0)))}); }},
+        {"widget holding a focus frame's widget given to the stack", [](Scene& s) {
+             return Call(s.st, "QStackedWidget_addWidget", {Obj(Make(u"QWidget", s.followedBox))}); }},
+        {"widget holding a focus frame's widget made an action's default widget", [](Scene& s) {
+             return Call(Make(u"QWidgetAction", s.action), "QWidgetAction_setDefaultWidget", {Obj(Make(u"QWidget", s.followedBox))}); }},
+        {"dialog's extension given to the stack", [](Scene& s) {
+             return Call(s.st, "QStackedWidget_addWidget", {Obj(Make(u"QWidget", s.extension))}); }},
+        {"dialog's extension set again", [](Scene& s) {
+             return Call(Make(u"QDialog", &s.dialog), "QDialog_setExtension", {Obj(Make(u"QWidget", s.extension))}); }},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -226,7 +262,11 @@ TEST(ContainerMembers, BadIndexesAndWidgetsRefused)
         EXPECT_EQ(s.window.parentWidget(), nullptr);
         EXPECT_EQ(s.stranger.parentWidget(), nullptr);
         EXPECT_EQ(s.area->widget(), nullptr);
-        EXPECT_EQ(s.focus->parentWidget(), &s.window);
+        EXPECT_EQ(s.focus->parentWidget(), s.frameParent);
+        EXPECT_EQ(s.splitter->handle(0)->parentWidget(), s.splitter);
+        EXPECT_EQ(s.followedBox->parentWidget(), &s.window);
+        EXPECT_EQ(s.extension->parentWidget(), &s.dialog);
+        EXPECT_EQ(s.action->defaultWidget(), nullptr);
     }
 }
 

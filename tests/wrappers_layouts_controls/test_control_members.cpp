@@ -21,6 +21,8 @@
 #include <chrono>
 #include <climits>
 #include <cmath>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "gui_test_support.h"
@@ -210,10 +212,74 @@ TEST(ControlMembers, SliderRangesStepsAndClamping)
     EXPECT_EQ(Num(Call(sl, "QSlider_tickInterval")), 5);
     EXPECT_EQ(Call(sl, "QSlider_event", {Obj(nullptr)}).hr, E_POINTER);
     CComPtr<IDispatch> d = Make(u"QDial", &dial);
+    EXPECT_EQ(Call(d, "QDial_setWrapping", {I4(1)}).hr, E_INVALIDARG);  // its range is empty: Qt takes values modulo it
+    EXPECT_TRUE(Ok(Call(d, "QAbstractSlider_setMaximum", {Int(100)})));
     EXPECT_TRUE(Ok(Call(d, "QDial_setWrapping", {I4(1)})));
     EXPECT_TRUE(Ok(Call(d, "QDial_setNotchTarget", {R8(7.5)})));
     EXPECT_EQ(Num(Call(d, "QDial_wrapping")), 1);
     EXPECT_EQ(Num(Call(d, "QDial_notchTarget")), 7.5);
+}
+
+// A slider's range and steps that Qt would sum past an int (a dial divides
+// by the wrapped result), an empty range on a wrapping dial (Qt takes values
+// modulo it), and ranges, steps or tick settings that would draw more than
+// kMaxTicks ticks: refused, the slider unchanged; their neighbours pass.
+TEST(ControlMembers, SliderRangesBounded)
+{
+    struct Row {
+        const char* what;
+        const char16_t* type;
+        std::function<void(QSlider&, QDial&)> setup;
+        const char* member;
+        std::vector<int> args;
+        HRESULT hr = E_INVALIDARG;
+    };
+    const auto none = [](QSlider&, QDial&) {};
+    const auto ticks = [](QSlider& s, QDial&) { s.setTickPosition(QSlider::TicksBelow); };
+    const auto wrapping = [](QSlider&, QDial& d) { d.setWrapping(true); };
+    const std::vector<Row> rows = {
+        {"dial range at INT_MAX: its least end plus a page passes", u"QDial", none, "QAbstractSlider_setRange", {INT_MAX, 4}},
+        {"dial least value at INT_MAX", u"QDial", none, "QAbstractSlider_setMinimum", {INT_MAX}},
+        {"dial least value a page below INT_MAX", u"QDial", none, "QAbstractSlider_setMinimum", {INT_MAX - 10}, S_OK},
+        {"range wider than an int", u"QSlider", none, "QAbstractSlider_setRange", {INT_MIN, 1}},
+        {"page step INT_MIN", u"QSlider", none, "QAbstractSlider_setPageStep", {INT_MIN}},
+        {"single step past the greatest end", u"QSlider", [](QSlider& s, QDial&) { s.setPageStep(1); s.setMaximum(INT_MAX - 5); }, "QAbstractSlider_setSingleStep", {6}},
+        {"single step up to the greatest end", u"QSlider", [](QSlider& s, QDial&) { s.setPageStep(1); s.setMaximum(INT_MAX - 5); }, "QAbstractSlider_setSingleStep", {5}, S_OK},
+        {"empty range on a wrapping dial", u"QDial", wrapping, "QAbstractSlider_setRange", {5, 5}},
+        {"empty range on a dial that does not wrap", u"QDial", none, "QAbstractSlider_setRange", {5, 5}, S_OK},
+        {"wrapping a dial of an empty range", u"QDial", [](QSlider&, QDial& d) { d.setRange(5, 5); }, "QDial_setWrapping", {1}},
+        {"a billion ticks", u"QSlider", ticks, "QAbstractSlider_setRange", {3, 1073741823}},
+        {"a billion values without ticks", u"QSlider", none, "QAbstractSlider_setRange", {3, 1073741823}, S_OK},
+        {"ticks over a billion values", u"QSlider", [](QSlider& s, QDial&) { s.setRange(0, 1 << 30); }, "QSlider_setTickPosition", {QSlider::TicksAbove}},
+        {"ticks over a billion values, an interval of 2^20", u"QSlider", [](QSlider& s, QDial&) { s.setRange(0, 1 << 30); s.setTickInterval(1 << 20); },
+         "QSlider_setTickPosition", {QSlider::TicksAbove}, S_OK},
+        {"tick interval of 1 over 2^17 values", u"QSlider", [](QSlider& s, QDial&) { s.setRange(0, 1 << 17); s.setTickPosition(QSlider::TicksBelow); s.setTickInterval(1 << 10); },
+         "QSlider_setTickInterval", {1}},
+        {"steps of 1 over 2^17 values with ticks", u"QSlider", [](QSlider& s, QDial&) { s.setRange(0, 1 << 17); s.setSingleStep(1 << 10); s.setPageStep(1 << 12); s.setTickPosition(QSlider::TicksBelow); },
+         "QAbstractSlider_setSingleStep", {1}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        QSlider slider;
+        QDial dial;
+        row.setup(slider, dial);
+        QAbstractSlider* target = row.type == std::u16string(u"QDial") ? static_cast<QAbstractSlider*>(&dial) : &slider;
+        const QList<int> before = {target->minimum(), target->maximum(), target->singleStep(), target->pageStep()};
+        const bool wrapped = dial.wrapping();
+        std::vector<VARIANT> args;
+        for (int a : row.args) args.push_back(Int(a));
+        if (std::string(row.member) == "QSlider_setTickPosition" || std::string(row.member) == "QDial_setWrapping") args = {I4(row.args[0])};
+        HRESULT hr = S_OK;
+        FromHost([&] { hr = Call(Make(row.type, target), row.member, args).hr; });
+        EXPECT_EQ(hr, row.hr);
+        if (row.hr != S_OK) {
+            EXPECT_EQ(QList<int>({target->minimum(), target->maximum(), target->singleStep(), target->pageStep()}), before);
+            EXPECT_EQ(dial.wrapping(), wrapped);
+        }
+        // The slider paints whatever passed.
+        target->resize(120, 40);
+        target->grab();
+    }
 }
 
 TEST(ControlMembers, SpinBoxes)

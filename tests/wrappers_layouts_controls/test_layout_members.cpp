@@ -1,6 +1,8 @@
 // Layout and layout-item members as a host calls them: box, grid and stacked
 // layouts changed from a host thread, bad indexes and arguments refused with
-// the layout unchanged, and the statically bound members of the item levels.
+// the layout unchanged, the statically bound members of the item levels, and
+// layout items served only while live.
+#include <QtCore/QPointer>
 #include <QtCore/QThread>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QBoxLayout>
@@ -11,6 +13,7 @@
 
 #include <climits>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "../wrappers_widgets/widget_test_support.h"
@@ -298,6 +301,146 @@ TEST(LayoutMembers, ItemMembersRunOnTheGuiThread)
     ASSERT_NE(hint, nullptr);
     EXPECT_EQ(*hint, QSize(30, 40));
     EXPECT_EQ(Call(sp, "QSpacerItem_expandingDirections").hr, E_NOINTERFACE);  // no exposer for the flags name
+}
+
+// A window whose box layout holds a label, a row layout (with a label of its
+// own) and a stretch; another window with an empty layout; and the items the
+// test owns (taken out or free) until the end.
+struct Fates {
+    QPointer<QWidget> window = new QWidget;
+    QVBoxLayout* box = new QVBoxLayout(window);
+    QPointer<QLabel> label = new QLabel("label");
+    QHBoxLayout* row = new QHBoxLayout;
+    QPointer<QWidget> otherWindow = new QWidget;
+    QVBoxLayout* other = new QVBoxLayout(otherWindow);
+    QPointer<QLabel> loose = new QLabel("loose");
+    std::vector<std::unique_ptr<QLayoutItem>> mine;
+    CComPtr<IDispatch> b = Make(u"QVBoxLayout", box);
+    CComPtr<IDispatch> o = Make(u"QVBoxLayout", other);
+    Fates()
+    {
+        box->addWidget(label);
+        box->addLayout(row);
+        row->addWidget(new QLabel("in the row"));
+        box->addStretch(1);
+    }
+    ~Fates()
+    {
+        delete window;
+        delete otherWindow;
+        delete loose;
+    }
+    CComPtr<IDispatch> ItemAt(IDispatch* layout, int i) { return Call(layout, "QBoxLayout_itemAt", {Int(i)}).Dispatch(); }
+    // An item taken out through a member: the script's, here the test's.
+    CComPtr<IDispatch> Taken(int i)
+    {
+        CComPtr<IDispatch> item = Call(b, "QBoxLayout_takeAt", {Int(i)}).Dispatch();
+        mine.emplace_back(As<QLayoutItem>(item));
+        return item;
+    }
+    CComPtr<IDispatch> Free(QLayoutItem* item, const char16_t* type)
+    {
+        mine.emplace_back(item);
+        return Make(type, item);
+    }
+    // The test's item handed to a layout through a member.
+    HRESULT Give(IDispatch* layout, IDispatch* item)
+    {
+        const HRESULT hr = Call(layout, "QBoxLayout_addItem", {Obj(item)}).hr;
+        for (auto& held : mine)
+            if (hr == S_OK && held.get() == InstanceOf(item)) held.release();
+        return hr;
+    }
+};
+
+// Each row gets an item exposer as a script would, lets the application (or
+// a member) do what may delete the item, then uses the exposer: served while
+// the item lives, refused (before Qt reads it) once its layout deleted it.
+struct ItemFate {
+    const char* what;
+    std::function<CComPtr<IDispatch>(Fates&)> item;
+    std::function<void(Fates&, IDispatch* item)> then;
+    HRESULT hr;
+    std::function<HRESULT(Fates&, IDispatch* item)> use = [](Fates&, IDispatch* item) {
+        return Call(item, "QLayoutItem_hasHeightForWidth").hr;
+    };
+};
+
+TEST(LayoutMembers, ItemsServedOnlyWhileLive)
+{
+    const auto widgetItem = [](Fates& f) { return f.ItemAt(f.b, 0); };
+    const auto spacer = [](Fates& f) { return f.ItemAt(f.b, 2); };
+    const auto nothing = [](Fates&, IDispatch*) {};
+    const auto sizeHint = [](Fates&, IDispatch* item) { return Call(item, "QWidgetItem_sizeHint").hr; };
+    const std::vector<ItemFate> rows = {
+        {"in its layout", widgetItem, nothing, S_OK},
+        {"widget deleted", widgetItem, [](Fates& f, IDispatch*) { delete f.label; }, E_INVALIDARG},
+        {"window deleted", spacer, [](Fates& f, IDispatch*) { delete f.window; }, E_INVALIDARG},
+        {"widget removed from the layout", widgetItem,
+         [](Fates& f, IDispatch*) { EXPECT_EQ(Call(f.b, "QLayout_removeWidget", {Obj(Make(u"QLabel", f.label))}).hr, S_OK); },
+         E_INVALIDARG},
+        {"sub-layout's item, sub-layout deleted", [](Fates& f) { return f.ItemAt(Make(u"QHBoxLayout", f.row), 0); },
+         [](Fates& f, IDispatch*) { delete f.row; }, E_INVALIDARG},
+        {"sub-layout as an item, its layout deleted", [](Fates& f) { return f.ItemAt(f.b, 1); },
+         [](Fates& f, IDispatch*) { delete f.window; }, E_INVALIDARG},
+        {"taken out: the script's", [](Fates& f) { return f.Taken(2); }, [](Fates& f, IDispatch*) { delete f.window; }, S_OK},
+        {"removed: the script's", spacer,
+         [](Fates& f, IDispatch* item) {
+             EXPECT_EQ(Call(f.b, "QLayout_removeItem", {Obj(item)}).hr, S_OK);
+             f.mine.emplace_back(As<QLayoutItem>(item));
+             delete f.window;
+         },
+         S_OK},
+        {"taken, given to another layout, that one deleted", [](Fates& f) { return f.Taken(2); },
+         [](Fates& f, IDispatch* item) {
+             EXPECT_EQ(f.Give(f.o, item), S_OK);
+             delete f.otherWindow;
+         },
+         E_INVALIDARG},
+        {"free spacer", [](Fates& f) { return f.Free(new QSpacerItem(4, 4), u"QSpacerItem"); }, nothing, S_OK},
+        {"free spacer given to a layout, that one deleted", [](Fates& f) { return f.Free(new QSpacerItem(4, 4), u"QSpacerItem"); },
+         [](Fates& f, IDispatch* item) {
+             EXPECT_EQ(f.Give(f.b, item), S_OK);
+             delete f.window;
+         },
+         E_INVALIDARG},
+        {"free widget item", [](Fates& f) { return f.Free(new QWidgetItem(f.loose), u"QWidgetItem"); }, nothing, S_OK, sizeHint},
+        {"free widget item, widget deleted", [](Fates& f) { return f.Free(new QWidgetItem(f.loose), u"QWidgetItem"); },
+         [](Fates& f, IDispatch*) { delete f.loose; }, E_INVALIDARG, sizeHint},
+        {"given to a layout without a widget", [](Fates& f) { return f.Free(new QSpacerItem(4, 4), u"QSpacerItem"); },
+         [](Fates& f, IDispatch* item) {
+             auto* bare = new QVBoxLayout;
+             f.mine.emplace_back(bare);
+             EXPECT_EQ(f.Give(Make(u"QVBoxLayout", bare), item), S_OK);
+         },
+         S_OK},
+        {"given to a layout without a widget, that one deleted", [](Fates& f) { return f.Free(new QSpacerItem(4, 4), u"QSpacerItem"); },
+         [](Fates& f, IDispatch* item) {
+             QVBoxLayout bare;
+             EXPECT_EQ(f.Give(Make(u"QVBoxLayout", &bare), item), S_OK);
+         },
+         E_INVALIDARG},
+        {"deleted item given to a layout", widgetItem, [](Fates& f, IDispatch*) { delete f.label; }, E_INVALIDARG,
+         [](Fates& f, IDispatch* item) { return f.Give(f.o, item); }},
+        // A copy of ours given to a layout is the layout's: never destroyed through its exposer.
+        {"copy of ours given to a layout",
+         [](Fates& f) {
+             CComPtr<IDispatch> spacer = Make(u"QSpacerItem", f.box->itemAt(2)->spacerItem());
+             return CComPtr<IDispatch>(Call(spacer, "QSpacerItem_operator_ASSIGMENT", {Obj(spacer)}).Dispatch());
+         },
+         [](Fates& f, IDispatch* item) { EXPECT_EQ(f.Give(f.o, item), S_OK); }, E_ACCESSDENIED,
+         [](Fates&, IDispatch* item) { return Call(item, "QSpacerItem_DTOR_QSpacerItem").hr; }},
+    };
+    for (const ItemFate& row : rows) {
+        SCOPED_TRACE(row.what);
+        Fates f;
+        CComPtr<IDispatch> item = row.item(f);
+        ASSERT_NE(item, nullptr);
+        row.then(f, item);
+        HRESULT hr = S_OK;
+        FromHost([&] { hr = row.use(f, item); });
+        EXPECT_EQ(hr, row.hr);
+    }
 }
 
 }  // namespace

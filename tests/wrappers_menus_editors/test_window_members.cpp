@@ -7,6 +7,7 @@
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QDockWidget>
 #include <QtWidgets/QGroupBox>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMainWindow>
 #include <QtWidgets/QMenu>
@@ -155,6 +156,16 @@ TEST(MainWindowMembers, PlacementsRefuseNullAndCycles)
              return Call(Make(u"QMainWindow", &w), "QMainWindow_setMenuWidget", {Obj(W(&outer))}).hr; }, E_INVALIDARG},
         {"central widget null: allowed", [](QMainWindow& w, QWidget&) {
              return Call(Make(u"QMainWindow", &w), "QMainWindow_setCentralWidget", {Obj(nullptr)}).hr; }, S_OK},
+        // Qt reads the menu widget as a menu bar when it replaces it.
+        {"menu bar while the menu widget is none", [](QMainWindow& w, QWidget&) {
+             w.setMenuWidget(new QLabel("menu"));
+             return Call(Make(u"QMainWindow", &w), "QMainWindow_menuBar").hr; }, E_INVALIDARG},
+        {"menu bar set while the menu widget is none", [](QMainWindow& w, QWidget&) {
+             w.setMenuWidget(new QLabel("menu"));
+             return Call(Make(u"QMainWindow", &w), "QMainWindow_setMenuBar", {Obj(nullptr)}).hr; }, E_INVALIDARG},
+        {"menu bar replaced", [](QMainWindow& w, QWidget&) {
+             w.setMenuBar(new QMenuBar);
+             return Call(Make(u"QMainWindow", &w), "QMainWindow_setMenuBar", {Obj(Make(u"QMenuBar", new QMenuBar))}).hr; }, S_OK},
     };
     for (const Placement& row : rows) {
         QWidget outer;

@@ -56,7 +56,9 @@ T* Convert(void* instance, unsigned cls) noexcept
     } else if constexpr (std::is_same_v<T, QPaintDevice>) {
         return static_cast<T*>(AsPaintDevice(instance, cls));
     } else if constexpr (std::is_same_v<T, QLayoutItem>) {
-        return static_cast<T*>(AsLayoutItem(instance, cls));
+        // A layout is judged as an object; any other item only while live.
+        void* item = AsLayoutItem(instance, cls);
+        return item && (IsQObjectClass(cls) || ItemAliveHere(kItemKind<T>, item)) ? static_cast<T*>(item) : nullptr;
     } else if constexpr (IsFlags<T>::value) {
         return IsFlagsClass(cls) ? static_cast<T*>(instance) : nullptr;
     } else if constexpr (kItemKind<T> != ItemKind::None) {

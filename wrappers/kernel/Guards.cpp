@@ -11,10 +11,14 @@
 #include <QtGui/QTransform>
 #include <QtWidgets/QAbstractScrollArea>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QDial>
+#include <QtWidgets/QDialog>
 #include <QtWidgets/QFocusFrame>
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QLayout>
 #include <QtWidgets/QScrollBar>
+#include <QtWidgets/QSlider>
+#include <QtWidgets/QSplitter>
 #include <QtWidgets/QTableView>
 #include <QtWidgets/QTreeView>
 #include <QtWidgets/QWidget>
@@ -22,6 +26,9 @@
 #include <QtCore/private/qobject_p.h>
 
 #include <cstring>
+#include <typeinfo>
+
+#include "HeapCopies.h"
 
 namespace kvqt::members {
 
@@ -161,6 +168,15 @@ bool HoldsAtOrAbove(QLayoutItem* item, const QWidget* widget)
     return false;
 }
 
+// Qt 5 keeps a dialog's extension only for older code.
+QWidget* ExtensionOf(const QDialog& dialog)
+{
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+    return dialog.extension();
+#pragma GCC diagnostic pop
+}
+
 }  // namespace
 
 QWidget* Unheld(QWidget* w)
@@ -170,7 +186,11 @@ QWidget* Unheld(QWidget* w)
     // widget's place into its own parent, walking up from the widget: moved
     // elsewhere, either walk runs past the top.
     Require(!qobject_cast<const QFocusFrame*>(w));
-    for (const QFocusFrame* frame : w->window()->findChildren<QFocusFrame*>()) Require(frame->widget() != w);
+    for (const QFocusFrame* frame : w->window()->findChildren<QFocusFrame*>())
+        Require(frame->widget() != w && !w->isAncestorOf(frame->widget()));
+    // A splitter keeps its handles, a dialog its extension, by plain pointers.
+    Require(!qobject_cast<const QSplitterHandle*>(w));
+    if (const auto* dialog = qobject_cast<const QDialog*>(w->parentWidget())) Require(ExtensionOf(*dialog) != w);
     // The viewport and the corner widget are children of the area, a scroll
     // bar a child of one of the area's bar containers.
     QWidget* p = w->parentWidget();
@@ -205,6 +225,10 @@ QLayoutItem* FreeItem(const QLayout& layout, QLayoutItem* item)
     if (QWidget* w = item->widget()) Unheld(w);
     Require(!HoldsAtOrAbove(item, layout.parentWidget()));
     Require(!HeldByALayout(item));
+    // From now on the layout's: a copy of ours is no longer ours to destroy,
+    // and once the layout deleted it, it is refused.
+    TakeCopy(item, typeid(*item));
+    HandOver(ItemKind::LayoutItem, const_cast<QLayout*>(&layout), item);
     return item;
 }
 
@@ -254,6 +278,45 @@ int LayoutGrowth(const QLayout& l, qint64 n)
     const qint64 grow = n > 0 ? n : 0;
     WidgetSize((window ? window->width() : 0) + grow, (window ? window->height() : 0) + grow);
     return int(n);
+}
+
+namespace {
+
+void CheckSlider(const QAbstractSlider& s, qint64 min, qint64 max, qint64 single, qint64 page, bool ticks,
+                 qint64 interval)
+{
+    max = qMax(min, max);
+    Require(single > INT_MIN && page > INT_MIN);
+    single = qAbs(single);
+    page = qAbs(page);
+    const qint64 step = qMax(single, page);
+    Require(max - min <= INT_MAX && max + step <= INT_MAX && min - step >= INT_MIN);
+    if (const auto* dial = qobject_cast<const QDial*>(&s); dial && dial->wrapping()) Require(max > min);
+    if (!ticks) return;
+    // Without an interval the style steps by a single or a page step.
+    const qint64 by = interval > 0 ? interval : qMax<qint64>(1, qMin(single > 0 ? single : page, page > 0 ? page : single));
+    Require((max - min) / by <= kMaxTicks && max + 1 + by <= INT_MAX);
+}
+
+bool HasTicks(const QAbstractSlider& s, qint64* interval)
+{
+    const auto* slider = qobject_cast<const QSlider*>(&s);
+    *interval = slider ? slider->tickInterval() : 0;
+    return slider && slider->tickPosition() != QSlider::NoTicks;
+}
+
+}  // namespace
+
+void SliderSteps(const QAbstractSlider& s, qint64 min, qint64 max, qint64 single, qint64 page)
+{
+    qint64 interval = 0;
+    const bool ticks = HasTicks(s, &interval);
+    CheckSlider(s, min, max, single, page, ticks, interval);
+}
+
+void SliderTicks(const QAbstractSlider& s, qint64 position, qint64 interval)
+{
+    CheckSlider(s, s.minimum(), s.maximum(), s.singleStep(), s.pageStep(), position != QSlider::NoTicks, interval);
 }
 
 QWidget* Windowed(QWidget* w)

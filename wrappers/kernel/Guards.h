@@ -18,6 +18,7 @@
 //   ScaledPixels(from, w, h, m) the image of size from scaled to w x h (aspect mode m): the same
 //   TransformedPixels(from, t) the image of size from transformed by t: the same
 //   Rect(x, y, w, h)           a rectangle in ints: both ends within +-kCoordinateMax
+//   Width(r), Height(r)        a QRect's extent from its ends, in 64 bits (Qt's own wraps)
 //   Length(n)                  a margin, spacing or width in pixels: within +-kCoordinateMax
 //   WidgetSize(w, h)           a widget's new size: at most Qt's largest, within the budget
 //   MinimumSize(s, w, h)       widget s's new least size: WidgetSize, and its window grown by as much within the budget
@@ -36,10 +37,12 @@
 //   ActiveEngine(e)            a paint engine drawn through: active, its painter active on it
 //   AncestorOf(w, s)           a widget Qt maps s's points to: s or one of its ancestors
 //   Adopted(parent, child)     an object placed under parent: neither parent nor an ancestor
-//   Unheld(w)                  a widget taken over: no scroll area's part, no focus frame's
+//   Unheld(w)                  a widget taken over: no scroll area's, focus frame's, splitter's or dialog's part
 //   Placed(layout, w)          a widget a layout takes: not null, Unheld, not above its widget
-//   FreeItem(layout, item)     a layout item taken over: held by no layout, no cycle
+//   FreeItem(layout, item)     a layout item taken over: held by no layout, no cycle; then the layout's
 //   FreeLayout(w, l)           a layout set on widget w: no other owner, w and above not in it
+//   SliderSteps(s, min, max, single, page) a slider's range and steps: Qt's sums in int, ticks bounded
+//   SliderTicks(s, position, interval)     a slider's ticks: one drawn per interval over the range, bounded
 //   Windowed(w)                a widget Qt waits to see shown: a window or one with its own
 //   Signature(p)               a method signature Qt scans to its '(': a text holding one
 //   MainLoop()                 the application's main loop: never run inside a call (E_ACCESSDENIED)
@@ -88,6 +91,7 @@ class QPainter;
 class QWidget;
 class QLayout;
 class QLayoutItem;
+class QAbstractSlider;
 class QSize;
 class QTransform;
 class QMatrix;
@@ -187,6 +191,12 @@ inline int Rect(qint64 x, qint64 y, qint64 w, qint64 h)
     Require(InCoordinates(x) && InCoordinates(y) && InCoordinates(x + w) && InCoordinates(y + h));
     return int(x);
 }
+// A rectangle's width and height from its two ends: Qt's own subtract in int,
+// which wraps for ends far apart.
+template <class R>
+qint64 Width(const R& r) { return qint64(r.right()) - r.left() + 1; }
+template <class R>
+qint64 Height(const R& r) { return qint64(r.bottom()) - r.top() + 1; }
 // A length in pixels that Qt adds to sizes (twice for margins).
 inline int Length(qint64 n) { Require(InCoordinates(n)); return int(n); }
 
@@ -305,8 +315,9 @@ T* Adopted(const QObject& parent, T* child)
 // A widget a container takes over: none that a scroll area keeps as its
 // viewport, corner widget or scroll bar (it holds them without watching
 // them, and would use one its new owner deleted), no focus frame and none a
-// focus frame follows (it maps the widget's place into its own parent);
-// null passes.
+// focus frame follows, itself or inside (it maps the widget's place into its
+// own parent), no splitter's handle and no dialog's extension (kept by plain
+// pointers as well); null passes.
 QWidget* Unheld(QWidget* w);
 // A layout's spacing, margin or minimum size that grows its window by n
 // pixels each way: the grown window within WidgetSize (the window's backing
@@ -319,11 +330,22 @@ QWidget* Placed(const QLayout& layout, QWidget* w);
 // null): held by no layout of the application (two would delete it), a
 // layout among them with no parent yet and not `layout` or one holding it,
 // and no widget in it that is the layout's widget or one of its ancestors.
+// From then on it counts as the layout's (HandOver in Items.h): run it last,
+// just before Qt's call.
 QLayoutItem* FreeItem(const QLayout& layout, QLayoutItem* item);
 // A layout set on widget w (E_POINTER for null): one with no owner but w
 // (Qt would take it from another widget), none of whose widgets is w or one
 // of w's ancestors (Qt makes each one a child of w).
 QLayout* FreeLayout(const QWidget& w, QLayout* l);
+// A slider's range (Qt takes the larger end for both when max < min) and its
+// steps (Qt takes their size): Qt subtracts the ends and adds a step to each
+// in int, a wrapping dial takes values modulo the range, and a slider with
+// ticks draws one per tick interval (or step) over the range, up to one past
+// its end: sums within int, a wrapping dial's range not empty, at most
+// kMaxTicks ticks.
+inline constexpr qint64 kMaxTicks = qint64(1) << 16;
+void SliderSteps(const QAbstractSlider& s, qint64 min, qint64 max, qint64 single, qint64 page);
+void SliderTicks(const QAbstractSlider& s, qint64 position, qint64 interval);
 // A widget Qt waits to see shown on screen through its platform window: a
 // window (Qt makes its platform window), or one that has its own; null passes.
 QWidget* Windowed(QWidget* w);

@@ -1,6 +1,7 @@
 // Items of Qt's item widgets and of the standard item model, the commands
-// of undo stacks, and the layouts of text blocks with their lines: which kind
-// a class is, the call on the thread of what holds an item, and the record of
+// of undo stacks, the items of layouts, and the layouts of text blocks with
+// their lines: which kind a class is, the call on the thread of what holds an
+// item, and the record of
 // items that belong to nobody.
 #pragma once
 
@@ -18,6 +19,10 @@ class QTextLine;
 class QTextInlineObject;
 class QTextDocument;
 class QTextBlock;
+class QObject;
+class QLayoutItem;
+class QSpacerItem;
+class QWidgetItem;
 
 namespace kvqt::members {
 
@@ -26,7 +31,9 @@ namespace kvqt::members {
 // belong to nobody once taken out or cloned), and an iterator over a tree
 // with its tree. An undo stack's commands (and their children) likewise live
 // until the stack deletes them (clear, a push over undone commands, the
-// stack's end). Their members, and such items given as arguments, are
+// stack's end). A layout's items (spacers, widget items, its sub-layouts)
+// live until the layout deletes them (the layout or its widget deleted, a
+// widget removed). Their members, and such items given as arguments, are
 // served on the holder's thread and only while the item is live.
 //
 // A text block's layout lives until its document frees or makes the block
@@ -36,7 +43,7 @@ namespace kvqt::members {
 // document holds that very layout, and a line or inline object only while
 // its engine is such a layout's. Layouts no document ever held are the
 // application's own, served as they are.
-enum class ItemKind { None, List, Table, Tree, TreeIterator, Standard, UndoCommand, TextLayout, TextLine };
+enum class ItemKind { None, List, Table, Tree, TreeIterator, Standard, UndoCommand, LayoutItem, TextLayout, TextLine };
 template <class T>
 inline constexpr ItemKind kItemKind = ItemKind::None;
 template <>
@@ -51,6 +58,12 @@ template <>
 inline constexpr ItemKind kItemKind<QStandardItem> = ItemKind::Standard;
 template <>
 inline constexpr ItemKind kItemKind<QUndoCommand> = ItemKind::UndoCommand;
+template <>
+inline constexpr ItemKind kItemKind<QLayoutItem> = ItemKind::LayoutItem;
+template <>
+inline constexpr ItemKind kItemKind<QSpacerItem> = ItemKind::LayoutItem;
+template <>
+inline constexpr ItemKind kItemKind<QWidgetItem> = ItemKind::LayoutItem;
 template <>
 inline constexpr ItemKind kItemKind<QTextLayout> = ItemKind::TextLayout;
 template <>
@@ -78,6 +91,18 @@ void MeetStackCommands(const QUndoStack& stack) noexcept;
 // Whether a live stack of this (the application's) thread holds command (or
 // it cannot be told): a second stack would delete it again.
 bool HeldByAStack(const QUndoCommand* command) noexcept;
+
+// Layout items are, like undo commands, made by the application and handed
+// to a layout before one holds them: one no layout holds is served unless it
+// was met in a layout before (then that layout may have deleted it) and is
+// not one a member took out since (Orphan). Met: found by a search, given to
+// a layout (HandOver), or handed out by a member (MeetResult).
+// An item given to holder, which deletes it when it pleases: no longer free,
+// and holder is searched from now on. On holder's thread.
+void HandOver(ItemKind kind, QObject* holder, const void* item) noexcept;
+// An item a member hands out: met now if a holder holds it, so that it is
+// refused once that holder deletes it. On the holder's thread.
+void MeetResult(ItemKind kind, const void* item) noexcept;
 
 // Whether a text layout, or a line or inline object, may be read here (see
 // ItemKind): on the application's thread, where the documents are searched.

@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "HeapCopies.h"
+#include "Items.h"
 #include "StaticWrappersManager.h"
 
 class QTextCursor;
@@ -118,7 +119,11 @@ struct ObjectResult {
     template <class F>
     HRESULT Deliver(CStaticWrappersManager* manager, F&& call)
     {
-        void* p = const_cast<void*>(static_cast<const void*>(call()));
+        auto* q = call();
+        // An item handed out is known from now on where it sits.
+        using T = std::remove_cv_t<std::remove_pointer_t<decltype(q)>>;
+        if constexpr (kItemKind<T> != ItemKind::None) MeetResult(kItemKind<T>, q);
+        void* p = const_cast<void*>(static_cast<const void*>(q));
         return manager->CreateWrapper(type, p, out);
     }
 };

@@ -1,6 +1,6 @@
-// Who holds an item of an item widget or of a standard item model, or a
-// command of an undo stack, and whether an item pointer a script hands over
-// is still a live item.
+// Who holds an item of an item widget or of a standard item model, a
+// command of an undo stack or an item of a layout, and whether an item
+// pointer a script hands over is still a live item.
 //
 // Items are no QObjects, so nothing tells when one is freed with its widget
 // or model. An item counts as live only when it is found, by comparing
@@ -20,12 +20,16 @@
 // compared directly; holders made since the last search are found by one
 // walk of the application's widgets.
 //
-// Undo commands differ in one way: the application makes commands and hands
-// them over before any stack holds them, so a command no stack holds is
-// served unless it was met in a stack before (found there by a search, or
-// listed before a stack member that may delete commands): then its stack has
-// deleted it. An address met once and used again by a new command not yet
-// pushed is refused as well, which is safe.
+// Undo commands and layout items differ in one way: the application makes
+// them and hands them over before any stack or layout holds them, so one no
+// holder holds is served unless it was met in a holder before (found there
+// by a search, listed before a stack member that may delete commands, given
+// to a layout or handed out by a member): then its holder has deleted it. An
+// address met once and used again by a new one not yet handed over is
+// refused as well, which is safe. A layout item taken out through a member
+// is the script's (an orphan) until it is given to a layout again; a widget
+// item that belongs to nobody is served only while its widget lives (no
+// layout removes it when the widget goes).
 #include <QtCore/QAbstractItemModel>
 #include <QtCore/QCoreApplication>
 #include <QtCore/QPointer>
@@ -34,6 +38,7 @@
 #include <QtWidgets/QAbstractItemView>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QLayout>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QTableWidget>
 #include <QtWidgets/QTreeWidget>
@@ -84,7 +89,14 @@ QObject* ModelOf(const QTreeWidgetItemIterator* it) noexcept
     return d ? static_cast<QObject*>(d->*Get(IteratorModel{})) : nullptr;
 }
 
-constexpr int kKinds = int(ItemKind::UndoCommand) + 1;
+constexpr int kKinds = int(ItemKind::LayoutItem) + 1;
+
+// Kinds whose items the application makes before a holder holds them: one no
+// holder holds is served until it was met in one.
+constexpr bool MetOnce(ItemKind kind) noexcept
+{
+    return kind == ItemKind::UndoCommand || kind == ItemKind::LayoutItem;
+}
 
 // ---- items that belong to nobody ----------------------------------------------
 
@@ -92,8 +104,9 @@ struct OrphanTable {
     std::mutex lock;
     std::unordered_set<const void*> items[kKinds];
     std::atomic<size_t> count{0};  // in every set: while none, no look-up takes the lock
-    // Undo commands met in a stack: one no stack holds any more was deleted.
-    std::unordered_set<const void*> metCommands;
+    // Undo commands met in a stack, layout items met in a layout: one no
+    // holder holds any more was deleted.
+    std::unordered_set<const void*> met[kKinds];
 };
 
 // Never freed: items outlive the plug-in's statics.
@@ -122,18 +135,18 @@ bool InStandard(const QStandardItem* root, const void* item)
     return false;
 }
 
-void MeetCommand(const void* command)
+void MeetItem(ItemKind kind, const void* item)
 {
     OrphanTable& o = TheOrphans();
     std::lock_guard<std::mutex> hold(o.lock);
-    o.metCommands.insert(command);
+    o.met[int(kind)].insert(item);
 }
 
-bool MetCommand(const void* command)
+bool WasMet(ItemKind kind, const void* item)
 {
     OrphanTable& o = TheOrphans();
     std::lock_guard<std::mutex> hold(o.lock);
-    return o.metCommands.count(command) != 0;
+    return o.met[int(kind)].count(item) != 0;
 }
 
 bool InOrphan(ItemKind kind, const void* root, const void* item)
@@ -198,7 +211,7 @@ struct Holder {
 QAbstractItemModel* ModelOf(const Holder& h) noexcept
 {
     if (h.kind == ItemKind::Standard) return static_cast<QStandardItemModel*>(h.object.data());
-    if (h.kind == ItemKind::UndoCommand) return nullptr;
+    if (MetOnce(h.kind)) return nullptr;
     return static_cast<QAbstractItemView*>(h.object.data())->model();
 }
 
@@ -341,7 +354,7 @@ struct Builder {
         if (!item) return;
         index.places.Put(item, Place{&holder, parent, row, column, slot});
         holder.items.push_back(item);
-        if (holder.kind == ItemKind::UndoCommand) MeetCommand(item);
+        if (MetOnce(holder.kind)) MeetItem(holder.kind, item);
     }
     void Commands(const QUndoCommand* parent)
     {
@@ -381,8 +394,9 @@ void Forget(KindIndex& index, Holder& h)
 void Build(KindIndex& index, Holder& h)
 {
     Forget(index, h);
-    // A stack tells of no command pushed inside a macro: searched anew at each miss.
-    *h.gained = h.kind == ItemKind::UndoCommand;
+    // A stack tells of no command pushed inside a macro, a layout of no item
+    // added: searched anew at each miss.
+    *h.gained = MetOnce(h.kind);
     Builder b{index, h};
     QObject* o = h.object.data();
     switch (h.kind) {
@@ -429,6 +443,11 @@ void Build(KindIndex& index, Holder& h)
             b.Add(command, nullptr, i, 0, Slot::Cell);
             if (command) b.Commands(command);
         }
+        break;
+    }
+    case ItemKind::LayoutItem: {
+        auto* layout = static_cast<QLayout*>(o);
+        for (int i = 0, n = layout->count(); i < n; ++i) b.Add(layout->itemAt(i), nullptr, i, 0, Slot::Cell);
         break;
     }
     default:
@@ -479,6 +498,11 @@ const void* At(const Holder& h, const Place& p) noexcept
     case ItemKind::UndoCommand:
         return p.parent ? static_cast<const QUndoCommand*>(p.parent)->child(p.row)
                         : static_cast<QUndoStack*>(o)->command(p.row);
+    case ItemKind::LayoutItem: {
+        // A layout of the application's may not check the index itself.
+        auto* layout = static_cast<QLayout*>(o);
+        return p.row < layout->count() ? layout->itemAt(p.row) : nullptr;
+    }
     default:
         return nullptr;
     }
@@ -540,6 +564,15 @@ void AddModel(QAbstractItemModel* model, std::vector<QObject*>& out)
     }
 }
 
+// A layout and the layouts among its items, each a holder of its own.
+void AddLayouts(QLayout* layout, std::vector<QObject*>& out, int depth = 0)
+{
+    if (!layout || depth > 64) return;
+    out.push_back(layout);
+    for (int i = 0, n = layout->count(); i < n; ++i)
+        if (QLayoutItem* item = layout->itemAt(i)) AddLayouts(item->layout(), out, depth + 1);
+}
+
 void AddStacks(QObject* o, std::vector<QObject*>& out)
 {
     for (auto* stack : o->findChildren<QUndoStack*>()) out.push_back(stack);
@@ -580,6 +613,10 @@ std::vector<QObject*> Holders(ItemKind kind)
                     for (auto* stack : view->group()->stacks()) out.push_back(stack);
             }
             if (w->isWindow()) AddStacks(w, out);
+            break;
+        case ItemKind::LayoutItem:
+            // Layouts without a widget are searched once an item was given to one.
+            AddLayouts(w->layout(), out);
             break;
         default:
             break;
@@ -700,6 +737,14 @@ bool AmongOwnItems(KindIndex& index, const void* item)
     return false;
 }
 
+// A layout item that belongs to nobody, known live: a widget item only while
+// its widget lives, as no layout removes it when the widget goes.
+bool FreeItemUsable(const void* item)
+{
+    QWidget* w = const_cast<QLayoutItem*>(static_cast<const QLayoutItem*>(item))->widget();
+    return !w || Here(w);
+}
+
 bool Find(ItemKind kind, const void* item)
 {
     KindIndex& index = IndexOf(kind);
@@ -714,7 +759,8 @@ bool Find(ItemKind kind, const void* item)
     Discover(index, kind);
     if (FoundInGained(index, item)) return InHolder(kind, item);
     // A command no stack holds: the application's own until a stack held it.
-    if (kind == ItemKind::UndoCommand) return !MetCommand(item);
+    if (kind == ItemKind::UndoCommand) return !WasMet(kind, item);
+    if (kind == ItemKind::LayoutItem) return (AmongOrphans(kind, item) || !WasMet(kind, item)) && FreeItemUsable(item);
     return AmongOrphans(kind, item);
 }
 
@@ -796,9 +842,37 @@ bool HeldByAStack(const QUndoCommand* command) noexcept
     }
 }
 
+void HandOver(ItemKind kind, QObject* holder, const void* item) noexcept
+{
+    if (!item || !MetOnce(kind)) return;
+    TakeOrphan(kind, item);
+    QCoreApplication* app = QCoreApplication::instance();
+    try {
+        MeetItem(kind, item);
+        // Searched from now on, with or without a widget (on the application's thread only).
+        if (!app || app->thread() != QThread::currentThread() || !Here(holder)) return;
+        KindIndex& index = IndexOf(kind);
+        for (const auto& known : index.holders)
+            if (known->object.data() == holder) return;
+        Meet(index, kind, holder);
+    } catch (...) {
+        // Not met, an item the holder deletes is served as the application's own: as before.
+    }
+}
+
+void MeetResult(ItemKind kind, const void* item) noexcept
+{
+    // The search meets it where a holder holds it.
+    if (item && MetOnce(kind)) ItemAliveHere(kind, item);
+}
+
 void NoteOrphan(ItemKind kind, const void* item) noexcept
 {
     OrphanTable& o = TheOrphans();
+    // A layout taken out of its layout is no orphan: nothing would tell when
+    // it is deleted (its QLayout exposer serves it while it lives).
+    if (kind == ItemKind::LayoutItem && item && const_cast<QLayoutItem*>(static_cast<const QLayoutItem*>(item))->layout())
+        return;
     try {
         std::lock_guard<std::mutex> hold(o.lock);
         if (o.items[int(kind)].insert(item).second) ++o.count;

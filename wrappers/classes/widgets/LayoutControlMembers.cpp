@@ -90,8 +90,8 @@ KV_MEMBER(wrp_QGridLayout, QGridLayout_addItem, IDispatch* p0, int p1, int p2, i
     return Call<QGridLayout>(
         this, None(),
         [](QGridLayout& s, QLayoutItem* a0, int a1, int a2, int a3, int a4, Qt::Alignment& a5) {
-            FreeItem(s, a0);
             GridCell(a1, a2, a3, a4);
+            FreeItem(s, a0);
             s.QGridLayout::addItem(a0, a1, a2, a3, a4, a5);
         },
         Ptr<QLayoutItem>(p0), p1, p2, p3, p4, Ref<Qt::Alignment>(p5));
@@ -101,8 +101,8 @@ KV_MEMBER(wrp_QGridLayout, QGridLayout_addLayout, IDispatch* p0, int p1, int p2,
     return Call<QGridLayout>(
         this, None(),
         [](QGridLayout& s, QLayout* a0, int a1, int a2, int a3, int a4, Qt::Alignment& a5) {
-            FreeItem(s, a0);
             GridCell(a1, a2, a3, a4);
+            FreeItem(s, a0);
             s.QGridLayout::addLayout(a0, a1, a2, a3, a4, a5);
         },
         Ptr<QLayout>(p0), p1, p2, p3, p4, Ref<Qt::Alignment>(p5));
@@ -112,8 +112,8 @@ KV_MEMBER(wrp_QGridLayout, QGridLayout_addLayout_2, IDispatch* p0, int p1, int p
     return Call<QGridLayout>(
         this, None(),
         [](QGridLayout& s, QLayout* a0, int a1, int a2, Qt::Alignment& a3) {
-            FreeItem(s, a0);
             GridCell(a1, a2);
+            FreeItem(s, a0);
             s.QGridLayout::addLayout(a0, a1, a2, a3);
         },
         Ptr<QLayout>(p0), p1, p2, Ref<Qt::Alignment>(p3));
