@@ -34,7 +34,7 @@
 //   ActivePainter(p)           a painter Qt draws through: not null (E_POINTER) and active
 //   AncestorOf(w, s)           a widget Qt maps s's points to: s or one of its ancestors
 //   Adopted(parent, child)     an object placed under parent: neither parent nor an ancestor
-//   Unheld(w)                  a widget taken over: no scroll area's part, no focus frame's
+//   Unheld(w)                  a widget taken over: no scroll area's part or view's header, no focus frame's
 //   Placed(layout, w)          a widget a layout takes: not null, Unheld, not above its widget
 //   FreeItem(layout, item)     a layout item taken over: held by no layout, no cycle
 //   FreeLayout(w, l)           a layout set on widget w: no other owner, w and above not in it
@@ -285,8 +285,9 @@ T* Adopted(const QObject& parent, T* child)
     return child;
 }
 // A widget a container takes over: none that a scroll area keeps as its
-// viewport, corner widget or scroll bar (it holds them without watching
-// them, and would use one its new owner deleted), no focus frame and none a
+// viewport, corner widget or scroll bar, or an item view as its header (it
+// holds them without watching them, and would use one its new owner
+// deleted), no focus frame and none a
 // focus frame follows (it maps the widget's place into its own parent);
 // null passes.
 QWidget* Unheld(QWidget* w);
