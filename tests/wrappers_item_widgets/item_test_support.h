@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -35,6 +36,15 @@ public:
 private:
     std::vector<std::shared_ptr<void>> m_keep;
 };
+
+// Each case of a table called here, its HRESULT checked.
+inline void ExpectEachCase(const std::vector<widgets_test::MemberCase>& rows)
+{
+    for (const widgets_test::MemberCase& row : rows) {
+        SCOPED_TRACE(std::string(row.what) + ": " + row.member);
+        EXPECT_EQ(row.expected, widgets_test::CallArgs(row.d, row.member, row.args).hr);
+    }
+}
 
 // The text of a QString result, or "<failed>".
 inline QString TextOf(const members_test::Result& r)

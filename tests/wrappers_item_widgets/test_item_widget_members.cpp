@@ -504,10 +504,7 @@ TEST(TreeWidgetMembers, HeaderItemAndColumnsQtCannotAllocate)
         {"column count", s.w, "QTreeWidget_setColumnCount", {Int(1 << 24)}, E_INVALIDARG},
         {"text a few columns out", b, "QTreeWidgetItem_setText", {Int(5), Obj(x)}, S_OK},
     };
-    for (const MemberCase& row : far) {
-        SCOPED_TRACE(row.what);
-        EXPECT_EQ(row.expected, CallArgs(row.d, row.member, row.args).hr);
-    }
+    ExpectEachCase(far);
     EXPECT_EQ(6, s.b->columnCount());
     EXPECT_EQ(S_OK, Call(s.w, "QTreeWidget_setColumnCount", {Int(3)}).hr);
     EXPECT_EQ(3, s.tree.columnCount());
@@ -598,10 +595,7 @@ TEST(TreeIteratorMembers, ADestroyedCopyIsRefusedNotRead)
         {"its item", gone, "QTreeWidgetItemIterator_operator_ASTERIX", {}, E_INVALIDARG},
         {"assigned to another", it, "QTreeWidgetItemIterator_operator_ASSIGMENT", {Obj(gone)}, E_INVALIDARG},
     };
-    for (const MemberCase& row : rows) {
-        SCOPED_TRACE(row.what);
-        EXPECT_EQ(row.expected, CallArgs(row.d, row.member, row.args).hr);
-    }
+    ExpectEachCase(rows);
     EXPECT_EQ("A1", IteratorText(it));
 }
 

@@ -129,10 +129,7 @@ TEST(DelegateMembers, AnIndexKeptPastAChangeIsRefused)
             {"editor", s.d, "QItemDelegate_createEditor", {Obj(p), Obj(option), Obj(index)}, E_INVALIDARG},
             {"editor data", s.d, "QItemDelegate_setEditorData", {Obj(editor), Obj(index)}, E_INVALIDARG},
         };
-        for (const MemberCase& row : rows) {
-            SCOPED_TRACE(row.what);
-            EXPECT_EQ(row.expected, CallArgs(row.d, row.member, row.args).hr);
-        }
+        ExpectEachCase(rows);
         EXPECT_TRUE(parent.children().isEmpty());
     }
 }
@@ -292,10 +289,7 @@ TEST(ProxyModelMembers, DataThroughBothLevelsAndRefusedCounts)
         {"fixed string", p, "QSortFilterProxyModel_setFilterFixedString", {Obj(longText)}, E_INVALIDARG},
         {"a short one", p, "QSortFilterProxyModel_setFilterWildcard", {Obj(shortText)}, S_OK},
     };
-    for (const MemberCase& row : patterns) {
-        SCOPED_TRACE(row.what);
-        EXPECT_EQ(row.expected, CallArgs(row.d, row.member, row.args).hr);
-    }
+    ExpectEachCase(patterns);
     EXPECT_EQ("a*", proxy.filterRegExp().pattern());
 }
 
@@ -661,10 +655,7 @@ TEST(DirModelMembers, MembersOfAFileRefuseTheRoot)
         {"remove a folder", s.m, "QDirModel_rmdir", {Obj(root)}, E_INVALIDARG},
         {"path", s.m, "QDirModel_filePath", {Obj(root)}, S_OK},  // Qt's own check: empty
     };
-    for (const MemberCase& row : rows) {
-        SCOPED_TRACE(row.what);
-        EXPECT_EQ(row.expected, CallArgs(row.d, row.member, row.args).hr);
-    }
+    ExpectEachCase(rows);
     EXPECT_TRUE(QFile::exists(s.dir.filePath("a.txt")));
 }
 

@@ -37,7 +37,8 @@
 //   ActiveEngine(e)            a paint engine drawn through: active, its painter active on it
 //   AncestorOf(w, s)           a widget Qt maps s's points to: s or one of its ancestors
 //   Adopted(parent, child)     an object placed under parent: neither parent nor an ancestor
-//   Unheld(w)                  a widget taken over: no scroll area's, focus frame's, splitter's or dialog's part
+//   Unheld(w)                  a widget taken over: no scroll area's part or view's header, no focus frame's,
+//                              splitter's or dialog's part
 //   Placed(layout, w)          a widget a layout takes: not null, Unheld, not above its widget
 //   FreeItem(layout, item)     a layout item taken over: held by no layout, no cycle; then the layout's
 //   FreeLayout(w, l)           a layout set on widget w: no other owner, w and above not in it
@@ -313,11 +314,11 @@ T* Adopted(const QObject& parent, T* child)
     return child;
 }
 // A widget a container takes over: none that a scroll area keeps as its
-// viewport, corner widget or scroll bar (it holds them without watching
-// them, and would use one its new owner deleted), no focus frame and none a
-// focus frame follows, itself or inside (it maps the widget's place into its
-// own parent), no splitter's handle and no dialog's extension (kept by plain
-// pointers as well); null passes.
+// viewport, corner widget or scroll bar, or an item view as its header (it
+// holds them without watching them, and would use one its new owner
+// deleted), no focus frame and none a focus frame follows, itself or inside
+// (it maps the widget's place into its own parent), no splitter's handle and
+// no dialog's extension (kept by plain pointers as well); null passes.
 QWidget* Unheld(QWidget* w);
 // A layout's spacing, margin or minimum size that grows its window by n
 // pixels each way: the grown window within WidgetSize (the window's backing
