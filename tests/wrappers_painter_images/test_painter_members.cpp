@@ -3,6 +3,7 @@
 // of the same calls.
 #include <gtest/gtest.h>
 
+#include <QtGui/QBitmap>
 #include <QtGui/QFont>
 #include <QtGui/QImage>
 #include <QtGui/QPaintEngine>
@@ -344,6 +345,9 @@ TEST(PainterMembers, ArgumentsQtWouldFaultOnAreRefused)
     CComPtr<IDispatch> stampX = Make(u"QImage", &stamp), nothingX = Make(u"QImage", &nothing), imageX = Make(u"QImage", &image);
     CComPtr<IDispatch> targetX = Make(u"QRectF", &target), atX = Make(u"QPointF", &at), hugeX = Make(u"QSize", &huge);
     CComPtr<IDispatch> widgetX = Make(u"QWidget", &widget), distantX = Make(u"QPainterPath", &distant);
+    QBitmap nullBitmap, sharing;
+    sharing = nullBitmap;
+    CComPtr<IDispatch> sharedX = Make(u"QBitmap", &nullBitmap);
     QPen dashed(Qt::DashLine);
     QPainterPathStroker stroker;
     CComPtr<IDispatch> dashedX = Make(u"QPen", &dashed), strokerX = Make(u"QPainterPathStroker", &stroker);
@@ -378,6 +382,8 @@ TEST(PainterMembers, ArgumentsQtWouldFaultOnAreRefused)
              // A null image or pixmap has no platform pixmap for the engine to draw.
              {e, "QPaintEngine_drawImage", {Obj(targetX), Obj(nothingX), Obj(targetX), Obj(flags)}},
              {e, "QPaintEngine_drawTiledPixmap", {Obj(targetX), Obj(noneX), Obj(atX)}},
+             // Detached while shared, a null bitmap becomes a pixmap without data.
+             {sharedX, "QPixmap_detach", {}},
              // Measuring a far curve halves it without end.
              {distantX, "QPainterPath_percentAtLength", {R8(1e40)}},
              {distantX, "QPainterPath_length", {}},
