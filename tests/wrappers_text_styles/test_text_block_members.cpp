@@ -296,6 +296,11 @@ TEST(TextLayoutMembers, LayoutsAndLinesKeptPastTheirBlock)
              EXPECT_EQ(Call(cursor, "QTextCursor_removeSelectedText").hr, S_OK);
          },
          true, true},
+        {"the first blocks dropped for a most block count",
+         [](auto&, IDispatch* d, IDispatch*) {
+             EXPECT_EQ(Call(d, "QTextDocument_setMaximumBlockCount", {Int(1)}).hr, S_OK);
+         },
+         false, true},
         {"the document cleared by the application", [](auto& doc, IDispatch*, IDispatch*) { doc->clear(); }, false, false},
         {"the document deleted by the application", [](auto& doc, IDispatch*, IDispatch*) { doc.reset(); }, false, false},
     };

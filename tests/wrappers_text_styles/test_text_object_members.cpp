@@ -278,8 +278,11 @@ TEST(TextObjectMembers, FormatsOfAnotherTypeOrSizeAreRefused)
     wide.setCellPadding(1 << 20);
     QTextFrameFormat bordered;
     bordered.setBorder(16777215);
-    QTextCursor cursor(&d.doc);
+    QTextImageFormat picture = image;
+    picture.setWidth(8);
+    QTextCursor cursor(&d.doc), editing(&d.doc);
     cursor.movePosition(QTextCursor::End);
+    editing.beginEditBlock();
     CComPtr<IDispatch> c = Make(u"QTextCursor", &cursor);
     CComPtr<IDispatch> l = Make(u"QTextList", d.list);
     CComPtr<IDispatch> root = Make(u"QTextFrame", d.doc.rootFrame());
@@ -296,6 +299,8 @@ TEST(TextObjectMembers, FormatsOfAnotherTypeOrSizeAreRefused)
         {"a frame of a border past a million pixels", c, "QTextCursor_insertFrame", {keep(u"QTextFrameFormat", &bordered)}, E_INVALIDARG},
         {"a frame given such a border", root, "QTextFrame_setFrameFormat", {keep(u"QTextFrameFormat", &bordered)}, E_INVALIDARG},
         {"a table given a cell padding of a million pixels", d.t, "QTextTable_setFormat", {keep(u"QTextTableFormat", &wide)}, S_OK},
+        {"a floating image inside an edit block", c, "QTextCursor_insertImage", {keep(u"QTextImageFormat", &picture), I4(QTextFrameFormat::FloatLeft)}, E_INVALIDARG},
+        {"an image in the flow inside an edit block", c, "QTextCursor_insertImage", {keep(u"QTextImageFormat", &picture), I4(QTextFrameFormat::InFlow)}, S_OK},
         {"a frame of a frame format", c, "QTextCursor_insertFrame", {keep(u"QTextFrameFormat", &frame)}, S_OK},
         {"a list of a list format", c, "QTextCursor_insertList", {keep(u"QTextListFormat", &list)}, S_OK},
         {"a table of a table format", c, "QTextCursor_insertTable", {Int(2), Int(2), keep(u"QTextTableFormat", &table)}, S_OK},
@@ -307,6 +312,7 @@ TEST(TextObjectMembers, FormatsOfAnotherTypeOrSizeAreRefused)
         EXPECT_EQ(CallArgs(k.d, k.member, k.args).hr, k.expected);
         if (k.expected != S_OK) EXPECT_EQ(d.doc.allFormats().size(), objects);
     }
+    editing.endEditBlock();
     EXPECT_TRUE(d.doc.rootFrame()->frameFormat().isFrameFormat());
     EXPECT_TRUE(d.list->format().isListFormat());
     EXPECT_TRUE(d.table->format().isTableFormat());

@@ -191,11 +191,12 @@ void RequireFormatOf(QTextFrame& frame, const QTextFrameFormat& format)
     if (const auto* table = qobject_cast<QTextTable*>(&frame)) Require(format.toTableFormat().columns() == table->columns());
 }
 
-// An insertion replaces the cursor's selection: the layouts of the blocks it
-// may remove are met first.
+// An insertion replaces the cursor's selection, and in a document of a most
+// block count may remove its first blocks: their layouts are met first.
 QTextCursor& Inserting(QTextCursor& cursor)
 {
-    if (cursor.hasSelection()) MeetLayouts(cursor.document());
+    if (cursor.hasSelection() || (!cursor.isNull() && cursor.document()->maximumBlockCount() > 0))
+        MeetLayouts(cursor.document());
     return cursor;
 }
 
@@ -410,6 +411,18 @@ KV_MEMBER(wrp_QTextCursor, QTextCursor_insertTable_2, int p0, int p1, IDispatch*
             return Inserting(s).kvT_QTextCursor::insertTable((RequireCells(Count(a0), Count(a1)), a0), a1);
         },
         p0, p1);
+}
+// A floating image is a frame outside the document's frame tree, which Qt's
+// layout places from its parent frame: inside an edit block it has none yet.
+KV_MEMBER(wrp_QTextCursor, QTextCursor_insertImage, IDispatch* p0, LONG p1)
+{
+    return Call<kvT_QTextCursor>(
+        this, None(),
+        [](kvT_QTextCursor& s, QTextImageFormat& a0, LONG a1) {
+            Require(a1 == QTextFrameFormat::InFlow || s.isNull() || !s.document()->docHandle()->isInEditBlock());
+            return Inserting(s).kvT_QTextCursor::insertImage(a0, QTextFrameFormat::Position(a1));
+        },
+        Ref<QTextImageFormat>(p0), p1);
 }
 KV_MEMBER(wrp_QTextCursor, QTextCursor_insertFrame, IDispatch* p0, IDispatch** r)
 {
