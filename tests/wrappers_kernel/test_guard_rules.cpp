@@ -27,6 +27,7 @@
 #include <QtWidgets/QStackedLayout>
 #include <QtWidgets/QTableWidget>
 #include <QtWidgets/QToolBox>
+#include <QtWidgets/QToolButton>
 #include <QtWidgets/QWidget>
 #include <QtWidgets/QWidgetAction>
 
@@ -141,8 +142,14 @@ TEST(GuardRules, RectanglesAndWidgetGeometry)
     CComPtr<IDispatch> w = Make(u"QWidget", &widget);
     CComPtr<IDispatch> l = Make(u"QLabel", &label);
     CComPtr<IDispatch> im = Make(u"QImage", &image);
+    QToolButton button;
+    CComPtr<IDispatch> b = Make(u"QToolButton", &button);
+    QRect endsApart(QPoint(INT_MIN, 0), QPoint(32, 5));  // its own width() wraps
+    QSize hugeIcon(1 << 16, 1 << 16), icon(24, 24);
     widget.setGeometry(10, 10, 100, 50);
     ExpectAll({
+        {w, "QWidget_setGeometry", {Obj(Make(u"QRect", &endsApart))}, E_INVALIDARG},
+        {b, "QAbstractButton_setIconSize", {Obj(Make(u"QSize", &hugeIcon))}, E_INVALIDARG},
         {p, "QPainter_drawRect_2", {Int(INT_MIN), Int(0), Int(0), Int(0)}, E_INVALIDARG},
         {p, "QPainter_drawEllipse", {Int(INT_MIN), Int(0), Int(0), Int(0)}, E_INVALIDARG},
         {p, "QPainter_setWindow", {Int(INT_MIN), Int(0), Int(0), Int(0)}, E_INVALIDARG},
@@ -166,6 +173,7 @@ TEST(GuardRules, RectanglesAndWidgetGeometry)
         {w, "QWidget_setGeometry_2", {Int(-20), Int(5), Int(300), Int(200)}, S_OK},
         {w, "QWidget_setFixedHeight", {Int(4000)}, S_OK},
         {l, "QLabel_setMargin", {Int(12)}, S_OK},
+        {b, "QAbstractButton_setIconSize", {Obj(Make(u"QSize", &icon))}, S_OK},
     });
     EXPECT_EQ(widget.height(), 4000);
 }

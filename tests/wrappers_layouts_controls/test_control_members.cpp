@@ -2,12 +2,15 @@
 // calls them: the application's slots run on the GUI thread and have run when
 // the member returns; a button's menu is a popup loop closed by the test.
 #include <QtCore/QThread>
+#include <QtGui/QMouseEvent>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QButtonGroup>
 #include <QtWidgets/QCheckBox>
+#include <QtWidgets/QDateTimeEdit>
 #include <QtWidgets/QDial>
 #include <QtWidgets/QDoubleSpinBox>
 #include <QtWidgets/QLCDNumber>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QProgressBar>
 #include <QtWidgets/QPushButton>
@@ -280,6 +283,50 @@ TEST(ControlMembers, SliderRangesBounded)
         target->resize(120, 40);
         target->grab();
     }
+}
+
+// A widget's event member reads the event as the class its type names: an
+// event of another class (a QEvent of a mouse type, an event whose type was
+// assigned from another class) and Qt's private kinds are refused.
+TEST(ControlMembers, EventsOfTheirOwnClassOnly)
+{
+    QObject child;
+    QChildEvent retyped(QEvent::ChildAdded, &child);
+    static_cast<QEvent&>(retyped) = QDynamicPropertyChangeEvent("p");
+    QEvent mouseType(QEvent::MouseButtonPress);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(2, 2), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QEvent metaCall(QEvent::MetaCall);
+    QEvent deferredDelete(QEvent::DeferredDelete);
+    QEvent user(QEvent::User);
+    QTimerEvent timer(12345);
+    struct Row {
+        const char* what;
+        QEvent* event;
+        HRESULT hr;
+    };
+    const std::vector<Row> rows = {
+        {"a QEvent of a mouse type", &mouseType, E_INVALIDARG},
+        {"a child event retyped as a property change", &retyped, E_INVALIDARG},
+        {"a queued call of Qt's", &metaCall, E_INVALIDARG},
+        {"a deferred deletion", &deferredDelete, E_INVALIDARG},
+        {"a mouse press", &press, S_OK},
+        {"a timer event", &timer, S_OK},
+        {"an application's own kind", &user, S_OK},
+    };
+    QWidget window;
+    QSlider* slider = new QSlider(&window);
+    QLineEdit* edit = new QLineEdit(&window);
+    QDateTimeEdit* date = new QDateTimeEdit(&window);
+    const std::vector<std::pair<CComPtr<IDispatch>, const char*>> members = {
+        {Make(u"QSlider", slider), "QSlider_event"}, {Make(u"QLineEdit", edit), "QLineEdit_event"},
+        {Make(u"QDateTimeEdit", date), "QDateTimeEdit_event"}};
+    for (const Row& row : rows)
+        for (const auto& [target, member] : members) {
+            SCOPED_TRACE(std::string(row.what) + " to " + member);
+            CComPtr<IDispatch> e = Make(u"QEvent", row.event);
+            EXPECT_EQ(Call(target, member, {Obj(e)}).hr, row.hr);
+        }
+    EXPECT_EQ(window.findChildren<QSlider*>().size(), 1);  // none deleted
 }
 
 TEST(ControlMembers, SpinBoxes)

@@ -172,6 +172,9 @@ TEST(LayoutMembers, BadIndexesAndArgumentsRefused)
         {"box takeAt count", [](Boxes& s, IDispatch*, IDispatch*) { return Call(s.b, "QBoxLayout_takeAt", {Int(2)}); }},
         {"box takeAt INT_MIN", [](Boxes& s, IDispatch*, IDispatch*) { return Call(s.b, "QBoxLayout_takeAt", {Int(INT_MIN)}); }},
         {"box insertSpacing past the end", [](Boxes& s, IDispatch*, IDispatch*) { return Call(s.b, "QBoxLayout_insertSpacing", {Int(3), Int(5)}); }},
+        {"box insertSpacing far below any size", [](Boxes& s, IDispatch*, IDispatch*) { return Call(s.b, "QBoxLayout_insertSpacing", {Int(0), Int(-INT_MAX)}); }},
+        {"box addStrut growing the window past the budget", [](Boxes& s, IDispatch*, IDispatch*) { return Call(s.b, "QBoxLayout_addStrut", {Int(1 << 20)}); }},
+        {"box addSpacing growing the window past the budget", [](Boxes& s, IDispatch*, IDispatch*) { return Call(s.b, "QBoxLayout_addSpacing", {Int(1 << 20)}); }},
         {"box insertStretch INT_MAX", [](Boxes& s, IDispatch*, IDispatch*) { return Call(s.b, "QBoxLayout_insertStretch", {Int(INT_MAX), Int(1)}); }},
         {"box insertWidget past the end", [&](Boxes& s, IDispatch*, IDispatch*) {
              return Call(s.b, "QBoxLayout_insertWidget", {Int(3), Obj(Make(u"QLabel", &stranger)), Int(0), Obj(Align(&s.none))}); }},
@@ -182,6 +185,9 @@ TEST(LayoutMembers, BadIndexesAndArgumentsRefused)
         {"layout removeWidget null", [](Boxes& s, IDispatch*, IDispatch*) { return Call(s.b, "QLayout_removeWidget", {Obj(nullptr)}); }},
         {"box addLayout of itself", [](Boxes& s, IDispatch*, IDispatch*) { return Call(s.b, "QBoxLayout_addLayout", {Obj(s.b), Int(0)}); }},
         {"box addItem of itself", [](Boxes& s, IDispatch*, IDispatch*) { return Call(s.b, "QBoxLayout_addItem", {Obj(s.b)}); }},
+        {"box addItem of a widget item over another's widget", [&](Boxes& s, IDispatch*, IDispatch*) {
+             QWidgetItem item(&stranger);  // the layout would not learn of the widget's end
+             return Call(s.b, "QBoxLayout_addItem", {Obj(Make(u"QWidgetItem", &item))}); }},
         {"box insertLayout null", [](Boxes& s, IDispatch*, IDispatch*) { return Call(s.b, "QBoxLayout_insertLayout", {Int(0), Obj(nullptr), Int(0)}); }, E_POINTER},
         {"box addLayout of one another layout owns", [](Boxes& s, IDispatch* grid, IDispatch*) { return Call(s.b, "QBoxLayout_addLayout", {Obj(grid), Int(0)}); }},
         {"grid itemAt 1", [](Boxes&, IDispatch* grid, IDispatch*) { return Call(grid, "QGridLayout_itemAt", {Int(1)}); }},

@@ -1,10 +1,12 @@
 #include "Guards.h"
 
 #include <QtCore/QMetaMethod>
+#include <QtCore/QTimerEvent>
 #include <QtCore/QRectF>
 #include <QtCore/QSize>
 #include <QtGui/QMatrix>
 #include <QtGui/QPaintEngine>
+#include <QtGui/QtEvents>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
 #include <QtGui/QPolygonF>
@@ -15,6 +17,7 @@
 #include <QtWidgets/QDialog>
 #include <QtWidgets/QFocusFrame>
 #include <QtWidgets/QHeaderView>
+#include <QtWidgets/QGestureEvent>
 #include <QtWidgets/QLayout>
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QSlider>
@@ -222,7 +225,13 @@ QLayoutItem* FreeItem(const QLayout& layout, QLayoutItem* item)
         Require(!taken->parent());
         Require(!AtOrAbove(taken, &layout));
     }
-    if (QWidget* w = item->widget()) Unheld(w);
+    if (QWidget* w = item->widget()) {
+        Unheld(w);
+        // A layout learns of a widget's end from its own widget's children
+        // only: an item over another's child would outlive its widget.
+        const QWidget* parent = layout.parentWidget();
+        Require(!parent || w->parentWidget() == parent);
+    }
     Require(!HoldsAtOrAbove(item, layout.parentWidget()));
     Require(!HeldByALayout(item));
     // From now on the layout's: a copy of ours is no longer ours to destroy,
@@ -317,6 +326,101 @@ void SliderSteps(const QAbstractSlider& s, qint64 min, qint64 max, qint64 single
 void SliderTicks(const QAbstractSlider& s, qint64 position, qint64 interval)
 {
     CheckSlider(s, s.minimum(), s.maximum(), s.singleStep(), s.pageStep(), position != QSlider::NoTicks, interval);
+}
+
+namespace {
+
+template <class E>
+bool IsA(const QEvent* e)
+{
+    return dynamic_cast<const E*>(e) != nullptr;
+}
+
+// The class Qt reads an event of each type as.
+struct EventClass {
+    QEvent::Type type;
+    bool (*is)(const QEvent*);
+};
+const EventClass kEventClasses[] = {
+    {QEvent::MouseButtonPress, IsA<QMouseEvent>},
+    {QEvent::MouseButtonRelease, IsA<QMouseEvent>},
+    {QEvent::MouseButtonDblClick, IsA<QMouseEvent>},
+    {QEvent::MouseMove, IsA<QMouseEvent>},
+    {QEvent::NonClientAreaMouseMove, IsA<QMouseEvent>},
+    {QEvent::NonClientAreaMouseButtonPress, IsA<QMouseEvent>},
+    {QEvent::NonClientAreaMouseButtonRelease, IsA<QMouseEvent>},
+    {QEvent::NonClientAreaMouseButtonDblClick, IsA<QMouseEvent>},
+    {QEvent::Wheel, IsA<QWheelEvent>},
+    {QEvent::TabletMove, IsA<QTabletEvent>},
+    {QEvent::TabletPress, IsA<QTabletEvent>},
+    {QEvent::TabletRelease, IsA<QTabletEvent>},
+    {QEvent::TabletEnterProximity, IsA<QTabletEvent>},
+    {QEvent::TabletLeaveProximity, IsA<QTabletEvent>},
+    {QEvent::TabletTrackingChange, IsA<QTabletEvent>},
+    {QEvent::KeyPress, IsA<QKeyEvent>},
+    {QEvent::KeyRelease, IsA<QKeyEvent>},
+    {QEvent::ShortcutOverride, IsA<QKeyEvent>},
+    {QEvent::FocusIn, IsA<QFocusEvent>},
+    {QEvent::FocusOut, IsA<QFocusEvent>},
+    {QEvent::FocusAboutToChange, IsA<QFocusEvent>},
+    {QEvent::Enter, IsA<QEnterEvent>},
+    {QEvent::HoverEnter, IsA<QHoverEvent>},
+    {QEvent::HoverLeave, IsA<QHoverEvent>},
+    {QEvent::HoverMove, IsA<QHoverEvent>},
+    {QEvent::Paint, IsA<QPaintEvent>},
+    {QEvent::Move, IsA<QMoveEvent>},
+    {QEvent::Resize, IsA<QResizeEvent>},
+    {QEvent::Close, IsA<QCloseEvent>},
+    {QEvent::ContextMenu, IsA<QContextMenuEvent>},
+    {QEvent::DragEnter, IsA<QDragEnterEvent>},
+    {QEvent::DragMove, IsA<QDragMoveEvent>},
+    {QEvent::DragLeave, IsA<QDragLeaveEvent>},
+    {QEvent::Drop, IsA<QDropEvent>},
+    {QEvent::Show, IsA<QShowEvent>},
+    {QEvent::Hide, IsA<QHideEvent>},
+    {QEvent::WindowStateChange, IsA<QWindowStateChangeEvent>},
+    {QEvent::ToolTip, IsA<QHelpEvent>},
+    {QEvent::WhatsThis, IsA<QHelpEvent>},
+    {QEvent::QueryWhatsThis, IsA<QHelpEvent>},
+    {QEvent::StatusTip, IsA<QStatusTipEvent>},
+    {QEvent::WhatsThisClicked, IsA<QWhatsThisClickedEvent>},
+    {QEvent::ActionAdded, IsA<QActionEvent>},
+    {QEvent::ActionChanged, IsA<QActionEvent>},
+    {QEvent::ActionRemoved, IsA<QActionEvent>},
+    {QEvent::DynamicPropertyChange, IsA<QDynamicPropertyChangeEvent>},
+    {QEvent::TouchBegin, IsA<QTouchEvent>},
+    {QEvent::TouchUpdate, IsA<QTouchEvent>},
+    {QEvent::TouchEnd, IsA<QTouchEvent>},
+    {QEvent::TouchCancel, IsA<QTouchEvent>},
+    {QEvent::Gesture, IsA<QGestureEvent>},
+    {QEvent::GestureOverride, IsA<QGestureEvent>},
+    {QEvent::NativeGesture, IsA<QNativeGestureEvent>},
+    {QEvent::InputMethod, IsA<QInputMethodEvent>},
+    {QEvent::InputMethodQuery, IsA<QInputMethodQueryEvent>},
+    {QEvent::Timer, IsA<QTimerEvent>},
+    {QEvent::ChildAdded, IsA<QChildEvent>},
+    {QEvent::ChildPolished, IsA<QChildEvent>},
+    {QEvent::ChildRemoved, IsA<QChildEvent>},
+    {QEvent::Shortcut, IsA<QShortcutEvent>},
+    {QEvent::FileOpen, IsA<QFileOpenEvent>},
+    {QEvent::ScrollPrepare, IsA<QScrollPrepareEvent>},
+    {QEvent::Scroll, IsA<QScrollEvent>},
+    {QEvent::Expose, IsA<QExposeEvent>},
+    {QEvent::PlatformSurface, IsA<QPlatformSurfaceEvent>},
+    {QEvent::ApplicationStateChange, IsA<QApplicationStateChangeEvent>},
+};
+
+}  // namespace
+
+const QEvent* TypedEvent(const QEvent* e)
+{
+    Require(e != nullptr, E_POINTER);
+    // Qt's own private kinds, and the deletion of the receiver.
+    const QEvent::Type type = e->type();
+    Require(type != QEvent::MetaCall && type != QEvent::DeferredDelete && type != QEvent::ThreadChange);
+    for (const EventClass& c : kEventClasses)
+        if (c.type == type) Require(c.is(e));
+    return e;
 }
 
 QWidget* Windowed(QWidget* w)

@@ -44,6 +44,7 @@
 //   FreeLayout(w, l)           a layout set on widget w: no other owner, w and above not in it
 //   SliderSteps(s, min, max, single, page) a slider's range and steps: Qt's sums in int, ticks bounded
 //   SliderTicks(s, position, interval)     a slider's ticks: one drawn per interval over the range, bounded
+//   TypedEvent(e)              an event Qt reads as the class its type names: of that class
 //   Windowed(w)                a widget Qt waits to see shown: a window or one with its own
 //   Signature(p)               a method signature Qt scans to its '(': a text holding one
 //   MainLoop()                 the application's main loop: never run inside a call (E_ACCESSDENIED)
@@ -93,6 +94,7 @@ class QWidget;
 class QLayout;
 class QLayoutItem;
 class QAbstractSlider;
+class QEvent;
 class QSize;
 class QTransform;
 class QMatrix;
@@ -330,7 +332,9 @@ QWidget* Placed(const QLayout& layout, QWidget* w);
 // A layout item that `layout` takes over and will delete (E_POINTER for
 // null): held by no layout of the application (two would delete it), a
 // layout among them with no parent yet and not `layout` or one holding it,
-// and no widget in it that is the layout's widget or one of its ancestors.
+// no widget in it that is the layout's widget or one of its ancestors, and a
+// widget item's widget a child of the layout's widget, if it has one (the
+// layout learns of no other widget's end).
 // From then on it counts as the layout's (HandOver in Items.h): run it last,
 // just before Qt's call.
 QLayoutItem* FreeItem(const QLayout& layout, QLayoutItem* item);
@@ -347,6 +351,12 @@ QLayout* FreeLayout(const QWidget& w, QLayout* l);
 inline constexpr qint64 kMaxTicks = qint64(1) << 16;
 void SliderSteps(const QAbstractSlider& s, qint64 min, qint64 max, qint64 single, qint64 page);
 void SliderTicks(const QAbstractSlider& s, qint64 position, qint64 interval);
+// An event given to an object (E_POINTER for null): Qt reads it as the class
+// its type names (a mouse event for a mouse press, ...), so it must be of that
+// class; an event of another (a copy of its QEvent part, or one whose type was
+// assigned from an event of another class) is refused, as are Qt's private
+// kinds (a queued call, a deferred deletion, a thread change).
+const QEvent* TypedEvent(const QEvent* e);
 // A widget Qt waits to see shown on screen through its platform window: a
 // window (Qt makes its platform window), or one that has its own; null passes.
 QWidget* Windowed(QWidget* w);
