@@ -327,7 +327,9 @@ TEST(TextLayoutMembers, LayoutsAndLinesKeptPastTheirBlock)
         CComPtr<IDispatch> taken = Make(u"QTextLayout", doc->findBlockByNumber(2).layout());
         EXPECT_EQ(Num(Call(layout, "QTextLayout_lineCount")), 1);
         EXPECT_EQ(Num(Call(line, "QTextLine_textLength")), 6);
-        if (!k.throughPlugin) EXPECT_EQ(Num(Call(taken, "QTextLayout_lineCount")), 1);
+        if (!k.throughPlugin) {
+            EXPECT_EQ(Num(Call(taken, "QTextLayout_lineCount")), 1);
+        }
 
         k.change(doc, d, cursor);
         const std::pair<IDispatch*, const char*> refused[] = {
