@@ -71,6 +71,7 @@ TEST(BlockingMembers, LoopsNothingCouldEndAreRefused)
     doomed->deleteLater();
     static QString title("Title"), text("Text");
     static QMessageBox::StandardButtons ok = QMessageBox::Ok;
+    LONG fontOk = 0;
     CComPtr<IDispatch> okX = Make(u"QFlags<enum Qt::DropAction>", &ok);
     QPoint at(0, 0);
     CComPtr<IDispatch> box = Make(u"QMessageBox", nullptr);
@@ -93,6 +94,9 @@ TEST(BlockingMembers, LoopsNothingCouldEndAreRefused)
          {Obj(doomedX), Obj(titleX), Obj(textX), Obj(okX), I4(QMessageBox::NoButton)}},
         {"an about box under a parent to be deleted", box, "QMessageBox_about",
          {Obj(doomedX), Obj(titleX), Obj(textX)}},
+        // Qt's default parent is null, the parent given is not.
+        {"a font dialog under a parent to be deleted", Make(u"QFontDialog", nullptr), "QFontDialog_getFont_3",
+         {RefI4(&fontOk), Obj(doomedX)}},
     };
     {
         // Refused, nothing opens: a loop that opened would not end, and the watchdog fails the test.

@@ -331,7 +331,7 @@ TEST(PainterMembers, ArgumentsQtWouldFaultOnAreRefused)
     wide.setCoords(INT_MIN + 1, 0, INT_MAX - 1, 4);
     tall.setCoords(2, -2147483000, 5, 2147483000);
     QPoint far(INT_MAX, 0), origin(0, 0);
-    QRectF target(0, 0, 10, 10);
+    QRectF target(0, 0, 10, 10), flat(2, 2, 4, 0);
     QPointF at(0, 0);
     QSize huge(1114111, 3);
     QPainterPath distant;
@@ -343,7 +343,7 @@ TEST(PainterMembers, ArgumentsQtWouldFaultOnAreRefused)
     CComPtr<IDispatch> farX = Make(u"QPoint", &far), originX = Make(u"QPoint", &origin);
     CComPtr<IDispatch> tileX = Make(u"QPixmap", &tile), noneX = Make(u"QPixmap", &none);
     CComPtr<IDispatch> stampX = Make(u"QImage", &stamp), nothingX = Make(u"QImage", &nothing), imageX = Make(u"QImage", &image);
-    CComPtr<IDispatch> targetX = Make(u"QRectF", &target), atX = Make(u"QPointF", &at), hugeX = Make(u"QSize", &huge);
+    CComPtr<IDispatch> targetX = Make(u"QRectF", &target), flatX = Make(u"QRectF", &flat), atX = Make(u"QPointF", &at), hugeX = Make(u"QSize", &huge);
     CComPtr<IDispatch> widgetX = Make(u"QWidget", &widget), distantX = Make(u"QPainterPath", &distant);
     QBitmap nullBitmap, sharing;
     sharing = nullBitmap;
@@ -381,6 +381,8 @@ TEST(PainterMembers, ArgumentsQtWouldFaultOnAreRefused)
              {imageX, "QImage_scaled", {Int(64), Int(55296), I4(255), I4(1)}},
              // A null image or pixmap has no platform pixmap for the engine to draw.
              {e, "QPaintEngine_drawImage", {Obj(targetX), Obj(nothingX), Obj(targetX), Obj(flags)}},
+             // Copied to a source rectangle without pixels, the image is null as well.
+             {e, "QPaintEngine_drawImage", {Obj(targetX), Obj(stampX), Obj(flatX), Obj(flags)}},
              {e, "QPaintEngine_drawTiledPixmap", {Obj(targetX), Obj(noneX), Obj(atX)}},
              // Detached while shared, a null bitmap becomes a pixmap without data.
              {sharedX, "QPixmap_detach", {}},

@@ -474,6 +474,8 @@ TEST(TextTableMembers, CellCountsAreBounded)
         {"columns beyond the bound", t.t, "QTextTable_insertColumns", {Int(0), Int(1 << 16)}, E_INVALIDARG},
         {"a resize beyond the bound", t.t, "QTextTable_resize", {Int(1 << 9), Int(1 << 9)}, E_INVALIDARG},
         {"a negative resize", t.t, "QTextTable_resize", {Int(-1), Int(2)}, E_INVALIDARG},
+        {"a resize to no columns", t.t, "QTextTable_resize", {Int(9), Int(0)}, E_INVALIDARG},
+        {"a resize to no rows", t.t, "QTextTable_resize", {Int(0), Int(3)}, E_INVALIDARG},
         {"two rows of too many columns", c, "QTextCursor_insertTable_2", {Int(2), Int(1 << 15)}, E_INVALIDARG},
         {"a resize to no rows, its columns added to the rows it has", t.t, "QTextTable_resize", {Int(0), Int(1114111)}, E_INVALIDARG},
         {"the most cells", c, "QTextCursor_insertTable_2", {Int(64), Int(64)}, S_OK},

@@ -356,6 +356,9 @@ KV_MEMBER(wrp_QTextTable, QTextTable_resize, int p0, int p1)
     return Call<kvT_QTextTable>(
         this, None(),
         [](kvT_QTextTable& s, int a0, int a1) {
+            // A table keeps one row and column at least: Qt inserts rows
+            // into a table without columns by reading its cells before the first.
+            Require(a0 >= 1 && a1 >= 1);
             // Qt changes the columns first, with the rows the table has.
             RequireCells(qMax<qint64>(Count(a0), s.rows()), Count(a1));
             MeetLayouts(s.document());
