@@ -179,6 +179,29 @@ TEST(RegionMembers, SetRectsStaysWithinItsRectangle)
     EXPECT_EQ(Call(Make(u"QRegion", &region), "QRegion_rects").hr, E_NOINTERFACE);
 }
 
+// A region turned or sheared is filled again line by line at its mapped
+// size: refused past the memory budget, mapped as Qt does within it.
+TEST(MatrixMembers, RegionsMappedWithinBudget)
+{
+    QRegion region(QRect(0, 0, 40, 30));
+    CComPtr<IDispatch> regionX = Make(u"QRegion", &region);
+    struct Row {
+        QMatrix m;
+        HRESULT hr;
+    };
+    for (const Row& r : std::vector<Row>{{QMatrix().rotate(30).scale(1e5, 1e5), E_INVALIDARG},
+                                         {QMatrix().shear(1e6, 0), E_INVALIDARG},
+                                         {QMatrix().rotate(30).scale(2, 2), S_OK}}) {
+        QMatrix m = r.m;
+        Result mapped = Call(Make(u"QMatrix", &m), "QMatrix_map_8", {Obj(regionX)});
+        EXPECT_EQ(mapped.hr, r.hr) << m.m11() << ' ' << m.m21();
+        if (r.hr == S_OK) {
+            ASSERT_NE(Out<QRegion>(mapped), nullptr);
+            EXPECT_EQ(*Out<QRegion>(mapped), m.map(region));
+        }
+    }
+}
+
 TEST(MatrixMembers, MapAndInvert)
 {
     QMatrix matrix;
