@@ -20,6 +20,8 @@
 #include <QtWidgets/QItemEditorFactory>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QStyleOptionViewItem>
+#include <QtWidgets/QHeaderView>
+#include <QtWidgets/QListView>
 #include <QtWidgets/QTreeView>
 
 #pragma GCC diagnostic push
@@ -598,6 +600,14 @@ TEST(CompleterMembers, PrefixAndCompletionsOverAStringListModel)
     EXPECT_EQ(0, Num(Call(c, "QCompleter_setCurrentRow", {Int(9)})));
     EXPECT_EQ("beta", TextOf(Call(c, "QCompleter_pathFromIndex", {Obj(held.Make(u"QModelIndex", model.index(2, 0)))})));
     EXPECT_EQ(E_INVALIDARG, Call(c, "QCompleter_setPopup", {Obj(nullptr)}).hr);
+
+    // The popup it has goes when it is given another, with the widgets inside
+    // it: never one of those; another view, or the one it has, as Qt does.
+    auto* tree = new QTreeView;
+    EXPECT_EQ(S_OK, Call(c, "QCompleter_setPopup", {Obj(Make(u"QTreeView", tree))}).hr);
+    EXPECT_EQ(E_INVALIDARG, Call(c, "QCompleter_setPopup", {Obj(Make(u"QHeaderView", tree->header()))}).hr);
+    EXPECT_EQ(S_OK, Call(c, "QCompleter_setPopup", {Obj(Make(u"QTreeView", tree))}).hr);
+    EXPECT_EQ(S_OK, Call(c, "QCompleter_setPopup", {Obj(Make(u"QListView", new QListView))}).hr);
 }
 
 // ---- directory model ----------------------------------------------------------------
