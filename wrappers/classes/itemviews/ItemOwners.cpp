@@ -89,6 +89,8 @@ QObject* ModelOf(const QTreeWidgetItemIterator* it) noexcept
     return d ? static_cast<QObject*>(d->*Get(IteratorModel{})) : nullptr;
 }
 
+// The kinds indexed here; text layouts and lines, after them, are found in
+// their documents (TextLayoutOwners.cpp).
 constexpr int kKinds = int(ItemKind::LayoutItem) + 1;
 
 // Kinds whose items the application makes before a holder holds them: one no
