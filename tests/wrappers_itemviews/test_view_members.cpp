@@ -195,6 +195,9 @@ TEST(HeaderMembers, AViewsHeaderIsNotTakenByAnotherOwner)
         {"a tree's header as a dialog's extension", d, "QDialog_setExtension", {Obj(treeHeader)}, E_INVALIDARG},
         {"a table's header as a dialog's extension", d, "QDialog_setExtension", {Obj(tableHeader)}, E_INVALIDARG},
         {"a tree's header moved elsewhere", treeHeader, "QWidget_setParent", {Obj(o)}, E_INVALIDARG},
+        {"a tree's header given to a table", v.t, "QTableView_setVerticalHeader", {Obj(treeHeader)}, E_INVALIDARG},
+        {"a table's header given to a tree", v.tr, "QTreeView_setHeader", {Obj(tableHeader)}, E_INVALIDARG},
+        {"a table's own header given again", v.t, "QTableView_setVerticalHeader", {Obj(tableHeader)}, S_OK},
         {"a widget of nobody's", d, "QDialog_setExtension", {Obj(free)}, S_OK},
     };
     for (const MemberCase& row : rows) {
