@@ -15,6 +15,7 @@
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QToolButton>
 
 #include <functional>
 #include <memory>
@@ -62,11 +63,24 @@ TEST(BlockingMembers, LoopsNothingCouldEndAreRefused)
 {
     QWidget holder;
     QDialog shown, taken;
-    QMenu menu;
+    QMenu menu, plain, owned;
     menu.addAction(QStringLiteral("One"));
     shown.show();
     taken.setParent(&holder);
     menu.setParent(&holder);
+    // New window flags (or a new parent) take a menu's popup type away: Qt's
+    // exec shows it as a plain window then, no popup the closer would close.
+    plain.addAction(QStringLiteral("Two"));
+    plain.setWindowFlags(Qt::Window);
+    owned.addAction(QStringLiteral("Three"));
+    QToolButton tool, toolOfAction;
+    QPushButton push;
+    tool.setMenu(&menu);
+    push.setMenu(&plain);
+    QAction withMenu(QStringLiteral("Four"));
+    withMenu.setMenu(&plain);
+    toolOfAction.setDefaultAction(&withMenu);
+    toolOfAction.setPopupMode(QToolButton::InstantPopup);
     auto* doomed = new QWidget;
     doomed->deleteLater();
     static QString title("Title"), text("Text");
@@ -94,6 +108,13 @@ TEST(BlockingMembers, LoopsNothingCouldEndAreRefused)
          {Obj(doomedX), Obj(titleX), Obj(textX), Obj(okX), I4(QMessageBox::NoButton)}},
         {"an about box under a parent to be deleted", box, "QMessageBox_about",
          {Obj(doomedX), Obj(titleX), Obj(textX)}},
+        {"a menu that is no popup any more", Make(u"QMenu", &plain), "QMenu_exec_3", {}},
+        // Buttons run their menu's loop: asked to, or pressed.
+        {"a tool button's menu taken into another widget", Make(u"QToolButton", &tool), "QToolButton_showMenu", {}},
+        {"a push button's menu that is no popup", Make(u"QPushButton", &push), "QPushButton_showMenu", {}},
+        {"a push button clicked", Make(u"QPushButton", &push), "QAbstractButton_click", {}},
+        {"a push button clicked, animated", Make(u"QPushButton", &push), "QAbstractButton_animateClick", {Int(100)}},
+        {"a tool button with its action's menu", Make(u"QToolButton", &toolOfAction), "QAbstractButton_click", {}},
         // Qt's default parent is null, the parent given is not.
         {"a font dialog under a parent to be deleted", Make(u"QFontDialog", nullptr), "QFontDialog_getFont_3",
          {RefI4(&fontOk), Obj(doomedX)}},
@@ -111,6 +132,9 @@ TEST(BlockingMembers, LoopsNothingCouldEndAreRefused)
     EXPECT_TRUE(shown.isVisible());
     EXPECT_FALSE(shown.isModal());
     EXPECT_EQ(taken.parentWidget(), &holder);
+    EXPECT_FALSE(plain.isVisible());
+    EXPECT_FALSE(menu.isVisible());
+    EXPECT_FALSE(push.isDown());
     doomedX.Release();
     delete doomed;  // its posted deletion goes with it
 
@@ -122,6 +146,35 @@ TEST(BlockingMembers, LoopsNothingCouldEndAreRefused)
     });
     EXPECT_EQ(r->hr, S_OK);
     EXPECT_EQ(Num(*r), 3);
+}
+
+// A button's menu that is a popup runs its loop, which closing the popup ends.
+TEST(BlockingMembers, ButtonMenusRunUntilClosed)
+{
+    QToolButton tool;
+    QPushButton push;
+    QMenu toolMenu, pushMenu;
+    toolMenu.addAction(QStringLiteral("One"));
+    pushMenu.addAction(QStringLiteral("Two"));
+    tool.setMenu(&toolMenu);
+    push.setMenu(&pushMenu);
+    const struct {
+        CComPtr<IDispatch> d;
+        const char* member;
+        QMenu* menu;
+    } rows[] = {
+        {Make(u"QToolButton", &tool), "QToolButton_showMenu", &toolMenu},
+        {Make(u"QPushButton", &push), "QPushButton_showMenu", &pushMenu},
+        {Make(u"QPushButton", &push), "QAbstractButton_click", &pushMenu},
+    };
+    for (const auto& r : rows) {
+        auto result = Blocking(r.d, r.member, {}, [&](QWidget* popup) {
+            EXPECT_EQ(popup, r.menu) << r.member;
+            popup->close();
+        });
+        EXPECT_EQ(result->hr, S_OK) << r.member;
+        EXPECT_FALSE(r.menu->isVisible()) << r.member;
+    }
 }
 
 struct BoxCase {

@@ -23,8 +23,10 @@
 #include <QtWidgets/QFileDialog>
 #include <QtWidgets/QGridLayout>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QSpinBox>
 #include <QtWidgets/QSplashScreen>
 #include <QtWidgets/QStackedLayout>
+#include <QtWidgets/QTabBar>
 #include <QtWidgets/QTableWidget>
 #include <QtWidgets/QToolBox>
 #include <QtWidgets/QToolButton>
@@ -268,6 +270,61 @@ TEST(GuardRules, SizesWithinTheMemoryBudget)
     EXPECT_EQ(Call(b, "QByteArray_resize", {Int(4096)}).hr, S_OK);
 }
 
+// Work that grows with what earlier calls made and stalls the GUI thread for
+// seconds: columns of a table kept row after row, more columns than a header
+// maps, texts a widget lays out on every layout.
+TEST(GuardRules, WorkWithinItsBudget)
+{
+    QTableWidget tall(16384, 8), small(100, 8);
+    QStandardItem wide, rows;
+    wide.setColumnCount(65536);
+    rows.setRowCount(16384);
+    rows.setColumnCount(8);
+    QSpinBox spin;
+    QTabBar tabs;
+    QLabel label;
+    QString longText(40000, QChar('x')), prefix(2000, QChar('x')), fine(1000, QChar('x'));
+    CComPtr<IDispatch> t = Make(u"QTableWidget", &tall), sm = Make(u"QTableWidget", &small);
+    CComPtr<IDispatch> w = Make(u"QStandardItem", &wide), r = Make(u"QStandardItem", &rows);
+    CComPtr<IDispatch> sp = Make(u"QSpinBox", &spin), tb = Make(u"QTabBar", &tabs), lb = Make(u"QLabel", &label);
+    CComPtr<IDispatch> lt = Make(u"QString", &longText), px = Make(u"QString", &prefix), fn = Make(u"QString", &fine);
+    ExpectAll({
+        {t, "QTableWidget_removeColumn", {Int(0)}, E_INVALIDARG},
+        {t, "QTableWidget_insertColumn", {Int(0)}, E_INVALIDARG},
+        {sm, "QTableWidget_setColumnCount", {Int(65537)}, E_INVALIDARG},
+        {w, "QStandardItem_insertColumns", {Int(64), Int(1 << 20)}, E_INVALIDARG},
+        {w, "QStandardItem_setColumnCount", {Int(65537)}, E_INVALIDARG},
+        {r, "QStandardItem_removeColumns", {Int(0), Int(1)}, E_INVALIDARG},
+        {r, "QStandardItem_insertColumns", {Int(0), Int(1)}, E_INVALIDARG},
+        {sm, "QTableWidget_setRowCount", {Int((1 << 20) + 1)}, E_INVALIDARG},
+        {r, "QStandardItem_setRowCount", {Int(1 << 24)}, E_INVALIDARG},
+        {r, "QStandardItem_insertRows_2", {Int(0), Int(1 << 20)}, E_INVALIDARG},
+        {r, "QStandardItem_setChild_2", {Int(1 << 24), Null()}, E_INVALIDARG},
+        {sp, "QAbstractSpinBox_setSpecialValueText", {Obj(px)}, E_INVALIDARG},
+        {sp, "QSpinBox_setPrefix", {Obj(px)}, E_INVALIDARG},
+        {tb, "QTabBar_addTab", {Obj(lt)}, E_INVALIDARG},
+        {lb, "QLabel_setText", {Obj(lt)}, E_INVALIDARG},
+    });
+    EXPECT_EQ(tall.columnCount(), 8);
+    EXPECT_EQ(small.columnCount(), 8);
+    EXPECT_EQ(wide.columnCount(), 65536);
+    EXPECT_EQ(rows.columnCount(), 8);
+    EXPECT_EQ(rows.rowCount(), 16384);
+    EXPECT_EQ(small.rowCount(), 100);
+    EXPECT_EQ(spin.prefix(), QString());
+    EXPECT_EQ(tabs.count(), 0);
+    EXPECT_EQ(label.text(), QString());
+    ExpectAll({
+        {sm, "QTableWidget_removeColumn", {Int(0)}, S_OK},
+        {sm, "QTableWidget_insertColumn", {Int(0)}, S_OK},
+        {sp, "QSpinBox_setSuffix", {Obj(fn)}, S_OK},
+        {tb, "QTabBar_addTab", {Obj(fn)}, S_OK},
+        {lb, "QLabel_setText", {Obj(fn)}, S_OK},
+    });
+    EXPECT_EQ(small.columnCount(), 8);
+    EXPECT_EQ(tabs.count(), 1);
+}
+
 TEST(GuardRules, QtsStatedPreconditions)
 {
     QWidget window, other;
@@ -303,7 +360,12 @@ TEST(GuardRules, QtsStatedPreconditions)
         {m, "QMetaObject_checkConnectArgs", {Text("a"), Text("b")}, E_INVALIDARG},
         {b, "QByteArray_count_2", {Obj(e)}, E_INVALIDARG},
         {se, "QSemaphore_acquire", {Int(INT_MAX)}, E_INVALIDARG},
+        {se, "QSemaphore_tryAcquire_2", {Int(2), Int(INT_MAX)}, E_INVALIDARG},
+        {se, "QSemaphore_tryAcquire_2", {Int(2), Int(-1)}, E_INVALIDARG},
     });
+    // A short wait, or one for what is there, is Qt's.
+    EXPECT_EQ(Call(se, "QSemaphore_tryAcquire_2", {Int(2), Int(10)}).hr, S_OK);
+    EXPECT_EQ(semaphore.available(), 1);
     EXPECT_EQ(semaphore.available(), 1);
     ExpectAll({
         {c, "QWidget_mapTo", {Obj(w), Obj(pt)}, S_OK},
@@ -335,7 +397,15 @@ TEST(GuardRules, OwnershipAndCycles)
     CComPtr<IDispatch> tb = Make(u"QToolBox", &toolbox);
     CComPtr<IDispatch> pg = Make(u"QWidget", page);
     CComPtr<IDispatch> tt = Make(u"QString", &title);
+    QWidgetAction action(nullptr);
+    auto* fallback = new QWidget;
+    auto* inside = new QWidget(fallback);
+    action.setDefaultWidget(fallback);
+    CComPtr<IDispatch> wa = Make(u"QWidgetAction", &action);
+    CComPtr<IDispatch> fb = Make(u"QWidget", fallback), in = Make(u"QWidget", inside);
     ExpectAll({
+        {wa, "QWidgetAction_requestWidget", {Obj(fb)}, E_INVALIDARG},
+        {wa, "QWidgetAction_requestWidget", {Obj(in)}, E_INVALIDARG},
         {c, "QWidget_setLayout", {Obj(wl)}, E_INVALIDARG},
         {sl, "QStackedLayout_addItem", {Obj(sp)}, E_INVALIDARG},
         {bl, "QBoxLayout_addItem", {Obj(sp)}, E_INVALIDARG},
@@ -345,6 +415,10 @@ TEST(GuardRules, OwnershipAndCycles)
     EXPECT_EQ(stacked.count(), 0);
     EXPECT_EQ(box.count(), 0);
     EXPECT_EQ(toolbox.count(), 1);
+    EXPECT_EQ(fallback->parentWidget(), nullptr);
+    // Under another parent Qt hands the default widget out.
+    EXPECT_EQ(Call(wa, "QWidgetAction_requestWidget", {Obj(c)}).hr, S_OK);
+    EXPECT_EQ(fallback->parentWidget(), child);
 }
 
 TEST(GuardRules, TheApplicationsMainLoop)

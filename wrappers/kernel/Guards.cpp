@@ -19,10 +19,13 @@
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QGestureEvent>
 #include <QtWidgets/QLayout>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QPushButton>
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QSlider>
 #include <QtWidgets/QSplitter>
 #include <QtWidgets/QTableView>
+#include <QtWidgets/QToolButton>
 #include <QtWidgets/QTreeView>
 #include <QtWidgets/QWidget>
 
@@ -106,12 +109,25 @@ QPaintEngine& ActiveEngine(QPaintEngine& e)
     return e;
 }
 
+qint64 TextSize(const QString* p) { return p ? p->size() : 0; }
+
 const QWidget& Modal(const QWidget& w)
 {
     const QWidget* active =
         w.windowType() == Qt::Popup ? QApplication::activePopupWidget() : QApplication::activeModalWidget();
     Require(w.isWindow() && (!w.isVisible() || active == &w));
+    Require(!qobject_cast<const QMenu*>(&w) || w.windowType() == Qt::Popup);
     return w;
+}
+
+const QWidget* ButtonMenu(const QAbstractButton& b)
+{
+    if (auto* push = qobject_cast<const QPushButton*>(&b)) return push->menu();
+    if (auto* tool = qobject_cast<const QToolButton*>(&b)) {
+        if (QMenu* menu = tool->menu()) return menu;
+        if (QAction* action = tool->defaultAction()) return action->menu();
+    }
+    return nullptr;
 }
 
 QWidget* Lasting(QWidget* w)

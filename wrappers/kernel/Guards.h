@@ -27,6 +27,7 @@
 //   Bounded(r)                 a rectangle or path Qt measures in int or by halving: within +-kCoordinateMax
 //   Precision(p)               digits of floating-point formatting: -1 <= p <= 1000
 //   Extent(n[, across])        rows or columns Qt allocates at once: within kMaxCells cells
+//   ColumnMoves(rows, columns) a column inserted or removed in cells kept row after row: the moves within 16 x kMaxCells
 //   FormatBase(b)              a number base Qt formats in: 2 to 36
 //   ParseBase(b)               a number base Qt parses in: 0 (from the prefix) or 2 to 36
 //   Enum<E>(v, [first,] end)   an enumeration value Qt uses as an index: first (0) <= v < end
@@ -48,7 +49,8 @@
 //   Windowed(w)                a widget Qt waits to see shown: a window or one with its own
 //   Signature(p)               a method signature Qt scans to its '(': a text holding one
 //   MainLoop()                 the application's main loop: never run inside a call (E_ACCESSDENIED)
-//   Modal(w)                   a dialog or menu a modal loop runs for: one its closing ends
+//   Modal(w)                   a dialog or menu a modal loop runs for: one its closing ends (null passes)
+//   ButtonMenu(b)              the menu a button's press or showMenu runs a modal loop for (null: none)
 //   Lasting(w)                 a parent a modal loop keeps its dialog under: no deletion of it or above asked
 //   Span(p, n)                 a pointer Qt reads n elements from (n < 0: up to a zero one)
 //   Within(p, n)               a count of elements Qt reads from p: no more than lie there
@@ -94,6 +96,7 @@ class QWidget;
 class QLayout;
 class QLayoutItem;
 class QAbstractSlider;
+class QAbstractButton;
 class QEvent;
 class QSize;
 class QTransform;
@@ -179,6 +182,14 @@ inline int Extent(qint64 n, qint64 across = 1)
     return int(n);
 }
 
+// A column inserted into or removed from cells kept in one vector row after
+// row (a table widget's, a standard item's children): Qt moves every later
+// cell once for each row, rows x cells / 2 moves, seconds past 2^30.
+inline void ColumnMoves(qint64 rows, qint64 columns)
+{
+    Require(rows < 1 || rows * (columns > 1 ? columns : 1) <= 16 * kMaxCells / rows);
+}
+
 // A position and a count of elements from it that Qt adds in int.
 inline int Range(qint64 pos, qint64 n) { Require(pos >= 0 && n >= 0 && pos + n <= INT_MAX); return int(pos); }
 
@@ -236,6 +247,8 @@ inline qint64 TextSize(char) { return 1; }
 inline qint64 TextSize(unsigned char) { return 1; }
 inline qint64 TextSize(const QChar&) { return 1; }
 qint64 TextSize(const unsigned char* p);
+// A text Qt takes through a pointer (null: none).
+qint64 TextSize(const QString* p);
 // A w x h image or pixmap of 32-bit pixels.
 inline int Pixels(qint64 w, qint64 h) { Require(w < 1 || h < 1 || w <= kMemoryBudget / 4 / h); return int(w); }
 // A widget's new size (negative: Qt takes 0): no more than Qt's largest, and
@@ -367,11 +380,18 @@ const char* Signature(const unsigned char* p);
 // inside a script's call (it would not return while the application lives).
 [[noreturn]] void MainLoop();
 // A dialog or menu whose modal loop (exec) runs until it closes: a window,
-// hidden or already the active modal (popup) one. Qt's exec shows it: a
-// visible one stays as it was, not modal, and one that is no window (taken
-// into another widget) shows as a plain child; neither is the application's
-// modal window, which is what is closed to end such a loop.
+// hidden or already the active modal (popup) one, and a menu a popup. Qt's
+// exec shows it: a visible one stays as it was, not modal, one that is no
+// window (taken into another widget) shows as a plain child, and a menu whose
+// popup type was taken away (a new parent, new window flags) as a plain
+// window; none is the application's modal window or popup, which is what is
+// closed to end such a loop.
 const QWidget& Modal(const QWidget& w);
+inline const QWidget* Modal(const QWidget* w) { return w ? &Modal(*w) : w; }
+// The menu whose modal loop a button runs when pressed or asked to show it:
+// a push button's, a tool button's own or its default action's (one Qt makes
+// for a tool button's actions is a popup of its own); null: none.
+const QWidget* ButtonMenu(const QAbstractButton& b);
 // The parent of a dialog a static member makes on its own stack and runs a
 // modal loop for (null passes): the loop runs the deletions asked before
 // (deleteLater, a close that deletes), and deleting the parent or one of its

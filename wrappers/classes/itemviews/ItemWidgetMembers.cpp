@@ -116,11 +116,14 @@ KV_MEMBER(wrp_QTreeWidgetItem, QTreeWidgetItem_removeChild, IDispatch* p0)
 
 // Standard items: setChild(int, int, QStandardItem*), setChild(int, QStandardItem*), insertRow(int, QStandardItem*), appendRow(QStandardItem*)
 namespace {
-// Qt grows the item to hold the cell and drops the child at a negative place.
+// Qt grows the item to hold the cell and drops the child at a negative place;
+// at most 2^20 rows and 65536 columns, as setRowCount and setColumnCount.
 void ChildCell(const QStandardItem& s, int row, int column)
 {
     Require(row >= 0 && column >= 0);
     Extent(qMax<qint64>(s.rowCount(), qint64(row) + 1), qMax<qint64>(s.columnCount(), qint64(column) + 1));
+    Budget(qint64(row) + 1, 256);
+    Budget(qint64(column) + 1, 4096);
 }
 }  // namespace
 KV_MEMBER(wrp_QStandardItem, QStandardItem_setChild, int p0, int p1, IDispatch* p2)
