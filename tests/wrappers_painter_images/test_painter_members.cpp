@@ -412,6 +412,74 @@ TEST(PainterMembers, ArgumentsQtWouldFaultOnAreRefused)
     EXPECT_EQ(Call(Make(u"QPainterPath", &near), "QPainterPath_percentAtLength", {R8(10)}).hr, S_OK);
 }
 
+// A shape drawn with the painter's pen (or the pen given): within the
+// coordinates where it lies and where the painter's transform puts it, and
+// with a dashed pen at most 2^20 patterns along its outline (Qt walks the
+// pattern dash by dash, and far out never ends). Each row sets the painter's
+// state, then draws; a refused drawing leaves the image untouched.
+TEST(PainterMembers, StrokesStayWithinTheirBudget)
+{
+    QImage image = Blank(40, 40);
+    QPainter painter(&image);
+    CComPtr<IDispatch> p = Make(u"QPainter", &painter), e = Make(u"QPaintEngine", painter.paintEngine());
+    QPainterPath far, near;
+    far.moveTo(0, 0);
+    far.quadTo(1e40, 0, -1, 1e40);
+    near.moveTo(2, 2);
+    near.cubicTo(30, 2, 2, 30, 30, 30);
+    QRectF farRect(0, 0, 1e12, 10), rect(5, 5, 30, 20);
+    QLineF diagonal(0, 0, 40, 40);
+    QPolygonF zigzag;
+    for (int i = 0; i < 600; ++i) zigzag << QPointF(i % 2 ? 39 : 1, i % 40);
+    QPen dashed(Qt::DashLine), thinDashes(Qt::DotLine), solid(Qt::red);
+    thinDashes.setWidthF(1e-7);
+    CComPtr<IDispatch> farX = Make(u"QPainterPath", &far), nearX = Make(u"QPainterPath", &near);
+    CComPtr<IDispatch> farRectX = Make(u"QRectF", &farRect), rectX = Make(u"QRectF", &rect);
+    CComPtr<IDispatch> diagonalX = Make(u"QLineF", &diagonal), zigzagX = Make(u"QPolygonF", &zigzag);
+    CComPtr<IDispatch> dashedX = Make(u"QPen", &dashed), solidX = Make(u"QPen", &solid);
+    QRectF corner(0, 0, 30, 20);
+    CComPtr<IDispatch> cornerX = Make(u"QRectF", &corner);
+    struct Row {
+        const char* what;
+        QPen pen;
+        QTransform transform;
+        IDispatch* on;
+        const char* member;
+        std::vector<VARIANT> args;
+        HRESULT expected;
+    };
+    const QTransform none, zoom = QTransform::fromScale(1e9, 1e9), grow = QTransform::fromScale(1e5, 1e5);
+    QPen cosmetic(Qt::DashLine);
+    cosmetic.setCosmetic(true);
+    for (const Row& r : std::vector<Row>{
+             {"a far path", dashed, none, p, "QPainter_strokePath", {Obj(farX), Obj(dashedX)}, E_INVALIDARG},
+             {"a far path with a solid pen", solid, none, p, "QPainter_drawPath", {Obj(farX)}, E_INVALIDARG},
+             {"a far ellipse", dashed, none, p, "QPainter_drawEllipse_2", {Obj(farRectX)}, E_INVALIDARG},
+             {"a far ellipse through the engine", dashed, none, e, "QPaintEngine_drawEllipse", {Obj(farRectX)}, E_INVALIDARG},
+             {"a near shape the transform puts far", solid, zoom, p, "QPainter_drawRect", {Obj(rectX)}, E_INVALIDARG},
+             {"dashes too thin for the line", thinDashes, none, p, "QPainter_drawLine_4", {Obj(diagonalX)}, E_INVALIDARG},
+             {"dashes too thin for the lines", thinDashes, none, p, "QPainter_drawLines_6", {Obj(diagonalX), Int(1)}, E_INVALIDARG},
+             {"dashes too thin through the engine", thinDashes, none, e, "QPaintEngine_drawPath", {Obj(nearX)}, E_INVALIDARG},
+             {"a dashed polygon", dashed, none, p, "QPainter_drawPolygon_5", {Obj(zigzagX), I4(Qt::OddEvenFill)}, S_OK},
+             // A cosmetic pen's dashes are laid out on the device, a wide pen's where the shape lies.
+             {"a cosmetic dashed rectangle grown far", cosmetic, grow, p, "QPainter_drawRect", {Obj(cornerX)}, E_INVALIDARG},
+             {"a dashed rectangle grown as far", dashed, grow, p, "QPainter_drawRect", {Obj(cornerX)}, S_OK},
+             {"a cosmetic dashed rectangle", cosmetic, none, p, "QPainter_drawRect", {Obj(rectX)}, S_OK},
+             {"a dashed curve", dashed, none, p, "QPainter_strokePath", {Obj(nearX), Obj(dashedX)}, S_OK},
+             {"a dashed ellipse", dashed, none, e, "QPaintEngine_drawEllipse", {Obj(rectX)}, S_OK},
+         }) {
+        SCOPED_TRACE(r.what);
+        painter.resetTransform();
+        painter.fillRect(image.rect(), Qt::white);
+        painter.setPen(r.pen);
+        painter.setTransform(r.transform);
+        const QImage before = image;
+        EXPECT_EQ(Call(r.on, r.member, r.args).hr, r.expected);
+        if (r.expected == S_OK) EXPECT_NE(image, before);
+        else EXPECT_EQ(image, before);
+    }
+}
+
 // Qt indexes its composition functions and brush patterns by these values.
 TEST(PainterMembers, OutOfRangeModesAndStylesAreRefused)
 {

@@ -220,7 +220,9 @@ TEST(TextDocumentMembers, SettersReachTheDocument)
 }
 
 // Qt lays a document's text out at once: no call makes a document, or a
-// fragment to be inserted into one, of more than 2^21 characters.
+// fragment to be inserted into one, of more than 2^21 characters, or with runs
+// without a break whose squares pass 2^30 (Qt breaks such a run into lines
+// in time that grows with its square).
 TEST(TextDocumentMembers, TextIsBounded)
 {
     Keep keep;
@@ -229,7 +231,8 @@ TEST(TextDocumentMembers, TextIsBounded)
     CComPtr<IDispatch> d = Make(u"QTextDocument", &doc);
     QTextDocumentFragment fragment;
     CComPtr<IDispatch> f = Make(u"QTextDocumentFragment", &fragment);
-    QString most(kMost, 'a'), over(kMost + 1, 'a'), nine(9, 'b'), one("c");
+    QString most = QStringLiteral("abcdefg ").repeated(kMost / 8), over = most + 'a', nine(9, 'b'), one("c");
+    QString run(1 << 15, 'r'), longer(run + 'r');
     QTextCursor cursor(&doc);
     CComPtr<IDispatch> c = Make(u"QTextCursor", &cursor);
     struct Case {
@@ -244,6 +247,11 @@ TEST(TextDocumentMembers, TextIsBounded)
         {"a document of one too many", {}, d, "QTextDocument_setPlainText", &over, E_INVALIDARG},
         {"html of one too many", {}, d, "QTextDocument_setHtml", &over, E_INVALIDARG},
         {"a fragment of one too many", {}, f, "QTextDocumentFragment_fromPlainText", &over, E_INVALIDARG},
+        {"a run that takes long to break", {}, d, "QTextDocument_setPlainText", &longer, E_INVALIDARG},
+        {"html with it", {}, d, "QTextDocument_setHtml", &longer, E_INVALIDARG},
+        {"a fragment with it", {}, f, "QTextDocumentFragment_fromPlainText", &longer, E_INVALIDARG},
+        {"an insertion of it", {}, c, "QTextCursor_insertText_2", &longer, E_INVALIDARG},
+        {"the longest run", {}, d, "QTextDocument_setPlainText", &run, S_OK},
         {"a document of the most", {}, d, "QTextDocument_setPlainText", &most, S_OK},
         {"an insertion up to the most",
          [&] {

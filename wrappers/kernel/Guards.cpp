@@ -1,6 +1,7 @@
 #include "Guards.h"
 
 #include <QtCore/QMetaMethod>
+#include <QtCore/QTextBoundaryFinder>
 #include <QtCore/QTimerEvent>
 #include <QtCore/QRectF>
 #include <QtCore/QSize>
@@ -9,6 +10,8 @@
 #include <QtGui/QtEvents>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
+#include <QtGui/QPen>
+#include <QtGui/QPolygon>
 #include <QtGui/QPolygonF>
 #include <QtGui/QTransform>
 #include <QtWidgets/QAbstractScrollArea>
@@ -32,6 +35,8 @@
 #include <QtCore/private/qobject_p.h>
 
 #include <cstring>
+#include <type_traits>
+#include <vector>
 #include <typeinfo>
 
 #include "HeapCopies.h"
@@ -294,6 +299,179 @@ const QPainterPath& Bounded(const QPainterPath& p)
         Require(qAbs(e.x) <= limit && qAbs(e.y) <= limit);
     }
     return p;
+}
+
+namespace {
+
+// A shape's outline as the segments a pen follows, in the painter's
+// coordinates: a rectangle's sides and diagonal (what its ellipse, arcs, pies,
+// chords and rounded corners take at most), a polygon's sides, a path's
+// control polygon (longer than its curves).
+struct Outline {
+    std::vector<QLineF> segments;
+    void Add(const QPointF& a, const QPointF& b) { segments.emplace_back(a, b); }
+    void Add(const QLineF& l) { segments.push_back(l); }
+    void Add(const QLine& l) { segments.emplace_back(l); }
+    void Add(const QRectF& r)
+    {
+        const QPointF a = r.topLeft(), b = r.topRight(), c = r.bottomRight(), d = r.bottomLeft();
+        for (const QLineF& l : {QLineF(a, b), QLineF(b, c), QLineF(c, d), QLineF(d, a), QLineF(a, c)}) Add(l);
+    }
+    // QRect's right and bottom are one short of its far side (its own width
+    // and height wrap for ends far apart).
+    void Add(const QRect& r) { Add(QRectF(QPointF(r.left(), r.top()), QPointF(qreal(r.right()) + 1, qreal(r.bottom()) + 1))); }
+    template <class Point>
+    void Polygon(const Point* p, int n)
+    {
+        for (int i = 1; i < n; ++i) Add(QPointF(p[i - 1]), QPointF(p[i]));
+        if (n > 1) Add(QPointF(p[n - 1]), QPointF(p[0]));
+        if (n == 1) Add(QPointF(p[0]), QPointF(p[0]));
+    }
+    template <class Point>
+    void Pairs(const QVector<Point>& v)
+    {
+        for (int i = 0; i + 1 < v.size(); i += 2) Add(QPointF(v[i]), QPointF(v[i + 1]));
+    }
+    void Add(const QPainterPath& path)
+    {
+        QPointF last;
+        for (int i = 0, n = path.elementCount(); i < n; ++i) {
+            const QPainterPath::Element e = path.elementAt(i);
+            const QPointF at(e.x, e.y);
+            Add(e.type == QPainterPath::MoveToElement ? at : last, at);
+            last = at;
+        }
+    }
+};
+
+void Of(Outline& o, const QRectF& r) { o.Add(r); }
+void Of(Outline& o, const QRect& r) { o.Add(r); }
+void Of(Outline& o, const QLineF& l) { o.Add(l); }
+void Of(Outline& o, const QLine& l) { o.Add(l); }
+void Of(Outline& o, const QPolygonF& p) { o.Polygon(p.constData(), p.size()); }
+void Of(Outline& o, const QPolygon& p) { o.Polygon(p.constData(), p.size()); }
+void Of(Outline& o, const QPainterPath& p) { o.Add(p); }
+void Of(Outline& o, const QVector<QPointF>& v) { o.Pairs(v); }
+void Of(Outline& o, const QVector<QPoint>& v) { o.Pairs(v); }
+template <class T>
+void Of(Outline& o, const QVector<T>& v)
+{
+    for (const T& t : v) Of(o, t);
+}
+
+void Check(const QPainter& p, const Outline& o, const QPen& pen)
+{
+    const double limit = double(kCoordinateMax);
+    // NaN compares false: refused as well.
+    auto inside = [limit](const QPointF& q) { return qAbs(q.x()) <= limit && qAbs(q.y()) <= limit; };
+    const QTransform t = p.isActive() ? p.combinedTransform() : QTransform();
+    double logical = 0, device = 0;
+    for (const QLineF& l : o.segments) {
+        const QLineF d = t.map(l);
+        Require(inside(l.p1()) && inside(l.p2()) && inside(d.p1()) && inside(d.p2()));
+        logical += l.length();
+        device += d.length();
+    }
+    if (pen.style() <= Qt::SolidLine || pen.style() > Qt::CustomDashLine) return;
+    // Qt's dash lengths: the pattern's first 32 entries in pen widths (0: one pixel).
+    const QVector<qreal> pattern = pen.dashPattern();
+    double length = 0;
+    for (int i = 0; i < qMin(pattern.size(), 32); ++i) length += qMax(pattern[i], qreal(0));
+    length *= pen.widthF() ? pen.widthF() : 1;
+    Require(qIsFinite(length));
+    if (qFuzzyIsNull(length)) return;  // Qt strokes nothing
+    const bool cosmetic = pen.isCosmetic() || (pen.widthF() == 0 && p.testRenderHint(QPainter::Qt4CompatiblePainting));
+    Require((cosmetic ? device : logical) / length <= double(kMaxDashes));
+}
+
+const QPainter* PainterOf(const QPaintEngine& e)
+{
+    const QPainter* p = e.isActive() ? e.painter() : nullptr;
+    return p && p->isActive() && p->paintEngine() == &e ? p : nullptr;
+}
+
+}  // namespace
+
+template <class Shape>
+const Shape& Stroked(const QPainter& p, const Shape& shape, const QPen& pen)
+{
+    Outline o;
+    Of(o, shape);
+    Check(p, o, pen);
+    return shape;
+}
+
+template <class Shape>
+const Shape& Stroked(const QPainter& p, const Shape& shape)
+{
+    return Stroked(p, shape, p.isActive() ? p.pen() : QPen(Qt::NoPen));
+}
+
+template <class Shape>
+const Shape& Stroked(const QPaintEngine& e, const Shape& shape)
+{
+    if (const QPainter* p = PainterOf(e)) Stroked(*p, shape);
+    return shape;
+}
+
+template <class Point>
+int Stroked(const QPainter& p, const Point* points, int count)
+{
+    Outline o;
+    // Points in a row (a polyline's, a polygon's, or pairs of them): the sides between them.
+    if constexpr (std::is_same_v<Point, QPointF> || std::is_same_v<Point, QPoint>)
+        o.Polygon(points, count);
+    else
+        for (int i = 0; i < count; ++i) Of(o, points[i]);
+    Check(p, o, p.isActive() ? p.pen() : QPen(Qt::NoPen));
+    return count;
+}
+
+template <class Point>
+int Stroked(const QPaintEngine& e, const Point* points, int count)
+{
+    if (const QPainter* p = PainterOf(e)) Stroked(*p, points, count);
+    return count;
+}
+
+#define KVQT_STROKED(Shape)                                                             \
+    template const Shape& Stroked(const QPainter&, const Shape&);                       \
+    template const Shape& Stroked(const QPainter&, const Shape&, const QPen&);          \
+    template const Shape& Stroked(const QPaintEngine&, const Shape&);
+KVQT_STROKED(QRectF)
+KVQT_STROKED(QRect)
+KVQT_STROKED(QLineF)
+KVQT_STROKED(QLine)
+KVQT_STROKED(QPolygonF)
+KVQT_STROKED(QPolygon)
+KVQT_STROKED(QPainterPath)
+KVQT_STROKED(QVector<QLineF>)
+KVQT_STROKED(QVector<QLine>)
+KVQT_STROKED(QVector<QPointF>)
+KVQT_STROKED(QVector<QPoint>)
+KVQT_STROKED(QVector<QRectF>)
+KVQT_STROKED(QVector<QRect>)
+#undef KVQT_STROKED
+#define KVQT_STROKED(Point)                                               \
+    template int Stroked(const QPainter&, const Point*, int);             \
+    template int Stroked(const QPaintEngine&, const Point*, int);
+KVQT_STROKED(QPointF)
+KVQT_STROKED(QPoint)
+KVQT_STROKED(QLineF)
+KVQT_STROKED(QLine)
+KVQT_STROKED(QRectF)
+KVQT_STROKED(QRect)
+#undef KVQT_STROKED
+
+const QString& Breakable(const QString& text)
+{
+    QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, text);
+    qint64 work = 0;
+    for (qint64 from = 0, at = breaks.toNextBoundary(); at >= 0; from = at, at = breaks.toNextBoundary()) {
+        work += (at - from) * (at - from);
+        Require(work <= kLayoutWork);
+    }
+    return text;
 }
 
 int LayoutGrowth(const QLayout& l, qint64 n)

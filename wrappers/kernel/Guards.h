@@ -25,6 +25,8 @@
 //   LayoutGrowth(l, n)         a layout growing its window by n pixels each way: WidgetSize of it
 //   FinitePoints(p)            a polygon's or path's points, for Qt's clipper: all finite
 //   Bounded(r)                 a rectangle or path Qt measures in int or by halving: within +-kCoordinateMax
+//   Stroked(p, shape[, pen])   a shape painter (or engine) p draws: within +-kCoordinateMax where it lies and
+//                              where p's transform puts it; a dashed pen's patterns along it within kMaxDashes
 //   Precision(p)               digits of floating-point formatting: -1 <= p <= 1000
 //   Extent(n[, across])        rows or columns Qt allocates at once: within kMaxCells cells
 //   ColumnMoves(rows, columns) a column inserted or removed in cells kept row after row: the moves within 16 x kMaxCells
@@ -61,6 +63,7 @@
 //   LiveObjects(list)          objects of a list Qt dereferences: each null or a live T here
 //   ModelRow(i, model, parent) a row under parent in model (ModelColumn: a column)
 //   LiveHandle(handle)         a text block or fragment of a document alive here
+//   Breakable(text)            a text Qt lays out: the squares of its runs without a break within kLayoutWork
 //   Orphan(item), Orphans(l)   item results that now belong to nobody
 //   Adopt(item)                an item argument the callee takes over: only an orphan
 //   MetaCall(s, call, id, a)   qt_metacall only for a public method without arguments
@@ -92,6 +95,7 @@
 class QTextBlock;
 class QTextFragment;
 class QPainter;
+class QPen;
 class QWidget;
 class QLayout;
 class QLayoutItem;
@@ -225,6 +229,26 @@ void FinitePoints(const QPainterPath& p);
 // within +-kCoordinateMax.
 const QRect& Bounded(const QRect& r);
 const QPainterPath& Bounded(const QPainterPath& p);
+// A shape a painter draws (its outline, or its points in the painter's
+// coordinates, given with their count): every point finite and within
+// +-kCoordinateMax, as given and as the painter's transform maps it. A dashed
+// pen's pattern is walked dash by dash along all of the outline, in the
+// painter's coordinates (the device's for a cosmetic pen), lines outside the
+// clip included; far out the walk loses its place in floating point and never
+// ends: at most kMaxDashes patterns along it. The engine's overloads use the
+// painter active on it (none: nothing to check, the engine's own guard
+// refuses). The shape (or the count) is given back for Qt's call.
+inline constexpr qint64 kMaxDashes = qint64(1) << 20;
+template <class Shape>
+const Shape& Stroked(const QPainter& p, const Shape& shape);
+template <class Shape>
+const Shape& Stroked(const QPainter& p, const Shape& shape, const QPen& pen);
+template <class Shape>
+const Shape& Stroked(const QPaintEngine& e, const Shape& shape);
+template <class Point>
+int Stroked(const QPainter& p, const Point* points, int count);
+template <class Point>
+int Stroked(const QPaintEngine& e, const Point* points, int count);
 
 // ---- memory budget -------------------------------------------------------------
 
@@ -501,5 +525,13 @@ int ModelColumn(qint64 i, const M* model, const I& parent)
 // (E_INVALIDARG).
 QTextBlock& LiveHandle(QTextBlock& block);
 QTextFragment& LiveHandle(QTextFragment& fragment);
+
+// A text Qt lays out (or measures by laying it out): Qt breaks a run of
+// characters without a line-break opportunity into lines by measuring the
+// rest of the run for each line, in time that grows with the run's square
+// (a run of 100,000 characters takes seconds). The squares of the text's
+// runs within kLayoutWork: any run up to 32,768 characters on its own.
+inline constexpr qint64 kLayoutWork = qint64(1) << 30;
+const QString& Breakable(const QString& text);
 
 }  // namespace kvqt::members

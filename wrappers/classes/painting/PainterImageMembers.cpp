@@ -142,7 +142,7 @@ KV_MEMBER(wrp_QPainter, QPainter_setWorldTransform, IDispatch* p0, LONG p1)
 }
 KV_MEMBER(wrp_QPainter, QPainter_drawRects, IDispatch* p0)
 {
-    return Call<kvT_QPainter>(this, None(), [](kvT_QPainter& s, QVector<QRect>& rects) { s.drawRects(rects); }, OwnCopy<QVector<QRect>>(p0));
+    return Call<kvT_QPainter>(this, None(), [](kvT_QPainter& s, QVector<QRect>& rects) { s.drawRects(Stroked(s, rects)); }, OwnCopy<QVector<QRect>>(p0));
 }
 KV_MEMBER(wrp_QPainterPath, QPainterPath_toFillPolygon, IDispatch* p0, IDispatch** r)
 {
