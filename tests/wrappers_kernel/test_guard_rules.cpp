@@ -22,7 +22,10 @@
 #include <QtWidgets/QDirModel>
 #include <QtWidgets/QFileDialog>
 #include <QtWidgets/QGridLayout>
+#include <QtWidgets/QGroupBox>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QMenuBar>
 #include <QtWidgets/QSpinBox>
 #include <QtWidgets/QSplashScreen>
 #include <QtWidgets/QStackedLayout>
@@ -181,9 +184,10 @@ TEST(GuardRules, RectanglesAndWidgetGeometry)
 }
 
 // A least (or fixed) size grows the window through its layouts, and the
-// window's backing store holds every pixel of it: a window 1,000 pixels wide
-// takes one child 40,000 high (160 MB), not a second one below it, whether
-// or not its layouts have caught up yet.
+// window's backing store holds every pixel of it: each side of a window
+// within 8,192 pixels keeps it within the budget whatever later calls add to
+// the other side. A window 100 pixels high takes one child 5,000 high, not a
+// second one below it, whether or not its layouts have caught up yet.
 TEST(GuardRules, LeastSizesKeepTheirWindowWithinTheBudget)
 {
     QWidget window;
@@ -204,19 +208,22 @@ TEST(GuardRules, LeastSizesKeepTheirWindowWithinTheBudget)
     CComPtr<IDispatch> t = Make(u"QWidget", tall);
     ExpectAll({
         {t, "QWidget_setFixedSize_2", {Int(0), Int(65536)}, E_INVALIDARG},
-        {a, "QWidget_setFixedSize_2", {Int(0), Int(40000)}, S_OK},
-        {b, "QWidget_setFixedSize_2", {Int(0), Int(40000)}, E_INVALIDARG},
-        {b, "QWidget_setMinimumSize", {Int(0), Int(40000)}, E_INVALIDARG},
-        {b, "QWidget_setMinimumHeight", {Int(40000)}, E_INVALIDARG},
+        // A window 100,000 wide and 100 high is within the budget until rows are added below.
+        {w, "QWidget_setMinimumWidth", {Int(100000)}, E_INVALIDARG},
+        {a, "QWidget_setFixedSize_2", {Int(0), Int(5000)}, S_OK},
+        {b, "QWidget_setFixedSize_2", {Int(0), Int(5000)}, E_INVALIDARG},
+        {b, "QWidget_setMinimumSize", {Int(0), Int(5000)}, E_INVALIDARG},
+        {b, "QWidget_setMinimumHeight", {Int(5000)}, E_INVALIDARG},
         {b, "QWidget_setFixedWidth", {Int(70000)}, E_INVALIDARG},
         {w, "QWidget_setMinimumSize_2", {Obj(Make(u"QSize", &huge))}, E_INVALIDARG},
         {b, "QWidget_setMinimumHeight", {Int(100)}, S_OK},
         {a, "QWidget_setFixedSize_2", {Int(0), Int(20)}, S_OK},
-        {b, "QWidget_setMinimumHeight", {Int(40000)}, S_OK},
+        {b, "QWidget_setMinimumHeight", {Int(5000)}, S_OK},
     });
     EXPECT_EQ(tall->minimumHeight(), 0);
     EXPECT_EQ(first->maximumHeight(), 20);
-    EXPECT_EQ(second->minimumHeight(), 40000);
+    EXPECT_EQ(second->minimumHeight(), 5000);
+    EXPECT_EQ(window.minimumWidth(), 0);
     EXPECT_EQ(second->minimumWidth(), 0);
     EXPECT_EQ(window.minimumSize(), QSize(0, 0));
 
@@ -233,6 +240,74 @@ TEST(GuardRules, LeastSizesKeepTheirWindowWithinTheBudget)
     });
     EXPECT_EQ(row->count(), 2);  // the spacing and the strut
     EXPECT_LT(boxed.minimumSizeHint().width(), 1000);
+
+    // A text a widget sizes itself to, a label's margin and indent, and a
+    // spacer's least size grow the window as well (the spacer's at its
+    // layout's next pass, which another call makes).
+    QWidget texts;
+    texts.resize(1000, 100);
+    auto* column = new QVBoxLayout(&texts);
+    auto* label = new QLabel;
+    auto* spin = new QSpinBox;
+    auto* button = new QToolButton;
+    auto* group = new QGroupBox;
+    auto* spacer = new QSpacerItem(10, 10, QSizePolicy::Fixed, QSizePolicy::Fixed);
+    column->addWidget(label);
+    column->addWidget(spin);
+    column->addWidget(button);
+    column->addWidget(group);
+    column->addItem(spacer);
+    auto* bar = new QMenuBar;
+    column->setMenuBar(bar);
+    QMenu* menu = bar->addMenu(QStringLiteral("menu"));
+    QAction* action = menu->addAction(QStringLiteral("action"));
+    QString wideText(3000, QLatin1Char('W')), tallText = QStringLiteral("x\n").repeated(1000), shortText = QStringLiteral("$ ");
+    CComPtr<IDispatch> lw = Make(u"QString", &wideText), lt = Make(u"QString", &tallText), sh = Make(u"QString", &shortText);
+    CComPtr<IDispatch> la = Make(u"QLabel", label), sp = Make(u"QSpinBox", spin), bu = Make(u"QToolButton", button);
+    CComPtr<IDispatch> gr = Make(u"QGroupBox", group), si = Make(u"QSpacerItem", spacer);
+    CComPtr<IDispatch> ba = Make(u"QMenuBar", bar), me = Make(u"QMenu", menu), ac = Make(u"QAction", action);
+    // Sized elsewhere (by the application) and then given to the layout.
+    QSpacerItem loose(20000, 5, QSizePolicy::Fixed, QSizePolicy::Fixed);
+    QLabel far;
+    far.setMinimumWidth(20000);
+    CComPtr<IDispatch> co = Make(u"QVBoxLayout", column);
+    ExpectAll({
+        {la, "QLabel_setText", {Obj(lw)}, E_INVALIDARG},
+        {la, "QLabel_setText", {Obj(lt)}, E_INVALIDARG},
+        {bu, "QAbstractButton_setText", {Obj(lw)}, E_INVALIDARG},
+        {gr, "QGroupBox_setTitle", {Obj(lw)}, E_INVALIDARG},
+        {sp, "QSpinBox_setPrefix", {Obj(lw)}, E_INVALIDARG},
+        {sp, "QSpinBox_setSuffix", {Obj(lw)}, E_INVALIDARG},
+        {sp, "QAbstractSpinBox_setSpecialValueText", {Obj(lw)}, E_INVALIDARG},
+        {la, "QLabel_setMargin", {Int(65536)}, E_INVALIDARG},
+        {la, "QLabel_setIndent", {Int(65536)}, E_INVALIDARG},
+        {si, "QSpacerItem_changeSize", {Int(1114111), Int(5), I4(QSizePolicy::Fixed), I4(QSizePolicy::Fixed)}, E_INVALIDARG},
+        {ba, "QMenuBar_addMenu", {Obj(lw)}, E_INVALIDARG},
+        {me, "QMenu_addAction", {Obj(lw)}, E_INVALIDARG},
+        {me, "QMenu_setTitle", {Obj(lw)}, E_INVALIDARG},
+        {ac, "QAction_setText", {Obj(lw)}, E_INVALIDARG},
+        {co, "QBoxLayout_addItem", {Obj(Make(u"QSpacerItem", &loose))}, E_INVALIDARG},
+        {co, "QLayout_addWidget", {Obj(Make(u"QLabel", &far))}, E_INVALIDARG},
+        {ac, "QAction_setText", {Obj(sh)}, S_OK},
+        {la, "QLabel_setText", {Obj(sh)}, S_OK},
+        {bu, "QAbstractButton_setText", {Obj(sh)}, S_OK},
+        {gr, "QGroupBox_setTitle", {Obj(sh)}, S_OK},
+        {sp, "QSpinBox_setPrefix", {Obj(sh)}, S_OK},
+        {la, "QLabel_setMargin", {Int(12)}, S_OK},
+        {si, "QSpacerItem_changeSize", {Int(40), Int(5), I4(QSizePolicy::Fixed), I4(QSizePolicy::Fixed)}, S_OK},
+    });
+    EXPECT_EQ(label->text(), shortText);
+    EXPECT_EQ(spin->suffix(), QString());
+    EXPECT_EQ(spin->specialValueText(), QString());
+    EXPECT_EQ(label->margin(), 12);
+    EXPECT_EQ(label->indent(), -1);
+    EXPECT_EQ(spacer->sizeHint(), QSize(40, 5));
+    EXPECT_EQ(menu->title(), QStringLiteral("menu"));
+    EXPECT_EQ(menu->actions().size(), 1);
+    EXPECT_EQ(bar->actions().size(), 1);
+    EXPECT_EQ(column->count(), 5);
+    EXPECT_EQ(far.parentWidget(), nullptr);
+    EXPECT_LT(texts.minimumSizeHint().width(), 1000);
 }
 
 TEST(GuardRules, SizesWithinTheMemoryBudget)

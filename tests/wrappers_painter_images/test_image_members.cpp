@@ -217,6 +217,25 @@ TEST(PixmapMembers, PixmapsBitmapsAndIcons)
         EXPECT_EQ(Call(i, "QIcon_pixmap_2", {Obj(Make(u"QSize", &size)), I4(QIcon::Normal), I4(state)}).hr, E_INVALIDARG) << state;
         EXPECT_EQ(Call(i, "QIcon_pixmap_6", {Int(16), Int(16), I4(QIcon::Normal), I4(state)}).hr, E_INVALIDARG) << state;
     }
+    // A pixmap kept or asked for under a mode or state outside Qt's is never
+    // found: Qt's lookup would call itself until the stack ends. The icon
+    // keeps what it had.
+    QPixmap added = QPixmap::fromImage(sample.scaled(24, 24));
+    const QList<QSize> sizes = icon.availableSizes();
+    const struct { LONG mode, state; } outside[] = {{-1, QIcon::Off}, {QIcon::Selected + 1, QIcon::On}, {1000, QIcon::Off},
+                                                    {QIcon::Active, -1}, {QIcon::Normal, QIcon::Off + 1}, {-720343091, 32}};
+    QString file = QStringLiteral("icon.png");
+    for (const auto& c : outside) {
+        QSize size(16, 16);
+        EXPECT_EQ(Call(i, "QIcon_addPixmap", {Obj(Make(u"QPixmap", &added)), I4(c.mode), I4(c.state)}).hr, E_INVALIDARG) << c.mode << " " << c.state;
+        EXPECT_EQ(Call(i, "QIcon_addFile", {Obj(Make(u"QString", &file)), Obj(Make(u"QSize", &size)), I4(c.mode), I4(c.state)}).hr, E_INVALIDARG)
+            << c.mode << " " << c.state;
+        EXPECT_EQ(Call(i, "QIcon_pixmap_2", {Obj(Make(u"QSize", &size)), I4(c.mode), I4(c.state)}).hr, E_INVALIDARG) << c.mode << " " << c.state;
+        EXPECT_EQ(Call(i, "QIcon_actualSize", {Obj(Make(u"QSize", &size)), I4(c.mode), I4(c.state)}).hr, E_INVALIDARG) << c.mode << " " << c.state;
+    }
+    EXPECT_EQ(icon.availableSizes(), sizes);
+    EXPECT_EQ(Call(i, "QIcon_addPixmap", {Obj(Make(u"QPixmap", &added)), I4(QIcon::Selected), I4(QIcon::On)}).hr, S_OK);
+    EXPECT_EQ(icon.pixmap(24, QIcon::Selected, QIcon::On).size(), QSize(24, 24));
     // Qt paints the icon through the painter without a test for null.
     int alignment = Qt::AlignCenter;
     EXPECT_EQ(Call(i, "QIcon_paint", {Obj(nullptr), Int(0), Int(0), Int(8), Int(8), Obj(Make(u"QFlags<enum Qt::ItemFlag>", &alignment)),

@@ -5,6 +5,7 @@
 #include <QtCore/QTimerEvent>
 #include <QtCore/QRectF>
 #include <QtCore/QSize>
+#include <QtGui/QFontMetrics>
 #include <QtGui/QMatrix>
 #include <QtGui/QPaintEngine>
 #include <QtGui/QtEvents>
@@ -15,6 +16,7 @@
 #include <QtGui/QPolygonF>
 #include <QtGui/QTransform>
 #include <QtWidgets/QAbstractScrollArea>
+#include <QtWidgets/QAction>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QDial>
 #include <QtWidgets/QDialog>
@@ -84,20 +86,58 @@ void TransformedPixels(const QSize& from, const QMatrix& m)
     TransformedPixels(from, QTransform(m));
 }
 
+namespace {
+
+// The window as its layouts will make it, earlier calls' growth included.
+QSize WindowNow(const QWidget& window)
+{
+    return window.size().expandedTo(window.minimumSizeHint());
+}
+
+// Window `window` (null: none) grown by dw x dh: each side within kWindowSide.
+void WindowGrowth(const QWidget* window, qint64 w, qint64 h, qint64 dw, qint64 dh)
+{
+    if (!window || (dw <= 0 && dh <= 0)) return;
+    Require(w + qMax<qint64>(dw, 0) <= kWindowSide && h + qMax<qint64>(dh, 0) <= kWindowSide);
+}
+
+void WindowGrowth(const QWidget* window, qint64 dw, qint64 dh)
+{
+    if (!window || (dw <= 0 && dh <= 0)) return;
+    const QSize now = WindowNow(*window);
+    WindowGrowth(window, now.width(), now.height(), dw, dh);
+}
+
+}  // namespace
+
 int MinimumSize(const QWidget& s, qint64 w, qint64 h)
 {
     const int width = WidgetSize(w, h);
     const QSize least = s.minimumSize();
     const qint64 growW = qMax<qint64>(0, w - least.width()), growH = qMax<qint64>(0, h - least.height());
     if (growW == 0 && growH == 0) return width;
-    // The window as its layouts will make it, earlier calls' growth included.
     const QWidget* window = s.window();
-    const QSize now = window->size().expandedTo(window->minimumSizeHint());
-    if (window == &s)
-        WidgetSize(qMax<qint64>(now.width(), w), qMax<qint64>(now.height(), h));
-    else
-        WidgetSize(now.width() + growW, now.height() + growH);
+    // A window's own least size is its size at least, a child's adds to it.
+    if (window == &s) {
+        const QSize now = WindowNow(s);
+        WindowGrowth(window, 0, 0, qMax<qint64>(now.width(), w), qMax<qint64>(now.height(), h));
+    } else {
+        WindowGrowth(window, growW, growH);
+    }
     return width;
+}
+
+void TextGrowth(const QWidget& s, const QString& text)
+{
+    if (text.isEmpty()) return;
+    const QFontMetrics metrics(s.font());
+    const QSize now = WindowNow(*s.window());
+    // A bound first (every character as wide as the widest): measured only past it.
+    const qint64 lines = text.count(QLatin1Char('\n')) + 1;
+    const qint64 wide = qint64(text.size()) * qMax(1, metrics.maxWidth()), high = lines * qMax(1, metrics.lineSpacing());
+    if (now.width() + wide <= kWindowSide && now.height() + high <= kWindowSide) return;
+    const QSize extent = metrics.size(0, text);
+    WindowGrowth(s.window(), now.width(), now.height(), extent.width(), extent.height());
 }
 
 QPainter* ActivePainter(QPainter* p)
@@ -235,7 +275,12 @@ QWidget* Placed(const QLayout& layout, QWidget* w)
 {
     Require(w != nullptr, E_POINTER);
     Unheld(w);
-    if (const QWidget* parent = layout.parentWidget()) Require(!AtOrAbove(w, parent));
+    if (const QWidget* parent = layout.parentWidget()) {
+        Require(!AtOrAbove(w, parent));
+        // The widget's least size joins the window's (one sized while it was elsewhere).
+        const QSize least = w->minimumSizeHint().expandedTo(w->minimumSize());
+        WindowGrowth(parent->window(), least.width(), least.height());
+    }
     return w;
 }
 
@@ -255,6 +300,9 @@ QLayoutItem* FreeItem(const QLayout& layout, QLayoutItem* item)
     }
     Require(!HoldsAtOrAbove(item, layout.parentWidget()));
     Require(!HeldByALayout(item));
+    // The item's least size joins the window's (a spacer sized while it was free).
+    const QSize least = item->minimumSize();
+    WindowGrowth(layout.parentWidget() ? layout.parentWidget()->window() : nullptr, least.width(), least.height());
     // From now on the layout's: a copy of ours is no longer ours to destroy,
     // and once the layout deleted it, it is refused.
     TakeCopy(item, typeid(*item));
@@ -474,13 +522,29 @@ const QString& Breakable(const QString& text)
     return text;
 }
 
+void TextGrowth(const QAction& s, const QString& text)
+{
+    for (const QWidget* w : s.associatedWidgets()) TextGrowth(*w, text);
+}
+
 int LayoutGrowth(const QLayout& l, qint64 n)
 {
     const QWidget* parent = l.parentWidget();
-    const QWidget* window = parent ? parent->window() : nullptr;
-    const qint64 grow = n > 0 ? n : 0;
-    WidgetSize((window ? window->width() : 0) + grow, (window ? window->height() : 0) + grow);
+    WindowGrowth(parent ? parent->window() : nullptr, n, n);
     return int(n);
+}
+
+int ItemGrowth(const QLayoutItem& item, qint64 w, qint64 h)
+{
+    const int width = int(Length(w));
+    Length(h);
+    for (const QWidget* widget : QApplication::allWidgets()) {
+        if (const QLayout* l = widget->layout(); l && Holds(l, &item)) {
+            WindowGrowth(widget->window(), w, h);
+            break;
+        }
+    }
+    return width;
 }
 
 namespace {

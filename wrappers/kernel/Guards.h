@@ -21,8 +21,11 @@
 //   Width(r), Height(r)        a QRect's extent from its ends, in 64 bits (Qt's own wraps)
 //   Length(n)                  a margin, spacing or width in pixels: within +-kCoordinateMax
 //   WidgetSize(w, h)           a widget's new size: at most Qt's largest, within the budget
-//   MinimumSize(s, w, h)       widget s's new least size: WidgetSize, and its window grown by as much within the budget
-//   LayoutGrowth(l, n)         a layout growing its window by n pixels each way: WidgetSize of it
+//   MinimumSize(s, w, h)       widget s's new least size: WidgetSize, and its window grown by as much within kWindowSide
+//   LayoutGrowth(l, n)         a layout growing its window by n pixels each way: within kWindowSide
+//   ItemGrowth(i, w, h)        a layout item's new least size: the window of the layout holding it within kWindowSide
+//   TextGrowth(s, t)           a text widget s (or each widget showing action s) sizes itself to: its window
+//                              grown by the text's extent within kWindowSide
 //   FinitePoints(p)            a polygon's or path's points, for Qt's clipper: all finite
 //   Bounded(r)                 a rectangle or path Qt measures in int or by halving: within +-kCoordinateMax
 //   Stroked(p, shape[, pen])   a shape painter (or engine) p draws: within +-kCoordinateMax where it lies and
@@ -99,6 +102,7 @@ class QPen;
 class QWidget;
 class QLayout;
 class QLayoutItem;
+class QAction;
 class QAbstractSlider;
 class QAbstractButton;
 class QEvent;
@@ -283,11 +287,26 @@ inline int WidgetSize(qint64 w, qint64 h)
     Pixels(w > 1 ? w : 1, h > 1 ? h : 1);
     return int(w);
 }
+// A window's side: a window's backing store holds every pixel of it, and a
+// window grows on one side by calls made after the other grew (rows, items,
+// texts added): each side within this one keeps it within the budget.
+inline constexpr qint64 kWindowSide = qint64(1) << 13;
+static_assert(kWindowSide * kWindowSide * 4 == kMemoryBudget);
 // A widget's new least size (a fixed size is one as well): WidgetSize, and
-// its window within Qt's largest and the budget when it grows by as much (the
+// its window within kWindowSide each way when it grows by as much (the
 // layouts add a child's growth to their own least size, up to the window,
 // whose backing store then holds every pixel of it).
 int MinimumSize(const QWidget& s, qint64 w, qint64 h);
+// A layout item's new least size of w x h (a spacer's): the window of the
+// layout holding it (if one does) grown by as much, within kWindowSide.
+int ItemGrowth(const QLayoutItem& item, qint64 w, qint64 h);
+// A text that widget s sizes itself to (a label's, a button's, a spin box's
+// prefix): its window grown by the text's extent in s's font, within
+// kWindowSide each way.
+void TextGrowth(const QWidget& s, const QString& text);
+// An action's text: each widget showing the action (a menu, a menu bar, a
+// tool button) grows by it.
+void TextGrowth(const QAction& s, const QString& text);
 // The image of size `from` scaled to w x h by aspect mode `mode` (an empty one stays empty).
 void ScaledPixels(const QSize& from, qint64 w, qint64 h, int mode);
 // The image of size `from` transformed by t (a QTransform or QMatrix).
@@ -360,7 +379,7 @@ T* Adopted(const QObject& parent, T* child)
 // no dialog's extension (kept by plain pointers as well); null passes.
 QWidget* Unheld(QWidget* w);
 // A layout's spacing, margin or minimum size that grows its window by n
-// pixels each way: the grown window within WidgetSize (the window's backing
+// pixels each way: the grown window within kWindowSide (the window's backing
 // store holds its pixels). n is the added length times the times it adds up.
 int LayoutGrowth(const QLayout& l, qint64 n);
 // A widget a layout puts into its parent widget: not null (E_POINTER),
