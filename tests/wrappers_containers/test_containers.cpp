@@ -358,6 +358,7 @@ struct ElementScene {
     QVector<QPointF> points{QPointF(1, 1), QPointF(2, 2)};
     QVector<QPoint> corners{QPoint(0, 0), QPoint(4, 0), QPoint(4, 4)};
     QVector<QPoint> noCorners;
+    QVector<QPointF> noPoints;
     QString text{"abc"};
     QString literal = QStringLiteral("xyz");  // its characters lie in read-only memory
     QPointF loose{7, 7};
@@ -403,6 +404,11 @@ std::vector<ElementCase> ElementCases()
         {"the first element of an empty vector (the shared empty block)", [elem](ElementScene& s) {
              return Call(elem(Make(u"QVector<QPoint>", &s.noCorners), "QVector_QPoint__begin_2"), "QPoint_setX", {Int(5)}).hr; }, E_INVALIDARG,
          [](ElementScene& s) { return s.noCorners.isEmpty(); }},
+        {"the shared empty block, met as two element types", [elem](ElementScene& s) {
+             CComPtr<IDispatch> first = elem(Make(u"QVector<QPointF>", &s.noPoints), "QVector_QPointF__begin_2");
+             CComPtr<IDispatch> other = elem(Make(u"QVector<QPoint>", &s.noCorners), "QVector_QPoint__begin_2");
+             return Call(first, "QPointF_setX", {R8(2)}).hr; }, E_INVALIDARG,
+         [](ElementScene& s) { return s.noPoints.isEmpty(); }},
         {"an element gone, as an argument", [elem](ElementScene& s) {
              CComPtr<IDispatch> v = s.Corners(), first = elem(v, "QVector_QPoint__begin");
              if (Call(v, "QVector_QPoint__squeeze").hr != S_OK || Call(v, "QVector_QPoint__append", {Obj(first)}).hr != S_OK) return E_FAIL;

@@ -105,9 +105,10 @@ struct CopyRecordLifetime {
 
 // ---- element addresses ------------------------------------------------------------
 
-// Element addresses handed out, each with the container it points into and
-// the type it was handed out as. An address kept after its block was freed
-// stays here: an exposer of it may still be used.
+// Element addresses handed out, each with the container it points into, by
+// the type it was handed out as (the empty vectors of two types share one
+// address). An address kept after its block was freed stays here: an
+// exposer of it may still be used.
 struct Element {
     const void* container;
     const std::type_info* type;
@@ -115,7 +116,7 @@ struct Element {
 
 struct Elements {
     std::mutex lock;
-    std::unordered_map<const void*, Element> at;
+    std::unordered_map<const void*, std::vector<Element>> at;
     // The few types elements were handed out as: a value of any other type
     // is answered without the lock. Set once each, under it.
     static constexpr unsigned kTypes = 16;
@@ -168,7 +169,13 @@ void NoteElement(const void* element, const std::type_info& type, const void* co
             e.types[n].store(&type, std::memory_order_relaxed);
             e.typeCount.store(n + 1, std::memory_order_release);
         }
-        e.at[element] = Element{container, &type};
+        std::vector<Element>& here = e.at[element];
+        for (Element& known : here)
+            if (*known.type == type) {
+                known.container = container;
+                return;
+            }
+        here.push_back(Element{container, &type});
     } catch (...) {
         // Unrecorded, the address is taken as any other instance.
     }
@@ -182,8 +189,12 @@ bool ElementUsable(const void* p, const std::type_info& type, size_t width) noex
     {
         std::lock_guard<std::mutex> hold(e.lock);
         auto it = e.at.find(p);
-        if (it == e.at.end() || *it->second.type != type) return true;
-        element = it->second;
+        if (it == e.at.end()) return true;
+        const Element* found = nullptr;
+        for (const Element& known : it->second)
+            if (*known.type == type) found = &known;
+        if (!found) return true;
+        element = *found;
     }
     // A copy of ours made at the address since the block went is served as such.
     if (IsOwnCopy(const_cast<void*>(p), type, false)) return true;
