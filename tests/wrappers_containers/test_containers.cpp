@@ -8,6 +8,7 @@
 #include <QtCore/QMutableListIterator>
 #include <QtCore/QPair>
 #include <QtCore/QPointF>
+#include <QtGui/QPolygon>
 #include <QtCore/QStack>
 #include <QtCore/QString>
 #include <QtCore/QVariant>
@@ -345,6 +346,100 @@ TEST(ContainerPositions, VectorEraseAndInsertTakeOnlyTheirOwnElements)
     void** own = cells.data();
     ASSERT_EQ(Call(sv, "QVector_void____erase", {RefAddress(own), RefAddress(own + 1)}).hr, S_OK);
     EXPECT_EQ(cells.size(), 1);
+}
+
+// ---- element addresses ---------------------------------------------------------
+
+// A vector's or string's begin(), data() and end() hand out the element's own
+// address: as a value it is served while the container holds it there, and
+// refused once the container reallocated, shrank or was cleared, at its end,
+// and in a block nothing may write.
+struct ElementScene {
+    QVector<QPointF> points{QPointF(1, 1), QPointF(2, 2)};
+    QVector<QPoint> corners{QPoint(0, 0), QPoint(4, 0), QPoint(4, 4)};
+    QVector<QPoint> noCorners;
+    QVector<QPointF> noPoints;
+    QString text{"abc"};
+    QString literal = QStringLiteral("xyz");  // its characters lie in read-only memory
+    QPointF loose{7, 7};
+    QPolygon triangle{QVector<QPoint>{QPoint(0, 0), QPoint(8, 0), QPoint(0, 8)}};
+    CComPtr<IDispatch> Points() { return Make(u"QVector<QPointF>", &points); }
+    CComPtr<IDispatch> Corners() { return Make(u"QVector<QPoint>", &corners); }
+};
+
+struct ElementCase {
+    const char* name;
+    std::function<HRESULT(ElementScene&)> call;
+    HRESULT expected;
+    std::function<bool(ElementScene&)> after;  // what the container must hold afterwards
+};
+
+std::vector<ElementCase> ElementCases()
+{
+    auto elem = [](IDispatch* c, const char* member) { return CComPtr<IDispatch>(Call(c, member).Dispatch()); };
+    return {
+        {"an element its vector still holds", [elem](ElementScene& s) { return Call(elem(s.Points(), "QVector_QPointF__begin"), "QPointF_setX", {R8(9)}).hr; }, S_OK,
+         [](ElementScene& s) { return s.points[0] == QPointF(9, 1); }},
+        {"an element the vector moved away from", [elem](ElementScene& s) {
+             CComPtr<IDispatch> v = s.Points(), first = elem(v, "QVector_QPointF__data");
+             if (Call(v, "QVector_QPointF__reserve", {Int(1000)}).hr != S_OK) return E_FAIL;
+             return Call(first, "QPointF_setX", {R8(9)}).hr; }, E_INVALIDARG,
+         [](ElementScene& s) { return s.points[0] == QPointF(1, 1); }},
+        {"an element of a vector cleared since", [elem](ElementScene& s) {
+             CComPtr<IDispatch> v = s.Corners(), first = elem(v, "QVector_QPoint__begin");
+             if (Call(v, "QVector_QPoint__clear").hr != S_OK) return E_FAIL;
+             return Call(first, "QPoint_setY", {Int(5)}).hr; }, E_INVALIDARG,
+         [](ElementScene& s) { return s.corners.isEmpty(); }},
+        {"an element past where the vector shrank to", [elem](ElementScene& s) {
+             CComPtr<IDispatch> v = s.Corners();
+             if (Call(v, "QVector_QPoint__remove", {Int(0), Int(2)}).hr != S_OK) return E_FAIL;
+             CComPtr<IDispatch> only = elem(v, "QVector_QPoint__data");
+             if (Call(v, "QVector_QPoint__pop_back").hr != S_OK) return E_FAIL;
+             return Call(only, "QPoint_x").hr; }, E_INVALIDARG,
+         [](ElementScene& s) { return s.corners.isEmpty(); }},
+        {"the end taken for a value", [elem](ElementScene& s) {
+             CComPtr<IDispatch> v = s.Points();
+             return Call(v, "QVector_QPointF__push_front", {Obj(elem(v, "QVector_QPointF__end"))}).hr; }, E_INVALIDARG,
+         [](ElementScene& s) { return s.points.size() == 2; }},
+        {"the first element of an empty vector (the shared empty block)", [elem](ElementScene& s) {
+             return Call(elem(Make(u"QVector<QPoint>", &s.noCorners), "QVector_QPoint__begin_2"), "QPoint_setX", {Int(5)}).hr; }, E_INVALIDARG,
+         [](ElementScene& s) { return s.noCorners.isEmpty(); }},
+        {"the shared empty block, met as two element types", [elem](ElementScene& s) {
+             CComPtr<IDispatch> first = elem(Make(u"QVector<QPointF>", &s.noPoints), "QVector_QPointF__begin_2");
+             CComPtr<IDispatch> other = elem(Make(u"QVector<QPoint>", &s.noCorners), "QVector_QPoint__begin_2");
+             return Call(first, "QPointF_setX", {R8(2)}).hr; }, E_INVALIDARG,
+         [](ElementScene& s) { return s.noPoints.isEmpty(); }},
+        {"an element gone, as an argument", [elem](ElementScene& s) {
+             CComPtr<IDispatch> v = s.Corners(), first = elem(v, "QVector_QPoint__begin");
+             if (Call(v, "QVector_QPoint__squeeze").hr != S_OK || Call(v, "QVector_QPoint__append", {Obj(first)}).hr != S_OK) return E_FAIL;
+             return Call(Make(u"QPolygon", &s.triangle), "QPolygon_containsPoint", {Obj(first), I4(0)}).hr; }, E_INVALIDARG,
+         [](ElementScene& s) { return s.corners.size() == 4; }},
+        {"an element held, as an argument", [elem](ElementScene& s) {
+             CComPtr<IDispatch> v = s.Points(), first = elem(v, "QVector_QPointF__constBegin");
+             return Call(Make(u"QPointF", &s.loose), "QPointF_operator_PLUS_ASSIGMENT", {Obj(first)}).hr; }, S_OK,
+         [](ElementScene& s) { return s.loose == QPointF(8, 8); }},
+        {"a character of a string grown since", [elem](ElementScene& s) {
+             CComPtr<IDispatch> t = Make(u"QString", &s.text), c = elem(t, "QString_data");
+             if (Call(t, "QString_reserve", {Int(1000)}).hr != S_OK) return E_FAIL;
+             return Call(c, "QChar_isDigit").hr; }, E_INVALIDARG,
+         [](ElementScene& s) { return s.text == "abc"; }},
+        {"a character of a literal's text", [elem](ElementScene& s) {
+             return Call(elem(Make(u"QString", &s.literal), "QString_constData"), "QChar_setCell", {UI1('q')}).hr; }, E_INVALIDARG,
+         [](ElementScene& s) { return s.literal == "xyz"; }},
+        {"a character its string still holds", [elem](ElementScene& s) {
+             return Call(elem(Make(u"QString", &s.text), "QString_begin"), "QChar_setCell", {UI1('q')}).hr; }, S_OK,
+         [](ElementScene& s) { return s.text == "qbc"; }},
+    };
+}
+
+TEST(ContainerPositions, ElementAddressesServeOnlyWhileTheirContainerHoldsThem)
+{
+    for (const ElementCase& c : ElementCases()) {
+        SCOPED_TRACE(c.name);
+        ElementScene scene;
+        EXPECT_EQ(c.call(scene), c.expected);
+        EXPECT_TRUE(c.after(scene));
+    }
 }
 
 // ---- the raw list block ---------------------------------------------------------

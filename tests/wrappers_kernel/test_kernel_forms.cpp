@@ -6,12 +6,16 @@
 #include <QtCore/QMap>
 #include <QtCore/QString>
 #include <QtWidgets/QBoxLayout>
+#include <QtWidgets/QButtonGroup>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QRadioButton>
 #include <QtWidgets/QSpinBox>
 #include <QtWidgets/QTreeWidget>
 #include <QtWidgets/QWidget>
 
+#include <algorithm>
 #include <functional>
+#include <new>
 
 #include "member_fixture.h"
 
@@ -107,6 +111,18 @@ TEST(KernelForms, MembersOfADeletedObjectAreRefused)
     EXPECT_EQ(Call(exposer, "QWidget_isVisible").hr, E_INVALIDARG);
     QString title("x");
     EXPECT_EQ(Call(exposer, "QWidget_setWindowTitle", {Obj(Make(u"QString", &title))}).hr, E_INVALIDARG);
+
+    // Another object made at its address since is alive, but no object of the exposer's class.
+    alignas(QButtonGroup) alignas(QWidget) unsigned char storage[std::max(sizeof(QButtonGroup), sizeof(QWidget))];
+    auto* group = new (storage) QButtonGroup;
+    CComPtr<IDispatch> groupExposer = Make(u"QButtonGroup", group);
+    group->~QButtonGroup();
+    auto* other = new (storage) QWidget;
+    QRadioButton button;
+    EXPECT_EQ(Call(groupExposer, "QButtonGroup_removeButton", {Obj(Make(u"QRadioButton", &button))}).hr, E_INVALIDARG);
+    EXPECT_EQ(Call(groupExposer, "QButtonGroup_checkedId").hr, E_INVALIDARG);
+    EXPECT_EQ(Call(Make(u"QWidget", other), "QWidget_isVisible").hr, S_OK);
+    other->~QWidget();
 }
 
 TEST(KernelForms, AnObjectResultIsMadeForTheDeclaredClass)

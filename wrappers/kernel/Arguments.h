@@ -69,7 +69,7 @@ struct Ref {
         if (FAILED(hr)) return hr;
         if (!instance) return E_POINTER;
         p = Convert<T>(instance, cls);
-        return p ? hr : E_INVALIDARG;
+        return p && ElementUsable(p) ? hr : E_INVALIDARG;
     }
     T& Get() noexcept { return *p; }
 };
@@ -88,7 +88,7 @@ struct Ptr {
         HRESULT hr = args.Take(d, &instance, &cls);
         if (FAILED(hr) || !instance) return hr;
         p = Convert<T>(instance, cls);
-        return p ? hr : E_INVALIDARG;
+        return p && ElementUsable(p) ? hr : E_INVALIDARG;
     }
     T* Get() noexcept { return p; }
 };

@@ -1,10 +1,14 @@
 #include "HeapCopies.h"
 
+#include <QtCore/QArrayData>
+
 #include <atlbase.h>
+#include <memoryapi.h>
 #include <winplat/dllmain.h>
 
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <mutex>
 #include <unordered_map>
 #include <vector>
@@ -99,7 +103,103 @@ struct CopyRecordLifetime {
     }
 } g_copyRecordLifetime WINPLAT_FILE_SCOPE(1019);
 
+// ---- element addresses ------------------------------------------------------------
+
+// Element addresses handed out, each with the container it points into, by
+// the type it was handed out as (the empty vectors of two types share one
+// address). An address kept after its block was freed stays here: an
+// exposer of it may still be used.
+struct Element {
+    const void* container;
+    const std::type_info* type;
+};
+
+struct Elements {
+    std::mutex lock;
+    std::unordered_map<const void*, std::vector<Element>> at;
+    // The few types elements were handed out as: a value of any other type
+    // is answered without the lock. Set once each, under it.
+    static constexpr unsigned kTypes = 16;
+    std::atomic<const std::type_info*> types[kTypes] = {};
+    std::atomic<unsigned> typeCount{0};
+    bool Known(const std::type_info& type) const noexcept
+    {
+        const unsigned n = typeCount.load(std::memory_order_acquire);
+        for (unsigned i = 0; i < n; ++i)
+            if (*types[i].load(std::memory_order_relaxed) == type) return true;
+        return false;
+    }
+};
+
+// Never freed: exposers of elements outlive the plug-in's statics.
+Elements& TheElements()
+{
+    static Elements* elements = new Elements;
+    return *elements;
+}
+
+// Whether p is a whole element of `width` bytes of the writable block of the
+// string, byte array or vector at container. Only addresses are compared and
+// nothing is read through p; the container (ours, or one the host vouched for
+// when it asked for the element) and its block are read where the memory
+// probes show them, as one the application freed since may lie there.
+__attribute__((no_sanitize("address"))) bool InBlock(const void* container, const void* p, size_t width) noexcept
+{
+    const QArrayData* d = nullptr;
+    if (IsBadReadPtr(container, sizeof d)) return false;
+    std::memcpy(&d, container, sizeof d);  // QString, QByteArray and QVector hold their block first
+    if (!d || IsBadReadPtr(d, sizeof(QArrayData))) return false;
+    if (d->ref.isStatic() || d->size <= 0) return false;
+    const auto first = reinterpret_cast<uintptr_t>(d) + uintptr_t(d->offset);
+    const auto q = reinterpret_cast<uintptr_t>(p);
+    return q >= first && (q - first) % width == 0 && (q - first) / width < uintptr_t(d->size);
+}
+
 }  // namespace
+
+void NoteElement(const void* element, const std::type_info& type, const void* container) noexcept
+{
+    if (!element || !container) return;
+    Elements& e = TheElements();
+    try {
+        std::lock_guard<std::mutex> hold(e.lock);
+        if (!e.Known(type)) {
+            const unsigned n = e.typeCount.load(std::memory_order_relaxed);
+            if (n == Elements::kTypes) return;  // unrecorded: taken as any other instance
+            e.types[n].store(&type, std::memory_order_relaxed);
+            e.typeCount.store(n + 1, std::memory_order_release);
+        }
+        std::vector<Element>& here = e.at[element];
+        for (Element& known : here)
+            if (*known.type == type) {
+                known.container = container;
+                return;
+            }
+        here.push_back(Element{container, &type});
+    } catch (...) {
+        // Unrecorded, the address is taken as any other instance.
+    }
+}
+
+bool ElementUsable(const void* p, const std::type_info& type, size_t width) noexcept
+{
+    Elements& e = TheElements();
+    if (!p || !e.Known(type)) return true;
+    Element element{};
+    {
+        std::lock_guard<std::mutex> hold(e.lock);
+        auto it = e.at.find(p);
+        if (it == e.at.end()) return true;
+        const Element* found = nullptr;
+        for (const Element& known : it->second)
+            if (*known.type == type) found = &known;
+        if (!found) return true;
+        element = *found;
+    }
+    // A copy of ours made at the address since the block went is served as such.
+    if (IsOwnCopy(const_cast<void*>(p), type, false)) return true;
+    return width && InBlock(element.container, p, width);
+}
 
 void NoteCopy(void* copy, const std::type_info& type) noexcept
 {

@@ -1,6 +1,8 @@
 // The record of the heap copies this plug-in made for value results: which
 // addresses hold one of its copies, of which class, and which a destructor
-// member left unusable; and how far an exposer's pointer reaches into one.
+// member left unusable; how far an exposer's pointer reaches into one; and
+// the element addresses handed out of strings and vectors, with the
+// container each points into.
 #pragma once
 
 #include <QtCore/QString>
@@ -25,6 +27,27 @@ bool TakeCopy(void* p, const std::type_info& type) noexcept;
 // Calls fn(copy, ctx) under the registry's lock for each live copy of class
 // type made here, until fn answers false.
 void ForEachCopy(const std::type_info& type, bool (*fn)(const void* copy, void* ctx), void* ctx) noexcept;
+
+// An element address a member handed out (a string's or vector's begin(),
+// data(), end()): an exposer of type over the element at `element` of the
+// string, byte array or vector at `container`, whose block it points into.
+void NoteElement(const void* element, const std::type_info& type, const void* container) noexcept;
+// Whether p may be used as a T of `width` bytes: true unless p was handed out
+// as an element of type and is no longer a whole element of its container
+// (the container reallocated, shrank or was cleared, or p was its end) or
+// lies in a block nothing may write (a literal's text, the shared empty
+// block), and no copy of ours was made there since.
+bool ElementUsable(const void* p, const std::type_info& type, size_t width) noexcept;
+// ElementUsable for the classes element addresses are handed out as (values
+// without virtual members); true for every other class without a look-up.
+template <class T>
+bool ElementUsable(const T* p) noexcept
+{
+    if constexpr (std::is_polymorphic_v<T> || std::is_abstract_v<T>)
+        return true;
+    else
+        return ElementUsable(p, typeid(T), sizeof(T));
+}
 
 // How many T an exposer's pointer reaches as far as the plug-in knows: to
 // the end of one of its own QVector<T> copies (or, for characters, QString

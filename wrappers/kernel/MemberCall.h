@@ -6,7 +6,10 @@
 
 #include <windows.h>
 
+#include <QtCore/QByteArray>
 #include <QtCore/QObject>
+#include <QtCore/QString>
+#include <QtCore/QVector>
 
 #include <new>
 #include <type_traits>
@@ -31,6 +34,17 @@ class QLayoutItem;
 #define KV_MEMBER(W, name, ...) HRESULT STDMETHODCALLTYPE W::name(__VA_ARGS__)
 
 namespace kvqt::members {
+
+// Strings, byte arrays and vectors hold one pointer to an array block, whose
+// element addresses their members hand out: the element type (void for
+// other classes).
+template <class T>
+T ArrayElementOf(const QVector<T>*);
+QChar ArrayElementOf(const QString*);
+char ArrayElementOf(const QByteArray*);
+void ArrayElementOf(...);
+template <class Q>
+using ArrayElement = decltype(ArrayElementOf(static_cast<const Q*>(nullptr)));
 
 // Turns what may escape a body into the member's HRESULT.
 HRESULT ExceptionResult() noexcept;
@@ -65,13 +79,22 @@ template <class Q, class W, class Res, class F, class... S>
 HRESULT Call(W* wrapper, Res res, F body, S... specs) noexcept
 {
     Q* self = static_cast<Q*>(wrapper->m_pInstance);
+    // An object handed out of a string's or vector's own block is one of its elements.
+    if constexpr (std::is_same_v<Res, ObjectResult> && !std::is_void_v<ArrayElement<Q>>)
+        return Call<Q>(wrapper, ElementResult<ArrayElement<Q>>{res, self}, std::move(body), std::move(specs)...);
     const winplat_InvokeFrame* frame = detail::CallerFrame(wrapper);
     auto bound = [&](auto&&... a) -> decltype(auto) { return body(*self, std::forward<decltype(a)>(a)...); };
     auto run = [&]() noexcept { return Run(frame, self, false, wrapper->m_pManager, res, bound, specs...); };
     if constexpr (std::is_base_of_v<QObject, Q>) {
         if (!self) return E_POINTER;
+        // Alive is not enough: the exposer's object may be gone and another
+        // made at its address since. Judged by the meta-object, as arguments are.
+        auto checked = [&]() noexcept -> HRESULT {
+            if (!static_cast<QObject*>(self)->metaObject()->inherits(&Q::staticMetaObject)) return E_INVALIDARG;
+            return run();
+        };
         return OnObjectThread(static_cast<QObject*>(self),
-                              [](void* ctx) noexcept { return (*static_cast<decltype(run)*>(ctx))(); }, &run);
+                              [](void* ctx) noexcept { return (*static_cast<decltype(checked)*>(ctx))(); }, &checked);
     } else if constexpr (kItemKind<Q> != ItemKind::None) {
         if (!self) return E_POINTER;
         return OnItemThread(kItemKind<Q>, self, [](void* ctx) noexcept { return (*static_cast<decltype(run)*>(ctx))(); },
@@ -82,6 +105,8 @@ HRESULT Call(W* wrapper, Res res, F body, S... specs) noexcept
         // Layout items are no QObjects, but they size and place widgets.
         return OnApplicationThread([](void* ctx) noexcept { return (*static_cast<decltype(run)*>(ctx))(); }, &run);
     } else {
+        // An element address handed out is served only while its container holds it.
+        if (!ElementUsable(self)) return E_INVALIDARG;
         return run();
     }
 }

@@ -1,6 +1,7 @@
 // The result forms of a member: none, a scalar, a widened scalar, a raw
-// pointer, an object wrapped as it is, and a value copied to the heap and
-// wrapped (recorded among the heap copies).
+// pointer, an object wrapped as it is (an element address of the instance
+// recorded as such), and a value copied to the heap and wrapped (recorded
+// among the heap copies).
 #pragma once
 
 #include <windows.h>
@@ -125,6 +126,29 @@ struct ObjectResult {
         if constexpr (kItemKind<T> != ItemKind::None) MeetResult(kItemKind<T>, q);
         void* p = const_cast<void*>(static_cast<const void*>(q));
         return manager->CreateWrapper(type, p, out);
+    }
+};
+
+// An element address inside the instance's own block (a string's or
+// vector's begin(), data(), end(); E its element type): wrapped as it is, as Qt's positions are
+// addresses, and recorded with its container, so that an exposer of it is
+// refused once the container no longer holds it there (ElementUsable).
+template <class E>
+struct ElementResult {
+    static constexpr bool kWraps = true;
+    ObjectResult object;
+    const void* container;
+    bool Valid() const noexcept { return object.Valid(); }
+    template <class F>
+    HRESULT Deliver(CStaticWrappersManager* manager, F&& call)
+    {
+        using T = std::remove_cv_t<std::remove_pointer_t<std::decay_t<std::invoke_result_t<F&>>>>;
+        return object.Deliver(manager, [&] {
+            auto* q = call();
+            // An E* is an address in the block; any other pointer (an element's value) is not.
+            if constexpr (std::is_same_v<T, E>) NoteElement(q, typeid(T), container);
+            return q;
+        });
     }
 };
 

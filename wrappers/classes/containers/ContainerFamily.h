@@ -110,6 +110,29 @@ bool VectorHolds(const QVector<T>& v, const void* pos, bool allowEnd) noexcept
     return allowEnd ? k <= uintptr_t(v.size()) : k < uintptr_t(v.size());
 }
 
+// A position argument of a vector of E: the exposer of an element address
+// (or the end) that a member handed out. Compared with the vector's buffer
+// (VectorHolds), never read, so that one the vector no longer holds is
+// refused there rather than as a stale element.
+template <class E>
+struct VectorPosition {
+    explicit VectorPosition(IDispatch* d) : d(d) {}
+    IDispatch* d;
+    const void* at = nullptr;
+    HRESULT Unwrap(Args& args) noexcept
+    {
+        void* instance = nullptr;
+        unsigned cls = 0;
+        HRESULT hr = args.Take(d, &instance, &cls);
+        if (FAILED(hr)) return hr;
+        if (!instance) return E_POINTER;
+        if (cls != IndexOf<E>::kValue) return E_INVALIDARG;
+        at = instance;
+        return hr;
+    }
+    const void* Get() noexcept { return at; }
+};
+
 // The index of a checked position of v.
 template <class T>
 int VectorIndex(const QVector<T>& v, const void* pos) noexcept

@@ -9,7 +9,8 @@ using namespace kvqt::containers;
 // Member bodies from here to the end: one line each, wrapped only past 200 columns.
 // clang-format off
 // C: the class part, E: the element type. Element results are copies,
-// data()/begin()/end() hand out element addresses inside the buffer, and
+// data()/begin()/end() hand out element addresses inside the buffer (recorded
+// with the vector: as values they are served only while it holds them), and
 // positions are element exposers whose address lies in this vector.
 #define KV_POINT_VECTOR(C, E)                                                                                          \
     using V_##C = QVector<E>;                                                                                          \
@@ -36,9 +37,9 @@ using namespace kvqt::containers;
     KV_MEMBER(wrp_##C, C##_end, IDispatch** r) { return Call<V_##C>(this, Object(r, kElem_##C), [](V_##C& s) { return s.end(); }); } \
     KV_MEMBER(wrp_##C, C##_end_2, IDispatch** r) { return Call<V_##C>(this, Object(r, kElem_##C), [](V_##C& s) { return s.end(); }); } \
     KV_MEMBER(wrp_##C, C##_erase, IDispatch* p0, IDispatch** r) { return Call<V_##C>(this, Object(r, kElem_##C),       \
-        [](V_##C& s, E& a0) { Require(VectorHolds(s, &a0, false)); return EraseRange(s, &a0, &a0 + 1); }, Ref<E>(p0)); }\
+        [](V_##C& s, const void* a0) { Require(VectorHolds(s, a0, false)); return EraseRange(s, a0, static_cast<const E*>(a0) + 1); }, VectorPosition<E>(p0)); }\
     KV_MEMBER(wrp_##C, C##_erase_2, IDispatch* p0, IDispatch* p1, IDispatch** r) { return Call<V_##C>(this,            \
-        Object(r, kElem_##C), [](V_##C& s, E& a0, E& a1) { return EraseRange(s, &a0, &a1); }, Ref<E>(p0), Ref<E>(p1)); }\
+        Object(r, kElem_##C), [](V_##C& s, const void* a0, const void* a1) { return EraseRange(s, a0, a1); }, VectorPosition<E>(p0), VectorPosition<E>(p1)); }\
     KV_MEMBER(wrp_##C, C##_fill, IDispatch* p0, int p1, IDispatch** r) { return Call<V_##C>(this, Copy(r, kVec_##C), [](V_##C& s, E& a0, int a1) { return s.fill(a0, Budget(a1, ElementBytes(s))); }, Ref<E>(p0), p1); } \
     KV_MEMBER(wrp_##C, C##_first, IDispatch** r) { return Call<V_##C>(this, Copy(r, kElem_##C), [](V_##C& s) { return qAsConst(NonEmpty(s)).first(); }); } \
     KV_MEMBER(wrp_##C, C##_first_2, IDispatch** r) { return Call<V_##C>(this, Copy(r, kElem_##C), [](V_##C& s) { return NonEmpty(s).first(); }); } \
@@ -52,10 +53,10 @@ using namespace kvqt::containers;
     KV_MEMBER(wrp_##C, C##_insert_2, int p0, IDispatch* p1) { return Call<V_##C>(this, None(),                         \
         [](V_##C& s, int a0, E& a1) { Require(a0 >= 0 && a0 <= s.size()); s.insert(a0, a1); }, p0, Ref<E>(p1)); }      \
     KV_MEMBER(wrp_##C, C##_insert_3, IDispatch* p0, int p1, IDispatch* p2, IDispatch** r) { return Call<V_##C>(this,   \
-        Object(r, kElem_##C), [](V_##C& s, E& a0, int a1, E& a2) { return InsertAt(s, &a0, a1, a2); }, Ref<E>(p0), p1, \
+        Object(r, kElem_##C), [](V_##C& s, const void* a0, int a1, E& a2) { return InsertAt(s, a0, a1, a2); }, VectorPosition<E>(p0), p1, \
         Ref<E>(p2)); }                                                                                                 \
     KV_MEMBER(wrp_##C, C##_insert_4, IDispatch* p0, IDispatch* p1, IDispatch** r) { return Call<V_##C>(this,           \
-        Object(r, kElem_##C), [](V_##C& s, E& a0, E& a1) { return InsertAt(s, &a0, 1, a1); }, Ref<E>(p0), Ref<E>(p1)); }\
+        Object(r, kElem_##C), [](V_##C& s, const void* a0, E& a1) { return InsertAt(s, a0, 1, a1); }, VectorPosition<E>(p0), Ref<E>(p1)); }\
     KV_MEMBER(wrp_##C, C##_isDetached, LONG* r) { return Call<V_##C>(this, Value(r), [](V_##C& s) { return s.isDetached(); }); } \
     KV_MEMBER(wrp_##C, C##_isEmpty, LONG* r) { return Call<V_##C>(this, Value(r), [](V_##C& s) { return s.isEmpty(); }); } \
     KV_MEMBER(wrp_##C, C##_last, IDispatch** r) { return Call<V_##C>(this, Copy(r, kElem_##C), [](V_##C& s) { return qAsConst(NonEmpty(s)).last(); }); } \
