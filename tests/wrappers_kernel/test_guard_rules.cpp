@@ -426,6 +426,21 @@ TEST(GuardRules, QtsStatedPreconditions)
     QRect rect;
     CComPtr<IDispatch> pt = Make(u"QPoint", &point);
     CComPtr<IDispatch> rc = Make(u"QRect", &rect);
+    // Qt changes a widget's kind without its platform window: a child made a
+    // window, a window made a child. Hints alone pass. (No exposer class holds
+    // window flags: one of another enumeration's flags carries the bits, as a
+    // script's would.)
+    Qt::WindowFlags asWindow(Qt::Dialog), asChild(Qt::Widget), hinted(Qt::Widget | Qt::WindowStaysOnTopHint);
+    CComPtr<IDispatch> fw = Make(u"QFlags<enum QDir::Filter>", &asWindow);
+    CComPtr<IDispatch> fc = Make(u"QFlags<enum QDir::Filter>", &asChild);
+    CComPtr<IDispatch> fh = Make(u"QFlags<enum QDir::Filter>", &hinted);
+    ExpectAll({
+        {c, "QWidget_overrideWindowFlags", {Obj(fw)}, E_INVALIDARG},
+        {w, "QWidget_overrideWindowFlags", {Obj(fc)}, E_INVALIDARG},
+        {c, "QWidget_overrideWindowFlags", {Obj(fh)}, S_OK},
+    });
+    EXPECT_EQ(child->windowType(), Qt::Widget);
+    EXPECT_TRUE(window.isWindow());
     ExpectAll({
         {c, "QWidget_mapTo", {Obj(o), Obj(pt)}, E_INVALIDARG},
         {c, "QWidget_mapFrom", {Obj(o), Obj(pt)}, E_INVALIDARG},

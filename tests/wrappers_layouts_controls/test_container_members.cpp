@@ -1,16 +1,26 @@
 // Frame, scroll area, splitter, status bar and stacked widget members as a
 // host calls them, with bad indexes and widgets refused.
+#include <QtCore/QPointer>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QComboBox>
 #include <QtWidgets/QDialog>
 #include <QtWidgets/QFocusFrame>
 #include <QtWidgets/QFrame>
+#include <QtWidgets/QHeaderView>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QListView>
+#include <QtWidgets/QProgressBar>
+#include <QtWidgets/QProgressDialog>
 #include <QtWidgets/QRubberBand>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QSplitter>
 #include <QtWidgets/QStackedWidget>
 #include <QtWidgets/QStatusBar>
+#include <QtWidgets/QTableView>
+#include <QtWidgets/QToolBar>
+#include <QtWidgets/QTreeView>
 #include <QtWidgets/QWidgetAction>
 
 #include <climits>
@@ -174,6 +184,14 @@ void SetExtension(QDialog& dialog, QWidget* extension)
 #pragma GCC diagnostic pop
 }
 
+QWidget* ExtensionOf(const QDialog& dialog)
+{
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+    return dialog.extension();
+#pragma GCC diagnostic pop
+}
+
 struct Scene {
     QWidget window;
     QSplitter* splitter = new QSplitter(&window);
@@ -187,6 +205,8 @@ struct Scene {
     QLabel stranger;
     QWidget* followedBox = new QWidget(&window);
     QWidgetAction* action = new QWidgetAction(&window);
+    QToolBar* tools = new QToolBar(&window);
+    QAction* tool = tools->addAction("tool");
     QDialog dialog;
     QWidget* extension = new QWidget;
     CComPtr<IDispatch> sp = Make(u"QSplitter", splitter);
@@ -246,6 +266,8 @@ TEST(ContainerMembers, BadIndexesAndWidgetsRefused)
              return Call(s.st, "QStackedWidget_addWidget", {Obj(Make(u"QWidget", s.followedBox))}); }},
         {"widget holding a focus frame's widget made an action's default widget", [](Scene& s) {
              return Call(Make(u"QWidgetAction", s.action), "QWidgetAction_setDefaultWidget", {Obj(Make(u"QWidget", s.followedBox))}); }},
+        {"tool bar's button for an action given to the stack", [](Scene& s) {
+             return Call(s.st, "QStackedWidget_addWidget", {Obj(Make(u"QWidget", s.tools->widgetForAction(s.tool)))}); }},
         {"dialog's extension given to the stack", [](Scene& s) {
              return Call(s.st, "QStackedWidget_addWidget", {Obj(Make(u"QWidget", s.extension))}); }},
         {"dialog's extension set again", [](Scene& s) {
@@ -268,6 +290,88 @@ TEST(ContainerMembers, BadIndexesAndWidgetsRefused)
         EXPECT_EQ(s.followedBox->parentWidget(), &s.window);
         EXPECT_EQ(s.extension->parentWidget(), &s.dialog);
         EXPECT_EQ(s.action->defaultWidget(), nullptr);
+        EXPECT_EQ(s.tools->widgetForAction(s.tool)->parentWidget(), s.tools);
+    }
+}
+
+// Members that delete the widget they hold before they take the new one (Qt
+// deletes it with everything inside): a widget inside that one is refused and
+// stays where it is, as is a combo box's own view given again (Qt deletes it
+// too); a widget from elsewhere is taken.
+TEST(ContainerMembers, WidgetsInsideWhatAMemberDeletesRefused)
+{
+    struct Holder {
+        CComPtr<IDispatch> holder;                  // the exposer called
+        QWidget* held;                              // what the member deletes first
+        std::function<QWidget*(QWidget*)> make;     // a new widget of the member's kind
+        std::function<QWidget*()> current;          // what the holder holds now
+    };
+    struct Row {
+        const char* what;
+        const char* member;
+        const char16_t* type;                       // the argument's exposer type
+        std::function<Holder(QWidget&)> setup;
+        bool again = false;                         // the held widget itself given again
+    };
+    const auto label = [](QWidget* parent) -> QWidget* { return new QLabel("new", parent); };
+    const auto header = [](QWidget* parent) -> QWidget* { return new QHeaderView(Qt::Horizontal, parent); };
+    const auto combo = [](QWidget& window) {
+        auto* c = new QComboBox(&window);
+        c->setEditable(true);
+        return c;
+    };
+    const std::vector<Row> rows = {
+        {"a label inside the scroll area's widget", "QScrollArea_setWidget", u"QWidget", [&](QWidget& window) {
+             auto* a = new QScrollArea(&window);
+             a->setWidget(new QWidget);
+             return Holder{Make(u"QScrollArea", a), a->widget(), label, [a] { return a->widget(); }}; }},
+        {"a label inside the action's default widget", "QWidgetAction_setDefaultWidget", u"QWidget", [&](QWidget& window) {
+             auto* a = new QWidgetAction(&window);
+             a->setDefaultWidget(new QWidget);
+             return Holder{Make(u"QWidgetAction", a), a->defaultWidget(), label, [a] { return a->defaultWidget(); }}; }},
+        {"a line edit inside the combo box's", "QComboBox_setLineEdit", u"QLineEdit", [&](QWidget& window) {
+             QComboBox* c = combo(window);
+             return Holder{Make(u"QComboBox", c), c->lineEdit(), [](QWidget* p) -> QWidget* { return new QLineEdit(p); },
+                           [c] { return c->lineEdit(); }}; }},
+        {"a view inside the combo box's view", "QComboBox_setView", u"QAbstractItemView", [&](QWidget& window) {
+             QComboBox* c = combo(window);
+             return Holder{Make(u"QComboBox", c), c->view(), [](QWidget* p) -> QWidget* { return new QListView(p); },
+                           [c] { return c->view(); }}; }},
+        {"the combo box's own view again", "QComboBox_setView", u"QAbstractItemView", [&](QWidget& window) {
+             QComboBox* c = combo(window);
+             return Holder{Make(u"QComboBox", c), c->view(), [](QWidget* p) -> QWidget* { return new QListView(p); },
+                           [c] { return c->view(); }}; }, true},
+        {"a header inside the tree's header", "QTreeView_setHeader", u"QHeaderView", [&](QWidget& window) {
+             auto* t = new QTreeView(&window);
+             return Holder{Make(u"QTreeView", t), t->header(), header, [t] { return t->header(); }}; }},
+        {"a header inside the table's vertical header", "QTableView_setVerticalHeader", u"QHeaderView", [&](QWidget& window) {
+             auto* t = new QTableView(&window);
+             return Holder{Make(u"QTableView", t), t->verticalHeader(), header, [t] { return t->verticalHeader(); }}; }},
+        {"a header inside the table's horizontal header", "QTableView_setHorizontalHeader", u"QHeaderView", [&](QWidget& window) {
+             auto* t = new QTableView(&window);
+             return Holder{Make(u"QTableView", t), t->horizontalHeader(), header, [t] { return t->horizontalHeader(); }}; }},
+        {"a bar inside the progress dialog's bar", "QProgressDialog_setBar", u"QProgressBar", [&](QWidget& window) {
+             auto* d = new QProgressDialog(&window);
+             const auto bar = [d] { return d->findChild<QProgressBar*>(QString(), Qt::FindDirectChildrenOnly); };
+             return Holder{Make(u"QProgressDialog", d), bar(), [](QWidget* p) -> QWidget* { return new QProgressBar(p); }, bar}; }},
+        {"a label inside the dialog's extension", "QDialog_setExtension", u"QWidget", [&](QWidget& window) {
+             auto* d = new QDialog(&window);
+             SetExtension(*d, new QWidget);
+             return Holder{Make(u"QDialog", d), ExtensionOf(*d), label, [d] { return ExtensionOf(*d); }}; }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        QWidget window;
+        const Holder h = row.setup(window);
+        const QPointer<QWidget> inner = row.again ? h.held : h.make(h.held);
+        QObject* const parent = inner->parent();
+        EXPECT_EQ(Call(h.holder, row.member, {Obj(Make(row.type, inner.data()))}).hr, E_INVALIDARG);
+        ASSERT_FALSE(inner.isNull());
+        EXPECT_EQ(inner->parent(), parent);
+        EXPECT_EQ(h.current(), h.held);
+        QWidget* fresh = h.make(nullptr);
+        EXPECT_EQ(Call(h.holder, row.member, {Obj(Make(row.type, fresh))}).hr, S_OK);
+        EXPECT_EQ(h.current(), fresh);
     }
 }
 

@@ -34,6 +34,7 @@ struct Boxes {
     QLabel* first = new QLabel("first");
     QLabel* second = new QLabel("second");
     QWidget loose;
+    QVBoxLayout free;  // a layout without a widget
     Qt::Alignment none;
     CComPtr<IDispatch> b = Make(u"QHBoxLayout", box);
     Boxes()
@@ -213,6 +214,13 @@ TEST(LayoutMembers, BadIndexesAndArgumentsRefused)
         {"stack insertWidget past the end", [&](Boxes&, IDispatch*, IDispatch* stack) {
              return Call(stack, "QStackedLayout_insertWidget", {Int(2), Obj(Make(u"QLabel", &stranger))}); }},
         {"stack addWidget null", [](Boxes&, IDispatch*, IDispatch* stack) { return Call(stack, "QStackedLayout_addWidget", {Obj(nullptr)}); }, E_POINTER},
+        // A layout without a widget learns of no widget's end: a child of
+        // another widget would leave its item behind when that one deletes it.
+        {"layout without a widget given another's child", [](Boxes& s, IDispatch*, IDispatch*) {
+             return Call(Make(u"QVBoxLayout", &s.free), "QLayout_addWidget", {Obj(Make(u"QLabel", s.first))}); }},
+        {"layout without a widget given an item over another's child", [](Boxes& s, IDispatch*, IDispatch*) {
+             QWidgetItem item(s.first);
+             return Call(Make(u"QVBoxLayout", &s.free), "QBoxLayout_addItem", {Obj(Make(u"QWidgetItem", &item))}); }},
         {"closestAcceptableSize of no widget", [](Boxes& s, IDispatch*, IDispatch*) {
              static QSize size(10, 10);
              return Call(s.b, "QLayout_closestAcceptableSize", {Obj(nullptr), Obj(Make(u"QSize", &size))}); }},
@@ -232,6 +240,7 @@ TEST(LayoutMembers, BadIndexesAndArgumentsRefused)
         FromHost([&] { hr = row.call(s, g, st).hr; });
         EXPECT_EQ(hr, row.hr);
         EXPECT_EQ(Contents(s.box), QStringList({"first", "second"}));
+        EXPECT_EQ(s.free.count(), 0);
         EXPECT_EQ(s.first->parentWidget(), &s.window);
         EXPECT_EQ(s.window.parentWidget(), nullptr);
         EXPECT_EQ(grid->count(), 1);

@@ -309,6 +309,12 @@ TEST(DragMembers, ExecFromAHostThreadReturnsQtsActionAndReleasesItsArgument)
     Result target = Call(d, "QDrag_target");
     EXPECT_EQ(target.hr, S_OK);
     EXPECT_EQ(InstanceOf(target.Dispatch()), nullptr);
+    // A drag made over an object that is no widget has no source widget.
+    QObject owner;
+    QDrag overObject(&owner);
+    Result none = Call(Make(u"QDrag", &overObject), "QDrag_source");
+    EXPECT_EQ(none.hr, S_OK);
+    EXPECT_EQ(InstanceOf(none.Dispatch()), nullptr);
     EXPECT_EQ(Call(d, "QDrag_DTOR_QDrag").hr, E_ACCESSDENIED);
     Result tr = Call(Make(u"QDrag", nullptr), "QDrag_tr", {Text("Drag"), Text(nullptr)});
     EXPECT_EQ(TextOf(tr.Dispatch()), "Drag");

@@ -31,6 +31,7 @@
 #include <QtWidgets/QSplitter>
 #include <QtWidgets/QTableView>
 #include <QtWidgets/QToolButton>
+#include <QtWidgets/QToolBar>
 #include <QtWidgets/QTreeView>
 #include <QtWidgets/QWidget>
 
@@ -255,6 +256,10 @@ QWidget* Unheld(QWidget* w)
     // A splitter keeps its handles, a dialog its extension, by plain pointers.
     Require(!qobject_cast<const QSplitterHandle*>(w));
     if (const auto* dialog = qobject_cast<const QDialog*>(w->parentWidget())) Require(ExtensionOf(*dialog) != w);
+    // A tool bar deletes (later) the button it made for an action once that
+    // leaves its layout, as it does when the button is taken elsewhere.
+    if (const auto* bar = qobject_cast<const QToolBar*>(w->parentWidget()))
+        for (QAction* action : bar->actions()) Require(bar->widgetForAction(action) != w);
     // The viewport and the corner widget are children of the area, a scroll
     // bar a child of one of the area's bar containers.
     QWidget* p = w->parentWidget();
@@ -271,6 +276,14 @@ QWidget* Unheld(QWidget* w)
     return w;
 }
 
+bool Inside(const QObject* o, const QObject* held)
+{
+    if (!o || !held) return false;
+    for (const QObject* p = o->parent(); p; p = p->parent())
+        if (p == held) return true;
+    return false;
+}
+
 QWidget* Placed(const QLayout& layout, QWidget* w)
 {
     Require(w != nullptr, E_POINTER);
@@ -280,6 +293,8 @@ QWidget* Placed(const QLayout& layout, QWidget* w)
         // The widget's least size joins the window's (one sized while it was elsewhere).
         const QSize least = w->minimumSizeHint().expandedTo(w->minimumSize());
         WindowGrowth(parent->window(), least.width(), least.height());
+    } else {
+        Require(!w->parent());
     }
     return w;
 }
@@ -295,8 +310,7 @@ QLayoutItem* FreeItem(const QLayout& layout, QLayoutItem* item)
         Unheld(w);
         // A layout learns of a widget's end from its own widget's children
         // only: an item over another's child would outlive its widget.
-        const QWidget* parent = layout.parentWidget();
-        Require(!parent || w->parentWidget() == parent);
+        Require(w->parentWidget() == layout.parentWidget());
     }
     Require(!HoldsAtOrAbove(item, layout.parentWidget()));
     Require(!HeldByALayout(item));

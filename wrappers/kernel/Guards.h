@@ -45,7 +45,9 @@
 //   Adopted(parent, child)     an object placed under parent: neither parent nor an ancestor
 //   Unheld(w)                  a widget taken over: no scroll area's part or view's header, no focus frame's,
 //                              splitter's or dialog's part
-//   Placed(layout, w)          a widget a layout takes: not null, Unheld, not above its widget
+//   Placed(layout, w)          a widget a layout takes: not null, Unheld, not above its widget (a layout
+//                              without one: a widget of no parent)
+//   Spared(w, held)            a widget taken in place of `held`, which Qt deletes first: not inside held
 //   FreeItem(layout, item)     a layout item taken over: held by no layout, no cycle; then the layout's
 //   FreeLayout(w, l)           a layout set on widget w: no other owner, w and above not in it
 //   SliderSteps(s, min, max, single, page) a slider's range and steps: Qt's sums in int, ticks bounded
@@ -378,19 +380,31 @@ T* Adopted(const QObject& parent, T* child)
 // (it maps the widget's place into its own parent), no splitter's handle and
 // no dialog's extension (kept by plain pointers as well); null passes.
 QWidget* Unheld(QWidget* w);
+// A widget a member takes in place of the one it holds, which Qt deletes
+// before it takes the new one, with every object inside it (windows too): none
+// inside that one (null, or held itself, passes).
+bool Inside(const QObject* o, const QObject* held);
+template <class T>
+T* Spared(T* w, const QObject* held)
+{
+    Require(!Inside(w, held));
+    return w;
+}
 // A layout's spacing, margin or minimum size that grows its window by n
 // pixels each way: the grown window within kWindowSide (the window's backing
 // store holds its pixels). n is the added length times the times it adds up.
 int LayoutGrowth(const QLayout& l, qint64 n);
 // A widget a layout puts into its parent widget: not null (E_POINTER),
-// Unheld, and neither that widget nor one of its ancestors.
+// Unheld, and neither that widget nor one of its ancestors. A layout without
+// a widget learns of no widget's end (a widget's parent tells its own
+// layout): it takes only a widget of no parent, none another widget deletes.
 QWidget* Placed(const QLayout& layout, QWidget* w);
 // A layout item that `layout` takes over and will delete (E_POINTER for
 // null): held by no layout of the application (two would delete it), a
 // layout among them with no parent yet and not `layout` or one holding it,
 // no widget in it that is the layout's widget or one of its ancestors, and a
-// widget item's widget a child of the layout's widget, if it has one (the
-// layout learns of no other widget's end).
+// widget item's widget a child of the layout's widget, if it has one, else a
+// widget of no parent (the layout learns of no other widget's end).
 // From then on it counts as the layout's (HandOver in Items.h): run it last,
 // just before Qt's call.
 QLayoutItem* FreeItem(const QLayout& layout, QLayoutItem* item);

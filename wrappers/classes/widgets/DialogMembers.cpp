@@ -121,11 +121,12 @@ KV_MEMBER(wrp_QDialogButtonBox, QDialogButtonBox_qt_check_for_QOBJECT_macro_QDia
         this, None(), [](QWidget* a0) { QDialogButtonBox temporary(a0); }, Ptr<QWidget>(p0));
 }
 
-// setExtension(QWidget*): the dialog takes the widget (and deletes it when given another): none
-// another holds (Unheld); itself or one of its ancestors would make a cycle
+// setExtension(QWidget*): the dialog takes the widget (and deletes the one it has first): none
+// another holds (Unheld) or inside the one deleted (Spared); itself or one of its ancestors would
+// make a cycle
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"  // the member it stands for
-KV_MEMBER(wrp_QDialog, QDialog_setExtension, IDispatch* p0) { return Call<QDialog>(this, None(), [](QDialog& s, QWidget* a0) { s.QDialog::setExtension(Adopted(s, Unheld(a0))); }, Ptr<QWidget>(p0)); }
+KV_MEMBER(wrp_QDialog, QDialog_setExtension, IDispatch* p0) { return Call<QDialog>(this, None(), [](QDialog& s, QWidget* a0) { s.QDialog::setExtension(Adopted(s, Spared(Unheld(a0), s.extension()))); }, Ptr<QWidget>(p0)); }
 #pragma GCC diagnostic pop
 
 // push(QUndoCommand*): the stack takes the command; null or a command a stack holds already is
