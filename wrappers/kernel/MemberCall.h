@@ -39,7 +39,7 @@ template <class Res, class F, class... S>
 HRESULT Run(const winplat_InvokeFrame* frame, void* instance, bool isStatic, CStaticWrappersManager* manager,
             Res& res, F& body, S&... specs) noexcept
 {
-    detail::ArgumentScope arguments(frame);
+    const detail::ArgumentScopeOf<(sizeof...(S) > 0)> arguments(frame);
     try {
         if (!res.Valid()) return E_POINTER;
         if (!isStatic && !instance) return E_POINTER;
@@ -65,7 +65,7 @@ template <class Q, class W, class Res, class F, class... S>
 HRESULT Call(W* wrapper, Res res, F body, S... specs) noexcept
 {
     Q* self = static_cast<Q*>(wrapper->m_pInstance);
-    const winplat_InvokeFrame* frame = detail::CallerFrame(wrapper);
+    const winplat_InvokeFrame* frame = sizeof...(S) > 0 ? detail::CallerFrame(wrapper) : nullptr;
     auto bound = [&](auto&&... a) -> decltype(auto) { return body(*self, std::forward<decltype(a)>(a)...); };
     auto run = [&]() noexcept { return Run(frame, self, false, wrapper->m_pManager, res, bound, specs...); };
     if constexpr (std::is_base_of_v<QObject, Q>) {
@@ -90,7 +90,8 @@ HRESULT Call(W* wrapper, Res res, F body, S... specs) noexcept
 template <class W, class Res, class F, class... S>
 HRESULT Static(W* wrapper, Res res, F body, S... specs) noexcept
 {
-    return Run(detail::CallerFrame(wrapper), nullptr, true, wrapper->m_pManager, res, body, specs...);
+    const winplat_InvokeFrame* frame = sizeof...(S) > 0 ? detail::CallerFrame(wrapper) : nullptr;
+    return Run(frame, nullptr, true, wrapper->m_pManager, res, body, specs...);
 }
 
 // A static member that shows UI or reads or changes application-wide GUI
