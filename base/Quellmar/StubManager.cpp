@@ -101,11 +101,16 @@ void CStubManager::Leave(IUnknown* object)
     bool last = false;
     {
         SetLock lock(this);
-        m_members.Erase(object);  // gone already if its disconnection failed
-        last = --m_joined == 0;
+        last = LeaveLocked(object);
     }
     // Outside the lock: this may be the final release, which takes it again.
     if (last) Release();
+}
+
+bool CStubManager::LeaveLocked(IUnknown* object) noexcept
+{
+    m_members.Erase(object);  // gone already if its disconnection failed
+    return --m_joined == 0;
 }
 
 bool CStubManager::Contains(IUnknown* object)

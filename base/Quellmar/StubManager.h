@@ -65,8 +65,11 @@ public:
     // through the call; each successful Join is followed by one Leave.
     void Join(IUnknown* object);   // may throw std::bad_alloc
     void Leave(IUnknown* object);  // may free the registry
-    // Join for a caller that holds the member lock (see ShareMemberLock).
+    // Join and Leave for a caller that holds the member lock (see
+    // ShareMemberLock). LeaveLocked answers whether the last member left: the
+    // caller then releases the registry once it has given the lock back.
     void JoinLocked(IUnknown* object);  // may throw std::bad_alloc
+    bool LeaveLocked(IUnknown* object) noexcept;
     bool Contains(IUnknown* object);
     size_t Count();
 

@@ -40,6 +40,13 @@ HRESULT WINAPI VariantClear(VARIANTARG* pvarg)
 {
     if (!pvarg) return E_INVALIDARG;
     const VARTYPE vt = pvarg->vt;
+    // What most calls clear: nothing, or one interface reference.
+    if (vt == VT_EMPTY) return S_OK;
+    if (vt == VT_DISPATCH || vt == VT_UNKNOWN) {
+        if (pvarg->punkVal) pvarg->punkVal->Release();
+        pvarg->vt = VT_EMPTY;
+        return S_OK;
+    }
     if (!IsValidVariantType(vt)) return DISP_E_BADVARTYPE;
     if (!(vt & VT_BYREF)) {
         if (vt & VT_ARRAY) {

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string_view>
+#include <utility>
 
 #include "ObjectQueries.h"
 #include "ExposerCatalog.h"
@@ -482,12 +483,12 @@ HRESULT CkvQtPropertyExposer::Read(IUnknown* instance, DISPPARAMS*, VARIANT* res
     void* storage = nullptr;
     auto read = [&](QObject* o) {
         // Another class's object would be read at this class's property index.
-        const QVariant value = IsOwnersClass(o) ? m_property.read(o) : QVariant();
+        QVariant value = IsOwnersClass(o) ? m_property.read(o) : QVariant();
         if (!value.isValid()) {
             hr = E_FAIL;
             return;
         }
-        storage = QtTypeTable::ValueFromVariant(value, handler.row);
+        storage = QtTypeTable::ValueFromVariant(std::move(value), handler.row);
         if (!storage) hr = DISP_E_BADVARTYPE;
     };
     const HRESULT ran = RunOnObjectThread(object, read);

@@ -605,6 +605,16 @@ void* QtTypeTable::ValueFromVariant(const QVariant& v, const QString& typeName)
 
 void* QtTypeTable::ValueFromVariant(const QVariant& v, const QtValueRow* found)
 {
+    return ValueOfRow(v, found, nullptr);
+}
+
+void* QtTypeTable::ValueFromVariant(QVariant&& v, const QtValueRow* found)
+{
+    return ValueOfRow(v, found, &v);
+}
+
+void* QtTypeTable::ValueOfRow(const QVariant& v, const QtValueRow* found, QVariant* movable)
+{
     FoundRow row;
     if (!ResolveRow(found, &row)) return nullptr;
     if (row.storage != Storage::kPlain && row.storage != Storage::kPointer && row.storage != Storage::kValueClass)
@@ -617,6 +627,10 @@ void* QtTypeTable::ValueFromVariant(const QVariant& v, const QtValueRow* found)
         if (!converted.convert(row.metaType)) converted = QVariant(row.metaType, nullptr);
         data = converted.constData();
     }
+    // A text the caller gives up moves out of its variant: no count of its
+    // shared data taken here and given back when the variant goes.
+    if (movable && row.metaType == QMetaType::QString && data == v.constData())
+        return new (std::nothrow) QString(std::move(*static_cast<QString*>(movable->data())));
     if (row.storage == Storage::kValueClass) return NewValueOfType(row.metaType, data);
     void* storage = NewPlainStorage();
     if (storage) QMetaType::construct(row.metaType, storage, data);

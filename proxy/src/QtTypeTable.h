@@ -77,6 +77,8 @@ public:
     // The name-free forms below are the same operations without the look-up.
     static const QtValueRow* FindValue(const QString& typeName);
     static void* ValueFromVariant(const QVariant& v, const QtValueRow* row);
+    // The same from a variant the caller gives up: a text is moved out of it.
+    static void* ValueFromVariant(QVariant&& v, const QtValueRow* row);
     static void DestroyValue(const QtValueRow* row, int pointerCount, void* value);
 
     // StoreInVariant for storage of the named type: C++ long and ulong are
@@ -90,6 +92,9 @@ public:
     static bool IsWideInteger(const QString& name, bool* isSigned = nullptr);
 
 private:
+    // ValueFromVariant by row; movable is v itself when the caller gives it up.
+    static void* ValueOfRow(const QVariant& v, const QtValueRow* row, QVariant* movable);
+
     std::vector<std::pair<std::string, VARTYPE>> m_automationTypes;
     std::vector<std::pair<std::string, VARTYPE>> m_comTypes;
     std::set<std::string, std::less<>> m_valueClasses;

@@ -25,14 +25,14 @@ CComObject<FakeExposer>* NewExposer()
 namespace {
 
 template <int N>
-HRESULT CreateIndexed(CBaseWrapperExposer** out)
+HRESULT CreateIndexed(CStaticWrappersManager* manager, CBaseWrapperExposer** out)
 {
     if (HRESULT failure = NextCreationFailure(); FAILED(failure)) {
         NextCreationFailure() = S_OK;
         *out = nullptr;
         return failure;
     }
-    const HRESULT hr = CreateWrapperExposer<FakeExposer>(out);
+    const HRESULT hr = CreateWrapperExposer<FakeExposer>(out, manager);
     if (SUCCEEDED(hr)) static_cast<FakeExposer*>(*out)->factoryIndex = N;
     return hr;
 }

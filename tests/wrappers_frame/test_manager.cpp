@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
+#include <vector>
 
 using namespace framefake;
 
@@ -197,6 +199,39 @@ TEST_F(ManagerTest, ExposersKeepTheirManagerAlive)
     made.Release();
     EXPECT_EQ(notificator->refs.load(), 2) << "the last exposer still holds the manager";
     second.Release();
+    EXPECT_EQ(notificator->refs.load(), 1) << "the manager went with the last exposer";
+}
+
+// The holds of exposers made and released on many threads at once, after
+// the host let its manager go, add up: the manager lives while one is left
+// and goes with the last, once.
+TEST_F(ManagerTest, ExposersFromManyThreadsKeepTheManagerExactly)
+{
+    ASSERT_EQ(manager->SetDispatchNotificator(notificator), S_OK);
+    CComPtr<IDispatch> keeper;
+    ASSERT_EQ(manager->CreateWrapperByTypeName(u"QRect", nullptr, &keeper), S_OK);
+    CkvQtStaticWrappersManager* held = manager;
+    manager->Release();  // the host's reference
+    manager = nullptr;
+
+    std::vector<std::thread> threads;
+    std::atomic<int> failures{0};
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&] {
+            for (int i = 0; i < 400; ++i) {
+                CComPtr<IDispatch> made, nested;
+                if (held->CreateWrapperByTypeName(i % 2 ? u"QWidget" : u"QRect", nullptr, &made) != S_OK) ++failures;
+                // A result made through an exposer's own manager, as a member makes one.
+                CStaticWrappersManager* plain = ExposerInspector::Manager(static_cast<FakeExposer*>(made.p));
+                if (!plain || static_cast<CkvQtStaticWrappersManager*>(plain)->CreateWrapperByTypeName(
+                                  u"QRect", nullptr, &nested) != S_OK)
+                    ++failures;
+            }
+        });
+    for (std::thread& t : threads) t.join();
+    EXPECT_EQ(failures.load(), 0);
+    EXPECT_EQ(notificator->refs.load(), 2) << "the keeper still holds the manager";
+    keeper.Release();
     EXPECT_EQ(notificator->refs.load(), 1) << "the manager went with the last exposer";
 }
 

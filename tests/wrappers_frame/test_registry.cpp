@@ -83,4 +83,22 @@ TEST_F(RegistryExitTest, HeldExposerIsWaitedForOnceAndMayGoAfterwards)
     EXPECT_EQ(late->Release(), 0u);
 }
 
+// Without a registry to count its hold, an exposer holds its manager by a
+// reference of its own, and gives it back when it goes.
+TEST_F(RegistryExitTest, UnregisteredExposerHoldsItsManagerItself)
+{
+    TearDownStubManager();
+    CComObject<CkvQtStaticWrappersManager>* manager = nullptr;
+    ASSERT_EQ(CComObject<CkvQtStaticWrappersManager>::CreateInstance(&manager), S_OK);
+    manager->AddRef();
+    auto* notificator = new FakeNotificator;
+    ASSERT_EQ(manager->SetDispatchNotificator(notificator), S_OK);
+    CComPtr<IDispatch> exposer;
+    ASSERT_EQ(manager->CreateWrapperByTypeName(u"QRect", nullptr, &exposer), S_OK);
+    manager->Release();  // the host's reference
+    EXPECT_EQ(notificator->refs.load(), 2) << "the exposer holds the manager";
+    exposer.Release();
+    EXPECT_EQ(notificator->Release(), 0u) << "the manager went with the exposer";
+}
+
 }  // namespace

@@ -16,11 +16,11 @@ namespace kvqt::wrappers {
 
 // A creator that lets no exception out: E_OUTOFMEMORY, *out null.
 template <class T>
-HRESULT CreateExposer(CBaseWrapperExposer** out) noexcept
+HRESULT CreateExposer(CStaticWrappersManager* manager, CBaseWrapperExposer** out) noexcept
 {
     if (!out) return E_POINTER;
     try {
-        return CreateWrapperExposer<T>(out);
+        return CreateWrapperExposer<T>(out, manager);
     } catch (...) {
         *out = nullptr;
         return E_OUTOFMEMORY;
@@ -51,5 +51,8 @@ HRESULT CreateExposer(CBaseWrapperExposer** out) noexcept
         }                                                                                                    \
     };                                                                                                       \
     namespace kvqt::wrappers {                                                                               \
-    HRESULT CreateExposer_##cls(CBaseWrapperExposer** out) noexcept { return CreateExposer<cls##Exposer>(out); } \
+    HRESULT CreateExposer_##cls(CStaticWrappersManager* manager, CBaseWrapperExposer** out) noexcept         \
+    {                                                                                                        \
+        return CreateExposer<cls##Exposer>(manager, out);                                                    \
+    }                                                                                                        \
     }

@@ -3,7 +3,8 @@
 #include "WrapperFactory.h"
 
 namespace kvqt::wrappers {
-#define KV_EXPOSER(index, cls, name, body) HRESULT CreateExposer_##cls(CBaseWrapperExposer** out) noexcept;
+#define KV_EXPOSER(index, cls, name, body) \
+    HRESULT CreateExposer_##cls(CStaticWrappersManager* manager, CBaseWrapperExposer** out) noexcept;
 #include "exposers.inc"
 #undef KV_EXPOSER
 }  // namespace kvqt::wrappers

@@ -102,12 +102,18 @@ HRESULT CBaseWrapperExposer::FinalConstruct()
     const void* invoke = InvokeEntry(this);
     if (s_exposerInvoke.load(std::memory_order_relaxed) != invoke)
         s_exposerInvoke.store(invoke, std::memory_order_relaxed);
+    // Not held yet: the factory's caller holds it through the creation.
+    CStaticWrappersManager* manager = m_pManager.TakeCounted();
     // Null after the exit steps: the exposer then lives unregistered.
     try {
-        m_pRegistry = JoinStubManager(static_cast<IDispatch*>(this));
+        m_pRegistry = JoinStubManager(static_cast<IDispatch*>(this), manager);
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;  // the creation fails instead
     }
+    if (m_pRegistry)
+        m_pManager.SetCounted(manager);
+    else
+        m_pManager = manager;
     return S_OK;
 }
 
@@ -115,7 +121,7 @@ void CBaseWrapperExposer::FinalRelease()
 {
     if (Quellmar::CStubManager* registry = m_pRegistry) {
         m_pRegistry = nullptr;
-        registry->Leave(static_cast<IDispatch*>(this));
+        LeaveStubManager(registry, static_cast<IDispatch*>(this), m_pManager.TakeCounted());
     }
 }
 
@@ -203,7 +209,10 @@ HRESULT CBaseWrapperExposer::AttachLevels(void* instance, CStaticWrappersManager
                                           size_t count, const LevelMaker* makers, size_t makerCount) noexcept
 {
     m_pInstance = instance;
-    m_pManager = manager;
+    if (m_pManager != manager) {
+        if (CStaticWrappersManager* counted = m_pManager.TakeCounted()) UncountManagerHold(m_pRegistry, counted);
+        m_pManager = manager;
+    }
     m_classIndex = count ? levels[count - 1] : ~0u;
     AggregateMarshaler();
     LONG planned = 0;

@@ -103,6 +103,11 @@ public:
     // Adds the count of itself (first time) and of levels more wrapper objects it made.
     void CountModuleLocks(LONG levels) noexcept;
 
+    // The manager the exposer is made for, given before FinalConstruct, which
+    // turns it into a hold the registry counts in the join's own locked step
+    // (or, without a registry, a reference of the exposer's own).
+    void PrepareManager(CStaticWrappersManager* manager) noexcept { m_pManager.SetCounted(manager); }
+
     // Registers the exposer in the plug-in's live-object registry, and takes it out again.
     HRESULT FinalConstruct();
     void FinalRelease();
@@ -176,7 +181,7 @@ private:
     CLevelList m_dispatches;      // one wrapper object per level, root base first
     CLevelCache m_dispIdToIndex;  // level that answered each DISPID
     void* m_pInstance = nullptr;  // the Qt instance, never owned
-    CManagerRef m_pManager;       // the manager that made the exposer, one reference
+    CManagerRef m_pManager;       // the manager that made the exposer, held
     unsigned m_classIndex = ~0u;  // wrapper index of the exposer's own class (its last level)
 
     LONG m_moduleLocks = 0;                      // module locks taken for itself and its own levels

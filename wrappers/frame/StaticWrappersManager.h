@@ -9,6 +9,8 @@
 #include <atlcom.h>
 
 #include <atomic>
+#include <cstddef>
+#include <cstdint>
 
 #include "kvQtWrappersInterfaces.h"
 
@@ -28,9 +30,23 @@ public:
     virtual void HoldManager() {}
     virtual void DropManager() {}
 
+    // Exposers in the plug-in's registry hold their manager through one
+    // count kept under the registry's lock, which they take to join and leave
+    // anyway: the manager's own hold is taken when the count leaves zero.
+    // Both under that lock; Uncount answers whether the count came back to
+    // zero, and the caller then drops the manager once the lock is given back.
+    void CountRegistryHold() noexcept
+    {
+        if (m_registryHolds++ == 0) HoldManager();
+    }
+    bool UncountRegistryHold() noexcept { return --m_registryHolds == 0; }
+
 protected:
     CStaticWrappersManager(const CStaticWrappersManager&) = delete;
     CStaticWrappersManager& operator=(const CStaticWrappersManager&) = delete;
+
+private:
+    size_t m_registryHolds = 0;  // guarded by the registry's lock
 };
 
 class ATL_NO_VTABLE CkvQtStaticWrappersManager : public CComObjectRootEx<CComMultiThreadModel>,
@@ -63,7 +79,9 @@ private:
 };
 
 // The manager an exposer was made by, held for the exposer's life so that a
-// member creating a result exposer never reaches a manager the host released.
+// member creating a result exposer never reaches a manager the host released:
+// by a reference of its own, or by the registry's count for an exposer in the
+// registry (the low bit of the word).
 class CManagerRef
 {
 public:
@@ -76,16 +94,36 @@ public:
         Reset(manager);
         return *this;
     }
-    operator CStaticWrappersManager*() const { return m_p; }
-    CStaticWrappersManager* operator->() const { return m_p; }
+    operator CStaticWrappersManager*() const { return Get(); }
+    CStaticWrappersManager* operator->() const { return Get(); }
+
+    // A manager whose hold the registry counted for the holder.
+    void SetCounted(CStaticWrappersManager* manager)
+    {
+        Reset(nullptr);
+        if (manager) m_word = reinterpret_cast<uintptr_t>(manager) | kCounted;
+    }
+    // The manager when the registry counts its hold, forgotten here: the
+    // caller gives the hold back. Null (and nothing forgotten) otherwise.
+    CStaticWrappersManager* TakeCounted()
+    {
+        if (!(m_word & kCounted)) return nullptr;
+        CStaticWrappersManager* manager = Get();
+        m_word = 0;
+        return manager;
+    }
 
 private:
+    static constexpr uintptr_t kCounted = 1;
+    CStaticWrappersManager* Get() const { return reinterpret_cast<CStaticWrappersManager*>(m_word & ~kCounted); }
     void Reset(CStaticWrappersManager* manager)
     {
         if (manager) manager->HoldManager();
-        CStaticWrappersManager* previous = m_p;
-        m_p = manager;
-        if (previous) previous->DropManager();
+        const uintptr_t previous = m_word;
+        m_word = reinterpret_cast<uintptr_t>(manager);
+        // A counted hold is the registry's to give back, never dropped here.
+        if (previous && !(previous & kCounted))
+            reinterpret_cast<CStaticWrappersManager*>(previous)->DropManager();
     }
-    CStaticWrappersManager* m_p = nullptr;
+    uintptr_t m_word = 0;
 };

@@ -109,12 +109,29 @@ public:
     }
 
 private:
-    static size_t SlotOf(const WCHAR* typeName) noexcept { return (reinterpret_cast<uintptr_t>(typeName) >> 1) % kSlots; }
-    static constexpr size_t kSlots = 61;
+    // A multiplicative hash into a power-of-two table: no division on the way.
+    static size_t SlotOf(const WCHAR* typeName) noexcept
+    {
+        return size_t(uint64_t(reinterpret_cast<uintptr_t>(typeName)) * 0x9E3779B97F4A7C15ull >> (64 - kSlotBits));
+    }
+    static constexpr unsigned kSlotBits = 6;
+    static constexpr size_t kSlots = size_t(1) << kSlotBits;
     std::atomic<uint64_t> m_slots[kSlots] = {};
 };
 
 RecentNames g_recentNames;
+
+}  // namespace
+
+namespace {
+
+// Out of the recent names' frame, which then saves no registers for it.
+__attribute__((noinline)) ptrdiff_t FindAndRemember(const WCHAR* typeName)
+{
+    const ptrdiff_t found = FindByName(typeName);
+    g_recentNames.Store(typeName, found);
+    return found;
+}
 
 }  // namespace
 
@@ -123,10 +140,7 @@ ptrdiff_t FindWrapperType(const WCHAR* typeName)
     // Null and resource numbers stand for the empty string, which no entry is.
     if (reinterpret_cast<uintptr_t>(typeName) < 0x10000) return -1;
     const ptrdiff_t recent = g_recentNames.Find(typeName);
-    if (recent >= 0) return recent;
-    const ptrdiff_t found = FindByName(typeName);
-    g_recentNames.Store(typeName, found);
-    return found;
+    return recent >= 0 ? recent : FindAndRemember(typeName);
 }
 
 HRESULT CreateWrapperFromFactory(const WCHAR* typeName, void* instance, CStaticWrappersManager* manager,
@@ -136,7 +150,7 @@ HRESULT CreateWrapperFromFactory(const WCHAR* typeName, void* instance, CStaticW
     if (match < 0 || !g_wrapperFactory[match].create) return E_NOINTERFACE;
     if (!out) return E_POINTER;
     CBaseWrapperExposer* exposer = nullptr;
-    const HRESULT created = g_wrapperFactory[match].create(&exposer);
+    const HRESULT created = g_wrapperFactory[match].create(manager, &exposer);
     if (FAILED(created)) return created;
     if (!exposer) return E_UNEXPECTED;
     // The exposer comes with the caller's reference.

@@ -15,9 +15,10 @@
 
 class CStaticWrappersManager;
 
-// Makes a new exposer with one reference for the caller, registered and not
-// yet attached; E_OUTOFMEMORY (and *out null) when it cannot.
-typedef HRESULT (*WrapperExposerCreator)(CBaseWrapperExposer** out);
+// Makes a new exposer for manager (may be null) with one reference for the
+// caller, registered, holding the manager and not yet attached; E_OUTOFMEMORY
+// (and *out null) when it cannot.
+typedef HRESULT (*WrapperExposerCreator)(CStaticWrappersManager* manager, CBaseWrapperExposer** out);
 
 struct WrapperFactoryEntry {
     const WCHAR* typeName;
@@ -32,13 +33,15 @@ extern const size_t g_wrapperFactoryCount;
 // FinalConstruct: the caller's one reference is set before FinalConstruct,
 // when no other thread can see the object yet, so that it is never seen at
 // zero (a registered object may be queried at once). A failure destroys it.
-template <class T>
-HRESULT CreateUnprotected(CComObject<T>** out) noexcept
+// prepare(object) runs before FinalConstruct.
+template <class T, class Prepare>
+HRESULT CreateUnprotected(CComObject<T>** out, Prepare prepare) noexcept
 {
     *out = nullptr;
     auto* object = new (std::nothrow) CComObject<T>();
     if (!object) return E_OUTOFMEMORY;
     object->m_dwRef = 1;
+    prepare(object);
     HRESULT hr = object->_AtlInitialConstruct();
     if (SUCCEEDED(hr)) hr = object->FinalConstruct();
     if (FAILED(hr)) {
@@ -49,12 +52,20 @@ HRESULT CreateUnprotected(CComObject<T>** out) noexcept
     return S_OK;
 }
 
-// The exposer's FinalConstruct only registers it; it comes with the caller's reference.
 template <class T>
-HRESULT CreateWrapperExposer(CBaseWrapperExposer** out)
+HRESULT CreateUnprotected(CComObject<T>** out) noexcept
+{
+    return CreateUnprotected(out, [](CComObject<T>*) noexcept {});
+}
+
+// The exposer's FinalConstruct only registers it and holds its manager; it
+// comes with the caller's reference.
+template <class T>
+HRESULT CreateWrapperExposer(CBaseWrapperExposer** out, CStaticWrappersManager* manager = nullptr)
 {
     CComObject<T>* object = nullptr;
-    const HRESULT hr = CreateUnprotected(&object);
+    const HRESULT hr =
+        CreateUnprotected(&object, [manager](CComObject<T>* made) noexcept { made->PrepareManager(manager); });
     *out = object;
     return hr;
 }

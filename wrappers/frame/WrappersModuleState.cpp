@@ -3,6 +3,7 @@
 #include <winplat/dllmain.h>
 
 #include "BaseOV/ModuleHold.h"
+#include "StaticWrappersManager.h"
 
 #include <mutex>
 #include <new>
@@ -34,14 +35,41 @@ CComPtr<Quellmar::CStubManager> AcquireStubManager()
     return CComPtr<Quellmar::CStubManager>(g_pStubManager);
 }
 
-Quellmar::CStubManager* JoinStubManager(IUnknown* object)
+Quellmar::CStubManager* JoinStubManager(IUnknown* object, CStaticWrappersManager* manager)
 {
     // Under the pointer's lock the plug-in's reference keeps the registry
     // alive: no reference of the caller's needed for the call. The lock is
-    // the registry's set lock too.
+    // the registry's set lock too, and guards every manager's count.
     std::lock_guard<Quellmar::CShortLock> lock(g_stubManagerLock);
-    if (g_pStubManager) g_pStubManager->JoinLocked(object);
+    if (!g_pStubManager) return nullptr;
+    g_pStubManager->JoinLocked(object);
+    if (manager) manager->CountRegistryHold();
     return g_pStubManager;
+}
+
+void LeaveStubManager(Quellmar::CStubManager* registry, IUnknown* object, CStaticWrappersManager* manager)
+{
+    bool lastMember = false;
+    bool lastHold = false;
+    {
+        std::lock_guard<Quellmar::CShortLock> lock(registry->MemberLock());
+        lastMember = registry->LeaveLocked(object);
+        lastHold = manager && manager->UncountRegistryHold();
+    }
+    // Outside the lock: either may be a final release, and the manager's
+    // gives back the host's notificator.
+    if (lastHold) manager->DropManager();
+    if (lastMember) registry->Release();
+}
+
+void UncountManagerHold(Quellmar::CStubManager* registry, CStaticWrappersManager* manager)
+{
+    bool lastHold = false;
+    {
+        std::lock_guard<Quellmar::CShortLock> lock(registry->MemberLock());
+        lastHold = manager->UncountRegistryHold();
+    }
+    if (lastHold) manager->DropManager();
 }
 
 HRESULT CreateStubManager()

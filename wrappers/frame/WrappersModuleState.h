@@ -23,10 +23,19 @@ extern std::atomic<ITypeLib*> g_pWrappersTypeLib;
 // down (or before it was created).
 CComPtr<Quellmar::CStubManager> AcquireStubManager();
 
+class CStaticWrappersManager;
+
 // Enters an object in the registry by Join and returns the registry, which
-// then lives until the object's Leave; null when there is none. May throw
-// std::bad_alloc, leaving the object out.
-Quellmar::CStubManager* JoinStubManager(IUnknown* object);
+// then lives until the object's LeaveStubManager; null when there is none.
+// In the same locked step the registry counts the object's hold of manager
+// (when given and the registry is there). May throw std::bad_alloc, leaving
+// the object out and nothing counted.
+Quellmar::CStubManager* JoinStubManager(IUnknown* object, CStaticWrappersManager* manager = nullptr);
+// Takes the object out of the registry it joined, giving back the hold of
+// manager it counted (when given); may release the manager and the registry.
+void LeaveStubManager(Quellmar::CStubManager* registry, IUnknown* object, CStaticWrappersManager* manager);
+// Gives back a hold of manager the registry counted, the object staying in.
+void UncountManagerHold(Quellmar::CStubManager* registry, CStaticWrappersManager* manager);
 
 // Load and exit steps, run by file-scope objects: the registry is created
 // before anything can make an exposer; at exit the type library goes first,

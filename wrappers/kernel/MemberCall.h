@@ -53,7 +53,7 @@ template <class Res, class F, class... S>
 HRESULT Run(const winplat_InvokeFrame* frame, void* instance, bool isStatic, CStaticWrappersManager* manager,
             Res& res, F& body, S&... specs) noexcept
 {
-    detail::ArgumentScope arguments(frame);
+    const detail::ArgumentScopeOf<(sizeof...(S) > 0)> arguments(frame);
     try {
         if (!res.Valid()) return E_POINTER;
         if (!isStatic && !instance) return E_POINTER;
@@ -82,7 +82,7 @@ HRESULT Call(W* wrapper, Res res, F body, S... specs) noexcept
     // An object handed out of a string's or vector's own block is one of its elements.
     if constexpr (std::is_same_v<Res, ObjectResult> && !std::is_void_v<ArrayElement<Q>>)
         return Call<Q>(wrapper, ElementResult<ArrayElement<Q>>{res, self}, std::move(body), std::move(specs)...);
-    const winplat_InvokeFrame* frame = detail::CallerFrame(wrapper);
+    const winplat_InvokeFrame* frame = sizeof...(S) > 0 ? detail::CallerFrame(wrapper) : nullptr;
     auto bound = [&](auto&&... a) -> decltype(auto) { return body(*self, std::forward<decltype(a)>(a)...); };
     auto run = [&]() noexcept { return Run(frame, self, false, wrapper->m_pManager, res, bound, specs...); };
     if constexpr (std::is_base_of_v<QObject, Q>) {
@@ -115,7 +115,8 @@ HRESULT Call(W* wrapper, Res res, F body, S... specs) noexcept
 template <class W, class Res, class F, class... S>
 HRESULT Static(W* wrapper, Res res, F body, S... specs) noexcept
 {
-    return Run(detail::CallerFrame(wrapper), nullptr, true, wrapper->m_pManager, res, body, specs...);
+    const winplat_InvokeFrame* frame = sizeof...(S) > 0 ? detail::CallerFrame(wrapper) : nullptr;
+    return Run(frame, nullptr, true, wrapper->m_pManager, res, body, specs...);
 }
 
 // A static member that shows UI or reads or changes application-wide GUI

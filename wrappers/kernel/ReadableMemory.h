@@ -54,6 +54,18 @@ private:
     const winplat_InvokeFrame* m_saved;
 };
 
+// The scope of a member with arguments; one without has none for its guards
+// to ask about (a pointer that is none of the call's arguments is trusted
+// all the same), and spends no thread-local step on it.
+template <bool HasArguments>
+struct ArgumentScopeOf : ArgumentScope {
+    using ArgumentScope::ArgumentScope;
+};
+template <>
+struct ArgumentScopeOf<false> {
+    explicit ArgumentScopeOf(const winplat_InvokeFrame*) noexcept {}
+};
+
 }  // namespace detail
 
 }  // namespace kvqt::members
