@@ -66,6 +66,17 @@ It PositionAt(void** slot) noexcept
     return it;
 }
 
+// The instance of a position argument d: an exposer of class `one` or
+// `other`; E_POINTER for none, E_INVALIDARG for another class.
+inline HRESULT TakePosition(Args& args, IDispatch* d, unsigned one, unsigned other, void** instance) noexcept
+{
+    unsigned cls = 0;
+    const HRESULT hr = args.Take(d, instance, &cls);
+    if (FAILED(hr)) return hr;
+    if (!*instance) return E_POINTER;
+    return cls == one || cls == other ? hr : E_INVALIDARG;
+}
+
 // A position argument of a list of type L: the exposer of one of L's
 // iterator classes (iterator or const_iterator, both a slot pointer).
 template <class L>
@@ -76,13 +87,9 @@ struct ListPosition {
     HRESULT Unwrap(Args& args) noexcept
     {
         void* instance = nullptr;
-        unsigned cls = 0;
-        HRESULT hr = args.Take(d, &instance, &cls);
-        if (FAILED(hr)) return hr;
-        if (!instance) return E_POINTER;
-        if (cls != IndexOf<typename L::iterator>::kValue && cls != IndexOf<typename L::const_iterator>::kValue)
-            return E_INVALIDARG;
-        slot = *static_cast<void***>(instance);
+        const HRESULT hr = TakePosition(args, d, IndexOf<typename L::iterator>::kValue,
+                                        IndexOf<typename L::const_iterator>::kValue, &instance);
+        if (SUCCEEDED(hr)) slot = *static_cast<void***>(instance);
         return hr;
     }
     void** Get() noexcept { return slot; }
@@ -118,18 +125,8 @@ template <class E>
 struct VectorPosition {
     explicit VectorPosition(IDispatch* d) : d(d) {}
     IDispatch* d;
-    const void* at = nullptr;
-    HRESULT Unwrap(Args& args) noexcept
-    {
-        void* instance = nullptr;
-        unsigned cls = 0;
-        HRESULT hr = args.Take(d, &instance, &cls);
-        if (FAILED(hr)) return hr;
-        if (!instance) return E_POINTER;
-        if (cls != IndexOf<E>::kValue) return E_INVALIDARG;
-        at = instance;
-        return hr;
-    }
+    void* at = nullptr;
+    HRESULT Unwrap(Args& args) noexcept { return TakePosition(args, d, IndexOf<E>::kValue, IndexOf<E>::kValue, &at); }
     const void* Get() noexcept { return at; }
 };
 
