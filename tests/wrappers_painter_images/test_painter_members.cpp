@@ -332,7 +332,7 @@ TEST(PainterMembers, ArgumentsQtWouldFaultOnAreRefused)
     tall.setCoords(2, -2147483000, 5, 2147483000);
     QPoint far(INT_MAX, 0), origin(0, 0);
     QRectF target(0, 0, 10, 10), flat(2, 2, 4, 0);
-    QPointF at(0, 0);
+    QPointF at(0, 0), beforeTile(3.5, -4);
     QSize huge(1114111, 3);
     QPainterPath distant;
     distant.moveTo(0, 0);
@@ -344,6 +344,7 @@ TEST(PainterMembers, ArgumentsQtWouldFaultOnAreRefused)
     CComPtr<IDispatch> tileX = Make(u"QPixmap", &tile), noneX = Make(u"QPixmap", &none);
     CComPtr<IDispatch> stampX = Make(u"QImage", &stamp), nothingX = Make(u"QImage", &nothing), imageX = Make(u"QImage", &image);
     CComPtr<IDispatch> targetX = Make(u"QRectF", &target), flatX = Make(u"QRectF", &flat), atX = Make(u"QPointF", &at), hugeX = Make(u"QSize", &huge);
+    CComPtr<IDispatch> beforeTileX = Make(u"QPointF", &beforeTile);
     CComPtr<IDispatch> widgetX = Make(u"QWidget", &widget), distantX = Make(u"QPainterPath", &distant);
     QBitmap nullBitmap, sharing;
     sharing = nullBitmap;
@@ -384,6 +385,8 @@ TEST(PainterMembers, ArgumentsQtWouldFaultOnAreRefused)
              // Copied to a source rectangle without pixels, the image is null as well.
              {e, "QPaintEngine_drawImage", {Obj(targetX), Obj(stampX), Obj(flatX), Obj(flags)}},
              {e, "QPaintEngine_drawTiledPixmap", {Obj(targetX), Obj(noneX), Obj(atX)}},
+             // The painter hands its engine an offset within the tile; Qt copies from it.
+             {e, "QPaintEngine_drawTiledPixmap", {Obj(targetX), Obj(tileX), Obj(beforeTileX)}},
              // Detached while shared, a null bitmap becomes a pixmap without data.
              {sharedX, "QPixmap_detach", {}},
              // Measuring a far curve halves it without end.
@@ -403,6 +406,7 @@ TEST(PainterMembers, ArgumentsQtWouldFaultOnAreRefused)
     painter.begin(&image);
     EXPECT_EQ(Call(p, "QPainter_eraseRect_3", {Obj(normalX)}).hr, S_OK);
     EXPECT_EQ(Call(e, "QPaintEngine_drawImage", {Obj(targetX), Obj(stampX), Obj(targetX), Obj(flags)}).hr, S_OK);
+    EXPECT_EQ(Call(e, "QPaintEngine_drawTiledPixmap", {Obj(targetX), Obj(tileX), Obj(atX)}).hr, S_OK);
     EXPECT_EQ(Call(tileX, "QPixmap_grabWidget", {Obj(widgetX), Int(0), Int(0), Int(-1), Int(-1)}).hr, S_OK);
     EXPECT_EQ(Call(tileX, "QPixmap_scaled", {Int(40), Int(3), I4(64), I4(0)}).hr, S_OK);
     EXPECT_EQ(Call(dashedX, "QPen_setDashOffset", {R8(2.5)}).hr, S_OK);
