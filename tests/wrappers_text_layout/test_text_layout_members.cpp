@@ -310,15 +310,17 @@ TEST(TextLayoutMembers, CursorPositionsPreeditAndPosition)
     for (int pos : {-1, 18, INT_MAX, INT_MIN}) EXPECT_EQ(Num(Call(t.d, "QTextLayout_isValidCursorPosition", {Int(pos)})), 0) << pos;
     for (int pos : {0, 9, 16}) EXPECT_EQ(Num(Call(t.d, "QTextLayout_isValidCursorPosition", {Int(pos)})), 1) << pos;
 
-    // The preedit area lies within the text (or nowhere, -1).
-    QString preedit = QStringLiteral("ZZ");
+    // The preedit area lies within the text (or nowhere, -1, without a text).
+    QString preedit = QStringLiteral("ZZ"), none;
     const struct {
         int position;
+        QString* text;
         HRESULT hr;
-    } areas[] = {{-2, E_INVALIDARG}, {18, E_INVALIDARG}, {INT_MAX, E_INVALIDARG}, {INT_MIN, E_INVALIDARG},
-                 {17, S_OK}, {-1, S_OK}, {4, S_OK}};
+    } areas[] = {{-2, &preedit, E_INVALIDARG}, {18, &preedit, E_INVALIDARG}, {INT_MAX, &preedit, E_INVALIDARG},
+                 {INT_MIN, &preedit, E_INVALIDARG}, {-1, &preedit, E_INVALIDARG}, {17, &preedit, S_OK},
+                 {-1, &none, S_OK}, {4, &preedit, S_OK}};
     for (const auto& a : areas) {
-        EXPECT_EQ(Call(t.d, "QTextLayout_setPreeditArea", {Int(a.position), Obj(Make(u"QString", &preedit))}).hr, a.hr) << a.position;
+        EXPECT_EQ(Call(t.d, "QTextLayout_setPreeditArea", {Int(a.position), Obj(Make(u"QString", a.text))}).hr, a.hr) << a.position;
         if (a.hr == S_OK) EXPECT_EQ(Num(Call(t.d, "QTextLayout_preeditAreaPosition")), a.position);
     }
     EXPECT_EQ(TextOf(Call(t.d, "QTextLayout_preeditAreaText").Dispatch()), "ZZ");
@@ -345,6 +347,7 @@ TEST(TextLayoutMembers, PreeditOfABlocksLayoutLiesWithinTheBlock)
     CComPtr<IDispatch> d = Make(u"QTextLayout", doc.firstBlock().layout());
     QString preedit = QStringLiteral("ZZ");
     EXPECT_EQ(Call(d, "QTextLayout_setPreeditArea", {Int(6), Obj(Make(u"QString", &preedit))}).hr, E_INVALIDARG);
+    EXPECT_EQ(Call(d, "QTextLayout_setPreeditArea", {Int(-1), Obj(Make(u"QString", &preedit))}).hr, E_INVALIDARG);
     EXPECT_EQ(Call(d, "QTextLayout_setPreeditArea", {Int(5), Obj(Make(u"QString", &preedit))}).hr, S_OK);
     EXPECT_EQ(doc.firstBlock().layout()->preeditAreaPosition(), 5);
     (void)doc.size();  // the document lays its blocks out again

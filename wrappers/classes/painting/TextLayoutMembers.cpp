@@ -69,12 +69,13 @@ O& LiveObject(O& object)
     return object;
 }
 
-// No preedit (-1), or a position within the text: Qt pads the text up to it.
-int PreeditPosition(const QTextLayout& layout, int position)
+// No preedit (-1, without a text: with one Qt's line breaking loops over a
+// block's text), or a position within the text: Qt pads the text up to it.
+int PreeditPosition(const QTextLayout& layout, int position, const QString& text)
 {
     const QTextEngine* e = layout.engine();
     const int length = e->block.isValid() ? e->block.length() - 1 : e->text.size();
-    Require(position >= -1 && position <= length);
+    Require(position == -1 ? text.isEmpty() : position >= 0 && position <= length);
     return position;
 }
 
@@ -96,7 +97,7 @@ KV_MEMBER(wrp_QTextLayout, QTextLayout_endLayout) { return Call<kvT_QTextLayout>
 KV_MEMBER(wrp_QTextLayout, QTextLayout_setPreeditArea, int p0, IDispatch* p1)
 {
     return Call<kvT_QTextLayout>(
-        this, None(), [](kvT_QTextLayout& s, int a0, QString& a1) { s.setPreeditArea(PreeditPosition(s, a0), a1); }, p0,
+        this, None(), [](kvT_QTextLayout& s, int a0, QString& a1) { s.setPreeditArea(PreeditPosition(s, a0, a1), a1); }, p0,
         Ref<QString>(p1));
 }
 // Qt draws through the painter's state, which only an active painter has.
