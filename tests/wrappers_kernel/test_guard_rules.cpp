@@ -257,6 +257,8 @@ TEST(GuardRules, LeastSizesKeepTheirWindowWithinTheBudget)
     column->addWidget(button);
     column->addWidget(group);
     column->addItem(spacer);
+    auto* buttons = new QDialogButtonBox;
+    column->addWidget(buttons);
     auto* bar = new QMenuBar;
     column->setMenuBar(bar);
     QMenu* menu = bar->addMenu(QStringLiteral("menu"));
@@ -271,6 +273,7 @@ TEST(GuardRules, LeastSizesKeepTheirWindowWithinTheBudget)
     QLabel far;
     far.setMinimumWidth(20000);
     CComPtr<IDispatch> co = Make(u"QVBoxLayout", column);
+    CComPtr<IDispatch> bb = Make(u"QDialogButtonBox", buttons);
     ExpectAll({
         {la, "QLabel_setText", {Obj(lw)}, E_INVALIDARG},
         {la, "QLabel_setText", {Obj(lt)}, E_INVALIDARG},
@@ -286,6 +289,7 @@ TEST(GuardRules, LeastSizesKeepTheirWindowWithinTheBudget)
         {me, "QMenu_addAction", {Obj(lw)}, E_INVALIDARG},
         {me, "QMenu_setTitle", {Obj(lw)}, E_INVALIDARG},
         {ac, "QAction_setText", {Obj(lw)}, E_INVALIDARG},
+        {bb, "QDialogButtonBox_addButton_2", {Obj(lw), I4(QDialogButtonBox::AcceptRole)}, E_INVALIDARG},
         {co, "QBoxLayout_addItem", {Obj(Make(u"QSpacerItem", &loose))}, E_INVALIDARG},
         {co, "QLayout_addWidget", {Obj(Make(u"QLabel", &far))}, E_INVALIDARG},
         {ac, "QAction_setText", {Obj(sh)}, S_OK},
@@ -305,7 +309,8 @@ TEST(GuardRules, LeastSizesKeepTheirWindowWithinTheBudget)
     EXPECT_EQ(menu->title(), QStringLiteral("menu"));
     EXPECT_EQ(menu->actions().size(), 1);
     EXPECT_EQ(bar->actions().size(), 1);
-    EXPECT_EQ(column->count(), 5);
+    EXPECT_EQ(column->count(), 6);
+    EXPECT_TRUE(buttons->buttons().isEmpty());
     EXPECT_EQ(far.parentWidget(), nullptr);
     EXPECT_LT(texts.minimumSizeHint().width(), 1000);
 }
