@@ -442,11 +442,6 @@ TEST(GuardRules, QtsStatedPreconditions)
     ExpectAll({
         {c, "QWidget_overrideWindowFlags", {Obj(fw)}, E_INVALIDARG},
         {w, "QWidget_overrideWindowFlags", {Obj(fc)}, E_INVALIDARG},
-        {c, "QWidget_overrideWindowFlags", {Obj(fh)}, S_OK},
-    });
-    EXPECT_EQ(child->windowType(), Qt::Widget);
-    EXPECT_TRUE(window.isWindow());
-    ExpectAll({
         {c, "QWidget_mapTo", {Obj(o), Obj(pt)}, E_INVALIDARG},
         {c, "QWidget_mapFrom", {Obj(o), Obj(pt)}, E_INVALIDARG},
         {pic, "QPicture_play", {Obj(pa)}, E_INVALIDARG},
@@ -462,7 +457,10 @@ TEST(GuardRules, QtsStatedPreconditions)
     EXPECT_EQ(Call(se, "QSemaphore_tryAcquire_2", {Int(2), Int(10)}).hr, S_OK);
     EXPECT_EQ(semaphore.available(), 1);
     EXPECT_EQ(semaphore.available(), 1);
+    EXPECT_EQ(child->windowType(), Qt::Widget);
+    EXPECT_TRUE(window.isWindow());
     ExpectAll({
+        {c, "QWidget_overrideWindowFlags", {Obj(fh)}, S_OK},
         {c, "QWidget_mapTo", {Obj(w), Obj(pt)}, S_OK},
         {m, "QMetaObject_checkConnectArgs", {Text("a(int)"), Text("b(int)")}, S_OK},
         {se, "QSemaphore_acquire", {Int(1)}, S_OK},
