@@ -363,7 +363,8 @@ TEST(GuardRules, WorkWithinItsBudget)
     QSpinBox spin;
     QTabBar tabs;
     QLabel label;
-    QString longText(40000, QChar('x')), prefix(2000, QChar('x')), fine(1000, QChar('x'));
+    // fine: within the texts' lengths and, laid out, within a window's side.
+    QString longText(40000, QChar('x')), prefix(2000, QChar('x')), fine(500, QChar('x'));
     CComPtr<IDispatch> t = Make(u"QTableWidget", &tall), sm = Make(u"QTableWidget", &small);
     CComPtr<IDispatch> w = Make(u"QStandardItem", &wide), r = Make(u"QStandardItem", &rows);
     CComPtr<IDispatch> sp = Make(u"QSpinBox", &spin), tb = Make(u"QTabBar", &tabs), lb = Make(u"QLabel", &label);

@@ -90,19 +90,6 @@ Copies& TheCopies()
     return *copies;
 }
 
-// Built before the plug-in's registry (1020) and gone after the registry's
-// exit step: when no object of the plug-in is left alive by then, nothing
-// can ask the record any more and it is freed, so that every load and unload
-// leaves nothing behind; objects still alive (at the process's exit only:
-// otherwise they keep the plug-in loaded) keep it.
-struct CopyRecordLifetime {
-    ~CopyRecordLifetime()
-    {
-        if (_pAtlModule && _pAtlModule->GetLockCount() > 0) return;
-        delete g_copies.exchange(nullptr);
-    }
-} g_copyRecordLifetime WINPLAT_FILE_SCOPE(1019);
-
 // ---- element addresses ------------------------------------------------------------
 
 // Element addresses handed out, each with the container it points into, by
@@ -131,12 +118,32 @@ struct Elements {
     }
 };
 
-// Never freed: exposers of elements outlive the plug-in's statics.
+// Made on first use; it goes with the plug-in, as the copies' record does.
+std::atomic<Elements*> g_elements{nullptr};
+
 Elements& TheElements()
 {
-    static Elements* elements = new Elements;
+    Elements* elements = g_elements.load(std::memory_order_acquire);
+    if (elements) return *elements;
+    auto* made = new Elements;
+    if (g_elements.compare_exchange_strong(elements, made, std::memory_order_acq_rel)) return *made;
+    delete made;  // another thread made it first
     return *elements;
 }
+
+// Built before the plug-in's registry (1020) and gone after the registry's
+// exit step: when no object of the plug-in is left alive by then, nothing
+// can ask the records any more and they are freed, so that every load and
+// unload leaves nothing behind; objects still alive (at the process's exit
+// only: otherwise they keep the plug-in loaded) keep them.
+struct CopyRecordLifetime {
+    ~CopyRecordLifetime()
+    {
+        if (_pAtlModule && _pAtlModule->GetLockCount() > 0) return;
+        delete g_copies.exchange(nullptr);
+        delete g_elements.exchange(nullptr);
+    }
+} g_copyRecordLifetime WINPLAT_FILE_SCOPE(1019);
 
 // Whether p is a whole element of `width` bytes of the writable block of the
 // string, byte array or vector at container. Only addresses are compared and
