@@ -77,18 +77,20 @@ struct Copies {
     }
 };
 
-// Made on first use; it goes with the plug-in (below).
-std::atomic<Copies*> g_copies{nullptr};
-
-Copies& TheCopies()
+// A record made on first use; it goes with the plug-in (below).
+template <class T>
+T& MadeOnce(std::atomic<T*>& slot)
 {
-    Copies* copies = g_copies.load(std::memory_order_acquire);
-    if (copies) return *copies;
-    auto* made = new Copies;
-    if (g_copies.compare_exchange_strong(copies, made, std::memory_order_acq_rel)) return *made;
+    T* record = slot.load(std::memory_order_acquire);
+    if (record) return *record;
+    auto* made = new T;
+    if (slot.compare_exchange_strong(record, made, std::memory_order_acq_rel)) return *made;
     delete made;  // another thread made it first
-    return *copies;
+    return *record;
 }
+
+std::atomic<Copies*> g_copies{nullptr};
+Copies& TheCopies() { return MadeOnce(g_copies); }
 
 // ---- element addresses ------------------------------------------------------------
 
@@ -118,18 +120,8 @@ struct Elements {
     }
 };
 
-// Made on first use; it goes with the plug-in, as the copies' record does.
 std::atomic<Elements*> g_elements{nullptr};
-
-Elements& TheElements()
-{
-    Elements* elements = g_elements.load(std::memory_order_acquire);
-    if (elements) return *elements;
-    auto* made = new Elements;
-    if (g_elements.compare_exchange_strong(elements, made, std::memory_order_acq_rel)) return *made;
-    delete made;  // another thread made it first
-    return *elements;
-}
+Elements& TheElements() { return MadeOnce(g_elements); }
 
 // Built before the plug-in's registry (1020) and gone after the registry's
 // exit step: when no object of the plug-in is left alive by then, nothing
