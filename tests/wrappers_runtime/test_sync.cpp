@@ -75,6 +75,30 @@ TEST(SyncMembers, TryLockWhileHeldElsewhereFailsAtOnce)
         EXPECT_EQ(Call(l, member).hr, E_UNEXPECTED) << member;
         rw.unlock();
     }
+    EXPECT_EQ(Call(m, "QMutex_lock").hr, S_OK);  // free: taken and kept
+    EXPECT_FALSE(mutex.tryLock());
+    EXPECT_EQ(Call(m, "QMutex_lock").hr, E_UNEXPECTED);
+    EXPECT_EQ(Call(m, "QMutex_unlock").hr, S_OK);
+    {
+        // Lockers that let go of their locks, which this thread then took another way.
+        QMutexLocker mutexLocker(&mutex);
+        mutexLocker.unlock();
+        QReadLocker readLocker(&rw);
+        readLocker.unlock();
+        QWriteLocker writeLocker(&rw);
+        writeLocker.unlock();
+        mutex.lock();
+        rw.lockForWrite();
+        const struct {
+            CComPtr<IDispatch> locker;
+            const char* member;
+        } relocks[] = {{Make(u"QMutexLocker", &mutexLocker), "QMutexLocker_relock"},
+                       {Make(u"QReadLocker", &readLocker), "QReadLocker_relock"},
+                       {Make(u"QWriteLocker", &writeLocker), "QWriteLocker_relock"}};
+        for (const auto& r : relocks) EXPECT_EQ(Call(r.locker, r.member).hr, E_UNEXPECTED) << r.member;
+        rw.unlock();
+        mutex.unlock();
+    }
     EXPECT_EQ(Call(l, "QReadWriteLock_lockForRead").hr, S_OK);
     EXPECT_EQ(Call(l, "QReadWriteLock_lockForWrite").hr, E_UNEXPECTED);
     EXPECT_EQ(Call(l, "QReadWriteLock_unlock").hr, S_OK);

@@ -133,6 +133,36 @@ struct BoolBlockerLayout {
 };
 static_assert(sizeof(QBoolBlocker) == sizeof(BoolBlockerLayout), "QBoolBlocker is a bool reference and a saved bool");
 
+
+// A locker is one word: its lock's address, the lowest bit set while the
+// locker holds it (what Qt's inline relock() tests and sets).
+template <class Locker>
+bool LockerHolds(const Locker& s)
+{
+    static_assert(sizeof(Locker) == sizeof(quintptr));
+    quintptr word = 0;
+    std::memcpy(&word, static_cast<const void*>(&s), sizeof word);
+    return (word & 1) != 0;
+}
+template <class Locker>
+void MarkHeld(Locker& s)
+{
+    quintptr word = 0;
+    std::memcpy(&word, static_cast<const void*>(&s), sizeof word);
+    word |= 1;
+    std::memcpy(static_cast<void*>(&s), &word, sizeof word);
+}
+
+// Relocking takes the lock as relock() does, but a lock the calling thread
+// holds another way never comes free: waited for two seconds at most, then
+// refused (the locker still without it).
+template <class Locker, class Take>
+void Relock(Locker& s, const void* lock, Take take)
+{
+    if (!lock || LockerHolds(s)) return;
+    Require(take(), E_UNEXPECTED);
+    MarkHeld(s);
+}
 }  // namespace
 
 // ---- date and time: 64-bit counts narrowed ------------------------------------
@@ -235,6 +265,9 @@ KV_MEMBER(wrp_QFactoryInterface, QFactoryInterface_DTOR_QFactoryInterface) { ret
 KV_MEMBER(wrp_QMutexLocker, QMutexLocker_DTOR_QMutexLocker) { return Call<QMutexLocker>(this, None(), [](QMutexLocker& s) { s.unlock(); }); }
 KV_MEMBER(wrp_QReadLocker, QReadLocker_DTOR_QReadLocker) { return Call<QReadLocker>(this, None(), [](QReadLocker& s) { s.unlock(); }); }
 KV_MEMBER(wrp_QWriteLocker, QWriteLocker_DTOR_QWriteLocker) { return Call<QWriteLocker>(this, None(), [](QWriteLocker& s) { s.unlock(); }); }
+KV_MEMBER(wrp_QMutexLocker, QMutexLocker_relock) { return Call<QMutexLocker>(this, None(), [](QMutexLocker& s) { Relock(s, s.mutex(), [&] { return s.mutex()->tryLock(2000); }); }); }
+KV_MEMBER(wrp_QReadLocker, QReadLocker_relock) { return Call<QReadLocker>(this, None(), [](QReadLocker& s) { Relock(s, s.readWriteLock(), [&] { return s.readWriteLock()->tryLockForRead(2000); }); }); }
+KV_MEMBER(wrp_QWriteLocker, QWriteLocker_relock) { return Call<QWriteLocker>(this, None(), [](QWriteLocker& s) { Relock(s, s.readWriteLock(), [&] { return s.readWriteLock()->tryLockForWrite(2000); }); }); }
 
 // ---- thread storage, resources, settings keys ---------------------------------------
 
