@@ -608,6 +608,12 @@ TEST(CompleterMembers, PrefixAndCompletionsOverAStringListModel)
     EXPECT_EQ(E_INVALIDARG, Call(c, "QCompleter_setPopup", {Obj(Make(u"QHeaderView", tree->header()))}).hr);
     EXPECT_EQ(S_OK, Call(c, "QCompleter_setPopup", {Obj(Make(u"QTreeView", tree))}).hr);
     EXPECT_EQ(S_OK, Call(c, "QCompleter_setPopup", {Obj(Make(u"QListView", new QListView))}).hr);
+    // An inline completer has no popup to lose: it takes a view.
+    QCompleter inlineOnly;
+    inlineOnly.setCompletionMode(QCompleter::InlineCompletion);
+    auto* view = new QListView;
+    EXPECT_EQ(S_OK, Call(Make(u"QCompleter", &inlineOnly), "QCompleter_setPopup", {Obj(Make(u"QListView", view))}).hr);
+    EXPECT_EQ(inlineOnly.popup(), view);
 }
 
 // ---- directory model ----------------------------------------------------------------
