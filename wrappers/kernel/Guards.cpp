@@ -210,12 +210,12 @@ bool Holds(const QLayout* l, const QLayoutItem* item)
     }
 }
 
-// Whether some widget of the application holds item in its layout.
-bool HeldByALayout(const QLayoutItem* item)
+// The widget of the application whose layout holds item (null: none).
+const QWidget* HolderOf(const QLayoutItem* item)
 {
     for (const QWidget* w : QApplication::allWidgets())
-        if (const QLayout* l = w->layout(); l && Holds(l, item)) return true;
-    return false;
+        if (const QLayout* l = w->layout(); l && Holds(l, item)) return w;
+    return nullptr;
 }
 
 // Whether item, or a layout item it holds, is a widget at or above `widget`.
@@ -313,7 +313,7 @@ QLayoutItem* FreeItem(const QLayout& layout, QLayoutItem* item)
         Require(w->parentWidget() == layout.parentWidget());
     }
     Require(!HoldsAtOrAbove(item, layout.parentWidget()));
-    Require(!HeldByALayout(item));
+    Require(!HolderOf(item));
     // The item's least size joins the window's (a spacer sized while it was free).
     const QSize least = item->minimumSize();
     WindowGrowth(layout.parentWidget() ? layout.parentWidget()->window() : nullptr, least.width(), least.height());
@@ -552,12 +552,7 @@ int ItemGrowth(const QLayoutItem& item, qint64 w, qint64 h)
 {
     const int width = int(Length(w));
     Length(h);
-    for (const QWidget* widget : QApplication::allWidgets()) {
-        if (const QLayout* l = widget->layout(); l && Holds(l, &item)) {
-            WindowGrowth(widget->window(), w, h);
-            break;
-        }
-    }
+    if (const QWidget* holder = HolderOf(&item)) WindowGrowth(holder->window(), w, h);
     return width;
 }
 
