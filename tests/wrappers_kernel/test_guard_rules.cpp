@@ -381,6 +381,7 @@ TEST(GuardRules, WorkWithinItsBudget)
         {r, "QStandardItem_setRowCount", {Int(1 << 24)}, E_INVALIDARG},
         {r, "QStandardItem_insertRows_2", {Int(0), Int(1 << 20)}, E_INVALIDARG},
         {r, "QStandardItem_setChild_2", {Int(1 << 24), Null()}, E_INVALIDARG},
+        {r, "QStandardItem_setChild", {Int(0), Int(8), Null()}, E_INVALIDARG},
         {sp, "QAbstractSpinBox_setSpecialValueText", {Obj(px)}, E_INVALIDARG},
         {sp, "QSpinBox_setPrefix", {Obj(px)}, E_INVALIDARG},
         {tb, "QTabBar_addTab", {Obj(lt)}, E_INVALIDARG},

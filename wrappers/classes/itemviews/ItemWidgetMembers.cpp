@@ -121,7 +121,11 @@ namespace {
 void ChildCell(const QStandardItem& s, int row, int column)
 {
     Require(row >= 0 && column >= 0);
-    Extent(qMax<qint64>(s.rowCount(), qint64(row) + 1), qMax<qint64>(s.columnCount(), qint64(column) + 1));
+    const qint64 rows = qMax<qint64>(s.rowCount(), qint64(row) + 1);
+    const qint64 columns = qMax<qint64>(s.columnCount(), qint64(column) + 1);
+    Extent(rows, columns);
+    // Qt grows the rows first, then inserts the new columns row after row.
+    if (columns > s.columnCount()) ColumnMoves(rows, columns);
     Budget(qint64(row) + 1, 256);
     Budget(qint64(column) + 1, 4096);
 }
