@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <string_view>
 #include <utility>
 
@@ -289,16 +290,16 @@ void CkvQtMethodExposer::Init(CkvQtBaseObjectExposer* owner)
     m_methodLatin1 = m_method.name();
     if (!m_methodLatin1.isEmpty()) m_name = BstrFromLatin1(m_methodLatin1.constData());
     m_handlers.clear();
-    m_handlers.reserve(size_t(m_method.parameterCount()) + 1);
     m_handlers.push_back(GetTypeHandler(m_method.typeName()));
     if (m_method.parameterCount() > 0)
-        for (const QByteArray& type : m_method.parameterTypes()) m_handlers.push_back(GetTypeHandler(type.constData()));
+        for (const QByteArray& type : m_method.parameterTypes())
+            m_handlers.push_back(m_handlers.Full() ? nullptr : GetTypeHandler(type.constData()));
     PrepareHostName();
 }
 
 bool CkvQtMethodExposer::IsExcluded()
 {
-    if (size_t(m_handlers.size() - 1) > size_t(kMaxParams)) return true;
+    if (!m_handlers.Whole()) return true;
     for (const auto& h : m_handlers)
         if (!h->IsSupported()) return true;
     return false;
@@ -424,7 +425,8 @@ void CkvQtPropertyExposer::Init(CkvQtBaseObjectExposer* owner)
         QtTypeTable::CompleteHandler(m_enumHandler.get());
         handler = m_enumHandler.get();
     }
-    m_handlers.assign(1, handler);
+    m_handlers.clear();
+    m_handlers.push_back(handler);
     PrepareHostName();
 }
 
@@ -622,10 +624,13 @@ HRESULT CkvQtBaseObjectExposer::CreateHostWrapper(void* instance, int contextId,
 
 CkvQtObjectExposer::~CkvQtObjectExposer() { Reset(); }
 
-void CkvQtObjectExposer::Reset()
+void CkvQtObjectExposer::Reset() { DropMembers(); }
+
+void CkvQtObjectExposer::DropMembers()
 {
-    for (CkvQtBaseMemberExposer* m : m_members) delete m;
+    for (CkvQtBaseMemberExposer* m : m_members) m->~CkvQtBaseMemberExposer();
     m_members.clear();
+    m_memberBlock.reset();
 }
 
 void CkvQtObjectExposer::Init(IExposerCatalog* manager, IHostWrapperFactory* factory)
@@ -639,17 +644,29 @@ void CkvQtObjectExposer::Init(IExposerCatalog* manager, IHostWrapperFactory* fac
 
 void CkvQtObjectExposer::EnumerateMembers()
 {
-    auto add = [this](CkvQtBaseMemberExposer* member) {
+    DropMembers();
+    // Every member in one block, methods first: a class has dozens of them,
+    // and the first type information of a class makes them all at once.
+    const size_t methods = size_t(std::max(0, m_metaObject->methodCount() - m_metaObject->methodOffset()));
+    const size_t properties = size_t(std::max(0, m_metaObject->propertyCount() - m_metaObject->propertyOffset()));
+    static_assert(sizeof(CkvQtMethodExposer) % alignof(CkvQtPropertyExposer) == 0);
+    const size_t bytes = methods * sizeof(CkvQtMethodExposer) + properties * sizeof(CkvQtPropertyExposer);
+    if (!bytes) return;
+    m_memberBlock.reset(static_cast<unsigned char*>(::operator new(bytes)));
+    m_members.reserve(methods + properties);
+    unsigned char* next = m_memberBlock.get();
+    auto add = [&](auto* member) {
+        next += sizeof *member;
         member->Init(this);
         if (member->IsExcluded())
-            delete member;
+            member->~CkvQtBaseMemberExposer();
         else
             m_members.push_back(member);
     };
     for (int i = m_metaObject->methodOffset(); i < m_metaObject->methodCount(); ++i)
-        add(new CkvQtMethodExposer(m_metaObject->method(i)));
+        add(new (next) CkvQtMethodExposer(m_metaObject->method(i)));
     for (int i = m_metaObject->propertyOffset(); i < m_metaObject->propertyCount(); ++i)
-        add(new CkvQtPropertyExposer(m_metaObject->property(i)));
+        add(new (next) CkvQtPropertyExposer(m_metaObject->property(i)));
 }
 
 ExposerDescription* CkvQtObjectExposer::BuildDescription()

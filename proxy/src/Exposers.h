@@ -71,7 +71,32 @@ public:
     };
     void* ConvertArgument(VARIANT* argument, int handlerIndex, Scratch* scratch);
 
-    const std::vector<const QtTypeHandler*>& Handlers() const { return m_handlers; }
+    // A member's type handlers, its result's first, kept inline: a member
+    // described has no more than kMaxParams parameters. A method with more
+    // (excluded) keeps its count and the first handlers only.
+    class HandlerList
+    {
+    public:
+        size_t size() const { return m_count; }
+        bool empty() const { return m_count == 0; }
+        const QtTypeHandler* operator[](size_t i) const { return m_items[i]; }
+        const QtTypeHandler* const* begin() const { return m_items; }
+        const QtTypeHandler* const* end() const { return m_items + (m_count < kCapacity ? m_count : kCapacity); }
+        bool Whole() const { return m_count <= kCapacity; }
+        bool Full() const { return m_count >= kCapacity; }
+        void clear() { m_count = 0; }
+        void push_back(const QtTypeHandler* handler)
+        {
+            if (m_count < kCapacity) m_items[m_count] = handler;
+            ++m_count;
+        }
+
+    private:
+        static constexpr size_t kCapacity = size_t(kMaxParams) + 1;
+        const QtTypeHandler* m_items[kCapacity] = {};
+        size_t m_count = 0;
+    };
+    const HandlerList& Handlers() const { return m_handlers; }
 
 protected:
     // Whether object is of the owner's class or a subclass; on its thread.
@@ -84,7 +109,7 @@ protected:
     QByteArray m_ownerClass;                     // the owner's class name
     const QMetaObject* m_ownerMeta = nullptr;    // the owner's meta-object, when it has one
     // The type table's shared handlers (they live as long as the table).
-    std::vector<const QtTypeHandler*> m_handlers;
+    HandlerList m_handlers;
     BSTR m_resultHostName = nullptr;  // of an object result
 };
 
@@ -173,7 +198,14 @@ public:
     const std::vector<CkvQtBaseMemberExposer*>& Members() const { return m_members; }
 
 private:
+    void DropMembers();
+
     const QMetaObject* m_metaObject;
     QByteArray m_classLatin1;
-    std::vector<CkvQtBaseMemberExposer*> m_members;  // owned
+    // Owned, built in place in m_memberBlock.
+    std::vector<CkvQtBaseMemberExposer*> m_members;
+    struct FreeBlock {
+        void operator()(unsigned char* block) const { ::operator delete(block); }
+    };
+    std::unique_ptr<unsigned char[], FreeBlock> m_memberBlock;
 };
