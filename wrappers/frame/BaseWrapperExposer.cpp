@@ -61,6 +61,8 @@ IDispatch* CLevelList::Make(size_t k, void* instance, CStaticWrappersManager* ma
 
 void CLevelList::clear() noexcept
 {
+    // Cleared already (the exposer's destructor clears it before the list's own does).
+    if (m_size == 0 && !m_more && !m_plan) return;
     // Only while no other thread uses the list: plain reads, no atomic exchange.
     for (size_t k = 0; k < m_size; ++k) {
         IDispatch* level = Slot(k).load(std::memory_order_acquire);

@@ -43,5 +43,6 @@ HRESULT CkvQtStaticWrappersManager::CreateWrapper(const WCHAR* typeName, void* i
         return static_cast<IWrapperNotificator*>(notificator.p)
             ->CreateWrapper(instance, 0, typeName, VARIANT_TRUE, VARIANT_TRUE, VARIANT_TRUE, out);
     }
-    return static_cast<IWrappersManager*>(this)->CreateWrapperByTypeName(typeName, instance, out);
+    // What CreateWrapperByTypeName does, without its call through the interface.
+    return CStaticWrappersManager::CreateWrapper(typeName, instance, out);
 }

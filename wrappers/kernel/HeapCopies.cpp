@@ -77,9 +77,10 @@ struct Copies {
     }
 };
 
-// A record made on first use; it goes with the plug-in (below).
+// A record made on first use; it goes with the plug-in (below). The made
+// record is found inline: every call with a value result asks for it.
 template <class T>
-T& MadeOnce(std::atomic<T*>& slot)
+__attribute__((noinline)) T& MakeOnce(std::atomic<T*>& slot)
 {
     T* record = slot.load(std::memory_order_acquire);
     if (record) return *record;
@@ -87,6 +88,12 @@ T& MadeOnce(std::atomic<T*>& slot)
     if (slot.compare_exchange_strong(record, made, std::memory_order_acq_rel)) return *made;
     delete made;  // another thread made it first
     return *record;
+}
+template <class T>
+inline T& MadeOnce(std::atomic<T*>& slot)
+{
+    T* record = slot.load(std::memory_order_acquire);
+    return record ? *record : MakeOnce(slot);
 }
 
 std::atomic<Copies*> g_copies{nullptr};
@@ -182,8 +189,10 @@ void NoteElement(const void* element, const std::type_info& type, const void* co
 
 bool ElementUsable(const void* p, const std::type_info& type, size_t width) noexcept
 {
-    Elements& e = TheElements();
-    if (!p || !e.Known(type)) return true;
+    // No record yet: no element was ever handed out.
+    Elements* known = g_elements.load(std::memory_order_acquire);
+    if (!p || !known || !known->Known(type)) return true;
+    Elements& e = *known;
     Element element{};
     {
         std::lock_guard<std::mutex> hold(e.lock);
@@ -252,8 +261,10 @@ bool TakeCopy(void* p, const std::type_info& type) noexcept
 
 bool IsDestroyedCopy(const void* p) noexcept
 {
-    Copies& c = TheCopies();
-    if (c.destroyedCount.load(std::memory_order_acquire) == 0) return false;
+    // No record yet: no copy was ever made, let alone destroyed.
+    const Copies* made = g_copies.load(std::memory_order_acquire);
+    if (!made || made->destroyedCount.load(std::memory_order_acquire) == 0) return false;
+    const Copies& c = *made;
     uint64_t w = 0;
     return c.words.Find(p, &w) && IsDestroyedWord(w);
 }
