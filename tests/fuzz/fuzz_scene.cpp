@@ -431,10 +431,13 @@ constexpr void (*MakerOf())(Scene&, const char*)
 // An item widget's item dies with its widget, and its copy reads it here
 // (the plug-in would refuse a copy it did not make as no live item anyway).
 // A layout takes over (and deletes) a layout item given to it: a copy of the
-// fuzzer's own would be freed twice.
+// fuzzer's own would be freed twice. A thread storage's copy keeps its slot
+// and frees it when destroyed: Qt's own storage that takes the slot next (the
+// collator of localeAwareCompare) then loses the end of its values.
 template <class T>
 constexpr bool kCopyable = Complete<T>::value && !std::is_abstract_v<T> && !std::is_base_of_v<QObject, T> &&
-                           !std::is_base_of_v<QEvent, T> && !std::is_same_v<T, QTreeWidgetItemIterator> &&
+                           !std::is_base_of_v<QEvent, T> && !std::is_same_v<T, QThreadStorageData> &&
+                           !std::is_same_v<T, QTreeWidgetItemIterator> &&
                            !std::is_same_v<T, QTreeWidgetItem> && !std::is_same_v<T, QTableWidgetItem> &&
                            !std::is_same_v<T, QListWidgetItem> && !std::is_base_of_v<QLayoutItem, T> &&
                            std::is_copy_constructible_v<T>;

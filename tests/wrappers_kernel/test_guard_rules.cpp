@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QByteArray>
+#include <QtCore/QRegExp>
 #include <QtCore/QSemaphore>
 #include <QtCore/QSet>
 #include <QtCore/QSortFilterProxyModel>
 #include <QtCore/QStringListModel>
+#include <QtCore/QUrl>
 #include <QtCore/QVector>
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
@@ -405,6 +407,80 @@ TEST(GuardRules, WorkWithinItsBudget)
     });
     EXPECT_EQ(small.columnCount(), 8);
     EXPECT_EQ(tabs.count(), 1);
+}
+
+// Long texts: a text a call grows within its budget (several of them past it
+// exhausted the application's memory), patterns Qt compiles and searches with
+// a bounded work, URLs Qt parses within their length. Each row stalled the GUI
+// thread for seconds or exhausted the memory before.
+TEST(GuardRules, LongTextsWithinTheirBudgets)
+{
+    QString nested("(x{1000}){1000}"), xs(65536, QChar('x')), xs16(16384, QChar('x')), half((1 << 23) + 1, QChar('h'));
+    QString words = QStringLiteral("hello world, some text ").repeated(40000), digits("\\d+"), shortText(1024, QChar('s'));
+    QByteArray full(1 << 24, 'a'), longUrl((1 << 21) + 1, 'u'), bytes("abc");
+    QRegExp rx("a"), fixed(nested, Qt::CaseSensitive, QRegExp::FixedString), far(QString(1001, QChar('x')) + "y");
+    QRegExp star("x*y"), empty(""), hello("hello"), number("\\d+");
+    QStringList list{xs16, xs16};
+    QUrl url;
+    QChar x('x');
+    CComPtr<IDispatch> r = Make(u"QRegExp", &rx), f = Make(u"QRegExp", &fixed), fr = Make(u"QRegExp", &far);
+    CComPtr<IDispatch> st = Make(u"QRegExp", &star), em = Make(u"QRegExp", &empty);
+    CComPtr<IDispatch> ne = Make(u"QString", &nested), x64 = Make(u"QString", &xs), x16 = Make(u"QString", &xs16);
+    CComPtr<IDispatch> ha = Make(u"QString", &half), sh = Make(u"QString", &shortText), wd = Make(u"QString", &words);
+    CComPtr<IDispatch> fu = Make(u"QByteArray", &full), lu = Make(u"QByteArray", &longUrl), b = Make(u"QByteArray", &bytes);
+    CComPtr<IDispatch> l = Make(u"QStringList", &list), u = Make(u"QUrl", &url), ch = Make(u"QChar", &x);
+    ExpectAll({
+        // Patterns whose repetitions expand past kPatternStates states.
+        {r, "QRegExp_setPattern", {Obj(ne)}, E_INVALIDARG},
+        {f, "QRegExp_setPatternSyntax", {I4(QRegExp::RegExp)}, E_INVALIDARG},
+        // Searches whose tries reach far: a long pattern along a text it
+        // nearly matches everywhere, an open repetition through all of it.
+        {x64, "QString_lastIndexOf", {Obj(fr), Int(-1)}, E_INVALIDARG},
+        {fr, "QRegExp_lastIndexIn", {Obj(x64), Int(-1), I4(0)}, E_INVALIDARG},
+        {x16, "QString_indexOf", {Obj(st), Int(0)}, E_INVALIDARG},
+        {x16, "QString_count_3", {Obj(st)}, E_INVALIDARG},
+        {x16, "QString_split", {Obj(st), I4(0)}, E_INVALIDARG},
+        {x16, "QString_replace_10", {Obj(st), Obj(sh)}, E_INVALIDARG},
+        {l, "QStringList_filter", {Obj(st)}, E_INVALIDARG},
+        // Replacements that make a text past kTextElements.
+        {sh, "QString_replace_10", {Obj(em), Obj(x64)}, E_INVALIDARG},
+        {x16, "QString_replace_8", {Obj(ch), Obj(x16), I4(1)}, E_INVALIDARG},
+        {b, "QByteArray_replace_7", {Int(1 << 28), Int(9), Text("http://example.com/p?q=1#f")}, E_INVALIDARG},
+        // Texts grown past it.
+        {fu, "QByteArray_append_3", {Text("1")}, E_INVALIDARG},
+        {ha, "QString_operator_PLUS_ASSIGMENT_6", {Obj(ha)}, E_INVALIDARG},
+        {b, "QByteArray_fill", {UI1('a'), Int((1 << 24) + 1)}, E_INVALIDARG},
+        {b, "QByteArray_leftJustified", {Int((1 << 24) + 1), UI1('.'), I4(0)}, E_INVALIDARG},
+        // URLs past kUrlText.
+        {u, "QUrl_fromEncoded_2", {Obj(lu)}, E_INVALIDARG},
+        {u, "QUrl_fromPercentEncoding", {Obj(lu)}, E_INVALIDARG},
+        {u, "QUrl_setUrl", {Obj(ha)}, E_INVALIDARG},
+    });
+    EXPECT_EQ(rx.pattern(), "a");
+    EXPECT_EQ(fixed.patternSyntax(), QRegExp::FixedString);
+    EXPECT_EQ(xs16.size(), 16384);
+    EXPECT_EQ(shortText.size(), 1024);
+    EXPECT_EQ(bytes, "abc");
+    EXPECT_EQ(full.size(), 1 << 24);
+    EXPECT_EQ(half.size(), (1 << 23) + 1);
+    EXPECT_TRUE(url.isEmpty());
+    // Within the budgets Qt answers as ever: searches whose tries stop early
+    // (open repetitions of characters the text has few of in a row), and
+    // growth up to the budget.
+    CComPtr<IDispatch> he = Make(u"QRegExp", &hello), nu = Make(u"QRegExp", &number);
+    QString y("y");
+    CComPtr<IDispatch> dg = Make(u"QString", &digits), ys = Make(u"QString", &y);
+    EXPECT_EQ(Call(r, "QRegExp_setPattern", {Obj(dg)}).hr, S_OK);
+    EXPECT_EQ(Call(wd, "QString_indexOf", {Obj(nu), Int(0)}).value.intVal, -1);
+    EXPECT_EQ(Call(wd, "QString_lastIndexOf", {Obj(he), Int(-1)}).value.intVal, words.size() - 23);
+    EXPECT_EQ(Call(x16, "QString_replace_10", {Obj(em), Obj(ys)}).hr, S_OK);
+    EXPECT_EQ(xs16.size(), 2 * 16384 + 1);
+    EXPECT_EQ(Call(u, "QUrl_fromEncoded_2", {Obj(b)}).hr, S_OK);
+    EXPECT_EQ(Call(b, "QByteArray_append_3", {Text("d")}).hr, S_OK);
+    EXPECT_EQ(bytes, "abcd");
+    EXPECT_EQ(Call(fu, "QByteArray_remove", {Int(0), Int(1)}).hr, S_OK);
+    EXPECT_EQ(Call(fu, "QByteArray_append_3", {Text("1")}).hr, S_OK);
+    EXPECT_EQ(full.size(), 1 << 24);
 }
 
 TEST(GuardRules, QtsStatedPreconditions)

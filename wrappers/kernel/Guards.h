@@ -12,8 +12,15 @@
 //   Range(pos, n)              n elements from pos, added in int by Qt: both >= 0, the end an int
 //   Budget(n, bytes)           n elements of `bytes` each allocated at once: within kMemoryBudget
 //   ElementBytes(c)            what one element of container c takes, for Budget
-//   Replacement(n, b, a)       replacing each text of b elements by a in n: the result within kMemoryBudget
+//   Replacement(n, b, a)       replacing each text of b elements by a in n: the result within kTextElements
 //   TextSize(t)                the elements of a text argument, for Replacement
+//   TextLength(n)              a text's new length (a fill, padding, a position Qt pads up to): within kTextElements
+//   GrownText(n, m)            a text of n elements grown to m: within kTextElements (one longer already only shrinks)
+//   Spliced(n, pos, len, k)    k elements in place of len from pos in a text of n (padded up to pos): GrownText
+//   Pattern(p, syntax)         a pattern Qt compiles: its states, repetitions expanded, within kPatternStates
+//   PatternReplacement(n, rx, after) every match of rx in n elements replaced by after: within kTextElements
+//   Searched(rx, text[, false]) rx searched in a text (or a list of texts; false: an exact match): Pattern,
+//                              and Qt's tries within kMatchWork
 //   Pixels(w, h)               a w x h image or pixmap made at once: within kMemoryBudget
 //   ScaledPixels(from, w, h, m) the image of size from scaled to w x h (aspect mode m): the same
 //   TransformedPixels(from, t) the image of size from transformed by t: the same
@@ -112,6 +119,8 @@ class QSize;
 class QTransform;
 class QMatrix;
 class QString;
+class QStringList;
+class QRegExp;
 class QByteArray;
 class QBitArray;
 class QChar;
@@ -263,14 +272,6 @@ int Stroked(const QPaintEngine& e, const Point* points, int count);
 // application's memory: refused. Counts below 1 pass (Qt makes nothing).
 inline constexpr qint64 kMemoryBudget = qint64(256) << 20;
 inline int Budget(qint64 n, qint64 bytes) { Require(n < 1 || n <= kMemoryBudget / (bytes > 0 ? bytes : 1)); return int(n); }
-// Replacing every occurrence of a text of `before` elements (an empty one:
-// every place between two) by one of `after` in n elements of `bytes` each:
-// the longest result within the budget.
-inline void Replacement(qint64 n, qint64 before, qint64 after, qint64 bytes = 1)
-{
-    const qint64 places = n / (before > 0 ? before : 1) + 1;
-    Require(after <= before || after <= kMemoryBudget / bytes / places - n / places);
-}
 template <class T>
 auto TextSize(const T& t) -> decltype(qint64(t.size())) { return t.size(); }
 inline qint64 TextSize(char) { return 1; }
@@ -326,6 +327,57 @@ constexpr qint64 ElementBytes(const C&)
         return sizeof(E) > sizeof(void*) ? qint64(sizeof(E)) : qint64(sizeof(void*));
     }
 }
+
+// ---- long texts ----------------------------------------------------------------
+
+// The elements a call may leave a string or byte array with when it grows one
+// (appends, inserts, padding, fills, replacements). Qt copies, converts and
+// scans a text whole, often several times in a call: a few texts past this
+// exhaust the application's memory, and Qt's slower text code (URLs,
+// patterns) stalls on one for seconds.
+inline constexpr qint64 kTextElements = qint64(1) << 24;
+inline int TextLength(qint64 n) { Require(n <= kTextElements); return int(n); }
+// A text of n elements grown to m: none past kTextElements (one already
+// longer, made by Qt elsewhere, may still shrink or stay).
+inline void GrownText(qint64 n, qint64 m) { Require(m <= n || m <= kTextElements); }
+// k elements put in place of len from pos in a text of n (a byte array is
+// padded up to pos first).
+inline void Spliced(qint64 n, qint64 pos, qint64 len, qint64 k)
+{
+    const qint64 removed = pos < 0 || pos >= n || len <= 0 ? 0 : (len < n - pos ? len : n - pos);
+    GrownText(n, (pos > n ? pos : n) - removed + k);
+}
+// Replacing every occurrence of a text of `before` elements (an empty one:
+// every place between two) by one of `after` in n elements: the longest
+// result within kTextElements.
+inline void Replacement(qint64 n, qint64 before, qint64 after)
+{
+    const qint64 places = n / (before > 0 ? before : 1) + 1;
+    Require(after <= before || after <= kTextElements / places - n / places);
+}
+// Qt parses, decodes and encodes a URL in time and memory that grow with its
+// length: a URL's texts within this (browsers take a few MB at most).
+inline constexpr qint64 kUrlText = qint64(1) << 21;
+// Qt compiles a pattern into a state for each of its characters once its
+// repetitions are expanded (x{1000} makes a thousand, nested ones multiply),
+// in time that grows faster than their number (a million: seconds): a
+// pattern within kPatternStates states (syntax: QRegExp::PatternSyntax).
+inline constexpr qint64 kPatternStates = qint64(1) << 14;
+const QString& Pattern(const QString& p, int syntax);
+// Replacing every match of rx (an empty one: at every place) in a text of n
+// characters by `after`, whose \1 to \9 put in what a match took (all
+// matches together take the text at most once): the longest result within
+// kTextElements (or no longer than the text).
+void PatternReplacement(qint64 n, const QRegExp& rx, const QString& after);
+// Qt tries a pattern at each place of the text it searches, each try running
+// as far as a match could reach from there: up to the pattern's longest match,
+// or through the longest run of characters its open repetitions (*, +, {n,})
+// take. The sum of the tries' reaches, over every text searched, within
+// kMatchWork steps (a second or two); the pattern within kPatternStates.
+// everyPlace false: one try at the start (an exact match).
+inline constexpr qint64 kMatchWork = qint64(1) << 25;
+const QRegExp& Searched(const QRegExp& rx, const QString& text, bool everyPlace = true);
+const QRegExp& Searched(const QRegExp& rx, const QStringList& texts);
 
 // ---- pointers and memory -----------------------------------------------------
 
