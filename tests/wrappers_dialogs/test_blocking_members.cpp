@@ -92,6 +92,23 @@ TEST(BlockingMembers, LoopsNothingCouldEndAreRefused)
     // Argument exposers live as long as the calls that take them.
     CComPtr<IDispatch> atX = Make(u"QPoint", &at), noAction = Make(u"QAction", nullptr);
     CComPtr<IDispatch> doomedX = Make(u"QWidget", doomed), titleX = Str(&title), textX = Str(&text);
+    // Window flags of no window's kind make an input dialog a plain child of its
+    // parent (Qt reads the parent it has not got); a splash screen's kind runs
+    // the pending events inside Qt's show, before the loop starts.
+    QWidget shownParent;
+    shownParent.show();
+    static Qt::WindowFlags childKind(Qt::Dialog & ~Qt::Window), subWindow(Qt::SubWindow), splash(Qt::SplashScreen);
+    static QStringList items{"a"};
+    LONG inputOk = 0;
+    CComPtr<IDispatch> input = Make(u"QInputDialog", nullptr), noParent = Make(u"QWidget", nullptr);
+    CComPtr<IDispatch> shownX = Make(u"QWidget", &shownParent), hiddenX = Make(u"QWidget", &holder);
+    CComPtr<IDispatch> childKindX = Make(u"QFlags<enum Qt::DropAction>", &childKind);
+    CComPtr<IDispatch> subWindowX = Make(u"QFlags<enum Qt::DropAction>", &subWindow);
+    CComPtr<IDispatch> splashX = Make(u"QFlags<enum Qt::DropAction>", &splash), itemsX = Make(u"QStringList", &items);
+    auto getText = [&](IDispatch* parent, IDispatch* flags) {
+        return std::vector<VARIANT>{Obj(parent), Obj(titleX), Obj(textX), I4(QLineEdit::Normal), Obj(textX), RefI4(&inputOk), Obj(flags)};
+    };
+    QDialog splashDialog(nullptr, Qt::SplashScreen);
     struct Row {
         const char* what;
         CComPtr<IDispatch> d;
@@ -118,6 +135,14 @@ TEST(BlockingMembers, LoopsNothingCouldEndAreRefused)
         // Qt's default parent is null, the parent given is not.
         {"a font dialog under a parent to be deleted", Make(u"QFontDialog", nullptr), "QFontDialog_getFont_3",
          {RefI4(&fontOk), Obj(doomedX)}},
+        {"an input dialog of no window's kind, under a shown parent", input, "QInputDialog_getText", getText(shownX, childKindX)},
+        {"an input dialog of no window's kind, under a hidden parent", input, "QInputDialog_getText", getText(hiddenX, childKindX)},
+        {"an input dialog of no window's kind, without a parent", input, "QInputDialog_getText", getText(noParent, childKindX)},
+        {"an input dialog of a subwindow's kind", input, "QInputDialog_getDouble",
+         {Obj(hiddenX), Obj(titleX), Obj(textX), R8(1), R8(0), R8(10), Int(1), RefI4(&inputOk), Obj(subWindowX)}},
+        {"an input dialog of a splash screen's kind", input, "QInputDialog_getItem",
+         {Obj(noParent), Obj(titleX), Obj(textX), Obj(itemsX), Int(0), I4(0), RefI4(&inputOk), Obj(splashX)}},
+        {"a dialog of a splash screen's kind", Make(u"QDialog", &splashDialog), "QDialog_exec", {}},
     };
     {
         // Refused, nothing opens: a loop that opened would not end, and the watchdog fails the test.
@@ -146,6 +171,47 @@ TEST(BlockingMembers, LoopsNothingCouldEndAreRefused)
     });
     EXPECT_EQ(r->hr, S_OK);
     EXPECT_EQ(Num(*r), 3);
+}
+
+// An input dialog made with the flags of a window's kind (none: Qt's dialog)
+// is the modal window, under any parent.
+TEST(BlockingMembers, InputDialogsOfEveryWindowKindRunUntilClosed)
+{
+    static QString title("Kind"), label("Text:");
+    static Qt::WindowFlags flags;
+    LONG ok = 0;
+    QWidget shown, hidden;
+    shown.show();
+    CComPtr<IDispatch> input = Make(u"QInputDialog", nullptr), flagsX = Make(u"QFlags<enum Qt::DropAction>", &flags);
+    CComPtr<IDispatch> tx = Str(&title), lx = Str(&label);
+    const struct {
+        Qt::WindowFlags flags;
+        Qt::WindowType kind;  // of the dialog Qt makes
+    } kinds[] = {
+        {Qt::Widget, Qt::Dialog},
+        {Qt::Window, Qt::Window},
+        {Qt::Dialog, Qt::Dialog},
+        {Qt::Tool, Qt::Tool},
+        {Qt::Popup, Qt::Popup},
+        {Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint, Qt::Window},
+    };
+    for (QWidget* parent : {static_cast<QWidget*>(nullptr), &shown, &hidden}) {
+        CComPtr<IDispatch> parentX = Make(u"QWidget", parent);
+        for (const auto& k : kinds) {
+            SCOPED_TRACE(int(k.flags));
+            flags = k.flags;
+            ok = 1;
+            auto r = Blocking(input, "QInputDialog_getText",
+                              {Obj(parentX), Obj(tx), Obj(lx), I4(QLineEdit::Normal), Obj(lx), RefI4(&ok), Obj(flagsX)},
+                              [&](QWidget* m) {
+                                  EXPECT_EQ(m->windowType(), k.kind);
+                                  EXPECT_EQ(m->parentWidget(), parent);
+                                  static_cast<QDialog*>(m)->reject();
+                              });
+            EXPECT_EQ(r->hr, S_OK);
+            EXPECT_EQ(ok, 0);
+        }
+    }
 }
 
 // A button's menu that is a popup runs its loop, which closing the popup ends.

@@ -95,17 +95,22 @@ TEST(UndoMembers, MacroIsOneStep)
     });
 }
 
-TEST(UndoMembers, IndexesAndLimitsRefusedWithTheStackUnchanged)
+TEST(UndoMembers, IndexesLimitsAndTextsRefusedWithTheStackUnchanged)
 {
     Stack k;
     Counting* held = new Counting("held", &k.value);
     CComPtr<IDispatch> heldExposer = Make(u"QUndoCommand", held), nullExposer = Make(u"QUndoCommand", nullptr);
+    // Undo views and the undo and redo actions show the commands' texts: one
+    // past a line edit's longest is refused, the longest taken.
+    QString tooLong(32768, QChar('x')), longest(32767, QChar('y'));
+    CComPtr<IDispatch> tooLongX = Str(&tooLong), longestX = Str(&longest);
     FromHost([&] {
         ASSERT_EQ(Call(k.s, "QUndoStack_push", {Obj(heldExposer)}).hr, S_OK);
         ASSERT_EQ(k.Push("two").hr, S_OK);
         struct Refused {
             const char* member;
             std::vector<VARIANT> args;
+            IDispatch* on = nullptr;  // the stack when null
         };
         const std::vector<Refused> cases = {
             {"QUndoStack_setIndex", {Int(-1)}},
@@ -120,16 +125,21 @@ TEST(UndoMembers, IndexesAndLimitsRefusedWithTheStackUnchanged)
             // A command the stack holds already would be deleted twice; null has no command.
             {"QUndoStack_push", {Obj(heldExposer)}},
             {"QUndoStack_push", {Obj(nullExposer)}},
+            {"QUndoStack_beginMacro", {Obj(tooLongX)}},
+            {"QUndoCommand_setText", {Obj(tooLongX)}, heldExposer},
         };
         for (const Refused& r : cases) {
             SCOPED_TRACE(r.member);
-            EXPECT_EQ(Call(k.s, r.member, r.args).hr, E_INVALIDARG);
+            EXPECT_EQ(Call(r.on ? r.on : k.s.p, r.member, r.args).hr, E_INVALIDARG);
             EXPECT_EQ(k.stack.count(), 2);
             EXPECT_EQ(k.stack.index(), 2);
             EXPECT_EQ(k.stack.undoLimit(), 0);
             EXPECT_EQ(k.value, 2);
+            EXPECT_EQ(held->text(), "held");
         }
         EXPECT_EQ(Call(k.s, "QUndoStack_setIndex", {Int(2)}).hr, S_OK);
+        EXPECT_EQ(Call(heldExposer, "QUndoCommand_setText", {Obj(longestX)}).hr, S_OK);
+        EXPECT_EQ(held->text(), longest);
     });
 
     // On an empty stack a limit holds: the oldest command goes.

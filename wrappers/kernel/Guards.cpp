@@ -161,7 +161,9 @@ const QWidget& Modal(const QWidget& w)
 {
     const QWidget* active =
         w.windowType() == Qt::Popup ? QApplication::activePopupWidget() : QApplication::activeModalWidget();
-    Require(w.isWindow() && (!w.isVisible() || active == &w));
+    // No splash screen's kind: Qt's show runs the pending events first while the
+    // main loop has not started, and a close among them is lost to the loop.
+    Require(w.isWindow() && w.windowType() != Qt::SplashScreen && (!w.isVisible() || active == &w));
     Require(!qobject_cast<const QMenu*>(&w) || w.windowType() == Qt::Popup);
     return w;
 }
