@@ -8,6 +8,7 @@
 #include <QtGui/QRegion>
 
 #include <climits>
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -61,6 +62,94 @@ TEST(PathMembers, BuildingAndSetOperations)
     ASSERT_NE(Out<QPainterPath>(assigned), nullptr);
     EXPECT_EQ(a, circle);
     EXPECT_NE(Out<QPainterPath>(assigned), &a);
+}
+
+// The set operations go through Qt's path clipper: shapes with a point not
+// finite or far out, more than 4,096 sides together (curves cut as Qt cuts
+// them) or more than 1,024 crossings among them are refused; the others get
+// Qt's answer. Either way the shapes stay as they were.
+TEST(PathMembers, SetOperationsStayWithinTheClippersBudget)
+{
+    auto circle = [](int points, double radius, double dx) {
+        QPolygonF p;
+        for (int i = 0; i < points; ++i)
+            p << QPointF(dx + radius * std::cos(2 * M_PI * i / points), radius * std::sin(2 * M_PI * i / points));
+        return p;
+    };
+    // Zigzags across each other: each side of one crosses nearly every side of the other.
+    auto zigzag = [](int points, bool across) {
+        QPolygon p;
+        for (int i = 0; i < points; ++i) p << (across ? QPoint((i % 2) * 1000, i * 10) : QPoint(i * 10, (i % 2) * 1000));
+        return p;
+    };
+    auto ellipses = [](int count, double size) {
+        QPainterPath p;
+        for (int i = 0; i < count; ++i) p.addEllipse(i * 3, 0, size, size);
+        return p;
+    };
+    QPolygonF notANumber = circle(8, 10, 0), far = circle(8, 10, 0);
+    notANumber[3].setY(std::nan(""));
+    far[2].setX(1e9);
+    QPainterPath curve, farCurve;
+    curve.moveTo(0, 0);
+    curve.cubicTo(100, 0, 0, 100, 100, 100);
+    farCurve = curve;
+    farCurve.cubicTo(1e12, 0, 0, 1e12, 0, 0);
+    struct Row {
+        const char* what;
+        const char* member;
+        std::function<Result()> call;
+        HRESULT expected;
+    };
+    // Each row's shapes live with the row: Qt's answer is computed from copies.
+    auto polygonsF = [](const char* member, QPolygonF a, QPolygonF b) {
+        return [=]() mutable {
+            const QPolygonF was = a, other = b;
+            Result r = Call(Make(u"QPolygonF", &a), member, {Obj(Make(u"QPolygonF", &b))});
+            EXPECT_EQ(a, was);
+            EXPECT_EQ(b, other);
+            if (r.hr == S_OK) {
+                const std::string m = member;
+                const QPolygonF expected = m == "QPolygonF_united" ? was.united(other) : m == "QPolygonF_intersected" ? was.intersected(other) : was.subtracted(other);
+                EXPECT_EQ(*Out<QPolygonF>(r), expected);
+            }
+            return r;
+        };
+    };
+    auto polygons = [](const char* member, QPolygon a, QPolygon b) {
+        return [=]() mutable {
+            const QPolygon was = a;
+            Result r = Call(Make(u"QPolygon", &a), member, {Obj(Make(u"QPolygon", &b))});
+            EXPECT_EQ(a, was);
+            return r;
+        };
+    };
+    auto paths = [](const char* member, QPainterPath a, QPainterPath b) {
+        return [=]() mutable {
+            const QPainterPath was = a;
+            Result r = Call(Make(u"QPainterPath", &a), member, {Obj(Make(u"QPainterPath", &b))});
+            EXPECT_EQ(a, was);
+            return r;
+        };
+    };
+    for (const Row& r : std::vector<Row>{
+             {"two circles", "QPolygonF_united", polygonsF("QPolygonF_united", circle(1000, 100, 0), circle(1000, 100, 50)), S_OK},
+             {"two circles", "QPolygonF_subtracted", polygonsF("QPolygonF_subtracted", circle(1000, 100, 0), circle(1000, 100, 50)), S_OK},
+             {"a point not a number", "QPolygonF_intersected", polygonsF("QPolygonF_intersected", circle(8, 10, 5), notANumber), E_INVALIDARG},
+             {"a far point", "QPolygonF_united", polygonsF("QPolygonF_united", far, circle(8, 10, 5)), E_INVALIDARG},
+             {"too many sides together", "QPolygonF_subtracted", polygonsF("QPolygonF_subtracted", circle(3000, 100, 0), circle(1500, 100, 50)), E_INVALIDARG},
+             {"zigzags crossing a few hundred times", "QPolygon_united", polygons("QPolygon_united", zigzag(20, false), zigzag(20, true)), S_OK},
+             {"zigzags crossing thousands of times", "QPolygon_intersected", polygons("QPolygon_intersected", zigzag(40, false), zigzag(40, true)), E_INVALIDARG},
+             {"one zigzag crossing itself", "QPolygon_subtracted", polygons("QPolygon_subtracted", zigzag(3, false), zigzag(80, true) + zigzag(80, false)), E_INVALIDARG},
+             {"small ellipses", "QPainterPath_united", paths("QPainterPath_united", ellipses(40, 10), ellipses(1, 20)), S_OK},
+             // Each large curve is cut into 63 sides: few elements, many sides.
+             {"large ellipses", "QPainterPath_intersects_2", paths("QPainterPath_intersects_2", ellipses(20, 1000), curve), E_INVALIDARG},
+             {"a far curve", "QPainterPath_contains_3", paths("QPainterPath_contains_3", curve, farCurve), E_INVALIDARG},
+             {"a curve", "QPainterPath_subtractedInverted", paths("QPainterPath_subtractedInverted", ellipses(2, 50), curve), S_OK},
+         }) {
+        SCOPED_TRACE(r.what);
+        EXPECT_EQ(r.call().hr, r.expected) << r.member;
+    }
 }
 
 // Qt reads element i unchecked: only 0 .. elementCount() - 1 reach it.
