@@ -2,6 +2,7 @@
 // loaded plug-in, compared with Qt's own answers.
 #include <gtest/gtest.h>
 
+#include <QtCore/QDataStream>
 #include <QtGui/QMatrix>
 #include <QtGui/QPainterPath>
 #include <QtGui/QPolygon>
@@ -97,58 +98,54 @@ TEST(PathMembers, SetOperationsStayWithinTheClippersBudget)
     farCurve.cubicTo(1e12, 0, 0, 1e12, 0, 0);
     struct Row {
         const char* what;
-        const char* member;
         std::function<Result()> call;
         HRESULT expected;
     };
-    // Each row's shapes live with the row: Qt's answer is computed from copies.
-    auto polygonsF = [](const char* member, QPolygonF a, QPolygonF b) {
+    // A shape's bytes: equal for equal shapes, a point not a number included.
+    auto bytes = [](const auto& shape) {
+        QByteArray b;
+        QDataStream out(&b, QIODevice::WriteOnly);
+        out << shape;
+        return b;
+    };
+    // Each row runs its member on its own copies of the shapes: both stay as
+    // they were, and a shape handed out is Qt's answer.
+    auto operate = [bytes](const char16_t* cls, const char* member, auto a, auto b) {
         return [=]() mutable {
-            const QPolygonF was = a, other = b;
-            Result r = Call(Make(u"QPolygonF", &a), member, {Obj(Make(u"QPolygonF", &b))});
-            EXPECT_EQ(a, was);
-            EXPECT_EQ(b, other);
-            if (r.hr == S_OK) {
-                const std::string m = member;
-                const QPolygonF expected = m == "QPolygonF_united" ? was.united(other) : m == "QPolygonF_intersected" ? was.intersected(other) : was.subtracted(other);
-                EXPECT_EQ(*Out<QPolygonF>(r), expected);
+            const auto was = a, other = b;
+            Result r = Call(Make(cls, &a), member, {Obj(Make(cls, &b))});
+            EXPECT_EQ(bytes(a), bytes(was)) << member;
+            EXPECT_EQ(bytes(b), bytes(other)) << member;
+            using Shape = decltype(a);
+            const std::string m = member;
+            const size_t op = m.find('_') + 1;
+            if (r.hr == S_OK && (m.substr(op) == "united" || m.substr(op) == "intersected" || m.substr(op) == "subtracted")) {
+                const Shape expected = m.substr(op) == "united" ? was.united(other) : m.substr(op) == "intersected" ? was.intersected(other) : was.subtracted(other);
+                EXPECT_EQ(*Out<Shape>(r), expected) << member;
             }
             return r;
         };
     };
-    auto polygons = [](const char* member, QPolygon a, QPolygon b) {
-        return [=]() mutable {
-            const QPolygon was = a;
-            Result r = Call(Make(u"QPolygon", &a), member, {Obj(Make(u"QPolygon", &b))});
-            EXPECT_EQ(a, was);
-            return r;
-        };
-    };
-    auto paths = [](const char* member, QPainterPath a, QPainterPath b) {
-        return [=]() mutable {
-            const QPainterPath was = a;
-            Result r = Call(Make(u"QPainterPath", &a), member, {Obj(Make(u"QPainterPath", &b))});
-            EXPECT_EQ(a, was);
-            return r;
-        };
-    };
+    auto polygonsF = [&](const char* member, QPolygonF a, QPolygonF b) { return operate(u"QPolygonF", member, a, b); };
+    auto polygons = [&](const char* member, QPolygon a, QPolygon b) { return operate(u"QPolygon", member, a, b); };
+    auto paths = [&](const char* member, QPainterPath a, QPainterPath b) { return operate(u"QPainterPath", member, a, b); };
     for (const Row& r : std::vector<Row>{
-             {"two circles", "QPolygonF_united", polygonsF("QPolygonF_united", circle(1000, 100, 0), circle(1000, 100, 50)), S_OK},
-             {"two circles", "QPolygonF_subtracted", polygonsF("QPolygonF_subtracted", circle(1000, 100, 0), circle(1000, 100, 50)), S_OK},
-             {"a point not a number", "QPolygonF_intersected", polygonsF("QPolygonF_intersected", circle(8, 10, 5), notANumber), E_INVALIDARG},
-             {"a far point", "QPolygonF_united", polygonsF("QPolygonF_united", far, circle(8, 10, 5)), E_INVALIDARG},
-             {"too many sides together", "QPolygonF_subtracted", polygonsF("QPolygonF_subtracted", circle(3000, 100, 0), circle(1500, 100, 50)), E_INVALIDARG},
-             {"zigzags crossing a few hundred times", "QPolygon_united", polygons("QPolygon_united", zigzag(20, false), zigzag(20, true)), S_OK},
-             {"zigzags crossing thousands of times", "QPolygon_intersected", polygons("QPolygon_intersected", zigzag(40, false), zigzag(40, true)), E_INVALIDARG},
-             {"one zigzag crossing itself", "QPolygon_subtracted", polygons("QPolygon_subtracted", zigzag(3, false), zigzag(80, true) + zigzag(80, false)), E_INVALIDARG},
-             {"small ellipses", "QPainterPath_united", paths("QPainterPath_united", ellipses(40, 10), ellipses(1, 20)), S_OK},
+             {"two circles united", polygonsF("QPolygonF_united", circle(1000, 100, 0), circle(1000, 100, 50)), S_OK},
+             {"two circles subtracted", polygonsF("QPolygonF_subtracted", circle(1000, 100, 0), circle(1000, 100, 50)), S_OK},
+             {"a point not a number", polygonsF("QPolygonF_intersected", circle(8, 10, 5), notANumber), E_INVALIDARG},
+             {"a far point", polygonsF("QPolygonF_united", far, circle(8, 10, 5)), E_INVALIDARG},
+             {"too many sides together", polygonsF("QPolygonF_subtracted", circle(3000, 100, 0), circle(1500, 100, 50)), E_INVALIDARG},
+             {"zigzags crossing a few hundred times", polygons("QPolygon_united", zigzag(20, false), zigzag(20, true)), S_OK},
+             {"zigzags crossing thousands of times", polygons("QPolygon_intersected", zigzag(40, false), zigzag(40, true)), E_INVALIDARG},
+             {"one zigzag crossing itself", polygons("QPolygon_subtracted", zigzag(3, false), zigzag(80, true) + zigzag(80, false)), E_INVALIDARG},
+             {"small ellipses", paths("QPainterPath_united", ellipses(40, 10), ellipses(1, 20)), S_OK},
              // Each large curve is cut into 63 sides: few elements, many sides.
-             {"large ellipses", "QPainterPath_intersects_2", paths("QPainterPath_intersects_2", ellipses(20, 1000), curve), E_INVALIDARG},
-             {"a far curve", "QPainterPath_contains_3", paths("QPainterPath_contains_3", curve, farCurve), E_INVALIDARG},
-             {"a curve", "QPainterPath_subtractedInverted", paths("QPainterPath_subtractedInverted", ellipses(2, 50), curve), S_OK},
+             {"large ellipses", paths("QPainterPath_intersects_2", ellipses(20, 1000), curve), E_INVALIDARG},
+             {"a far curve", paths("QPainterPath_contains_3", curve, farCurve), E_INVALIDARG},
+             {"a curve", paths("QPainterPath_subtractedInverted", ellipses(2, 50), curve), S_OK},
          }) {
         SCOPED_TRACE(r.what);
-        EXPECT_EQ(r.call().hr, r.expected) << r.member;
+        EXPECT_EQ(r.call().hr, r.expected);
     }
 }
 
