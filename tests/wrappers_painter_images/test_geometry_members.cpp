@@ -2,12 +2,14 @@
 // loaded plug-in, compared with Qt's own answers.
 #include <gtest/gtest.h>
 
+#include <QtCore/QDataStream>
 #include <QtGui/QMatrix>
 #include <QtGui/QPainterPath>
 #include <QtGui/QPolygon>
 #include <QtGui/QRegion>
 
 #include <climits>
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -61,6 +63,90 @@ TEST(PathMembers, BuildingAndSetOperations)
     ASSERT_NE(Out<QPainterPath>(assigned), nullptr);
     EXPECT_EQ(a, circle);
     EXPECT_NE(Out<QPainterPath>(assigned), &a);
+}
+
+// The set operations go through Qt's path clipper: shapes with a point not
+// finite or far out, more than 4,096 sides together (curves cut as Qt cuts
+// them) or more than 1,024 crossings among them are refused; the others get
+// Qt's answer. Either way the shapes stay as they were.
+TEST(PathMembers, SetOperationsStayWithinTheClippersBudget)
+{
+    auto circle = [](int points, double radius, double dx) {
+        QPolygonF p;
+        for (int i = 0; i < points; ++i)
+            p << QPointF(dx + radius * std::cos(2 * M_PI * i / points), radius * std::sin(2 * M_PI * i / points));
+        return p;
+    };
+    // Zigzags across each other: each side of one crosses nearly every side of the other.
+    auto zigzag = [](int points, bool across) {
+        QPolygon p;
+        for (int i = 0; i < points; ++i) p << (across ? QPoint((i % 2) * 1000, i * 10) : QPoint(i * 10, (i % 2) * 1000));
+        return p;
+    };
+    auto ellipses = [](int count, double size) {
+        QPainterPath p;
+        for (int i = 0; i < count; ++i) p.addEllipse(i * 3, 0, size, size);
+        return p;
+    };
+    QPolygonF notANumber = circle(8, 10, 0), far = circle(8, 10, 0);
+    notANumber[3].setY(std::nan(""));
+    far[2].setX(1e9);
+    QPainterPath curve, farCurve;
+    curve.moveTo(0, 0);
+    curve.cubicTo(100, 0, 0, 100, 100, 100);
+    farCurve = curve;
+    farCurve.cubicTo(1e12, 0, 0, 1e12, 0, 0);
+    struct Row {
+        const char* what;
+        std::function<Result()> call;
+        HRESULT expected;
+    };
+    // A shape's bytes: equal for equal shapes, a point not a number included.
+    auto bytes = [](const auto& shape) {
+        QByteArray b;
+        QDataStream out(&b, QIODevice::WriteOnly);
+        out << shape;
+        return b;
+    };
+    // Each row runs its member on its own copies of the shapes: both stay as
+    // they were, and a shape handed out is Qt's answer.
+    auto operate = [bytes](const char16_t* cls, const char* member, auto a, auto b) {
+        return [=]() mutable {
+            const auto was = a, other = b;
+            Result r = Call(Make(cls, &a), member, {Obj(Make(cls, &b))});
+            EXPECT_EQ(bytes(a), bytes(was)) << member;
+            EXPECT_EQ(bytes(b), bytes(other)) << member;
+            using Shape = decltype(a);
+            const std::string m = member;
+            const size_t op = m.find('_') + 1;
+            if (r.hr == S_OK && (m.substr(op) == "united" || m.substr(op) == "intersected" || m.substr(op) == "subtracted")) {
+                const Shape expected = m.substr(op) == "united" ? was.united(other) : m.substr(op) == "intersected" ? was.intersected(other) : was.subtracted(other);
+                EXPECT_EQ(*Out<Shape>(r), expected) << member;
+            }
+            return r;
+        };
+    };
+    auto polygonsF = [&](const char* member, QPolygonF a, QPolygonF b) { return operate(u"QPolygonF", member, a, b); };
+    auto polygons = [&](const char* member, QPolygon a, QPolygon b) { return operate(u"QPolygon", member, a, b); };
+    auto paths = [&](const char* member, QPainterPath a, QPainterPath b) { return operate(u"QPainterPath", member, a, b); };
+    for (const Row& r : std::vector<Row>{
+             {"two circles united", polygonsF("QPolygonF_united", circle(1000, 100, 0), circle(1000, 100, 50)), S_OK},
+             {"two circles subtracted", polygonsF("QPolygonF_subtracted", circle(1000, 100, 0), circle(1000, 100, 50)), S_OK},
+             {"a point not a number", polygonsF("QPolygonF_intersected", circle(8, 10, 5), notANumber), E_INVALIDARG},
+             {"a far point", polygonsF("QPolygonF_united", far, circle(8, 10, 5)), E_INVALIDARG},
+             {"too many sides together", polygonsF("QPolygonF_subtracted", circle(3000, 100, 0), circle(1500, 100, 50)), E_INVALIDARG},
+             {"zigzags crossing a few hundred times", polygons("QPolygon_united", zigzag(20, false), zigzag(20, true)), S_OK},
+             {"zigzags crossing thousands of times", polygons("QPolygon_intersected", zigzag(40, false), zigzag(40, true)), E_INVALIDARG},
+             {"one zigzag crossing itself", polygons("QPolygon_subtracted", zigzag(3, false), zigzag(80, true) + zigzag(80, false)), E_INVALIDARG},
+             {"small ellipses", paths("QPainterPath_united", ellipses(40, 10), ellipses(1, 20)), S_OK},
+             // Each large curve is cut into 63 sides: few elements, many sides.
+             {"large ellipses", paths("QPainterPath_intersects_2", ellipses(20, 1000), curve), E_INVALIDARG},
+             {"a far curve", paths("QPainterPath_contains_3", curve, farCurve), E_INVALIDARG},
+             {"a curve", paths("QPainterPath_subtractedInverted", ellipses(2, 50), curve), S_OK},
+         }) {
+        SCOPED_TRACE(r.what);
+        EXPECT_EQ(r.call().hr, r.expected);
+    }
 }
 
 // Qt reads element i unchecked: only 0 .. elementCount() - 1 reach it.

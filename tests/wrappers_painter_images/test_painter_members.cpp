@@ -12,6 +12,7 @@
 #include <QtGui/QPainterPathStroker>
 #include <QtGui/QPen>
 #include <QtGui/QPixmap>
+#include <QtGui/QTextOption>
 #include <QtGui/QTransform>
 #include <QtWidgets/QWidget>
 
@@ -482,6 +483,90 @@ TEST(PainterMembers, StrokesStayWithinTheirBudget)
         if (r.expected == S_OK) EXPECT_NE(image, before);
         else EXPECT_EQ(image, before);
     }
+}
+
+// Text a painter draws: Qt renders each glyph at the font's size stretched by
+// the painter's transform (a shear keeps the glyph's area and passes Qt's own
+// test), within 2^15 pixels; a text justified on one line by a padding holds
+// at most 2,048 characters (Qt copies the line's justification points once
+// for each glyph), and so does each line Qt justifies in a rectangle; a path
+// takes the outlines of at most 32,767 characters.
+// Each row sets the painter's transform, then draws; a refused drawing leaves
+// the image untouched.
+TEST(PainterMembers, TextStaysWithinItsBudget)
+{
+    QImage image = Blank(120, 60);
+    QPainter painter(&image);
+    QFont font;
+    font.setPixelSize(12);
+    painter.setFont(font);
+    CComPtr<IDispatch> p = Make(u"QPainter", &painter);
+    QString word = QStringLiteral("Hig"), words = QStringLiteral("a b c"), line = QString(3000, QLatin1Char('i'));
+    QString paragraph = QStringLiteral("ab ").repeated(3000);
+    QPointF at(2, 30);
+    QRectF box(0, 0, 120, 60), wide(0, 0, 50000, 60), boundary;
+    QRect wideInts(0, 0, 50000, 60), bounds;
+    QTextOption option, justified(Qt::AlignJustify);  // wrapping at words
+    CComPtr<IDispatch> wordX = Make(u"QString", &word), wordsX = Make(u"QString", &words), lineX = Make(u"QString", &line);
+    CComPtr<IDispatch> paragraphX = Make(u"QString", &paragraph), wideX = Make(u"QRectF", &wide), wideIntsX = Make(u"QRect", &wideInts);
+    CComPtr<IDispatch> boundaryX = Make(u"QRectF", &boundary), boundsX = Make(u"QRect", &bounds), justifiedX = Make(u"QTextOption", &justified);
+    CComPtr<IDispatch> atX = Make(u"QPointF", &at), boxX = Make(u"QRectF", &box), optionX = Make(u"QTextOption", &option);
+    const int wrapped = Qt::AlignJustify | Qt::TextWordWrap, forced = Qt::AlignJustify | Qt::TextJustificationForced;
+    struct Row {
+        const char* what;
+        QTransform transform;
+        const char* member;
+        std::vector<VARIANT> args;
+        HRESULT expected;
+    };
+    const QTransform none, sheared(1, 1e6, 0, 1, 0, 0), leaning(1, 0, 0.5, 1, 0, 0), zoom = QTransform::fromScale(1e4, 1e4);
+    for (const Row& r : std::vector<Row>{
+             {"a sheared text", sheared, "QPainter_drawText_9", {Obj(atX), Obj(wordX)}, E_INVALIDARG},
+             {"a sheared text in a rectangle", sheared, "QPainter_drawText_7", {Obj(boxX), Obj(wordX), Obj(optionX)}, E_INVALIDARG},
+             {"a sheared text at a point of ints", sheared, "QPainter_drawText_13", {Int(2), Int(30), Obj(wordX)}, E_INVALIDARG},
+             {"a text grown past the glyphs' size", zoom, "QPainter_drawText_4", {Obj(atX), Obj(wordX), Int(0), Int(0)}, E_INVALIDARG},
+             {"a leaning text", leaning, "QPainter_drawText_9", {Obj(atX), Obj(wordX)}, S_OK},
+             {"a text in a rectangle", none, "QPainter_drawText_7", {Obj(boxX), Obj(wordX), Obj(optionX)}, S_OK},
+             {"a long line justified", none, "QPainter_drawText_4", {Obj(atX), Obj(lineX), Int(0), Int(50)}, E_INVALIDARG},
+             {"a long line not justified", none, "QPainter_drawText_4", {Obj(atX), Obj(lineX), Int(0), Int(0)}, S_OK},
+             {"a few words justified", none, "QPainter_drawText_4", {Obj(atX), Obj(wordsX), Int(0), Int(50)}, S_OK},
+             // Wrapped in a wide rectangle, each justified line holds thousands of characters.
+             {"a paragraph justified in a wide rectangle", none, "QPainter_drawText_10", {Obj(wideX), Int(wrapped), Obj(paragraphX), Obj(boundaryX)}, E_INVALIDARG},
+             {"a paragraph justified in a wide rectangle of ints", none, "QPainter_drawText_8", {Obj(wideIntsX), Int(wrapped), Obj(paragraphX), Obj(boundsX)}, E_INVALIDARG},
+             {"a paragraph justified at four ints", none, "QPainter_drawText_11", {Int(0), Int(0), Int(50000), Int(60), Int(wrapped), Obj(paragraphX), Obj(boundsX)}, E_INVALIDARG},
+             {"a paragraph justified by its option", none, "QPainter_drawText_7", {Obj(wideX), Obj(paragraphX), Obj(justifiedX)}, E_INVALIDARG},
+             {"a paragraph justified on one forced line", none, "QPainter_drawText_10", {Obj(boxX), Int(forced), Obj(paragraphX), Obj(boundaryX)}, E_INVALIDARG},
+             {"a paragraph justified in a narrow rectangle", none, "QPainter_drawText_10", {Obj(boxX), Int(wrapped), Obj(paragraphX), Obj(boundaryX)}, S_OK},
+             {"a paragraph justified by its option in a narrow rectangle", none, "QPainter_drawText_7", {Obj(boxX), Obj(paragraphX), Obj(justifiedX)}, S_OK},
+             {"a paragraph not justified in a wide rectangle", none, "QPainter_drawText_10", {Obj(wideX), Int(Qt::TextWordWrap), Obj(paragraphX), Obj(boundaryX)}, S_OK},
+         }) {
+        SCOPED_TRACE(r.what);
+        painter.resetTransform();
+        painter.fillRect(image.rect(), Qt::white);
+        painter.setTransform(r.transform);
+        const QImage before = image;
+        EXPECT_EQ(Call(p, r.member, r.args).hr, r.expected);
+        if (r.expected == S_OK) EXPECT_NE(image, before);
+        else EXPECT_EQ(image, before);
+    }
+    // A justified line is drawn as Qt draws it.
+    painter.resetTransform();
+    painter.fillRect(image.rect(), Qt::white);
+    ASSERT_EQ(Call(p, "QPainter_drawText_4", {Obj(atX), Obj(wordsX), Int(0), Int(50)}).hr, S_OK);
+    QImage mine = image;
+    painter.fillRect(image.rect(), Qt::white);
+    painter.drawText(at, words, 0, 50);
+    EXPECT_EQ(mine, image);
+
+    QPainterPath path;
+    const QString many(40000, QLatin1Char('x'));
+    CComPtr<IDispatch> pathX = Make(u"QPainterPath", &path), fontX = Make(u"QFont", &font), manyX = Make(u"QString", const_cast<QString*>(&many));
+    EXPECT_EQ(Call(pathX, "QPainterPath_addText", {R8(0), R8(20), Obj(fontX), Obj(manyX)}).hr, E_INVALIDARG);
+    EXPECT_TRUE(path.isEmpty());
+    EXPECT_EQ(Call(pathX, "QPainterPath_addText_2", {Obj(atX), Obj(fontX), Obj(wordX)}).hr, S_OK);
+    QPainterPath expected;
+    expected.addText(at, font, word);
+    EXPECT_EQ(path, expected);
 }
 
 // Qt indexes its composition functions and brush patterns by these values.

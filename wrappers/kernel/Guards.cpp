@@ -14,6 +14,8 @@
 #include <QtGui/QPen>
 #include <QtGui/QPolygon>
 #include <QtGui/QPolygonF>
+#include <QtGui/QTextLayout>
+#include <QtGui/QTextOption>
 #include <QtGui/QTransform>
 #include <QtWidgets/QAbstractScrollArea>
 #include <QtWidgets/QAction>
@@ -37,6 +39,8 @@
 
 #include <QtCore/private/qobject_p.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <type_traits>
 #include <vector>
@@ -345,6 +349,179 @@ void FinitePoints(const QPainterPath& p)
         const QPainterPath::Element e = p.elementAt(i);
         Require(qIsFinite(e.x) && qIsFinite(e.y));
     }
+}
+
+namespace {
+
+// The sides Qt's path clipper cuts shapes into: each polygon or subpath
+// closed, a curve cut into straight pieces by the size of its control
+// points' bounds (3 to 64 points, as the clipper does).
+struct ClipSides {
+    std::vector<QLineF> sides;
+    QPointF start, last;
+    bool open = false;
+    static void Near(const QPointF& p)
+    {
+        const double limit = double(kCoordinateMax);
+        // NaN compares false: refused as well.
+        Require(qAbs(p.x()) <= limit && qAbs(p.y()) <= limit);
+    }
+    void Add(const QPointF& a, const QPointF& b)
+    {
+        Near(b);
+        Require(qint64(sides.size()) < kClipSides);
+        sides.emplace_back(a, b);
+    }
+    void MoveTo(const QPointF& p)
+    {
+        Close();
+        Near(p);
+        start = last = p;
+        open = true;
+    }
+    void LineTo(const QPointF& p)
+    {
+        if (!open) MoveTo(QPointF());
+        Add(last, p);
+        last = p;
+    }
+    void Close()
+    {
+        if (open && last != start) Add(last, start);
+        open = false;
+    }
+    void CurveTo(const QPointF& c1, const QPointF& c2, const QPointF& end)
+    {
+        if (!open) MoveTo(QPointF());
+        const QPointF from = last;
+        for (const QPointF& q : {c1, c2, end}) Near(q);
+        const double w = qMax(qMax(from.x(), c1.x()), qMax(c2.x(), end.x())) - qMin(qMin(from.x(), c1.x()), qMin(c2.x(), end.x()));
+        const double h = qMax(qMax(from.y(), c1.y()), qMax(c2.y(), end.y())) - qMin(qMin(from.y(), c1.y()), qMin(c2.y(), end.y()));
+        const int points = qBound(3, int(qMin(64.0, qMax(w, h) * (2 * 3.14 / 6))), 64);
+        for (int i = 1; i < points; ++i) {
+            const double t = double(i) / (points - 1), u = 1 - t;
+            LineTo(u * u * u * from + 3 * u * u * t * c1 + 3 * u * t * t * c2 + t * t * t * end);
+        }
+    }
+    template <class Point>
+    void Polygon(const QVector<Point>& p)
+    {
+        for (int i = 0; i < p.size(); ++i) i ? LineTo(QPointF(p[i])) : MoveTo(QPointF(p[i]));
+        Close();
+    }
+    void Path(const QPainterPath& path)
+    {
+        for (int i = 0, n = path.elementCount(); i < n; ++i) {
+            const QPainterPath::Element e = path.elementAt(i);
+            if (e.isMoveTo()) MoveTo(e);
+            else if (e.isLineTo()) LineTo(e);
+            else if (e.isCurveTo() && i + 2 < n) {
+                CurveTo(path.elementAt(i), path.elementAt(i + 1), path.elementAt(i + 2));
+                i += 2;
+            }
+        }
+        Close();
+    }
+};
+
+// Whether two sides meet at a point other than an end they share.
+bool Meet(const QLineF& s, const QLineF& t)
+{
+    const QPointF a = s.p1(), b = s.p2(), c = t.p1(), d = t.p2();
+    if (a == c || a == d || b == c || b == d) return false;
+    auto side = [](const QPointF& p, const QPointF& q, const QPointF& r) {
+        const double v = (q.x() - p.x()) * (r.y() - p.y()) - (q.y() - p.y()) * (r.x() - p.x());
+        return (v > 0) - (v < 0);
+    };
+    auto on = [](const QPointF& p, const QPointF& q, const QPointF& r) {
+        return qMin(p.x(), q.x()) <= r.x() && r.x() <= qMax(p.x(), q.x()) && qMin(p.y(), q.y()) <= r.y() &&
+               r.y() <= qMax(p.y(), q.y());
+    };
+    const int o1 = side(a, b, c), o2 = side(a, b, d), o3 = side(c, d, a), o4 = side(c, d, b);
+    if (o1 != o2 && o3 != o4) return true;
+    return (o1 == 0 && on(a, b, c)) || (o2 == 0 && on(a, b, d)) || (o3 == 0 && on(c, d, a)) || (o4 == 0 && on(c, d, b));
+}
+
+// The sides' crossings, counted by a sweep across x: at most kClipCrossings.
+void CheckCrossings(const std::vector<QLineF>& sides)
+{
+    std::vector<int> order(sides.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = int(i);
+    auto left = [&](int i) { return qMin(sides[size_t(i)].x1(), sides[size_t(i)].x2()); };
+    auto right = [&](int i) { return qMax(sides[size_t(i)].x1(), sides[size_t(i)].x2()); };
+    std::sort(order.begin(), order.end(), [&](int i, int j) { return left(i) < left(j); });
+    std::vector<int> open;
+    qint64 crossings = 0;
+    for (int i : order) {
+        const double x = left(i);
+        open.erase(std::remove_if(open.begin(), open.end(), [&](int j) { return right(j) < x; }), open.end());
+        const QLineF& s = sides[size_t(i)];
+        for (int j : open) {
+            const QLineF& t = sides[size_t(j)];
+            if (qMax(s.y1(), s.y2()) < qMin(t.y1(), t.y2()) || qMax(t.y1(), t.y2()) < qMin(s.y1(), s.y2())) continue;
+            if (Meet(s, t)) Require(++crossings <= kClipCrossings);
+        }
+        open.push_back(i);
+    }
+}
+
+template <class Shape>
+void ClipShapes(const Shape& a, const Shape& b)
+{
+    ClipSides c;
+    for (const Shape* shape : {&a, &b}) {
+        if constexpr (std::is_same_v<Shape, QPainterPath>) c.Path(*shape);
+        else c.Polygon(*shape);
+    }
+    CheckCrossings(c.sides);
+}
+
+}  // namespace
+
+void Clipped(const QPolygon& a, const QPolygon& b) { ClipShapes(a, b); }
+void Clipped(const QPolygonF& a, const QPolygonF& b) { ClipShapes(a, b); }
+void Clipped(const QPainterPath& a, const QPainterPath& b) { ClipShapes(a, b); }
+
+const QPainter& Lettering(const QPainter& p)
+{
+    if (!p.isActive()) return p;
+    const QTransform t = p.combinedTransform();
+    // The largest stretch of the transform's linear part: its largest singular value.
+    const double a = t.m11(), b = t.m12(), c = t.m21(), d = t.m22();
+    const double sum = a * a + b * b + c * c + d * d, det = a * d - b * c;
+    const double stretch = std::sqrt((sum + std::sqrt(qMax(0.0, sum * sum - 4 * det * det))) / 2);
+    // NaN compares false: refused as well.
+    Require(double(qMax(1, p.fontInfo().pixelSize())) * stretch <= double(kGlyphSide));
+    return p;
+}
+
+void JustifiedLines(const QPainter& p, qreal w, int flags, const QString& text)
+{
+    const bool wraps = flags & (Qt::TextWordWrap | Qt::TextWrapAnywhere);
+    // Unwrapped and not forced, each line ends its paragraph: none is justified.
+    if (!(flags & Qt::AlignJustify) || !(wraps || (flags & Qt::TextJustificationForced))) return;
+    if (text.size() <= kJustifiedLine) return;
+    QString lines = text;
+    lines.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    QTextLayout layout(lines, p.font(), p.device());
+    QTextOption option;
+    option.setWrapMode(!wraps ? QTextOption::ManualWrap : (flags & Qt::TextWrapAnywhere) ? QTextOption::WrapAnywhere : QTextOption::WordWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(qMax(qreal(0), w));
+        if (line.textLength() > kJustifiedLine) {
+            layout.endLayout();
+            Require(false);
+        }
+    }
+    layout.endLayout();
+}
+
+void JustifiedLines(const QPainter& p, qreal w, const QTextOption& option, const QString& text)
+{
+    // Qt draws with the option's alignment, wrapping unless it wraps nowhere.
+    JustifiedLines(p, w, int(option.alignment()) | (option.wrapMode() != QTextOption::NoWrap ? int(Qt::TextWordWrap) : 0), text);
 }
 
 const QRect& Bounded(const QRect& r)

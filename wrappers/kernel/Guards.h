@@ -34,6 +34,12 @@
 //   TextGrowth(s, t)           a text widget s (or each widget showing action s) sizes itself to: its window
 //                              grown by the text's extent within kWindowSide
 //   FinitePoints(p)            a polygon's or path's points, for Qt's clipper: all finite
+//   Clipped(a, b)              two shapes for Qt's path clipper: points finite and within +-kCoordinateMax, at most
+//                              kClipSides sides together and kClipCrossings crossings among them
+//   Lettering(p)               text painter p draws: its font's pixel size stretched by p's transform within kGlyphSide
+//   Justified(n)               a text of n characters Qt justifies on one line: at most kJustifiedLine
+//   JustifiedLines(p, w, f, t) a text painter p draws justified in a width w by flags or option f: each line
+//                              Qt justifies at most kJustifiedLine characters
 //   Bounded(r)                 a rectangle or path Qt measures in int or by halving: within +-kCoordinateMax
 //   Stroked(p, shape[, pen])   a shape painter (or engine) p draws: within +-kCoordinateMax where it lies and
 //                              where p's transform puts it; a dashed pen's patterns along it within kMaxDashes
@@ -124,12 +130,14 @@ class QRegExp;
 class QByteArray;
 class QBitArray;
 class QChar;
+class QPolygon;
 class QPolygonF;
 class QPainterPath;
 class QModelIndex;
 class QPersistentModelIndex;
 class QPaintEngine;
 class QRect;
+class QTextOption;
 
 namespace kvqt::members {
 
@@ -238,6 +246,20 @@ inline int Length(qint64 n) { Require(InCoordinates(n)); return int(n); }
 // not a number makes it walk past its tables.
 void FinitePoints(const QPolygonF& p);
 void FinitePoints(const QPainterPath& p);
+// Two shapes Qt's path clipper combines (a polygon's or path's intersected,
+// united, subtracted, a path's intersects and contains): besides points at
+// infinity, far points lose their places in its tolerances, and its time
+// grows faster than the square of the sides it cuts both shapes into and of
+// the crossings among them (seconds for 64,000 sides, or for 10,000
+// crossings; a few million points exhaust its tables). Points finite and
+// within +-kCoordinateMax, at most kClipSides sides together (a path's curves
+// cut as Qt cuts them, up to 63 sides each, and every subpath closed), and at
+// most kClipCrossings points where two sides meet other than their shared ends.
+inline constexpr qint64 kClipSides = qint64(1) << 12;
+inline constexpr qint64 kClipCrossings = qint64(1) << 10;
+void Clipped(const QPolygon& a, const QPolygon& b);
+void Clipped(const QPolygonF& a, const QPolygonF& b);
+void Clipped(const QPainterPath& a, const QPainterPath& b);
 // A rectangle value Qt measures (its width and height are differences of its
 // ends in int) or a path Qt measures along its curves (halving each until it
 // is flat: a far point makes that endless): every end or point finite and
@@ -618,5 +640,27 @@ QTextFragment& LiveHandle(QTextFragment& fragment);
 // runs within kLayoutWork: any run up to 32,768 characters on its own.
 inline constexpr qint64 kLayoutWork = qint64(1) << 30;
 const QString& Breakable(const QString& text);
+
+// Text a painter draws: Qt renders each glyph into an image at the font's
+// pixel size stretched by the painter's transform (a shear, which leaves the
+// glyph's area as it is, passes Qt's own test of its size); past about 2^16
+// pixels the font engine fails to render it and Qt copies from the glyph it
+// did not make. The font's pixel size times the transform's largest stretch
+// within kGlyphSide (an inactive painter draws nothing and passes).
+inline constexpr qint64 kGlyphSide = qint64(1) << 15;
+const QPainter& Lettering(const QPainter& p);
+// A text of n characters Qt justifies on one line (a painter's text with a
+// justification padding): Qt grows the line's list of justification points
+// one glyph at a time, copying all of it each time, in time that grows with
+// the square of the line's length (seconds for 8,000 characters).
+inline constexpr qint64 kJustifiedLine = qint64(1) << 11;
+inline void Justified(qint64 n) { Require(n <= kJustifiedLine); }
+// A text a painter draws in a rectangle of width w, justified by its flags
+// or option: each line Qt justifies (every line but a paragraph's last when
+// it wraps, every one when forced) at most kJustifiedLine characters, the
+// text laid out in the painter's font as Qt lays it out (a run without a
+// break opportunity on a line of its own).
+void JustifiedLines(const QPainter& p, qreal w, int flags, const QString& text);
+void JustifiedLines(const QPainter& p, qreal w, const QTextOption& option, const QString& text);
 
 }  // namespace kvqt::members
