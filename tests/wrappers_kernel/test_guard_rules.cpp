@@ -346,7 +346,7 @@ TEST(GuardRules, FontsSheetsItemTextsAndIconsKeepTheirWindowWithinTheBudget)
     const QFont font = label->font(), tipFont = QToolTip::font();
     const QSize icon = button->iconSize();
     QFont huge = font, spaced = font, larger = font;
-    huge.setPixelSize(100000);
+    huge.setPixelSize(20000);  // past 65535 Qt draws a small box of its own
     spaced.setLetterSpacing(QFont::AbsoluteSpacing, 1e6);
     larger.setPixelSize(30);
     QString wide(3000, QLatin1Char('W')), two = QStringLiteral("two"), tip = QStringLiteral("another tip");
