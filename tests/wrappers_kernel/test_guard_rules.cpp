@@ -19,6 +19,7 @@
 #include <QtGui/QStandardItem>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QBoxLayout>
+#include <QtWidgets/QComboBox>
 #include <QtWidgets/QCompleter>
 #include <QtWidgets/QDialogButtonBox>
 #include <QtWidgets/QDirModel>
@@ -28,6 +29,8 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMenuBar>
+#include <QtWidgets/QMessageBox>
+#include <QtWidgets/QPushButton>
 #include <QtWidgets/QSpinBox>
 #include <QtWidgets/QSplashScreen>
 #include <QtWidgets/QStackedLayout>
@@ -35,6 +38,7 @@
 #include <QtWidgets/QTableWidget>
 #include <QtWidgets/QToolBox>
 #include <QtWidgets/QToolButton>
+#include <QtWidgets/QToolTip>
 #include <QtWidgets/QWidget>
 #include <QtWidgets/QWidgetAction>
 
@@ -317,6 +321,100 @@ TEST(GuardRules, LeastSizesKeepTheirWindowWithinTheBudget)
     EXPECT_LT(texts.minimumSizeHint().width(), 1000);
 }
 
+// A font, a style sheet, a tab's or item's text and an icon grow the widgets
+// showing them, and their window with them, as a least size does; a tool tip
+// shows in a window of its own sized by its text. Past the budget they are
+// refused and nothing changes; ordinary ones are Qt's.
+TEST(GuardRules, FontsSheetsItemTextsAndIconsKeepTheirWindowWithinTheBudget)
+{
+    QWidget window;
+    window.resize(600, 400);
+    auto* column = new QVBoxLayout(&window);
+    auto* label = new QLabel(QStringLiteral("some text"));
+    auto* tabs = new QTabBar;
+    auto* combo = new QComboBox;
+    auto* toolbox = new QToolBox;
+    auto* button = new QToolButton;
+    auto* row = new QWidget;
+    auto* rowLayout = new QHBoxLayout(row);
+    for (int i = 0; i < 5; ++i) rowLayout->addWidget(new QToolButton);
+    for (QWidget* w : {static_cast<QWidget*>(label), static_cast<QWidget*>(tabs), static_cast<QWidget*>(combo),
+                       static_cast<QWidget*>(toolbox), static_cast<QWidget*>(button), row})
+        column->addWidget(w);
+    tabs->addTab(QStringLiteral("one"));
+    combo->addItem(QStringLiteral("one"));
+    toolbox->addItem(new QWidget, QStringLiteral("one"));
+    label->setToolTip(QStringLiteral("a tip"));
+    const QFont font = label->font(), tipFont = QToolTip::font();
+    const QSize icon = button->iconSize();
+    QFont huge = font, spaced = font, larger = font;
+    huge.setPixelSize(20000);  // past 65535 Qt draws a small box of its own
+    spaced.setLetterSpacing(QFont::AbsoluteSpacing, 1e6);
+    larger.setPixelSize(30);
+    QString wide(3000, QLatin1Char('W')), two = QStringLiteral("two"), tip = QStringLiteral("another tip");
+    QString padded = QStringLiteral("padding: 4000px"), bigText = QStringLiteral("QLabel { font-size: 5000px }");
+    QString rowPadded = QStringLiteral("QToolButton { padding: 300px }"), onePadded = QStringLiteral("padding: 300px");
+    QString sane = QStringLiteral("QToolButton { padding: 4px; border: 1px solid #ff0000; color: rgb(255, 255, 255) }");
+    QString imageTip = QStringLiteral("<img width=\"20000\" height=\"20000\">");
+    QSize tallIcon(1, 20000), smallIcon(32, 32);
+    QPoint at(5, 5);
+    QVariant none;
+    CComPtr<IDispatch> w = Make(u"QWidget", &window), la = Make(u"QLabel", label), ta = Make(u"QTabBar", tabs);
+    CComPtr<IDispatch> co = Make(u"QComboBox", combo), tb = Make(u"QToolBox", toolbox), bu = Make(u"QToolButton", button);
+    CComPtr<IDispatch> ro = Make(u"QWidget", row), tips = Make(u"QToolTip", nullptr);
+    CComPtr<IDispatch> wi = Make(u"QString", &wide), tw = Make(u"QString", &two), ti = Make(u"QString", &tip);
+    CComPtr<IDispatch> im = Make(u"QString", &imageTip);
+    ExpectAll({
+        {la, "QWidget_setFont_2", {Obj(Make(u"QFont", &huge))}, E_INVALIDARG},
+        {la, "QWidget_setFont_2", {Obj(Make(u"QFont", &spaced))}, E_INVALIDARG},
+        {w, "QWidget_setFont_2", {Obj(Make(u"QFont", &huge))}, E_INVALIDARG},
+        {w, "QWidget_setStyleSheet", {Obj(Make(u"QString", &padded))}, E_INVALIDARG},
+        {w, "QWidget_setStyleSheet", {Obj(Make(u"QString", &bigText))}, E_INVALIDARG},
+        // Five buttons side by side: six times the length each (margin, border, padding on both sides).
+        {ro, "QWidget_setStyleSheet", {Obj(Make(u"QString", &rowPadded))}, E_INVALIDARG},
+        {ta, "QTabBar_addTab", {Obj(wi)}, E_INVALIDARG},
+        {ta, "QTabBar_setTabText", {Int(0), Obj(wi)}, E_INVALIDARG},
+        {co, "QComboBox_addItem", {Obj(wi), Obj(Make(u"QVariant", &none))}, E_INVALIDARG},
+        {co, "QComboBox_setItemText", {Int(0), Obj(wi)}, E_INVALIDARG},
+        {tb, "QToolBox_setItemText", {Int(0), Obj(wi)}, E_INVALIDARG},
+        {bu, "QAbstractButton_setIconSize", {Obj(Make(u"QSize", &tallIcon))}, E_INVALIDARG},
+        {la, "QLabel_setText", {Obj(im)}, E_INVALIDARG},
+        {la, "QWidget_setToolTip", {Obj(im)}, E_INVALIDARG},
+        {tips, "QToolTip_showText_2", {Obj(Make(u"QPoint", &at)), Obj(im), Obj(w)}, E_INVALIDARG},
+        {tips, "QToolTip_setFont", {Obj(Make(u"QFont", &huge))}, E_INVALIDARG},
+    });
+    EXPECT_EQ(label->font(), font);
+    EXPECT_EQ(window.font(), font);
+    EXPECT_TRUE(window.styleSheet().isEmpty());
+    EXPECT_TRUE(row->styleSheet().isEmpty());
+    EXPECT_EQ(tabs->count(), 1);
+    EXPECT_EQ(tabs->tabText(0), QStringLiteral("one"));
+    EXPECT_EQ(combo->count(), 1);
+    EXPECT_EQ(combo->itemText(0), QStringLiteral("one"));
+    EXPECT_EQ(toolbox->itemText(0), QStringLiteral("one"));
+    EXPECT_EQ(button->iconSize(), icon);
+    EXPECT_EQ(label->toolTip(), QStringLiteral("a tip"));
+    EXPECT_EQ(label->text(), QStringLiteral("some text"));
+    EXPECT_FALSE(QToolTip::isVisible());
+    EXPECT_EQ(QToolTip::font(), tipFont);
+    ExpectAll({
+        {la, "QWidget_setFont_2", {Obj(Make(u"QFont", &larger))}, S_OK},
+        {ro, "QWidget_setStyleSheet", {Obj(Make(u"QString", &sane))}, S_OK},
+        {bu, "QWidget_setStyleSheet", {Obj(Make(u"QString", &onePadded))}, S_OK},
+        {ta, "QTabBar_addTab", {Obj(tw)}, S_OK},
+        {co, "QComboBox_addItem", {Obj(tw), Obj(Make(u"QVariant", &none))}, S_OK},
+        {tb, "QToolBox_setItemText", {Int(0), Obj(tw)}, S_OK},
+        {bu, "QAbstractButton_setIconSize", {Obj(Make(u"QSize", &smallIcon))}, S_OK},
+        {la, "QWidget_setToolTip", {Obj(ti)}, S_OK},
+    });
+    EXPECT_EQ(label->font().pixelSize(), 30);
+    EXPECT_EQ(row->styleSheet(), sane);
+    EXPECT_EQ(tabs->count(), 2);
+    EXPECT_EQ(combo->count(), 2);
+    EXPECT_EQ(button->iconSize(), smallIcon);
+    EXPECT_EQ(label->toolTip(), tip);
+}
+
 TEST(GuardRules, SizesWithinTheMemoryBudget)
 {
     QImage image(32, 32, QImage::Format_ARGB32);
@@ -587,6 +685,24 @@ TEST(GuardRules, OwnershipAndCycles)
     EXPECT_EQ(box.count(), 0);
     EXPECT_EQ(toolbox.count(), 1);
     EXPECT_EQ(fallback->parentWidget(), nullptr);
+    // A button box (a message box's too) adds to its lists, and watches, only
+    // the standard buttons of a role: a button of another value would be kept
+    // after it is deleted and reached at the next change of style.
+    QDialogButtonBox buttons;
+    QMessageBox message;
+    CComPtr<IDispatch> bb = Make(u"QDialogButtonBox", &buttons), mb = Make(u"QMessageBox", &message);
+    ExpectAll({
+        {bb, "QDialogButtonBox_addButton_3", {I4(0x100)}, E_INVALIDARG},
+        {bb, "QDialogButtonBox_addButton_3", {I4(-1)}, E_INVALIDARG},
+        {bb, "QDialogButtonBox_addButton_3", {I4(QDialogButtonBox::Ok | QDialogButtonBox::Cancel)}, E_INVALIDARG},
+        {mb, "QMessageBox_addButton_3", {I4(0x100)}, E_INVALIDARG},
+        {bb, "QDialogButtonBox_addButton_3", {I4(QDialogButtonBox::NoButton)}, S_OK},
+        {bb, "QDialogButtonBox_addButton_3", {I4(QDialogButtonBox::Help)}, S_OK},
+    });
+    EXPECT_EQ(buttons.findChildren<QPushButton*>().size(), 1);
+    delete buttons.button(QDialogButtonBox::Help);
+    buttons.setStyleSheet(QStringLiteral("QPushButton { color: red }"));
+    EXPECT_TRUE(buttons.buttons().isEmpty());
     // Under another parent Qt hands the default widget out.
     EXPECT_EQ(Call(wa, "QWidgetAction_requestWidget", {Obj(c)}).hr, S_OK);
     EXPECT_EQ(fallback->parentWidget(), child);

@@ -1,11 +1,13 @@
 #include "Guards.h"
 
 #include <QtCore/QMetaMethod>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QTextBoundaryFinder>
 #include <QtCore/QTimerEvent>
 #include <QtCore/QRectF>
 #include <QtCore/QSize>
 #include <QtGui/QFontMetrics>
+#include <QtGui/QTextDocument>
 #include <QtGui/QMatrix>
 #include <QtGui/QPaintEngine>
 #include <QtGui/QtEvents>
@@ -20,10 +22,14 @@
 #include <QtWidgets/QAbstractScrollArea>
 #include <QtWidgets/QAction>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QDial>
 #include <QtWidgets/QDialog>
 #include <QtWidgets/QFocusFrame>
+#include <QtWidgets/QFormLayout>
+#include <QtWidgets/QGridLayout>
 #include <QtWidgets/QHeaderView>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QGestureEvent>
 #include <QtWidgets/QLayout>
 #include <QtWidgets/QMenu>
@@ -34,6 +40,7 @@
 #include <QtWidgets/QTableView>
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QToolBar>
+#include <QtWidgets/QToolTip>
 #include <QtWidgets/QTreeView>
 #include <QtWidgets/QWidget>
 
@@ -42,6 +49,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <type_traits>
 #include <vector>
 #include <typeinfo>
@@ -132,17 +140,236 @@ int MinimumSize(const QWidget& s, qint64 w, qint64 h)
     return width;
 }
 
+namespace {
+
+// A rich text's extent laid out as a document in `font` (an image's given size included).
+QSizeF DocumentExtent(const QString& text, const QFont& font)
+{
+    QTextDocument document;
+    document.setDefaultFont(font);
+    document.setHtml(text);
+    return document.size();
+}
+
+}  // namespace
+
 void TextGrowth(const QWidget& s, const QString& text)
 {
     if (text.isEmpty()) return;
-    const QFontMetrics metrics(s.font());
     const QSize now = WindowNow(*s.window());
+    // A label shows what looks like rich text as a document.
+    if (qobject_cast<const QLabel*>(&s) && static_cast<const QLabel&>(s).textFormat() != Qt::PlainText &&
+        Qt::mightBeRichText(text)) {
+        const QSizeF extent = DocumentExtent(text, s.font());
+        // Not a number compares false: refused as well.
+        Require(extent.width() <= kWindowSide && extent.height() <= kWindowSide);
+        WindowGrowth(s.window(), now.width(), now.height(), qCeil(extent.width()), qCeil(extent.height()));
+        return;
+    }
+    const QFontMetrics metrics(s.font());
     // A bound first (every character as wide as the widest): measured only past it.
     const qint64 lines = text.count(QLatin1Char('\n')) + 1;
     const qint64 wide = qint64(text.size()) * qMax(1, metrics.maxWidth()), high = lines * qMax(1, metrics.lineSpacing());
     if (now.width() + wide <= kWindowSide && now.height() + high <= kWindowSide) return;
     const QSize extent = metrics.size(0, text);
     WindowGrowth(s.window(), now.width(), now.height(), extent.width(), extent.height());
+}
+
+void WidgetGrowth(const QWidget& s, qint64 dw, qint64 dh)
+{
+    WindowGrowth(s.window(), dw, dh);
+}
+
+namespace {
+
+// A sample text's extent in a font: what the texts in it grow by.
+QSizeF SampleExtent(const QFont& font)
+{
+    const QFontMetricsF metrics(font);
+    return QSizeF(metrics.horizontalAdvance(QStringLiteral("Mx 0")), metrics.lineSpacing());
+}
+
+// What widget s grows by when its texts take `font` in place of its own.
+QSize FontGrown(const QWidget& s, const QFont& font)
+{
+    const QFont now = s.font();
+    const QSizeF from = SampleExtent(now), to = SampleExtent(font.resolve(now));
+    const double rw = to.width() / qMax(1.0, from.width()), rh = to.height() / qMax(1.0, from.height());
+    // Not a number compares false: refused as well.
+    Require(rw < kWindowSide && rh < kWindowSide);
+    const QSize extent = s.size().expandedTo(s.sizeHint());
+    return QSize(int(qBound(0.0, extent.width() * (rw - 1), double(kWindowSide) + 1)),
+                 int(qBound(0.0, extent.height() * (rh - 1), double(kWindowSide) + 1)));
+}
+
+// How many boxes lie side by side along one axis inside widget w, its own
+// included: a layout's items at different places along it add up, those at
+// one place (across a box, in one grid column) and widgets placed without a
+// layout lie beside each other.
+qint64 BoxesAlong(const QWidget& w, Qt::Orientation o);
+qint64 BoxesAlong(const QLayout& l, Qt::Orientation o)
+{
+    const auto* box = qobject_cast<const QBoxLayout*>(&l);
+    const auto* grid = qobject_cast<const QGridLayout*>(&l);
+    const auto* form = qobject_cast<const QFormLayout*>(&l);
+    const bool alongBox = box && ((box->direction() == QBoxLayout::LeftToRight ||
+                                   box->direction() == QBoxLayout::RightToLeft) == (o == Qt::Horizontal));
+    std::map<int, qint64> at;  // the most boxes at each place along the axis
+    for (int i = 0; i < l.count(); ++i) {
+        QLayoutItem* item = l.itemAt(i);
+        if (!item) continue;
+        qint64 n = 0;
+        if (QWidget* widget = item->widget()) n = BoxesAlong(*widget, o);
+        else if (QLayout* inner = item->layout()) n = BoxesAlong(*inner, o);
+        int place = alongBox ? i : 0;
+        if (grid) {
+            int row = 0, column = 0, rows = 0, columns = 0;
+            grid->getItemPosition(i, &row, &column, &rows, &columns);
+            place = o == Qt::Horizontal ? column : row;
+        } else if (form) {
+            int row = 0;
+            QFormLayout::ItemRole role = QFormLayout::LabelRole;
+            form->getItemPosition(i, &row, &role);
+            place = o == Qt::Horizontal ? int(role == QFormLayout::FieldRole) : row;
+        }
+        qint64& most = at[place];
+        most = qMax(most, n);
+    }
+    qint64 sum = 0;
+    for (const auto& kv : at) sum += kv.second;
+    return sum;
+}
+qint64 BoxesAlong(const QWidget& w, Qt::Orientation o)
+{
+    qint64 inner = 0;
+    if (const QLayout* l = w.layout()) {
+        inner = BoxesAlong(*l, o);
+    } else {
+        for (const QObject* c : w.children())
+            if (c->isWidgetType() && !static_cast<const QWidget*>(c)->isWindow())
+                inner = qMax(inner, BoxesAlong(*static_cast<const QWidget*>(c), o));
+    }
+    return 1 + inner;
+}
+
+// A style sheet's largest box length and font size, in pixels (a bare
+// number is one): those of the properties that size a box and its text.
+struct SheetLengths {
+    double box = 0, font = 0;
+};
+SheetLengths Lengths(const QWidget& s, const QString& sheet)
+{
+    SheetLengths out;
+    const QFontMetricsF metrics(s.font());
+    const double perPoint = qMax(1, s.logicalDpiY()) / 72.0;
+    for (const QStringRef& part : sheet.splitRef(QRegularExpression(QStringLiteral("[;{}]")))) {
+        const int colon = part.indexOf(QLatin1Char(':'));
+        if (colon < 0) continue;
+        const QString name = part.left(colon).trimmed().toString().toLower();
+        // The properties that size a box (a widget's, or a subcontrol's inside it), and its font.
+        static const QRegularExpression sizing(QStringLiteral(
+            "^((padding|margin|border)(-(top|right|bottom|left))?|border(-(top|right|bottom|left))?-width|min-width|"
+            "min-height|width|height|spacing|"
+            "icon-size|qproperty-.*|font|font-size)$"));
+        if (!sizing.match(name).hasMatch()) continue;
+        const bool font = name.startsWith(QLatin1String("font"));
+        const QStringRef value = part.mid(colon + 1);
+        int depth = 0;
+        for (int i = 0; i < value.size();) {
+            const QChar c = value.at(i);
+            const auto wordPart = [&](int at) {
+                return value.at(at).isLetterOrNumber() || value.at(at) == QLatin1Char('-') || value.at(at) == QLatin1Char('_');
+            };
+            if (c == QLatin1Char('(') || c == QLatin1Char(')')) {
+                depth = c == QLatin1Char('(') ? depth + 1 : qMax(0, depth - 1);
+                ++i;
+            } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+                // A name in quotes.
+                const int close = value.indexOf(c, i + 1);
+                i = close < 0 ? value.size() : close + 1;
+            } else if (c.isLetter() || c == QLatin1Char('#') || c == QLatin1Char('_')) {
+                // A keyword, a name or a colour's digits.
+                for (++i; i < value.size() && wordPart(i);) ++i;
+            } else if (depth > 0 || !(c.isDigit() || c == QLatin1Char('.'))) {
+                ++i;
+            } else {
+                int end = i;
+                while (end < value.size() && (value.at(end).isDigit() || value.at(end) == QLatin1Char('.'))) ++end;
+                double n = value.mid(i, end - i).toDouble();
+                const QString unit = value.mid(end, 2).toString().toLower();
+                if (unit == QLatin1String("pt")) n *= perPoint;
+                else if (unit == QLatin1String("em")) n *= metrics.height();
+                else if (unit == QLatin1String("ex")) n *= metrics.xHeight();
+                if (font) out.font = qMax(out.font, n);
+                else out.box = qMax(out.box, n);
+                for (i = end; i < value.size() && wordPart(i);) ++i;
+            }
+        }
+    }
+    return out;
+}
+
+// A tool tip's window: a label of the text in `font`, rich text laid out as
+// a document: its pixels within the budget.
+void TipWindow(const QString& text, const QFont& font)
+{
+    if (text.isEmpty()) return;
+    QSizeF extent;
+    if (Qt::mightBeRichText(text)) {
+        extent = DocumentExtent(text, font);
+    } else {
+        extent = QFontMetricsF(font).size(0, text);
+    }
+    // Not a number compares false: refused as well.
+    Require(extent.width() <= kCoordinateMax && extent.height() <= kCoordinateMax);
+    Pixels(qCeil(extent.width()) + 2, qCeil(extent.height()) + 2);
+}
+
+}  // namespace
+
+void FontGrowth(const QWidget& s, const QFont& font)
+{
+    const QSize grown = FontGrown(s, font);
+    WidgetGrowth(s, grown.width(), grown.height());
+}
+
+void FontGrowth(const QAction& s, const QFont& font)
+{
+    for (const QWidget* w : s.associatedWidgets()) FontGrowth(*w, font);
+}
+
+void SheetGrowth(const QWidget& s, const QString& sheet)
+{
+    const SheetLengths lengths = Lengths(s, sheet);
+    // Not a number compares false: refused as well.
+    Require(lengths.box <= kWindowSide && lengths.font <= kWindowSide);
+    qint64 dw = 0, dh = 0;
+    if (lengths.font > 0) {
+        QFont font = s.font();
+        font.setPixelSize(qMax(1, qCeil(lengths.font)));
+        const QSize grown = FontGrown(s, font);
+        dw = grown.width();
+        dh = grown.height();
+    }
+    if (lengths.box > 0) {
+        // Margin, border and padding on both sides of each box (or a least
+        // size of that length).
+        const qint64 each = qint64(std::ceil(lengths.box)) * 6;
+        dw += each * BoxesAlong(s, Qt::Horizontal);
+        dh += each * BoxesAlong(s, Qt::Vertical);
+    }
+    WidgetGrowth(s, dw, dh);
+}
+
+void TipText(const QString& text)
+{
+    TipWindow(text, QToolTip::font());
+}
+
+void TipFont(const QFont& font)
+{
+    const QFont tips = font.resolve(QToolTip::font());
+    for (const QWidget* w : QApplication::allWidgets()) TipWindow(w->toolTip(), tips);
 }
 
 QPainter* ActivePainter(QPainter* p)

@@ -33,6 +33,13 @@
 //   ItemGrowth(i, w, h)        a layout item's new least size: the window of the layout holding it within kWindowSide
 //   TextGrowth(s, t)           a text widget s (or each widget showing action s) sizes itself to: its window
 //                              grown by the text's extent within kWindowSide
+//   WidgetGrowth(s, dw, dh)    widget s grown by dw x dh (an icon size's growth): its window within kWindowSide
+//   FontGrowth(s, f)           font f given to widget s (or each widget showing action s): its window grown as
+//                              its texts grow within kWindowSide
+//   SheetGrowth(s, sheet)      a style sheet set on widget s: its window grown by the sheet's lengths around
+//                              each box inside s and by its font sizes, within kWindowSide
+//   TipText(t), TipFont(f)     a tool tip's text, the tool tips' font: each tip's window within the budget
+//   DialogButton(v)            one standard button of a button box, or none
 //   FinitePoints(p)            a polygon's or path's points, for Qt's clipper: all finite
 //   Clipped(a, b)              two shapes for Qt's path clipper: points finite and within +-kCoordinateMax, at most
 //                              kClipSides sides together and kClipCrossings crossings among them
@@ -118,6 +125,7 @@ class QWidget;
 class QLayout;
 class QLayoutItem;
 class QAction;
+class QFont;
 class QAbstractSlider;
 class QAbstractButton;
 class QEvent;
@@ -332,6 +340,33 @@ void TextGrowth(const QWidget& s, const QString& text);
 // An action's text: each widget showing the action (a menu, a menu bar, a
 // tool button) grows by it.
 void TextGrowth(const QAction& s, const QString& text);
+// Widget s grown by dw x dh (an icon it shows made larger): its window
+// within kWindowSide each way.
+void WidgetGrowth(const QWidget& s, qint64 dw, qint64 dh);
+// A font given to widget s: s and the widgets inside it that take the font
+// grow as their texts do (a sample text's advance and line spacing in it
+// against s's font, letter and word spacing and stretch included), and their
+// window with them, within kWindowSide each way. An action's font: each
+// widget showing the action.
+void FontGrowth(const QWidget& s, const QFont& font);
+void FontGrowth(const QAction& s, const QFont& font);
+// A style sheet set on widget s: its largest length (px, pt, em or ex as Qt
+// takes them, a bare number as pixels; numbers inside functions and of
+// colour properties measure nothing) taken as margin, border and padding on
+// both sides of every box inside s that the layouts put side by side, and its
+// largest font size as s's font (FontGrowth): the window grown by both within
+// kWindowSide each way.
+void SheetGrowth(const QWidget& s, const QString& sheet);
+// A tool tip shows in a window of its own sized by its text in the tool tips'
+// font (rich text laid out as a document): that window's pixels within the
+// budget. A new font for the tool tips: every widget's tip in it.
+void TipText(const QString& text);
+void TipFont(const QFont& font);
+// A standard button a button box (or a message box's) makes: Qt makes and
+// keeps one for any value, but adds to its lists, and watches, only those of
+// a role; a button of another value is kept after it is deleted, and a later
+// change of style reaches it. None (no button) or exactly one of Qt's.
+inline int DialogButton(qint64 v) { Require(v == 0 || (v >= 0x400 && v <= 0x08000000 && (v & (v - 1)) == 0)); return int(v); }
 // The image of size `from` scaled to w x h by aspect mode `mode` (an empty one stays empty).
 void ScaledPixels(const QSize& from, qint64 w, qint64 h, int mode);
 // The image of size `from` transformed by t (a QTransform or QMatrix).
