@@ -314,7 +314,7 @@ TEST(TextObjectMembers, FormatsOfAnotherTypeOrSizeAreRefused)
     QTextCharFormat wideCell, tallCell, negativeSpan, oneSpan, plain;
     wideCell.setTableCellColumnSpan(1 << 20);
     tallCell.setTableCellRowSpan(2147483646);
-    negativeSpan.setTableCellColumnSpan(-1);
+    negativeSpan.setProperty(QTextFormat::TableCellColumnSpan, -1);  // the setter would drop it
     oneSpan.setTableCellColumnSpan(1);
     plain.setFontItalic(true);
     QTextCursor inCell = d.table->cellAt(2, 1).firstCursorPosition(), overTable(&d.doc), atStart(&d.doc);

@@ -50,6 +50,14 @@ struct NoExposer {
     T* Get() noexcept { return nullptr; }
 };
 
+// Whether fragment is the first character of a cell of table (its list of
+// cells, read in place: Qt exports no type information of its table data).
+__attribute__((no_sanitize("vptr"))) bool HoldsCell(const QTextTable* table, int fragment)
+{
+    const auto* d = reinterpret_cast<const QTextTablePrivate*>(QObjectPrivate::get(const_cast<QTextTable*>(table)));
+    return d->cells.contains(fragment);
+}
+
 // A cell reads through its table: an invalid cell has none, one kept after
 // its table went away a deleted one. It reads its first character through
 // the fragment it holds: one kept after its row or column was removed holds
@@ -63,9 +71,7 @@ QTextTableCell& LiveCell(QTextTableCell& cell)
     } f;
     static_assert(sizeof(QTextTableCell) == sizeof(Fields));
     std::memcpy(&f, &cell, sizeof(f));
-    Require(f.table && ObjectLivesHere(f.table));
-    const auto* table = static_cast<const QTextTablePrivate*>(QObjectPrivate::get(const_cast<QTextTable*>(f.table)));
-    Require(table->cells.contains(f.fragment));
+    Require(f.table && ObjectLivesHere(f.table) && HoldsCell(f.table, f.fragment));
     return cell;
 }
 
