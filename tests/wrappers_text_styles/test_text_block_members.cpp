@@ -301,6 +301,11 @@ TEST(TextLayoutMembers, LayoutsAndLinesKeptPastTheirBlock)
              EXPECT_EQ(Call(d, "QTextDocument_setMaximumBlockCount", {Int(1)}).hr, S_OK);
          },
          false, true},
+        {"a new document layout set through the plug-in",
+         [](auto&, IDispatch* d, IDispatch*) {
+             EXPECT_EQ(Call(d, "QTextDocument_setDocumentLayout", {Obj(nullptr)}).hr, S_OK);
+         },
+         false, true},
         {"the document cleared by the application", [](auto& doc, IDispatch*, IDispatch*) { doc->clear(); }, false, false},
         {"the document deleted by the application", [](auto& doc, IDispatch*, IDispatch*) { doc.reset(); }, false, false},
     };

@@ -6,6 +6,7 @@
 #include <QtGui/QTextFrame>
 #include <QtGui/QTextList>
 #include <QtGui/QTextTable>
+#include <QtWidgets/QTextEdit>
 
 #include "text_test_support.h"
 
@@ -129,12 +130,36 @@ TEST(TextTableCellMembers, CellsOfTheTableAndInvalidOnes)
         if (k.value >= 0) EXPECT_EQ(Num(r), k.value);
     }
     EXPECT_EQ(d.table->cellAt(2, 1).format().fontWeight(), QFont::Bold);
-    // A cell kept after its table went away.
-    QTextTableCell kept = *cell;
-    CComPtr<IDispatch> k = Make(u"QTextTableCell", &kept);
+    // A cell kept after its column or row was removed holds a freed
+    // character (Qt walks from it for ever, or reads freed blocks through
+    // it); one kept after its table went away a deleted table. A cell left
+    // in place still reads.
+    QTextTableCell ofColumn = d.table->cellAt(0, 1), ofRow = d.table->cellAt(1, 0), left = d.table->cellAt(0, 0);
+    CComPtr<IDispatch> column = Make(u"QTextTableCell", &ofColumn), row = Make(u"QTextTableCell", &ofRow);
+    CComPtr<IDispatch> kept = Make(u"QTextTableCell", &left);
+    d.table->removeColumns(1, 1);
+    d.table->removeRows(1, 1);
+    struct Read {
+        const char* member;
+        std::initializer_list<VARIANT> args;
+    };
+    const Read reads[] = {
+        {"QTextTableCell_row", {}},
+        {"QTextTableCell_columnSpan", {}},
+        {"QTextTableCell_firstPosition", {}},
+        {"QTextTableCell_firstCursorPosition", {}},
+        {"QTextTableCell_format", {}},
+        {"QTextTableCell_setFormat", {keep(u"QTextCharFormat", &bold)}},
+    };
+    const std::pair<IDispatch*, HRESULT> keptCells[] = {{column, E_INVALIDARG}, {row, E_INVALIDARG}, {kept, S_OK}};
+    for (const auto& [keptCell, hr] : keptCells) {
+        for (const Read& r : reads) {
+            SCOPED_TRACE(r.member);
+            EXPECT_EQ(Call(keptCell, r.member, r.args).hr, hr);
+        }
+    }
     d.doc.clear();
-    EXPECT_EQ(Call(k, "QTextTableCell_row").hr, E_INVALIDARG);
-    EXPECT_EQ(Call(k, "QTextTableCell_firstPosition").hr, E_INVALIDARG);
+    for (const Read& r : reads) EXPECT_EQ(Call(kept, r.member, r.args).hr, E_INVALIDARG) << r.member;
 }
 
 TEST(TextListMembers, ItemsAndBlocksOfOtherDocuments)
@@ -261,7 +286,9 @@ TEST(TextFrameMembers, TableFormatsKeepTheTablesCells)
 // toTableFormat make of a character or image format) makes Qt create no
 // object, or one of another class, which it then reads as the one it asked
 // for: refused wherever a frame, list or table is made or given a format.
-// So are frame lengths Qt's fixed-point layout wraps on, and loops.
+// So are frame lengths Qt's fixed-point layout wraps on, and loops, block
+// formats naming objects the document never made, and character formats
+// giving the cells they are written over spans their tables cannot hold.
 TEST(TextObjectMembers, FormatsOfAnotherTypeOrSizeAreRefused)
 {
     Keep keep;
@@ -280,6 +307,25 @@ TEST(TextObjectMembers, FormatsOfAnotherTypeOrSizeAreRefused)
     bordered.setBorder(16777215);
     QTextImageFormat picture = image;
     picture.setWidth(8);
+    // A block format names its list by an object index; a character format
+    // written over a cell's first character gives the cell its spans.
+    QTextBlockFormat unknownObject, ofTheList = d.list->item(0).blockFormat();
+    unknownObject.setObjectIndex(1 << 24);
+    QTextCharFormat wideCell, tallCell, negativeSpan, oneSpan, plain;
+    wideCell.setTableCellColumnSpan(1 << 20);
+    tallCell.setTableCellRowSpan(2147483646);
+    negativeSpan.setProperty(QTextFormat::TableCellColumnSpan, -1);  // the setter would drop it
+    oneSpan.setTableCellColumnSpan(1);
+    plain.setFontItalic(true);
+    QTextCursor inCell = d.table->cellAt(2, 1).firstCursorPosition(), overTable(&d.doc), atStart(&d.doc);
+    overTable.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    QTextEdit edit;
+    QTextCursor editCell = edit.textCursor();
+    editCell.insertTable(1, 2);
+    edit.setTextCursor(editCell);
+    CComPtr<IDispatch> cell = Make(u"QTextCursor", &inCell), over = Make(u"QTextCursor", &overTable);
+    CComPtr<IDispatch> start = Make(u"QTextCursor", &atStart);
+    CComPtr<IDispatch> e = Make(u"QTextEdit", &edit);
     QTextCursor cursor(&d.doc), editing(&d.doc);
     cursor.movePosition(QTextCursor::End);
     editing.beginEditBlock();
@@ -305,6 +351,20 @@ TEST(TextObjectMembers, FormatsOfAnotherTypeOrSizeAreRefused)
         {"a list of a list format", c, "QTextCursor_insertList", {keep(u"QTextListFormat", &list)}, S_OK},
         {"a table of a table format", c, "QTextCursor_insertTable", {Int(2), Int(2), keep(u"QTextTableFormat", &table)}, S_OK},
         {"a table given its own format", d.t, "QTextTable_setFormat", {keep(u"QTextTableFormat", &table)}, S_OK},
+        {"a block given a list the document never made", c, "QTextCursor_setBlockFormat", {keep(u"QTextBlockFormat", &unknownObject)}, E_INVALIDARG},
+        {"a block merged with such a list", c, "QTextCursor_mergeBlockFormat", {keep(u"QTextBlockFormat", &unknownObject)}, E_INVALIDARG},
+        {"a block made with such a list", c, "QTextCursor_insertBlock_2", {keep(u"QTextBlockFormat", &unknownObject)}, E_INVALIDARG},
+        {"a block given the document's list", c, "QTextCursor_setBlockFormat", {keep(u"QTextBlockFormat", &ofTheList)}, S_OK},
+        {"a cell given a column span past its table", cell, "QTextCursor_setBlockCharFormat", {keep(u"QTextCharFormat", &wideCell)}, E_INVALIDARG},
+        {"a cell merged with a row span past its table", cell, "QTextCursor_mergeBlockCharFormat", {keep(u"QTextCharFormat", &tallCell)}, E_INVALIDARG},
+        {"a cell given a negative span", cell, "QTextCursor_setBlockCharFormat", {keep(u"QTextCharFormat", &negativeSpan)}, E_INVALIDARG},
+        {"a whole table given spans its last column cannot hold", over, "QTextCursor_mergeCharFormat", {keep(u"QTextCharFormat", &wideCell)}, E_INVALIDARG},
+        {"a whole table given such spans as its format", over, "QTextCursor_setCharFormat", {keep(u"QTextCharFormat", &wideCell)}, E_INVALIDARG},
+        {"an edit's cell given such spans", e, "QTextEdit_setCurrentCharFormat", {keep(u"QTextCharFormat", &wideCell)}, E_INVALIDARG},
+        {"an edit's cell merged with them", e, "QTextEdit_mergeCurrentCharFormat", {keep(u"QTextCharFormat", &tallCell)}, E_INVALIDARG},
+        {"text before the table given such spans", start, "QTextCursor_setBlockCharFormat", {keep(u"QTextCharFormat", &wideCell)}, S_OK},
+        {"a cell given a span of one", cell, "QTextCursor_setBlockCharFormat", {keep(u"QTextCharFormat", &oneSpan)}, S_OK},
+        {"a whole table given a format without spans", over, "QTextCursor_mergeCharFormat", {keep(u"QTextCharFormat", &plain)}, S_OK},
     };
     for (const MemberCase& k : cases) {
         SCOPED_TRACE(k.what);

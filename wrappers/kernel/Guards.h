@@ -88,6 +88,8 @@
 //   LiveObjects(list)          objects of a list Qt dereferences: each null or a live T here
 //   ModelRow(i, model, parent) a row under parent in model (ModelColumn: a column)
 //   LiveHandle(handle)         a text block or fragment of a document alive here
+//   KnownObject(doc, i)        an object index Qt looks up in doc's table: none (negative) or one doc made
+//   CellSpans(cursor, f)       a character format written through cursor: the spans it gives table cells fit their tables
 //   Breakable(text)            a text Qt lays out: the squares of its runs without a break within kLayoutWork
 //   Orphan(item), Orphans(l)   item results that now belong to nobody
 //   Adopt(item)                an item argument the callee takes over: only an orphan
@@ -119,6 +121,9 @@
 
 class QTextBlock;
 class QTextFragment;
+class QTextDocument;
+class QTextCursor;
+class QTextCharFormat;
 class QPainter;
 class QPen;
 class QWidget;
@@ -667,6 +672,19 @@ int ModelColumn(qint64 i, const M* model, const I& parent)
 // (E_INVALIDARG).
 QTextBlock& LiveHandle(QTextBlock& block);
 QTextFragment& LiveHandle(QTextFragment& fragment);
+
+// An object index Qt looks up in doc's table of object formats without a
+// check (a block format's names the list the block joins): negative (no
+// object) or one of an object doc made. Else refused (E_INVALIDARG).
+int KnownObject(const QTextDocument& doc, int index);
+
+// A table cell's spans are properties of the format of its first character,
+// which stands before the cell's first block: a character format written
+// through cursor (its selection, its blocks' characters) that carries spans
+// gives them to the cells there, and Qt fills its grid of the table from them
+// without a check. Each such cell's spans at least 1 and within its table;
+// else refused (E_INVALIDARG). A format without spans passes.
+const QTextCharFormat& CellSpans(const QTextCursor& cursor, const QTextCharFormat& format);
 
 // A text Qt lays out (or measures by laying it out): Qt breaks a run of
 // characters without a line-break opportunity into lines by measuring the

@@ -10,11 +10,13 @@
 #include <QtGui/QTextObject>
 #include <QtGui/QTextTable>
 #include <QtGui/private/qtextdocument_p.h>
+#include <QtGui/private/qtexttable_p.h>
 
 #include <cmath>
 #include <cstring>
 #include <mutex>
 #include <unordered_map>
+#include <vector>
 
 #include "MemberKernel.h"
 #include "TextDocuments.h"
@@ -30,13 +32,6 @@
 using namespace kvqt::members;
 
 namespace {
-
-// An object index Qt can look up: negative (no object) or one the document made.
-int ObjectIndex(const QTextDocument& doc, int index)
-{
-    Require(index < doc.docHandle()->formatCollection()->objFormats.size());
-    return index;
-}
 
 // A T* argument no exposer class holds: any exposer is refused (E_INVALIDARG),
 // null passes where Qt takes it, else it is E_POINTER.
@@ -55,14 +50,28 @@ struct NoExposer {
     T* Get() noexcept { return nullptr; }
 };
 
+// Whether fragment is the first character of a cell of table (its list of
+// cells, read in place: Qt exports no type information of its table data).
+__attribute__((no_sanitize("vptr"))) bool HoldsCell(const QTextTable* table, int fragment)
+{
+    const auto* d = reinterpret_cast<const QTextTablePrivate*>(QObjectPrivate::get(const_cast<QTextTable*>(table)));
+    return d->cells.contains(fragment);
+}
+
 // A cell reads through its table: an invalid cell has none, one kept after
-// its table went away a deleted one. The table is the cell's first field.
+// its table went away a deleted one. It reads its first character through
+// the fragment it holds: one kept after its row or column was removed holds
+// a freed one (or one made anew for other text), which Qt walks from for ever
+// or reads freed blocks through. The table and the fragment are the cell's fields.
 QTextTableCell& LiveCell(QTextTableCell& cell)
 {
-    const QTextTable* table = nullptr;
-    static_assert(sizeof(QTextTableCell) >= sizeof(table));
-    std::memcpy(&table, &cell, sizeof(table));
-    Require(table && ObjectLivesHere(table));
+    struct Fields {
+        const QTextTable* table;
+        int fragment;
+    } f;
+    static_assert(sizeof(QTextTableCell) == sizeof(Fields));
+    std::memcpy(&f, &cell, sizeof(f));
+    Require(f.table && ObjectLivesHere(f.table) && HoldsCell(f.table, f.fragment));
     return cell;
 }
 
@@ -247,6 +256,44 @@ void NoteHandle(const QTextFragment& fragment) noexcept
     if (f.p) NoteDocument(f.p->document());
 }
 
+int KnownObject(const QTextDocument& doc, int index)
+{
+    Require(index < doc.docHandle()->formatCollection()->objFormats.size());
+    return index;
+}
+
+const QTextCharFormat& CellSpans(const QTextCursor& cursor, const QTextCharFormat& format)
+{
+    const bool rows = format.hasProperty(QTextFormat::TableCellRowSpan);
+    const bool columns = format.hasProperty(QTextFormat::TableCellColumnSpan);
+    if ((!rows && !columns) || cursor.isNull()) return format;
+    const QTextDocument* doc = cursor.document();
+    // A cell's first character stands before its first block: from the one
+    // before the first block written to the selection's end.
+    const int from = doc->findBlock(cursor.selectionStart()).position() - 1, to = cursor.selectionEnd();
+    std::vector<QTextFrame*> frames{doc->rootFrame()};
+    while (!frames.empty()) {
+        QTextFrame* frame = frames.back();
+        frames.pop_back();
+        for (QTextFrame* child : frame->childFrames()) frames.push_back(child);
+        const auto* table = qobject_cast<const QTextTable*>(frame);
+        if (!table || table->lastPosition() < from || table->firstPosition() - 1 > to) continue;
+        for (int r = 0; r < table->rows(); ++r) {
+            for (int c = 0; c < table->columns(); ++c) {
+                const QTextTableCell cell = table->cellAt(r, c);
+                if (cell.row() != r || cell.column() != c || cell.firstPosition() - 1 < from ||
+                    cell.firstPosition() - 1 > to)
+                    continue;
+                const qint64 rowSpan = rows ? format.tableCellRowSpan() : cell.rowSpan();
+                const qint64 columnSpan = columns ? format.tableCellColumnSpan() : cell.columnSpan();
+                Require(rowSpan >= 1 && columnSpan >= 1 && r + rowSpan <= table->rows() &&
+                        c + columnSpan <= table->columns());
+            }
+        }
+    }
+    return format;
+}
+
 QTextBlock& LiveHandle(QTextBlock& block)
 {
     const QTextDocumentPrivate* p = block.docHandle();
@@ -281,14 +328,14 @@ KV_MEMBER(wrp_QTextDocument, QTextDocument_object, int p0, IDispatch** r)
 {
     return Call<kvT_QTextDocument>(
         this, Object(r, u"QTextObject"),
-        [](kvT_QTextDocument& s, int a0) { return s.kvT_QTextDocument::object(ObjectIndex(s, a0)); }, p0);
+        [](kvT_QTextDocument& s, int a0) { return s.kvT_QTextDocument::object(KnownObject(s, a0)); }, p0);
 }
 KV_MEMBER(wrp_QTextDocument, QTextDocument_objectForFormat, IDispatch* p0, IDispatch** r)
 {
     return Call<kvT_QTextDocument>(
         this, Object(r, u"QTextObject"),
         [](kvT_QTextDocument& s, QTextFormat& a0) {
-            return s.kvT_QTextDocument::objectForFormat((ObjectIndex(s, a0.objectIndex()), a0));
+            return s.kvT_QTextDocument::objectForFormat((KnownObject(s, a0.objectIndex()), a0));
         },
         Ref<QTextFormat>(p0));
 }
