@@ -800,7 +800,8 @@ bool ItemAliveHere(ItemKind kind, const void* item) noexcept
     }
 }
 
-void EndTreeIterators(const QTreeWidget& tree) noexcept
+// QTreeModel's type information is not exported: its object is not checked by it.
+__attribute__((no_sanitize("vptr"))) void EndTreeIterators(const QTreeWidget& tree) noexcept
 {
     QAbstractItemModel* model = tree.model();
     if (!model || !model->inherits("QTreeModel")) return;
