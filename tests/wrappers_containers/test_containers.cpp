@@ -353,7 +353,9 @@ TEST(ContainerPositions, VectorEraseAndInsertTakeOnlyTheirOwnElements)
 // A vector's or string's begin(), data() and end() hand out the element's own
 // address: as a value it is served while the container holds it there, and
 // refused once the container reallocated, shrank or was cleared, at its end,
-// and in a block nothing may write.
+// and in a block nothing may write. A list's positions (begin(), end(), the
+// steps from them) are read through only while the list holds an element at
+// their slot.
 struct ElementScene {
     QVector<QPointF> points{QPointF(1, 1), QPointF(2, 2)};
     QVector<QPoint> corners{QPoint(0, 0), QPoint(4, 0), QPoint(4, 4)};
@@ -363,7 +365,12 @@ struct ElementScene {
     QString literal = QStringLiteral("xyz");  // its characters lie in read-only memory
     QPointF loose{7, 7};
     QPolygon triangle{QVector<QPoint>{QPoint(0, 0), QPoint(8, 0), QPoint(0, 8)}};
+    QList<QString> names{"p", "q"};
+    QList<QString> noNames;
+    QList<QVariant> values{QVariant(1)};
+    QList<QString> shared;  // a copy sharing names' block, where a case needs one
     CComPtr<IDispatch> Points() { return Make(u"QVector<QPointF>", &points); }
+    CComPtr<IDispatch> Names() { return Make(u"QList<QString>", &names); }
     CComPtr<IDispatch> Corners() { return Make(u"QVector<QPoint>", &corners); }
 };
 
@@ -429,6 +436,46 @@ std::vector<ElementCase> ElementCases()
         {"a character its string still holds", [elem](ElementScene& s) {
              return Call(elem(Make(u"QString", &s.text), "QString_begin"), "QChar_setCell", {UI1('q')}).hr; }, S_OK,
          [](ElementScene& s) { return s.text == "qbc"; }},
+        {"a list position at an element, stepped and read", [elem](ElementScene& s) {
+             CComPtr<IDispatch> it = elem(s.Names(), "QList_QString__begin_2");
+             Result next = Call(it, "QList_QString__iterator_operator_PLUS_PLUS_2");
+             Result read = Call(next.Dispatch(), "QList_QString__iterator_operator_ASTERIX");
+             return read.hr == S_OK && TextOf(read.Dispatch()) == "q" ? S_OK : E_FAIL; }, S_OK,
+         [](ElementScene& s) { return s.names == QStringList{"p", "q"}; }},
+        {"a list's end read through", [elem](ElementScene& s) {
+             return Call(elem(s.Names(), "QList_QString__constEnd"), "QList_QString__const_iterator_operator_ASTERIX").hr; }, E_INVALIDARG,
+         [](ElementScene& s) { return s.names.size() == 2; }},
+        {"the first position of an empty list read through", [elem](ElementScene& s) {
+             return Call(elem(Make(u"QList<QString>", &s.noNames), "QList_QString__begin_2"), "QList_QString__iterator_operator_ASTERIX").hr; }, E_INVALIDARG,
+         [](ElementScene& s) { return s.noNames.isEmpty(); }},
+        {"a list position stepped past the end", [elem](ElementScene& s) {
+             Result past = Call(elem(s.Names(), "QList_QString__begin_2"), "QList_QString__iterator_operator_PLUS", {Int(5)});
+             return Call(past.Dispatch(), "QList_QString__iterator_operator_ASTERIX").hr; }, E_INVALIDARG,
+         [](ElementScene& s) { return s.names.size() == 2; }},
+        {"a list position after its list moved to a block of its own", [elem](ElementScene& s) {
+             CComPtr<IDispatch> l = s.Names(), it = elem(l, "QList_QString__begin_2");
+             s.shared = s.names;  // shares the block the position lies in
+             QString w("w");
+             if (Call(l, "QList_QString__append", {Obj(Make(u"QString", &w))}).hr != S_OK) return E_FAIL;
+             return Call(it, "QList_QString__iterator_operator_ASTERIX").hr; }, E_INVALIDARG,
+         [](ElementScene& s) { return s.names.size() == 3 && s.shared.size() == 2; }},
+        {"a list position after its list was cleared", [elem](ElementScene& s) {
+             CComPtr<IDispatch> l = Make(u"QList<QVariant>", &s.values), it = elem(l, "QList_QVariant__constBegin");
+             if (Call(l, "QList_QVariant__clear").hr != S_OK) return E_FAIL;
+             return Call(it, "QList_QVariant__const_iterator_operator_ASTERIX").hr; }, E_INVALIDARG,
+         [](ElementScene& s) { return s.values.isEmpty(); }},
+        {"a list position set from a stale one, then from a held one", [elem](ElementScene& s) {
+             CComPtr<IDispatch> l = s.Names(), stale = elem(l, "QList_QString__begin_2");
+             s.shared = s.names;  // keeps the stale position's block where it is
+             if (Call(l, "QList_QString__clear").hr != S_OK) return E_FAIL;
+             QString w("w");
+             if (Call(l, "QList_QString__append", {Obj(Make(u"QString", &w))}).hr != S_OK) return E_FAIL;
+             CComPtr<IDispatch> held = elem(l, "QList_QString__begin_2"), it = elem(l, "QList_QString__end");
+             if (Call(it, "QList_QString__iterator_iterator_2", {Obj(stale)}).hr != S_OK) return E_FAIL;
+             if (Call(it, "QList_QString__iterator_operator_ASTERIX").hr != E_INVALIDARG) return E_FAIL;
+             if (Call(it, "QList_QString__iterator_iterator_2", {Obj(held)}).hr != S_OK) return E_FAIL;
+             return Call(it, "QList_QString__iterator_operator_ASTERIX").hr; }, S_OK,
+         [](ElementScene& s) { return s.names == QStringList{"w"} && s.shared == QStringList{"p", "q"}; }},
     };
 }
 

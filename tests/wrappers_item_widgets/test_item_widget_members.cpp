@@ -575,6 +575,42 @@ TEST(TreeIteratorMembers, PrefixPostfixAndCompoundSteps)
     EXPECT_EQ("B", IteratorText(it));
 }
 
+// A copy handed out is moved on by its tree, as the iterator it was made
+// from is, when the item it stands at, or one above it, leaves the tree;
+// a script's clear() ends them all (Qt deletes the items without a word to
+// the iterators).
+TEST(TreeIteratorMembers, IteratorsMoveOnWhenTheirItemLeaves)
+{
+    struct Case {
+        const char* name;
+        int steps;  // from the first item; the copy is the last step's result
+        std::function<void(TreeScene&)> remove;
+        const char* at;    // where the start and the copy stand after it
+        const char* next;  // and one step on
+    };
+    const std::vector<Case> cases = {
+        {"its item deleted", 1, [](TreeScene& s) { delete s.a1; }, "A2", "B"},
+        {"its parent taken out and deleted", 2, [](TreeScene& s) { delete s.tree.takeTopLevelItem(0); }, "B", "B1"},
+        {"an item before it deleted", 2, [](TreeScene& s) { delete s.a1; }, "A2", "B"},
+        {"the tree cleared by a script", 2, [](TreeScene& s) { ASSERT_EQ(S_OK, Call(s.w, "QTreeWidget_clear").hr); }, "<end>", "<end>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TreeScene s;
+        QTreeWidgetItemIterator start(&s.tree);
+        CComPtr<IDispatch> it = Make(u"QTreeWidgetItemIterator", &start);
+        std::vector<CComPtr<IDispatch>> copies;  // each step's copy, all kept
+        for (int k = 0; k < c.steps; ++k) copies.emplace_back(Call(it, "QTreeWidgetItemIterator_operator_PLUS_PLUS").Dispatch());
+        IDispatch* copy = copies.back();
+        c.remove(s);
+        EXPECT_EQ(c.at, IteratorText(it));
+        EXPECT_EQ(c.at, IteratorText(copy));
+        ASSERT_EQ(S_OK, Call(copy, "QTreeWidgetItemIterator_operator_PLUS_PLUS").hr);
+        EXPECT_EQ(c.next, IteratorText(copy));
+        EXPECT_EQ(c.at, IteratorText(it));
+    }
+}
+
 // A copy destroyed through its destructor member keeps no tree to read.
 TEST(TreeIteratorMembers, ADestroyedCopyIsRefusedNotRead)
 {

@@ -17,6 +17,7 @@
 #include <QtGui/QPicture>
 #include <QtGui/QPixmap>
 #include <QtGui/QStandardItem>
+#include <QtGui/QStandardItemModel>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QComboBox>
@@ -460,6 +461,14 @@ TEST(GuardRules, WorkWithinItsBudget)
     wide.setColumnCount(65536);
     rows.setRowCount(16384);
     rows.setColumnCount(8);
+    // A proxy makes its changes in its source model: the source's rows count,
+    // also those the proxy's filter hides.
+    QStandardItemModel cells(16384, 8), few(2, 2);
+    QSortFilterProxyModel proxy, smallProxy;
+    proxy.setSourceModel(&cells);
+    proxy.setFilterFixedString("none");
+    smallProxy.setSourceModel(&few);
+    QModelIndex root;
     QSpinBox spin;
     QTabBar tabs;
     QLabel label;
@@ -469,6 +478,8 @@ TEST(GuardRules, WorkWithinItsBudget)
     CComPtr<IDispatch> w = Make(u"QStandardItem", &wide), r = Make(u"QStandardItem", &rows);
     CComPtr<IDispatch> sp = Make(u"QSpinBox", &spin), tb = Make(u"QTabBar", &tabs), lb = Make(u"QLabel", &label);
     CComPtr<IDispatch> lt = Make(u"QString", &longText), px = Make(u"QString", &prefix), fn = Make(u"QString", &fine);
+    CComPtr<IDispatch> pm = Make(u"QSortFilterProxyModel", &proxy), sp2 = Make(u"QSortFilterProxyModel", &smallProxy);
+    CComPtr<IDispatch> top = Make(u"QModelIndex", &root);
     ExpectAll({
         {t, "QTableWidget_removeColumn", {Int(0)}, E_INVALIDARG},
         {t, "QTableWidget_insertColumn", {Int(0)}, E_INVALIDARG},
@@ -482,6 +493,10 @@ TEST(GuardRules, WorkWithinItsBudget)
         {r, "QStandardItem_insertRows_2", {Int(0), Int(1 << 20)}, E_INVALIDARG},
         {r, "QStandardItem_setChild_2", {Int(1 << 24), Null()}, E_INVALIDARG},
         {r, "QStandardItem_setChild", {Int(0), Int(8), Null()}, E_INVALIDARG},
+        {pm, "QSortFilterProxyModel_insertColumns", {Int(0), Int(1), Obj(top)}, E_INVALIDARG},
+        {pm, "QSortFilterProxyModel_removeColumns", {Int(0), Int(1), Obj(top)}, E_INVALIDARG},
+        {pm, "QSortFilterProxyModel_insertRows", {Int(0), Int(1 << 20), Obj(top)}, E_INVALIDARG},
+        {sp2, "QSortFilterProxyModel_insertColumns", {Int(0), Int(1 << 20), Obj(top)}, E_INVALIDARG},
         {sp, "QAbstractSpinBox_setSpecialValueText", {Obj(px)}, E_INVALIDARG},
         {sp, "QSpinBox_setPrefix", {Obj(px)}, E_INVALIDARG},
         {tb, "QTabBar_addTab", {Obj(lt)}, E_INVALIDARG},
@@ -492,6 +507,9 @@ TEST(GuardRules, WorkWithinItsBudget)
     EXPECT_EQ(wide.columnCount(), 65536);
     EXPECT_EQ(rows.columnCount(), 8);
     EXPECT_EQ(rows.rowCount(), 16384);
+    EXPECT_EQ(cells.columnCount(), 8);
+    EXPECT_EQ(cells.rowCount(), 16384);
+    EXPECT_EQ(few.columnCount(), 2);
     EXPECT_EQ(small.rowCount(), 100);
     EXPECT_EQ(spin.prefix(), QString());
     EXPECT_EQ(tabs.count(), 0);
@@ -502,7 +520,9 @@ TEST(GuardRules, WorkWithinItsBudget)
         {sp, "QSpinBox_setSuffix", {Obj(fn)}, S_OK},
         {tb, "QTabBar_addTab", {Obj(fn)}, S_OK},
         {lb, "QLabel_setText", {Obj(fn)}, S_OK},
+        {sp2, "QSortFilterProxyModel_insertColumns", {Int(0), Int(1), Obj(top)}, S_OK},
     });
+    EXPECT_EQ(few.columnCount(), 3);
     EXPECT_EQ(small.columnCount(), 8);
     EXPECT_EQ(tabs.count(), 1);
 }

@@ -1,5 +1,6 @@
 #include "Guards.h"
 
+#include <QtCore/QAbstractProxyModel>
 #include <QtCore/QMetaMethod>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QTextBoundaryFinder>
@@ -1113,6 +1114,30 @@ const char* Signature(const unsigned char* p)
 void MainLoop()
 {
     throw Refusal{E_ACCESSDENIED};
+}
+
+void SourceRows(const QAbstractProxyModel& proxy, const QModelIndex& parent, qint64 added)
+{
+    OfModel(parent, &proxy);
+    const QAbstractItemModel* source = proxy.sourceModel();
+    if (!source || added <= 0) return;
+    const QModelIndex at = proxy.mapToSource(parent);
+    Budget(qint64(source->rowCount(at)) + added, 256);
+    Extent(added, source->columnCount(at));
+}
+
+void SourceColumns(const QAbstractProxyModel& proxy, const QModelIndex& parent, qint64 added)
+{
+    OfModel(parent, &proxy);
+    const QAbstractItemModel* source = proxy.sourceModel();
+    if (!source) return;
+    const QModelIndex at = proxy.mapToSource(parent);
+    const qint64 rows = source->rowCount(at), columns = source->columnCount(at) + qMax<qint64>(0, added);
+    if (added > 0) {
+        Budget(columns, 4096);
+        Extent(added, rows);
+    }
+    ColumnMoves(rows, columns);
 }
 
 }  // namespace kvqt::members

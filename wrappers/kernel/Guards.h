@@ -53,6 +53,8 @@
 //   Precision(p)               digits of floating-point formatting: -1 <= p <= 1000
 //   Extent(n[, across])        rows or columns Qt allocates at once: within kMaxCells cells
 //   ColumnMoves(rows, columns) a column inserted or removed in cells kept row after row: the moves within 16 x kMaxCells
+//   SourceRows(p, parent, n)   n rows a proxy model inserts into its source under parent: a standard item's bounds
+//   SourceColumns(p, parent, n) n columns a proxy inserts (0: removes) in its source under parent: the same, with ColumnMoves
 //   FormatBase(b)              a number base Qt formats in: 2 to 36
 //   ParseBase(b)               a number base Qt parses in: 0 (from the prefix) or 2 to 36
 //   Enum<E>(v, [first,] end)   an enumeration value Qt uses as an index: first (0) <= v < end
@@ -82,6 +84,7 @@
 //   Span(p, n)                 a pointer Qt reads n elements from (n < 0: up to a zero one)
 //   Within(p, n)               a count of elements Qt reads from p: no more than lie there
 //   Chars(p[, n])              a narrow text (or n bytes) as Qt takes it, read as Span
+//   HeldElement(it)            a list position Qt reads through: not null, an element its list still holds
 //   OfModel(index, model)      an index of a view's or selection's model: invalid or a current one of model
 //   LiveModel(index)           an index whose model is alive on this thread and current there (or none)
 //   CurrentIndex(index)        a valid index its model, alive here, would give now (IndexCurrentHere)
@@ -100,6 +103,7 @@
 //   ObjectLivesHere(o)         ObjectThreads.h: o alive, and this is its thread
 //   ObjectAliveHere(o)         ObjectThreads.h: o alive (on its own thread)
 //   MeetStackCommands(s)       Items.h: an undo stack's commands, met before it may delete them
+//   EndTreeIterators(s)        Items.h: a tree widget's iterators, ended before it deletes its items
 //   HeldByAStack(c)            Items.h: an undo command a live stack holds
 //   MeetLayouts(d)             Items.h: a document's block layouts, met before it may free them
 //   BlockLayout(b)             Items.h: a block's layout, met with its block
@@ -147,6 +151,7 @@ class QPolygon;
 class QPolygonF;
 class QPainterPath;
 class QModelIndex;
+class QAbstractProxyModel;
 class QPersistentModelIndex;
 class QPaintEngine;
 class QRect;
@@ -464,6 +469,16 @@ inline const char* Chars(const unsigned char* p) { return reinterpret_cast<const
 // n bytes as Qt takes them (n < 0: a text).
 inline const char* Chars(const unsigned char* p, qint64 n) { return reinterpret_cast<const char*>(Span(p, n)); }
 
+// A list position Qt reads the element at: never null, and one handed out
+// here only while its list holds an element at its slot (its end is none).
+template <class It>
+It& HeldElement(It& it)
+{
+    static_assert(kListPosition<It>, "a list position");
+    Require(*reinterpret_cast<void* const*>(&it) != nullptr && PositionUsable(&it, typeid(It), true));
+    return it;
+}
+
 // ---- objects -----------------------------------------------------------------
 
 // An object argument that Qt dereferences without a check.
@@ -650,6 +665,13 @@ const QList<T*>& LiveObjects(const QList<T*>& list)
     for (T* o : list) Require(!o || (ObjectLivesHere(o) && o->metaObject()->inherits(&T::staticMetaObject)));
     return list;
 }
+// A proxy model inserts and removes rows and columns in its source model,
+// under the source index of parent (an index of the proxy, checked first):
+// the bounds of a standard item's own (at most 2^20 rows and 65536 columns,
+// the new cells within kMaxCells, a column change's moves within
+// ColumnMoves), as a standard model keeps its cells row after row.
+void SourceRows(const QAbstractProxyModel& proxy, const QModelIndex& parent, qint64 added);
+void SourceColumns(const QAbstractProxyModel& proxy, const QModelIndex& parent, qint64 added);
 // Row (column) i of the items under parent in model; none without a model.
 template <class M, class I>
 int ModelRow(qint64 i, const M* model, const I& parent)

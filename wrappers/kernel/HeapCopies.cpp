@@ -7,6 +7,7 @@
 #include <winplat/dllmain.h>
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <mutex>
@@ -161,14 +162,62 @@ __attribute__((no_sanitize("address"))) bool InBlock(const void* container, cons
     return q >= first && (q - first) % width == 0 && (q - first) / width < uintptr_t(d->size);
 }
 
+// The container recorded for an element or position handed out at p as
+// type, null for none.
+const void* RecordedContainer(const void* p, const std::type_info& type) noexcept
+{
+    // No record yet: no element was ever handed out.
+    Elements* known = g_elements.load(std::memory_order_acquire);
+    if (!p || !known || !known->Known(type)) return nullptr;
+    Elements& e = *known;
+    try {
+        std::lock_guard<std::mutex> hold(e.lock);
+        auto it = e.at.find(p);
+        if (it == e.at.end()) return nullptr;
+        const void* found = nullptr;
+        for (const Element& known : it->second)
+            if (*known.type == type) found = known.container;
+        return found;
+    } catch (...) {
+        return nullptr;
+    }
+}
+
 }  // namespace
+
+__attribute__((no_sanitize("address"))) bool ListHoldsSlot(const void* list, const void* slot, bool allowEnd) noexcept
+{
+    const QListData::Data* d = nullptr;
+    if (IsBadReadPtr(list, sizeof d)) return false;
+    std::memcpy(&d, list, sizeof d);  // a QList holds its block and nothing else
+    if (!d || reinterpret_cast<uintptr_t>(d) % alignof(QListData::Data) || IsBadReadPtr(d, sizeof(QListData::Data)))
+        return false;
+    int bounds[3];  // alloc, begin, end: read as plain ints, as a freed block may hold anything
+    std::memcpy(bounds, reinterpret_cast<const char*>(d) + offsetof(QListData::Data, alloc), sizeof bounds);
+    const int begin = bounds[1], end = bounds[2];
+    if (begin < 0 || begin > end || end > bounds[0]) return false;
+    const auto array = reinterpret_cast<uintptr_t>(d) + offsetof(QListData::Data, array);
+    const auto first = array + uintptr_t(begin) * sizeof(void*), last = array + uintptr_t(end) * sizeof(void*);
+    const auto q = reinterpret_cast<uintptr_t>(slot);
+    return q >= first && (allowEnd ? q <= last : q < last) && (q - first) % sizeof(void*) == 0;
+}
 
 void NoteElement(const void* element, const std::type_info& type, const void* container) noexcept
 {
-    if (!element || !container) return;
+    if (!element) return;
     Elements& e = TheElements();
     try {
         std::lock_guard<std::mutex> hold(e.lock);
+        if (!container) {
+            // Forgotten: from now on taken as any other instance.
+            auto it = e.at.find(element);
+            if (it == e.at.end()) return;
+            auto& here = it->second;
+            for (size_t k = 0; k < here.size(); ++k)
+                if (*here[k].type == type) here.erase(here.begin() + long(k--));
+            if (here.empty()) e.at.erase(it);
+            return;
+        }
         if (!e.Known(type)) {
             const unsigned n = e.typeCount.load(std::memory_order_relaxed);
             if (n == Elements::kTypes) return;  // unrecorded: taken as any other instance
@@ -189,24 +238,25 @@ void NoteElement(const void* element, const std::type_info& type, const void* co
 
 bool ElementUsable(const void* p, const std::type_info& type, size_t width) noexcept
 {
-    // No record yet: no element was ever handed out.
-    Elements* known = g_elements.load(std::memory_order_acquire);
-    if (!p || !known || !known->Known(type)) return true;
-    Elements& e = *known;
-    Element element{};
-    {
-        std::lock_guard<std::mutex> hold(e.lock);
-        auto it = e.at.find(p);
-        if (it == e.at.end()) return true;
-        const Element* found = nullptr;
-        for (const Element& known : it->second)
-            if (*known.type == type) found = &known;
-        if (!found) return true;
-        element = *found;
-    }
+    const void* container = RecordedContainer(p, type);
+    if (!container) return true;
     // A copy of ours made at the address since the block went is served as such.
     if (IsOwnCopy(const_cast<void*>(p), type, false)) return true;
-    return width && InBlock(element.container, p, width);
+    return width && InBlock(container, p, width);
+}
+
+const void* PositionList(const void* position, const std::type_info& type) noexcept
+{
+    return RecordedContainer(position, type);
+}
+
+bool PositionUsable(const void* p, const std::type_info& type, bool element) noexcept
+{
+    const void* list = RecordedContainer(p, type);
+    if (!list) return true;
+    const void* slot = nullptr;
+    std::memcpy(&slot, p, sizeof slot);  // a copy of ours: one slot pointer
+    return ListHoldsSlot(list, slot, !element);
 }
 
 void NoteCopy(void* copy, const std::type_info& type) noexcept

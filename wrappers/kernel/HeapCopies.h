@@ -1,10 +1,11 @@
 // The record of the heap copies this plug-in made for value results: which
 // addresses hold one of its copies, of which class, and which a destructor
 // member left unusable; how far an exposer's pointer reaches into one; and
-// the element addresses handed out of strings and vectors, with the
-// container each points into.
+// the element addresses handed out of strings and vectors and the list
+// positions handed out of lists, with the container each points into.
 #pragma once
 
+#include <QtCore/QList>
 #include <QtCore/QString>
 #include <QtCore/QVector>
 
@@ -38,12 +39,46 @@ void NoteElement(const void* element, const std::type_info& type, const void* co
 // lies in a block nothing may write (a literal's text, the shared empty
 // block), and no copy of ours was made there since.
 bool ElementUsable(const void* p, const std::type_info& type, size_t width) noexcept;
+
+// A list's positions (its iterator and const_iterator: one slot pointer).
+template <class T, class = void>
+struct IsListPosition : std::false_type {};
+template <class T>
+struct IsListPosition<T, std::void_t<typename T::value_type, typename T::iterator_category, decltype(&T::i)>>
+    : std::bool_constant<std::is_same_v<T, typename QList<typename T::value_type>::iterator> ||
+                         std::is_same_v<T, typename QList<typename T::value_type>::const_iterator>> {};
+template <class T>
+inline constexpr bool kListPosition = IsListPosition<T>::value;
+
+// Whether slot is a slot in use of the block of the list at `list` (or its
+// end, where allowed). Only addresses are compared and nothing is read
+// through slot; the list and its block are read where the memory probes show
+// them, as one the application freed since may lie there.
+bool ListHoldsSlot(const void* list, const void* slot, bool allowEnd) noexcept;
+// A list position a member handed out (a copy of ours of a list's iterator:
+// begin(), end(), erase(), or a step from another position) is an element
+// of the record as well, at the copy's address, with the list it walks.
+// Null forgets it (a position of no known list is served as any other).
+inline void NotePosition(const void* position, const std::type_info& type, const void* list) noexcept
+{
+    NoteElement(position, type, list);
+}
+// The list a position copy was handed out of, null when none is recorded.
+const void* PositionList(const void* position, const std::type_info& type) noexcept;
+// Whether the position copy at p may be used: true unless it was handed out
+// of a list that no longer holds its slot (the list reallocated, shrank or
+// was cleared, or, for an element, the slot is its end).
+bool PositionUsable(const void* p, const std::type_info& type, bool element) noexcept;
+
 // ElementUsable for the classes element addresses are handed out as (values
-// without virtual members); true for every other class without a look-up.
+// without virtual members); true for every other class without a look-up,
+// list positions among them: they are compared, stepped and set again
+// without being read, and checked where an element is read through one
+// (HeldElement, Guards.h).
 template <class T>
 bool ElementUsable(const T* p) noexcept
 {
-    if constexpr (std::is_polymorphic_v<T> || std::is_abstract_v<T>)
+    if constexpr (kListPosition<T> || std::is_polymorphic_v<T> || std::is_abstract_v<T>)
         return true;
     else
         return ElementUsable(p, typeid(T), sizeof(T));

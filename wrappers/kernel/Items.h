@@ -11,6 +11,7 @@ class QListWidgetItem;
 class QTableWidgetItem;
 class QTreeWidgetItem;
 class QTreeWidgetItemIterator;
+class QTreeWidget;
 class QStandardItem;
 class QUndoCommand;
 class QUndoStack;
@@ -91,6 +92,10 @@ void MeetStackCommands(const QUndoStack& stack) noexcept;
 // Whether a live stack of this (the application's) thread holds command (or
 // it cannot be told): a second stack would delete it again.
 bool HeldByAStack(const QUndoCommand* command) noexcept;
+// A tree widget's clear() deletes its items without telling the iterators
+// over it, which would step on from a deleted item: each is ended first (at
+// no item), as Qt ends one whose items all leave.
+void EndTreeIterators(const QTreeWidget& tree) noexcept;
 
 // Layout items are, like undo commands, made by the application and handed
 // to a layout before one holds them: one no layout holds is served unless it

@@ -45,6 +45,12 @@ char ArrayElementOf(const QByteArray*);
 void ArrayElementOf(...);
 template <class Q>
 using ArrayElement = decltype(ArrayElementOf(static_cast<const Q*>(nullptr)));
+// Lists (QStringList among them) hand out positions of their own: the element type (void for other classes).
+template <class T>
+T ListElementOf(const QList<T>*);
+void ListElementOf(...);
+template <class Q>
+using ListElement = decltype(ListElementOf(static_cast<const Q*>(nullptr)));
 
 // Turns what may escape a body into the member's HRESULT.
 HRESULT ExceptionResult() noexcept;
@@ -82,6 +88,12 @@ HRESULT Call(W* wrapper, Res res, F body, S... specs) noexcept
     // An object handed out of a string's or vector's own block is one of its elements.
     if constexpr (std::is_same_v<Res, ObjectResult> && !std::is_void_v<ArrayElement<Q>>)
         return Call<Q>(wrapper, ElementResult<ArrayElement<Q>>{res, self}, std::move(body), std::move(specs)...);
+    // A position handed out of a list, or stepped from one, walks that list.
+    if constexpr (std::is_same_v<Res, CopyResult> && !std::is_void_v<ListElement<Q>>)
+        return Call<Q>(wrapper, PositionResult{res, self}, std::move(body), std::move(specs)...);
+    if constexpr (std::is_same_v<Res, CopyResult> && kListPosition<Q>)
+        return Call<Q>(wrapper, PositionResult{res, PositionList(self, typeid(Q))}, std::move(body),
+                       std::move(specs)...);
     const winplat_InvokeFrame* frame = sizeof...(S) > 0 ? detail::CallerFrame(wrapper) : nullptr;
     auto bound = [&](auto&&... a) -> decltype(auto) { return body(*self, std::forward<decltype(a)>(a)...); };
     auto run = [&]() noexcept { return Run(frame, self, false, wrapper->m_pManager, res, bound, specs...); };

@@ -1,7 +1,7 @@
 // The result forms of a member: none, a scalar, a widened scalar, a raw
 // pointer, an object wrapped as it is (an element address of the instance
 // recorded as such), and a value copied to the heap and wrapped (recorded
-// among the heap copies).
+// among the heap copies; a list position with its list).
 #pragma once
 
 #include <windows.h>
@@ -20,6 +20,7 @@ class QTextCursor;
 class QTextBlock;
 class QTextFragment;
 class QModelIndex;
+class QTreeWidgetItemIterator;
 
 namespace kvqt::members {
 
@@ -34,6 +35,10 @@ void NoteHandle(const QTextFragment& fragment) noexcept;
 // persistent index Qt moves with the model) so that IndexCurrentHere knows
 // it, and the indexes under it, later.
 void NoteHandle(const QModelIndex& index) noexcept;
+// Qt's copy of a tree iterator keeps the iterator it was copied from as the
+// one its tree moves when an item leaves: each copy handed out is made its
+// own, so that the tree moves it (and only it) on from an item it deletes.
+void NoteHandle(const QTreeWidgetItemIterator& copy) noexcept;
 template <class T>
 inline void NoteHandle(const T&) noexcept {}
 
@@ -162,6 +167,12 @@ struct CopyResult {
     template <class F>
     HRESULT Deliver(CStaticWrappersManager* manager, F&& call)
     {
+        return Deliver(manager, std::forward<F>(call), [](const auto*) noexcept {});
+    }
+    // made(copy) runs once the copy is wrapped, before the host sees it.
+    template <class F, class M>
+    HRESULT Deliver(CStaticWrappersManager* manager, F&& call, M&& made)
+    {
         using T = std::decay_t<std::invoke_result_t<F&>>;
         detail::Storage storage{::operator new(sizeof(T))};
         T* copy = new (storage.mem) T(call());
@@ -173,8 +184,28 @@ struct CopyResult {
         } else {
             NoteCopy(copy, typeid(T));
             NoteHandle(*copy);
+            made(static_cast<const T*>(copy));
         }
         return hr;
+    }
+};
+
+// A value result of a list's member or of one of its positions' members: a
+// position it hands out (begin(), end(), erase(), a step) is recorded with
+// the list it walks (none: forgotten), so that an exposer of it is refused
+// once that list no longer holds its slot (ElementUsable).
+struct PositionResult {
+    static constexpr bool kWraps = true;
+    CopyResult copy;
+    const void* list;
+    bool Valid() const noexcept { return copy.Valid(); }
+    template <class F>
+    HRESULT Deliver(CStaticWrappersManager* manager, F&& call)
+    {
+        return copy.Deliver(manager, std::forward<F>(call), [this](const auto* made) noexcept {
+            using T = std::remove_cv_t<std::remove_pointer_t<decltype(made)>>;
+            if constexpr (kListPosition<T>) NotePosition(made, typeid(T), list);
+        });
     }
 };
 

@@ -28,25 +28,14 @@ struct IndexOf<T, std::void_t<decltype(WrapperClass<T>::kIndex)>> {
     static constexpr unsigned kValue = WrapperClass<T>::kIndex;
 };
 
-// A list's block, read without detaching it.
-template <class L>
-const QListData::Data* ListBlock(const L& list) noexcept
-{
-    static_assert(sizeof(L) == sizeof(void*), "a QList is one pointer to its block");
-    return *reinterpret_cast<const QListData::Data* const*>(&list);
-}
-
 // Whether slot is a slot in use of list's block (or its end, where allowed).
 // Only addresses are compared: a position of another list or of a block
 // since left behind is never read.
 template <class L>
 bool ListHolds(const L& list, void* const* slot, bool allowEnd) noexcept
 {
-    const QListData::Data* d = ListBlock(list);
-    const auto first = reinterpret_cast<uintptr_t>(d->array + d->begin);
-    const auto last = reinterpret_cast<uintptr_t>(d->array + d->end);
-    const auto p = reinterpret_cast<uintptr_t>(slot);
-    return p >= first && (allowEnd ? p <= last : p < last) && (p - first) % sizeof(void*) == 0;
+    static_assert(sizeof(L) == sizeof(void*), "a QList is one pointer to its block");
+    return ListHoldsSlot(&list, slot, allowEnd);
 }
 
 // The slot an iterator of a list stands at.
@@ -68,14 +57,24 @@ It PositionAt(void** slot) noexcept
 
 // The instance of a position argument d: an exposer of class `one` or
 // `other`; E_POINTER for none, E_INVALIDARG for another class.
-inline HRESULT TakePosition(Args& args, IDispatch* d, unsigned one, unsigned other, void** instance) noexcept
+inline HRESULT TakePosition(Args& args, IDispatch* d, unsigned one, unsigned other, void** instance,
+                            unsigned* taken = nullptr) noexcept
 {
     unsigned cls = 0;
     const HRESULT hr = args.Take(d, instance, &cls);
     if (FAILED(hr)) return hr;
     if (!*instance) return E_POINTER;
+    if (taken) *taken = cls;
     return cls == one || cls == other ? hr : E_INVALIDARG;
 }
+
+// A list position given: its slot, and the list it was handed out of where
+// that is recorded (null: none).
+struct GivenPosition {
+    void** slot;
+    const void* list;
+    operator void**() const noexcept { return slot; }
+};
 
 // A position argument of a list of type L: the exposer of one of L's
 // iterator classes (iterator or const_iterator, both a slot pointer).
@@ -83,16 +82,20 @@ template <class L>
 struct ListPosition {
     explicit ListPosition(IDispatch* d) : d(d) {}
     IDispatch* d;
-    void** slot = nullptr;
+    GivenPosition at{nullptr, nullptr};
     HRESULT Unwrap(Args& args) noexcept
     {
+        using It = typename L::iterator;
+        using ConstIt = typename L::const_iterator;
         void* instance = nullptr;
-        const HRESULT hr = TakePosition(args, d, IndexOf<typename L::iterator>::kValue,
-                                        IndexOf<typename L::const_iterator>::kValue, &instance);
-        if (SUCCEEDED(hr)) slot = *static_cast<void***>(instance);
+        unsigned cls = 0;
+        const HRESULT hr = TakePosition(args, d, IndexOf<It>::kValue, IndexOf<ConstIt>::kValue, &instance, &cls);
+        if (FAILED(hr)) return hr;
+        at.slot = *static_cast<void***>(instance);
+        at.list = cls == IndexOf<It>::kValue ? PositionList(instance, typeid(It)) : PositionList(instance, typeid(ConstIt));
         return hr;
     }
-    void** Get() noexcept { return slot; }
+    GivenPosition Get() noexcept { return at; }
 };
 
 // erase(iterator) at a position that must be an element of this list.

@@ -156,13 +156,15 @@ KV_LIST_ERASE(QList_QPair_QString_QString___, u"QList<QPair<QString,QString> >::
 KV_MEMBER(wrp_QList_void___, QList_void____append, void** p0) { return Call<kvT_QList_void___>(this, None(), [](kvT_QList_void___& s, void* const& a0) { s.append(a0); }, In<void*>(p0)); }
 
 // ---- list iterators: positions are slot addresses, compared and stepped --------
-// without being read; a dereference refuses a null position.
+// without being read; a dereference reads only an element its list holds.
+// A position set in place walks the list of the one it was set from (none:
+// a null one).
 
 // I: iterator class part, L: its list type, NAME: the iterator's type name.
 #define KV_POS_NULL(I, M) \
-    KV_MEMBER(wrp_##I, I##_##M, ) { return Call<kvT_##I>(this, None(), [](kvT_##I& s) { s = kvT_##I(); }); }
+    KV_MEMBER(wrp_##I, I##_##M, ) { return Call<kvT_##I>(this, None(), [](kvT_##I& s) { s = kvT_##I(); NotePosition(&s, typeid(s), nullptr); }); }
 #define KV_POS_COPY(I, M, L) \
-    KV_MEMBER(wrp_##I, I##_##M, IDispatch* p0) { return Call<kvT_##I>(this, None(), [](kvT_##I& s, void** a0) { s = PositionAt<kvT_##I>(a0); }, ListPosition<L>(p0)); }
+    KV_MEMBER(wrp_##I, I##_##M, IDispatch* p0) { return Call<kvT_##I>(this, None(), [](kvT_##I& s, GivenPosition a0) { s = PositionAt<kvT_##I>(a0); NotePosition(&s, typeid(s), a0.list); }, ListPosition<L>(p0)); }
 #define KV_POS_NEXT(I, M, NAME) \
     KV_MEMBER(wrp_##I, I##_##M, IDispatch** r) { return Call<kvT_##I>(this, Copy(r, NAME), [](kvT_##I& s) { return ++s; }); }
 #define KV_POS_NEXT_POSTFIX(I, M, NAME) \

@@ -68,20 +68,25 @@ namespace kvqt::members {
 
 namespace {
 
-// An iterator's tree model is private to Qt; reached by the members' names
-// (an explicit instantiation may name private members).
+// An iterator's tree model, its place and the tree model's list of its
+// iterators are private to Qt; reached by the members' names (an explicit
+// instantiation may name private members), each through a tag of its own.
 template <auto Member, class Tag>
 struct Reach {
     friend constexpr auto Get(Tag) { return Member; }
 };
-struct IteratorData {
-    friend constexpr auto Get(IteratorData);
-};
-struct IteratorModel {
-    friend constexpr auto Get(IteratorModel);
-};
-template struct Reach<&QTreeWidgetItemIterator::d_ptr, IteratorData>;
-template struct Reach<&QTreeWidgetItemIteratorPrivate::m_model, IteratorModel>;
+#define KV_PRIVATE_MEMBER(TAG, MEMBER)          \
+    struct TAG {                                \
+        friend constexpr auto Get(TAG);         \
+    };                                          \
+    template struct Reach<&MEMBER, TAG>
+KV_PRIVATE_MEMBER(IteratorData, QTreeWidgetItemIterator::d_ptr);
+KV_PRIVATE_MEMBER(IteratorCurrent, QTreeWidgetItemIterator::current);
+KV_PRIVATE_MEMBER(IteratorModel, QTreeWidgetItemIteratorPrivate::m_model);
+KV_PRIVATE_MEMBER(IteratorOwner, QTreeWidgetItemIteratorPrivate::q_ptr);
+KV_PRIVATE_MEMBER(IteratorParents, QTreeWidgetItemIteratorPrivate::m_parentIndex);
+KV_PRIVATE_MEMBER(ModelIterators, QTreeModel::iterators);
+#undef KV_PRIVATE_MEMBER
 
 QObject* ModelOf(const QTreeWidgetItemIterator* it) noexcept
 {
@@ -793,6 +798,23 @@ bool ItemAliveHere(ItemKind kind, const void* item) noexcept
     } catch (...) {
         return false;
     }
+}
+
+// QTreeModel's type information is not exported: its object is not checked by it.
+__attribute__((no_sanitize("vptr"))) void EndTreeIterators(const QTreeWidget& tree) noexcept
+{
+    QAbstractItemModel* model = tree.model();
+    if (!model || !model->inherits("QTreeModel")) return;
+    for (QTreeWidgetItemIterator* it : static_cast<QTreeModel*>(model)->*Get(ModelIterators{})) {
+        it->*Get(IteratorCurrent{}) = nullptr;
+        if (QTreeWidgetItemIteratorPrivate* d = (it->*Get(IteratorData{})).data()) (d->*Get(IteratorParents{})).clear();
+    }
+}
+
+void NoteHandle(const QTreeWidgetItemIterator& copy) noexcept
+{
+    QTreeWidgetItemIteratorPrivate* d = (copy.*Get(IteratorData{})).data();
+    if (d) d->*Get(IteratorOwner{}) = const_cast<QTreeWidgetItemIterator*>(&copy);
 }
 
 HRESULT OnItemThread(ItemKind kind, const void* item, HRESULT (*fn)(void*), void* ctx) noexcept
