@@ -498,7 +498,21 @@ TEST(GuardRules, OwnershipAndCycles)
     action.setDefaultWidget(fallback);
     CComPtr<IDispatch> wa = Make(u"QWidgetAction", &action);
     CComPtr<IDispatch> fb = Make(u"QWidget", fallback), in = Make(u"QWidget", inside);
+    // Menus shown in menus through their own actions: Qt walks up through
+    // them matching shortcuts, round a loop for ever.
+    QMenu file, recent, other;
+    file.addMenu(&recent);
+    QAction* inRecent = recent.addAction("one");
+    CComPtr<IDispatch> fm = Make(u"QMenu", &file), rm = Make(u"QMenu", &recent), om = Make(u"QMenu", &other);
+    CComPtr<IDispatch> fa = Make(u"QAction", file.menuAction()), ia = Make(u"QAction", inRecent);
     ExpectAll({
+        {fm, "QMenu_addMenu", {Obj(fm)}, E_INVALIDARG},
+        {rm, "QMenu_addMenu", {Obj(fm)}, E_INVALIDARG},
+        {rm, "QMenu_insertMenu", {Obj(ia), Obj(fm)}, E_INVALIDARG},
+        {rm, "QWidget_addAction", {Obj(fa)}, E_INVALIDARG},
+        {rm, "QWidget_insertAction", {Obj(ia), Obj(fa)}, E_INVALIDARG},
+        {ia, "QAction_setMenu", {Obj(fm)}, E_INVALIDARG},
+        {ia, "QAction_setMenu", {Obj(rm)}, E_INVALIDARG},
         {wa, "QWidgetAction_requestWidget", {Obj(fb)}, E_INVALIDARG},
         {wa, "QWidgetAction_requestWidget", {Obj(in)}, E_INVALIDARG},
         {c, "QWidget_setLayout", {Obj(wl)}, E_INVALIDARG},
@@ -511,6 +525,19 @@ TEST(GuardRules, OwnershipAndCycles)
     EXPECT_EQ(box.count(), 0);
     EXPECT_EQ(toolbox.count(), 1);
     EXPECT_EQ(fallback->parentWidget(), nullptr);
+    EXPECT_EQ(recent.actions(), QList<QAction*>{inRecent});
+    EXPECT_EQ(inRecent->menu(), nullptr);
+    EXPECT_EQ(file.menuAction()->associatedWidgets(), QList<QWidget*>());
+    // A menu may show in several menus, and an action outside them take one.
+    QMenu spare;
+    CComPtr<IDispatch> sm = Make(u"QMenu", &spare);
+    ExpectAll({
+        {om, "QMenu_addMenu", {Obj(fm)}, S_OK},
+        {om, "QMenu_addMenu", {Obj(rm)}, S_OK},
+        {ia, "QAction_setMenu", {Obj(sm)}, S_OK},
+    });
+    EXPECT_EQ(inRecent->menu(), &spare);
+    inRecent->setMenu(nullptr);
     // Under another parent Qt hands the default widget out.
     EXPECT_EQ(Call(wa, "QWidgetAction_requestWidget", {Obj(c)}).hr, S_OK);
     EXPECT_EQ(fallback->parentWidget(), child);

@@ -7,6 +7,7 @@
 #include <QtWidgets/QAction>
 #include <QtWidgets/QActionGroup>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QMenu>
 #include <QtWidgets/QDesktopWidget>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QSpinBox>
@@ -236,7 +237,15 @@ TEST(WidgetMembers, ActionListsAndLocalesGoBackAsOwnCopies)
     CComPtr<IDispatch> foreignList = Make(u"QString", &mine), foreignLocale = Make(u"QString", &myLocale);
     QWidget empty;
     CComPtr<IDispatch> e = Make(u"QWidget", &empty);
+    // A menu shown in another: that one's actions hold the menu's own action.
+    QMenu looped, outer;
+    outer.addMenu(&looped);
+    Result outerActions = Call(Make(u"QWidget", &outer), "QWidget_actions");
+    CComPtr<IDispatch> lp = Make(u"QMenu", &looped);
     const MemberCase cases[] = {
+        {"a list holding the menu's own action", lp, "QWidget_addActions", {Obj(outerActions.Dispatch())}, E_INVALIDARG},
+        {"insertion of a list holding the menu's own action", lp, "QWidget_insertActions", {Obj(nullptr), Obj(outerActions.Dispatch())},
+         E_INVALIDARG},
         {"a list the host made", e, "QWidget_addActions", {Obj(foreignList)}, E_INVALIDARG},
         {"no list", e, "QWidget_addActions", {Obj(nullptr)}, E_POINTER},
         {"a list with an action deleted since", e, "QWidget_addActions", {Obj(withDoomed.Dispatch())}, E_INVALIDARG},
@@ -252,6 +261,7 @@ TEST(WidgetMembers, ActionListsAndLocalesGoBackAsOwnCopies)
         EXPECT_EQ(CallArgs(k.d, k.member, k.args).hr, k.expected);
     }
     EXPECT_TRUE(empty.actions().isEmpty());
+    EXPECT_TRUE(looped.actions().isEmpty());
     EXPECT_FALSE(empty.testAttribute(Qt::WA_SetLocale));
 }
 
