@@ -274,7 +274,11 @@ TEST(GuardRules, LeastSizesKeepTheirWindowWithinTheBudget)
     far.setMinimumWidth(20000);
     CComPtr<IDispatch> co = Make(u"QVBoxLayout", column);
     CComPtr<IDispatch> bb = Make(u"QDialogButtonBox", buttons);
+    // An icon size within the pixels' budget but wider than a window.
+    QSize wideIcon(524287, 64), icon(48, 48);
+    CComPtr<IDispatch> wi = Make(u"QSize", &wideIcon), ic = Make(u"QSize", &icon);
     ExpectAll({
+        {bu, "QAbstractButton_setIconSize", {Obj(wi)}, E_INVALIDARG},
         {la, "QLabel_setText", {Obj(lw)}, E_INVALIDARG},
         {la, "QLabel_setText", {Obj(lt)}, E_INVALIDARG},
         {bu, "QAbstractButton_setText", {Obj(lw)}, E_INVALIDARG},
@@ -298,12 +302,14 @@ TEST(GuardRules, LeastSizesKeepTheirWindowWithinTheBudget)
         {gr, "QGroupBox_setTitle", {Obj(sh)}, S_OK},
         {sp, "QSpinBox_setPrefix", {Obj(sh)}, S_OK},
         {la, "QLabel_setMargin", {Int(12)}, S_OK},
+        {bu, "QAbstractButton_setIconSize", {Obj(ic)}, S_OK},
         {si, "QSpacerItem_changeSize", {Int(40), Int(5), I4(QSizePolicy::Fixed), I4(QSizePolicy::Fixed)}, S_OK},
     });
     EXPECT_EQ(label->text(), shortText);
     EXPECT_EQ(spin->suffix(), QString());
     EXPECT_EQ(spin->specialValueText(), QString());
     EXPECT_EQ(label->margin(), 12);
+    EXPECT_EQ(button->iconSize(), icon);
     EXPECT_EQ(label->indent(), -1);
     EXPECT_EQ(spacer->sizeHint(), QSize(40, 5));
     EXPECT_EQ(menu->title(), QStringLiteral("menu"));
