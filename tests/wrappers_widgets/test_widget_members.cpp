@@ -211,6 +211,9 @@ TEST(WidgetMembers, ActionListsAndLocalesGoBackAsOwnCopies)
     auto* doomed = new QAction("doomed", &doomedHolder);
     doomedHolder.addAction(doomed);
     CComPtr<IDispatch> s = Make(u"QWidget", &source), t = Make(u"QWidget", &target);
+    // A menu shown in another: that one's actions hold the menu's own action.
+    QMenu looped, outer;
+    outer.addMenu(&looped);
 
     CarryingNotificator notificator;
     SetNotificator(&notificator);
@@ -218,9 +221,10 @@ TEST(WidgetMembers, ActionListsAndLocalesGoBackAsOwnCopies)
     Result grouped = Call(Make(u"QActionGroup", &group), "QActionGroup_actions");
     Result withDoomed = Call(Make(u"QWidget", &doomedHolder), "QWidget_actions");
     Result locale = Call(s, "QWidget_locale");
+    Result outerActions = Call(Make(u"QWidget", &outer), "QWidget_actions");
     SetNotificator(nullptr);
-    ASSERT_EQ(notificator.types,
-              (std::vector<std::u16string>{u"QList<QAction *>", u"QList<QAction *>", u"QList<QAction *>", u"QLocale"}));
+    ASSERT_EQ(notificator.types, (std::vector<std::u16string>{u"QList<QAction *>", u"QList<QAction *>", u"QList<QAction *>",
+                                                              u"QLocale", u"QList<QAction *>"}));
     delete doomed;
 
     // Round trips from a host thread, run on the widget's thread.
@@ -237,10 +241,6 @@ TEST(WidgetMembers, ActionListsAndLocalesGoBackAsOwnCopies)
     CComPtr<IDispatch> foreignList = Make(u"QString", &mine), foreignLocale = Make(u"QString", &myLocale);
     QWidget empty;
     CComPtr<IDispatch> e = Make(u"QWidget", &empty);
-    // A menu shown in another: that one's actions hold the menu's own action.
-    QMenu looped, outer;
-    outer.addMenu(&looped);
-    Result outerActions = Call(Make(u"QWidget", &outer), "QWidget_actions");
     CComPtr<IDispatch> lp = Make(u"QMenu", &looped);
     const MemberCase cases[] = {
         {"a list holding the menu's own action", lp, "QWidget_addActions", {Obj(outerActions.Dispatch())}, E_INVALIDARG},
