@@ -281,7 +281,11 @@ TEST(GuardRules, LeastSizesKeepTheirWindowWithinTheBudget)
     far.setMinimumWidth(20000);
     CComPtr<IDispatch> co = Make(u"QVBoxLayout", column);
     CComPtr<IDispatch> bb = Make(u"QDialogButtonBox", buttons);
+    // An icon size within the pixels' budget but wider than a window.
+    QSize wideIcon(524287, 64), icon(48, 48);
+    CComPtr<IDispatch> wi = Make(u"QSize", &wideIcon), ic = Make(u"QSize", &icon);
     ExpectAll({
+        {bu, "QAbstractButton_setIconSize", {Obj(wi)}, E_INVALIDARG},
         {la, "QLabel_setText", {Obj(lw)}, E_INVALIDARG},
         {la, "QLabel_setText", {Obj(lt)}, E_INVALIDARG},
         {bu, "QAbstractButton_setText", {Obj(lw)}, E_INVALIDARG},
@@ -305,12 +309,14 @@ TEST(GuardRules, LeastSizesKeepTheirWindowWithinTheBudget)
         {gr, "QGroupBox_setTitle", {Obj(sh)}, S_OK},
         {sp, "QSpinBox_setPrefix", {Obj(sh)}, S_OK},
         {la, "QLabel_setMargin", {Int(12)}, S_OK},
+        {bu, "QAbstractButton_setIconSize", {Obj(ic)}, S_OK},
         {si, "QSpacerItem_changeSize", {Int(40), Int(5), I4(QSizePolicy::Fixed), I4(QSizePolicy::Fixed)}, S_OK},
     });
     EXPECT_EQ(label->text(), shortText);
     EXPECT_EQ(spin->suffix(), QString());
     EXPECT_EQ(spin->specialValueText(), QString());
     EXPECT_EQ(label->margin(), 12);
+    EXPECT_EQ(button->iconSize(), icon);
     EXPECT_EQ(label->indent(), -1);
     EXPECT_EQ(spacer->sizeHint(), QSize(40, 5));
     EXPECT_EQ(menu->title(), QStringLiteral("menu"));
@@ -692,7 +698,21 @@ TEST(GuardRules, OwnershipAndCycles)
     action.setDefaultWidget(fallback);
     CComPtr<IDispatch> wa = Make(u"QWidgetAction", &action);
     CComPtr<IDispatch> fb = Make(u"QWidget", fallback), in = Make(u"QWidget", inside);
+    // Menus shown in menus through their own actions: Qt walks up through
+    // them matching shortcuts, round a loop for ever.
+    QMenu file, recent, other;
+    file.addMenu(&recent);
+    QAction* inRecent = recent.addAction("one");
+    CComPtr<IDispatch> fm = Make(u"QMenu", &file), rm = Make(u"QMenu", &recent), om = Make(u"QMenu", &other);
+    CComPtr<IDispatch> fa = Make(u"QAction", file.menuAction()), ia = Make(u"QAction", inRecent);
     ExpectAll({
+        {fm, "QMenu_addMenu", {Obj(fm)}, E_INVALIDARG},
+        {rm, "QMenu_addMenu", {Obj(fm)}, E_INVALIDARG},
+        {rm, "QMenu_insertMenu", {Obj(ia), Obj(fm)}, E_INVALIDARG},
+        {rm, "QWidget_addAction", {Obj(fa)}, E_INVALIDARG},
+        {rm, "QWidget_insertAction", {Obj(ia), Obj(fa)}, E_INVALIDARG},
+        {ia, "QAction_setMenu", {Obj(fm)}, E_INVALIDARG},
+        {ia, "QAction_setMenu", {Obj(rm)}, E_INVALIDARG},
         {wa, "QWidgetAction_requestWidget", {Obj(fb)}, E_INVALIDARG},
         {wa, "QWidgetAction_requestWidget", {Obj(in)}, E_INVALIDARG},
         {c, "QWidget_setLayout", {Obj(wl)}, E_INVALIDARG},
@@ -705,6 +725,19 @@ TEST(GuardRules, OwnershipAndCycles)
     EXPECT_EQ(box.count(), 0);
     EXPECT_EQ(toolbox.count(), 1);
     EXPECT_EQ(fallback->parentWidget(), nullptr);
+    EXPECT_EQ(recent.actions(), QList<QAction*>{inRecent});
+    EXPECT_EQ(inRecent->menu(), nullptr);
+    EXPECT_EQ(file.menuAction()->associatedWidgets(), QList<QWidget*>());
+    // A menu may show in several menus, and an action outside them take one.
+    QMenu spare;
+    CComPtr<IDispatch> sm = Make(u"QMenu", &spare);
+    ExpectAll({
+        {om, "QMenu_addMenu", {Obj(fm)}, S_OK},
+        {om, "QMenu_addMenu", {Obj(rm)}, S_OK},
+        {ia, "QAction_setMenu", {Obj(sm)}, S_OK},
+    });
+    EXPECT_EQ(inRecent->menu(), &spare);
+    inRecent->setMenu(nullptr);
     // A button box (a message box's too) adds to its lists, and watches, only
     // the standard buttons of a role: a button of another value would be kept
     // after it is deleted and reached at the next change of style.

@@ -20,6 +20,7 @@
 #include <QtWidgets/QStatusBar>
 #include <QtWidgets/QTableView>
 #include <QtWidgets/QToolBar>
+#include <QtWidgets/QToolBox>
 #include <QtWidgets/QTreeView>
 #include <QtWidgets/QWidgetAction>
 
@@ -154,6 +155,8 @@ TEST(ContainerMembers, ScrollAreaAndRubberBand)
     CComPtr<IDispatch> a = Make(u"QScrollArea", &area);
     FromHost([&] {
         EXPECT_TRUE(Ok(Call(a, "QScrollArea_setWidget", {Obj(Make(u"QLabel", inside))})));
+        // Given again, Qt keeps it.
+        EXPECT_TRUE(Ok(Call(a, "QScrollArea_setWidget", {Obj(Make(u"QLabel", inside))})));
         EXPECT_TRUE(Ok(Call(a, "QAbstractScrollArea_setVerticalScrollBarPolicy", {I4(Qt::ScrollBarAlwaysOn)})));
     });
     area.show();
@@ -209,6 +212,11 @@ struct Scene {
     QAction* tool = tools->addAction("tool");
     QDialog dialog;
     QWidget* extension = new QWidget;
+    QScrollArea* holding = new QScrollArea(&window);
+    QLabel* scrolled = new QLabel("scrolled");
+    QToolBox* box = new QToolBox(&window);
+    QToolBox* otherBox = new QToolBox(&window);
+    QLabel* inBox = new QLabel("page");
     CComPtr<IDispatch> sp = Make(u"QSplitter", splitter);
     CComPtr<IDispatch> st = Make(u"QStackedWidget", stack);
     CComPtr<IDispatch> sb = Make(u"QStatusBar", bar);
@@ -220,6 +228,8 @@ struct Scene {
         stack->addWidget(inStack);
         focus->setWidget(new QLabel("followed", followedBox));
         SetExtension(dialog, extension);
+        holding->setWidget(scrolled);
+        box->addItem(inBox, "page");
         frameParent = focus->parentWidget();
     }
     QWidget* frameParent = nullptr;  // where the focus frame placed itself
@@ -270,6 +280,18 @@ TEST(ContainerMembers, BadIndexesAndWidgetsRefused)
              return Call(s.st, "QStackedWidget_addWidget", {Obj(Make(u"QWidget", s.tools->widgetForAction(s.tool)))}); }},
         {"dialog's extension given to the stack", [](Scene& s) {
              return Call(s.st, "QStackedWidget_addWidget", {Obj(Make(u"QWidget", s.extension))}); }},
+        // A scroll area keeps watching its widget (a tool box's page is one)
+        // and sizes it wherever it goes: with another area's, each resize
+        // calls the other's again.
+        {"scroll area's widget given to the stack", [](Scene& s) {
+             return Call(s.st, "QStackedWidget_addWidget", {Obj(Make(u"QLabel", s.scrolled))}); }},
+        {"scroll area's widget given to another scroll area", [](Scene& s) {
+             return Call(s.sa, "QScrollArea_setWidget", {Obj(Make(u"QLabel", s.scrolled))}); }},
+        {"scroll area's widget moved under its window", [](Scene& s) {
+             return Call(Make(u"QLabel", s.scrolled), "QWidget_setParent", {Obj(s.win)}); }},
+        {"tool box's page given to another tool box", [](Scene& s) {
+             static QString title("again");
+             return Call(Make(u"QToolBox", s.otherBox), "QToolBox_addItem", {Obj(Make(u"QLabel", s.inBox)), Obj(Make(u"QString", &title))}); }},
         {"dialog's extension set again", [](Scene& s) {
              return Call(Make(u"QDialog", &s.dialog), "QDialog_setExtension", {Obj(Make(u"QWidget", s.extension))}); }},
     };
@@ -291,6 +313,10 @@ TEST(ContainerMembers, BadIndexesAndWidgetsRefused)
         EXPECT_EQ(s.extension->parentWidget(), &s.dialog);
         EXPECT_EQ(s.action->defaultWidget(), nullptr);
         EXPECT_EQ(s.tools->widgetForAction(s.tool)->parentWidget(), s.tools);
+        EXPECT_EQ(s.holding->widget(), s.scrolled);
+        EXPECT_EQ(s.scrolled->parentWidget(), s.holding->viewport());
+        EXPECT_EQ(s.box->widget(0), s.inBox);
+        EXPECT_EQ(s.otherBox->count(), 0);
     }
 }
 

@@ -167,6 +167,10 @@ struct Refusal {
 TEST(LayoutMembers, BadIndexesAndArgumentsRefused)
 {
     QLabel stranger("stranger");
+    QGridLayout tall;  // 65536 rows
+    tall.setRowStretch(65535, 1);
+    const int tallColumns = tall.columnCount();
+    CComPtr<IDispatch> t = Make(u"QGridLayout", &tall);
     const std::vector<Refusal> rows = {
         {"box itemAt -1", [](Boxes& s, IDispatch*, IDispatch*) { return Call(s.b, "QBoxLayout_itemAt", {Int(-1)}); }},
         {"box itemAt count", [](Boxes& s, IDispatch*, IDispatch*) { return Call(s.b, "QBoxLayout_itemAt", {Int(2)}); }},
@@ -202,6 +206,12 @@ TEST(LayoutMembers, BadIndexesAndArgumentsRefused)
              return Call(grid, "QGridLayout_addWidget_3", {Obj(Make(u"QLabel", &stranger)), Int(-1), Int(0), Obj(Align(&s.none))}); }},
         {"grid addWidget spanning past INT_MAX", [&](Boxes& s, IDispatch* grid, IDispatch*) {
              return Call(grid, "QGridLayout_addWidget_2", {Obj(Make(u"QLabel", &stranger)), Int(1), Int(1), Int(INT_MAX), Int(1), Obj(Align(&s.none))}); }},
+        // Qt lays a grid out through a table of all its cells (rows x columns).
+        {"grid addWidget at a cell past the cells' budget", [&](Boxes& s, IDispatch* grid, IDispatch*) {
+             return Call(grid, "QGridLayout_addWidget_3", {Obj(Make(u"QLabel", &stranger)), Int(8191), Int(8191), Obj(Align(&s.none))}); }},
+        {"tall grid setColumnStretch past the cells' budget", [&](Boxes&, IDispatch*, IDispatch*) { return Call(t, "QGridLayout_setColumnStretch", {Int(1023), Int(5)}); }},
+        {"tall grid setDefaultPositioning past the cells' budget", [&](Boxes&, IDispatch*, IDispatch*) {
+             return Call(t, "QGridLayout_setDefaultPositioning", {Int(1024), I4(Qt::Horizontal)}); }},
         {"grid getItemPosition -1", [](Boxes&, IDispatch* grid, IDispatch*) {
              static int v[4];
              return Call(grid, "QGridLayout_getItemPosition", {Int(-1), RefInt(&v[0]), RefInt(&v[1]), RefInt(&v[2]), RefInt(&v[3])}); }},
@@ -249,7 +259,11 @@ TEST(LayoutMembers, BadIndexesAndArgumentsRefused)
         EXPECT_EQ(stack->count(), 1);
         EXPECT_EQ(stack->currentIndex(), 0);
         EXPECT_EQ(stranger.parentWidget(), nullptr);
+        EXPECT_EQ(tall.columnCount(), tallColumns);
     }
+    // Within the budget the tall grid grows as Qt grows it.
+    EXPECT_EQ(Call(t, "QGridLayout_setColumnStretch", {Int(255), Int(5)}).hr, S_OK);
+    EXPECT_EQ(tall.columnCount(), 256);
 }
 
 // The item levels are bound to their own class: on a widget item exposer the

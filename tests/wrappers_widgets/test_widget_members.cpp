@@ -7,6 +7,7 @@
 #include <QtWidgets/QAction>
 #include <QtWidgets/QActionGroup>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QMenu>
 #include <QtWidgets/QDesktopWidget>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QSpinBox>
@@ -210,6 +211,9 @@ TEST(WidgetMembers, ActionListsAndLocalesGoBackAsOwnCopies)
     auto* doomed = new QAction("doomed", &doomedHolder);
     doomedHolder.addAction(doomed);
     CComPtr<IDispatch> s = Make(u"QWidget", &source), t = Make(u"QWidget", &target);
+    // A menu shown in another: that one's actions hold the menu's own action.
+    QMenu looped, outer;
+    outer.addMenu(&looped);
 
     CarryingNotificator notificator;
     SetNotificator(&notificator);
@@ -217,9 +221,10 @@ TEST(WidgetMembers, ActionListsAndLocalesGoBackAsOwnCopies)
     Result grouped = Call(Make(u"QActionGroup", &group), "QActionGroup_actions");
     Result withDoomed = Call(Make(u"QWidget", &doomedHolder), "QWidget_actions");
     Result locale = Call(s, "QWidget_locale");
+    Result outerActions = Call(Make(u"QWidget", &outer), "QWidget_actions");
     SetNotificator(nullptr);
-    ASSERT_EQ(notificator.types,
-              (std::vector<std::u16string>{u"QList<QAction *>", u"QList<QAction *>", u"QList<QAction *>", u"QLocale"}));
+    ASSERT_EQ(notificator.types, (std::vector<std::u16string>{u"QList<QAction *>", u"QList<QAction *>", u"QList<QAction *>",
+                                                              u"QLocale", u"QList<QAction *>"}));
     delete doomed;
 
     // Round trips from a host thread, run on the widget's thread.
@@ -236,7 +241,11 @@ TEST(WidgetMembers, ActionListsAndLocalesGoBackAsOwnCopies)
     CComPtr<IDispatch> foreignList = Make(u"QString", &mine), foreignLocale = Make(u"QString", &myLocale);
     QWidget empty;
     CComPtr<IDispatch> e = Make(u"QWidget", &empty);
+    CComPtr<IDispatch> lp = Make(u"QMenu", &looped);
     const MemberCase cases[] = {
+        {"a list holding the menu's own action", lp, "QWidget_addActions", {Obj(outerActions.Dispatch())}, E_INVALIDARG},
+        {"insertion of a list holding the menu's own action", lp, "QWidget_insertActions", {Obj(nullptr), Obj(outerActions.Dispatch())},
+         E_INVALIDARG},
         {"a list the host made", e, "QWidget_addActions", {Obj(foreignList)}, E_INVALIDARG},
         {"no list", e, "QWidget_addActions", {Obj(nullptr)}, E_POINTER},
         {"a list with an action deleted since", e, "QWidget_addActions", {Obj(withDoomed.Dispatch())}, E_INVALIDARG},
@@ -252,6 +261,7 @@ TEST(WidgetMembers, ActionListsAndLocalesGoBackAsOwnCopies)
         EXPECT_EQ(CallArgs(k.d, k.member, k.args).hr, k.expected);
     }
     EXPECT_TRUE(empty.actions().isEmpty());
+    EXPECT_TRUE(looped.actions().isEmpty());
     EXPECT_FALSE(empty.testAttribute(Qt::WA_SetLocale));
 }
 

@@ -35,6 +35,7 @@
 #include <QtWidgets/QLayout>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollArea>
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QSlider>
 #include <QtWidgets/QSplitter>
@@ -502,12 +503,56 @@ QWidget* Unheld(QWidget* w)
             Require(area->viewport() != w && area->cornerWidget() != w && area->horizontalScrollBar() != w &&
                     area->verticalScrollBar() != w);
         }
+        // A scroll area's widget (a tool box's page too) stays watched by it
+        // wherever it goes: sized by two areas, each resize calls the other's
+        // again, and the area deletes it when given another.
+        if (const auto* scroll = qobject_cast<const QScrollArea*>(p)) Require(scroll->widget() != w);
         // An item view's header, a child of the view: the view keeps it unwatched too.
         if (const auto* tree = qobject_cast<const QTreeView*>(p)) Require(tree->header() != w);
         if (const auto* table = qobject_cast<const QTableView*>(p))
             Require(table->horizontalHeader() != w && table->verticalHeader() != w);
     }
     return w;
+}
+
+namespace {
+
+// w, if it is a menu, and every menu it shows in through the menus' own
+// actions, at any depth (each once: a loop made elsewhere still ends).
+QVector<const QMenu*> MenusAbove(const QWidget* w)
+{
+    QVector<const QMenu*> menus;
+    QVector<const QWidget*> next{w};
+    while (!next.isEmpty()) {
+        const auto* menu = qobject_cast<const QMenu*>(next.takeLast());
+        if (!menu || menus.contains(menu)) continue;
+        menus.append(menu);
+        for (const QWidget* shown : menu->menuAction()->associatedWidgets()) next.append(shown);
+    }
+    return menus;
+}
+
+}  // namespace
+
+QAction* Unlooped(const QWidget& w, QAction* a)
+{
+    if (!a) return a;
+    for (const QMenu* menu : MenusAbove(&w)) Require(menu->menuAction() != a && menu != a->menu());
+    return a;
+}
+
+const QList<QAction*>& Unlooped(const QWidget& w, const QList<QAction*>& actions)
+{
+    for (QAction* a : actions) Unlooped(w, a);
+    return actions;
+}
+
+QMenu* MenuFor(const QAction& a, QMenu* m)
+{
+    if (!m) return m;
+    for (const QWidget* w : a.associatedWidgets())
+        for (const QMenu* menu : MenusAbove(w)) Require(menu != m);
+    return m;
 }
 
 bool Inside(const QObject* o, const QObject* held)

@@ -65,11 +65,13 @@
 //   ActiveEngine(e)            a paint engine drawn through: active, its painter active on it
 //   AncestorOf(w, s)           a widget Qt maps s's points to: s or one of its ancestors
 //   Adopted(parent, child)     an object placed under parent: neither parent nor an ancestor
-//   Unheld(w)                  a widget taken over: no scroll area's part or view's header, no focus frame's,
+//   Unheld(w)                  a widget taken over: no scroll area's part or widget, no view's header, no focus frame's,
 //                              splitter's or dialog's part
 //   Placed(layout, w)          a widget a layout takes: not null, Unheld, not above its widget (a layout
 //                              without one: a widget of no parent)
 //   Spared(w, held)            a widget taken in place of `held`, which Qt deletes first: not inside held
+//   Unlooped(w, a)             an action (or list) put into widget w: no menu's own action that w shows in
+//   MenuFor(a, m)              a menu given to action a: none a's menus show in
 //   FreeItem(layout, item)     a layout item taken over: held by no layout, no cycle; then the layout's
 //   FreeLayout(w, l)           a layout set on widget w: no other owner, w and above not in it
 //   SliderSteps(s, min, max, single, page) a slider's range and steps: Qt's sums in int, ticks bounded
@@ -135,6 +137,7 @@ class QLayout;
 class QLayoutItem;
 class QAction;
 class QFont;
+class QMenu;
 class QAbstractSlider;
 class QAbstractButton;
 class QEvent;
@@ -503,7 +506,7 @@ T* Adopted(const QObject& parent, T* child)
     return child;
 }
 // A widget a container takes over: none that a scroll area keeps as its
-// viewport, corner widget or scroll bar, or an item view as its header (it
+// viewport, corner widget, scroll bar or widget, or an item view as its header (it
 // holds them without watching them, and would use one its new owner
 // deleted), no focus frame and none a focus frame follows, itself or inside
 // (it maps the widget's place into its own parent), no splitter's handle and
@@ -519,6 +522,15 @@ T* Spared(T* w, const QObject* held)
     Require(!Inside(w, held));
     return w;
 }
+// An action put into widget w: when w is a menu, neither w's own action nor
+// that of a menu w shows in, at any depth, nor one whose menu that is (Qt
+// walks from an action up through the menus showing it and their own actions,
+// matching shortcuts: round a loop it never ends); null passes.
+QAction* Unlooped(const QWidget& w, QAction* a);
+const QList<QAction*>& Unlooped(const QWidget& w, const QList<QAction*>& actions);
+// A menu given to action a (the menu's own action from then on): none that a
+// menu showing a is, or shows in (the same walk); null passes.
+QMenu* MenuFor(const QAction& a, QMenu* m);
 // A layout's spacing, margin or minimum size that grows its window by n
 // pixels each way: the grown window within kWindowSide (the window's backing
 // store holds its pixels). n is the added length times the times it adds up.

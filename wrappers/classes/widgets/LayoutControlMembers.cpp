@@ -33,13 +33,22 @@ namespace {
 // (and overflows computing the end of a span near INT_MAX): lines are bounded.
 constexpr qint64 kGridLines = 1 << 16;
 
+// Qt lays a grid out through a table of all its cells, made anew on every
+// layout and indexed in int: the grid grown to rows x columns keeps that
+// table within the budget.
+void GridCells(const QGridLayout& s, qint64 rows, qint64 columns)
+{
+    Budget(qMax(rows, qint64(s.rowCount())) * qMax(columns, qint64(s.columnCount())), sizeof(void*));
+}
+
 // A cell of a grid, or the cells from (row, column) over the spans (a span
 // below 1 reaches the grid's last row or column, as Qt reads it).
-void GridCell(qint64 row, qint64 column, qint64 rowSpan = 1, qint64 columnSpan = 1)
+void GridCell(const QGridLayout& s, qint64 row, qint64 column, qint64 rowSpan = 1, qint64 columnSpan = 1)
 {
     Require(InRange(row, kGridLines) && InRange(column, kGridLines));
     Require(rowSpan < 1 || row + rowSpan <= kGridLines);
     Require(columnSpan < 1 || column + columnSpan <= kGridLines);
+    GridCells(s, row + qMax(rowSpan, qint64(1)), column + qMax(columnSpan, qint64(1)));
 }
 
 // A static member of a widget class on the GUI thread.
@@ -69,7 +78,7 @@ KV_MEMBER(wrp_QGridLayout, QGridLayout_addWidget_2, IDispatch* p0, int p1, int p
         this, None(),
         [](QGridLayout& s, QWidget* a0, int a1, int a2, int a3, int a4, Qt::Alignment& a5) {
             Placed(s, a0);
-            GridCell(a1, a2, a3, a4);
+            GridCell(s, a1, a2, a3, a4);
             s.QGridLayout::addWidget(a0, a1, a2, a3, a4, a5);
         },
         Ptr<QWidget>(p0), p1, p2, p3, p4, Ref<Qt::Alignment>(p5));
@@ -80,7 +89,7 @@ KV_MEMBER(wrp_QGridLayout, QGridLayout_addWidget_3, IDispatch* p0, int p1, int p
         this, None(),
         [](QGridLayout& s, QWidget* a0, int a1, int a2, Qt::Alignment& a3) {
             Placed(s, a0);
-            GridCell(a1, a2);
+            GridCell(s, a1, a2);
             s.QGridLayout::addWidget(a0, a1, a2, a3);
         },
         Ptr<QWidget>(p0), p1, p2, Ref<Qt::Alignment>(p3));
@@ -90,7 +99,7 @@ KV_MEMBER(wrp_QGridLayout, QGridLayout_addItem, IDispatch* p0, int p1, int p2, i
     return Call<QGridLayout>(
         this, None(),
         [](QGridLayout& s, QLayoutItem* a0, int a1, int a2, int a3, int a4, Qt::Alignment& a5) {
-            GridCell(a1, a2, a3, a4);
+            GridCell(s, a1, a2, a3, a4);
             FreeItem(s, a0);
             s.QGridLayout::addItem(a0, a1, a2, a3, a4, a5);
         },
@@ -101,7 +110,7 @@ KV_MEMBER(wrp_QGridLayout, QGridLayout_addLayout, IDispatch* p0, int p1, int p2,
     return Call<QGridLayout>(
         this, None(),
         [](QGridLayout& s, QLayout* a0, int a1, int a2, int a3, int a4, Qt::Alignment& a5) {
-            GridCell(a1, a2, a3, a4);
+            GridCell(s, a1, a2, a3, a4);
             FreeItem(s, a0);
             s.QGridLayout::addLayout(a0, a1, a2, a3, a4, a5);
         },
@@ -112,7 +121,7 @@ KV_MEMBER(wrp_QGridLayout, QGridLayout_addLayout_2, IDispatch* p0, int p1, int p
     return Call<QGridLayout>(
         this, None(),
         [](QGridLayout& s, QLayout* a0, int a1, int a2, Qt::Alignment& a3) {
-            GridCell(a1, a2);
+            GridCell(s, a1, a2);
             FreeItem(s, a0);
             s.QGridLayout::addLayout(a0, a1, a2, a3);
         },
@@ -123,7 +132,7 @@ KV_MEMBER(wrp_QGridLayout, QGridLayout_setColumnMinimumWidth, int p0, int p1)
     return Call<QGridLayout>(
         this, None(),
         [](QGridLayout& s, int a0, int a1) {
-            GridCell(0, a0);
+            GridCell(s, 0, a0);
             Length(a1);
             LayoutGrowth(s, a1);
             s.QGridLayout::setColumnMinimumWidth(a0, a1);
@@ -135,7 +144,7 @@ KV_MEMBER(wrp_QGridLayout, QGridLayout_setColumnStretch, int p0, int p1)
     return Call<QGridLayout>(
         this, None(),
         [](QGridLayout& s, int a0, int a1) {
-            GridCell(0, a0);
+            GridCell(s, 0, a0);
             s.QGridLayout::setColumnStretch(a0, a1);
         },
         p0, p1);
@@ -145,7 +154,7 @@ KV_MEMBER(wrp_QGridLayout, QGridLayout_setRowMinimumHeight, int p0, int p1)
     return Call<QGridLayout>(
         this, None(),
         [](QGridLayout& s, int a0, int a1) {
-            GridCell(a0, 0);
+            GridCell(s, a0, 0);
             Length(a1);
             LayoutGrowth(s, a1);
             s.QGridLayout::setRowMinimumHeight(a0, a1);
@@ -157,7 +166,7 @@ KV_MEMBER(wrp_QGridLayout, QGridLayout_setRowStretch, int p0, int p1)
     return Call<QGridLayout>(
         this, None(),
         [](QGridLayout& s, int a0, int a1) {
-            GridCell(a0, 0);
+            GridCell(s, a0, 0);
             s.QGridLayout::setRowStretch(a0, a1);
         },
         p0, p1);
@@ -169,6 +178,8 @@ KV_MEMBER(wrp_QGridLayout, QGridLayout_setDefaultPositioning, int p0, LONG p1)
         this, None(),
         [](QGridLayout& s, int a0, LONG a1) {
             Require(a0 <= kGridLines);
+            if (Qt::Orientation(a1) == Qt::Horizontal) GridCells(s, 1, a0);
+            else GridCells(s, a0, 1);
             s.QGridLayout::setDefaultPositioning(a0, Qt::Orientation(a1));
         },
         p0, p1);
