@@ -27,6 +27,7 @@
 #include <QtWidgets/QFileDialog>
 #include <QtWidgets/QGridLayout>
 #include <QtWidgets/QGroupBox>
+#include <QtWidgets/QItemDelegate>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMenuBar>
@@ -81,13 +82,24 @@ TEST(GuardRules, NullObjectsQtDereferences)
     CComPtr<IDispatch> f = Make(u"QFileDialog", &dialog);
     CComPtr<IDispatch> l = Make(u"QStackedLayout", &stacked);
     CComPtr<IDispatch> b = Make(u"QDialogButtonBox", &buttons);
+    // A stacked layout deletes an item without a widget and adds nothing.
+    QSpacerItem spacer(10, 10);
+    CComPtr<IDispatch> sp = Make(u"QSpacerItem", &spacer);
     ExpectAll({
         {a, "QWidgetAction_releaseWidget", {Null()}, E_POINTER},
         {f, "QFileDialog_setIconProvider", {Null()}, E_POINTER},
         {l, "QStackedLayout_addItem", {Null()}, E_POINTER},
+        {l, "QStackedLayout_addItem", {Obj(sp)}, E_INVALIDARG},
         {b, "QDialogButtonBox_addButton", {Null(), I4(0)}, E_POINTER},
     });
     EXPECT_EQ(stacked.count(), 0);
+    EXPECT_EQ(spacer.sizeHint(), QSize(10, 10));
+    // A widget's item it takes the widget from, then deletes: refused after.
+    QWidget page;
+    CComPtr<IDispatch> wi = Make(u"QWidgetItem", new QWidgetItem(&page));
+    EXPECT_EQ(Call(l, "QStackedLayout_addItem", {Obj(wi)}).hr, S_OK);
+    EXPECT_EQ(stacked.widget(0), &page);
+    EXPECT_EQ(Call(wi, "QLayoutItem_widget").hr, E_INVALIDARG);
     EXPECT_TRUE(buttons.buttons().isEmpty());
 }
 
@@ -553,6 +565,9 @@ TEST(GuardRules, LongTextsWithinTheirBudgets)
     CComPtr<IDispatch> ha = Make(u"QString", &half), sh = Make(u"QString", &shortText), wd = Make(u"QString", &words);
     CComPtr<IDispatch> fu = Make(u"QByteArray", &full), lu = Make(u"QByteArray", &longUrl), b = Make(u"QByteArray", &bytes);
     CComPtr<IDispatch> l = Make(u"QStringList", &list), u = Make(u"QUrl", &url), ch = Make(u"QChar", &x);
+    QItemDelegate delegate;
+    QFontMetrics metrics(QApplication::font());
+    CComPtr<IDispatch> del = Make(u"QItemDelegate", &delegate), fm = Make(u"QFontMetrics", &metrics);
     ExpectAll({
         // Patterns whose repetitions expand past kPatternStates states.
         {r, "QRegExp_setPattern", {Obj(ne)}, E_INVALIDARG},
@@ -579,6 +594,8 @@ TEST(GuardRules, LongTextsWithinTheirBudgets)
         {u, "QUrl_fromEncoded_2", {Obj(lu)}, E_INVALIDARG},
         {u, "QUrl_fromPercentEncoding", {Obj(lu)}, E_INVALIDARG},
         {u, "QUrl_setUrl", {Obj(ha)}, E_INVALIDARG},
+        // Texts Qt shapes at once to measure them, past 2^21 characters.
+        {del, "QAbstractItemDelegate_elidedText", {Obj(fm), Int(65535), I4(Qt::ElideRight), Obj(ha)}, E_INVALIDARG},
     });
     EXPECT_EQ(rx.pattern(), "a");
     EXPECT_EQ(fixed.patternSyntax(), QRegExp::FixedString);

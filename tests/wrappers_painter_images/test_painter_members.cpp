@@ -346,6 +346,8 @@ TEST(PainterMembers, ArgumentsQtWouldFaultOnAreRefused)
     CComPtr<IDispatch> stampX = Make(u"QImage", &stamp), nothingX = Make(u"QImage", &nothing), imageX = Make(u"QImage", &image);
     CComPtr<IDispatch> targetX = Make(u"QRectF", &target), flatX = Make(u"QRectF", &flat), atX = Make(u"QPointF", &at), hugeX = Make(u"QSize", &huge);
     CComPtr<IDispatch> beforeTileX = Make(u"QPointF", &beforeTile);
+    QRectF acres(0, 0, 1e6, 1e6);
+    CComPtr<IDispatch> acresX = Make(u"QRectF", &acres);
     CComPtr<IDispatch> widgetX = Make(u"QWidget", &widget), distantX = Make(u"QPainterPath", &distant);
     QBitmap nullBitmap, sharing;
     sharing = nullBitmap;
@@ -388,6 +390,8 @@ TEST(PainterMembers, ArgumentsQtWouldFaultOnAreRefused)
              {e, "QPaintEngine_drawTiledPixmap", {Obj(targetX), Obj(noneX), Obj(atX)}},
              // The painter hands its engine an offset within the tile; Qt copies from it.
              {e, "QPaintEngine_drawTiledPixmap", {Obj(targetX), Obj(tileX), Obj(beforeTileX)}},
+             // The engine's own tiling draws each tile on its own: within 65,536 tiles.
+             {e, "QPaintEngine_drawTiledPixmap", {Obj(acresX), Obj(tileX), Obj(atX)}},
              // Detached while shared, a null bitmap becomes a pixmap without data.
              {sharedX, "QPixmap_detach", {}},
              // Measuring a far curve halves it without end.
