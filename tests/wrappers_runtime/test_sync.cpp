@@ -75,6 +75,21 @@ TEST(SyncMembers, TryLockWhileHeldElsewhereFailsAtOnce)
         EXPECT_EQ(Call(l, member).hr, E_UNEXPECTED) << member;
         rw.unlock();
     }
+    // Timed tries: taken at once when free whatever the timeout; else a wait
+    // past two seconds (or endless) is refused.
+    rw.lockForWrite();
+    for (const char* member : {"QReadWriteLock_tryLockForWrite_2", "QReadWriteLock_tryLockForRead_2"}) {
+        EXPECT_EQ(Call(l, member, {Int(16777216)}).hr, E_INVALIDARG) << member;
+        EXPECT_EQ(Call(l, member, {Int(-1)}).hr, E_INVALIDARG) << member;
+    }
+    rw.unlock();
+    EXPECT_NE(Num(Call(l, "QReadWriteLock_tryLockForWrite_2", {Int(16777216)})), 0);
+    rw.unlock();
+    mutex.lock();
+    EXPECT_EQ(Call(m, "QMutex_tryLock_2", {Int(-1)}).hr, E_INVALIDARG);
+    mutex.unlock();
+    EXPECT_NE(Num(Call(m, "QMutex_tryLock_2", {Int(16777216)})), 0);
+    mutex.unlock();
     EXPECT_EQ(Call(m, "QMutex_lock").hr, S_OK);  // free: taken and kept
     EXPECT_FALSE(mutex.tryLock());
     EXPECT_EQ(Call(m, "QMutex_lock").hr, E_UNEXPECTED);

@@ -820,12 +820,24 @@ namespace {
 // A shape's outline as the segments a pen follows, in the painter's
 // coordinates: a rectangle's sides and diagonal (what its ellipse, arcs, pies,
 // chords and rounded corners take at most), a polygon's sides, a path's
-// control polygon (longer than its curves).
+// control polygon (longer than its curves). Each segment is checked as it
+// comes, its lengths summed: a shape of millions of points keeps no copy.
 struct Outline {
-    std::vector<QLineF> segments;
-    void Add(const QPointF& a, const QPointF& b) { segments.emplace_back(a, b); }
-    void Add(const QLineF& l) { segments.push_back(l); }
-    void Add(const QLine& l) { segments.emplace_back(l); }
+    explicit Outline(const QTransform& t) : map(t) {}
+    QTransform map;
+    double logical = 0, device = 0;
+    void Add(const QPointF& a, const QPointF& b) { Add(QLineF(a, b)); }
+    void Add(const QLineF& l)
+    {
+        const double limit = double(kCoordinateMax);
+        // NaN compares false: refused as well.
+        auto inside = [limit](const QPointF& q) { return qAbs(q.x()) <= limit && qAbs(q.y()) <= limit; };
+        const QLineF d = map.map(l);
+        Require(inside(l.p1()) && inside(l.p2()) && inside(d.p1()) && inside(d.p2()));
+        logical += l.length();
+        device += d.length();
+    }
+    void Add(const QLine& l) { Add(QLineF(l)); }
     void Add(const QRectF& r)
     {
         const QPointF a = r.topLeft(), b = r.topRight(), c = r.bottomRight(), d = r.bottomLeft();
@@ -873,19 +885,10 @@ void Of(Outline& o, const QVector<T>& v)
     for (const T& t : v) Of(o, t);
 }
 
+Outline OutlineFor(const QPainter& p) { return Outline(p.isActive() ? p.combinedTransform() : QTransform()); }
+
 void Check(const QPainter& p, const Outline& o, const QPen& pen)
 {
-    const double limit = double(kCoordinateMax);
-    // NaN compares false: refused as well.
-    auto inside = [limit](const QPointF& q) { return qAbs(q.x()) <= limit && qAbs(q.y()) <= limit; };
-    const QTransform t = p.isActive() ? p.combinedTransform() : QTransform();
-    double logical = 0, device = 0;
-    for (const QLineF& l : o.segments) {
-        const QLineF d = t.map(l);
-        Require(inside(l.p1()) && inside(l.p2()) && inside(d.p1()) && inside(d.p2()));
-        logical += l.length();
-        device += d.length();
-    }
     if (pen.style() <= Qt::SolidLine || pen.style() > Qt::CustomDashLine) return;
     // Qt's dash lengths: the pattern's first 32 entries in pen widths (0: one pixel).
     const QVector<qreal> pattern = pen.dashPattern();
@@ -895,7 +898,7 @@ void Check(const QPainter& p, const Outline& o, const QPen& pen)
     Require(qIsFinite(length));
     if (qFuzzyIsNull(length)) return;  // Qt strokes nothing
     const bool cosmetic = pen.isCosmetic() || (pen.widthF() == 0 && p.testRenderHint(QPainter::Qt4CompatiblePainting));
-    Require((cosmetic ? device : logical) / length <= double(kMaxDashes));
+    Require((cosmetic ? o.device : o.logical) / length <= double(kMaxDashes));
 }
 
 const QPainter* PainterOf(const QPaintEngine& e)
@@ -909,7 +912,7 @@ const QPainter* PainterOf(const QPaintEngine& e)
 template <class Shape>
 const Shape& Stroked(const QPainter& p, const Shape& shape, const QPen& pen)
 {
-    Outline o;
+    Outline o = OutlineFor(p);
     Of(o, shape);
     Check(p, o, pen);
     return shape;
@@ -931,7 +934,7 @@ const Shape& Stroked(const QPaintEngine& e, const Shape& shape)
 template <class Point>
 int Stroked(const QPainter& p, const Point* points, int count)
 {
-    Outline o;
+    Outline o = OutlineFor(p);
     // Points in a row (a polyline's, a polygon's, or pairs of them): the sides between them.
     if constexpr (std::is_same_v<Point, QPointF> || std::is_same_v<Point, QPoint>)
         o.Polygon(points, count);
