@@ -92,6 +92,16 @@ TEST(ByteArrayMembers, StringArgumentsAndComparisons)
     };
     for (const Case& c : cases) EXPECT_EQ(Call(b, c.method, {Obj(c.with)}).value.lVal, c.expected) << c.method;
     EXPECT_EQ(Call(b, "QByteArray_indexOf", {Obj(l), Int(0)}).value.intVal, -1);
+    // A text longer than the array is found nowhere, from any place.
+    QByteArray longer("abcdefgh");
+    QString longerText("abcdefgh");
+    CComPtr<IDispatch> lb = Make(u"QByteArray", &longer), lt = Make(u"QString", &longerText);
+    for (int from : {0, 2, -1}) {
+        EXPECT_EQ(Call(b, "QByteArray_lastIndexOf_2", {Text("abcdefgh"), Int(from)}).value.intVal, -1) << from;
+        EXPECT_EQ(Call(b, "QByteArray_lastIndexOf_3", {Obj(lb), Int(from)}).value.intVal, -1) << from;
+        EXPECT_EQ(Call(b, "QByteArray_lastIndexOf", {Obj(lt), Int(from)}).value.intVal, -1) << from;
+    }
+    EXPECT_EQ(Call(b, "QByteArray_lastIndexOf_2", {Text("bc"), Int(-1)}).value.intVal, 1);
     EXPECT_EQ(Call(b, "QByteArray_replace_12", {UI1('b'), UI1('x')}).hr, S_OK);
     EXPECT_EQ(bytes, "axc");
 }
