@@ -626,6 +626,14 @@ void FinitePoints(const QPainterPath& p)
 
 namespace {
 
+// A point finite and within +-kCoordinateMax (NaN compares false: refused as well).
+bool NearPoint(double x, double y)
+{
+    const double limit = double(kCoordinateMax);
+    return qAbs(x) <= limit && qAbs(y) <= limit;
+}
+bool NearPoint(const QPointF& p) { return NearPoint(p.x(), p.y()); }
+
 // The sides Qt's path clipper cuts shapes into: each polygon or subpath
 // closed, a curve cut into straight pieces by the size of its control
 // points' bounds (3 to 64 points, as the clipper does).
@@ -633,12 +641,7 @@ struct ClipSides {
     std::vector<QLineF> sides;
     QPointF start, last;
     bool open = false;
-    static void Near(const QPointF& p)
-    {
-        const double limit = double(kCoordinateMax);
-        // NaN compares false: refused as well.
-        Require(qAbs(p.x()) <= limit && qAbs(p.y()) <= limit);
-    }
+    static void Near(const QPointF& p) { Require(NearPoint(p)); }
     void Add(const QPointF& a, const QPointF& b)
     {
         Near(b);
@@ -806,11 +809,9 @@ const QRect& Bounded(const QRect& r)
 
 const QPainterPath& Bounded(const QPainterPath& p)
 {
-    const double limit = double(kCoordinateMax);
     for (int i = 0, n = p.elementCount(); i < n; ++i) {
         const QPainterPath::Element e = p.elementAt(i);
-        // NaN compares false: refused as well.
-        Require(qAbs(e.x) <= limit && qAbs(e.y) <= limit);
+        Require(NearPoint(e.x, e.y));
     }
     return p;
 }
@@ -829,11 +830,8 @@ struct Outline {
     void Add(const QPointF& a, const QPointF& b) { Add(QLineF(a, b)); }
     void Add(const QLineF& l)
     {
-        const double limit = double(kCoordinateMax);
-        // NaN compares false: refused as well.
-        auto inside = [limit](const QPointF& q) { return qAbs(q.x()) <= limit && qAbs(q.y()) <= limit; };
         const QLineF d = map.map(l);
-        Require(inside(l.p1()) && inside(l.p2()) && inside(d.p1()) && inside(d.p2()));
+        Require(NearPoint(l.p1()) && NearPoint(l.p2()) && NearPoint(d.p1()) && NearPoint(d.p2()));
         logical += l.length();
         device += d.length();
     }
