@@ -146,6 +146,14 @@ TEST(MainWindowMembers, PlacementsRefuseNullAndCycles)
              QDockWidget* d = new QDockWidget(&w);
              w.addDockWidget(Qt::LeftDockWidgetArea, d);
              return Call(Make(u"QMainWindow", &w), "QMainWindow_splitDockWidget", {Obj(Make(u"QDockWidget", d)), Obj(nullptr), I4(Qt::Vertical)}).hr; }, E_POINTER},
+        // The dock layout indexes its tables by the orientation.
+        {"split in no orientation", [](QMainWindow& w, QWidget&) {
+             QDockWidget *d = new QDockWidget(&w), *e = new QDockWidget(&w);
+             w.addDockWidget(Qt::LeftDockWidgetArea, d);
+             w.addDockWidget(Qt::LeftDockWidgetArea, e);
+             return Call(Make(u"QMainWindow", &w), "QMainWindow_splitDockWidget", {Obj(Make(u"QDockWidget", d)), Obj(Make(u"QDockWidget", e)), I4(1000)}).hr; }, E_INVALIDARG},
+        {"dock widget in no orientation", [](QMainWindow& w, QWidget&) {
+             return Call(Make(u"QMainWindow", &w), "QMainWindow_addDockWidget", {I4(Qt::LeftDockWidgetArea), Obj(Make(u"QDockWidget", new QDockWidget(&w))), I4(0)}).hr; }, E_INVALIDARG},
         {"tabify with a null dock", [](QMainWindow& w, QWidget&) {
              return Call(Make(u"QMainWindow", &w), "QMainWindow_tabifyDockWidget", {Obj(nullptr), Obj(nullptr)}).hr; }, E_POINTER},
         {"central widget: the window itself", [](QMainWindow& w, QWidget&) {
