@@ -43,6 +43,10 @@ struct Scene {
     QStack<QList<int>> noLists;
     QList<QString> forIterator;
     QPointF point{5, 6};
+    // Filled only by the cases that need them: one more than a list of large
+    // elements is made of at once (each its own block).
+    QVector<QPointF> manyPoints;
+    QVector<QPoint> manySmallPoints;
 };
 
 struct LimitCase {
@@ -90,6 +94,15 @@ std::vector<LimitCase> Limits()
         {"vector resize(-1)", [=](Scene& s) { return Hr(Call(points(s), "QVector_QPointF__resize", {Int(-1)})); }, E_INVALIDARG, pointsKept},
         {"vector of int resize(-1)", [](Scene& s) { return Hr(Call(Make(u"QVector<int>", &s.numbers), "QVector_int__resize", {Int(-1)})); }, E_INVALIDARG,
          [](Scene& s) { return s.numbers.size() == 2; }},
+        // Elements made one at a time: at most 2^22 in a call; a list of large elements at most 2^20 blocks.
+        {"vector fill past the elements made at once", [=](Scene& s) { return Hr(Call(points(s), "QVector_QPointF__fill", {Obj(Make(u"QPointF", &s.point)), Int((1 << 22) + 1)})); }, E_INVALIDARG, pointsKept},
+        {"vector resize past the elements made at once", [=](Scene& s) { return Hr(Call(points(s), "QVector_QPointF__resize", {Int((1 << 22) + 1)})); }, E_INVALIDARG, pointsKept},
+        {"vector insert of more copies than made at once", [=](Scene& s) { return Hr(Call(points(s), "QVector_QPointF__insert", {Int(0), Int((1 << 22) + 1), Obj(Make(u"QPointF", &s.point))})); }, E_INVALIDARG, pointsKept},
+        {"vector of int fill past the elements made at once", [](Scene& s) { return Hr(Call(Make(u"QVector<int>", &s.numbers), "QVector_int__fill", {Int(3), Int((1 << 22) + 1)})); }, E_INVALIDARG,
+         [](Scene& s) { return s.numbers == QVector<int>{-1, 2}; }},
+        {"list of more large elements than blocks made at once", [](Scene& s) { s.manyPoints.resize((1 << 20) + 1); return Hr(Call(Make(u"QVector<QPointF>", &s.manyPoints), "QVector_QPointF__toList")); }, E_INVALIDARG,
+         [](Scene& s) { return s.manyPoints.size() == (1 << 20) + 1; }},
+        {"list of as many small elements, kept in place", [](Scene& s) { s.manySmallPoints.resize((1 << 20) + 1); return Hr(Call(Make(u"QVector<QPoint>", &s.manySmallPoints), "QVector_QPoint__toList")); }, S_OK, nullptr},
         {"vector of int at(size)", [](Scene& s) { return Hr(Call(Make(u"QVector<int>", &s.numbers), "QVector_int__at", {Int(2)})); }, E_INVALIDARG, nullptr},
         {"first of an empty vector", [=](Scene& s) { return Hr(Call(noPoints(s), "QVector_QPointF__first")); }, E_INVALIDARG, noPointsKept},
         {"back of an empty vector", [=](Scene& s) { return Hr(Call(noPoints(s), "QVector_QPointF__back_2")); }, E_INVALIDARG, noPointsKept},

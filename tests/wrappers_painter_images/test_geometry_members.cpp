@@ -288,6 +288,86 @@ TEST(MatrixMembers, RegionsMappedWithinBudget)
     }
 }
 
+// Qt rounds mapped points to int and keeps rectangles and regions as their
+// ends in int: a shape, or its image, past +-(2^24 - 1) is refused and the
+// instance left as it was; within them each maps as Qt maps it. A region
+// moved past them (Qt's ends would wrap) is refused alike.
+TEST(MatrixMembers, IntShapesMappedWithinCoordinates)
+{
+    const int far = 1 << 24;
+    QPoint point(3, 4), farPoint(far, 0);
+    QLine line(0, 0, 5, 5), farLine(0, 0, -far, 5);
+    QRect rect(1, 2, 30, 40), farRect(0, 0, INT_MAX, 10);
+    QPolygon polygon(QVector<QPoint>{{0, 0}, {5, 0}, {0, 5}}), farPolygon(QVector<QPoint>{{0, 0}, {far, 0}});
+    // The ends of a region moved by Qt past INT_MAX wrap: its top below its bottom.
+    QRegion region(rect), wrapped = QRegion(0, 0, 40, 30).translated(5, INT_MAX - 1);
+    CComPtr<IDispatch> pointX = Make(u"QPoint", &point), farPointX = Make(u"QPoint", &farPoint);
+    CComPtr<IDispatch> lineX = Make(u"QLine", &line), farLineX = Make(u"QLine", &farLine);
+    CComPtr<IDispatch> rectX = Make(u"QRect", &rect), farRectX = Make(u"QRect", &farRect);
+    CComPtr<IDispatch> polygonX = Make(u"QPolygon", &polygon), farPolygonX = Make(u"QPolygon", &farPolygon);
+    CComPtr<IDispatch> regionX = Make(u"QRegion", &region), wrappedX = Make(u"QRegion", &wrapped);
+    const QMatrix none, doubled = QMatrix().scale(2, 2), turned = QMatrix().rotate(30), huge = QMatrix().scale(1e7, 1e7);
+    const QMatrix moved = QMatrix().translate(10, -10), farMoved = QMatrix().translate(far, 0);
+    struct Row {
+        const char* member;
+        IDispatch* shape;
+        QMatrix m;
+        HRESULT hr;
+        std::function<bool(const Result&, const QMatrix&)> asQt;
+    };
+    auto same = [](auto shape) {
+        return [shape](const Result& got, const QMatrix& m) { return Out<decltype(shape)>(got) && *Out<decltype(shape)>(got) == m.map(shape); };
+    };
+    auto sameRect = [&](const Result& got, const QMatrix& m) { return Out<QRect>(got) && *Out<QRect>(got) == m.mapRect(rect); };
+    auto samePolygon = [&](const Result& got, const QMatrix& m) { return Out<QPolygon>(got) && *Out<QPolygon>(got) == m.mapToPolygon(rect); };
+    for (const Row& r : std::vector<Row>{
+             {"QMatrix_map_2", pointX, doubled, S_OK, same(point)},
+             {"QMatrix_map_2", pointX, huge, E_INVALIDARG, nullptr},
+             {"QMatrix_map_2", farPointX, none, E_INVALIDARG, nullptr},
+             {"QMatrix_map_5", lineX, moved, S_OK, same(line)},
+             {"QMatrix_map_5", farLineX, none, E_INVALIDARG, nullptr},
+             {"QMatrix_mapRect_2", rectX, turned, S_OK, sameRect},
+             {"QMatrix_mapRect_2", rectX, farMoved, E_INVALIDARG, nullptr},
+             {"QMatrix_mapRect_2", farRectX, none, E_INVALIDARG, nullptr},
+             {"QMatrix_mapToPolygon", rectX, turned, S_OK, samePolygon},
+             {"QMatrix_mapToPolygon", rectX, huge, E_INVALIDARG, nullptr},
+             {"QMatrix_map_6", polygonX, turned, S_OK, same(polygon)},
+             {"QMatrix_map_6", farPolygonX, doubled, E_INVALIDARG, nullptr},
+             {"QMatrix_map_8", regionX, moved, S_OK, same(region)},
+             {"QMatrix_map_8", regionX, farMoved, E_INVALIDARG, nullptr},
+             {"QMatrix_map_8", wrappedX, turned, E_INVALIDARG, nullptr},
+             {"QMatrix_map_8", wrappedX, none, E_INVALIDARG, nullptr}}) {
+        QMatrix m = r.m;
+        Result got = Call(Make(u"QMatrix", &m), r.member, {Obj(r.shape)});
+        EXPECT_EQ(got.hr, r.hr) << r.member << " by " << r.m.m11() << ' ' << r.m.dx();
+        EXPECT_EQ(m, r.m) << r.member;
+        if (r.asQt) EXPECT_TRUE(r.asQt(got, r.m)) << r.member;
+    }
+    // The form of two ints and two results: the results untouched on a refusal.
+    QMatrix m = doubled;
+    int tx = -1, ty = -1;
+    EXPECT_EQ(Call(Make(u"QMatrix", &m), "QMatrix_map_11", {Int(far), Int(0), RefInt(&tx), RefInt(&ty)}).hr, E_INVALIDARG);
+    EXPECT_EQ(std::make_pair(tx, ty), std::make_pair(-1, -1));
+
+    // A region moved: within the coordinates as Qt moves it, past them refused.
+    struct Move {
+        QPoint by;
+        HRESULT hr;
+    };
+    for (const Move& mv : std::vector<Move>{{QPoint(5, 7), S_OK}, {QPoint(5, INT_MAX - 1), E_INVALIDARG}, {QPoint(-far - 1, 0), E_INVALIDARG}}) {
+        for (const char* member : {"QRegion_translate", "QRegion_translated"}) {
+            QRegion subject(rect);
+            Result got = Call(Make(u"QRegion", &subject), member, {Int(mv.by.x()), Int(mv.by.y())});
+            EXPECT_EQ(got.hr, mv.hr) << member << ' ' << mv.by.y();
+            const bool inPlace = std::string(member) == "QRegion_translate";
+            EXPECT_EQ(subject, inPlace && mv.hr == S_OK ? QRegion(rect).translated(mv.by) : QRegion(rect)) << member;
+        }
+        QRegion subject(rect);
+        QPoint by = mv.by;
+        EXPECT_EQ(Call(Make(u"QRegion", &subject), "QRegion_translate_2", {Obj(Make(u"QPoint", &by))}).hr, mv.hr);
+    }
+}
+
 TEST(MatrixMembers, MapAndInvert)
 {
     QMatrix matrix;

@@ -17,6 +17,7 @@
 #include <QtGui/QPen>
 #include <QtGui/QPolygon>
 #include <QtGui/QPolygonF>
+#include <QtGui/QRegion>
 #include <QtGui/QTextLayout>
 #include <QtGui/QTextOption>
 #include <QtGui/QTransform>
@@ -100,6 +101,47 @@ void TransformedPixels(const QSize& from, const QMatrix& m)
 {
     TransformedPixels(from, QTransform(m));
 }
+
+namespace {
+
+// The ends of a shape of ints, given in 64 bits (a rectangle's far ends one
+// past its last pixel, as Qt maps it), and their image under t.
+void MappedEnds(const QTransform& t, qint64 left, qint64 top, qint64 right, qint64 bottom)
+{
+    Require(InCoordinates(left) && InCoordinates(top) && InCoordinates(right) && InCoordinates(bottom));
+    const QRectF image = t.mapRect(QRectF(QPointF(left, top), QPointF(right, bottom)));
+    // NaN and infinities compare false: refused as well.
+    const double limit = double(kCoordinateMax);
+    Require(qAbs(image.left()) <= limit && qAbs(image.top()) <= limit && qAbs(image.right()) <= limit &&
+            qAbs(image.bottom()) <= limit);
+}
+
+void MappedBounds(const QTransform& t, const QRect& r)
+{
+    MappedEnds(t, r.left(), r.top(), r.left() + Width(r), r.top() + Height(r));
+}
+
+}  // namespace
+
+void Mapped(const QTransform& t, const QPoint& p) { MappedEnds(t, p.x(), p.y(), p.x(), p.y()); }
+void Mapped(const QTransform& t, const QLine& l)
+{
+    MappedEnds(t, qMin(l.x1(), l.x2()), qMin(l.y1(), l.y2()), qMax(l.x1(), l.x2()), qMax(l.y1(), l.y2()));
+}
+void Mapped(const QTransform& t, const QRect& r) { MappedBounds(t, r); }
+void Mapped(const QTransform& t, const QPolygon& p)
+{
+    if (!p.isEmpty()) MappedBounds(t, p.boundingRect());
+}
+void Mapped(const QTransform& t, const QRegion& r)
+{
+    if (!r.isEmpty()) MappedBounds(t, r.boundingRect());
+}
+void Mapped(const QMatrix& m, const QPoint& p) { Mapped(QTransform(m), p); }
+void Mapped(const QMatrix& m, const QLine& l) { Mapped(QTransform(m), l); }
+void Mapped(const QMatrix& m, const QRect& r) { Mapped(QTransform(m), r); }
+void Mapped(const QMatrix& m, const QPolygon& p) { Mapped(QTransform(m), p); }
+void Mapped(const QMatrix& m, const QRegion& r) { Mapped(QTransform(m), r); }
 
 namespace {
 

@@ -12,6 +12,8 @@
 //   Range(pos, n)              n elements from pos, added in int by Qt: both >= 0, the end an int
 //   Budget(n, bytes)           n elements of `bytes` each allocated at once: within kMemoryBudget
 //   ElementBytes(c)            what one element of container c takes, for Budget
+//   Made(n)                    elements a call makes one at a time in a container: within kElementsMade
+//   ListMade(c)                a QList made of container c's elements: Made, and its heap blocks within kBlocksMade
 //   Replacement(n, b, a)       replacing each text of b elements by a in n: the result within kTextElements
 //   TextSize(t)                the elements of a text argument, for Replacement
 //   TextLength(n)              a text's new length (a fill, padding, a position Qt pads up to): within kTextElements
@@ -24,6 +26,8 @@
 //   Pixels(w, h)               a w x h image or pixmap made at once: within kMemoryBudget
 //   ScaledPixels(from, w, h, m) the image of size from scaled to w x h (aspect mode m): the same
 //   TransformedPixels(from, t) the image of size from transformed by t: the same
+//   Mapped(t, shape)           an int shape (point, line, rectangle, polygon, region) t maps: it and its image
+//                              within +-kCoordinateMax
 //   Rect(x, y, w, h)           a rectangle in ints: both ends within +-kCoordinateMax
 //   Width(r), Height(r)        a QRect's extent from its ends, in 64 bits (Qt's own wraps)
 //   Length(n)                  a margin, spacing or width in pixels: within +-kCoordinateMax
@@ -152,6 +156,9 @@ class QBitArray;
 class QChar;
 class QPolygon;
 class QPolygonF;
+class QPoint;
+class QLine;
+class QRegion;
 class QPainterPath;
 class QModelIndex;
 class QAbstractProxyModel;
@@ -385,6 +392,21 @@ void ScaledPixels(const QSize& from, qint64 w, qint64 h, int mode);
 // The image of size `from` transformed by t (a QTransform or QMatrix).
 void TransformedPixels(const QSize& from, const QTransform& t);
 void TransformedPixels(const QSize& from, const QMatrix& m);
+// A shape of ints that a transform (or a region's translation) maps: Qt
+// rounds the mapped points to int, and keeps a rectangle or region as its
+// ends, whose sizes it takes as their differences in int. The shape's ends
+// (in 64 bits) and their image under t finite and within +-kCoordinateMax;
+// an empty region or polygon passes.
+void Mapped(const QTransform& t, const QPoint& p);
+void Mapped(const QTransform& t, const QLine& l);
+void Mapped(const QTransform& t, const QRect& r);
+void Mapped(const QTransform& t, const QPolygon& p);
+void Mapped(const QTransform& t, const QRegion& r);
+void Mapped(const QMatrix& m, const QPoint& p);
+void Mapped(const QMatrix& m, const QLine& l);
+void Mapped(const QMatrix& m, const QRect& r);
+void Mapped(const QMatrix& m, const QPolygon& p);
+void Mapped(const QMatrix& m, const QRegion& r);
 // What one element of a container takes: a character, a byte, a bit; else a
 // bucket or node pointer at least.
 template <class C>
@@ -396,6 +418,22 @@ constexpr qint64 ElementBytes(const C&)
         using E = std::remove_reference_t<decltype(*std::declval<const C&>().begin())>;
         return sizeof(E) > sizeof(void*) ? qint64(sizeof(E)) : qint64(sizeof(void*));
     }
+}
+// Elements a call makes one at a time in a container (a vector filled,
+// resized or given copies): each constructed or copied by the container's own
+// code, seconds for a few million in a build without optimisation. A list
+// made of a vector (toList) besides keeps each element of a large type (or
+// one Qt does not move in memory) in a heap block of its own, allocated one
+// by one, a few times slower still.
+inline constexpr qint64 kElementsMade = qint64(1) << 22;
+inline constexpr qint64 kBlocksMade = qint64(1) << 20;
+inline int Made(qint64 n) { Require(n <= kElementsMade); return int(n); }
+template <class C>
+void ListMade(const C& c)
+{
+    using E = std::remove_cv_t<std::remove_reference_t<decltype(*c.begin())>>;
+    Made(c.size());
+    if constexpr (QTypeInfo<E>::isLarge || QTypeInfo<E>::isStatic) Require(c.size() <= kBlocksMade);
 }
 
 // ---- long texts ----------------------------------------------------------------

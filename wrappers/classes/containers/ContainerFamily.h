@@ -157,6 +157,7 @@ T* InsertAt(QVector<T>& v, const void* before, int n, const T& t)
 {
     Require(VectorHolds(v, before, true) && n >= 0 && qint64(v.size()) + n <= INT_MAX);
     Budget(qint64(v.size()) + n, sizeof(T));
+    Made(n);
     const int at = VectorIndex(v, before);
     return v.insert(v.begin() + at, n, t);
 }

@@ -113,7 +113,7 @@ KV_MEMBER(wrp_QVector_QSettingsGroup_, QVector_QSettingsGroup__isEmpty, LONG* r)
 KV_MEMBER(wrp_QVector_QSettingsGroup_, QVector_QSettingsGroup__resize, int p0)
 {
     return Call<QVector<QSettingsGroup>>(
-        this, None(), [](QVector<QSettingsGroup>& s, int a0) { s.resize(Count(a0)); }, p0);
+        this, None(), [](QVector<QSettingsGroup>& s, int a0) { s.resize(Made(Budget(Count(a0), ElementBytes(s)))); }, p0);
 }
 KV_MEMBER(wrp_QVector_QSettingsGroup_, QVector_QSettingsGroup__size, int* r) { return Call<QVector<QSettingsGroup>>(this, Value(r), [](QVector<QSettingsGroup>& s) { return s.size(); }); }
 KV_MEMBER(wrp_QVector_QAbstractFileEngineIterator___, QVector_QAbstractFileEngineIterator____detach, )
@@ -129,7 +129,7 @@ KV_MEMBER(wrp_QVector_QAbstractFileEngineIterator___, QVector_QAbstractFileEngin
 KV_MEMBER(wrp_QVector_QAbstractFileEngineIterator___, QVector_QAbstractFileEngineIterator____resize, int p0)
 {
     return Call<QVector<QAbstractFileEngineIterator*>>(
-        this, None(), [](QVector<QAbstractFileEngineIterator*>& s, int a0) { s.resize(Count(a0)); }, p0);
+        this, None(), [](QVector<QAbstractFileEngineIterator*>& s, int a0) { s.resize(Made(Budget(Count(a0), ElementBytes(s)))); }, p0);
 }
 KV_MEMBER(wrp_QVector_QAbstractFileEngineIterator___, QVector_QAbstractFileEngineIterator____size, int* r)
 {
@@ -295,7 +295,7 @@ KV_MEMBER(wrp_QVector_char_const___, QVector_char_const____fill, unsigned char**
 {
     return Call<kvT_QVector_char_const___>(
         this, Copy(r, u"QVector<char const *>"),
-        [](kvT_QVector_char_const___& s, unsigned char* const& a0, int a1) { return s.fill(Chars(a0), Budget(a1, ElementBytes(s))); },
+        [](kvT_QVector_char_const___& s, unsigned char* const& a0, int a1) { return s.fill(Chars(a0), Made(Budget(a1, ElementBytes(s)))); },
         In<unsigned char*>(p0), p1);
 }
 

@@ -40,7 +40,7 @@ using namespace kvqt::containers;
         [](V_##C& s, const void* a0) { Require(VectorHolds(s, a0, false)); return EraseRange(s, a0, static_cast<const E*>(a0) + 1); }, VectorPosition<E>(p0)); }\
     KV_MEMBER(wrp_##C, C##_erase_2, IDispatch* p0, IDispatch* p1, IDispatch** r) { return Call<V_##C>(this,            \
         Object(r, kElem_##C), [](V_##C& s, const void* a0, const void* a1) { return EraseRange(s, a0, a1); }, VectorPosition<E>(p0), VectorPosition<E>(p1)); }\
-    KV_MEMBER(wrp_##C, C##_fill, IDispatch* p0, int p1, IDispatch** r) { return Call<V_##C>(this, Copy(r, kVec_##C), [](V_##C& s, E& a0, int a1) { return s.fill(a0, Budget(a1, ElementBytes(s))); }, Ref<E>(p0), p1); } \
+    KV_MEMBER(wrp_##C, C##_fill, IDispatch* p0, int p1, IDispatch** r) { return Call<V_##C>(this, Copy(r, kVec_##C), [](V_##C& s, E& a0, int a1) { return s.fill(a0, Made(Budget(a1, ElementBytes(s)))); }, Ref<E>(p0), p1); } \
     KV_MEMBER(wrp_##C, C##_first, IDispatch** r) { return Call<V_##C>(this, Copy(r, kElem_##C), [](V_##C& s) { return qAsConst(NonEmpty(s)).first(); }); } \
     KV_MEMBER(wrp_##C, C##_first_2, IDispatch** r) { return Call<V_##C>(this, Copy(r, kElem_##C), [](V_##C& s) { return NonEmpty(s).first(); }); } \
     KV_MEMBER(wrp_##C, C##_fromList, IDispatch* p0, IDispatch** r) { return Static(this, Copy(r, kVec_##C), [](QList<E>& a0) { return V_##C::fromList(a0); }, Ref<QList<E>>(p0)); } \
@@ -82,11 +82,11 @@ using namespace kvqt::containers;
     KV_MEMBER(wrp_##C, C##_remove_2, int p0) { return Call<V_##C>(this, None(), [](V_##C& s, int a0) { s.remove(At(a0, s.size())); }, p0); } \
     KV_MEMBER(wrp_##C, C##_replace, int p0, IDispatch* p1) { return Call<V_##C>(this, None(), [](V_##C& s, int a0, E& a1) { s.replace(At(a0, s.size()), a1); }, p0, Ref<E>(p1)); } \
     KV_MEMBER(wrp_##C, C##_reserve, int p0) { return Call<V_##C>(this, None(), [](V_##C& s, int a0) { s.reserve(Budget(a0, ElementBytes(s))); }, p0); } \
-    KV_MEMBER(wrp_##C, C##_resize, int p0) { return Call<V_##C>(this, None(), [](V_##C& s, int a0) { s.resize(Budget(Count(a0), ElementBytes(s))); }, p0); } \
+    KV_MEMBER(wrp_##C, C##_resize, int p0) { return Call<V_##C>(this, None(), [](V_##C& s, int a0) { s.resize(Made(Budget(Count(a0), ElementBytes(s)))); }, p0); } \
     KV_MEMBER(wrp_##C, C##_setSharable, LONG p0) { return Call<V_##C>(this, None(), [](V_##C& s, LONG a0) { s.setSharable(a0 != 0); }, p0); } \
     KV_MEMBER(wrp_##C, C##_size, int* r) { return Call<V_##C>(this, Value(r), [](V_##C& s) { return s.size(); }); } \
     KV_MEMBER(wrp_##C, C##_squeeze, ) { return Call<V_##C>(this, None(), [](V_##C& s) { s.squeeze(); }); } \
-    KV_MEMBER(wrp_##C, C##_toList, IDispatch** r) { return Call<V_##C>(this, Copy(r, u"QList<" #E ">"), [](V_##C& s) { return s.toList(); }); } \
+    KV_MEMBER(wrp_##C, C##_toList, IDispatch** r) { return Call<V_##C>(this, Copy(r, u"QList<" #E ">"), [](V_##C& s) { ListMade(s); return s.toList(); }); } \
     KV_MEMBER(wrp_##C, C##_value, int p0, IDispatch* p1, IDispatch** r) { return Call<V_##C>(this, Copy(r, kElem_##C), [](V_##C& s, int a0, E& a1) { return s.value(a0, a1); }, p0, Ref<E>(p1)); } \
     KV_MEMBER(wrp_##C, C##_value_2, int p0, IDispatch** r) { return Call<V_##C>(this, Copy(r, kElem_##C), [](V_##C& s, int a0) { return s.value(a0); }, p0); }
 
