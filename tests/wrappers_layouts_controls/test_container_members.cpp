@@ -418,6 +418,7 @@ TEST(ContainerMembers, PartsGivenUpAreLeftByAll)
         CComPtr<IDispatch> target;
         const char* member;
         std::vector<VARIANT> args;
+        CComPtr<IDispatch> held;      // the exposer an argument names
         std::function<void()> check;  // after the member: what is left, then used again
     };
     struct Row {
@@ -430,7 +431,7 @@ TEST(ContainerMembers, PartsGivenUpAreLeftByAll)
         auto* page = new QLabel("page");
         box->insertItem(0, page, "page");
         box->setCurrentWidget(page);
-        return Case{Make(u"QToolBox", box), "QToolBox_removeItem", {Int(0)}, [&window, box, page] {
+        return Case{Make(u"QToolBox", box), "QToolBox_removeItem", {Int(0)}, nullptr, [&window, box, page] {
                         for (const QScrollArea* area : window.findChildren<QScrollArea*>()) EXPECT_NE(area->widget(), page);
                         EXPECT_EQ(page->parentWidget(), box);
                         box->addItem(page, "again");
@@ -444,11 +445,13 @@ TEST(ContainerMembers, PartsGivenUpAreLeftByAll)
         const QPointer<QWidget> old = edit->viewport();
         const QPaintDevice* oldDevice = old.data();
         EXPECT_EQ(doc->documentLayout()->paintDevice(), oldDevice);
-        return Case{Make(u"QAbstractScrollArea", edit), "QAbstractScrollArea_setViewport",
-                    {replacement ? Obj(Make(u"QWidget", replacement)) : Obj(nullptr)}, [=] {
+        CComPtr<IDispatch> given = replacement ? Make(u"QWidget", replacement) : nullptr;
+        return Case{Make(u"QAbstractScrollArea", edit), "QAbstractScrollArea_setViewport", {Obj(given)}, given, [=] {
                         EXPECT_TRUE(old.isNull());
                         EXPECT_NE(doc->documentLayout()->paintDevice(), oldDevice);
-                        if (replacement) EXPECT_EQ(edit->viewport(), replacement);
+                        if (replacement) {
+                            EXPECT_EQ(edit->viewport(), replacement);
+                        }
                         doc->setHtml("<h2>again</h2><p>some <i>more</i> text</p>");
                         EXPECT_FALSE(edit->grab().isNull());
                     }};
