@@ -1,7 +1,10 @@
 // Frame, scroll area, splitter, status bar and stacked widget members as a
 // host calls them, with bad indexes and widgets refused.
 #include <QtCore/QPointer>
+#include <QtGui/QAbstractTextDocumentLayout>
+#include <QtGui/QTextDocument>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QDialog>
 #include <QtWidgets/QFocusFrame>
@@ -10,6 +13,7 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListView>
+#include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QProgressBar>
 #include <QtWidgets/QProgressDialog>
 #include <QtWidgets/QRubberBand>
@@ -19,6 +23,7 @@
 #include <QtWidgets/QStackedWidget>
 #include <QtWidgets/QStatusBar>
 #include <QtWidgets/QTableView>
+#include <QtWidgets/QTextEdit>
 #include <QtWidgets/QToolBar>
 #include <QtWidgets/QToolBox>
 #include <QtWidgets/QTreeView>
@@ -398,6 +403,84 @@ TEST(ContainerMembers, WidgetsInsideWhatAMemberDeletesRefused)
         QWidget* fresh = h.make(nullptr);
         EXPECT_EQ(Call(h.holder, row.member, {Obj(Make(row.type, fresh))}).hr, S_OK);
         EXPECT_EQ(h.current(), fresh);
+    }
+}
+
+// Members that give up or replace a part Qt goes on using: a tool box's page
+// stays watched by the scroll area that showed it until Qt deletes that area,
+// later (taken into another area and sized, each area's resize calls the
+// other's again), and a text edit's document stays laid out for the viewport
+// Qt deletes for another (each shaping reads the device's resolution). After
+// the member nothing refers to the part given up, and it is used again.
+TEST(ContainerMembers, PartsGivenUpAreLeftByAll)
+{
+    struct Case {
+        CComPtr<IDispatch> target;
+        const char* member;
+        std::vector<VARIANT> args;
+        CComPtr<IDispatch> held;      // the exposer an argument names
+        std::function<void()> check;  // after the member: what is left, then used again
+    };
+    struct Row {
+        const char* what;
+        std::function<Case(QWidget&)> setup;
+    };
+    const auto page = [](QWidget& window) {
+        auto* box = new QToolBox(&window);
+        box->addItem(new QLabel("first"), "first");
+        auto* page = new QLabel("page");
+        box->insertItem(0, page, "page");
+        box->setCurrentWidget(page);
+        return Case{Make(u"QToolBox", box), "QToolBox_removeItem", {Int(0)}, nullptr, [&window, box, page] {
+                        for (const QScrollArea* area : window.findChildren<QScrollArea*>()) EXPECT_NE(area->widget(), page);
+                        EXPECT_EQ(page->parentWidget(), box);
+                        box->addItem(page, "again");
+                        box->setCurrentWidget(page);
+                        box->resize(box->width() + 40, box->height() + 120);
+                        QApplication::processEvents();
+                        EXPECT_EQ(box->currentWidget(), page);
+                    }};
+    };
+    const auto viewport = [](QAbstractScrollArea* edit, QTextDocument* doc, QWidget* replacement) {
+        const QPointer<QWidget> old = edit->viewport();
+        const QPaintDevice* oldDevice = old.data();
+        EXPECT_EQ(doc->documentLayout()->paintDevice(), oldDevice);
+        CComPtr<IDispatch> given = replacement ? Make(u"QWidget", replacement) : nullptr;
+        return Case{Make(u"QAbstractScrollArea", edit), "QAbstractScrollArea_setViewport", {Obj(given)}, given, [=] {
+                        EXPECT_TRUE(old.isNull());
+                        EXPECT_NE(doc->documentLayout()->paintDevice(), oldDevice);
+                        if (replacement) {
+                            EXPECT_EQ(edit->viewport(), replacement);
+                        }
+                        doc->setHtml("<h2>again</h2><p>some <i>more</i> text</p>");
+                        EXPECT_FALSE(edit->grab().isNull());
+                    }};
+    };
+    const std::vector<Row> rows = {
+        {"a tool box's page given up, taken again and sized", page},
+        {"a text edit's viewport replaced by another", [&](QWidget& window) {
+             auto* edit = new QTextEdit(&window);
+             edit->setHtml("<h1>Title</h1><p>text <b>bold</b></p>");
+             return viewport(edit, edit->document(), new QWidget); }},
+        {"a text edit's viewport replaced by one Qt makes (null)", [&](QWidget& window) {
+             auto* edit = new QTextEdit(&window);
+             edit->setHtml("<h1>Title</h1>");
+             return viewport(edit, edit->document(), nullptr); }},
+        {"a plain text edit's viewport replaced", [&](QWidget& window) {
+             auto* edit = new QPlainTextEdit("plain text", &window);
+             return viewport(edit, edit->document(), new QWidget); }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        QWidget window;
+        new QVBoxLayout(&window);
+        Case c = row.setup(window);
+        for (QWidget* w : window.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) window.layout()->addWidget(w);
+        window.resize(300, 400);
+        window.show();
+        QApplication::processEvents();
+        EXPECT_EQ(Call(c.target, c.member, c.args).hr, S_OK);
+        c.check();
     }
 }
 

@@ -8,6 +8,7 @@
 #include <QtCore/QRectF>
 #include <QtCore/QSize>
 #include <QtGui/QFontMetrics>
+#include <QtGui/QAbstractTextDocumentLayout>
 #include <QtGui/QTextDocument>
 #include <QtGui/QMatrix>
 #include <QtGui/QPaintEngine>
@@ -35,12 +36,15 @@
 #include <QtWidgets/QGestureEvent>
 #include <QtWidgets/QLayout>
 #include <QtWidgets/QMenu>
+#include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QSlider>
 #include <QtWidgets/QSplitter>
 #include <QtWidgets/QTableView>
+#include <QtWidgets/QTextEdit>
+#include <QtWidgets/QToolBox>
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QToolBar>
 #include <QtWidgets/QToolTip>
@@ -555,6 +559,27 @@ QWidget* Unheld(QWidget* w)
             Require(table->horizontalHeader() != w && table->verticalHeader() != w);
     }
     return w;
+}
+
+int ReleasedPage(QToolBox& box, int index)
+{
+    QWidget* page = box.widget(index);
+    for (QWidget* p = page ? page->parentWidget() : nullptr; p && p != &box; p = p->parentWidget()) {
+        if (auto* area = qobject_cast<QScrollArea*>(p); area && area->widget() == page) {
+            area->takeWidget();
+            break;
+        }
+    }
+    return index;
+}
+
+void TextDevice(QAbstractScrollArea& area)
+{
+    QTextDocument* doc = nullptr;
+    if (const auto* edit = qobject_cast<const QTextEdit*>(&area)) doc = edit->document();
+    else if (const auto* plain = qobject_cast<const QPlainTextEdit*>(&area)) doc = plain->document();
+    QAbstractTextDocumentLayout* layout = doc ? doc->documentLayout() : nullptr;
+    if (layout && layout->paintDevice() == area.viewport()) layout->setPaintDevice(&area);
 }
 
 namespace {

@@ -74,6 +74,9 @@
 //   Placed(layout, w)          a widget a layout takes: not null, Unheld, not above its widget (a layout
 //                              without one: a widget of no parent)
 //   Spared(w, held)            a widget taken in place of `held`, which Qt deletes first: not inside held
+//   ReleasedPage(box, i)       a tool box's page i given up: out of the scroll area Qt showed it in (Qt deletes
+//                              that area later, and until then the area sizes the page wherever it goes)
+//   TextDevice(area)           a text edit's viewport Qt deletes for another: its document laid out for the edit
 //   Unlooped(w, a)             an action (or list) put into widget w: no menu's own action that w shows in
 //   MenuFor(a, m)              a menu given to action a: none a's menus show in
 //   FreeItem(layout, item)     a layout item taken over: held by no layout, no cycle; then the layout's
@@ -142,6 +145,8 @@ class QLayoutItem;
 class QAction;
 class QFont;
 class QMenu;
+class QToolBox;
+class QAbstractScrollArea;
 class QAbstractSlider;
 class QAbstractButton;
 class QEvent;
@@ -560,6 +565,16 @@ T* Spared(T* w, const QObject* held)
     Require(!Inside(w, held));
     return w;
 }
+// A tool box's page given up (removeItem): Qt moves it out of the scroll area
+// that showed it and deletes that area only later, which meanwhile keeps
+// sizing the page as its widget wherever it goes: taken with another area,
+// each resize calls the other's again. The page leaves the area first; an
+// index of no page does nothing. Gives the index back.
+int ReleasedPage(QToolBox& box, int index);
+// A text edit's document is laid out for its viewport (each shaping reads the
+// device's resolution), and Qt keeps that device when it deletes the viewport
+// for another: the layout is given the edit itself, on the same screen, first.
+void TextDevice(QAbstractScrollArea& area);
 // An action put into widget w: when w is a menu, neither w's own action nor
 // that of a menu w shows in, at any depth, nor one whose menu that is (Qt
 // walks from an action up through the menus showing it and their own actions,
