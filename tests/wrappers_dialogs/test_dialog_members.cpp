@@ -160,6 +160,7 @@ TEST(DialogMembers, ButtonBoxMembers)
     CComPtr<IDispatch> b = Make(u"QDialogButtonBox", box);
     QDialogButtonBox::StandardButtons two = QDialogButtonBox::Save | QDialogButtonBox::Close;
     QString apply("Apply now");
+    QPushButton* own = new QPushButton("own", &holder);
     FromHost([&] {
         Result ok = Call(b, "QDialogButtonBox_addButton_3", {I4(QDialogButtonBox::Ok)});
         ASSERT_NE(InstanceOf(ok.Dispatch()), nullptr);
@@ -184,7 +185,15 @@ TEST(DialogMembers, ButtonBoxMembers)
         EXPECT_EQ(holder.children().size(), children);
         EXPECT_EQ(Call(b, "QDialogButtonBox_clear").hr, S_OK);
         EXPECT_TRUE(box->buttons().isEmpty());
+        // A button from elsewhere is taken into the box; removed, it is a window.
+        EXPECT_EQ(Call(b, "QDialogButtonBox_addButton", {Obj(Make(u"QPushButton", own)), I4(QDialogButtonBox::HelpRole)}).hr, S_OK);
+        EXPECT_EQ(box->buttons(), QList<QAbstractButton*>{own});
+        EXPECT_TRUE(box->isAncestorOf(own));
+        EXPECT_EQ(Call(b, "QDialogButtonBox_removeButton", {Obj(Make(u"QPushButton", own))}).hr, S_OK);
+        EXPECT_TRUE(box->buttons().isEmpty());
+        EXPECT_EQ(own->parentWidget(), nullptr);
     });
+    delete own;
     // Unwrapped only; anything but an exposer of this plug-in is refused.
     CComPtr<IDispatch> input = Make(u"QInputDialog", nullptr);
     EXPECT_EQ(Call(input, "QInputDialog_qt_check_for_QOBJECT_macro_QInputDialog_", {Obj(b)}).hr, S_OK);

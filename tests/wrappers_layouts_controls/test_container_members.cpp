@@ -6,7 +6,10 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QDesktopWidget>
 #include <QtWidgets/QDialog>
+#include <QtWidgets/QDialogButtonBox>
+#include <QtWidgets/QDockWidget>
 #include <QtWidgets/QFocusFrame>
 #include <QtWidgets/QFrame>
 #include <QtWidgets/QHeaderView>
@@ -14,11 +17,15 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListView>
 #include <QtWidgets/QPlainTextEdit>
+#include <QtWidgets/QMainWindow>
+#include <QtWidgets/QMessageBox>
 #include <QtWidgets/QProgressBar>
 #include <QtWidgets/QProgressDialog>
 #include <QtWidgets/QRubberBand>
 #include <QtWidgets/QScrollArea>
+#include <QtWidgets/QPushButton>
 #include <QtWidgets/QScrollBar>
+#include <QtWidgets/QSpinBox>
 #include <QtWidgets/QSplitter>
 #include <QtWidgets/QStackedWidget>
 #include <QtWidgets/QStatusBar>
@@ -222,6 +229,13 @@ struct Scene {
     QToolBox* box = new QToolBox(&window);
     QToolBox* otherBox = new QToolBox(&window);
     QLabel* inBox = new QLabel("page");
+    QPushButton* followed = new QPushButton("followed", followedBox);
+    QDockWidget* dock = new QDockWidget(&window);
+    QMainWindow* main = new QMainWindow(&window);
+    QDialogButtonBox* buttons = new QDialogButtonBox(&window);
+    QMessageBox message;
+    QSpinBox* spin = new QSpinBox(&window);
+    QDesktopWidget* desktop = QApplication::desktop();
     CComPtr<IDispatch> sp = Make(u"QSplitter", splitter);
     CComPtr<IDispatch> st = Make(u"QStackedWidget", stack);
     CComPtr<IDispatch> sb = Make(u"QStatusBar", bar);
@@ -231,7 +245,7 @@ struct Scene {
     Scene()
     {
         stack->addWidget(inStack);
-        focus->setWidget(new QLabel("followed", followedBox));
+        focus->setWidget(followed);
         SetExtension(dialog, extension);
         holding->setWidget(scrolled);
         box->addItem(inBox, "page");
@@ -299,6 +313,25 @@ TEST(ContainerMembers, BadIndexesAndWidgetsRefused)
              return Call(Make(u"QToolBox", s.otherBox), "QToolBox_addItem", {Obj(Make(u"QLabel", s.inBox)), Obj(Make(u"QString", &title))}); }},
         {"dialog's extension set again", [](Scene& s) {
              return Call(Make(u"QDialog", &s.dialog), "QDialog_setExtension", {Obj(Make(u"QWidget", s.extension))}); }},
+        // A button box makes the button it takes (or removes) a window first:
+        // the focus frame following it would walk up past the top.
+        {"focus frame's button added to a message box", [](Scene& s) {
+             return Call(Make(u"QMessageBox", &s.message), "QMessageBox_addButton", {Obj(Make(u"QPushButton", s.followed)), I4(QMessageBox::ActionRole)}); }},
+        {"focus frame's button removed from a message box", [](Scene& s) {
+             return Call(Make(u"QMessageBox", &s.message), "QMessageBox_removeButton", {Obj(Make(u"QPushButton", s.followed))}); }},
+        {"focus frame's button added to a button box", [](Scene& s) {
+             return Call(Make(u"QDialogButtonBox", s.buttons), "QDialogButtonBox_addButton", {Obj(Make(u"QPushButton", s.followed)), I4(QDialogButtonBox::ActionRole)}); }},
+        {"focus frame's button removed from a button box", [](Scene& s) {
+             return Call(Make(u"QDialogButtonBox", s.buttons), "QDialogButtonBox_removeButton", {Obj(Make(u"QPushButton", s.followed))}); }},
+        // Parts Qt made for a widget of its own: it reads their parent as that
+        // widget's class, or keeps them by plain pointers.
+        {"tool box's button made a dock widget's widget", [](Scene& s) {
+             return Call(Make(u"QDockWidget", s.dock), "QDockWidget_setWidget", {Obj(Make(u"QWidget", s.box->findChild<QAbstractButton*>()))}); }},
+        {"spin box's line edit moved under its window", [](Scene& s) {
+             return Call(Make(u"QLineEdit", s.spin->findChild<QLineEdit*>()), "QWidget_setParent", {Obj(s.win)}); }},
+        // The application's desktop, deleted by the application at its end.
+        {"desktop made a main window's central widget", [](Scene& s) {
+             return Call(Make(u"QMainWindow", s.main), "QMainWindow_setCentralWidget", {Obj(Make(u"QDesktopWidget", s.desktop))}); }},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -322,6 +355,15 @@ TEST(ContainerMembers, BadIndexesAndWidgetsRefused)
         EXPECT_EQ(s.scrolled->parentWidget(), s.holding->viewport());
         EXPECT_EQ(s.box->widget(0), s.inBox);
         EXPECT_EQ(s.otherBox->count(), 0);
+        EXPECT_EQ(s.followed->parentWidget(), s.followedBox);
+        EXPECT_TRUE(s.buttons->buttons().isEmpty());
+        EXPECT_TRUE(s.message.buttons().isEmpty());
+        EXPECT_EQ(s.box->findChild<QAbstractButton*>()->parentWidget(), s.box);
+        EXPECT_EQ(s.dock->widget(), nullptr);
+        EXPECT_EQ(s.spin->findChild<QLineEdit*>()->parentWidget(), s.spin);
+        EXPECT_EQ(s.main->centralWidget(), nullptr);
+        EXPECT_EQ(s.desktop->windowType(), Qt::Desktop);
+        EXPECT_EQ(s.desktop->parentWidget(), nullptr);
     }
 }
 

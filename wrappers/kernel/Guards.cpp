@@ -528,6 +528,16 @@ QWidget* ExtensionOf(const QDialog& dialog)
 QWidget* Unheld(QWidget* w)
 {
     if (!w) return w;
+    // The desktop is the application's: taken into a window it is shown as a
+    // child without the window it reads, and deleted twice (with the window,
+    // then by the application).
+    Require(w->windowType() != Qt::Desktop);
+    // Qt names the widgets it makes as parts of its own qt_... (a tool box's
+    // buttons, a tab widget's bar and stack, a spin box's line edit, a message
+    // box's labels, a dock widget's title buttons): it keeps them by plain
+    // pointers and takes their parent for the class that made them.
+    const QString name = w->objectName();
+    Require(!name.startsWith(QLatin1String("qt_")) && !name.startsWith(QLatin1String("__qt__")));
     // A focus frame places itself beside the widget it follows and maps that
     // widget's place into its own parent, walking up from the widget: moved
     // elsewhere, either walk runs past the top.

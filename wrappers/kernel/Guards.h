@@ -70,7 +70,7 @@
 //   AncestorOf(w, s)           a widget Qt maps s's points to: s or one of its ancestors
 //   Adopted(parent, child)     an object placed under parent: neither parent nor an ancestor
 //   Unheld(w)                  a widget taken over: no scroll area's part or widget, no view's header, no focus frame's,
-//                              splitter's or dialog's part
+//                              splitter's or dialog's part, no part Qt made for a widget, not the desktop
 //   Placed(layout, w)          a widget a layout takes: not null, Unheld, not above its widget (a layout
 //                              without one: a widget of no parent)
 //   Spared(w, held)            a widget taken in place of `held`, which Qt deletes first: not inside held
@@ -553,7 +553,8 @@ T* Adopted(const QObject& parent, T* child)
 // holds them without watching them, and would use one its new owner
 // deleted), no focus frame and none a focus frame follows, itself or inside
 // (it maps the widget's place into its own parent), no splitter's handle and
-// no dialog's extension (kept by plain pointers as well); null passes.
+// no dialog's extension (kept by plain pointers as well), no part Qt made for
+// a widget of its own (named qt_...), not the desktop; null passes.
 QWidget* Unheld(QWidget* w);
 // A widget a member takes in place of the one it holds, which Qt deletes
 // before it takes the new one, with every object inside it (windows too): none

@@ -50,10 +50,12 @@ KV_MEMBER(wrp_QMessageBox, QMessageBox_escapeButton, IDispatch** r) { return Cal
 KV_MEMBER(wrp_QMessageBox, QMessageBox_icon, LONG* r) { return Call<QMessageBox>(this, Value(r), [](QMessageBox& s) { return s.QMessageBox::icon(); }); }
 KV_MEMBER(wrp_QMessageBox, QMessageBox_iconPixmap, IDispatch** r) { return Call<QMessageBox>(this, Copy(r, u"QPixmap"), [](QMessageBox& s) { return s.QMessageBox::iconPixmap(); }); }
 KV_MEMBER(wrp_QMessageBox, QMessageBox_informativeText, IDispatch** r) { return Call<QMessageBox>(this, Copy(r, u"QString"), [](QMessageBox& s) { return s.QMessageBox::informativeText(); }); }
+// Qt makes the button a window of its own (one the box does not hold too): none
+// that something else holds or watches.
 KV_MEMBER(wrp_QMessageBox, QMessageBox_removeButton, IDispatch* p0)
 {
     return Call<QMessageBox>(
-        this, None(), [](QMessageBox& s, QAbstractButton* a0) { s.QMessageBox::removeButton(a0); },
+        this, None(), [](QMessageBox& s, QAbstractButton* a0) { Unheld(a0); s.QMessageBox::removeButton(a0); },
         Ptr<QAbstractButton>(p0));
 }
 KV_MEMBER(wrp_QMessageBox, QMessageBox_setButtonText, int p0, IDispatch* p1)
