@@ -1,10 +1,16 @@
 // The abstract item view, list, table, header and tree views as a host
 // calls them: from a host thread, on views of the GUI thread over a small model.
+#include <QtCore/QStringListModel>
 #include <QtGui/QStandardItemModel>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QComboBox>
 #include <QtWidgets/QDialog>
 #include <QtWidgets/QHeaderView>
+#include <QtWidgets/QItemDelegate>
+#include <QtWidgets/QItemEditorFactory>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListView>
+#include <QtWidgets/QScrollArea>
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QTableView>
 #include <QtWidgets/QTreeView>
@@ -177,6 +183,86 @@ TEST(ViewMembers, ArgumentsOutsideTheModelAreRefusedAndChangeNothing)
     EXPECT_EQ(HostCall(v.l, "QListView_setRowHidden", {Int(2), I4(-1)}).hr, S_OK);
     EXPECT_EQ(Num(HostCall(v.l, "QListView_isRowHidden", {Int(2)})), 1);
     EXPECT_EQ(HostCall(v.t, "QTableView_sortByColumn_2", {Int(-1), I4(Qt::AscendingOrder)}).hr, S_OK);
+}
+
+// What a view holds by plain pointers and reads at its next layout or paint:
+// its scroll bars' ranges (a list view scrolling by items reads a row at the
+// value), its editors and index widgets, its delegate (a combo box deletes its
+// popup's, and its own read the combo box) and the factory a delegate makes
+// editors with. A call that would leave a view reading what is not there, or
+// give another owner what a view still holds, is refused and the views paint
+// as before; their neighbours pass.
+TEST(ViewMembers, WhatAViewHoldsIsNotTakenOrPutOutOfReach)
+{
+    Views v;
+    QStringList words;
+    for (int i = 0; i < 40; ++i) words << QString("word %1").arg(i);
+    QStringListModel longList(words);
+    QListView scrolled;
+    scrolled.setModel(&longList);
+    scrolled.resize(120, 100);
+    scrolled.show();
+    QComboBox combo;
+    combo.addItems({"x", "y"});
+    combo.show();
+    QScrollArea area;
+    QWidget elsewhere;
+    auto* editor = new QLineEdit;
+    v.table.setIndexWidget(v.model->index(1, 0), editor);
+    QItemDelegate delegate;
+    QItemEditorFactory hostsOwn;
+    QApplication::processEvents();
+    QScrollBar* listBar = v.list.verticalScrollBar();
+    QScrollBar* longBar = scrolled.verticalScrollBar();
+    ASSERT_GT(longBar->maximum(), 4);
+    const int rowsMax = longBar->maximum();
+    Index treeRow(v.model->index(2, 0));
+    CComPtr<IDispatch> cb = Make(u"QComboBox", &combo), popup = Make(u"QListView", combo.view());
+    CComPtr<IDispatch> comboDelegate = Make(u"QAbstractItemDelegate", combo.itemDelegate());
+    CComPtr<IDispatch> tableDelegate = Make(u"QAbstractItemDelegate", v.table.itemDelegate());
+    CComPtr<IDispatch> ar = Make(u"QScrollArea", &area), ed = Make(u"QWidget", editor), o = Make(u"QWidget", &elsewhere);
+    CComPtr<IDispatch> lb = Make(u"QScrollBar", listBar), sb = Make(u"QScrollBar", longBar);
+    CComPtr<IDispatch> dl = Make(u"QItemDelegate", &delegate), own = Make(u"QItemEditorFactory", &hostsOwn);
+    CComPtr<IDispatch> standard =
+        Make(u"QItemEditorFactory", const_cast<QItemEditorFactory*>(QItemEditorFactory::defaultFactory()));
+    CComPtr<IDispatch> spare = Make(u"QAbstractItemDelegate", new QItemDelegate(&v.tree));
+    CComPtr<IDispatch> forCombo = Make(u"QAbstractItemDelegate", new QItemDelegate);  // the combo box's, once taken
+    const std::vector<MemberCase> rows = {
+        {"a combo box's delegate for a tree", v.tr, "QAbstractItemView_setItemDelegate", {Obj(comboDelegate)}, E_INVALIDARG},
+        {"a combo box's delegate for a list's column", v.l, "QAbstractItemView_setItemDelegateForColumn", {Int(0), Obj(comboDelegate)}, E_INVALIDARG},
+        {"a table's delegate for a combo box", cb, "QComboBox_setItemDelegate", {Obj(tableDelegate)}, E_INVALIDARG},
+        {"a table's delegate for a combo box's popup", popup, "QAbstractItemView_setItemDelegate", {Obj(tableDelegate)}, E_INVALIDARG},
+        {"a table's index widget into a scroll area", ar, "QScrollArea_setWidget", {Obj(ed)}, E_INVALIDARG},
+        {"a table's index widget moved elsewhere", ed, "QWidget_setParent", {Obj(o)}, E_INVALIDARG},
+        {"a table's index widget into a tree", v.tr, "QAbstractItemView_setIndexWidget", {Obj(treeRow.exposer), Obj(ed)}, E_INVALIDARG},
+        {"a list's scroll range past its rows", lb, "QAbstractSlider_setRange", {Int(5), Int(0)}, E_INVALIDARG},
+        {"a list's scroll maximum past its rows", sb, "QAbstractSlider_setMaximum", {Int(rowsMax + 1)}, E_INVALIDARG},
+        {"a list's scroll minimum below its first row", sb, "QAbstractSlider_setMinimum", {Int(-1)}, E_INVALIDARG},
+        {"a list's scroll range past its last row", sb, "QAbstractSlider_setRange", {Int(2), Int(1000)}, E_INVALIDARG},
+        {"a factory its maker may free", dl, "QItemDelegate_setItemEditorFactory", {Obj(own)}, E_INVALIDARG},
+        {"a delegate no combo box uses, for a tree", v.tr, "QAbstractItemView_setItemDelegate", {Obj(spare)}, S_OK},
+        {"a free delegate for a combo box", cb, "QComboBox_setItemDelegate", {Obj(forCombo)}, S_OK},
+        {"a table's delegate shared with a list", v.l, "QAbstractItemView_setItemDelegate", {Obj(tableDelegate)}, S_OK},
+        {"a list's scroll range within its own", sb, "QAbstractSlider_setRange", {Int(2), Int(4)}, S_OK},
+        {"Qt's default factory", dl, "QItemDelegate_setItemEditorFactory", {Obj(standard)}, S_OK},
+    };
+    for (const MemberCase& row : rows) {
+        SCOPED_TRACE(row.what);
+        EXPECT_EQ(HostCallCase(row), row.expected);
+    }
+    EXPECT_EQ(v.tree.itemDelegate(), As<QAbstractItemDelegate>(spare));
+    EXPECT_EQ(v.list.itemDelegateForColumn(0), nullptr);
+    EXPECT_EQ(combo.itemDelegate(), As<QAbstractItemDelegate>(forCombo));
+    EXPECT_EQ(editor->parentWidget(), v.table.viewport());
+    EXPECT_EQ(v.table.indexWidget(v.model->index(1, 0)), editor);
+    EXPECT_EQ(v.tree.indexWidget(treeRow.index), nullptr);
+    EXPECT_EQ(listBar->minimum(), 0);
+    EXPECT_EQ(listBar->maximum(), 0);
+    EXPECT_EQ(longBar->minimum(), 2);
+    EXPECT_EQ(longBar->maximum(), 4);
+    EXPECT_EQ(delegate.itemEditorFactory(), QItemEditorFactory::defaultFactory());
+    for (QWidget* w : std::initializer_list<QWidget*>{&v.table, &v.tree, &v.list, &scrolled, &combo}) w->grab();
+    v.tree.resizeColumnToContents(1);
 }
 
 // A view keeps its header without watching it: another owner that would

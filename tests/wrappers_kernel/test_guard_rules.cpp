@@ -29,6 +29,7 @@
 #include <QtWidgets/QGroupBox>
 #include <QtWidgets/QItemDelegate>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QListWidget>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMenuBar>
 #include <QtWidgets/QMessageBox>
@@ -41,6 +42,7 @@
 #include <QtWidgets/QToolBox>
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QToolTip>
+#include <QtWidgets/QTreeWidget>
 #include <QtWidgets/QWidget>
 #include <QtWidgets/QWidgetAction>
 
@@ -450,7 +452,20 @@ TEST(GuardRules, SizesWithinTheMemoryBudget)
     CComPtr<IDispatch> b = Make(u"QByteArray", &bytes);
     QChar c('c');
     CComPtr<IDispatch> ch = Make(u"QChar", &c);
+    // An item's size hint sizes its row or header section, which a style
+    // paints through a pixmap of that size.
+    QTreeWidget tree;
+    QListWidget list;
+    auto* listItem = new QListWidgetItem("a", &list);
+    QStandardItem standard;
+    QSize tall(20, 1 << 20), wide(8193, 20), fine(100, 40), none;
+    CComPtr<IDispatch> hd = Make(u"QTreeWidgetItem", tree.headerItem()), li = Make(u"QListWidgetItem", listItem);
+    CComPtr<IDispatch> si = Make(u"QStandardItem", &standard);
+    CComPtr<IDispatch> ta = Make(u"QSize", &tall), wi = Make(u"QSize", &wide), fi = Make(u"QSize", &fine), no = Make(u"QSize", &none);
     ExpectAll({
+        {hd, "QTreeWidgetItem_setSizeHint", {Int(0), Obj(ta)}, E_INVALIDARG},
+        {li, "QListWidgetItem_setSizeHint", {Obj(wi)}, E_INVALIDARG},
+        {si, "QStandardItem_setSizeHint", {Obj(ta)}, E_INVALIDARG},
         {im, "QImage_scaledToWidth", {Int(55296), I4(0)}, E_INVALIDARG},
         {px, "QPixmap_scaled", {Int(65536), Int(1114111), I4(0), I4(0)}, E_INVALIDARG},
         {st, "QSet_int__reserve", {Int(1 << 30)}, E_INVALIDARG},
@@ -467,6 +482,11 @@ TEST(GuardRules, SizesWithinTheMemoryBudget)
     EXPECT_EQ(Call(im, "QImage_scaledToWidth", {Int(640), I4(0)}).hr, S_OK);
     EXPECT_EQ(Call(st, "QSet_int__reserve", {Int(1000)}).hr, S_OK);
     EXPECT_EQ(Call(b, "QByteArray_resize", {Int(4096)}).hr, S_OK);
+    EXPECT_EQ(tree.headerItem()->sizeHint(0), QSize());
+    EXPECT_EQ(listItem->sizeHint(), QSize());
+    EXPECT_EQ(Call(hd, "QTreeWidgetItem_setSizeHint", {Int(0), Obj(fi)}).hr, S_OK);
+    EXPECT_EQ(Call(li, "QListWidgetItem_setSizeHint", {Obj(no)}).hr, S_OK);
+    EXPECT_EQ(tree.headerItem()->sizeHint(0), fine);
 }
 
 // Work that grows with what earlier calls made and stalls the GUI thread for
@@ -487,6 +507,10 @@ TEST(GuardRules, WorkWithinItsBudget)
     proxy.setFilterFixedString("none");
     smallProxy.setSourceModel(&few);
     QModelIndex root;
+    // A string list model inserts its rows one at a time, moving the rest each time.
+    QStringListModel strings(QStringList{"a", "b", "c", "d"});
+    QSortFilterProxyModel stringsProxy;
+    stringsProxy.setSourceModel(&strings);
     QSpinBox spin;
     QTabBar tabs;
     QLabel label;
@@ -498,7 +522,11 @@ TEST(GuardRules, WorkWithinItsBudget)
     CComPtr<IDispatch> lt = Make(u"QString", &longText), px = Make(u"QString", &prefix), fn = Make(u"QString", &fine);
     CComPtr<IDispatch> pm = Make(u"QSortFilterProxyModel", &proxy), sp2 = Make(u"QSortFilterProxyModel", &smallProxy);
     CComPtr<IDispatch> top = Make(u"QModelIndex", &root);
+    CComPtr<IDispatch> sl = Make(u"QStringListModel", &strings), slp = Make(u"QSortFilterProxyModel", &stringsProxy);
     ExpectAll({
+        {sl, "QStringListModel_insertRows", {Int(3), Int(1000000), Obj(top)}, E_INVALIDARG},
+        {sl, "QStringListModel_insertRows", {Int(0), Int(20000), Obj(top)}, E_INVALIDARG},
+        {slp, "QSortFilterProxyModel_insertRows", {Int(0), Int(1 << 16), Obj(top)}, E_INVALIDARG},
         {t, "QTableWidget_removeColumn", {Int(0)}, E_INVALIDARG},
         {t, "QTableWidget_insertColumn", {Int(0)}, E_INVALIDARG},
         {sm, "QTableWidget_setColumnCount", {Int(65537)}, E_INVALIDARG},
@@ -528,6 +556,7 @@ TEST(GuardRules, WorkWithinItsBudget)
     EXPECT_EQ(cells.columnCount(), 8);
     EXPECT_EQ(cells.rowCount(), 16384);
     EXPECT_EQ(few.columnCount(), 2);
+    EXPECT_EQ(strings.rowCount(), 4);
     EXPECT_EQ(small.rowCount(), 100);
     EXPECT_EQ(spin.prefix(), QString());
     EXPECT_EQ(tabs.count(), 0);
@@ -539,7 +568,9 @@ TEST(GuardRules, WorkWithinItsBudget)
         {tb, "QTabBar_addTab", {Obj(fn)}, S_OK},
         {lb, "QLabel_setText", {Obj(fn)}, S_OK},
         {sp2, "QSortFilterProxyModel_insertColumns", {Int(0), Int(1), Obj(top)}, S_OK},
+        {sl, "QStringListModel_insertRows", {Int(4), Int(1000), Obj(top)}, S_OK},
     });
+    EXPECT_EQ(strings.rowCount(), 1004);
     EXPECT_EQ(few.columnCount(), 3);
     EXPECT_EQ(small.columnCount(), 8);
     EXPECT_EQ(tabs.count(), 1);

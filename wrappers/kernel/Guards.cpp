@@ -22,10 +22,13 @@
 #include <QtGui/QTextLayout>
 #include <QtGui/QTextOption>
 #include <QtGui/QTransform>
+#include <QtWidgets/QAbstractItemDelegate>
+#include <QtWidgets/QAbstractItemView>
 #include <QtWidgets/QAbstractScrollArea>
 #include <QtWidgets/QAction>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QBoxLayout>
+#include <QtWidgets/QComboBox>
 #include <QtWidgets/QDial>
 #include <QtWidgets/QDialog>
 #include <QtWidgets/QFocusFrame>
@@ -567,6 +570,10 @@ QWidget* Unheld(QWidget* w)
         if (const auto* tree = qobject_cast<const QTreeView*>(p)) Require(tree->header() != w);
         if (const auto* table = qobject_cast<const QTableView*>(p))
             Require(table->horizontalHeader() != w && table->verticalHeader() != w);
+        // An item view's editors and index widgets, children of its viewport:
+        // the view lists them by plain pointers, shows and places them at each
+        // layout and deletes them when it closes them.
+        if (const auto* view = qobject_cast<const QAbstractItemView*>(p)) Require(view->viewport() != w->parentWidget());
     }
     return w;
 }
@@ -1104,6 +1111,16 @@ void CheckSlider(const QAbstractSlider& s, qint64 min, qint64 max, qint64 single
     Require((max - min) / by <= kMaxTicks && max + 1 + by <= INT_MAX);
 }
 
+// A horizontal or vertical scroll bar of an item view (inside the scroll
+// area's container for it).
+bool ViewBar(const QAbstractSlider& s)
+{
+    for (const QObject* o = s.parent(); o; o = o->parent())
+        if (const auto* v = qobject_cast<const QAbstractItemView*>(o))
+            return v->horizontalScrollBar() == &s || v->verticalScrollBar() == &s;
+    return false;
+}
+
 bool HasTicks(const QAbstractSlider& s, qint64* interval)
 {
     const auto* slider = qobject_cast<const QSlider*>(&s);
@@ -1118,6 +1135,11 @@ void SliderSteps(const QAbstractSlider& s, qint64 min, qint64 max, qint64 single
     qint64 interval = 0;
     const bool ticks = HasTicks(s, &interval);
     CheckSlider(s, min, max, single, page, ticks, interval);
+    // An item view reads its rows at its scroll bars' values (a list view
+    // scrolling by items takes the value for a row of its layout, unchecked):
+    // a range the view did not set puts the value on rows that are not there.
+    // Its own bars keep within the range it gave them.
+    if (ViewBar(s)) Require(min >= s.minimum() && qMax(min, max) <= s.maximum());
 }
 
 void SliderTicks(const QAbstractSlider& s, qint64 position, qint64 interval)
@@ -1247,6 +1269,8 @@ void SourceRows(const QAbstractProxyModel& proxy, const QModelIndex& parent, qin
     const QModelIndex at = proxy.mapToSource(parent);
     Budget(qint64(source->rowCount(at)) + added, 256);
     Extent(added, source->columnCount(at));
+    // The proxy's row may be any of the source's: counted from the first.
+    if (source->inherits("QStringListModel")) ListRows(source->rowCount(at), 0, added);
 }
 
 void SourceColumns(const QAbstractProxyModel& proxy, const QModelIndex& parent, qint64 added)
@@ -1261,6 +1285,43 @@ void SourceColumns(const QAbstractProxyModel& proxy, const QModelIndex& parent, 
         Extent(added, rows);
     }
     ColumnMoves(rows, columns);
+}
+
+int ListRows(qint64 size, qint64 row, qint64 n)
+{
+    if (n < 1 || row < 0 || row > size) return int(n);
+    Budget(size + n, 256);
+    Require(n <= kMaxCells && n * (size - row) + n * (n - 1) / 2 <= kMaxCells);
+    return int(n);
+}
+
+const QSize& ItemSize(const QSize& size)
+{
+    Require(size.width() <= kWindowSide && size.height() <= kWindowSide);
+    return size;
+}
+
+namespace {
+
+// The view of a combo box's popup (inside the popup's container).
+bool ComboPopupView(const QWidget* v)
+{
+    const QWidget* container = v->parentWidget();
+    return container && container->inherits("QComboBoxPrivateContainer") && qobject_cast<const QComboBox*>(container->parentWidget());
+}
+
+}  // namespace
+
+QAbstractItemDelegate* ViewDelegate(const QAbstractItemView& v, QAbstractItemDelegate* d)
+{
+    if (!d) return d;
+    const bool popup = ComboPopupView(&v);
+    for (QWidget* w : QApplication::allWidgets()) {
+        const auto* other = qobject_cast<const QAbstractItemView*>(w);
+        if (!other || other == &v || other->itemDelegate() != d) continue;
+        Require(!popup && !ComboPopupView(other));
+    }
+    return d;
 }
 
 }  // namespace kvqt::members

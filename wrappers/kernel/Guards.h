@@ -59,6 +59,10 @@
 //   ColumnMoves(rows, columns) a column inserted or removed in cells kept row after row: the moves within 16 x kMaxCells
 //   SourceRows(p, parent, n)   n rows a proxy model inserts into its source under parent: a standard item's bounds
 //   SourceColumns(p, parent, n) n columns a proxy inserts (0: removes) in its source under parent: the same, with ColumnMoves
+//   ListRows(size, row, n)     n rows a list model inserts one by one at row of size: the rows within 2^20, the moves kMaxCells
+//   ItemSize(size)             an item's size hint: each side within kWindowSide (invalid passes)
+//   ViewDelegate(v, d)         a delegate view v uses: none a combo box's popup uses but its own, none another view uses
+//                              for a combo box's popup (null passes)
 //   FormatBase(b)              a number base Qt formats in: 2 to 36
 //   ParseBase(b)               a number base Qt parses in: 0 (from the prefix) or 2 to 36
 //   Enum<E>(v, [first,] end)   an enumeration value Qt uses as an index: first (0) <= v < end
@@ -69,8 +73,8 @@
 //   ActiveEngine(e)            a paint engine drawn through: active, its painter active on it
 //   AncestorOf(w, s)           a widget Qt maps s's points to: s or one of its ancestors
 //   Adopted(parent, child)     an object placed under parent: neither parent nor an ancestor
-//   Unheld(w)                  a widget taken over: no scroll area's part or widget, no view's header, no focus frame's,
-//                              splitter's or dialog's part, no part Qt made for a widget, not the desktop
+//   Unheld(w)                  a widget taken over: no scroll area's part or widget, no view's header or editor, no
+//                              focus frame's, splitter's or dialog's part, no part Qt made for a widget, not the desktop
 //   Placed(layout, w)          a widget a layout takes: not null, Unheld, not above its widget (a layout
 //                              without one: a widget of no parent)
 //   Spared(w, held)            a widget taken in place of `held`, which Qt deletes first: not inside held
@@ -167,6 +171,8 @@ class QRegion;
 class QPainterPath;
 class QModelIndex;
 class QAbstractProxyModel;
+class QAbstractItemDelegate;
+class QAbstractItemView;
 class QPersistentModelIndex;
 class QPaintEngine;
 class QRect;
@@ -549,9 +555,10 @@ T* Adopted(const QObject& parent, T* child)
     return child;
 }
 // A widget a container takes over: none that a scroll area keeps as its
-// viewport, corner widget, scroll bar or widget, or an item view as its header (it
-// holds them without watching them, and would use one its new owner
-// deleted), no focus frame and none a focus frame follows, itself or inside
+// viewport, corner widget, scroll bar or widget, or an item view as its header
+// or as an editor or index widget in its viewport (it holds them without
+// watching them, and would use one its new owner deleted), no focus frame and
+// none a focus frame follows, itself or inside
 // (it maps the widget's place into its own parent), no splitter's handle and
 // no dialog's extension (kept by plain pointers as well), no part Qt made for
 // a widget of its own (named qt_...), not the desktop; null passes.
@@ -738,6 +745,25 @@ const QList<T*>& LiveObjects(const QList<T*>& list)
 // ColumnMoves), as a standard model keeps its cells row after row.
 void SourceRows(const QAbstractProxyModel& proxy, const QModelIndex& parent, qint64 added);
 void SourceColumns(const QAbstractProxyModel& proxy, const QModelIndex& parent, qint64 added);
+// n rows inserted at row into a list model of size rows that inserts them one
+// at a time (a string list model's): Qt moves every row after the place, and
+// the rows inserted before, once for each new row, n x (size - row) + n^2 / 2
+// moves (seconds for 30,000 rows). The rows within a standard item's 2^20
+// and the moves within kMaxCells; a count Qt refuses (below 1, or a row
+// outside) passes. Gives n back.
+int ListRows(qint64 size, qint64 row, qint64 n);
+// An item's size hint (a list, table or tree widget item's, a standard
+// item's): its view gives the item's row, column or header section that size,
+// and a style paints a header section through a pixmap of it. Each side
+// within kWindowSide; an invalid size (no hint) passes.
+const QSize& ItemSize(const QSize& size);
+// A delegate that view v is given (null passes). A combo box deletes its
+// popup's delegate when given another one or when its style changes, and the
+// delegates it makes for its popup read the combo box and take only rows of
+// its popup: no view but that popup's takes a delegate a combo box's popup
+// uses. A combo box's popup view deletes the delegate it replaces: it takes
+// none that another view uses.
+QAbstractItemDelegate* ViewDelegate(const QAbstractItemView& v, QAbstractItemDelegate* d);
 // Row (column) i of the items under parent in model; none without a model.
 template <class M, class I>
 int ModelRow(qint64 i, const M* model, const I& parent)
