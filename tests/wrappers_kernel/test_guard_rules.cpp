@@ -23,6 +23,7 @@
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QCompleter>
+#include <QtWidgets/QDateTimeEdit>
 #include <QtWidgets/QDialogButtonBox>
 #include <QtWidgets/QDirModel>
 #include <QtWidgets/QFileDialog>
@@ -357,9 +358,10 @@ TEST(GuardRules, FontsSheetsItemTextsAndIconsKeepTheirWindowWithinTheBudget)
     auto* button = new QToolButton;
     auto* row = new QWidget;
     auto* rowLayout = new QHBoxLayout(row);
+    auto* timeEdit = new QTimeEdit;
     for (int i = 0; i < 5; ++i) rowLayout->addWidget(new QToolButton);
     for (QWidget* w : {static_cast<QWidget*>(label), static_cast<QWidget*>(tabs), static_cast<QWidget*>(combo),
-                       static_cast<QWidget*>(toolbox), static_cast<QWidget*>(button), row})
+                       static_cast<QWidget*>(toolbox), static_cast<QWidget*>(button), row, static_cast<QWidget*>(timeEdit)})
         column->addWidget(w);
     tabs->addTab(QStringLiteral("one"));
     combo->addItem(QStringLiteral("one"));
@@ -386,7 +388,9 @@ TEST(GuardRules, FontsSheetsItemTextsAndIconsKeepTheirWindowWithinTheBudget)
     CComPtr<IDispatch> co = Make(u"QComboBox", combo), tb = Make(u"QToolBox", toolbox), bu = Make(u"QToolButton", button);
     CComPtr<IDispatch> ro = Make(u"QWidget", row), tips = Make(u"QToolTip", nullptr);
     CComPtr<IDispatch> wi = Make(u"QString", &wide), tw = Make(u"QString", &two), ti = Make(u"QString", &tip);
-    CComPtr<IDispatch> im = Make(u"QString", &imageTip);
+    CComPtr<IDispatch> im = Make(u"QString", &imageTip), te = Make(u"QTimeEdit", timeEdit);
+    const QString timeFormat = timeEdit->displayFormat();
+    QString shortFormat = QStringLiteral("hh:mm");
     ExpectAll({
         {la, "QWidget_setFont_2", {Obj(Make(u"QFont", &huge))}, E_INVALIDARG},
         {la, "QWidget_setFont_2", {Obj(Make(u"QFont", &spaced))}, E_INVALIDARG},
@@ -402,6 +406,8 @@ TEST(GuardRules, FontsSheetsItemTextsAndIconsKeepTheirWindowWithinTheBudget)
         // At least that many characters wide: the next size hint (any style sheet's) grows the window.
         {co, "QComboBox_setMinimumContentsLength", {Int(16777216)}, E_INVALIDARG},
         {co, "QComboBox_setMinimumContentsLength", {Int(INT_MAX)}, E_INVALIDARG},
+        // A format of literal characters shows as they are.
+        {te, "QDateTimeEdit_setDisplayFormat", {Obj(wi)}, E_INVALIDARG},
         {ta, "QTabBar_addTab", {Obj(wi)}, E_INVALIDARG},
         {ta, "QTabBar_setTabText", {Int(0), Obj(wi)}, E_INVALIDARG},
         {co, "QComboBox_addItem", {Obj(wi), Obj(Make(u"QVariant", &none))}, E_INVALIDARG},
@@ -422,6 +428,7 @@ TEST(GuardRules, FontsSheetsItemTextsAndIconsKeepTheirWindowWithinTheBudget)
     EXPECT_EQ(combo->count(), 1);
     EXPECT_EQ(combo->itemText(0), QStringLiteral("one"));
     EXPECT_EQ(combo->minimumContentsLength(), 0);
+    EXPECT_EQ(timeEdit->displayFormat(), timeFormat);
     EXPECT_EQ(toolbox->itemText(0), QStringLiteral("one"));
     EXPECT_EQ(button->iconSize(), icon);
     EXPECT_EQ(label->toolTip(), QStringLiteral("a tip"));
@@ -435,6 +442,7 @@ TEST(GuardRules, FontsSheetsItemTextsAndIconsKeepTheirWindowWithinTheBudget)
         {ta, "QTabBar_addTab", {Obj(tw)}, S_OK},
         {co, "QComboBox_addItem", {Obj(tw), Obj(Make(u"QVariant", &none))}, S_OK},
         {co, "QComboBox_setMinimumContentsLength", {Int(20)}, S_OK},
+        {te, "QDateTimeEdit_setDisplayFormat", {Obj(Make(u"QString", &shortFormat))}, S_OK},
         {tb, "QToolBox_setItemText", {Int(0), Obj(tw)}, S_OK},
         {bu, "QAbstractButton_setIconSize", {Obj(Make(u"QSize", &smallIcon))}, S_OK},
         {la, "QWidget_setToolTip", {Obj(ti)}, S_OK},
@@ -444,6 +452,7 @@ TEST(GuardRules, FontsSheetsItemTextsAndIconsKeepTheirWindowWithinTheBudget)
     EXPECT_EQ(tabs->count(), 2);
     EXPECT_EQ(combo->count(), 2);
     EXPECT_EQ(combo->minimumContentsLength(), 20);
+    EXPECT_EQ(timeEdit->displayFormat(), shortFormat);
     EXPECT_EQ(button->iconSize(), smallIcon);
     EXPECT_EQ(label->toolTip(), tip);
 

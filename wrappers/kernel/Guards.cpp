@@ -346,17 +346,19 @@ SheetLengths Lengths(const QWidget& s, const QString& written)
                 int end = i;
                 while (end < value.size() && (value.at(end).isDigit() || value.at(end) == QLatin1Char('.'))) ++end;
                 // Qt reads a length's number with its exponent ("1e4px").
+                bool exponent = false;
                 if (end + 1 < value.size() && value.at(end).toLower() == QLatin1Char('e')) {
                     int digits = end + 1;
                     if (value.at(digits) == QLatin1Char('+') || value.at(digits) == QLatin1Char('-')) ++digits;
-                    if (digits < value.size() && value.at(digits).isDigit()) {
+                    exponent = digits < value.size() && value.at(digits).isDigit();
+                    if (exponent) {
                         for (end = digits; end < value.size() && value.at(end).isDigit();) ++end;
                     }
                 }
-                // Past a double: an infinity, refused below.
+                // An exponent past a double's: an infinity, refused below.
                 bool read = false;
                 double n = value.mid(i, end - i).toString().toDouble(&read);
-                if (!read) n = qInf();
+                if (!read) n = exponent ? qInf() : 0;
                 const QString unit = value.mid(end, 2).toString().toLower();
                 if (unit == QLatin1String("pt")) n *= perPoint;
                 else if (unit == QLatin1String("em")) n *= metrics.height();
