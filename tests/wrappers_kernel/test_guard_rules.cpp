@@ -12,6 +12,7 @@
 #include <QtCore/QStringListModel>
 #include <QtCore/QUrl>
 #include <QtCore/QVector>
+#include <QtGui/QFontInfo>
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
 #include <QtGui/QPicture>
@@ -22,6 +23,7 @@
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QCompleter>
+#include <QtWidgets/QDateTimeEdit>
 #include <QtWidgets/QDialogButtonBox>
 #include <QtWidgets/QDirModel>
 #include <QtWidgets/QFileDialog>
@@ -358,9 +360,10 @@ TEST(GuardRules, FontsSheetsItemTextsAndIconsKeepTheirWindowWithinTheBudget)
     auto* button = new QToolButton;
     auto* row = new QWidget;
     auto* rowLayout = new QHBoxLayout(row);
+    auto* timeEdit = new QTimeEdit;
     for (int i = 0; i < 5; ++i) rowLayout->addWidget(new QToolButton);
     for (QWidget* w : {static_cast<QWidget*>(label), static_cast<QWidget*>(tabs), static_cast<QWidget*>(combo),
-                       static_cast<QWidget*>(toolbox), static_cast<QWidget*>(button), row})
+                       static_cast<QWidget*>(toolbox), static_cast<QWidget*>(button), row, static_cast<QWidget*>(timeEdit)})
         column->addWidget(w);
     tabs->addTab(QStringLiteral("one"));
     combo->addItem(QStringLiteral("one"));
@@ -376,6 +379,9 @@ TEST(GuardRules, FontsSheetsItemTextsAndIconsKeepTheirWindowWithinTheBudget)
     QString padded = QStringLiteral("padding: 4000px"), bigText = QStringLiteral("QLabel { font-size: 5000px }");
     QString rowPadded = QStringLiteral("QToolButton { padding: 300px }"), onePadded = QStringLiteral("padding: 300px");
     QString sane = QStringLiteral("QToolButton { padding: 4px; border: 1px solid #ff0000; color: rgb(255, 255, 255) }");
+    // Lengths as Qt's parser reads them: with an exponent, past a comment, a name written with an escape.
+    QString exponent = QStringLiteral("min-width: 1e4px"), upperExponent = QStringLiteral("QLabel { font-size: 5E3px }");
+    QString commented = QStringLiteral("/* wide */min-width: 9000px"), escaped = QStringLiteral("m\\69n-width: 9000px");
     QString imageTip = QStringLiteral("<img width=\"20000\" height=\"20000\">");
     QSize tallIcon(1, 20000), smallIcon(32, 32);
     QPoint at(5, 5);
@@ -384,7 +390,9 @@ TEST(GuardRules, FontsSheetsItemTextsAndIconsKeepTheirWindowWithinTheBudget)
     CComPtr<IDispatch> co = Make(u"QComboBox", combo), tb = Make(u"QToolBox", toolbox), bu = Make(u"QToolButton", button);
     CComPtr<IDispatch> ro = Make(u"QWidget", row), tips = Make(u"QToolTip", nullptr);
     CComPtr<IDispatch> wi = Make(u"QString", &wide), tw = Make(u"QString", &two), ti = Make(u"QString", &tip);
-    CComPtr<IDispatch> im = Make(u"QString", &imageTip);
+    CComPtr<IDispatch> im = Make(u"QString", &imageTip), te = Make(u"QTimeEdit", timeEdit);
+    const QString timeFormat = timeEdit->displayFormat();
+    QString shortFormat = QStringLiteral("hh:mm");
     ExpectAll({
         {la, "QWidget_setFont_2", {Obj(Make(u"QFont", &huge))}, E_INVALIDARG},
         {la, "QWidget_setFont_2", {Obj(Make(u"QFont", &spaced))}, E_INVALIDARG},
@@ -393,6 +401,15 @@ TEST(GuardRules, FontsSheetsItemTextsAndIconsKeepTheirWindowWithinTheBudget)
         {w, "QWidget_setStyleSheet", {Obj(Make(u"QString", &bigText))}, E_INVALIDARG},
         // Five buttons side by side: six times the length each (margin, border, padding on both sides).
         {ro, "QWidget_setStyleSheet", {Obj(Make(u"QString", &rowPadded))}, E_INVALIDARG},
+        {w, "QWidget_setStyleSheet", {Obj(Make(u"QString", &exponent))}, E_INVALIDARG},
+        {w, "QWidget_setStyleSheet", {Obj(Make(u"QString", &upperExponent))}, E_INVALIDARG},
+        {w, "QWidget_setStyleSheet", {Obj(Make(u"QString", &commented))}, E_INVALIDARG},
+        {w, "QWidget_setStyleSheet", {Obj(Make(u"QString", &escaped))}, E_INVALIDARG},
+        // At least that many characters wide: the next size hint (any style sheet's) grows the window.
+        {co, "QComboBox_setMinimumContentsLength", {Int(16777216)}, E_INVALIDARG},
+        {co, "QComboBox_setMinimumContentsLength", {Int(INT_MAX)}, E_INVALIDARG},
+        // A format of literal characters shows as they are.
+        {te, "QDateTimeEdit_setDisplayFormat", {Obj(wi)}, E_INVALIDARG},
         {ta, "QTabBar_addTab", {Obj(wi)}, E_INVALIDARG},
         {ta, "QTabBar_setTabText", {Int(0), Obj(wi)}, E_INVALIDARG},
         {co, "QComboBox_addItem", {Obj(wi), Obj(Make(u"QVariant", &none))}, E_INVALIDARG},
@@ -412,6 +429,8 @@ TEST(GuardRules, FontsSheetsItemTextsAndIconsKeepTheirWindowWithinTheBudget)
     EXPECT_EQ(tabs->tabText(0), QStringLiteral("one"));
     EXPECT_EQ(combo->count(), 1);
     EXPECT_EQ(combo->itemText(0), QStringLiteral("one"));
+    EXPECT_EQ(combo->minimumContentsLength(), 0);
+    EXPECT_EQ(timeEdit->displayFormat(), timeFormat);
     EXPECT_EQ(toolbox->itemText(0), QStringLiteral("one"));
     EXPECT_EQ(button->iconSize(), icon);
     EXPECT_EQ(label->toolTip(), QStringLiteral("a tip"));
@@ -424,6 +443,8 @@ TEST(GuardRules, FontsSheetsItemTextsAndIconsKeepTheirWindowWithinTheBudget)
         {bu, "QWidget_setStyleSheet", {Obj(Make(u"QString", &onePadded))}, S_OK},
         {ta, "QTabBar_addTab", {Obj(tw)}, S_OK},
         {co, "QComboBox_addItem", {Obj(tw), Obj(Make(u"QVariant", &none))}, S_OK},
+        {co, "QComboBox_setMinimumContentsLength", {Int(20)}, S_OK},
+        {te, "QDateTimeEdit_setDisplayFormat", {Obj(Make(u"QString", &shortFormat))}, S_OK},
         {tb, "QToolBox_setItemText", {Int(0), Obj(tw)}, S_OK},
         {bu, "QAbstractButton_setIconSize", {Obj(Make(u"QSize", &smallIcon))}, S_OK},
         {la, "QWidget_setToolTip", {Obj(ti)}, S_OK},
@@ -432,8 +453,22 @@ TEST(GuardRules, FontsSheetsItemTextsAndIconsKeepTheirWindowWithinTheBudget)
     EXPECT_EQ(row->styleSheet(), sane);
     EXPECT_EQ(tabs->count(), 2);
     EXPECT_EQ(combo->count(), 2);
+    EXPECT_EQ(combo->minimumContentsLength(), 20);
+    EXPECT_EQ(timeEdit->displayFormat(), shortFormat);
     EXPECT_EQ(button->iconSize(), smallIcon);
     EXPECT_EQ(label->toolTip(), tip);
+
+    // Least contents the combo box's size hint does not hold yet (a shown
+    // window's layout made it before) grow with a larger font all the same.
+    (void)combo->sizeHint();
+    QFont tripled = combo->font();
+    tripled.setPixelSize(3 * QFontInfo(combo->font()).pixelSize());
+    ExpectAll({
+        {co, "QComboBox_setMinimumContentsLength", {Int(500)}, S_OK},
+        {co, "QWidget_setFont_2", {Obj(Make(u"QFont", &tripled))}, E_INVALIDARG},
+    });
+    EXPECT_EQ(combo->minimumContentsLength(), 500);
+    EXPECT_NE(combo->font(), tripled);
 }
 
 TEST(GuardRules, SizesWithinTheMemoryBudget)

@@ -14,6 +14,9 @@
 #include <QtGui/QPixmap>
 #include <QtGui/QTextOption>
 #include <QtGui/QTransform>
+#include <QtWidgets/QGroupBox>
+#include <QtWidgets/QStyle>
+#include <QtWidgets/QStyleFactory>
 #include <QtWidgets/QWidget>
 
 #include <climits>
@@ -671,6 +674,20 @@ TEST(PainterMembers, WidgetArguments)
     Result none = Call(x, "QPixmap_grabWidget", {Obj(nullptr), Int(0), Int(0), Int(-1), Int(-1)});
     ASSERT_NE(Out<QPixmap>(none), nullptr);
     EXPECT_TRUE(Out<QPixmap>(none)->isNull());
+
+    // A rectangle without pixels gives a null pixmap, and nothing is painted:
+    // a style draws a group box's frame through the painter's engine, which a
+    // painter on a null pixmap lacks.
+    std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
+    QGroupBox group(QStringLiteral("group"), &widget);
+    group.setStyle(fusion.get());
+    group.setGeometry(0, 0, 30, 20);
+    for (const QRect& flat : {QRect(5, 5, 10, 0), QRect(5, 5, 0, 6), QRect(1, 2, 0, 0)}) {
+        QRect given = flat;
+        Result empty = Call(x, "QPixmap_grabWidget_2", {Obj(w), Obj(Make(u"QRect", &given))});
+        ASSERT_EQ(empty.hr, S_OK) << flat.width() << "x" << flat.height();
+        EXPECT_TRUE(Out<QPixmap>(empty)->isNull()) << flat.width() << "x" << flat.height();
+    }
 }
 
 TEST(PaintEngineMembers, EngineOfAnActivePainter)

@@ -240,6 +240,13 @@ QSizeF SampleExtent(const QFont& font)
     return QSizeF(metrics.horizontalAdvance(QStringLiteral("Mx 0")), metrics.lineSpacing());
 }
 
+// A combo box's least contents of n characters, as Qt sizes them (in 64 bits).
+qint64 ContentsWidth(const QComboBox& s, qint64 n)
+{
+    if (n <= 0) return 0;
+    return n * qMax(1, s.fontMetrics().horizontalAdvance(QLatin1Char('X'))) + s.iconSize().width() + 4;
+}
+
 // What widget s grows by when its texts take `font` in place of its own.
 QSize FontGrown(const QWidget& s, const QFont& font)
 {
@@ -248,7 +255,10 @@ QSize FontGrown(const QWidget& s, const QFont& font)
     const double rw = to.width() / qMax(1.0, from.width()), rh = to.height() / qMax(1.0, from.height());
     // Not a number compares false: refused as well.
     Require(rw < kWindowSide && rh < kWindowSide);
-    const QSize extent = s.size().expandedTo(s.sizeHint());
+    QSize extent = s.size().expandedTo(s.sizeHint());
+    // A combo box's size hint may not hold its least contents yet.
+    if (const auto* combo = qobject_cast<const QComboBox*>(&s))
+        extent.setWidth(int(qMax<qint64>(extent.width(), qMin<qint64>(ContentsWidth(*combo, combo->minimumContentsLength()), INT_MAX))));
     return QSize(int(qBound(0.0, extent.width() * (rw - 1), double(kWindowSide) + 1)),
                  int(qBound(0.0, extent.height() * (rh - 1), double(kWindowSide) + 1)));
 }
@@ -303,16 +313,53 @@ qint64 BoxesAlong(const QWidget& w, Qt::Orientation o)
     return 1 + inner;
 }
 
+// A style sheet as Qt's parser reads it: without comments, each escape
+// (a backslash and up to six hexadecimal digits and one space after them,
+// or a backslash and any other character) replaced by its character.
+QString Unescaped(const QString& sheet)
+{
+    QString out;
+    out.reserve(sheet.size());
+    for (int i = 0; i < sheet.size();) {
+        const QChar c = sheet.at(i);
+        if (c == QLatin1Char('/') && i + 1 < sheet.size() && sheet.at(i + 1) == QLatin1Char('*')) {
+            const int end = sheet.indexOf(QLatin1String("*/"), i + 2);
+            i = end < 0 ? sheet.size() : end + 2;
+            out += QLatin1Char(' ');
+        } else if (c == QLatin1Char('\\') && i + 1 < sheet.size()) {
+            const auto hex = [](QChar h) {
+                const ushort u = h.toLower().unicode();
+                return u >= '0' && u <= '9' ? int(u - '0') : u >= 'a' && u <= 'f' ? int(u - 'a' + 10) : -1;
+            };
+            int end = i + 1;
+            uint code = 0;
+            for (; end < sheet.size() && end - i <= 6 && hex(sheet.at(end)) >= 0; ++end) code = code * 16 + uint(hex(sheet.at(end)));
+            if (end == i + 1) {
+                out += sheet.at(end);
+                i = end + 1;
+            } else {
+                out += code > 0 && code < 0x10000 ? QChar(code) : QChar(QChar::ReplacementCharacter);
+                i = end < sheet.size() && sheet.at(end).isSpace() ? end + 1 : end;
+            }
+        } else {
+            out += c;
+            ++i;
+        }
+    }
+    return out;
+}
+
 // A style sheet's largest box length and font size, in pixels (a bare
 // number is one): those of the properties that size a box and its text.
 struct SheetLengths {
     double box = 0, font = 0;
 };
-SheetLengths Lengths(const QWidget& s, const QString& sheet)
+SheetLengths Lengths(const QWidget& s, const QString& written)
 {
     SheetLengths out;
     const QFontMetricsF metrics(s.font());
     const double perPoint = qMax(1, s.logicalDpiY()) / 72.0;
+    const QString sheet = Unescaped(written);
     for (const QStringRef& part : sheet.splitRef(QRegularExpression(QStringLiteral("[;{}]")))) {
         const int colon = part.indexOf(QLatin1Char(':'));
         if (colon < 0) continue;
@@ -346,7 +393,20 @@ SheetLengths Lengths(const QWidget& s, const QString& sheet)
             } else {
                 int end = i;
                 while (end < value.size() && (value.at(end).isDigit() || value.at(end) == QLatin1Char('.'))) ++end;
-                double n = value.mid(i, end - i).toDouble();
+                // Qt reads a length's number with its exponent ("1e4px").
+                bool exponent = false;
+                if (end + 1 < value.size() && value.at(end).toLower() == QLatin1Char('e')) {
+                    int digits = end + 1;
+                    if (value.at(digits) == QLatin1Char('+') || value.at(digits) == QLatin1Char('-')) ++digits;
+                    exponent = digits < value.size() && value.at(digits).isDigit();
+                    if (exponent) {
+                        for (end = digits; end < value.size() && value.at(end).isDigit();) ++end;
+                    }
+                }
+                // An exponent past a double's: an infinity, refused below.
+                bool read = false;
+                double n = value.mid(i, end - i).toString().toDouble(&read);
+                if (!read) n = exponent ? qInf() : 0;
                 const QString unit = value.mid(end, 2).toString().toLower();
                 if (unit == QLatin1String("pt")) n *= perPoint;
                 else if (unit == QLatin1String("em")) n *= metrics.height();
@@ -387,6 +447,11 @@ void FontGrowth(const QWidget& s, const QFont& font)
 void FontGrowth(const QAction& s, const QFont& font)
 {
     for (const QWidget* w : s.associatedWidgets()) FontGrowth(*w, font);
+}
+
+void ComboContents(const QComboBox& s, qint64 n)
+{
+    WidgetGrowth(s, ContentsWidth(s, n) - s.width(), 0);
 }
 
 void SheetGrowth(const QWidget& s, const QString& sheet)

@@ -40,6 +40,8 @@
 //   WidgetGrowth(s, dw, dh)    widget s grown by dw x dh (an icon size's growth): its window within kWindowSide
 //   FontGrowth(s, f)           font f given to widget s (or each widget showing action s): its window grown as
 //                              its texts grow within kWindowSide
+//   ComboContents(s, n)        a combo box's least contents of n characters: its window grown to them within
+//                              kWindowSide
 //   SheetGrowth(s, sheet)      a style sheet set on widget s: its window grown by the sheet's lengths around
 //                              each box inside s and by its font sizes, within kWindowSide
 //   TipText(t), TipFont(f)     a tool tip's text, the tool tips' font: each tip's window within the budget
@@ -144,6 +146,7 @@ class QTextCharFormat;
 class QPainter;
 class QPen;
 class QWidget;
+class QComboBox;
 class QLayout;
 class QLayoutItem;
 class QAction;
@@ -381,6 +384,10 @@ void WidgetGrowth(const QWidget& s, qint64 dw, qint64 dh);
 // widget showing the action.
 void FontGrowth(const QWidget& s, const QFont& font);
 void FontGrowth(const QAction& s, const QFont& font);
+// A combo box's least contents of n characters (that many of its font's 'X'
+// beside its icon, which Qt multiplies in int and takes at its next size
+// hint): its window grown to them within kWindowSide.
+void ComboContents(const QComboBox& s, qint64 n);
 // A style sheet set on widget s: its largest length (px, pt, em or ex as Qt
 // takes them, a bare number as pixels; numbers inside functions and of
 // colour properties measure nothing) taken as margin, border and padding on

@@ -88,6 +88,10 @@ QPixmap Grab(QWidget* w, const QRect& rect)
         }
         Require(made.width() >= 0 && made.height() >= 0);
         Pixels(made.width(), made.height());
+        // Without pixels the pixmap is null: Qt would still paint the widget
+        // into it through a painter that never began, and styles draw
+        // through that painter's missing engine.
+        if (made.isEmpty()) return;
         result = w->grab(rect);
     });
     return result;
