@@ -486,14 +486,7 @@ TEST(TextLayoutMembers, LengthsPastFixedPointAndFloatingObjectsAreRefused)
     CComPtr<IDispatch> wide = Make(u"QTextOption", &wideTab), stop = Make(u"QTextOption", &tab);
     CComPtr<IDispatch> before = Make(u"QTextOption", &farTabs);
 
-    struct Case {
-        const char* what;
-        IDispatch* on;
-        const char* member;
-        std::vector<VARIANT> args;
-        HRESULT hr;
-    };
-    const Case cases[] = {
+    const MemberCase cases[] = {
         {"a line width not a number", line, "QTextLine_setLineWidth", {R8(std::nan(""))}, E_INVALIDARG},
         {"a line width far below zero", line, "QTextLine_setLineWidth", {R8(-1e300)}, E_INVALIDARG},
         {"a line width past Qt's largest", line, "QTextLine_setLineWidth", {R8(1e40)}, S_OK},
@@ -517,9 +510,9 @@ TEST(TextLayoutMembers, LengthsPastFixedPointAndFloatingObjectsAreRefused)
         {"a block's line beside a floating image, by columns", fl, "QTextLine_setNumColumns", {Int(3)}, E_INVALIDARG},
         {"a block's line without one", pl, "QTextLine_setLineWidth", {R8(50)}, S_OK},
     };
-    for (const Case& c : cases) {
+    for (const MemberCase& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(CallArgs(c.on, c.member, c.args).hr, c.hr);
+        EXPECT_EQ(CallArgs(c.d, c.member, c.args).hr, c.expected);
     }
     EXPECT_EQ(t.layout.textOption().tabStopDistance(), 40);
     EXPECT_EQ(doc.defaultTextOption().tabStopDistance(), QTextOption().tabStopDistance());
