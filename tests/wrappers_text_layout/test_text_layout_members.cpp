@@ -472,7 +472,7 @@ TEST(TextLayoutMembers, LengthsPastFixedPointAndFloatingObjectsAreRefused)
     // deletes the old one, which the document's layout must no longer read.
     QTextEdit edit;
     QPlainTextEdit plainEdit;
-    CComPtr<IDispatch> e = Make(u"QTextEdit", &edit), pe = Make(u"QPlainTextEdit", &plainEdit);
+    CComPtr<IDispatch> e = Make(u"QTextEdit", &edit), pe = Make(u"QWidget", &plainEdit);
     for (QAbstractScrollArea* area : {static_cast<QAbstractScrollArea*>(&edit), static_cast<QAbstractScrollArea*>(&plainEdit)}) {
         const QPaintDevice* old = area->viewport();
         CComPtr<IDispatch> a = Make(u"QAbstractScrollArea", area);
@@ -515,7 +515,7 @@ TEST(TextLayoutMembers, LengthsPastFixedPointAndFloatingObjectsAreRefused)
         EXPECT_EQ(CallArgs(c.d, c.member, c.args).hr, c.expected);
     }
     EXPECT_EQ(t.layout.textOption().tabStopDistance(), 40);
-    EXPECT_EQ(doc.defaultTextOption().tabStopDistance(), QTextOption().tabStopDistance());
+    EXPECT_EQ(doc.defaultTextOption().tabStopDistance(), 80);  // Qt's default
     EXPECT_EQ(doc.textWidth(), 300);
     EXPECT_EQ(edit.tabStopDistance(), 40);
     doc.documentLayout()->documentSize();  // lays the document out again

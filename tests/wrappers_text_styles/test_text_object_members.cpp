@@ -337,8 +337,8 @@ TEST(TextObjectMembers, FormatsOfAnotherTypeOrSizeAreRefused)
     indented.setTextIndent(-20);
     QTextListFormat deepList = list;
     deepList.setIndent(123015795);
-    QTextCharFormat spaced, cellPadded;
-    spaced.setFontWordSpacing(std::nan(""));
+    QTextCharFormat wordSpaced, cellPadded;
+    wordSpaced.setFontWordSpacing(std::nan(""));
     cellPadded.setProperty(QTextFormat::TableCellLeftPadding, 1e12);
     QTextImageFormat wideImage = picture;
     wideImage.setWidth(-1e300);
@@ -394,8 +394,8 @@ TEST(TextObjectMembers, FormatsOfAnotherTypeOrSizeAreRefused)
         {"a block merged with an indent of four levels", c, "QTextCursor_mergeBlockFormat", {keep(u"QTextBlockFormat", &indented)}, S_OK},
         {"a list of an indent past fixed point", c, "QTextCursor_insertList", {keep(u"QTextListFormat", &deepList)}, E_INVALIDARG},
         {"a list given such an indent", l, "QTextList_setFormat", {keep(u"QTextListFormat", &deepList)}, E_INVALIDARG},
-        {"text of a word spacing not a number", c, "QTextCursor_insertText", {keep(u"QString", &words), keep(u"QTextCharFormat", &spaced)}, E_INVALIDARG},
-        {"text given such a word spacing", over, "QTextCursor_mergeCharFormat", {keep(u"QTextCharFormat", &spaced)}, E_INVALIDARG},
+        {"text of a word spacing not a number", c, "QTextCursor_insertText", {keep(u"QString", &words), keep(u"QTextCharFormat", &wordSpaced)}, E_INVALIDARG},
+        {"text given such a word spacing", over, "QTextCursor_mergeCharFormat", {keep(u"QTextCharFormat", &wordSpaced)}, E_INVALIDARG},
         {"a cell given a padding past fixed point", tc, "QTextTableCell_setFormat", {keep(u"QTextCharFormat", &cellPadded)}, E_INVALIDARG},
         {"an image far narrower than nothing", start, "QTextCursor_insertImage", {keep(u"QTextImageFormat", &wideImage), I4(QTextFrameFormat::InFlow)}, E_INVALIDARG},
         {"such an image in the flow", start, "QTextCursor_insertImage_3", {keep(u"QTextImageFormat", &wideImage)}, E_INVALIDARG},
