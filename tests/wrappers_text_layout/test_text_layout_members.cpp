@@ -5,9 +5,14 @@
 #include <QtGui/QPainter>
 #include <QtGui/QTextBlock>
 #include <QtGui/QTextDocument>
+#include <QtGui/QAbstractTextDocumentLayout>
+#include <QtGui/QTextCursor>
 #include <QtGui/QTextOption>
+#include <QtWidgets/QPlainTextEdit>
+#include <QtWidgets/QTextEdit>
 
 #include <climits>
+#include <cmath>
 
 #include "text_layout_support.h"
 
@@ -423,6 +428,99 @@ TEST(TextLayoutMembers, FormatsEngineAndTheLayoutsLife)
     EXPECT_EQ(Call(t.d, "QTextLayout_DTOR_QTextLayout").hr, E_ACCESSDENIED);
     EXPECT_EQ(Num(Call(lines[1].Dispatch(), "QTextLine_textStart")), 10);
     EXPECT_EQ(Num(Call(t.d, "QTextLayout_lineCount")), 2);
+}
+
+// Qt keeps a layout's widths, positions and tab stops in fixed point and adds
+// them up: lengths past what those sums hold are refused (a line's width
+// past Qt's own largest is taken as that largest), and so is laying out a
+// document block's line with a floating image from outside the document's
+// own layout, which places the image in a frame only it lays out.
+TEST(TextLayoutMembers, LengthsPastFixedPointAndFloatingObjectsAreRefused)
+{
+    Laid t(kText);
+    ASSERT_EQ(Call(t.d, "QTextLayout_setCacheEnabled", {I4(1)}).hr, S_OK);
+    std::vector<Result> lines = t.LayOut(10.5 * t.advance);
+    ASSERT_EQ(lines.size(), 2u);
+    IDispatch* line = lines[0].Dispatch();
+    QPointF far(2e9, 0), near(4, 8);
+    QTextOption wideTab, tab;
+    wideTab.setTabStopDistance(123015795);
+    tab.setTabStopDistance(40);
+    QTextOption::Tab farTab(-1e40, QTextOption::LeftTab);
+    QTextOption farTabs;
+    farTabs.setTabs({farTab});
+
+    QTextDocument doc;
+    QTextCursor cursor(&doc);
+    cursor.insertText(QStringLiteral("beside an image"));
+    QTextImageFormat image;
+    image.setName(QStringLiteral("missing.png"));
+    image.setWidth(8);
+    image.setHeight(8);
+    cursor.insertImage(image, QTextFrameFormat::FloatLeft);
+    cursor.insertBlock();
+    cursor.insertText(QStringLiteral("plain"));
+    doc.documentLayout()->documentSize();  // lays the document out
+    QTextLine floating = doc.firstBlock().layout()->lineAt(0), plain = doc.lastBlock().layout()->lineAt(0);
+    ASSERT_TRUE(floating.isValid());
+    ASSERT_TRUE(plain.isValid());
+    CComPtr<IDispatch> fl = Make(u"QTextLine", &floating), pl = Make(u"QTextLine", &plain);
+    // Qt keeps the layout data of a line it is asked to place a cursor in.
+    for (IDispatch* l : {fl.p, pl.p}) ASSERT_EQ(Call(l, "QTextLine_cursorToX_2", {Int(1), I4(0)}).hr, S_OK);
+    CComPtr<IDispatch> dd = Make(u"QTextDocument", &doc);
+    // A text edit lays its document out on its viewport: given another, Qt
+    // deletes the old one, which the document's layout must no longer read.
+    QTextEdit edit;
+    QPlainTextEdit plainEdit;
+    CComPtr<IDispatch> e = Make(u"QTextEdit", &edit), pe = Make(u"QWidget", &plainEdit);
+    for (QAbstractScrollArea* area : {static_cast<QAbstractScrollArea*>(&edit), static_cast<QAbstractScrollArea*>(&plainEdit)}) {
+        const QPaintDevice* old = area->viewport();
+        CComPtr<IDispatch> a = Make(u"QAbstractScrollArea", area);
+        ASSERT_EQ(Call(a, "QAbstractScrollArea_setViewport", {Obj(Make(u"QWidget", new QWidget))}).hr, S_OK);
+        EXPECT_NE(area->viewport(), old);
+    }
+    EXPECT_EQ(edit.document()->documentLayout()->paintDevice(), nullptr);
+    EXPECT_EQ(plainEdit.document()->documentLayout()->paintDevice(), nullptr);
+    QSizeF tall(100, 1e12);
+    CComPtr<IDispatch> farAt = Make(u"QPointF", &far), nearAt = Make(u"QPointF", &near), tallPage = Make(u"QSizeF", &tall);
+    CComPtr<IDispatch> wide = Make(u"QTextOption", &wideTab), stop = Make(u"QTextOption", &tab);
+    CComPtr<IDispatch> before = Make(u"QTextOption", &farTabs);
+
+    const MemberCase cases[] = {
+        {"a line width not a number", line, "QTextLine_setLineWidth", {R8(std::nan(""))}, E_INVALIDARG},
+        {"a line width far below zero", line, "QTextLine_setLineWidth", {R8(-1e300)}, E_INVALIDARG},
+        {"a line width past Qt's largest", line, "QTextLine_setLineWidth", {R8(1e40)}, S_OK},
+        {"a line width of a million pixels", line, "QTextLine_setLineWidth", {R8(1 << 20)}, S_OK},
+        {"columns aligned in a width past fixed point", line, "QTextLine_setNumColumns_2", {Int(3), R8(1e300)}, E_INVALIDARG},
+        {"a line placed two billion pixels out", line, "QTextLine_setPosition", {Obj(farAt)}, E_INVALIDARG},
+        {"a line placed near", line, "QTextLine_setPosition", {Obj(nearAt)}, S_OK},
+        {"a layout's tab stop past fixed point", t.d, "QTextLayout_setTextOption", {Obj(wide)}, E_INVALIDARG},
+        {"a layout's tab far before the line", t.d, "QTextLayout_setTextOption", {Obj(before)}, E_INVALIDARG},
+        {"a layout's tab stop of forty pixels", t.d, "QTextLayout_setTextOption", {Obj(stop)}, S_OK},
+        {"a document's tab stop past fixed point", dd, "QTextDocument_setDefaultTextOption", {Obj(wide)}, E_INVALIDARG},
+        {"a document's width past fixed point", dd, "QTextDocument_setTextWidth", {R8(3.4e38)}, E_INVALIDARG},
+        {"a document's page past fixed point", dd, "QTextDocument_setPageSize", {Obj(tallPage)}, E_INVALIDARG},
+        {"a document's width of three hundred pixels", dd, "QTextDocument_setTextWidth", {R8(300)}, S_OK},
+        {"an edit's tab stop past fixed point", e, "QTextEdit_setTabStopWidth", {Int(123015795)}, E_INVALIDARG},
+        {"an edit's wrap width past fixed point", e, "QTextEdit_setLineWrapColumnOrWidth", {Int(INT_MAX)}, E_INVALIDARG},
+        {"an edit's tab stop of forty pixels", e, "QTextEdit_setTabStopWidth", {Int(40)}, S_OK},
+        {"an edit laid out again on its new viewport", e, "QWidget_adjustSize", {}, S_OK},
+        {"a plain edit laid out again on its new viewport", pe, "QWidget_adjustSize", {}, S_OK},
+        {"a block's line beside a floating image, by width", fl, "QTextLine_setLineWidth", {R8(50)}, E_INVALIDARG},
+        {"a block's line beside a floating image, by columns", fl, "QTextLine_setNumColumns", {Int(3)}, E_INVALIDARG},
+        {"a block's line without one", pl, "QTextLine_setLineWidth", {R8(50)}, S_OK},
+    };
+    for (const MemberCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(CallArgs(c.d, c.member, c.args).hr, c.expected);
+    }
+    EXPECT_EQ(t.layout.textOption().tabStopDistance(), 40);
+    EXPECT_EQ(doc.defaultTextOption().tabStopDistance(), 80);  // Qt's default
+    EXPECT_EQ(doc.textWidth(), 300);
+    EXPECT_EQ(edit.tabStopDistance(), 40);
+    doc.documentLayout()->documentSize();  // lays the document out again
+    edit.document()->documentLayout()->documentSize();
+    plainEdit.document()->documentLayout()->documentSize();
 }
 
 }  // namespace

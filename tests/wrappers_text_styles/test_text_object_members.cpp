@@ -8,6 +8,8 @@
 #include <QtGui/QTextTable>
 #include <QtWidgets/QTextEdit>
 
+#include <cmath>
+
 #include "text_test_support.h"
 
 using namespace members_test;
@@ -326,6 +328,27 @@ TEST(TextObjectMembers, FormatsOfAnotherTypeOrSizeAreRefused)
     CComPtr<IDispatch> cell = Make(u"QTextCursor", &inCell), over = Make(u"QTextCursor", &overTable);
     CComPtr<IDispatch> start = Make(u"QTextCursor", &atStart);
     CComPtr<IDispatch> e = Make(u"QTextEdit", &edit);
+    // Lengths Qt's layout keeps in fixed point: past a million pixels (an
+    // indent level reckoned at most a thousand pixels wide) they are refused.
+    QTextBlockFormat farMargin, deepIndent, indented;
+    farMargin.setLeftMargin(1e9);
+    deepIndent.setIndent(1 << 20);
+    indented.setIndent(4);
+    indented.setTextIndent(-20);
+    QTextListFormat deepList = list;
+    deepList.setIndent(123015795);
+    QTextCharFormat wordSpaced, cellPadded;
+    wordSpaced.setFontWordSpacing(std::nan(""));
+    cellPadded.setProperty(QTextFormat::TableCellLeftPadding, 1e12);
+    QTextImageFormat wideImage = picture;
+    wideImage.setWidth(-1e300);
+    QTextFrameFormat wideFrame;
+    wideFrame.setWidth(QTextLength(QTextLength::FixedLength, 1e10));
+    QTextTableFormat constrained = table;
+    constrained.setColumnWidthConstraints({QTextLength(QTextLength::FixedLength, 4e7), QTextLength()});
+    QString words = "words";
+    QTextTableCell tableCell = d.table->cellAt(0, 0);
+    CComPtr<IDispatch> tc = Make(u"QTextTableCell", &tableCell);
     QTextCursor cursor(&d.doc), editing(&d.doc);
     cursor.movePosition(QTextCursor::End);
     editing.beginEditBlock();
@@ -365,6 +388,19 @@ TEST(TextObjectMembers, FormatsOfAnotherTypeOrSizeAreRefused)
         {"text before the table given such spans", start, "QTextCursor_setBlockCharFormat", {keep(u"QTextCharFormat", &wideCell)}, S_OK},
         {"a cell given a span of one", cell, "QTextCursor_setBlockCharFormat", {keep(u"QTextCharFormat", &oneSpan)}, S_OK},
         {"a whole table given a format without spans", over, "QTextCursor_mergeCharFormat", {keep(u"QTextCharFormat", &plain)}, S_OK},
+        {"a block given a margin past a million pixels", c, "QTextCursor_setBlockFormat", {keep(u"QTextBlockFormat", &farMargin)}, E_INVALIDARG},
+        {"a block merged with an indent of a million levels", c, "QTextCursor_mergeBlockFormat", {keep(u"QTextBlockFormat", &deepIndent)}, E_INVALIDARG},
+        {"a block made with such an indent", c, "QTextCursor_insertBlock_2", {keep(u"QTextBlockFormat", &deepIndent)}, E_INVALIDARG},
+        {"a block merged with an indent of four levels", c, "QTextCursor_mergeBlockFormat", {keep(u"QTextBlockFormat", &indented)}, S_OK},
+        {"a list of an indent past fixed point", c, "QTextCursor_insertList", {keep(u"QTextListFormat", &deepList)}, E_INVALIDARG},
+        {"a list given such an indent", l, "QTextList_setFormat", {keep(u"QTextListFormat", &deepList)}, E_INVALIDARG},
+        {"text of a word spacing not a number", c, "QTextCursor_insertText", {keep(u"QString", &words), keep(u"QTextCharFormat", &wordSpaced)}, E_INVALIDARG},
+        {"text given such a word spacing", over, "QTextCursor_mergeCharFormat", {keep(u"QTextCharFormat", &wordSpaced)}, E_INVALIDARG},
+        {"a cell given a padding past fixed point", tc, "QTextTableCell_setFormat", {keep(u"QTextCharFormat", &cellPadded)}, E_INVALIDARG},
+        {"an image far narrower than nothing", start, "QTextCursor_insertImage", {keep(u"QTextImageFormat", &wideImage), I4(QTextFrameFormat::InFlow)}, E_INVALIDARG},
+        {"such an image in the flow", start, "QTextCursor_insertImage_3", {keep(u"QTextImageFormat", &wideImage)}, E_INVALIDARG},
+        {"a frame of a width past fixed point", c, "QTextCursor_insertFrame", {keep(u"QTextFrameFormat", &wideFrame)}, E_INVALIDARG},
+        {"a table given a column past fixed point", d.t, "QTextTable_setFormat", {keep(u"QTextTableFormat", &constrained)}, E_INVALIDARG},
     };
     for (const MemberCase& k : cases) {
         SCOPED_TRACE(k.what);

@@ -109,6 +109,10 @@
 //   KnownObject(doc, i)        an object index Qt looks up in doc's table: none (negative) or one doc made
 //   CellSpans(cursor, f)       a character format written through cursor: the spans it gives table cells fit their tables
 //   Breakable(text)            a text Qt lays out: the squares of its runs without a break within kLayoutWork
+//   LayoutLength(v)            a length Qt's text layout keeps in fixed point: a number within +-kLayoutLength
+//   LayoutLengths(f)           a text format or option entering a layout: each length it gives a LayoutLength,
+//                              each indent level within kLayoutLength / kIndentWidth
+//   ReleaseDevice(w)           a widget Qt deletes (a viewport it replaces): no document is laid out on it after
 //   Orphan(item), Orphans(l)   item results that now belong to nobody
 //   Adopt(item)                an item argument the callee takes over: only an orphan
 //   MetaCall(s, call, id, a)   qt_metacall only for a public method without arguments
@@ -143,6 +147,7 @@ class QTextFragment;
 class QTextDocument;
 class QTextCursor;
 class QTextCharFormat;
+class QTextFormat;
 class QPainter;
 class QPen;
 class QWidget;
@@ -814,6 +819,32 @@ const QTextCharFormat& CellSpans(const QTextCursor& cursor, const QTextCharForma
 // runs within kLayoutWork: any run up to 32,768 characters on its own.
 inline constexpr qint64 kLayoutWork = qint64(1) << 30;
 const QString& Breakable(const QString& text);
+
+// Qt's text layout keeps widths, positions, margins, paddings, borders,
+// indents and tab stops in 26.6 fixed point (+-2^25 pixels) and adds them up
+// over a block's frames and lines: a value past that wraps (a huge tab stop or
+// indent makes the document's layout read outside its tables), and one not a
+// number converts to the least. Each such length within +-kLayoutLength (a
+// million pixels), so that their sums stay in range.
+inline constexpr double kLayoutLength = double(1 << 20);
+inline double LayoutLength(double v) { Require(v >= -kLayoutLength && v <= kLayoutLength); return v; }
+// Qt indents a block by its level times the document's indent width (40
+// pixels unless set, and never more than this): a level's indent is reckoned
+// at this width.
+inline constexpr double kIndentWidth = double(1 << 10);
+// A format or text option that enters a layout (written into a document, given
+// to a frame, table, list or cell, or to a document's or layout's option):
+// every length it holds a LayoutLength, its indent levels within
+// kLayoutLength / kIndentWidth. Else refused (E_INVALIDARG).
+void LayoutLengths(const QTextFormat& format);
+void LayoutLengths(const QTextOption& option);
+// A text edit lays its document out on its viewport (the paint device of the
+// document's layout, whose resolution it reads on every layout and shaping),
+// and Qt leaves the layout with the viewport it deletes when given another.
+// Before Qt deletes widget w, every document laid out on it (a text edit's,
+// or one the plug-in handed out) is laid out on none (the screen's metrics)
+// instead. Refuses nothing.
+void ReleaseDevice(const QWidget* w);
 
 // Text a painter draws: Qt renders each glyph into an image at the font's
 // pixel size stretched by the painter's transform (a shear, which leaves the

@@ -1,7 +1,9 @@
 // Members of the text layout classes written by hand (each is named "hand"
 // in text_layout.exceptions).
 #include <QtGui/QPainter>
+#include <QtGui/QTextDocument>
 #include <QtGui/QTextLayout>
+#include <QtGui/QTextObject>
 #include <QtGui/QTextOption>
 #include <QtGui/private/qtextengine_p.h>
 
@@ -36,10 +38,28 @@ EngineIndex FieldsOf(const T& v)
     return f;
 }
 
-// A layout begun and not yet ended: Qt keeps its lines in the layout data then.
+// Qt lays a line of a document's block out through the document's layout,
+// which places a floating object of the block (an image beside the text is a
+// frame) in the frame that layout is laying out: outside the document's own
+// pass there is none, and Qt reads it anyway. Such a block's lines are laid
+// out only by the document.
+const QTextEngine* Relaid(const QTextEngine* e)
+{
+    const QTextBlock& block = e->block;
+    if (!block.docHandle()) return e;
+    for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+        const QTextFragment f = it.fragment();
+        Require(!f.text().contains(QChar::ObjectReplacementCharacter) ||
+                !qobject_cast<QTextFrame*>(block.document()->objectForFormat(f.charFormat())));
+    }
+    return e;
+}
+
+// A layout begun and not yet ended: Qt keeps its lines in the layout data
+// then (and may lay the last line out when it adds or ends one).
 QTextLayout& InLayout(QTextLayout& layout)
 {
-    const QTextEngine* e = layout.engine();
+    const QTextEngine* e = Relaid(layout.engine());
     Require(e->layoutData && e->layoutData->layoutState != QTextEngine::LayoutEmpty);
     return layout;
 }
@@ -56,9 +76,12 @@ L& LiveLine(L& line)
 // A line Qt lays out again: that needs the layout data as well.
 QTextLine& LaidOutLine(QTextLine& line)
 {
-    Require(FieldsOf(LiveLine(line)).engine->layoutData);
+    Require(Relaid(FieldsOf(LiveLine(line)).engine)->layoutData);
     return line;
 }
+
+// A line's new width: Qt takes one past its own largest as that largest.
+double LineWidth(double width) { return width > kLayoutLength ? width : LayoutLength(width); }
 
 // An item of its layout's current layout data.
 template <class O>
@@ -137,13 +160,14 @@ KV_MEMBER(wrp_QTextLine, QTextLine_textStart, int* r) { return Call<kvT_QTextLin
 KV_MEMBER(wrp_QTextLine, QTextLine_naturalTextRect, IDispatch** r) { return Call<kvT_QTextLine>(this, Copy(r, u"QRectF"), [](kvT_QTextLine& s) { return LiveLine(s).naturalTextRect(); }); }
 KV_MEMBER(wrp_QTextLine, QTextLine_rect, IDispatch** r) { return Call<kvT_QTextLine>(this, Copy(r, u"QRectF"), [](kvT_QTextLine& s) { return LiveLine(s).rect(); }); }
 KV_MEMBER(wrp_QTextLine, QTextLine_position, IDispatch** r) { return Call<kvT_QTextLine>(this, Copy(r, u"QPointF"), [](kvT_QTextLine& s) { return LiveLine(s).position(); }); }
-KV_MEMBER(wrp_QTextLine, QTextLine_setPosition, IDispatch* p0) { return Call<kvT_QTextLine>(this, None(), [](kvT_QTextLine& s, QPointF& a0) { LiveLine(s).setPosition(a0); }, Ref<QPointF>(p0)); }
-KV_MEMBER(wrp_QTextLine, QTextLine_setLineWidth, double p0) { return Call<kvT_QTextLine>(this, None(), [](kvT_QTextLine& s, double a0) { LiveLine(s).setLineWidth(a0); }, p0); }
+KV_MEMBER(wrp_QTextLine, QTextLine_setPosition, IDispatch* p0) { return Call<kvT_QTextLine>(this, None(), [](kvT_QTextLine& s, QPointF& a0) { LiveLine(s).setPosition((LayoutLength(a0.x()), LayoutLength(a0.y()), a0)); }, Ref<QPointF>(p0)); }
+// Without layout data Qt only warns: such a line passes as it is.
+KV_MEMBER(wrp_QTextLine, QTextLine_setLineWidth, double p0) { return Call<kvT_QTextLine>(this, None(), [](kvT_QTextLine& s, double a0) { Relaid(FieldsOf(LiveLine(s)).engine); s.setLineWidth(LineWidth(a0)); }, p0); }
 KV_MEMBER(wrp_QTextLine, QTextLine_setNumColumns, int p0) { return Call<kvT_QTextLine>(this, None(), [](kvT_QTextLine& s, int a0) { LaidOutLine(s).setNumColumns(a0); }, p0); }
 KV_MEMBER(wrp_QTextLine, QTextLine_setNumColumns_2, int p0, double p1)
 {
     return Call<kvT_QTextLine>(
-        this, None(), [](kvT_QTextLine& s, int a0, double a1) { LaidOutLine(s).setNumColumns(a0, a1); }, p0, p1);
+        this, None(), [](kvT_QTextLine& s, int a0, double a1) { LaidOutLine(s).setNumColumns(a0, LayoutLength(a1)); }, p0, p1);
 }
 KV_MEMBER(wrp_QTextLine, QTextLine_cursorToX, int* p0, LONG p1, double* r)
 {
@@ -189,15 +213,15 @@ KV_MEMBER(wrp_QTextInlineObject, QTextInlineObject_rect, IDispatch** r) { return
 KV_MEMBER(wrp_QTextInlineObject, QTextInlineObject_setAscent, double p0)
 {
     return Call<kvT_QTextInlineObject>(
-        this, None(), [](kvT_QTextInlineObject& s, double a0) { LiveObject(s).setAscent(a0); }, p0);
+        this, None(), [](kvT_QTextInlineObject& s, double a0) { LiveObject(s).setAscent(LayoutLength(a0)); }, p0);
 }
 KV_MEMBER(wrp_QTextInlineObject, QTextInlineObject_setDescent, double p0)
 {
     return Call<kvT_QTextInlineObject>(
-        this, None(), [](kvT_QTextInlineObject& s, double a0) { LiveObject(s).setDescent(a0); }, p0);
+        this, None(), [](kvT_QTextInlineObject& s, double a0) { LiveObject(s).setDescent(LayoutLength(a0)); }, p0);
 }
 KV_MEMBER(wrp_QTextInlineObject, QTextInlineObject_setWidth, double p0)
 {
     return Call<kvT_QTextInlineObject>(
-        this, None(), [](kvT_QTextInlineObject& s, double a0) { LiveObject(s).setWidth(a0); }, p0);
+        this, None(), [](kvT_QTextInlineObject& s, double a0) { LiveObject(s).setWidth(LayoutLength(a0)); }, p0);
 }

@@ -8,9 +8,13 @@
 #include <QtGui/QTextCursor>
 #include <QtGui/QTextDocument>
 #include <QtGui/QTextObject>
+#include <QtGui/QTextOption>
 #include <QtGui/QTextTable>
 #include <QtGui/private/qtextdocument_p.h>
 #include <QtGui/private/qtexttable_p.h>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QPlainTextEdit>
+#include <QtWidgets/QTextEdit>
 
 #include <cmath>
 #include <cstring>
@@ -164,22 +168,6 @@ void RequireCells(qint64 rows, qint64 columns)
     Require(qMax<qint64>(rows, 0) * qMax<qint64>(columns, 0) <= kMaxTableCells);
 }
 
-// A frame's or table's border, margins, padding and cell spacing and padding:
-// Qt lays frames out in 26.6 fixed point, where lengths of some millions of
-// pixels wrap and its layout loops for ever.
-constexpr double kMostFrameLength = double(1 << 20);
-
-void RequireFrameLengths(const QTextFrameFormat& format)
-{
-    for (int property : {QTextFormat::FrameBorder, QTextFormat::FrameMargin, QTextFormat::FramePadding,
-                         QTextFormat::FrameTopMargin, QTextFormat::FrameBottomMargin, QTextFormat::FrameLeftMargin,
-                         QTextFormat::FrameRightMargin, QTextFormat::TableCellSpacing, QTextFormat::TableCellPadding}) {
-        if (!format.hasProperty(property)) continue;
-        const double v = format.doubleProperty(property);
-        Require(std::isfinite(v) && std::fabs(v) <= kMostFrameLength);
-    }
-}
-
 // A format of another type (one toFrameFormat or toTableFormat made of a
 // character or image format, say) makes Qt create no object, which it then
 // reads. A table format makes the new frame a table without cells, which
@@ -188,7 +176,7 @@ void RequireFrameLengths(const QTextFrameFormat& format)
 void RequirePlainFrame(const QTextFrameFormat& format)
 {
     Require(format.isFrameFormat() && !format.isTableFormat());
-    RequireFrameLengths(format);
+    LayoutLengths(format);
 }
 
 // A frame's new format: a frame format, and for a table one that keeps its
@@ -196,7 +184,7 @@ void RequirePlainFrame(const QTextFrameFormat& format)
 void RequireFormatOf(QTextFrame& frame, const QTextFrameFormat& format)
 {
     Require(format.isFrameFormat());
-    RequireFrameLengths(format);
+    LayoutLengths(format);
     if (const auto* table = qobject_cast<QTextTable*>(&frame)) Require(format.toTableFormat().columns() == table->columns());
 }
 
@@ -260,6 +248,45 @@ int KnownObject(const QTextDocument& doc, int index)
 {
     Require(index < doc.docHandle()->formatCollection()->objFormats.size());
     return index;
+}
+
+void LayoutLengths(const QTextFormat& format)
+{
+    for (int property : {QTextFormat::BlockTopMargin, QTextFormat::BlockBottomMargin, QTextFormat::BlockLeftMargin,
+                         QTextFormat::BlockRightMargin, QTextFormat::TextIndent, QTextFormat::LineHeight,
+                         QTextFormat::FontWordSpacing, QTextFormat::FontLetterSpacing, QTextFormat::FrameBorder,
+                         QTextFormat::FrameMargin, QTextFormat::FramePadding, QTextFormat::FrameTopMargin,
+                         QTextFormat::FrameBottomMargin, QTextFormat::FrameLeftMargin, QTextFormat::FrameRightMargin,
+                         QTextFormat::TableCellSpacing, QTextFormat::TableCellPadding, QTextFormat::TableCellTopPadding,
+                         QTextFormat::TableCellBottomPadding, QTextFormat::TableCellLeftPadding,
+                         QTextFormat::TableCellRightPadding, QTextFormat::ImageWidth, QTextFormat::ImageHeight})
+        if (format.hasProperty(property)) LayoutLength(format.doubleProperty(property));
+    for (int property : {QTextFormat::FrameWidth, QTextFormat::FrameHeight})
+        if (format.hasProperty(property)) LayoutLength(format.lengthProperty(property).rawValue());
+    for (const QTextLength& l : format.lengthVectorProperty(QTextFormat::TableColumnWidthConstraints))
+        LayoutLength(l.rawValue());
+    for (int property : {QTextFormat::BlockIndent, QTextFormat::ListIndent})
+        LayoutLength(double(format.intProperty(property)) * kIndentWidth);
+}
+
+void LayoutLengths(const QTextOption& option)
+{
+    LayoutLength(option.tabStopDistance());
+    for (const QTextOption::Tab& tab : option.tabs()) LayoutLength(tab.position);
+}
+
+void ReleaseDevice(const QWidget* w)
+{
+    if (!w) return;
+    std::vector<QTextDocument*> docs = KnownDocumentsHere();
+    for (QWidget* shown : QApplication::allWidgets()) {
+        if (auto* edit = qobject_cast<QTextEdit*>(shown)) docs.push_back(edit->document());
+        else if (auto* plain = qobject_cast<QPlainTextEdit*>(shown)) docs.push_back(plain->document());
+    }
+    for (QTextDocument* doc : docs) {
+        QAbstractTextDocumentLayout* layout = doc ? doc->documentLayout() : nullptr;
+        if (layout && layout->paintDevice() == w) layout->setPaintDevice(nullptr);
+    }
 }
 
 const QTextCharFormat& CellSpans(const QTextCursor& cursor, const QTextCharFormat& format)
@@ -395,7 +422,10 @@ KV_MEMBER(wrp_QTextTableCell, QTextTableCell_setFormat, IDispatch* p0)
 {
     return Call<kvT_QTextTableCell>(
         this, None(),
-        [](kvT_QTextTableCell& s, QTextCharFormat& a0) { return LiveCell(s).kvT_QTextTableCell::setFormat(a0); },
+        [](kvT_QTextTableCell& s, QTextCharFormat& a0) {
+            LayoutLengths(a0);
+            return LiveCell(s).kvT_QTextTableCell::setFormat(a0);
+        },
         Ref<QTextCharFormat>(p0));
 }
 KV_MEMBER(wrp_QTextTable, QTextTable_resize, int p0, int p1)
@@ -437,7 +467,7 @@ KV_MEMBER(wrp_QTextTable, QTextTable_setFormat, IDispatch* p0)
         this, None(),
         [](kvT_QTextTable& s, QTextTableFormat& a0) {
             Require(a0.isTableFormat());
-            RequireFrameLengths(a0);
+            LayoutLengths(a0);
             return s.kvT_QTextTable::setFormat(a0);
         },
         Ref<QTextTableFormat>(p0));
@@ -448,7 +478,7 @@ KV_MEMBER(wrp_QTextCursor, QTextCursor_insertTable, int p0, int p1, IDispatch* p
         this, Object(r, u"QTextTable"),
         [](kvT_QTextCursor& s, int a0, int a1, QTextTableFormat& a2) {
             Require(a2.isTableFormat());
-            RequireFrameLengths(a2);
+            LayoutLengths(a2);
             return Inserting(s).kvT_QTextCursor::insertTable((RequireCells(Count(a0), Count(a1)), a0), a1, a2);
         },
         p0, p1, Ref<QTextTableFormat>(p2));
@@ -470,6 +500,7 @@ KV_MEMBER(wrp_QTextCursor, QTextCursor_insertImage, IDispatch* p0, LONG p1)
         this, None(),
         [](kvT_QTextCursor& s, QTextImageFormat& a0, LONG a1) {
             Require(a1 == QTextFrameFormat::InFlow || s.isNull() || !s.document()->docHandle()->isInEditBlock());
+            LayoutLengths(a0);
             return Inserting(s).kvT_QTextCursor::insertImage(a0, QTextFrameFormat::Position(a1));
         },
         Ref<QTextImageFormat>(p0), p1);
