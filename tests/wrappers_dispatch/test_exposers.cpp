@@ -53,7 +53,8 @@ TEST(Exposers, EveryTypeNameMakesItsClassWithItsLevelsAndLeavesNoTrace)
         EXPECT_EQ(RegisteredCount(), registered + 1);
         EXPECT_TRUE(IsRegistered(raw));
         EXPECT_GT(ModuleLockCount(), locks);
-        EXPECT_EQ(DynamicClassName(raw), std::string("ATL::CComObject<") + row.cls + "Exposer>");
+        // One class serves every entry; the levels below tell the entries apart.
+        EXPECT_EQ(DynamicClassName(raw), "ATL::CComObject<kvqt::wrappers::CTableExposer>");
 
         UINT count = 0;
         EXPECT_EQ(raw->GetTypeInfoCount(&count), S_OK);

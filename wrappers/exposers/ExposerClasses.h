@@ -1,9 +1,11 @@
-// The exposer classes <Class>Exposer, made from the exposer table: each
-// derives from CBaseWrapperExposer alone, replaces only AttachInstance and is
-// instanced as CComObject<<Class>Exposer> by its own creator.
-//   KV_ATTACH(Body, wrapper index...)        one AttachInstance body: the
-//                                            levels, root base first
-//   KV_EXPOSER(index, Class, "name", Body)   the class, using the body of Body
+// The exposers of the exposer table: they differ only in the levels they
+// attach, so one class, CTableExposer, serves every entry, told when made
+// which attach body is its own (one set of COM entries, thunks and vtables
+// in the plug-in instead of one per class).
+//   KV_ATTACH(Body, wrapper index...)        one attach body: the levels,
+//                                            root base first
+//   KV_EXPOSER(index, Class, "name", Body)   the creator of the entry's
+//                                            exposer, using the body of Body
 #pragma once
 
 #include <cstddef>
@@ -14,18 +16,23 @@
 
 namespace kvqt::wrappers {
 
-// A creator that lets no exception out: E_OUTOFMEMORY, *out null.
-template <class T>
-HRESULT CreateExposer(CStaticWrappersManager* manager, CBaseWrapperExposer** out) noexcept
+// Binds instance and manager and builds the levels of one entry.
+typedef HRESULT (*AttachBody)(CBaseWrapperExposer* exposer, void* instance, CStaticWrappersManager* manager);
+
+class CTableExposer : public CBaseWrapperExposer
 {
-    if (!out) return E_POINTER;
-    try {
-        return CreateWrapperExposer<T>(out, manager);
-    } catch (...) {
-        *out = nullptr;
-        return E_OUTOFMEMORY;
+public:
+    HRESULT AttachInstance(void* instance, CStaticWrappersManager* manager) override
+    {
+        return m_attach(this, instance, manager);
     }
-}
+
+    AttachBody m_attach = nullptr;
+};
+
+// A creator that lets no exception out: the exposer of the entry whose body
+// is attach, or E_OUTOFMEMORY and *out null.
+HRESULT CreateTableExposer(CStaticWrappersManager* manager, CBaseWrapperExposer** out, AttachBody attach) noexcept;
 
 }  // namespace kvqt::wrappers
 
@@ -42,17 +49,8 @@ HRESULT CreateExposer(CStaticWrappersManager* manager, CBaseWrapperExposer** out
 #define KV_EXPOSER(index, cls, name, body)                                                                   \
     namespace kvqt::wrappers {                                                                               \
     HRESULT Attach_##body(CBaseWrapperExposer* exposer, void* instance, CStaticWrappersManager* manager) noexcept; \
-    }                                                                                                        \
-    class cls##Exposer : public CBaseWrapperExposer {                                                        \
-    public:                                                                                                  \
-        HRESULT AttachInstance(void* instance, CStaticWrappersManager* manager) override                     \
-        {                                                                                                    \
-            return ::kvqt::wrappers::Attach_##body(this, instance, manager);                                 \
-        }                                                                                                    \
-    };                                                                                                       \
-    namespace kvqt::wrappers {                                                                               \
     HRESULT CreateExposer_##cls(CStaticWrappersManager* manager, CBaseWrapperExposer** out) noexcept         \
     {                                                                                                        \
-        return CreateExposer<cls##Exposer>(manager, out);                                                    \
+        return CreateTableExposer(manager, out, &Attach_##body);                                             \
     }                                                                                                        \
     }
