@@ -38,6 +38,7 @@
 
 #include <climits>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "../wrappers_widgets/widget_test_support.h"
@@ -364,6 +365,66 @@ TEST(ContainerMembers, BadIndexesAndWidgetsRefused)
         EXPECT_EQ(s.main->centralWidget(), nullptr);
         EXPECT_EQ(s.desktop->windowType(), Qt::Desktop);
         EXPECT_EQ(s.desktop->parentWidget(), nullptr);
+    }
+}
+
+// Members that give a widget up make it a window: with a focus frame
+// following it (or a widget inside it) they are refused and the widget stays;
+// without one they give it up as Qt does.
+TEST(ContainerMembers, FollowedWidgetsNotGivenUp)
+{
+    struct Case {
+        CComPtr<IDispatch> target;
+        const char* member;
+        std::vector<VARIANT> args;
+        QWidget* given;  // the widget the member gives up
+    };
+    struct Row {
+        const char* what;
+        std::function<Case(QWidget& window)> setup;
+    };
+    const std::vector<Row> rows = {
+        {"a scroll area's widget taken", [](QWidget& window) {
+             auto* area = new QScrollArea(&window);
+             auto* label = new QLabel("scrolled");
+             area->setWidget(label);
+             return Case{Make(u"QScrollArea", area), "QScrollArea_takeWidget", {}, label}; }},
+        {"a tool box's page removed", [](QWidget& window) {
+             auto* box = new QToolBox(&window);
+             auto* page = new QWidget;
+             new QLabel("inside", page);
+             box->addItem(page, "page");
+             return Case{Make(u"QToolBox", box), "QToolBox_removeItem", {Int(0)}, page}; }},
+        {"an action's default widget released", [](QWidget& window) {
+             auto* action = new QWidgetAction(&window);
+             action->setDefaultWidget(new QLabel("default"));
+             QWidget* shown = action->requestWidget(&window);
+             return Case{Make(u"QWidgetAction", action), "QWidgetAction_releaseWidget", {Obj(Make(u"QWidget", shown))}, shown}; }},
+    };
+    for (const Row& row : rows) {
+        for (const bool followed : {true, false}) {
+            SCOPED_TRACE(std::string(row.what) + (followed ? ", followed" : ", not followed"));
+            QWidget window;
+            Case c = row.setup(window);
+            QWidget* parent = c.given->parentWidget();
+            QWidget* inside = c.given->findChild<QWidget*>();
+            auto* frame = new QFocusFrame(&window);
+            if (followed) frame->setWidget(inside ? inside : c.given);
+            window.show();
+            QApplication::processEvents();
+            HRESULT hr = S_OK;
+            FromHost([&] { hr = Call(c.target, c.member, c.args).hr; });
+            QApplication::processEvents();
+            if (followed) {
+                EXPECT_EQ(hr, E_INVALIDARG);
+                EXPECT_EQ(c.given->parentWidget(), parent);
+                frame->update();
+                QApplication::processEvents();
+            } else {
+                EXPECT_EQ(hr, S_OK);
+            }
+            if (!c.given->parentWidget()) delete c.given;  // a window now (an action's keeps a guarded pointer)
+        }
     }
 }
 

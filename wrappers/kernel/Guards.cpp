@@ -610,8 +610,7 @@ QWidget* Unheld(QWidget* w)
     // widget's place into its own parent, walking up from the widget: moved
     // elsewhere, either walk runs past the top.
     Require(!qobject_cast<const QFocusFrame*>(w));
-    for (const QFocusFrame* frame : w->window()->findChildren<QFocusFrame*>())
-        Require(frame->widget() != w && !w->isAncestorOf(frame->widget()));
+    Unfollowed(w);
     // A splitter keeps its handles, a dialog its extension, by plain pointers.
     Require(!qobject_cast<const QSplitterHandle*>(w));
     if (const auto* dialog = qobject_cast<const QDialog*>(w->parentWidget())) Require(ExtensionOf(*dialog) != w);
@@ -643,6 +642,14 @@ QWidget* Unheld(QWidget* w)
     return w;
 }
 
+QWidget* Unfollowed(QWidget* w)
+{
+    if (!w) return w;
+    for (const QFocusFrame* frame : w->window()->findChildren<QFocusFrame*>())
+        Require(frame->widget() != w && !w->isAncestorOf(frame->widget()));
+    return w;
+}
+
 int ReleasedPage(QToolBox& box, int index)
 {
     QWidget* page = box.widget(index);
@@ -653,15 +660,6 @@ int ReleasedPage(QToolBox& box, int index)
         }
     }
     return index;
-}
-
-void TextDevice(QAbstractScrollArea& area)
-{
-    QTextDocument* doc = nullptr;
-    if (const auto* edit = qobject_cast<const QTextEdit*>(&area)) doc = edit->document();
-    else if (const auto* plain = qobject_cast<const QPlainTextEdit*>(&area)) doc = plain->document();
-    QAbstractTextDocumentLayout* layout = doc ? doc->documentLayout() : nullptr;
-    if (layout && layout->paintDevice() == area.viewport()) layout->setPaintDevice(&area);
 }
 
 namespace {

@@ -77,12 +77,12 @@
 //   Adopted(parent, child)     an object placed under parent: neither parent nor an ancestor
 //   Unheld(w)                  a widget taken over: no scroll area's part or widget, no view's header or editor, no
 //                              focus frame's, splitter's or dialog's part, no part Qt made for a widget, not the desktop
+//   Unfollowed(w)              a widget a member makes a window: no focus frame follows it or a widget inside it
 //   Placed(layout, w)          a widget a layout takes: not null, Unheld, not above its widget (a layout
 //                              without one: a widget of no parent)
 //   Spared(w, held)            a widget taken in place of `held`, which Qt deletes first: not inside held
 //   ReleasedPage(box, i)       a tool box's page i given up: out of the scroll area Qt showed it in (Qt deletes
 //                              that area later, and until then the area sizes the page wherever it goes)
-//   TextDevice(area)           a text edit's viewport Qt deletes for another: its document laid out for the edit
 //   Unlooped(w, a)             an action (or list) put into widget w: no menu's own action that w shows in
 //   MenuFor(a, m)              a menu given to action a: none a's menus show in
 //   FreeItem(layout, item)     a layout item taken over: held by no layout, no cycle; then the layout's
@@ -575,6 +575,11 @@ T* Adopted(const QObject& parent, T* child)
 // no dialog's extension (kept by plain pointers as well), no part Qt made for
 // a widget of its own (named qt_...), not the desktop; null passes.
 QWidget* Unheld(QWidget* w);
+// A widget a member gives up and makes a window (a scroll area's widget
+// taken, a tool box's page removed, an action's widget released): a focus
+// frame following it or a widget inside it maps that widget's place into its
+// own parent, walking up past the new top. Null passes.
+QWidget* Unfollowed(QWidget* w);
 // A widget a member takes in place of the one it holds, which Qt deletes
 // before it takes the new one, with every object inside it (windows too): none
 // inside that one (null, or held itself, passes).
@@ -591,10 +596,6 @@ T* Spared(T* w, const QObject* held)
 // each resize calls the other's again. The page leaves the area first; an
 // index of no page does nothing. Gives the index back.
 int ReleasedPage(QToolBox& box, int index);
-// A text edit's document is laid out for its viewport (each shaping reads the
-// device's resolution), and Qt keeps that device when it deletes the viewport
-// for another: the layout is given the edit itself, on the same screen, first.
-void TextDevice(QAbstractScrollArea& area);
 // An action put into widget w: when w is a menu, neither w's own action nor
 // that of a menu w shows in, at any depth, nor one whose menu that is (Qt
 // walks from an action up through the menus showing it and their own actions,
