@@ -823,9 +823,8 @@ const QString& Breakable(const QString& text);
 
 // Qt's text layout keeps widths, positions, margins, paddings, borders,
 // indents and tab stops in 26.6 fixed point (+-2^25 pixels) and adds them up
-// over a block's frames and lines: a value past that wraps (a huge tab stop or
-// indent makes the document's layout read outside its tables), and one not a
-// number converts to the least. Each such length within +-kLayoutLength (a
+// over a block's frames and lines, converting without a check: a value past
+// that wraps, and one not a number converts to the least. Each such length within +-kLayoutLength (a
 // million pixels), so that their sums stay in range.
 inline constexpr double kLayoutLength = double(1 << 20);
 inline double LayoutLength(double v) { Require(v >= -kLayoutLength && v <= kLayoutLength); return v; }
