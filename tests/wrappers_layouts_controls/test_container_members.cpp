@@ -377,7 +377,8 @@ TEST(ContainerMembers, FollowedWidgetsNotGivenUp)
         CComPtr<IDispatch> target;
         const char* member;
         std::vector<VARIANT> args;
-        QWidget* given;  // the widget the member gives up
+        QWidget* given;                // the widget the member gives up
+        CComPtr<IDispatch> held = {};  // the exposer an argument names
     };
     struct Row {
         const char* what;
@@ -399,7 +400,8 @@ TEST(ContainerMembers, FollowedWidgetsNotGivenUp)
              auto* action = new QWidgetAction(&window);
              action->setDefaultWidget(new QLabel("default"));
              QWidget* shown = action->requestWidget(&window);
-             return Case{Make(u"QWidgetAction", action), "QWidgetAction_releaseWidget", {Obj(Make(u"QWidget", shown))}, shown}; }},
+             CComPtr<IDispatch> given = Make(u"QWidget", shown);
+             return Case{Make(u"QWidgetAction", action), "QWidgetAction_releaseWidget", {Obj(given)}, shown, given}; }},
     };
     for (const Row& row : rows) {
         for (const bool followed : {true, false}) {
