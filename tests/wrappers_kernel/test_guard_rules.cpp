@@ -139,8 +139,12 @@ TEST(GuardRules, RowsColumnsAndPositions)
     CComPtr<IDispatch> b = Make(u"QByteArray", &bytes);
     CComPtr<IDispatch> p = Make(u"QSortFilterProxyModel", &proxy);
     CComPtr<IDispatch> s = Make(u"QString", &text);
+    CComPtr<IDispatch> st = Make(u"QStyle", QApplication::style());
     ExpectAll({
         {t, "QTableWidget_removeRow", {Int(INT_MAX)}, E_INVALIDARG},
+        {st, "QStyle_sliderPositionFromValue", {Int(-1), Int(INT_MAX), Int(1048576), Int(268435456), I4(0)}, E_INVALIDARG},
+        {st, "QStyle_sliderPositionFromValue", {Int(INT_MIN), Int(INT_MAX), Int(5), Int(100), I4(1)}, E_INVALIDARG},
+        {st, "QStyle_sliderPositionFromValue", {Int(0), Int(INT_MAX), Int(1048576), Int(268435456), I4(0)}, S_OK},
         {t, "QTableWidget_removeColumn", {Int(INT_MAX)}, E_INVALIDARG},
         {i, "QStandardItem_removeRow", {Int(INT_MAX)}, E_INVALIDARG},
         {i, "QStandardItem_insertRows_2", {Int(INT_MAX), Int(0)}, E_INVALIDARG},
