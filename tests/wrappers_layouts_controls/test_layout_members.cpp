@@ -6,6 +6,7 @@
 #include <QtCore/QThread>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QBoxLayout>
+#include <QtWidgets/QFocusFrame>
 #include <QtWidgets/QGridLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QStackedLayout>
@@ -167,6 +168,7 @@ struct Refusal {
 TEST(LayoutMembers, BadIndexesAndArgumentsRefused)
 {
     QLabel stranger("stranger");
+    QFocusFrame frame;
     QGridLayout tall;  // 65536 rows
     tall.setRowStretch(65535, 1);
     const int tallColumns = tall.columnCount();
@@ -187,6 +189,7 @@ TEST(LayoutMembers, BadIndexesAndArgumentsRefused)
         {"box addWidget of its own widget", [](Boxes& s, IDispatch*, IDispatch*) {
              return Call(s.b, "QBoxLayout_addWidget", {Obj(Make(u"QWidget", &s.window)), Int(0), Obj(Align(&s.none))}); }},
         {"layout addWidget of its own widget", [](Boxes& s, IDispatch*, IDispatch*) { return Call(s.b, "QLayout_addWidget", {Obj(Make(u"QWidget", &s.window))}); }},
+        {"layout setMenuBar of a focus frame", [&](Boxes& s, IDispatch*, IDispatch*) { return Call(s.b, "QLayout_setMenuBar", {Obj(Make(u"QFocusFrame", &frame))}); }},
         {"layout removeWidget null", [](Boxes& s, IDispatch*, IDispatch*) { return Call(s.b, "QLayout_removeWidget", {Obj(nullptr)}); }},
         {"box addLayout of itself", [](Boxes& s, IDispatch*, IDispatch*) { return Call(s.b, "QBoxLayout_addLayout", {Obj(s.b), Int(0)}); }},
         {"box addItem of itself", [](Boxes& s, IDispatch*, IDispatch*) { return Call(s.b, "QBoxLayout_addItem", {Obj(s.b)}); }},
