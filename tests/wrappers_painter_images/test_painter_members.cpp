@@ -334,7 +334,7 @@ TEST(PainterMembers, ArgumentsQtWouldFaultOnAreRefused)
     QRect wide, tall, normal(1, 1, 5, 5);
     wide.setCoords(INT_MIN + 1, 0, INT_MAX - 1, 4);
     tall.setCoords(2, -2147483000, 5, 2147483000);
-    QPoint far(INT_MAX, 0), origin(0, 0);
+    QPoint far(INT_MAX, 0), origin(0, 0), low(INT_MIN, 0);
     QRectF target(0, 0, 10, 10), flat(2, 2, 4, 0);
     QPointF at(0, 0), beforeTile(3.5, -4);
     QSize huge(1114111, 3);
@@ -344,7 +344,7 @@ TEST(PainterMembers, ArgumentsQtWouldFaultOnAreRefused)
     QPainter painter(&image);
     CComPtr<IDispatch> p = Make(u"QPainter", &painter), e = Make(u"QPaintEngine", painter.paintEngine());
     CComPtr<IDispatch> wideX = Make(u"QRect", &wide), tallX = Make(u"QRect", &tall), normalX = Make(u"QRect", &normal);
-    CComPtr<IDispatch> farX = Make(u"QPoint", &far), originX = Make(u"QPoint", &origin);
+    CComPtr<IDispatch> farX = Make(u"QPoint", &far), originX = Make(u"QPoint", &origin), lowX = Make(u"QPoint", &low);
     CComPtr<IDispatch> tileX = Make(u"QPixmap", &tile), noneX = Make(u"QPixmap", &none);
     CComPtr<IDispatch> stampX = Make(u"QImage", &stamp), nothingX = Make(u"QImage", &nothing), imageX = Make(u"QImage", &image);
     CComPtr<IDispatch> targetX = Make(u"QRectF", &target), flatX = Make(u"QRectF", &flat), atX = Make(u"QPointF", &at), hugeX = Make(u"QSize", &huge);
@@ -371,6 +371,8 @@ TEST(PainterMembers, ArgumentsQtWouldFaultOnAreRefused)
              {p, "QPainter_drawPie", {Obj(wideX), Int(0), Int(90)}},
              {p, "QPainter_drawArc_2", {Obj(tallX), Int(0), Int(90)}},
              {p, "QPainter_drawImage_8", {Obj(normalX), Obj(stampX), Obj(wideX), Obj(flags)}},
+             // Drawn at a point as the rectangle of size -1 from it, in int.
+             {p, "QPainter_drawImage_7", {Obj(lowX), Obj(stampX), Obj(normalX), Obj(flags)}},
              {p, "QPainter_drawPixmap_9", {Obj(tallX), Obj(tileX)}},
              {p, "QPainter_drawPixmap_10", {Obj(originX), Obj(tileX), Obj(wideX)}},
              {p, "QPainter_drawTiledPixmap_3", {Obj(tallX), Obj(tileX), Obj(originX)}},
