@@ -151,6 +151,20 @@ TEST(Refusals, PointersAreNeverReadPastWhatLiesBehindThem)
     EXPECT_TRUE(image.isNull());
     EXPECT_EQ(hash.result(), QCryptographicHash::hash(QByteArray(), QCryptographicHash::Sha1));
 
+    // Texts over another's characters (Qt's own names of days and months are)
+    // are filled in copies of their own: never written where they lie.
+    static const QChar kDay[] = {QChar('M'), QChar('o'), QChar('n'), QChar('d'), QChar('a'), QChar('y')};
+    static const char kMonth[] = "January";
+    QString day = QString::fromRawData(kDay, 6);
+    QByteArray month = QByteArray::fromRawData(kMonth, 7);
+    Result filled = Call(Make(u"QString", &day), "QString_fill", {Obj(ch), Int(3)});
+    ASSERT_EQ(filled.hr, S_OK);
+    EXPECT_EQ(day, QString(3, c));
+    EXPECT_EQ(Call(Make(u"QByteArray", &month), "QByteArray_fill", {UI1('m'), Int(3)}).hr, S_OK);
+    EXPECT_EQ(month, "mmm");
+    EXPECT_EQ(QString(kDay, 6), "Monday");
+    EXPECT_STREQ(kMonth, "January");
+
     // Within what lies there the same members run.
     EXPECT_EQ(Call(s, "QString_insert_2", {Int(1), Obj(xyz), Int(3)}).hr, S_OK);
     EXPECT_EQ(text, "aXYZbc");
