@@ -2,7 +2,8 @@
 // It keeps one wrapper object per level of the class's base chain, root base
 // first, spreads IDispatch requests over them and remembers which level
 // answered each DISPID. Exposer classes derive from it alone and replace only
-// AttachInstance; they are instanced as CComObject<<Class>Exposer>.
+// AttachInstance (the table's entries share one, CTableExposer, told which
+// attach body is theirs).
 #pragma once
 
 #include <windows.h>
