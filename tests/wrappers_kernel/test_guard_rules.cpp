@@ -712,6 +712,9 @@ TEST(GuardRules, QtsStatedPreconditions)
     CComPtr<IDispatch> pa = Make(u"QPainter", &idle);
     CComPtr<IDispatch> co = Make(u"QCompleter", &completer);
     CComPtr<IDispatch> sp = Make(u"QSplashScreen", &splash);
+    QMenuBar bar;  // never shown: no platform window
+    CComPtr<IDispatch> mb = Make(u"QMenuBar", &bar);
+    CComPtr<IDispatch> barAction = Make(u"QAction", bar.addMenu("menu")->menuAction());
     CComPtr<IDispatch> e = Make(u"QByteArray", &empty);
     CComPtr<IDispatch> b = Make(u"QByteArray", &bytes);
     CComPtr<IDispatch> se = Make(u"QSemaphore", &semaphore);
@@ -736,6 +739,7 @@ TEST(GuardRules, QtsStatedPreconditions)
         {pic, "QPicture_play", {Obj(pa)}, E_INVALIDARG},
         {co, "QCompleter_complete", {Obj(rc)}, E_INVALIDARG},
         {sp, "QSplashScreen_finish", {Obj(c)}, E_INVALIDARG},
+        {mb, "QMenuBar_setActiveAction", {Obj(barAction)}, E_INVALIDARG},
         {m, "QMetaObject_checkConnectArgs", {Text("a"), Text("b")}, E_INVALIDARG},
         {b, "QByteArray_count_2", {Obj(e)}, E_INVALIDARG},
         {se, "QSemaphore_acquire", {Int(INT_MAX)}, E_INVALIDARG},
