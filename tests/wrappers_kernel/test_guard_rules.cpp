@@ -51,9 +51,11 @@
 #include <atlbase.h>
 
 #include <climits>
+#include <memory>
 #include <vector>
 
 #include "member_fixture.h"
+#include "../wrappers_widgets/widget_test_support.h"
 
 using namespace members_test;
 
@@ -87,8 +89,8 @@ TEST(GuardRules, NullObjectsQtDereferences)
     CComPtr<IDispatch> l = Make(u"QStackedLayout", &stacked);
     CComPtr<IDispatch> b = Make(u"QDialogButtonBox", &buttons);
     // A stacked layout deletes an item without a widget and adds nothing.
-    QSpacerItem spacer(10, 10);
-    CComPtr<IDispatch> sp = Make(u"QSpacerItem", &spacer);
+    std::unique_ptr<QSpacerItem> spacer(widgets_test::TakenOut(new QSpacerItem(10, 10)));
+    CComPtr<IDispatch> sp = Make(u"QSpacerItem", spacer.get());
     ExpectAll({
         {a, "QWidgetAction_releaseWidget", {Null()}, E_POINTER},
         {f, "QFileDialog_setIconProvider", {Null()}, E_POINTER},
@@ -97,10 +99,10 @@ TEST(GuardRules, NullObjectsQtDereferences)
         {b, "QDialogButtonBox_addButton", {Null(), I4(0)}, E_POINTER},
     });
     EXPECT_EQ(stacked.count(), 0);
-    EXPECT_EQ(spacer.sizeHint(), QSize(10, 10));
+    EXPECT_EQ(spacer->sizeHint(), QSize(10, 10));
     // A widget's item it takes the widget from, then deletes: refused after.
     QWidget page;
-    CComPtr<IDispatch> wi = Make(u"QWidgetItem", new QWidgetItem(&page));
+    CComPtr<IDispatch> wi = Make(u"QWidgetItem", widgets_test::TakenOut(new QWidgetItem(&page)));
     EXPECT_EQ(Call(l, "QStackedLayout_addItem", {Obj(wi)}).hr, S_OK);
     EXPECT_EQ(stacked.widget(0), &page);
     EXPECT_EQ(Call(wi, "QLayoutItem_widget").hr, E_INVALIDARG);
@@ -296,7 +298,7 @@ TEST(GuardRules, LeastSizesKeepTheirWindowWithinTheBudget)
     CComPtr<IDispatch> gr = Make(u"QGroupBox", group), si = Make(u"QSpacerItem", spacer);
     CComPtr<IDispatch> ba = Make(u"QMenuBar", bar), me = Make(u"QMenu", menu), ac = Make(u"QAction", action);
     // Sized elsewhere (by the application) and then given to the layout.
-    QSpacerItem loose(20000, 5, QSizePolicy::Fixed, QSizePolicy::Fixed);
+    std::unique_ptr<QSpacerItem> loose(widgets_test::TakenOut(new QSpacerItem(20000, 5, QSizePolicy::Fixed, QSizePolicy::Fixed)));
     QLabel far;
     far.setMinimumWidth(20000);
     CComPtr<IDispatch> co = Make(u"QVBoxLayout", column);
@@ -321,7 +323,7 @@ TEST(GuardRules, LeastSizesKeepTheirWindowWithinTheBudget)
         {me, "QMenu_setTitle", {Obj(lw)}, E_INVALIDARG},
         {ac, "QAction_setText", {Obj(lw)}, E_INVALIDARG},
         {bb, "QDialogButtonBox_addButton_2", {Obj(lw), I4(QDialogButtonBox::AcceptRole)}, E_INVALIDARG},
-        {co, "QBoxLayout_addItem", {Obj(Make(u"QSpacerItem", &loose))}, E_INVALIDARG},
+        {co, "QBoxLayout_addItem", {Obj(Make(u"QSpacerItem", loose.get()))}, E_INVALIDARG},
         {co, "QLayout_addWidget", {Obj(Make(u"QLabel", &far))}, E_INVALIDARG},
         {ac, "QAction_setText", {Obj(sh)}, S_OK},
         {la, "QLabel_setText", {Obj(sh)}, S_OK},

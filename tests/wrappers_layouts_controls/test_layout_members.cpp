@@ -173,6 +173,10 @@ TEST(LayoutMembers, BadIndexesAndArgumentsRefused)
     tall.setRowStretch(65535, 1);
     const int tallColumns = tall.columnCount();
     CComPtr<IDispatch> t = Make(u"QGridLayout", &tall);
+    // Items the script holds over another's widgets: a layout would not learn of their end.
+    QWidget strangerHost;
+    std::unique_ptr<QWidgetItem> overStranger(TakenOut(new QWidgetItem(&stranger)));
+    std::unique_ptr<QWidgetItem> overChild(TakenOut(new QWidgetItem(new QLabel("child", &strangerHost))));
     const std::vector<Refusal> rows = {
         {"box itemAt -1", [](Boxes& s, IDispatch*, IDispatch*) { return Call(s.b, "QBoxLayout_itemAt", {Int(-1)}); }},
         {"box itemAt count", [](Boxes& s, IDispatch*, IDispatch*) { return Call(s.b, "QBoxLayout_itemAt", {Int(2)}); }},
@@ -194,8 +198,7 @@ TEST(LayoutMembers, BadIndexesAndArgumentsRefused)
         {"box addLayout of itself", [](Boxes& s, IDispatch*, IDispatch*) { return Call(s.b, "QBoxLayout_addLayout", {Obj(s.b), Int(0)}); }},
         {"box addItem of itself", [](Boxes& s, IDispatch*, IDispatch*) { return Call(s.b, "QBoxLayout_addItem", {Obj(s.b)}); }},
         {"box addItem of a widget item over another's widget", [&](Boxes& s, IDispatch*, IDispatch*) {
-             QWidgetItem item(&stranger);  // the layout would not learn of the widget's end
-             return Call(s.b, "QBoxLayout_addItem", {Obj(Make(u"QWidgetItem", &item))}); }},
+             return Call(s.b, "QBoxLayout_addItem", {Obj(Make(u"QWidgetItem", overStranger.get()))}); }},
         {"box insertLayout null", [](Boxes& s, IDispatch*, IDispatch*) { return Call(s.b, "QBoxLayout_insertLayout", {Int(0), Obj(nullptr), Int(0)}); }, E_POINTER},
         {"box addLayout of one another layout owns", [](Boxes& s, IDispatch* grid, IDispatch*) { return Call(s.b, "QBoxLayout_addLayout", {Obj(grid), Int(0)}); }},
         {"grid itemAt 1", [](Boxes&, IDispatch* grid, IDispatch*) { return Call(grid, "QGridLayout_itemAt", {Int(1)}); }},
@@ -231,9 +234,8 @@ TEST(LayoutMembers, BadIndexesAndArgumentsRefused)
         // another widget would leave its item behind when that one deletes it.
         {"layout without a widget given another's child", [](Boxes& s, IDispatch*, IDispatch*) {
              return Call(Make(u"QVBoxLayout", &s.free), "QLayout_addWidget", {Obj(Make(u"QLabel", s.first))}); }},
-        {"layout without a widget given an item over another's child", [](Boxes& s, IDispatch*, IDispatch*) {
-             QWidgetItem item(s.first);
-             return Call(Make(u"QVBoxLayout", &s.free), "QBoxLayout_addItem", {Obj(Make(u"QWidgetItem", &item))}); }},
+        {"layout without a widget given an item over another's child", [&](Boxes& s, IDispatch*, IDispatch*) {
+             return Call(Make(u"QVBoxLayout", &s.free), "QBoxLayout_addItem", {Obj(Make(u"QWidgetItem", overChild.get()))}); }},
         {"closestAcceptableSize of no widget", [](Boxes& s, IDispatch*, IDispatch*) {
              static QSize size(10, 10);
              return Call(s.b, "QLayout_closestAcceptableSize", {Obj(nullptr), Obj(Make(u"QSize", &size))}); }},
@@ -316,18 +318,18 @@ TEST(LayoutMembers, ItemMembersRunOnTheGuiThread)
     } recorder;
     QWidget window;
     QLabel* label = new QLabel("x", &window);
-    QWidgetItem item(label);
+    std::unique_ptr<QWidgetItem> item(TakenOut(new QWidgetItem(label)));
     window.show();
     label->installEventFilter(&recorder);
-    CComPtr<IDispatch> it = Make(u"QWidgetItem", &item);
+    CComPtr<IDispatch> it = Make(u"QWidgetItem", item.get());
     QRect r(3, 4, 77, 33);
     CComPtr<IDispatch> rect = Make(u"QRect", &r);
     FromHost([&] { EXPECT_TRUE(Ok(Call(it, "QWidgetItem_setGeometry", {Obj(rect)}))); });
     EXPECT_EQ(label->geometry().size(), QSize(77, 33));
     EXPECT_EQ(recorder.seen, QThread::currentThread());
 
-    QSpacerItem spacer(10, 20);
-    CComPtr<IDispatch> sp = Make(u"QSpacerItem", &spacer);
+    std::unique_ptr<QSpacerItem> spacer(TakenOut(new QSpacerItem(10, 20)));
+    CComPtr<IDispatch> sp = Make(u"QSpacerItem", spacer.get());
     FromHost([&] { EXPECT_TRUE(Ok(Call(sp, "QSpacerItem_changeSize", {Int(30), Int(40), I4(QSizePolicy::Fixed), I4(QSizePolicy::Expanding)}))); });
     QSize* hint = Out<QSize>(Call(sp, "QSpacerItem_sizeHint"));
     ASSERT_NE(hint, nullptr);
@@ -370,10 +372,19 @@ struct Fates {
         mine.emplace_back(As<QLayoutItem>(item));
         return item;
     }
+    // The application's item in no layout, named by its address.
     CComPtr<IDispatch> Free(QLayoutItem* item, const char16_t* type)
     {
         mine.emplace_back(item);
         return Make(type, item);
+    }
+    // The stretch named by its address, never met through a member.
+    CComPtr<IDispatch> Raw() { return Make(u"QSpacerItem", box->itemAt(2)->spacerItem()); }
+    // A spacer copy of ours (the assignment's result): free until given to a layout.
+    CComPtr<IDispatch> Copied()
+    {
+        CComPtr<IDispatch> spacer = Raw();
+        return CComPtr<IDispatch>(Call(spacer, "QSpacerItem_operator_ASSIGMENT", {Obj(spacer)}).Dispatch());
     }
     // The test's item handed to a layout through a member.
     HRESULT Give(IDispatch* layout, IDispatch* item)
@@ -429,24 +440,36 @@ TEST(LayoutMembers, ItemsServedOnlyWhileLive)
              delete f.otherWindow;
          },
          E_INVALIDARG},
-        {"free spacer", [](Fates& f) { return f.Free(new QSpacerItem(4, 4), u"QSpacerItem"); }, nothing, S_OK},
-        {"free spacer given to a layout, that one deleted", [](Fates& f) { return f.Free(new QSpacerItem(4, 4), u"QSpacerItem"); },
+        // Nothing tells the application's free item from one a layout deleted
+        // before any call met it: both refused, and nothing read through them.
+        {"the application's spacer in no layout", [](Fates& f) { return f.Free(new QSpacerItem(4, 4), u"QSpacerItem"); }, nothing,
+         E_INVALIDARG},
+        {"the application's widget item in no layout", [](Fates& f) { return f.Free(new QWidgetItem(f.loose), u"QWidgetItem"); },
+         nothing, E_INVALIDARG, sizeHint},
+        {"named raw, window deleted before any call", [](Fates& f) { return f.Raw(); }, [](Fates& f, IDispatch*) { delete f.window; },
+         E_INVALIDARG},
+        {"named raw, window deleted, then removed from a layout", [](Fates& f) { return f.Raw(); },
+         [](Fates& f, IDispatch*) { delete f.window; }, E_INVALIDARG,
+         [](Fates& f, IDispatch* item) { return Call(f.o, "QLayout_removeItem", {Obj(item)}).hr; }},
+        {"named raw, in its layout", [](Fates& f) { return f.Raw(); }, nothing, S_OK},
+        {"taken widget item", [](Fates& f) { return Make(u"QWidgetItem", InstanceOf(f.Taken(0))); }, nothing, S_OK, sizeHint},
+        {"taken widget item, widget deleted", [](Fates& f) { return Make(u"QWidgetItem", InstanceOf(f.Taken(0))); },
+         [](Fates& f, IDispatch*) { delete f.label; }, E_INVALIDARG, sizeHint},
+        {"copy of ours", [](Fates& f) { return f.Copied(); }, nothing, S_OK},
+        {"copy of ours given to a layout, that one deleted", [](Fates& f) { return f.Copied(); },
          [](Fates& f, IDispatch* item) {
              EXPECT_EQ(f.Give(f.b, item), S_OK);
              delete f.window;
          },
          E_INVALIDARG},
-        {"free widget item", [](Fates& f) { return f.Free(new QWidgetItem(f.loose), u"QWidgetItem"); }, nothing, S_OK, sizeHint},
-        {"free widget item, widget deleted", [](Fates& f) { return f.Free(new QWidgetItem(f.loose), u"QWidgetItem"); },
-         [](Fates& f, IDispatch*) { delete f.loose; }, E_INVALIDARG, sizeHint},
-        {"given to a layout without a widget", [](Fates& f) { return f.Free(new QSpacerItem(4, 4), u"QSpacerItem"); },
+        {"given to a layout without a widget", [](Fates& f) { return f.Copied(); },
          [](Fates& f, IDispatch* item) {
              auto* bare = new QVBoxLayout;
              f.mine.emplace_back(bare);
              EXPECT_EQ(f.Give(Make(u"QVBoxLayout", bare), item), S_OK);
          },
          S_OK},
-        {"given to a layout without a widget, that one deleted", [](Fates& f) { return f.Free(new QSpacerItem(4, 4), u"QSpacerItem"); },
+        {"given to a layout without a widget, that one deleted", [](Fates& f) { return f.Copied(); },
          [](Fates& f, IDispatch* item) {
              QVBoxLayout bare;
              EXPECT_EQ(f.Give(Make(u"QVBoxLayout", &bare), item), S_OK);
@@ -455,11 +478,7 @@ TEST(LayoutMembers, ItemsServedOnlyWhileLive)
         {"deleted item given to a layout", widgetItem, [](Fates& f, IDispatch*) { delete f.label; }, E_INVALIDARG,
          [](Fates& f, IDispatch* item) { return f.Give(f.o, item); }},
         // A copy of ours given to a layout is the layout's: never destroyed through its exposer.
-        {"copy of ours given to a layout",
-         [](Fates& f) {
-             CComPtr<IDispatch> spacer = Make(u"QSpacerItem", f.box->itemAt(2)->spacerItem());
-             return CComPtr<IDispatch>(Call(spacer, "QSpacerItem_operator_ASSIGMENT", {Obj(spacer)}).Dispatch());
-         },
+        {"copy of ours given to a layout", [](Fates& f) { return f.Copied(); },
          [](Fates& f, IDispatch* item) { EXPECT_EQ(f.Give(f.o, item), S_OK); }, E_ACCESSDENIED,
          [](Fates&, IDispatch* item) { return Call(item, "QSpacerItem_DTOR_QSpacerItem").hr; }},
     };

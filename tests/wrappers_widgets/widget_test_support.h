@@ -6,6 +6,7 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
+#include <QtWidgets/QBoxLayout>
 
 #include <atomic>
 #include <cstdlib>
@@ -77,6 +78,21 @@ inline HRESULT NameLookup(IDispatch* d, const char* name)
 inline void FromHost(const std::function<void()>& body)
 {
     gui_test::OnHostThread(body);
+}
+
+// A layout item the script holds, as a host comes by one: put into a layout
+// without a widget, then taken out through a member. The plug-in serves no
+// item the application made and gave to no layout: nothing tells it from one
+// that a layout deleted before any call met it.
+template <class T>
+T* TakenOut(T* item)
+{
+    QVBoxLayout bag;
+    bag.addItem(item);
+    EXPECT_EQ(members_test::Call(members_test::Make(u"QVBoxLayout", &bag), "QBoxLayout_takeAt", {members_test::Int(0)}).hr,
+              S_OK);
+    if (bag.count()) bag.takeAt(0);
+    return item;
 }
 
 // The reference count of an object, without changing it.

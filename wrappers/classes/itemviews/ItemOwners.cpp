@@ -20,16 +20,21 @@
 // compared directly; holders made since the last search are found by one
 // walk of the application's widgets.
 //
-// Undo commands and layout items differ in one way: the application makes
-// them and hands them over before any stack or layout holds them, so one no
-// holder holds is served unless it was met in a holder before (found there
-// by a search, listed before a stack member that may delete commands, given
-// to a layout or handed out by a member): then its holder has deleted it. An
-// address met once and used again by a new one not yet handed over is
-// refused as well, which is safe. A layout item taken out through a member
-// is the script's (an orphan) until it is given to a layout again; a widget
-// item that belongs to nobody is served only while its widget lives (no
-// layout removes it when the widget goes).
+// Undo commands differ in one way: the application makes them and pushes
+// them before any stack holds them, so one no stack holds is served unless it
+// was met in a stack before (found there by a search, listed before a stack
+// member that may delete commands, or handed out by a member): then its
+// stack has deleted it. An address met once and used again by a new one not
+// yet pushed is refused as well, which is safe.
+//
+// Layout items are served only where nothing of them is read before they are
+// vouched for: in a live layout, taken out through a member (the script's, an
+// orphan, until it is given to a layout again), a spacer copy of ours, or a
+// layout the search holds, named by its item. One the application made and
+// gave to no layout is refused: nothing tells it from one a layout deleted
+// before any call met it (the application deletes layouts, and their items,
+// whenever it pleases). A widget item that belongs to nobody is served only
+// while its widget lives (no layout removes it when the widget goes).
 #include <QtCore/QAbstractItemModel>
 #include <QtCore/QCoreApplication>
 #include <QtCore/QPointer>
@@ -98,12 +103,16 @@ QObject* ModelOf(const QTreeWidgetItemIterator* it) noexcept
 // their documents (TextLayoutOwners.cpp).
 constexpr int kKinds = int(ItemKind::LayoutItem) + 1;
 
-// Kinds whose items the application makes before a holder holds them: one no
-// holder holds is served until it was met in one.
-constexpr bool MetOnce(ItemKind kind) noexcept
+// Kinds whose holders tell of no item they gain (no model signals it):
+// searched anew at each miss.
+constexpr bool Unsignalled(ItemKind kind) noexcept
 {
     return kind == ItemKind::UndoCommand || kind == ItemKind::LayoutItem;
 }
+
+// Kinds whose items the application makes before a holder holds them: one no
+// holder holds is served until it was met in one.
+constexpr bool MetOnce(ItemKind kind) noexcept { return kind == ItemKind::UndoCommand; }
 
 // ---- items that belong to nobody ----------------------------------------------
 
@@ -218,7 +227,7 @@ struct Holder {
 QAbstractItemModel* ModelOf(const Holder& h) noexcept
 {
     if (h.kind == ItemKind::Standard) return static_cast<QStandardItemModel*>(h.object.data());
-    if (MetOnce(h.kind)) return nullptr;
+    if (Unsignalled(h.kind)) return nullptr;
     return static_cast<QAbstractItemView*>(h.object.data())->model();
 }
 
@@ -403,7 +412,7 @@ void Build(KindIndex& index, Holder& h)
     Forget(index, h);
     // A stack tells of no command pushed inside a macro, a layout of no item
     // added: searched anew at each miss.
-    *h.gained = MetOnce(h.kind);
+    *h.gained = Unsignalled(h.kind);
     Builder b{index, h};
     QObject* o = h.object.data();
     switch (h.kind) {
@@ -745,11 +754,29 @@ bool AmongOwnItems(KindIndex& index, const void* item)
 }
 
 // A layout item that belongs to nobody, known live: a widget item only while
-// its widget lives, as no layout removes it when the widget goes.
+// its widget lives, as no layout removes it when the widget goes (Qt clears
+// the widget of one a layout made, and then reads through the null).
 bool FreeItemUsable(const void* item)
 {
-    QWidget* w = const_cast<QLayoutItem*>(static_cast<const QLayoutItem*>(item))->widget();
-    return !w || Here(w);
+    auto* i = const_cast<QLayoutItem*>(static_cast<const QLayoutItem*>(item));
+    QWidget* w = i->widget();
+    return w ? Here(w) : !dynamic_cast<QWidgetItem*>(i);
+}
+
+// A layout item no live layout holds, served only when it is known live
+// without reading it: the script's (taken out through a member), or a spacer
+// copy of ours (the only layout items this plug-in copies). Or a layout the
+// search holds (a widget's own, or one an item was given to), named by its
+// item: compared by address only.
+bool FreeItemKnown(const KindIndex& index, const void* item)
+{
+    for (const auto& h : index.holders) {
+        QObject* o = h->object.data();
+        if (o && static_cast<const QLayoutItem*>(static_cast<QLayout*>(o)) == item) return Here(o);
+    }
+    const bool known = AmongOrphans(ItemKind::LayoutItem, item) ||
+                       IsOwnCopy(const_cast<void*>(item), typeid(QSpacerItem), false);
+    return known && FreeItemUsable(item);
 }
 
 bool Find(ItemKind kind, const void* item)
@@ -767,7 +794,7 @@ bool Find(ItemKind kind, const void* item)
     if (FoundInGained(index, item)) return InHolder(kind, item);
     // A command no stack holds: the application's own until a stack held it.
     if (kind == ItemKind::UndoCommand) return !WasMet(kind, item);
-    if (kind == ItemKind::LayoutItem) return (AmongOrphans(kind, item) || !WasMet(kind, item)) && FreeItemUsable(item);
+    if (kind == ItemKind::LayoutItem) return FreeItemKnown(index, item);
     return AmongOrphans(kind, item);
 }
 
@@ -868,11 +895,11 @@ bool HeldByAStack(const QUndoCommand* command) noexcept
 
 void HandOver(ItemKind kind, QObject* holder, const void* item) noexcept
 {
-    if (!item || !MetOnce(kind)) return;
+    if (!item || !Unsignalled(kind)) return;
     TakeOrphan(kind, item);
     QCoreApplication* app = QCoreApplication::instance();
     try {
-        MeetItem(kind, item);
+        if (MetOnce(kind)) MeetItem(kind, item);
         // Searched from now on, with or without a widget (on the application's thread only).
         if (!app || app->thread() != QThread::currentThread() || !Here(holder)) return;
         KindIndex& index = IndexOf(kind);
