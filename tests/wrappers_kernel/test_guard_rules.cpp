@@ -299,6 +299,7 @@ TEST(GuardRules, LeastSizesKeepTheirWindowWithinTheBudget)
     CComPtr<IDispatch> ba = Make(u"QMenuBar", bar), me = Make(u"QMenu", menu), ac = Make(u"QAction", action);
     // Sized elsewhere (by the application) and then given to the layout.
     std::unique_ptr<QSpacerItem> loose(widgets_test::TakenOut(new QSpacerItem(20000, 5, QSizePolicy::Fixed, QSizePolicy::Fixed)));
+    std::unique_ptr<QSpacerItem> narrow(widgets_test::TakenOut(new QSpacerItem(30, 5, QSizePolicy::Fixed, QSizePolicy::Fixed)));
     QLabel far;
     far.setMinimumWidth(20000);
     CComPtr<IDispatch> co = Make(u"QVBoxLayout", column);
@@ -324,6 +325,7 @@ TEST(GuardRules, LeastSizesKeepTheirWindowWithinTheBudget)
         {ac, "QAction_setText", {Obj(lw)}, E_INVALIDARG},
         {bb, "QDialogButtonBox_addButton_2", {Obj(lw), I4(QDialogButtonBox::AcceptRole)}, E_INVALIDARG},
         {co, "QBoxLayout_addItem", {Obj(Make(u"QSpacerItem", loose.get()))}, E_INVALIDARG},
+        {si, "QSpacerItem_operator_ASSIGMENT", {Obj(Make(u"QSpacerItem", loose.get()))}, E_INVALIDARG},
         {co, "QLayout_addWidget", {Obj(Make(u"QLabel", &far))}, E_INVALIDARG},
         {ac, "QAction_setText", {Obj(sh)}, S_OK},
         {la, "QLabel_setText", {Obj(sh)}, S_OK},
@@ -332,6 +334,7 @@ TEST(GuardRules, LeastSizesKeepTheirWindowWithinTheBudget)
         {sp, "QSpinBox_setPrefix", {Obj(sh)}, S_OK},
         {la, "QLabel_setMargin", {Int(12)}, S_OK},
         {bu, "QAbstractButton_setIconSize", {Obj(ic)}, S_OK},
+        {si, "QSpacerItem_operator_ASSIGMENT", {Obj(Make(u"QSpacerItem", narrow.get()))}, S_OK},
         {si, "QSpacerItem_changeSize", {Int(40), Int(5), I4(QSizePolicy::Fixed), I4(QSizePolicy::Fixed)}, S_OK},
     });
     EXPECT_EQ(label->text(), shortText);
