@@ -97,16 +97,15 @@ bool HeldByAStack(const QUndoCommand* command) noexcept;
 // no item), as Qt ends one whose items all leave.
 void EndTreeIterators(const QTreeWidget& tree) noexcept;
 
-// Layout items are, like undo commands, made by the application and handed
-// to a layout before one holds them: one no layout holds is served unless it
-// was met in a layout before (then that layout may have deleted it) and is
-// not one a member took out since (Orphan). Met: found by a search, given to
-// a layout (HandOver), or handed out by a member (MeetResult).
+// A layout item no layout holds is served only when it is known live without
+// reading it: one a member took out (Orphan), a spacer copy of ours, or a
+// layout the search holds. One the application made and gave to no layout is
+// refused: nothing tells it from one a layout deleted before any call met it.
 // An item given to holder, which deletes it when it pleases: no longer free,
 // and holder is searched from now on. On holder's thread.
 void HandOver(ItemKind kind, QObject* holder, const void* item) noexcept;
-// An item a member hands out: met now if a holder holds it, so that it is
-// refused once that holder deletes it. On the holder's thread.
+// An undo command a member hands out: met now if a stack holds it, so that it
+// is refused once that stack deletes it. On the stack's thread.
 void MeetResult(ItemKind kind, const void* item) noexcept;
 
 // Whether a text layout, or a line or inline object, may be read here (see
