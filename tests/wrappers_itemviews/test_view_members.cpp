@@ -187,11 +187,12 @@ TEST(ViewMembers, ArgumentsOutsideTheModelAreRefusedAndChangeNothing)
 
 // What a view holds by plain pointers and reads at its next layout or paint:
 // its scroll bars' ranges (a list view scrolling by items reads a row at the
-// value), its editors and index widgets, its delegate (a combo box deletes its
-// popup's, and its own read the combo box) and the factory a delegate makes
-// editors with. A call that would leave a view reading what is not there, or
-// give another owner what a view still holds, is refused and the views paint
-// as before; their neighbours pass.
+// value), its editors and index widgets in its viewport, its delegates for
+// all, some rows and some columns (a combo box deletes its popup's, its own
+// read the combo box, a widget deletes those it owns) and the factory a
+// delegate makes editors with. A call that would leave a view reading what is
+// not there, or give another owner what a view still holds, is refused and
+// the views paint as before; their neighbours pass.
 TEST(ViewMembers, WhatAViewHoldsIsNotTakenOrPutOutOfReach)
 {
     Views v;
@@ -227,11 +228,36 @@ TEST(ViewMembers, WhatAViewHoldsIsNotTakenOrPutOutOfReach)
         Make(u"QItemEditorFactory", const_cast<QItemEditorFactory*>(QItemEditorFactory::defaultFactory()));
     CComPtr<IDispatch> spare = Make(u"QAbstractItemDelegate", new QItemDelegate(&v.tree));
     CComPtr<IDispatch> forCombo = Make(u"QAbstractItemDelegate", new QItemDelegate);  // the combo box's, once taken
+    // Delegates of no widget: one a list gives a row, one a table a column and
+    // a view given to another combo box as its popup, one a tree a row.
+    QObject keeper;
+    auto* listRows = new QItemDelegate(&keeper);
+    auto* common = new QItemDelegate(&keeper);
+    auto* shared = new QItemDelegate(&keeper);
+    v.list.setItemDelegateForRow(0, listRows);
+    v.tree.setItemDelegateForRow(1, common);
+    v.table.setItemDelegateForColumn(1, shared);
+    QComboBox viewed;
+    viewed.addItems({"p", "q"});
+    auto* given = new QListView;
+    given->setItemDelegate(shared);
+    CComPtr<IDispatch> vd = Make(u"QComboBox", &viewed), gv = Make(u"QAbstractItemView", given);
+    CComPtr<IDispatch> lr = Make(u"QAbstractItemDelegate", listRows), cm = Make(u"QAbstractItemDelegate", common);
+    CComPtr<IDispatch> another = Make(u"QAbstractItemDelegate", new QItemDelegate(&keeper));
+    QWidget refusedViewport;
+    CComPtr<IDispatch> freshViewport = Make(u"QWidget", &refusedViewport), treeViewport = Make(u"QWidget", new QWidget);
     const std::vector<MemberCase> rows = {
         {"a combo box's delegate for a tree", v.tr, "QAbstractItemView_setItemDelegate", {Obj(comboDelegate)}, E_INVALIDARG},
         {"a combo box's delegate for a list's column", v.l, "QAbstractItemView_setItemDelegateForColumn", {Int(0), Obj(comboDelegate)}, E_INVALIDARG},
         {"a table's delegate for a combo box", cb, "QComboBox_setItemDelegate", {Obj(tableDelegate)}, E_INVALIDARG},
         {"a table's delegate for a combo box's popup", popup, "QAbstractItemView_setItemDelegate", {Obj(tableDelegate)}, E_INVALIDARG},
+        {"a list's row delegate for a combo box", cb, "QComboBox_setItemDelegate", {Obj(lr)}, E_INVALIDARG},
+        {"a combo box's delegate for a row of its popup", popup, "QAbstractItemView_setItemDelegateForRow", {Int(0), Obj(comboDelegate)}, E_INVALIDARG},
+        {"a table's own delegate for a list (deleted with the table)", v.l, "QAbstractItemView_setItemDelegate", {Obj(tableDelegate)}, E_INVALIDARG},
+        {"a table's own delegate for a tree's column", v.tr, "QAbstractItemView_setItemDelegateForColumn", {Int(0), Obj(tableDelegate)}, E_INVALIDARG},
+        {"a view whose delegate a table's column uses, as a combo box's popup", vd, "QComboBox_setView", {Obj(gv)}, S_OK},
+        {"that combo box's delegate replaced (Qt deletes it)", vd, "QComboBox_setItemDelegate", {Obj(another)}, E_INVALIDARG},
+        {"a table's viewport with an index widget in it", v.t, "QAbstractScrollArea_setViewport", {Obj(freshViewport)}, E_INVALIDARG},
         {"a table's index widget into a scroll area", ar, "QScrollArea_setWidget", {Obj(ed)}, E_INVALIDARG},
         {"a table's index widget moved elsewhere", ed, "QWidget_setParent", {Obj(o)}, E_INVALIDARG},
         {"a table's index widget into a tree", v.tr, "QAbstractItemView_setIndexWidget", {Obj(treeRow.exposer), Obj(ed)}, E_INVALIDARG},
@@ -242,7 +268,8 @@ TEST(ViewMembers, WhatAViewHoldsIsNotTakenOrPutOutOfReach)
         {"a factory its maker may free", dl, "QItemDelegate_setItemEditorFactory", {Obj(own)}, E_INVALIDARG},
         {"a delegate no combo box uses, for a tree", v.tr, "QAbstractItemView_setItemDelegate", {Obj(spare)}, S_OK},
         {"a free delegate for a combo box", cb, "QComboBox_setItemDelegate", {Obj(forCombo)}, S_OK},
-        {"a table's delegate shared with a list", v.l, "QAbstractItemView_setItemDelegate", {Obj(tableDelegate)}, S_OK},
+        {"a tree's row delegate of no widget shared with a list", v.l, "QAbstractItemView_setItemDelegate", {Obj(cm)}, S_OK},
+        {"a tree's viewport with nothing in it", v.tr, "QAbstractScrollArea_setViewport", {Obj(treeViewport)}, S_OK},
         {"a list's scroll range within its own", sb, "QAbstractSlider_setRange", {Int(2), Int(4)}, S_OK},
         {"Qt's default factory", dl, "QItemDelegate_setItemEditorFactory", {Obj(standard)}, S_OK},
     };
@@ -253,6 +280,13 @@ TEST(ViewMembers, WhatAViewHoldsIsNotTakenOrPutOutOfReach)
     EXPECT_EQ(v.tree.itemDelegate(), As<QAbstractItemDelegate>(spare));
     EXPECT_EQ(v.list.itemDelegateForColumn(0), nullptr);
     EXPECT_EQ(combo.itemDelegate(), As<QAbstractItemDelegate>(forCombo));
+    EXPECT_EQ(combo.view()->itemDelegateForRow(0), nullptr);
+    EXPECT_EQ(v.list.itemDelegate(), common);
+    EXPECT_EQ(v.tree.itemDelegateForColumn(0), nullptr);
+    EXPECT_EQ(viewed.view(), given);
+    EXPECT_EQ(viewed.itemDelegate(), shared);
+    EXPECT_EQ(v.table.itemDelegateForColumn(1), shared);
+    EXPECT_EQ(v.tree.viewport(), As<QWidget>(treeViewport));
     EXPECT_EQ(editor->parentWidget(), v.table.viewport());
     EXPECT_EQ(v.table.indexWidget(v.model->index(1, 0)), editor);
     EXPECT_EQ(v.tree.indexWidget(treeRow.index), nullptr);
@@ -261,7 +295,7 @@ TEST(ViewMembers, WhatAViewHoldsIsNotTakenOrPutOutOfReach)
     EXPECT_EQ(longBar->minimum(), 2);
     EXPECT_EQ(longBar->maximum(), 4);
     EXPECT_EQ(delegate.itemEditorFactory(), QItemEditorFactory::defaultFactory());
-    for (QWidget* w : std::initializer_list<QWidget*>{&v.table, &v.tree, &v.list, &scrolled, &combo}) w->grab();
+    for (QWidget* w : std::initializer_list<QWidget*>{&v.table, &v.tree, &v.list, &scrolled, &combo, given}) w->grab();
     v.tree.resizeColumnToContents(1);
 }
 

@@ -44,6 +44,7 @@
 #include <QtWidgets/QToolBox>
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QToolTip>
+#include <QtWidgets/QTreeView>
 #include <QtWidgets/QTreeWidget>
 #include <QtWidgets/QWidget>
 #include <QtWidgets/QWidgetAction>
@@ -497,19 +498,37 @@ TEST(GuardRules, SizesWithinTheMemoryBudget)
     QChar c('c');
     CComPtr<IDispatch> ch = Make(u"QChar", &c);
     // An item's size hint sizes its row or header section, which a style
-    // paints through a pixmap of that size.
+    // paints through a pixmap of that size: set as such or as its data.
     QTreeWidget tree;
     QListWidget list;
     auto* listItem = new QListWidgetItem("a", &list);
-    QStandardItem standard;
+    QTableWidget cells(1, 1);
+    auto* cell = new QTableWidgetItem("c");
+    cells.setItem(0, 0, cell);
+    QStandardItemModel headed(2, 2);
+    auto* held = new QStandardItem("h");
+    headed.setItem(0, 0, held);
+    QTreeView shown;  // the plug-in finds a standard model's items where a view shows it
+    shown.setModel(&headed);
+    QSortFilterProxyModel proxy;
+    proxy.setSourceModel(&headed);
     QSize tall(20, 1 << 20), wide(8193, 20), fine(100, 40), none;
     CComPtr<IDispatch> hd = Make(u"QTreeWidgetItem", tree.headerItem()), li = Make(u"QListWidgetItem", listItem);
-    CComPtr<IDispatch> si = Make(u"QStandardItem", &standard);
+    CComPtr<IDispatch> ce = Make(u"QTableWidgetItem", cell), hi = Make(u"QStandardItem", held);
+    CComPtr<IDispatch> pr = Make(u"QSortFilterProxyModel", &proxy);
     CComPtr<IDispatch> ta = Make(u"QSize", &tall), wi = Make(u"QSize", &wide), fi = Make(u"QSize", &fine), no = Make(u"QSize", &none);
+    QVariant tallData(tall), wideData{QSizeF(wide)}, fineData(fine);
+    CComPtr<IDispatch> tv = Make(u"QVariant", &tallData), wv = Make(u"QVariant", &wideData), fv = Make(u"QVariant", &fineData);
+    const int hint = Qt::SizeHintRole;
     ExpectAll({
         {hd, "QTreeWidgetItem_setSizeHint", {Int(0), Obj(ta)}, E_INVALIDARG},
         {li, "QListWidgetItem_setSizeHint", {Obj(wi)}, E_INVALIDARG},
-        {si, "QStandardItem_setSizeHint", {Obj(ta)}, E_INVALIDARG},
+        {hi, "QStandardItem_setSizeHint", {Obj(ta)}, E_INVALIDARG},
+        {hd, "QTreeWidgetItem_setData", {Int(0), Int(hint), Obj(tv)}, E_INVALIDARG},
+        {li, "QListWidgetItem_setData", {Int(hint), Obj(wv)}, E_INVALIDARG},
+        {ce, "QTableWidgetItem_setData", {Int(hint), Obj(tv)}, E_INVALIDARG},
+        {hi, "QStandardItem_setData", {Obj(wv), Int(hint)}, E_INVALIDARG},
+        {pr, "QSortFilterProxyModel_setHeaderData", {Int(0), I4(Qt::Horizontal), Obj(tv), Int(hint)}, E_INVALIDARG},
         {im, "QImage_scaledToWidth", {Int(55296), I4(0)}, E_INVALIDARG},
         {px, "QPixmap_scaled", {Int(65536), Int(1114111), I4(0), I4(0)}, E_INVALIDARG},
         {st, "QSet_int__reserve", {Int(1 << 30)}, E_INVALIDARG},
@@ -531,6 +550,16 @@ TEST(GuardRules, SizesWithinTheMemoryBudget)
     EXPECT_EQ(Call(hd, "QTreeWidgetItem_setSizeHint", {Int(0), Obj(fi)}).hr, S_OK);
     EXPECT_EQ(Call(li, "QListWidgetItem_setSizeHint", {Obj(no)}).hr, S_OK);
     EXPECT_EQ(tree.headerItem()->sizeHint(0), fine);
+    EXPECT_EQ(held->data(Qt::SizeHintRole), QVariant());
+    EXPECT_EQ(cell->data(Qt::SizeHintRole), QVariant());
+    EXPECT_EQ(headed.headerData(0, Qt::Horizontal, Qt::SizeHintRole), QVariant());
+    // A size within the budget, and a large one kept under another role, pass.
+    EXPECT_EQ(Call(hi, "QStandardItem_setData", {Obj(fv), Int(hint)}).hr, S_OK);
+    EXPECT_EQ(Call(ce, "QTableWidgetItem_setData", {Int(Qt::UserRole), Obj(tv)}).hr, S_OK);
+    EXPECT_EQ(Call(pr, "QSortFilterProxyModel_setHeaderData", {Int(1), I4(Qt::Horizontal), Obj(fv), Int(hint)}).hr, S_OK);
+    EXPECT_EQ(held->sizeHint(), fine);
+    EXPECT_EQ(cell->data(Qt::UserRole), tallData);
+    EXPECT_EQ(headed.headerData(1, Qt::Horizontal, Qt::SizeHintRole), fineData);
 }
 
 // Work that grows with what earlier calls made and stalls the GUI thread for

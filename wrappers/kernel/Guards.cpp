@@ -55,6 +55,7 @@
 #include <QtWidgets/QWidget>
 
 #include <QtCore/private/qobject_p.h>
+#include <QtWidgets/private/qabstractitemview_p.h>
 
 #include <algorithm>
 #include <cmath>
@@ -1373,16 +1374,40 @@ bool ComboPopupView(const QWidget* v)
     return container && container->inherits("QComboBoxPrivateContainer") && qobject_cast<const QComboBox*>(container->parentWidget());
 }
 
+// Whether view v gives delegate d some of its rows or columns. Qt keeps
+// those delegates in maps of its own, which no public member lists (Qt
+// exports no type information of the view's private class to check).
+__attribute__((no_sanitize("vptr"))) bool CellsUse(const QAbstractItemView& v, const QAbstractItemDelegate* d)
+{
+    const auto& p = *static_cast<const QAbstractItemViewPrivate*>(QObjectPrivate::get(&v));
+    for (const auto& maps : {&p.rowDelegates, &p.columnDelegates})
+        for (const QPointer<QAbstractItemDelegate>& used : *maps)
+            if (used == d) return true;
+    return false;
+}
+
 }  // namespace
 
 QAbstractItemDelegate* ViewDelegate(const QAbstractItemView& v, QAbstractItemDelegate* d)
 {
     if (!d) return d;
+    // A view reads its delegates unwatched (its rows' and columns' to paint,
+    // its own to measure): one deleted with a widget the view is not inside
+    // would leave it reading nothing. (The one it has is no new risk.)
+    for (const QObject* o = d->parent(); o && d != v.itemDelegate(); o = o->parent()) {
+        if (!o->isWidgetType()) continue;
+        Require(o == &v || Inside(&v, o));
+        break;
+    }
+    // A combo box deletes its popup's delegate: none a row or column of the
+    // popup or any role in another view uses.
     const bool popup = ComboPopupView(&v);
+    Require(!popup || !CellsUse(v, d));
     for (QWidget* w : QApplication::allWidgets()) {
         const auto* other = qobject_cast<const QAbstractItemView*>(w);
-        if (!other || other == &v || other->itemDelegate() != d) continue;
-        Require(!popup && !ComboPopupView(other));
+        if (!other || other == &v) continue;
+        if (other->itemDelegate() == d) Require(!popup && !ComboPopupView(other));
+        else if (popup) Require(!CellsUse(*other, d));
     }
     return d;
 }
