@@ -63,8 +63,8 @@
 //   SourceColumns(p, parent, n) n columns a proxy inserts (0: removes) in its source under parent: the same, with ColumnMoves
 //   ListRows(size, row, n)     n rows a list model inserts one by one at row of size: the rows within 2^20, the moves kMaxCells
 //   ItemSize(size)             an item's size hint: each side within kWindowSide (invalid passes)
-//   ViewDelegate(v, d)         a delegate view v uses: none a combo box's popup uses but its own, none another view uses
-//                              for a combo box's popup (null passes)
+//   ViewDelegate(v, d)         a delegate view v uses: none a combo box's popup uses but its own, none another view or
+//                              a row or column uses for a combo box's popup, none a widget outside v owns (null passes)
 //   FormatBase(b)              a number base Qt formats in: 2 to 36
 //   ParseBase(b)               a number base Qt parses in: 0 (from the prefix) or 2 to 36
 //   Enum<E>(v, [first,] end)   an enumeration value Qt uses as an index: first (0) <= v < end
@@ -774,8 +774,10 @@ const QSize& ItemSize(const QSize& size);
 // popup's delegate when given another one or when its style changes, and the
 // delegates it makes for its popup read the combo box and take only rows of
 // its popup: no view but that popup's takes a delegate a combo box's popup
-// uses. A combo box's popup view deletes the delegate it replaces: it takes
-// none that another view uses.
+// uses, in any role. A combo box's popup view deletes the delegate it
+// replaces: it takes none that another view or one of its own rows or columns
+// uses. A view reads its delegates unwatched: none owned by a widget the view
+// is not inside.
 QAbstractItemDelegate* ViewDelegate(const QAbstractItemView& v, QAbstractItemDelegate* d);
 // Row (column) i of the items under parent in model; none without a model.
 template <class M, class I>
