@@ -406,6 +406,8 @@ TEST(PainterMembers, ArgumentsQtWouldFaultOnAreRefused)
              {e, "QPaintEngine_drawImage", {Obj(targetX), Obj(nothingX), Obj(targetX), Obj(flags)}},
              // Copied to a source rectangle without pixels, the image is null as well.
              {e, "QPaintEngine_drawImage", {Obj(targetX), Obj(stampX), Obj(flatX), Obj(flags)}},
+             // The raster engine stretches the source as a painter does.
+             {e, "QPaintEngine_drawImage", {Obj(targetX), Obj(stampX), Obj(sliverX), Obj(flags)}},
              {e, "QPaintEngine_drawTiledPixmap", {Obj(targetX), Obj(noneX), Obj(atX)}},
              // The painter hands its engine an offset within the tile; Qt copies from it.
              {e, "QPaintEngine_drawTiledPixmap", {Obj(targetX), Obj(tileX), Obj(beforeTileX)}},
