@@ -237,6 +237,10 @@ struct Scene {
     QMessageBox message;
     QSpinBox* spin = new QSpinBox(&window);
     QDesktopWidget* desktop = QApplication::desktop();
+    QComboBox* combo = new QComboBox(&window);
+    QComboBox* otherCombo = new QComboBox(&window);
+    QTextEdit* edit = new QTextEdit(&window);
+    QTextEdit* otherEdit = new QTextEdit(&window);
     CComPtr<IDispatch> sp = Make(u"QSplitter", splitter);
     CComPtr<IDispatch> st = Make(u"QStackedWidget", stack);
     CComPtr<IDispatch> sb = Make(u"QStatusBar", bar);
@@ -251,8 +255,14 @@ struct Scene {
         holding->setWidget(scrolled);
         box->addItem(inBox, "page");
         frameParent = focus->parentWidget();
+        combo->setEditable(true);
+        otherCombo->setEditable(true);
+        otherLine = otherCombo->lineEdit();
+        otherDocument = otherEdit->document();
     }
     QWidget* frameParent = nullptr;  // where the focus frame placed itself
+    QLineEdit* otherLine = nullptr;
+    QTextDocument* otherDocument = nullptr;
 };
 
 TEST(ContainerMembers, BadIndexesAndWidgetsRefused)
@@ -300,6 +310,18 @@ TEST(ContainerMembers, BadIndexesAndWidgetsRefused)
              return Call(s.st, "QStackedWidget_addWidget", {Obj(Make(u"QWidget", s.tools->widgetForAction(s.tool)))}); }},
         {"dialog's extension given to the stack", [](Scene& s) {
              return Call(s.st, "QStackedWidget_addWidget", {Obj(Make(u"QWidget", s.extension))}); }},
+        // A combo box's line edit: the combo box sets its text after the new
+        // owner deleted it (another combo box given a line edit of its own).
+        {"combo box's line edit given to another combo box", [](Scene& s) {
+             return Call(Make(u"QComboBox", s.otherCombo), "QComboBox_setLineEdit", {Obj(Make(u"QLineEdit", s.combo->lineEdit()))}); }},
+        {"combo box's line edit given to the stack", [](Scene& s) {
+             return Call(s.st, "QStackedWidget_addWidget", {Obj(Make(u"QLineEdit", s.combo->lineEdit()))}); }},
+        {"combo box's line edit moved under its window", [](Scene& s) {
+             return Call(Make(u"QLineEdit", s.combo->lineEdit()), "QWidget_setParent", {Obj(s.win)}); }},
+        // A text edit's own document: the edit deletes it when given another,
+        // and another edit showing it would paint a freed document.
+        {"text edit's own document shown by another text edit", [](Scene& s) {
+             return Call(Make(u"QTextEdit", s.otherEdit), "QTextEdit_setDocument", {Obj(Make(u"QTextDocument", s.edit->document()))}); }},
         // A scroll area keeps watching its widget (a tool box's page is one)
         // and sizes it wherever it goes: with another area's, each resize
         // calls the other's again.
@@ -365,6 +387,9 @@ TEST(ContainerMembers, BadIndexesAndWidgetsRefused)
         EXPECT_EQ(s.main->centralWidget(), nullptr);
         EXPECT_EQ(s.desktop->windowType(), Qt::Desktop);
         EXPECT_EQ(s.desktop->parentWidget(), nullptr);
+        EXPECT_EQ(s.combo->lineEdit()->parentWidget(), s.combo);
+        EXPECT_EQ(s.otherCombo->lineEdit(), s.otherLine);
+        EXPECT_EQ(s.otherEdit->document(), s.otherDocument);
     }
 }
 

@@ -10,6 +10,7 @@
 #include <QtGui/QTextCursor>
 #include <QtGui/QTextDocument>
 #include <QtGui/QValidator>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QCalendarWidget>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QDateTimeEdit>
@@ -219,6 +220,33 @@ TEST(LabelMembers, TextNumbersAlignmentAndBuddy)
     EXPECT_EQ(Num(Call(l, "QLabel_wordWrap")), 1);
     EXPECT_TRUE(Ok(Call(l, "QLabel_setTextFormat", {I4(Qt::PlainText)})));
     EXPECT_EQ(Num(Call(l, "QLabel_textFormat")), Qt::PlainText);
+}
+
+// Documents of no editor's own are shown by several edits and replaced as Qt
+// does (another edit's own document is refused: see the container members).
+TEST(TextEditMembers, SharedDocumentsAndReplacement)
+{
+    QWidget window;
+    auto* a = new QTextEdit(&window);
+    auto* b = new QTextEdit(&window);
+    QTextDocument shared;
+    shared.setPlainText("shared text");
+    window.show();
+    CComPtr<IDispatch> ea = Make(u"QTextEdit", a), eb = Make(u"QTextEdit", b);
+    CComPtr<IDispatch> sharedX = Make(u"QTextDocument", &shared);
+    EXPECT_TRUE(Ok(Call(ea, "QTextEdit_setDocument", {Obj(sharedX)})));
+    EXPECT_TRUE(Ok(Call(eb, "QTextEdit_setDocument", {Obj(sharedX)})));
+    EXPECT_EQ(a->document(), &shared);
+    EXPECT_EQ(b->document(), &shared);
+    EXPECT_TRUE(Ok(Call(ea, "QTextEdit_setDocument", {Obj(nullptr)})));  // Qt makes it a document of its own
+    QTextDocument* own = a->document();
+    EXPECT_NE(own, &shared);
+    EXPECT_TRUE(Ok(Call(ea, "QTextEdit_setDocument", {Obj(Make(u"QTextDocument", own))})));  // its own again
+    EXPECT_EQ(a->document(), own);
+    b->resize(b->width() + 30, b->height() + 30);
+    b->repaint();
+    QApplication::processEvents();
+    EXPECT_EQ(b->toPlainText(), "shared text");
 }
 
 TEST(TextEditMembers, PlainAndHtmlRoundTripsAndCursorMoves)
@@ -453,6 +481,8 @@ TEST(ComboBoxMembers, ItemsCurrentIndexDataAndEditableText)
     EXPECT_EQ(combo.currentText(), "");
     EXPECT_TRUE(Ok(Call(c, "QComboBox_setLineEdit", {Obj(nullptr)})));  // Qt warns and keeps its own
     EXPECT_NE(combo.lineEdit(), nullptr);
+    EXPECT_TRUE(Ok(Call(c, "QComboBox_setLineEdit", {Obj(line.Dispatch())})));  // its own again: Qt keeps it
+    EXPECT_EQ(combo.lineEdit(), InstanceOf(line.Dispatch()));
     EXPECT_TRUE(Ok(Call(c, "QComboBox_clear")));
     EXPECT_EQ(combo.count(), 0);
     EXPECT_EQ(Num(Call(c, "QComboBox_currentIndex")), -1);

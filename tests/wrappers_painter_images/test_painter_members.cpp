@@ -360,6 +360,13 @@ TEST(PainterMembers, ArgumentsQtWouldFaultOnAreRefused)
     CComPtr<IDispatch> dashedX = Make(u"QPen", &dashed), strokerX = Make(u"QPainterPathStroker", &stroker);
     int autoColor = Qt::AutoColor;
     CComPtr<IDispatch> flags = Make(u"QFlags<enum Qt::ItemFlag>", &autoColor);
+    // Source rectangles a painter stretches 65536 times or more, and one of no width.
+    QBitmap mask = tile.createHeuristicMask();
+    QRectF sliver(0, 0, 4, 1e-5), thread(0, 0, 1e-5, 4), denormal, unmeasured(0, 0, NAN, 4);
+    denormal.setCoords(1, 0, -INFINITY, 4.9406564584124654e-324);
+    CComPtr<IDispatch> maskX = Make(u"QBitmap", &mask), sliverX = Make(u"QRectF", &sliver);
+    CComPtr<IDispatch> threadX = Make(u"QRectF", &thread), denormalX = Make(u"QRectF", &denormal);
+    CComPtr<IDispatch> unmeasuredX = Make(u"QRectF", &unmeasured);
     struct Row {
         IDispatch* d;
         const char* member;
@@ -376,6 +383,13 @@ TEST(PainterMembers, ArgumentsQtWouldFaultOnAreRefused)
              {p, "QPainter_drawPixmap_9", {Obj(tallX), Obj(tileX)}},
              {p, "QPainter_drawPixmap_10", {Obj(originX), Obj(tileX), Obj(wideX)}},
              {p, "QPainter_drawTiledPixmap_3", {Obj(tallX), Obj(tileX), Obj(originX)}},
+             // Qt steps through the source in fixed point, by nothing past 65536 times.
+             {p, "QPainter_drawPixmap_4", {Obj(targetX), Obj(maskX), Obj(sliverX)}},
+             {p, "QPainter_drawPixmap_4", {Obj(targetX), Obj(maskX), Obj(threadX)}},
+             {p, "QPainter_drawPixmap_4", {Obj(targetX), Obj(tileX), Obj(denormalX)}},
+             {p, "QPainter_drawPixmap_4", {Obj(targetX), Obj(tileX), Obj(unmeasuredX)}},
+             {p, "QPainter_drawImage_6", {Obj(targetX), Obj(stampX), Obj(sliverX), Obj(flags)}},
+             {p, "QPainter_drawImage_6", {Obj(targetX), Obj(stampX), Obj(unmeasuredX), Obj(flags)}},
              {imageX, "QImage_copy_4", {Obj(wideX)}},
              {tileX, "QPixmap_copy_2", {Obj(tallX)}},
              {tileX, "QPixmap_fill_3", {Obj(widgetX), Obj(farX)}},
@@ -392,6 +406,8 @@ TEST(PainterMembers, ArgumentsQtWouldFaultOnAreRefused)
              {e, "QPaintEngine_drawImage", {Obj(targetX), Obj(nothingX), Obj(targetX), Obj(flags)}},
              // Copied to a source rectangle without pixels, the image is null as well.
              {e, "QPaintEngine_drawImage", {Obj(targetX), Obj(stampX), Obj(flatX), Obj(flags)}},
+             // The raster engine stretches the source as a painter does.
+             {e, "QPaintEngine_drawImage", {Obj(targetX), Obj(stampX), Obj(sliverX), Obj(flags)}},
              {e, "QPaintEngine_drawTiledPixmap", {Obj(targetX), Obj(noneX), Obj(atX)}},
              // The painter hands its engine an offset within the tile; Qt copies from it.
              {e, "QPaintEngine_drawTiledPixmap", {Obj(targetX), Obj(tileX), Obj(beforeTileX)}},
@@ -415,6 +431,10 @@ TEST(PainterMembers, ArgumentsQtWouldFaultOnAreRefused)
     // The same members with ordinary arguments still run.
     painter.begin(&image);
     EXPECT_EQ(Call(p, "QPainter_eraseRect_3", {Obj(normalX)}).hr, S_OK);
+    QRectF part(0, 0, 2, 0.5);  // stretched 20 times
+    CComPtr<IDispatch> partX = Make(u"QRectF", &part);
+    EXPECT_EQ(Call(p, "QPainter_drawPixmap_4", {Obj(targetX), Obj(maskX), Obj(partX)}).hr, S_OK);
+    EXPECT_EQ(Call(p, "QPainter_drawImage_6", {Obj(targetX), Obj(stampX), Obj(partX), Obj(flags)}).hr, S_OK);
     EXPECT_EQ(Call(e, "QPaintEngine_drawImage", {Obj(targetX), Obj(stampX), Obj(targetX), Obj(flags)}).hr, S_OK);
     EXPECT_EQ(Call(e, "QPaintEngine_drawTiledPixmap", {Obj(targetX), Obj(tileX), Obj(atX)}).hr, S_OK);
     EXPECT_EQ(Call(tileX, "QPixmap_grabWidget", {Obj(widgetX), Int(0), Int(0), Int(-1), Int(-1)}).hr, S_OK);

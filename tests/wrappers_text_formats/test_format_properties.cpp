@@ -1,5 +1,7 @@
 // The generic property container, conversions between the format classes,
 // Qt's defaults for unset properties, and lengths.
+#include <QtGui/QTextCursor>
+#include <QtGui/QTextDocument>
 #include <QtGui/QTextFormat>
 
 #include "format_test_support.h"
@@ -319,6 +321,32 @@ TEST(TextFormatProperties, FontWeightWithinQtsRange)
         EXPECT_EQ(Num(Call(f, "QTextCharFormat_fontWeight")), c.stored);
     }
     EXPECT_EQ(format.font().weight(), QFont::Bold);
+}
+
+// A frame's border style is one of Qt's: the document's HTML looks each one up
+// without a bound.
+TEST(TextFormatProperties, BorderStyleOneOfQts)
+{
+    QTextFrameFormat format;
+    CComPtr<IDispatch> f = Make(u"QTextFrameFormat", &format);
+    struct Case {
+        int style;
+        HRESULT hr;
+        int kept;
+    };
+    const Case cases[] = {{QTextFrameFormat::BorderStyle_Outset, S_OK, QTextFrameFormat::BorderStyle_Outset},
+                          {QTextFrameFormat::BorderStyle_Outset + 1, E_INVALIDARG, QTextFrameFormat::BorderStyle_Outset},
+                          {33, E_INVALIDARG, QTextFrameFormat::BorderStyle_Outset},
+                          {-1, E_INVALIDARG, QTextFrameFormat::BorderStyle_Outset},
+                          {QTextFrameFormat::BorderStyle_Dotted, S_OK, QTextFrameFormat::BorderStyle_Dotted}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.style);
+        EXPECT_EQ(Call(f, "QTextFrameFormat_setBorderStyle", {I4(c.style)}).hr, c.hr);
+        EXPECT_EQ(format.borderStyle(), c.kept);
+    }
+    QTextDocument document;
+    QTextCursor(&document).insertFrame(format);
+    EXPECT_TRUE(document.toHtml().contains("dotted"));
 }
 
 TEST(TextFormatProperties, ColumnCountNeverNegative)

@@ -615,6 +615,9 @@ QWidget* Unheld(QWidget* w)
     // A splitter keeps its handles, a dialog its extension, by plain pointers.
     Require(!qobject_cast<const QSplitterHandle*>(w));
     if (const auto* dialog = qobject_cast<const QDialog*>(w->parentWidget())) Require(ExtensionOf(*dialog) != w);
+    // A combo box keeps its line edit by a plain pointer too, and goes on
+    // setting its text after the new owner deleted it.
+    if (const auto* combo = qobject_cast<const QComboBox*>(w->parentWidget())) Require(combo->lineEdit() != w);
     // A tool bar deletes (later) the button it made for an action once that
     // leaves its layout, as it does when the button is taken elsewhere.
     if (const auto* bar = qobject_cast<const QToolBar*>(w->parentWidget()))
