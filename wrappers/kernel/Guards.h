@@ -28,6 +28,7 @@
 //   TransformedPixels(from, t) the image of size from transformed by t: the same
 //   Mapped(t, shape)           an int shape (point, line, rectangle, polygon, region) t maps: it and its image
 //                              within +-kCoordinateMax
+//   SourceSteps(sr, r, t)      a source rectangle drawn onto r through t: sides numbers, stretched < 65536 times
 //   Rect(x, y, w, h)           a rectangle in ints: both ends within +-kCoordinateMax
 //   Width(r), Height(r)        a QRect's extent from its ends, in 64 bits (Qt's own wraps)
 //   Length(n)                  a margin, spacing or width in pixels: within +-kCoordinateMax
@@ -76,7 +77,8 @@
 //   AncestorOf(w, s)           a widget Qt maps s's points to: s or one of its ancestors
 //   Adopted(parent, child)     an object placed under parent: neither parent nor an ancestor
 //   Unheld(w)                  a widget taken over: no scroll area's part or widget, no view's header or editor, no
-//                              focus frame's, splitter's or dialog's part, no part Qt made for a widget, not the desktop
+//                              focus frame's, splitter's, dialog's or combo box's part (its line edit), no part Qt
+//                              made for a widget, not the desktop
 //   Unfollowed(w)              a widget a member makes a window: no focus frame follows it or a widget inside it
 //   Placed(layout, w)          a widget a layout takes: not null, Unheld, not above its widget (a layout
 //                              without one: a widget of no parent)
@@ -184,6 +186,7 @@ class QAbstractItemView;
 class QPersistentModelIndex;
 class QPaintEngine;
 class QRect;
+class QRectF;
 class QTextOption;
 
 namespace kvqt::members {
@@ -430,6 +433,11 @@ void Mapped(const QMatrix& m, const QLine& l);
 void Mapped(const QMatrix& m, const QRect& r);
 void Mapped(const QMatrix& m, const QPolygon& p);
 void Mapped(const QMatrix& m, const QRegion& r);
+// A source rectangle Qt draws onto target through t: Qt steps through the
+// source in fixed point with 16 bits of fraction, by nothing where a side is
+// stretched 65536 times or more (it then reads before the image's first row
+// or column): each side a number, stretched less than that.
+bool SourceSteps(const QRectF& source, const QRectF& target, const QTransform& t);
 // What one element of a container takes: a character, a byte, a bit; else a
 // bucket or node pointer at least.
 template <class C>
@@ -572,8 +580,9 @@ T* Adopted(const QObject& parent, T* child)
 // watching them, and would use one its new owner deleted), no focus frame and
 // none a focus frame follows, itself or inside
 // (it maps the widget's place into its own parent), no splitter's handle and
-// no dialog's extension (kept by plain pointers as well), no part Qt made for
-// a widget of its own (named qt_...), not the desktop; null passes.
+// no dialog's extension and no combo box's line edit (kept by plain pointers
+// as well), no part Qt made for a widget of its own (named qt_...), not the
+// desktop; null passes.
 QWidget* Unheld(QWidget* w);
 // A widget a member gives up and makes a window (a scroll area's widget
 // taken, a tool box's page removed, an action's widget released): a focus
