@@ -10,6 +10,7 @@
 #include <QtCore/QSet>
 #include <QtCore/QSortFilterProxyModel>
 #include <QtCore/QStringListModel>
+#include <QtCore/QStringMatcher>
 #include <QtCore/QUrl>
 #include <QtCore/QVector>
 #include <QtGui/QFontInfo>
@@ -29,6 +30,7 @@
 #include <QtWidgets/QFileDialog>
 #include <QtWidgets/QGridLayout>
 #include <QtWidgets/QGroupBox>
+#include <QtWidgets/QHeaderView>
 #include <QtWidgets/QItemDelegate>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QListWidget>
@@ -567,7 +569,7 @@ TEST(GuardRules, SizesWithinTheMemoryBudget)
 // maps, texts a widget lays out on every layout.
 TEST(GuardRules, WorkWithinItsBudget)
 {
-    QTableWidget tall(16384, 8), small(100, 8);
+    QTableWidget tall(16384, 8), small(100, 8), many(65537, 1);
     QStandardItem wide, rows;
     wide.setColumnCount(65536);
     rows.setRowCount(16384);
@@ -590,6 +592,8 @@ TEST(GuardRules, WorkWithinItsBudget)
     // fine: within the texts' lengths and, laid out, within a window's side.
     QString longText(40000, QChar('x')), prefix(2000, QChar('x')), fine(500, QChar('x'));
     CComPtr<IDispatch> t = Make(u"QTableWidget", &tall), sm = Make(u"QTableWidget", &small);
+    CComPtr<IDispatch> mn = Make(u"QTableWidget", &many), mh = Make(u"QHeaderView", many.verticalHeader());
+    const int rowHeight = many.rowHeight(0);
     CComPtr<IDispatch> w = Make(u"QStandardItem", &wide), r = Make(u"QStandardItem", &rows);
     CComPtr<IDispatch> sp = Make(u"QSpinBox", &spin), tb = Make(u"QTabBar", &tabs), lb = Make(u"QLabel", &label);
     CComPtr<IDispatch> lt = Make(u"QString", &longText), px = Make(u"QString", &prefix), fn = Make(u"QString", &fine);
@@ -602,6 +606,11 @@ TEST(GuardRules, WorkWithinItsBudget)
         {slp, "QSortFilterProxyModel_insertRows", {Int(0), Int(1 << 16), Obj(top)}, E_INVALIDARG},
         {t, "QTableWidget_removeColumn", {Int(0)}, E_INVALIDARG},
         {t, "QTableWidget_insertColumn", {Int(0)}, E_INVALIDARG},
+        {t, "QTableWidget_setColumnCount", {Int(9)}, E_INVALIDARG},
+        // Rows sized to their contents, each measured.
+        {mn, "QTableView_resizeRowsToContents", {}, E_INVALIDARG},
+        {mh, "QHeaderView_resizeSections", {I4(QHeaderView::ResizeToContents)}, E_INVALIDARG},
+        {r, "QStandardItem_setColumnCount", {Int(7)}, E_INVALIDARG},
         {sm, "QTableWidget_setColumnCount", {Int(65537)}, E_INVALIDARG},
         {w, "QStandardItem_insertColumns", {Int(64), Int(1 << 20)}, E_INVALIDARG},
         {w, "QStandardItem_setColumnCount", {Int(65537)}, E_INVALIDARG},
@@ -621,6 +630,7 @@ TEST(GuardRules, WorkWithinItsBudget)
         {tb, "QTabBar_addTab", {Obj(lt)}, E_INVALIDARG},
         {lb, "QLabel_setText", {Obj(lt)}, E_INVALIDARG},
     });
+    EXPECT_EQ(many.rowHeight(0), rowHeight);
     EXPECT_EQ(tall.columnCount(), 8);
     EXPECT_EQ(small.columnCount(), 8);
     EXPECT_EQ(wide.columnCount(), 65536);
@@ -637,6 +647,9 @@ TEST(GuardRules, WorkWithinItsBudget)
     ExpectAll({
         {sm, "QTableWidget_removeColumn", {Int(0)}, S_OK},
         {sm, "QTableWidget_insertColumn", {Int(0)}, S_OK},
+        {t, "QTableWidget_setColumnCount", {Int(8)}, S_OK},
+        {sm, "QTableView_resizeRowsToContents", {}, S_OK},
+        {mh, "QHeaderView_resizeSections", {I4(QHeaderView::Fixed)}, S_OK},
         {sp, "QSpinBox_setSuffix", {Obj(fn)}, S_OK},
         {tb, "QTabBar_addTab", {Obj(fn)}, S_OK},
         {lb, "QLabel_setText", {Obj(fn)}, S_OK},
@@ -669,6 +682,14 @@ TEST(GuardRules, LongTextsWithinTheirBudgets)
     CComPtr<IDispatch> ha = Make(u"QString", &half), sh = Make(u"QString", &shortText), wd = Make(u"QString", &words);
     CComPtr<IDispatch> fu = Make(u"QByteArray", &full), lu = Make(u"QByteArray", &longUrl), b = Make(u"QByteArray", &bytes);
     CComPtr<IDispatch> l = Make(u"QStringList", &list), u = Make(u"QUrl", &url), ch = Make(u"QChar", &x);
+    // 2^16 a's, and half as many with a b in front: 2^30 comparisons to find.
+    QString runA(1 << 16, QChar('a')), runBA = QChar('b') + QString((1 << 15) - 1, QChar('a'));
+    QString baShort = QChar('b') + QString(1023, QChar('a'));
+    QByteArray abytes(1 << 16, 'a'), babytes = 'b' + QByteArray((1 << 15) - 1, 'a');
+    QStringMatcher matcher(runBA);
+    CComPtr<IDispatch> ra = Make(u"QString", &runA), ba2 = Make(u"QString", &runBA), bs = Make(u"QString", &baShort);
+    CComPtr<IDispatch> abx = Make(u"QByteArray", &abytes), bba = Make(u"QByteArray", &babytes);
+    CComPtr<IDispatch> mt = Make(u"QStringMatcher", &matcher);
     QItemDelegate delegate;
     QFontMetrics metrics(QApplication::font());
     CComPtr<IDispatch> del = Make(u"QItemDelegate", &delegate), fm = Make(u"QFontMetrics", &metrics);
@@ -700,7 +721,15 @@ TEST(GuardRules, LongTextsWithinTheirBudgets)
         {u, "QUrl_setUrl", {Obj(ha)}, E_INVALIDARG},
         // Texts Qt shapes at once to measure them, past 2^21 characters.
         {del, "QAbstractItemDelegate_elidedText", {Obj(fm), Int(65535), I4(Qt::ElideRight), Obj(ha)}, E_INVALIDARG},
+        // A text sought in one that repeats its start: Qt compares it at
+        // almost every place, almost all of it each time.
+        {ra, "QString_split_2", {Obj(ba2), I4(0), I4(Qt::CaseInsensitive)}, E_INVALIDARG},
+        {ra, "QString_indexOf_2", {Obj(ba2), Int(0), I4(Qt::CaseSensitive)}, E_INVALIDARG},
+        {ra, "QString_replace_6", {Obj(ba2), Obj(sh), I4(Qt::CaseSensitive)}, E_INVALIDARG},
+        {abx, "QByteArray_indexOf_3", {Obj(bba), Int(0)}, E_INVALIDARG},
+        {mt, "QStringMatcher_indexIn", {Obj(ra), Int(0)}, E_INVALIDARG},
     });
+    EXPECT_EQ(runA.size(), 1 << 16);
     EXPECT_EQ(rx.pattern(), "a");
     EXPECT_EQ(fixed.patternSyntax(), QRegExp::FixedString);
     EXPECT_EQ(xs16.size(), 16384);
@@ -726,6 +755,9 @@ TEST(GuardRules, LongTextsWithinTheirBudgets)
     EXPECT_EQ(Call(fu, "QByteArray_remove", {Int(0), Int(1)}).hr, S_OK);
     EXPECT_EQ(Call(fu, "QByteArray_append_3", {Text("1")}).hr, S_OK);
     EXPECT_EQ(full.size(), 1 << 24);
+    // A shorter one is sought as ever: 2^26 comparisons.
+    EXPECT_EQ(Call(ra, "QString_indexOf_2", {Obj(bs), Int(0), I4(Qt::CaseSensitive)}).value.intVal, -1);
+    EXPECT_EQ(Call(ba2, "QString_indexOf_2", {Obj(bs), Int(0), I4(Qt::CaseSensitive)}).value.intVal, 0);
 }
 
 TEST(GuardRules, QtsStatedPreconditions)
@@ -830,7 +862,19 @@ TEST(GuardRules, OwnershipAndCycles)
     QAction* inRecent = recent.addAction("one");
     CComPtr<IDispatch> fm = Make(u"QMenu", &file), rm = Make(u"QMenu", &recent), om = Make(u"QMenu", &other);
     CComPtr<IDispatch> fa = Make(u"QAction", file.menuAction()), ia = Make(u"QAction", inRecent);
+    // A widget action's own widget goes into the menu taking the action: a
+    // menu given its own widget action, or one whose parent that widget is.
+    auto* selfMenu = new QMenu;
+    auto* frame = new QWidget;
+    auto* framed = new QMenu(frame);
+    QWidgetAction itself(nullptr), around(nullptr);
+    itself.setDefaultWidget(selfMenu);
+    around.setDefaultWidget(frame);
+    CComPtr<IDispatch> smu = Make(u"QMenu", selfMenu), fdm = Make(u"QMenu", framed);
+    CComPtr<IDispatch> its = Make(u"QWidgetAction", &itself), ar = Make(u"QWidgetAction", &around);
     ExpectAll({
+        {smu, "QWidget_insertAction", {Null(), Obj(its)}, E_INVALIDARG},
+        {fdm, "QWidget_addAction", {Obj(ar)}, E_INVALIDARG},
         {fm, "QMenu_addMenu", {Obj(fm)}, E_INVALIDARG},
         {rm, "QMenu_addMenu", {Obj(fm)}, E_INVALIDARG},
         {rm, "QMenu_insertMenu", {Obj(ia), Obj(fm)}, E_INVALIDARG},
@@ -853,6 +897,9 @@ TEST(GuardRules, OwnershipAndCycles)
     EXPECT_EQ(recent.actions(), QList<QAction*>{inRecent});
     EXPECT_EQ(inRecent->menu(), nullptr);
     EXPECT_EQ(file.menuAction()->associatedWidgets(), QList<QWidget*>());
+    EXPECT_TRUE(selfMenu->actions().isEmpty());
+    EXPECT_TRUE(framed->actions().isEmpty());
+    EXPECT_EQ(framed->parentWidget(), frame);
     // A menu may show in several menus, and an action outside them take one.
     QMenu spare;
     CComPtr<IDispatch> sm = Make(u"QMenu", &spare);

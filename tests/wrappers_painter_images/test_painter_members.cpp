@@ -518,8 +518,10 @@ TEST(PainterMembers, StrokesStayWithinTheirBudget)
 // the painter's transform (a shear keeps the glyph's area and passes Qt's own
 // test), within 2^15 pixels; a text justified on one line by a padding holds
 // at most 2,048 characters (Qt copies the line's justification points once
-// for each glyph), and so does each line Qt justifies in a rectangle; a path
-// takes the outlines of at most 32,767 characters.
+// for each glyph), and so does each line Qt justifies in a rectangle; a text
+// drawn or measured holds at most 2^18 characters, and wrapped at words or
+// else anywhere no run without a break past 32,768; a path takes the outlines
+// of at most 32,767 characters.
 // Each row sets the painter's transform, then draws; a refused drawing leaves
 // the image untouched.
 TEST(PainterMembers, TextStaysWithinItsBudget)
@@ -541,6 +543,14 @@ TEST(PainterMembers, TextStaysWithinItsBudget)
     CComPtr<IDispatch> boundaryX = Make(u"QRectF", &boundary), boundsX = Make(u"QRect", &bounds), justifiedX = Make(u"QTextOption", &justified);
     CComPtr<IDispatch> atX = Make(u"QPointF", &at), boxX = Make(u"QRectF", &box), optionX = Make(u"QTextOption", &option);
     const int wrapped = Qt::AlignJustify | Qt::TextWordWrap, forced = Qt::AlignJustify | Qt::TextJustificationForced;
+    // Qt lays a painter's whole text out each time; wrapped at words or else
+    // anywhere, a run without a break once more for each of its lines.
+    QString tooLong((1 << 18) + 1, QLatin1Char('x')), run(40000, QLatin1Char('x'));
+    QTextOption either, anywhere;
+    either.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    anywhere.setWrapMode(QTextOption::WrapAnywhere);
+    CComPtr<IDispatch> tooLongX = Make(u"QString", &tooLong), runX = Make(u"QString", &run);
+    CComPtr<IDispatch> eitherX = Make(u"QTextOption", &either), anywhereX = Make(u"QTextOption", &anywhere);
     struct Row {
         const char* what;
         QTransform transform;
@@ -568,6 +578,12 @@ TEST(PainterMembers, TextStaysWithinItsBudget)
              {"a paragraph justified in a narrow rectangle", none, "QPainter_drawText_10", {Obj(boxX), Int(wrapped), Obj(paragraphX), Obj(boundaryX)}, S_OK},
              {"a paragraph justified by its option in a narrow rectangle", none, "QPainter_drawText_7", {Obj(boxX), Obj(paragraphX), Obj(justifiedX)}, S_OK},
              {"a paragraph not justified in a wide rectangle", none, "QPainter_drawText_10", {Obj(wideX), Int(Qt::TextWordWrap), Obj(paragraphX), Obj(boundaryX)}, S_OK},
+             {"a text past the painter's budget", none, "QPainter_drawText_10", {Obj(boxX), Int(0), Obj(tooLongX), Obj(boundaryX)}, E_INVALIDARG},
+             {"a text past the budget at a point", none, "QPainter_drawText_9", {Obj(atX), Obj(tooLongX)}, E_INVALIDARG},
+             {"a text past the budget measured", none, "QPainter_boundingRect_5", {Obj(boxX), Int(0), Obj(tooLongX)}, E_INVALIDARG},
+             {"a long run wrapped at words or anywhere", none, "QPainter_drawText_7", {Obj(boxX), Obj(runX), Obj(eitherX)}, E_INVALIDARG},
+             {"a long run wrapped at words or anywhere measured", none, "QPainter_boundingRect_4", {Obj(boxX), Obj(runX), Obj(eitherX)}, E_INVALIDARG},
+             {"a long run wrapped anywhere", none, "QPainter_drawText_7", {Obj(boxX), Obj(runX), Obj(anywhereX)}, S_OK},
          }) {
         SCOPED_TRACE(r.what);
         painter.resetTransform();

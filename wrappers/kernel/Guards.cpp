@@ -53,6 +53,7 @@
 #include <QtWidgets/QToolTip>
 #include <QtWidgets/QTreeView>
 #include <QtWidgets/QWidget>
+#include <QtWidgets/QWidgetAction>
 
 #include <QtCore/private/qobject_p.h>
 #include <QtWidgets/private/qabstractitemview_p.h>
@@ -696,6 +697,13 @@ QAction* Unlooped(const QWidget& w, QAction* a)
 {
     if (!a) return a;
     for (const QMenu* menu : MenusAbove(&w)) Require(menu->menuAction() != a && menu != a->menu());
+    // A widget action's own widget goes into the menu or tool bar that takes
+    // the action, as its child: w itself, or a widget w lies in (across
+    // windows: a menu's parent too), would become its own ancestor, and Qt's
+    // walks up the parents never end.
+    if (const auto* wa = qobject_cast<const QWidgetAction*>(a))
+        if (const QWidget* own = wa->defaultWidget())
+            for (const QWidget* p = &w; p; p = p->parentWidget()) Require(p != own);
     return a;
 }
 
