@@ -251,6 +251,13 @@ TEST(IndexMembers, AnIndexKeptPastAChangeIsRefusedNotRead)
             EXPECT_FALSE(persistent.isValid());
             EXPECT_TRUE(selection.isEmpty());
         }
+        // Copied out of a list after the change, on the models' thread: handed
+        // out, and never kept where the models follow it at their next change.
+        QList<QModelIndex> list{kept.index};
+        CComPtr<IDispatch> lx = Make(u"QList<QModelIndex>", &list);
+        EXPECT_EQ(Call(lx, "QList_QModelIndex__at", {Int(0)}).hr, S_OK);
+        m.model->removeRow(0);
+        m.proxy.invalidate();
     }
 }
 

@@ -133,6 +133,10 @@ void NoteHandle(const QModelIndex& index) noexcept
 {
     if (!index.isValid() || !OnApplicationThreadNow() || !ObjectLivesHere(index.model())) return;
     try {
+        // A stale index (one copied out of a list after its model changed)
+        // would become a persistent index the model follows at its next
+        // change: only current ones are noted.
+        if (!Current(index)) return;
         NotedIndexes& noted = TheNoted();
         noted.at[noted.next] = QPersistentModelIndex(index);
         noted.next = (noted.next + 1) % kNoted;
