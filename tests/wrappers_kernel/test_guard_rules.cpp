@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QByteArray>
+#include <QtCore/QFile>
 #include <QtCore/QRegExp>
 #include <QtCore/QSemaphore>
 #include <QtCore/QSet>
 #include <QtCore/QSortFilterProxyModel>
 #include <QtCore/QStringListModel>
 #include <QtCore/QStringMatcher>
+#include <QtCore/QTemporaryDir>
 #include <QtCore/QUrl>
 #include <QtCore/QVector>
 #include <QtGui/QFontInfo>
@@ -259,6 +261,78 @@ TEST(GuardRules, LeastSizesKeepTheirWindowWithinTheBudget)
     EXPECT_EQ(second->minimumWidth(), 0);
     EXPECT_EQ(window.minimumSize(), QSize(0, 0));
 
+    // A geometry or size below the least is the least: a window 2,000 wide
+    // (by its own least width, or by its layout at its next pass) is not
+    // made 2^20 high; a widget's own contents margins grow its window.
+    QWidget least, laidOut;
+    least.setMinimumWidth(2000);
+    auto* broad = new QWidget;
+    broad->setMinimumWidth(2000);
+    (new QVBoxLayout(&laidOut))->addWidget(broad);
+    QRect narrowTall(0, 0, 2, 1 << 20);
+    CComPtr<IDispatch> le = Make(u"QWidget", &least), lo = Make(u"QWidget", &laidOut);
+    ExpectAll({
+        {le, "QWidget_setGeometry_2", {Int(0), Int(0), Int(2), Int(1 << 20)}, E_INVALIDARG},
+        {le, "QWidget_setGeometry", {Obj(Make(u"QRect", &narrowTall))}, E_INVALIDARG},
+        {lo, "QWidget_setGeometry_2", {Int(0), Int(0), Int(2), Int(1 << 20)}, E_INVALIDARG},
+        {lo, "QWidget_resize_2", {Int(2), Int(1 << 20)}, E_INVALIDARG},
+        {w, "QWidget_setContentsMargins", {Int(2), Int(1000000), Int(1000000), Int(-1)}, E_INVALIDARG},
+        {w, "QWidget_setContentsMargins", {Int(0), Int(9000), Int(0), Int(0)}, E_INVALIDARG},
+        {le, "QWidget_setGeometry_2", {Int(0), Int(0), Int(2), Int(500)}, S_OK},
+        {lo, "QWidget_resize_2", {Int(2), Int(500)}, S_OK},
+        {w, "QWidget_setContentsMargins", {Int(4), Int(4), Int(4), Int(4)}, S_OK},
+    });
+    EXPECT_EQ(least.size(), QSize(2000, 500));
+    EXPECT_EQ(laidOut.height(), 500);
+    EXPECT_EQ(window.contentsMargins(), QMargins(4, 4, 4, 4));
+
+    // A frame's lines lie on each side of its contents: a shaped frame's
+    // wider lines, a shape given to wide lines (stored while there was
+    // none), a shadow doubling them and a frame rectangle far inside the
+    // widget grow its window by as much.
+    QWidget framed;
+    auto* frames = new QVBoxLayout(&framed);
+    auto* boxFrame = new QFrame, *unshaped = new QFrame, *plain = new QFrame, *wideFrame = new QFrame;
+    for (QFrame* f : {boxFrame, unshaped, plain, wideFrame}) frames->addWidget(f);
+    boxFrame->setFrameShape(QFrame::Box);
+    plain->setFrameStyle(QFrame::Box | QFrame::Plain);
+    plain->setLineWidth(4000);
+    wideFrame->resize(9000, 20);
+    QRect corner(0, 0, 1, 1);
+    // A label shows its pixmap or picture whole: as large as it, at least.
+    auto* pictured = new QLabel;
+    frames->addWidget(pictured);
+    QPixmap tallPixmap(16, 100000), smallPixmap(32, 32);
+    QPicture drawing;
+    {
+        QPainter painter(&drawing);
+        painter.drawRect(0, 0, 10, 20000);
+    }
+    CComPtr<IDispatch> pi = Make(u"QLabel", pictured);
+    CComPtr<IDispatch> fb = Make(u"QFrame", boxFrame), fu = Make(u"QFrame", unshaped), fp = Make(u"QFrame", plain);
+    CComPtr<IDispatch> fw = Make(u"QFrame", wideFrame);
+    ExpectAll({
+        {fb, "QFrame_setLineWidth", {Int(1000000)}, E_INVALIDARG},
+        {fb, "QFrame_setMidLineWidth", {Int(5000)}, E_INVALIDARG},
+        {fu, "QFrame_setLineWidth", {Int(1000000)}, S_OK},
+        {fu, "QFrame_setFrameShape", {I4(QFrame::Box)}, E_INVALIDARG},
+        {fu, "QFrame_setFrameStyle", {Int(QFrame::Panel | QFrame::Sunken)}, E_INVALIDARG},
+        {fp, "QFrame_setFrameShadow", {I4(QFrame::Sunken)}, E_INVALIDARG},
+        {fw, "QFrame_setFrameRect", {Obj(Make(u"QRect", &corner))}, E_INVALIDARG},
+        {pi, "QLabel_setPixmap", {Obj(Make(u"QPixmap", &tallPixmap))}, E_INVALIDARG},
+        {pi, "QLabel_setPicture", {Obj(Make(u"QPicture", &drawing))}, E_INVALIDARG},
+        {fb, "QFrame_setLineWidth", {Int(3)}, S_OK},
+        {pi, "QLabel_setPixmap", {Obj(Make(u"QPixmap", &smallPixmap))}, S_OK},
+        {fu, "QFrame_setFrameShadow", {I4(QFrame::Sunken)}, S_OK},
+    });
+    EXPECT_EQ(boxFrame->lineWidth(), 3);
+    EXPECT_EQ(boxFrame->midLineWidth(), 0);
+    EXPECT_EQ(unshaped->frameShape(), QFrame::NoFrame);
+    EXPECT_EQ(plain->frameShadow(), QFrame::Plain);
+    EXPECT_EQ(wideFrame->contentsMargins(), QMargins());
+    EXPECT_EQ(pictured->pixmap(Qt::ReturnByValue).size(), smallPixmap.size());
+    EXPECT_TRUE(pictured->picture(Qt::ReturnByValue).isNull());
+
     // A box layout's spacings and struts grow its window by as much.
     QWidget boxed;
     auto* row = new QHBoxLayout(&boxed);
@@ -469,6 +543,42 @@ TEST(GuardRules, FontsSheetsItemTextsAndIconsKeepTheirWindowWithinTheBudget)
     EXPECT_EQ(timeEdit->displayFormat(), shortFormat);
     EXPECT_EQ(button->iconSize(), smallIcon);
     EXPECT_EQ(label->toolTip(), tip);
+
+    // Images a style sheet names: each loaded whole (within the budget), and
+    // an image a box shows as large as its contents, in each box side by side.
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const auto writeImage = [&](const char* name, const QByteArray& bytes) {
+        QFile file(folder.filePath(QLatin1String(name)));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return file.fileName();
+    };
+    const QString hugeImage = writeImage("huge.pbm", "P4\n20000 20000\n");
+    const QString wideImage = writeImage("wide.pbm", "P4\n4000 8\n" + QByteArray(500 * 8, '\0'));
+    const QString smallImage = writeImage("small.pbm", "P4\n8 8\n" + QByteArray(8, '\0'));
+    QString hugeBorder = QStringLiteral("QLabel { border-image: url(%1) 4 4 4 4 }").arg(hugeImage);
+    QString hugeQuoted = QStringLiteral("background-image: url('%1')").arg(hugeImage);
+    QString wideShown = QStringLiteral("QToolButton { image: URL( \"%1\" ) }").arg(wideImage);
+    QString wideBackground = QStringLiteral("QToolButton { background-image: url(%1) }").arg(wideImage);
+    QString widePixmap = QStringLiteral("QLabel { qproperty-pixmap: url(%1) }").arg(wideImage);
+    QString smallShown = QStringLiteral("QToolButton { image: url(%1) }").arg(smallImage);
+    const QString rowSheet = row->styleSheet();
+    ExpectAll({
+        {la, "QWidget_setStyleSheet", {Obj(Make(u"QString", &hugeBorder))}, E_INVALIDARG},
+        {w, "QWidget_setStyleSheet", {Obj(Make(u"QString", &hugeQuoted))}, E_INVALIDARG},
+        {ro, "QWidget_setStyleSheet", {Obj(Make(u"QString", &wideShown))}, E_INVALIDARG},
+        {w, "QWidget_setStyleSheet", {Obj(Make(u"QString", &widePixmap))}, E_INVALIDARG},
+    });
+    EXPECT_TRUE(label->styleSheet().isEmpty());
+    EXPECT_TRUE(window.styleSheet().isEmpty());
+    EXPECT_EQ(row->styleSheet(), rowSheet);
+    ExpectAll({
+        {ro, "QWidget_setStyleSheet", {Obj(Make(u"QString", &wideBackground))}, S_OK},
+        {bu, "QWidget_setStyleSheet", {Obj(Make(u"QString", &smallShown))}, S_OK},
+    });
+    EXPECT_EQ(row->styleSheet(), wideBackground);
+    EXPECT_EQ(button->styleSheet(), smallShown);
 
     // Least contents the combo box's size hint does not hold yet (a shown
     // window's layout made it before) grow with a larger font all the same.

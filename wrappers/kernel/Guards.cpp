@@ -1,6 +1,7 @@
 #include "Guards.h"
 
 #include <QtCore/QAbstractProxyModel>
+#include <QtCore/QFileInfo>
 #include <QtCore/QMetaMethod>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QTextBoundaryFinder>
@@ -8,6 +9,7 @@
 #include <QtCore/QRectF>
 #include <QtCore/QSize>
 #include <QtGui/QFontMetrics>
+#include <QtGui/QImageReader>
 #include <QtGui/QAbstractTextDocumentLayout>
 #include <QtGui/QTextDocument>
 #include <QtGui/QMatrix>
@@ -429,6 +431,47 @@ SheetLengths Lengths(const QWidget& s, const QString& written)
     return out;
 }
 
+// The images a style sheet names (url(...) in any property): Qt loads each
+// whole when it polishes a widget the sheet styles (a border or background
+// image as one pixmap), so each within the budget, measured from its header.
+// Those of `image` and of properties set on the widget (a label's pixmap) are
+// the size of the box they show in: the largest of them. A name that is no
+// plain file (a device, a pipe) is not read here.
+QSize SheetImages(const QString& sheet)
+{
+    QSize largest(0, 0);
+    static const QRegularExpression url(QStringLiteral("url\\(\\s*"), QRegularExpression::CaseInsensitiveOption);
+    for (auto it = url.globalMatch(sheet); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        int at = m.capturedEnd();
+        QString path;
+        if (at < sheet.size() && (sheet.at(at) == QLatin1Char('"') || sheet.at(at) == QLatin1Char('\''))) {
+            const int close = sheet.indexOf(sheet.at(at), at + 1);
+            path = sheet.mid(at + 1, (close < 0 ? sheet.size() : close) - at - 1);
+        } else {
+            const int close = sheet.indexOf(QLatin1Char(')'), at);
+            path = sheet.mid(at, (close < 0 ? sheet.size() : close) - at).trimmed();
+        }
+        if (path.isEmpty()) continue;
+        const QFileInfo info(path);
+        if (info.exists() && !info.isFile()) continue;
+        const QSize size = QImageReader(path).size();
+        if (!size.isValid()) continue;
+        Pixels(size.width(), size.height());
+        // The property naming it: from the last rule or declaration start before it to its colon.
+        int start = m.capturedStart();
+        while (start > 0 && sheet.at(start - 1) != QLatin1Char(';') && sheet.at(start - 1) != QLatin1Char('{') &&
+               sheet.at(start - 1) != QLatin1Char('}'))
+            --start;
+        const int colon = sheet.indexOf(QLatin1Char(':'), start);
+        const QString name = sheet.mid(start, (colon < 0 || colon > m.capturedStart() ? m.capturedStart() : colon) - start)
+                                 .trimmed()
+                                 .toLower();
+        if (name == QLatin1String("image") || name.startsWith(QLatin1String("qproperty-"))) largest = largest.expandedTo(size);
+    }
+    return largest;
+}
+
 // A tool tip's window: a label of the text in `font`, rich text laid out as
 // a document: its pixels within the budget.
 void TipWindow(const QString& text, const QFont& font)
@@ -476,12 +519,13 @@ void SheetGrowth(const QWidget& s, const QString& sheet)
         dw = grown.width();
         dh = grown.height();
     }
-    if (lengths.box > 0) {
-        // Margin, border and padding on both sides of each box (or a least
-        // size of that length).
-        const qint64 each = qint64(std::ceil(lengths.box)) * 6;
-        dw += each * BoxesAlong(s, Qt::Horizontal);
-        dh += each * BoxesAlong(s, Qt::Vertical);
+    // Margin, border and padding on both sides of each box (or a least size
+    // of that length), and an image as large as each box's contents.
+    const qint64 each = qint64(std::ceil(lengths.box)) * 6;
+    const QSize image = SheetImages(Unescaped(sheet));
+    if (each > 0 || !image.isEmpty()) {
+        dw += (each + image.width()) * BoxesAlong(s, Qt::Horizontal);
+        dh += (each + image.height()) * BoxesAlong(s, Qt::Vertical);
     }
     WidgetGrowth(s, dw, dh);
 }
