@@ -199,14 +199,14 @@ bool WindowThreadExecutor::ExecuteOnThread(DWORD threadId, WindowThreadCallback 
     if (!m_tables)
         return false;  // destroyed: the module is going
     Inside inside(*m_tables);
-    AcquireThreadHooks(threadId);
+    ThreadHooks* const hooks = AcquireThreadHooks(threadId);
     WindowThreadRequest request;
     request.callback = callback;
     request.data = data;
     request.threadId = threadId;
     if (WaitPumps() && !(request.wake = CreateEventW(nullptr, TRUE, FALSE, nullptr))) {
         // Without it the hand-over cannot be followed: do not queue.
-        ReleaseThreadHooks(threadId);
+        ReleaseThreadHooks(hooks);
         return false;
     }
 
@@ -233,44 +233,85 @@ bool WindowThreadExecutor::ExecuteOnThread(DWORD threadId, WindowThreadCallback 
 
     if (request.wake)
         CloseHandle(request.wake);
-    ReleaseThreadHooks(threadId);
+    ReleaseThreadHooks(hooks);
     return InterlockedCompareExchange(&request.result, 0, 0) == 1;
 }
 
-bool WindowThreadExecutor::AcquireThreadHooks(DWORD threadId)
+uint64_t WindowThreadExecutor::NextSerial()
 {
-    Lock lock(m_tables->hookLock);
-    auto it = m_tables->hooks.find(threadId);
-    if (it != m_tables->hooks.end()) {
-        ThreadHooks& hooks = *it->second;
+    static std::atomic<uint64_t> last{0};
+    return ++last;
+}
+
+// Callers in a row for one thread count themselves in on its record without
+// the hook lock, which concurrent callers would otherwise take twice per call.
+ThreadHooks* WindowThreadExecutor::AcquireThreadHooks(DWORD threadId)
+{
+    // The record of the thread this caller asked last.
+    struct Cached {
+        uint64_t serial = 0;
+        DWORD threadId = 0;
+        ThreadHooks* hooks = nullptr;
+    };
+    static thread_local Cached cached;
+    if (cached.hooks && cached.serial == m_tables->serial && cached.threadId == threadId) {
+        ThreadHooks* hooks = cached.hooks;
+        LONG n = hooks->useCount.load(std::memory_order_acquire);
+        // Idle hooks are taken while they linger; older ones need the lock (see below).
+        while (n > 0 || (n == 0 && DWORD(GetTickCount() - hooks->lastUse.load(std::memory_order_relaxed)) <=
+                                       kHookLingerMs)) {
+            if (hooks->useCount.compare_exchange_weak(n, n + 1, std::memory_order_acq_rel, std::memory_order_acquire))
+                return hooks;
+        }
+    }
+    ThreadHooks* hooks = nullptr;
+    {
+        Lock lock(m_tables->hookLock);
+        hooks = AcquireThreadHooksLocked(threadId);
+    }
+    cached = Cached{m_tables->serial, threadId, hooks};
+    return hooks;
+}
+
+ThreadHooks* WindowThreadExecutor::AcquireThreadHooksLocked(DWORD threadId)
+{
+    ThreadHooks*& slot = m_tables->hooks[threadId];
+    if (!slot)
+        slot = new ThreadHooks;
+    ThreadHooks* hooks = slot;
+    LONG n = hooks->useCount.load(std::memory_order_acquire);
+    for (;;) {
+        if (n == ThreadHooks::kRemoved) {
+            InstallHooks(*hooks, threadId);
+            hooks->useCount.store(1, std::memory_order_release);
+            return hooks;
+        }
         // Hooks left from calls long ago may belong to a thread that has
         // ended since, its id now another's: they are made anew.
-        if (hooks.useCount == 0 && DWORD(GetTickCount() - hooks.lastUse) > kHookLingerMs) {
-            RemoveHooks(hooks);
-            InstallHooks(hooks, threadId);
+        if (n == 0 && DWORD(GetTickCount() - hooks->lastUse.load(std::memory_order_relaxed)) > kHookLingerMs) {
+            if (!hooks->useCount.compare_exchange_weak(n, ThreadHooks::kRemoved, std::memory_order_acq_rel,
+                                                       std::memory_order_acquire))
+                continue;
+            RemoveHooks(*hooks);
+            InstallHooks(*hooks, threadId);
+            hooks->useCount.store(1, std::memory_order_release);
+            return hooks;
         }
-        ++hooks.useCount;
-        return true;
+        if (hooks->useCount.compare_exchange_weak(n, n + 1, std::memory_order_acq_rel, std::memory_order_acquire))
+            return hooks;
     }
-    auto* hooks = new ThreadHooks;
-    hooks->useCount = 1;
-    InstallHooks(*hooks, threadId);
-    m_tables->hooks[threadId] = hooks;
-    return true;
 }
 
 // The hooks stay for the next call; the thread removes them itself once
 // they have been idle for kHookLingerMs (RemoveIdleHooks).
-void WindowThreadExecutor::ReleaseThreadHooks(DWORD threadId)
+void WindowThreadExecutor::ReleaseThreadHooks(ThreadHooks* hooks)
 {
-    Lock lock(m_tables->hookLock);
-    auto it = m_tables->hooks.find(threadId);
-    if (it == m_tables->hooks.end())
+    if (!hooks)
         return;
     const DWORD now = GetTickCount();
-    --it->second->useCount;
-    it->second->lastUse = now;
+    hooks->lastUse.store(now, std::memory_order_relaxed);
     m_tables->lastRelease.store(now, std::memory_order_relaxed);
+    hooks->useCount.fetch_sub(1, std::memory_order_release);  // after the tick, for RemoveIdleHooks
 }
 
 void WindowThreadExecutor::RemoveIdleHooks(DWORD threadId)
@@ -286,11 +327,14 @@ void WindowThreadExecutor::RemoveIdleHooks(DWORD threadId)
     if (it == m_tables->hooks.end())
         return;
     ThreadHooks* hooks = it->second;
-    if (hooks->useCount > 0 || DWORD(now - hooks->lastUse) <= kHookLingerMs)
+    if (hooks->useCount.load(std::memory_order_acquire) != 0 ||
+        DWORD(now - hooks->lastUse.load(std::memory_order_relaxed)) <= kHookLingerMs)
         return;
-    m_tables->hooks.erase(it);
+    // A caller that counts itself in first keeps them.
+    LONG idle = 0;
+    if (!hooks->useCount.compare_exchange_strong(idle, ThreadHooks::kRemoved, std::memory_order_acq_rel))
+        return;
     RemoveHooks(*hooks);
-    delete hooks;
 }
 
 bool WindowThreadExecutor::QueueRequest(WindowThreadRequest* request)

@@ -41,10 +41,16 @@ struct WindowThreadRequest {
 };
 
 struct ThreadHooks {
+    // Changed only under the hook lock.
     HHOOK getMessageHook = nullptr;
     HHOOK callWndProcHook = nullptr;
-    LONG useCount = 0;     // Execute calls for the thread under way
-    DWORD lastUse = 0;     // tick of the last release
+    // Execute calls for the thread under way, or kRemoved while the thread has
+    // no hooks. A caller that finds them installed and in use, or idle for
+    // less than kHookLingerMs, counts itself in without the lock; only the
+    // lock's holder moves the count from or to kRemoved.
+    std::atomic<LONG> useCount{kRemoved};
+    std::atomic<DWORD> lastUse{0};  // tick of the last release
+    static constexpr LONG kRemoved = -1;
 };
 
 class WindowThreadExecutor {
@@ -60,8 +66,10 @@ public:
     // The same for a thread of this process that runs a message queue.
     bool ExecuteOnThread(DWORD threadId, WindowThreadCallback callback, void* data);
 
-    bool AcquireThreadHooks(DWORD threadId);
-    void ReleaseThreadHooks(DWORD threadId);
+    // The thread's hook record, counted in, with its hooks installed; it
+    // stays as long as the executor (only its hooks go when idle).
+    ThreadHooks* AcquireThreadHooks(DWORD threadId);
+    void ReleaseThreadHooks(ThreadHooks* hooks);
     // Removes the hooks of the calling thread when no call has needed them
     // for kHookLingerMs (a hook pass of that thread).
     void RemoveIdleHooks(DWORD threadId);
@@ -88,6 +96,9 @@ private:
         bool wakePosted = false;  // a wake-up is on its way and brings a pass
     };
     struct Tables {
+        // Tells this executor's tables from earlier ones at the same address
+        // in a caller's cache.
+        const uint64_t serial = NextSerial();
         ATL::CComAutoCriticalSection hookLock;
         std::unordered_map<DWORD, ThreadHooks*> hooks;
         std::atomic<DWORD> lastRelease{0};  // tick of the last release of any hooks
@@ -105,6 +116,8 @@ private:
         ~Inside() { --tables.inside; }
         Tables& tables;
     };
+    static uint64_t NextSerial();
+    ThreadHooks* AcquireThreadHooksLocked(DWORD threadId);
     void Wake(DWORD threadId);
     WindowThreadRequest* TakeRequest(DWORD threadId, uint64_t upTo);
     void RemoveAllHooks();

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,7 +44,8 @@ public:
 };
 
 // A host resolves a type name to what it wraps values of that type with once,
-// and keeps the answer: here, the meta-type that frees the value.
+// and keeps the answer: here, the meta-type that frees the value. A member
+// hands the same kept name on every call, so its address is compared first.
 class Factory : public Fake<IHostWrapperFactory> {
 public:
     Wrapper wrapper;
@@ -51,16 +53,21 @@ public:
                                IDispatch** out) override
     {
         struct Known {
+            const char16_t* seen = nullptr;
             std::u16string name;
-            int type = QMetaType::UnknownType;
+            std::optional<QMetaType> type;
         };
         thread_local Known known;
-        const std::u16string_view name(typeName, SysStringLen(typeName));
-        if (name != known.name) {
-            known.name = name;
-            known.type = QMetaType::type(QString::fromUtf16(name.data(), int(name.size())).toLatin1().constData());
+        if (typeName != known.seen) {
+            const std::u16string_view name(typeName, SysStringLen(typeName));
+            if (name != known.name) {
+                known.name = name;
+                known.type.emplace(
+                    QMetaType::type(QString::fromUtf16(name.data(), int(name.size())).toLatin1().constData()));
+            }
+            known.seen = typeName;
         }
-        QMetaType::destroy(known.type, value);
+        known.type->destroy(value);
         *out = &wrapper;
         return S_OK;
     }

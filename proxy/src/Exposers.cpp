@@ -428,6 +428,11 @@ void CkvQtPropertyExposer::Init(CkvQtBaseObjectExposer* owner)
     m_handlers.clear();
     m_handlers.push_back(handler);
     PrepareHostName();
+    const int type = m_property.isEnumType() || m_property.isFlagType() ? 0 : m_property.userType();
+    if (type > QMetaType::UnknownType && type < QMetaType::User && type != QMetaType::QVariant) {
+        m_directType = type;
+        m_directIndex = m_property.propertyIndex();
+    }
 }
 
 bool CkvQtPropertyExposer::IsExcluded()
@@ -485,7 +490,16 @@ HRESULT CkvQtPropertyExposer::Read(IUnknown* instance, DISPPARAMS*, VARIANT* res
     void* storage = nullptr;
     auto read = [&](QObject* o) {
         // Another class's object would be read at this class's property index.
-        QVariant value = IsOwnersClass(o) ? m_property.read(o) : QVariant();
+        const bool owners = IsOwnersClass(o);
+        if (owners && m_directType) {
+            bool handled = false;
+            storage = QtTypeTable::ReadProperty(o, m_directIndex, m_directType, handler.row, &handled);
+            if (handled) {
+                if (!storage) hr = DISP_E_BADVARTYPE;
+                return;
+            }
+        }
+        QVariant value = owners ? m_property.read(o) : QVariant();
         if (!value.isValid()) {
             hr = E_FAIL;
             return;

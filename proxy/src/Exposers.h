@@ -149,6 +149,10 @@ public:
 private:
     QMetaProperty m_property;
     std::unique_ptr<QtTypeHandler> m_enumHandler;  // an enumeration or flags as "long"
+    // For a type Qt knows by number, its number and the property's index: the
+    // read then goes straight into the value handed on (QtTypeTable::ReadProperty).
+    int m_directType = 0;
+    int m_directIndex = -1;
 };
 
 // ---------------------------------------------------------------- objects

@@ -637,6 +637,41 @@ void* QtTypeTable::ValueOfRow(const QVariant& v, const QtValueRow* found, QVaria
     return storage;
 }
 
+void* QtTypeTable::ReadProperty(QObject* object, int propertyIndex, int metaType, const QtValueRow* found,
+                                bool* handled)
+{
+    *handled = false;
+    FoundRow row;
+    if (!object || !ResolveRow(found, &row) || row.metaType != metaType ||
+        (row.storage != Storage::kPlain && row.storage != Storage::kValueClass))
+        return nullptr;
+    *handled = true;
+    void* storage = nullptr;
+    if (row.storage == Storage::kValueClass) {
+        storage = NewValueOfType(metaType);
+    } else if ((storage = NewPlainStorage())) {
+        QMetaType::construct(metaType, storage, nullptr);
+    }
+    if (!storage) return nullptr;
+    // The steps of QMetaProperty::read, with the value's own storage where it
+    // puts a variant's.
+    int status = -1;
+    QVariant answered;
+    void* argv[] = {storage, &answered, &status};
+    QMetaObject::metacall(object, QMetaObject::ReadProperty, propertyIndex, argv);
+    if (status != -1 && answered.isValid()) {
+        // Answered with a variant (a dynamic meta-object): taken as Qt takes it.
+        DestroyValue(found, 0, storage);
+        return ValueOfRow(answered, found, &answered);
+    }
+    if (argv[0] != storage) {
+        // Answered with the address of a value the object keeps: copied.
+        QMetaType::destruct(metaType, storage);
+        QMetaType::construct(metaType, storage, argv[0]);
+    }
+    return storage;
+}
+
 void QtTypeTable::DestroyValue(const char* typeName, int pointerCount, void* value)
 {
     if (!value) return;

@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+class QObject;
 struct QtValueRow;
 
 struct QtTypeHandler {
@@ -80,6 +81,14 @@ public:
     // The same from a variant the caller gives up: a text is moved out of it.
     static void* ValueFromVariant(QVariant&& v, const QtValueRow* row);
     static void DestroyValue(const QtValueRow* row, int pointerCount, void* value);
+    // A property of type metaType (a type Qt knows by number, not an
+    // enumeration, flags or a variant) read as QMetaProperty::read reads it,
+    // but straight into a new value of the row, freed by DestroyValue: no
+    // variant made and emptied. *handled is false when the row does not hold
+    // that type, and the caller reads through QMetaProperty; when it is true a
+    // null result means no value could be made.
+    static void* ReadProperty(QObject* object, int propertyIndex, int metaType, const QtValueRow* row,
+                              bool* handled);
 
     // StoreInVariant for storage of the named type: C++ long and ulong are
     // wider than their 32-bit VARIANT types here, so they are narrowed with a

@@ -40,3 +40,31 @@ public slots:
         ++watchCalls;
     }
 };
+
+// Properties read by the proxy beside Qt's own read.
+class PropertyHolder : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QString label READ label)
+    Q_PROPERTY(int count READ count)
+
+public:
+    QString label() const { return QStringLiteral("own"); }
+    int count() const { return 7; }
+};
+
+// Answers a read of its label with the address of a text it keeps, as a
+// meta-call may: Qt then copies the value from there.
+class AddressAnswers : public PropertyHolder
+{
+public:
+    QString kept = QStringLiteral("kept");
+    int qt_metacall(QMetaObject::Call call, int id, void** argv) override
+    {
+        if (call == QMetaObject::ReadProperty && id == metaObject()->indexOfProperty("label")) {
+            argv[0] = &kept;
+            return -1;
+        }
+        return PropertyHolder::qt_metacall(call, id, argv);
+    }
+};

@@ -1,4 +1,5 @@
 // Methods and properties of Qt objects called through their type information.
+#include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -249,4 +250,69 @@ TEST_F(InvokeTest, PropertyPuts)
     ASSERT_EQ(Call(&label, u"alignment", DISPATCH_PROPERTYGET, {}, &result), S_OK);
     EXPECT_EQ(result.vt, VT_I4);
     EXPECT_EQ(result.lVal, alignment);
+}
+
+// Every kind of property value reaches the host as Qt's own read gives it:
+// plain values in the result, value classes through the factory.
+TEST_F(InvokeTest, PropertyReadsGiveWhatQtReads)
+{
+    QPushButton button(QStringLiteral("Press"));
+    button.setCheckable(true);
+    button.resize(120, 30);
+    QSpinBox spin;
+    spin.setValue(42);
+    QDoubleSpinBox doubleSpin;
+    doubleSpin.setValue(2.5);
+    QLineEdit empty;
+    PropertyHolder holder;
+    AddressAnswers answers;
+    struct Row {
+        QObject* object;
+        const char16_t* name;
+        const char* property;
+    };
+    const Row rows[] = {
+        {&button, u"text", "text"},               // a text, through the factory
+        {&button, u"checkable", "checkable"},     // bool
+        {&button, u"size", "size"},               // a value class
+        {&button, u"font", "font"},               // a value class with its own storage
+        {&spin, u"value", "value"},               // int
+        {&doubleSpin, u"value", "value"},         // double
+        {&empty, u"text", "text"},                // an empty text
+        {&holder, u"label", "label"},             // a class of the application's own
+        {&holder, u"count", "count"},
+        {&answers, u"label", "label"},            // answered with an address
+        {&answers, u"count", "count"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.property);
+        factory().calls.clear();
+        const QVariant expected = row.object->property(row.property);
+        ASSERT_TRUE(expected.isValid());
+        VARIANT result;
+        VariantInit(&result);
+        ASSERT_EQ(Call(row.object, row.name, DISPATCH_PROPERTYGET, {}, &result), S_OK);
+        QVariant got;
+        switch (result.vt) {
+        case VT_DISPATCH:
+            ASSERT_EQ(factory().calls.size(), 1u);
+            EXPECT_EQ(QString::fromUtf16(factory().calls[0].typeName.c_str()), QString(expected.typeName()));
+            got = factory().calls[0].value;
+            break;
+        case VT_I4:
+        case VT_INT:
+            got = QVariant(int(result.lVal));
+            break;
+        case VT_R8:
+            got = QVariant(result.dblVal);
+            break;
+        case VT_BOOL:
+            got = QVariant(result.boolVal != VARIANT_FALSE);
+            break;
+        default:
+            ADD_FAILURE() << "unexpected result type " << result.vt;
+        }
+        EXPECT_EQ(got, expected);
+        VariantClear(&result);
+    }
 }
