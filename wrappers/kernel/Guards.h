@@ -44,7 +44,8 @@
 //   ComboContents(s, n)        a combo box's least contents of n characters: its window grown to them within
 //                              kWindowSide
 //   SheetGrowth(s, sheet)      a style sheet set on widget s: its window grown by the sheet's lengths around
-//                              each box inside s and by its font sizes, within kWindowSide
+//                              each box inside s, by its font sizes and by its images, within kWindowSide; each
+//                              image it names within kMemoryBudget
 //   TipText(t), TipFont(f)     a tool tip's text, the tool tips' font: each tip's window within the budget
 //   DialogButton(v)            one standard button of a button box, or none
 //   FinitePoints(p)            a polygon's or path's points, for Qt's clipper: all finite
@@ -401,7 +402,8 @@ void ComboContents(const QComboBox& s, qint64 n);
 // colour properties measure nothing) taken as margin, border and padding on
 // both sides of every box inside s that the layouts put side by side, and its
 // largest font size as s's font (FontGrowth): the window grown by both within
-// kWindowSide each way.
+// kWindowSide each way. Each image it names (url(...)) within the memory
+// budget, and those a box shows (image, qproperty-*) as its contents.
 void SheetGrowth(const QWidget& s, const QString& sheet);
 // A tool tip shows in a window of its own sized by its text in the tool tips'
 // font (rich text laid out as a document): that window's pixels within the
