@@ -659,9 +659,14 @@ void* QtTypeTable::ReadProperty(QObject* object, int propertyIndex, int metaType
     QVariant answered;
     void* argv[] = {storage, &answered, &status};
     QMetaObject::metacall(object, QMetaObject::ReadProperty, propertyIndex, argv);
-    if (status != -1 && answered.isValid()) {
-        // Answered with a variant (a dynamic meta-object): taken as Qt takes it.
+    if (status != -1) {
+        // Answered with a variant (a dynamic meta-object): taken as Qt takes
+        // it; an empty one is left to the caller's QMetaProperty::read.
         DestroyValue(found, 0, storage);
+        if (!answered.isValid()) {
+            *handled = false;
+            return nullptr;
+        }
         return ValueOfRow(answered, found, &answered);
     }
     if (argv[0] != storage) {

@@ -85,8 +85,8 @@ public:
     // enumeration, flags or a variant) read as QMetaProperty::read reads it,
     // but straight into a new value of the row, freed by DestroyValue: no
     // variant made and emptied. *handled is false when the row does not hold
-    // that type, and the caller reads through QMetaProperty; when it is true a
-    // null result means no value could be made.
+    // that type or the object answered no value, and the caller reads through
+    // QMetaProperty; when it is true a null result means no value could be made.
     static void* ReadProperty(QObject* object, int propertyIndex, int metaType, const QtValueRow* row,
                               bool* handled);
 

@@ -35,6 +35,7 @@
 #include <QtWidgets/QDialog>
 #include <QtWidgets/QFocusFrame>
 #include <QtWidgets/QFormLayout>
+#include <QtWidgets/QFrame>
 #include <QtWidgets/QGridLayout>
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QLabel>
@@ -185,6 +186,12 @@ void WindowGrowth(const QWidget* window, qint64 dw, qint64 dh)
 
 }  // namespace
 
+int TakenSize(const QWidget& s, qint64 w, qint64 h)
+{
+    const QSize least = s.isWindow() && s.layout() ? s.minimumSize().expandedTo(s.minimumSizeHint()) : s.minimumSize();
+    return WidgetSize(qMax<qint64>(w, least.width()), qMax<qint64>(h, least.height()));
+}
+
 int MinimumSize(const QWidget& s, qint64 w, qint64 h)
 {
     const int width = WidgetSize(w, h);
@@ -240,6 +247,12 @@ void TextGrowth(const QWidget& s, const QString& text)
 void WidgetGrowth(const QWidget& s, qint64 dw, qint64 dh)
 {
     WindowGrowth(s.window(), dw, dh);
+}
+
+void FrameGrowth(const QFrame& s, int shape, qint64 line, qint64 mid)
+{
+    const qint64 side = shape == QFrame::NoFrame ? 0 : 2 * line + mid;
+    WidgetGrowth(s, 2 * (side - s.frameWidth()), 2 * (side - s.frameWidth()));
 }
 
 namespace {

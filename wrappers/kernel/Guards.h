@@ -23,6 +23,7 @@
 //   PatternReplacement(n, rx, after) every match of rx in n elements replaced by after: within kTextElements
 //   Searched(rx, text[, false]) rx searched in a text (or a list of texts; false: an exact match): Pattern,
 //                              and Qt's tries within kMatchWork
+//   Sought(n, m)               a text of m elements Qt finds in one of n: its comparisons within kSearchWork
 //   Pixels(w, h)               a w x h image or pixmap made at once: within kMemoryBudget
 //   ScaledPixels(from, w, h, m) the image of size from scaled to w x h (aspect mode m): the same
 //   TransformedPixels(from, t) the image of size from transformed by t: the same
@@ -33,12 +34,14 @@
 //   Width(r), Height(r)        a QRect's extent from its ends, in 64 bits (Qt's own wraps)
 //   Length(n)                  a margin, spacing or width in pixels: within +-kCoordinateMax
 //   WidgetSize(w, h)           a widget's new size: at most Qt's largest, within the budget
+//   TakenSize(s, w, h)         the size widget s takes when given w x h (not below its least): WidgetSize
 //   MinimumSize(s, w, h)       widget s's new least size: WidgetSize, and its window grown by as much within kWindowSide
 //   LayoutGrowth(l, n)         a layout growing its window by n pixels each way: within kWindowSide
 //   ItemGrowth(i, w, h)        a layout item's new least size: the window of the layout holding it within kWindowSide
 //   TextGrowth(s, t)           a text widget s (or each widget showing action s) sizes itself to: its window
 //                              grown by the text's extent within kWindowSide
 //   WidgetGrowth(s, dw, dh)    widget s grown by dw x dh (an icon size's growth): its window within kWindowSide
+//   FrameGrowth(s, shape, line, mid) frame s given a shape and line widths: WidgetGrowth by what its frame adds
 //   FontGrowth(s, f)           font f given to widget s (or each widget showing action s): its window grown as
 //                              its texts grow within kWindowSide
 //   ComboContents(s, n)        a combo box's least contents of n characters: its window grown to them within
@@ -51,6 +54,7 @@
 //   FinitePoints(p)            a polygon's or path's points, for Qt's clipper: all finite
 //   Clipped(a, b)              two shapes for Qt's path clipper: points finite and within +-kCoordinateMax, at most
 //                              kClipSides sides together and kClipCrossings crossings among them
+//   kPaintedText               the elements of a text a painter lays out in one call
 //   Lettering(p)               text painter p draws: its font's pixel size stretched by p's transform within kGlyphSide
 //   Justified(n)               a text of n characters Qt justifies on one line: at most kJustifiedLine
 //   JustifiedLines(p, w, f, t) a text painter p draws justified in a width w by flags or option f: each line
@@ -188,6 +192,7 @@ class QPersistentModelIndex;
 class QPaintEngine;
 class QRect;
 class QRectF;
+class QFrame;
 class QTextOption;
 
 namespace kvqt::members {
@@ -363,6 +368,10 @@ inline int WidgetSize(qint64 w, qint64 h)
     Pixels(w > 1 ? w : 1, h > 1 ? h : 1);
     return int(w);
 }
+// The size widget s takes when given w x h: never below its least (a
+// window's: nor below what its layout makes its least at its next pass);
+// that size WidgetSize.
+int TakenSize(const QWidget& s, qint64 w, qint64 h);
 // A window's side: a window's backing store holds every pixel of it, and a
 // window grows on one side by calls made after the other grew (rows, items,
 // texts added): each side within this one keeps it within the budget.
@@ -386,6 +395,11 @@ void TextGrowth(const QAction& s, const QString& text);
 // Widget s grown by dw x dh (an icon it shows made larger): its window
 // within kWindowSide each way.
 void WidgetGrowth(const QWidget& s, qint64 dw, qint64 dh);
+// Frame s given a shape (QFrame::Shape) and line and mid-line widths: on
+// each side a frame takes at most twice its line width and its mid-line
+// between (a box's or panel's with a shadow; nothing without a shape), and s
+// and its window grow by what that adds to the frame it has (WidgetGrowth).
+void FrameGrowth(const QFrame& s, int shape, qint64 line, qint64 mid);
 // A font given to widget s: s and the widgets inside it that take the font
 // grow as their texts do (a sample text's advance and line spacing in it
 // against s's font, letter and word spacing and stretch included), and their
@@ -519,6 +533,14 @@ void PatternReplacement(qint64 n, const QRegExp& rx, const QString& after);
 inline constexpr qint64 kMatchWork = qint64(1) << 25;
 const QRegExp& Searched(const QRegExp& rx, const QString& text, bool everyPlace = true);
 const QRegExp& Searched(const QRegExp& rx, const QStringList& texts);
+// A text of m elements Qt finds in one of n (QString's and QByteArray's
+// searches, replacements and matchers): it compares at each place where their
+// last elements agree, each comparison running as long as the two agree, so
+// in a text that repeats the start of the one sought (n - m + 1) x m steps of
+// a few nanoseconds (case-insensitive ones fold each character): within
+// kSearchWork. One of at most 5 elements Qt finds another way.
+inline constexpr qint64 kSearchWork = qint64(1) << 28;
+inline void Sought(qint64 n, qint64 m) { Require(m <= 5 || (n - m + 1) * m <= kSearchWork); }
 
 // ---- pointers and memory -----------------------------------------------------
 
@@ -867,6 +889,9 @@ void ReleaseDevice(const QWidget* w);
 // within kGlyphSide (an inactive painter draws nothing and passes).
 inline constexpr qint64 kGlyphSide = qint64(1) << 15;
 const QPainter& Lettering(const QPainter& p);
+// Qt lays a painter's whole text out on every call, clipped or not, in time
+// that grows with its length: a second for about this many elements.
+inline constexpr qint64 kPaintedText = qint64(1) << 18;
 // A text of n characters Qt justifies on one line (a painter's text with a
 // justification padding): Qt grows the line's list of justification points
 // one glyph at a time, copying all of it each time, in time that grows with
