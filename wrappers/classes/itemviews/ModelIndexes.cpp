@@ -135,8 +135,9 @@ void NoteHandle(const QModelIndex& index) noexcept
     try {
         // A stale index (one copied out of a list after its model changed)
         // would become a persistent index the model follows at its next
-        // change: only current ones are noted.
-        if (!Current(index)) return;
+        // change: only current ones are noted. A file model's indexes are
+        // never walked, and are noted as they come.
+        if (!ReadsFiles(*index.model()) && !Current(index)) return;
         NotedIndexes& noted = TheNoted();
         noted.at[noted.next] = QPersistentModelIndex(index);
         noted.next = (noted.next + 1) % kNoted;
