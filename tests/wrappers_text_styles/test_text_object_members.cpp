@@ -61,6 +61,8 @@ TEST(TextTableMembers, ShapeEditsAndRefusals)
         {"resize", "QTextTable_resize", {Int(2), Int(2)}, S_OK, 2, 2},
         {"merge beyond the table: nothing", "QTextTable_mergeCells", {Int(5), Int(5), Int(2), Int(2)}, S_OK, 2, 2},
         {"split beyond the table: nothing", "QTextTable_splitCell", {Int(-1), Int(0), Int(1), Int(1)}, S_OK, 2, 2},
+        {"split into no rows", "QTextTable_splitCell", {Int(0), Int(0), Int(-267697597), Int(1)}, E_INVALIDARG, 2, 2},
+        {"split into no columns", "QTextTable_splitCell", {Int(0), Int(0), Int(1), Int(0)}, E_INVALIDARG, 2, 2},
         {"row start of a cursor outside", "QTextTable_rowStart", {keep(u"QTextCursor", &outside)}, E_INVALIDARG, 2, 2},
         {"row end of a cursor outside", "QTextTable_rowEnd", {keep(u"QTextCursor", &outside)}, E_INVALIDARG, 2, 2},
     };
