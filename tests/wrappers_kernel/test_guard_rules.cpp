@@ -907,7 +907,13 @@ TEST(GuardRules, QtsStatedPreconditions)
     CComPtr<IDispatch> fw = Make(u"QFlags<enum QDir::Filter>", &asWindow);
     CComPtr<IDispatch> fc = Make(u"QFlags<enum QDir::Filter>", &asChild);
     CComPtr<IDispatch> fh = Make(u"QFlags<enum QDir::Filter>", &hinted);
+    // A splash screen finishing runs pending events first: one to be deleted
+    // among them is not finished.
+    auto* leaving = new QSplashScreen;
+    leaving->deleteLater();
+    CComPtr<IDispatch> sl = Make(u"QSplashScreen", leaving);
     ExpectAll({
+        {sl, "QSplashScreen_finish", {Obj(Make(u"QWidget", nullptr))}, E_INVALIDARG},
         {c, "QWidget_overrideWindowFlags", {Obj(fw)}, E_INVALIDARG},
         {w, "QWidget_overrideWindowFlags", {Obj(fc)}, E_INVALIDARG},
         {c, "QWidget_mapTo", {Obj(o), Obj(pt)}, E_INVALIDARG},
