@@ -3,6 +3,7 @@
 #include <QtCore/QPointer>
 #include <QtGui/QAbstractTextDocumentLayout>
 #include <QtGui/QTextDocument>
+#include <QtWidgets/QCompleter>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QComboBox>
@@ -259,8 +260,11 @@ struct Scene {
         otherCombo->setEditable(true);
         otherLine = otherCombo->lineEdit();
         otherDocument = otherEdit->document();
+        combo->completer()->setCompletionMode(QCompleter::PopupCompletion);
+        popup = combo->completer()->popup();
     }
     QWidget* frameParent = nullptr;  // where the focus frame placed itself
+    QAbstractItemView* popup = nullptr;  // the editable combo box's completer's
     QLineEdit* otherLine = nullptr;
     QTextDocument* otherDocument = nullptr;
 };
@@ -318,6 +322,10 @@ TEST(ContainerMembers, BadIndexesAndWidgetsRefused)
              return Call(s.st, "QStackedWidget_addWidget", {Obj(Make(u"QLineEdit", s.combo->lineEdit()))}); }},
         {"combo box's line edit moved under its window", [](Scene& s) {
              return Call(Make(u"QLineEdit", s.combo->lineEdit()), "QWidget_setParent", {Obj(s.win)}); }},
+        // A completer keeps its popup by a plain pointer too, and hides it
+        // when given another widget.
+        {"completer's popup given to the stack", [](Scene& s) {
+             return Call(s.st, "QStackedWidget_addWidget", {Obj(Make(u"QListView", qobject_cast<QListView*>(s.popup)))}); }},
         // A text edit's own document: the edit deletes it when given another,
         // and another edit showing it would paint a freed document.
         {"text edit's own document shown by another text edit", [](Scene& s) {

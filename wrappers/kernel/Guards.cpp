@@ -31,6 +31,7 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QCompleter>
 #include <QtWidgets/QDial>
 #include <QtWidgets/QDialog>
 #include <QtWidgets/QFocusFrame>
@@ -683,6 +684,12 @@ QWidget* Unheld(QWidget* w)
     // A combo box keeps its line edit by a plain pointer too, and goes on
     // setting its text after the new owner deleted it.
     if (const auto* combo = qobject_cast<const QComboBox*>(w->parentWidget())) Require(combo->lineEdit() != w);
+    // A completer keeps its popup by a plain pointer as well, and watches its
+    // events: none of the completers watching w has it as its popup.
+    if (const QObjectPrivate::ExtraData* extra = QObjectPrivate::get(w)->extraData)
+        for (const QPointer<QObject>& filter : extra->eventFilters)
+            if (const auto* completer = qobject_cast<const QCompleter*>(filter.data()))
+                Require(completer->popup() != w);
     // A tool bar deletes (later) the button it made for an action once that
     // leaves its layout, as it does when the button is taken elsewhere.
     if (const auto* bar = qobject_cast<const QToolBar*>(w->parentWidget()))

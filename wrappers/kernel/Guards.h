@@ -82,8 +82,8 @@
 //   AncestorOf(w, s)           a widget Qt maps s's points to: s or one of its ancestors
 //   Adopted(parent, child)     an object placed under parent: neither parent nor an ancestor
 //   Unheld(w)                  a widget taken over: no scroll area's part or widget, no view's header or editor, no
-//                              focus frame's, splitter's, dialog's or combo box's part (its line edit), no part Qt
-//                              made for a widget, not the desktop
+//                              focus frame's, splitter's, dialog's, combo box's or completer's part (its line edit,
+//                              its popup), no part Qt made for a widget, not the desktop
 //   Unfollowed(w)              a widget a member makes a window: no focus frame follows it or a widget inside it
 //   Placed(layout, w)          a widget a layout takes: not null, Unheld, not above its widget (a layout
 //                              without one: a widget of no parent)
@@ -604,9 +604,9 @@ T* Adopted(const QObject& parent, T* child)
 // watching them, and would use one its new owner deleted), no focus frame and
 // none a focus frame follows, itself or inside
 // (it maps the widget's place into its own parent), no splitter's handle and
-// no dialog's extension and no combo box's line edit (kept by plain pointers
-// as well), no part Qt made for a widget of its own (named qt_...), not the
-// desktop; null passes.
+// no dialog's extension, no combo box's line edit and no completer's popup
+// (kept by plain pointers as well), no part Qt made for a widget of its own
+// (named qt_...), not the desktop; null passes.
 QWidget* Unheld(QWidget* w);
 // A widget a member gives up and makes a window (a scroll area's widget
 // taken, a tool box's page removed, an action's widget released): a focus
