@@ -1494,4 +1494,10 @@ QAbstractItemDelegate* ViewDelegate(const QAbstractItemView& v, QAbstractItemDel
     return d;
 }
 
+QAbstractItemDelegate* CellDelegate(const QAbstractItemView& v, QAbstractItemDelegate* d)
+{
+    Require(!ViewDelegate(v, d) || d != v.itemDelegate() || !ComboPopupView(&v));
+    return d;
+}
+
 }  // namespace kvqt::members

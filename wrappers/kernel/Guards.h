@@ -71,6 +71,8 @@
 //   ItemSize(size)             an item's size hint: each side within kWindowSide (invalid passes)
 //   ViewDelegate(v, d)         a delegate view v uses: none a combo box's popup uses but its own, none another view or
 //                              a row or column uses for a combo box's popup, none a widget outside v owns (null passes)
+//   CellDelegate(v, d)         a delegate for rows or columns of view v: a ViewDelegate, and not the own delegate of
+//                              a combo box's popup (the combo box deletes it)
 //   FormatBase(b)              a number base Qt formats in: 2 to 36
 //   ParseBase(b)               a number base Qt parses in: 0 (from the prefix) or 2 to 36
 //   Enum<E>(v, [first,] end)   an enumeration value Qt uses as an index: first (0) <= v < end
@@ -812,6 +814,7 @@ const QSize& ItemSize(const QSize& size);
 // uses. A view reads its delegates unwatched: none owned by a widget the view
 // is not inside.
 QAbstractItemDelegate* ViewDelegate(const QAbstractItemView& v, QAbstractItemDelegate* d);
+QAbstractItemDelegate* CellDelegate(const QAbstractItemView& v, QAbstractItemDelegate* d);
 // Row (column) i of the items under parent in model; none without a model.
 template <class M, class I>
 int ModelRow(qint64 i, const M* model, const I& parent)
