@@ -302,6 +302,38 @@ TEST(ImageIoMembers, WriterAndReaderRoundTrip)
     EXPECT_EQ(*Out<QByteArray>(Call(nothing, "QImageReader_imageFormat", {Obj(Make(u"QString", &file))})), QByteArray("png"));
 }
 
+// A name past the longest path names no file; a reader would try it again
+// with each format's suffix. Refused wherever a reader or an icon takes a
+// name; the longest path's length still passes.
+TEST(ImageIoMembers, NamesPastTheLongestPathRefused)
+{
+    QImageReader reader;
+    QImage image;
+    QMovie movie;
+    QIcon icon;
+    QSize size(16, 16);
+    CComPtr<IDispatch> sized = Make(u"QSize", &size);
+    for (const int length : {4095, 4096, 1 << 24}) {
+        QString name(length, QLatin1Char('n'));
+        CComPtr<IDispatch> named = Make(u"QString", &name);
+        const HRESULT expected = length < 4096 ? S_OK : E_INVALIDARG;
+        const struct {
+            CComPtr<IDispatch> on;
+            const char* member;
+            std::vector<VARIANT> args;
+        } rows[] = {
+            {Make(u"QImageReader", &reader), "QImageReader_setFileName", {Obj(named)}},
+            {Make(u"QImageReader", nullptr), "QImageReader_imageFormat", {Obj(named)}},
+            {Make(u"QImage", &image), "QImage_load", {Obj(named), Text(nullptr)}},
+            {Make(u"QMovie", &movie), "QMovie_setFileName", {Obj(named)}},
+            {Make(u"QIcon", &icon), "QIcon_addFile", {Obj(named), Obj(sized), I4(QIcon::Normal), I4(QIcon::Off)}},
+        };
+        for (const auto& r : rows) EXPECT_EQ(Call(r.on, r.member, r.args).hr, expected) << r.member << " " << length;
+    }
+    EXPECT_TRUE(reader.fileName().size() < 4096);
+    EXPECT_TRUE(movie.fileName().size() < 4096);
+}
+
 TEST(MovieMembers, FramesOfTheGifFixture)
 {
     QTemporaryDir dir;
