@@ -710,7 +710,15 @@ TEST(GuardRules, WorkWithinItsBudget)
     CComPtr<IDispatch> pm = Make(u"QSortFilterProxyModel", &proxy), sp2 = Make(u"QSortFilterProxyModel", &smallProxy);
     CComPtr<IDispatch> top = Make(u"QModelIndex", &root);
     CComPtr<IDispatch> sl = Make(u"QStringListModel", &strings), slp = Make(u"QSortFilterProxyModel", &stringsProxy);
+    // Items found walk every cell: a wildcard made anew for each one costs more.
+    QTableWidget huge(1 << 16, 9);
+    Qt::MatchFlags contains(Qt::MatchContains), wildcard(Qt::MatchWildcard | Qt::MatchCaseSensitive);
+    QString sought("x");
+    CComPtr<IDispatch> hg = Make(u"QTableWidget", &huge), so = Make(u"QString", &sought);
+    CComPtr<IDispatch> mc = Make(u"QFlags<enum Qt::MatchFlag>", &contains), mw = Make(u"QFlags<enum Qt::MatchFlag>", &wildcard);
     ExpectAll({
+        {hg, "QTableWidget_findItems", {Obj(so), Obj(mc)}, E_INVALIDARG},
+        {mn, "QTableWidget_findItems", {Obj(so), Obj(mw)}, E_INVALIDARG},
         {sl, "QStringListModel_insertRows", {Int(3), Int(1000000), Obj(top)}, E_INVALIDARG},
         {sl, "QStringListModel_insertRows", {Int(0), Int(20000), Obj(top)}, E_INVALIDARG},
         {slp, "QSortFilterProxyModel_insertRows", {Int(0), Int(1 << 16), Obj(top)}, E_INVALIDARG},
@@ -759,6 +767,9 @@ TEST(GuardRules, WorkWithinItsBudget)
         {sm, "QTableWidget_insertColumn", {Int(0)}, S_OK},
         {t, "QTableWidget_setColumnCount", {Int(8)}, S_OK},
         {sm, "QTableView_resizeRowsToContents", {}, S_OK},
+        // Qt's search runs; its list of items has no exposer class.
+        {mn, "QTableWidget_findItems", {Obj(so), Obj(mc)}, E_NOINTERFACE},
+        {sm, "QTableWidget_findItems", {Obj(so), Obj(mw)}, E_NOINTERFACE},
         {mh, "QHeaderView_resizeSections", {I4(QHeaderView::Fixed)}, S_OK},
         {sp, "QSpinBox_setSuffix", {Obj(fn)}, S_OK},
         {tb, "QTabBar_addTab", {Obj(fn)}, S_OK},
