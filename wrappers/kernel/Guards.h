@@ -24,6 +24,7 @@
 //   Searched(rx, text[, false]) rx searched in a text (or a list of texts; false: an exact match): Pattern,
 //                              and Qt's tries within kMatchWork
 //   Sought(n, m)               a text of m elements Qt finds in one of n: its comparisons within kSearchWork
+//   MatchedCells(n, flags)     the cells a view's items found walk with flags: 2^19, 2^13 matching a pattern
 //   Pixels(w, h)               a w x h image or pixmap made at once: within kMemoryBudget
 //   ScaledPixels(from, w, h, m) the image of size from scaled to w x h (aspect mode m): the same
 //   TransformedPixels(from, t) the image of size from transformed by t: the same
@@ -543,6 +544,15 @@ const QRegExp& Searched(const QRegExp& rx, const QStringList& texts);
 // kSearchWork. One of at most 5 elements Qt finds another way.
 inline constexpr qint64 kSearchWork = qint64(1) << 28;
 inline void Sought(qint64 n, qint64 m) { Require(m <= 5 || (n - m + 1) * m <= kSearchWork); }
+// The cells a view's items found walk, each text read and compared (a
+// microsecond or more), tens where Qt makes a wildcard or regular expression
+// anew for each cell: at most 2^19 cells, 2^13 for those.
+inline void MatchedCells(qint64 cells, Qt::MatchFlags flags)
+{
+    const int type = int(flags) & 0xF;
+    const bool pattern = type == Qt::MatchRegExp || type == Qt::MatchWildcard || type == Qt::MatchRegularExpression;
+    Require(cells <= (pattern ? qint64(1) << 13 : qint64(1) << 19));
+}
 
 // ---- pointers and memory -----------------------------------------------------
 
