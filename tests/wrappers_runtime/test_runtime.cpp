@@ -3,6 +3,7 @@
 // QObjectUserData is deprecated in Qt 5 but still what its members wrap.
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
 
+#include <QtCore/QAbstractEventDispatcher>
 #include <QtCore/QBasicTimer>
 #include <QtCore/QCoreApplication>
 #include <QtCore/QLibraryInfo>
@@ -15,6 +16,7 @@
 #include <QtCore/private/qobject_p.h>
 #include <QtCore/private/qsettings_p.h>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QStyle>
 
 #include <chrono>
 #include <cstring>
@@ -156,8 +158,25 @@ TEST(ObjectInternalsMembers, RecordsOfLiveObjectsOnly)
     // Qt would delete the timer list it is given, and no member hands one out.
     int junk[4] = {};
     EXPECT_EQ(Call(p, "QObjectPrivate__q_reregisterTimers", {RefAddress(junk)}).hr, E_NOTIMPL);
-    EXPECT_EQ(Call(p, "QObjectPrivate_deleteChildren").hr, S_OK);
+    // Children deleted: an ordinary object's; never the application's, which
+    // are Qt's own (its thread's event dispatcher, the style, the session manager).
+    QPointer<QObject> dispatcher = QAbstractEventDispatcher::instance();
+    QPointer<QStyle> style = QApplication::style();
+    const struct {
+        QObjectPrivate* record;
+        HRESULT hr;
+    } deletions[] = {{d, S_OK}, {QObjectPrivate::get(qApp), E_ACCESSDENIED}};
+    for (const auto& c : deletions) {
+        SCOPED_TRACE(c.hr);
+        EXPECT_EQ(Call(Make(u"QObjectPrivate", c.record), "QObjectPrivate_deleteChildren").hr, c.hr);
+    }
+    gui_test::OnHostThread([&] {
+        EXPECT_EQ(Call(Make(u"QCoreApplicationPrivate", QObjectPrivate::get(qApp)), "QObjectPrivate_deleteChildren").hr,
+                  E_ACCESSDENIED);
+    });
     EXPECT_TRUE(child.isNull());
+    EXPECT_FALSE(dispatcher.isNull());
+    EXPECT_FALSE(style.isNull());
     // From a host thread the record is reached on its object's thread.
     gui_test::OnHostThread([&] { EXPECT_EQ(Call(p, "QObjectPrivate_moveToThread_helper").hr, S_OK); });
 

@@ -223,7 +223,10 @@ KV_MEMBER(wrp_QCoreApplicationPrivate, QCoreApplicationPrivate_testAttribute, un
 
 // ---- object internals ------------------------------------------------------------
 
-KV_MEMBER(wrp_QObjectPrivate, QObjectPrivate_deleteChildren) { return OnOwner<QObjectPrivate>(this, false, None(), [](QObjectPrivate& s) { Require(!s.isDeletingChildren); s.deleteChildren(); }); }
+// The application's children are Qt's own, kept by plain pointers: its thread's
+// event dispatcher, the style and the session manager. Deleted, the next event
+// (a host thread's call reaching the GUI thread the first) runs through freed ones.
+KV_MEMBER(wrp_QObjectPrivate, QObjectPrivate_deleteChildren) { return OnOwner<QObjectPrivate>(this, false, None(), [](QObjectPrivate& s) { Require(!s.isDeletingChildren); Require(s.q_ptr != QCoreApplication::instance(), E_ACCESSDENIED); s.deleteChildren(); }); }
 KV_MEMBER(wrp_QObjectPrivate, QObjectPrivate_moveToThread_helper) { return OnOwner<QObjectPrivate>(this, false, None(), [](QObjectPrivate& s) { s.moveToThread_helper(); }); }
 KV_MEMBER(wrp_QObjectPrivate, QObjectPrivate_DTOR_QObjectPrivate) { return Destroy<QObjectPrivate>(this); }
 
