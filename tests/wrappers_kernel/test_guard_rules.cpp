@@ -477,6 +477,9 @@ TEST(GuardRules, FontsSheetsItemTextsAndIconsKeepTheirWindowWithinTheBudget)
     CComPtr<IDispatch> ro = Make(u"QWidget", row), tips = Make(u"QToolTip", nullptr);
     CComPtr<IDispatch> wi = Make(u"QString", &wide), tw = Make(u"QString", &two), ti = Make(u"QString", &tip);
     CComPtr<IDispatch> im = Make(u"QString", &imageTip), te = Make(u"QTimeEdit", timeEdit);
+    // A what's-this window of a text past a tip's budget: Qt measures and draws it all, wrapped.
+    QString longWhat(40000, QLatin1Char('x'));
+    CComPtr<IDispatch> help = Make(u"QWhatsThis", nullptr), lw = Make(u"QString", &longWhat);
     const QString timeFormat = timeEdit->displayFormat();
     QString shortFormat = QStringLiteral("hh:mm");
     ExpectAll({
@@ -506,7 +509,10 @@ TEST(GuardRules, FontsSheetsItemTextsAndIconsKeepTheirWindowWithinTheBudget)
         {la, "QWidget_setToolTip", {Obj(im)}, E_INVALIDARG},
         {tips, "QToolTip_showText_2", {Obj(Make(u"QPoint", &at)), Obj(im), Obj(w)}, E_INVALIDARG},
         {tips, "QToolTip_setFont", {Obj(Make(u"QFont", &huge))}, E_INVALIDARG},
+        {help, "QWhatsThis_showText", {Obj(Make(u"QPoint", &at)), Obj(lw), Obj(w)}, E_INVALIDARG},
+        {help, "QWhatsThis_showText", {Obj(Make(u"QPoint", &at)), Obj(im), Obj(w)}, E_INVALIDARG},
     });
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
     EXPECT_EQ(label->font(), font);
     EXPECT_EQ(window.font(), font);
     EXPECT_TRUE(window.styleSheet().isEmpty());

@@ -11,6 +11,7 @@
 #include <QtGui/QPainterPath>
 #include <QtGui/QPainterPathStroker>
 #include <QtGui/QPen>
+#include <QtGui/QPicture>
 #include <QtGui/QPixmap>
 #include <QtGui/QTextOption>
 #include <QtGui/QTransform>
@@ -551,14 +552,32 @@ TEST(PainterMembers, TextStaysWithinItsBudget)
     anywhere.setWrapMode(QTextOption::WrapAnywhere);
     CComPtr<IDispatch> tooLongX = Make(u"QString", &tooLong), runX = Make(u"QString", &run);
     CComPtr<IDispatch> eitherX = Make(u"QTextOption", &either), anywhereX = Make(u"QTextOption", &anywhere);
+    const QTransform none, sheared(1, 1e6, 0, 1, 0, 0), leaning(1, 0, 0.5, 1, 0, 0), zoom = QTransform::fromScale(1e4, 1e4);
+    // A picture replays its text through the transforms it recorded, its own
+    // times the painter's world transform, even one the painter switched off.
+    const auto recorded = [&](const QTransform& t) {
+        QPicture picture;
+        QPainter recorder(&picture);
+        recorder.setFont(font);
+        recorder.setTransform(t);
+        recorder.drawText(QPointF(2, 30), word);
+        recorder.end();
+        return picture;
+    };
+    QPicture plain = recorded(none), shearedPicture = recorded(sheared);
+    QPointF origin(0, 0);
+    QPoint originInts(0, 0);
+    CComPtr<IDispatch> plainX = Make(u"QPicture", &plain), shearedPictureX = Make(u"QPicture", &shearedPicture);
+    CComPtr<IDispatch> originX = Make(u"QPointF", &origin), originIntsX = Make(u"QPoint", &originInts);
     struct Row {
         const char* what;
         QTransform transform;
         const char* member;
         std::vector<VARIANT> args;
         HRESULT expected;
+        IDispatch* on = nullptr;  // the painter unless given
+        bool worldOff = false;    // the painter's world transform switched off
     };
-    const QTransform none, sheared(1, 1e6, 0, 1, 0, 0), leaning(1, 0, 0.5, 1, 0, 0), zoom = QTransform::fromScale(1e4, 1e4);
     for (const Row& r : std::vector<Row>{
              {"a sheared text", sheared, "QPainter_drawText_9", {Obj(atX), Obj(wordX)}, E_INVALIDARG},
              {"a sheared text in a rectangle", sheared, "QPainter_drawText_7", {Obj(boxX), Obj(wordX), Obj(optionX)}, E_INVALIDARG},
@@ -584,17 +603,26 @@ TEST(PainterMembers, TextStaysWithinItsBudget)
              {"a long run wrapped at words or anywhere", none, "QPainter_drawText_7", {Obj(boxX), Obj(runX), Obj(eitherX)}, E_INVALIDARG},
              {"a long run wrapped at words or anywhere measured", none, "QPainter_boundingRect_4", {Obj(boxX), Obj(runX), Obj(eitherX)}, E_INVALIDARG},
              {"a long run wrapped anywhere", none, "QPainter_drawText_7", {Obj(boxX), Obj(runX), Obj(anywhereX)}, S_OK},
+             {"a picture's text", none, "QPainter_drawPicture_3", {Obj(originX), Obj(plainX)}, S_OK},
+             {"a picture's text sheared by the painter", sheared, "QPainter_drawPicture_3", {Obj(originX), Obj(plainX)}, E_INVALIDARG},
+             {"a picture's text grown by the painter", zoom, "QPainter_drawPicture", {Int(0), Int(0), Obj(plainX)}, E_INVALIDARG},
+             {"a picture's text sheared when recorded", none, "QPainter_drawPicture_2", {Obj(originIntsX), Obj(shearedPictureX)}, E_INVALIDARG},
+             {"a picture played into a sheared painter", sheared, "QPicture_play", {Obj(p)}, E_INVALIDARG, plainX},
+             {"a picture played", none, "QPicture_play", {Obj(p)}, S_OK, plainX},
+             {"a picture's text under a switched-off shear", sheared, "QPainter_drawPicture_3", {Obj(originX), Obj(plainX)}, E_INVALIDARG, nullptr, true},
          }) {
         SCOPED_TRACE(r.what);
         painter.resetTransform();
         painter.fillRect(image.rect(), Qt::white);
         painter.setTransform(r.transform);
+        painter.setWorldMatrixEnabled(!r.worldOff);
         const QImage before = image;
-        EXPECT_EQ(Call(p, r.member, r.args).hr, r.expected);
+        EXPECT_EQ(Call(r.on ? r.on : p.p, r.member, r.args).hr, r.expected);
         if (r.expected == S_OK) EXPECT_NE(image, before);
         else EXPECT_EQ(image, before);
     }
     // A justified line is drawn as Qt draws it.
+    painter.setWorldMatrixEnabled(true);
     painter.resetTransform();
     painter.fillRect(image.rect(), Qt::white);
     ASSERT_EQ(Call(p, "QPainter_drawText_4", {Obj(atX), Obj(wordsX), Int(0), Int(50)}).hr, S_OK);

@@ -8,6 +8,7 @@
 #include <QtCore/QTimerEvent>
 #include <QtCore/QRectF>
 #include <QtCore/QSize>
+#include <QtGui/QFontInfo>
 #include <QtGui/QFontMetrics>
 #include <QtGui/QImageReader>
 #include <QtGui/QAbstractTextDocumentLayout>
@@ -17,6 +18,7 @@
 #include <QtGui/QtEvents>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
+#include <QtGui/QPicture>
 #include <QtGui/QPen>
 #include <QtGui/QPolygon>
 #include <QtGui/QPolygonF>
@@ -988,16 +990,107 @@ void Clipped(const QPolygon& a, const QPolygon& b) { ClipShapes(a, b); }
 void Clipped(const QPolygonF& a, const QPolygonF& b) { ClipShapes(a, b); }
 void Clipped(const QPainterPath& a, const QPainterPath& b) { ClipShapes(a, b); }
 
+namespace {
+
+// The largest stretch of a transform's linear part: its largest singular value.
+double Stretch(const QTransform& t)
+{
+    const double a = t.m11(), b = t.m12(), c = t.m21(), d = t.m22();
+    const double sum = a * a + b * b + c * c + d * d, det = a * d - b * c;
+    return std::sqrt((sum + std::sqrt(qMax(0.0, sum * sum - 4 * det * det))) / 2);
+}
+
+// NaN compares false: refused as well.
+void GlyphSide(int pixelSize, const QTransform& t)
+{
+    Require(double(qMax(1, pixelSize)) * Stretch(t) <= double(kGlyphSide));
+}
+
+// An engine that draws nothing and checks each text given to it, in the
+// item's own font (a picture's text keeps the font it was recorded in),
+// under its painter's transform.
+class LetteringEngine : public QPaintEngine
+{
+public:
+    LetteringEngine() : QPaintEngine(QPaintEngine::AllFeatures) {}
+    bool begin(QPaintDevice*) override { return true; }
+    bool end() override { return true; }
+    void updateState(const QPaintEngineState&) override {}
+    void drawRects(const QRect*, int) override {}
+    void drawRects(const QRectF*, int) override {}
+    void drawLines(const QLine*, int) override {}
+    void drawLines(const QLineF*, int) override {}
+    void drawEllipse(const QRectF&) override {}
+    void drawEllipse(const QRect&) override {}
+    void drawPath(const QPainterPath&) override {}
+    void drawPoints(const QPointF*, int) override {}
+    void drawPoints(const QPoint*, int) override {}
+    void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
+    void drawPolygon(const QPoint*, int, PolygonDrawMode) override {}
+    void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+    void drawTiledPixmap(const QRectF&, const QPixmap&, const QPointF&) override {}
+    void drawImage(const QRectF&, const QImage&, const QRectF&, Qt::ImageConversionFlags) override {}
+    void drawTextItem(const QPointF&, const QTextItem& item) override
+    {
+        if (!refused) refused = !Fits(QFontInfo(item.font()).pixelSize(), painter()->combinedTransform());
+    }
+    Type type() const override { return QPaintEngine::User; }
+
+    bool refused = false;
+
+private:
+    static bool Fits(int pixelSize, const QTransform& t)
+    {
+        try {
+            GlyphSide(pixelSize, t);
+            return true;
+        } catch (const Refusal&) {
+            return false;
+        }
+    }
+};
+
+// A device of another's metrics (its size and resolution, which fonts are
+// resolved at) painted by a LetteringEngine.
+class LetteringDevice : public QPaintDevice
+{
+public:
+    explicit LetteringDevice(const QPaintDevice& like) : m_like(like) {}
+    QPaintEngine* paintEngine() const override { return &engine; }
+    mutable LetteringEngine engine;
+
+protected:
+    int metric(PaintDeviceMetric m) const override { return qt_paint_device_metric(&m_like, m); }
+
+private:
+    const QPaintDevice& m_like;
+};
+
+}  // namespace
+
 const QPainter& Lettering(const QPainter& p)
 {
     if (!p.isActive()) return p;
-    const QTransform t = p.combinedTransform();
-    // The largest stretch of the transform's linear part: its largest singular value.
-    const double a = t.m11(), b = t.m12(), c = t.m21(), d = t.m22();
-    const double sum = a * a + b * b + c * c + d * d, det = a * d - b * c;
-    const double stretch = std::sqrt((sum + std::sqrt(qMax(0.0, sum * sum - 4 * det * det))) / 2);
-    // NaN compares false: refused as well.
-    Require(double(qMax(1, p.fontInfo().pixelSize())) * stretch <= double(kGlyphSide));
+    GlyphSide(p.fontInfo().pixelSize(), p.combinedTransform());
+    return p;
+}
+
+const QPainter& Lettering(const QPainter& p, const QPicture& picture)
+{
+    if (!p.isActive() || !p.device() || picture.isNull()) return p;
+    LetteringDevice device(*p.device());
+    QPainter replay(&device);
+    Require(replay.isActive());
+    replay.setFont(p.font());
+    replay.setPen(p.pen());
+    replay.setWindow(p.window());
+    replay.setViewport(p.viewport());
+    replay.setViewTransformEnabled(p.viewTransformEnabled());
+    replay.setWorldTransform(p.worldTransform());
+    replay.setWorldMatrixEnabled(p.worldMatrixEnabled());
+    replay.drawPicture(QPointF(0, 0), picture);
+    replay.end();
+    Require(!device.engine.refused);
     return p;
 }
 

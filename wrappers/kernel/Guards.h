@@ -57,6 +57,7 @@
 //                              kClipSides sides together and kClipCrossings crossings among them
 //   kPaintedText               the elements of a text a painter lays out in one call
 //   Lettering(p)               text painter p draws: its font's pixel size stretched by p's transform within kGlyphSide
+//   Lettering(p, picture)      the text of a picture p replays: each text's the same, under the transform it is drawn by
 //   Justified(n)               a text of n characters Qt justifies on one line: at most kJustifiedLine
 //   JustifiedLines(p, w, f, t) a text painter p draws justified in a width w by flags or option f: each line
 //                              Qt justifies at most kJustifiedLine characters
@@ -159,6 +160,7 @@ class QTextCursor;
 class QTextCharFormat;
 class QTextFormat;
 class QPainter;
+class QPicture;
 class QPen;
 class QWidget;
 class QComboBox;
@@ -902,6 +904,11 @@ void ReleaseDevice(const QWidget* w);
 // within kGlyphSide (an inactive painter draws nothing and passes).
 inline constexpr qint64 kGlyphSide = qint64(1) << 15;
 const QPainter& Lettering(const QPainter& p);
+// A picture replayed into painter p sets the transforms, windows and fonts it
+// recorded (its own transform times p's world transform, even where p's is
+// switched off) and draws its text through them: each text it draws within
+// kGlyphSide as above, found by replaying it on a device that draws nothing.
+const QPainter& Lettering(const QPainter& p, const QPicture& picture);
 // Qt lays a painter's whole text out on every call, clipped or not, in time
 // that grows with its length: a second for about this many elements.
 inline constexpr qint64 kPaintedText = qint64(1) << 18;
