@@ -74,19 +74,24 @@ std::atomic<pthread_t> g_guiId{pthread_t()};
 std::atomic<const QCoreApplication*> g_guiApp{nullptr};
 std::atomic<const QThread*> g_guiThread{nullptr};
 
-// The calling thread's object when it is app's GUI thread, else null.
-QThread* GuiThreadHere(QCoreApplication* app)
+__attribute__((noinline)) QThread* AskGuiThreadHere(QCoreApplication* app, QThread* appThread, pthread_t self)
 {
-    QThread* const appThread = app->thread();
-    const pthread_t self = pthread_self();
-    if (g_guiId.load() == self && g_guiApp.load() == app && g_guiThread.load() == appThread && g_guiId.load() == self)
-        return appThread;
     if (appThread != QThread::currentThread()) return nullptr;
     g_guiId.store(pthread_t());
     g_guiApp.store(app);
     g_guiThread.store(appThread);
     g_guiId.store(self);
     return appThread;
+}
+
+// The calling thread's object when it is app's GUI thread, else null.
+inline QThread* GuiThreadHere(QCoreApplication* app)
+{
+    QThread* const appThread = app->thread();
+    const pthread_t self = pthread_self();
+    if (g_guiId.load() == self && g_guiApp.load() == app && g_guiThread.load() == appThread && g_guiId.load() == self)
+        return appThread;
+    return AskGuiThreadHere(app, appThread, self);
 }
 
 }  // namespace
