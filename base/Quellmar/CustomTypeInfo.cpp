@@ -943,7 +943,8 @@ HRESULT CCustomTypeInfo::InvokeFound(uint32_t depth, CCustomTypeInfo* holder, co
             else if (local.vt != VT_EMPTY)
                 VariantClear(&local);
         } else if (SUCCEEDED(outcome) && result) {
-            const HRESULT hr = VariantClear(result);
+            // Most callers hand an empty result: nothing to clear, no call.
+            const HRESULT hr = result->vt == VT_EMPTY ? S_OK : VariantClear(result);
             if (FAILED(hr)) {
                 outcome = hr;
             } else {

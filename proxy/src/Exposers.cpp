@@ -160,7 +160,7 @@ HRESULT WrapObjectResult(CkvQtBaseObjectExposer* owner, IUnknown* instance, BSTR
     IDispatch* dispatch = nullptr;
     hr = owner->CreateHostWrapper(storage, contextId, typeName, &dispatch);
     if (FAILED(hr)) return hr;
-    ::VariantClear(result);
+    if (result->vt != VT_EMPTY) ::VariantClear(result);
     result->vt = VT_DISPATCH;
     result->pdispVal = dispatch;
     return S_OK;

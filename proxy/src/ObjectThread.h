@@ -21,9 +21,26 @@ bool IsLiveObject(void* p, bool onItsThread = false);
 // thread could not be reached; DISP_E_EXCEPTION when the step threw.
 HRESULT RunOnObjectThread(void* object, ObjectStep step, void* data);
 
+// What RunOnObjectThread decides on the GUI thread, where it needs no trip:
+// the object when it is a live one of this thread (*hr S_OK); else null with
+// *hr E_INVALIDARG (gone) or RPC_E_WRONG_THREAD (another thread's). Off the
+// GUI thread null with *hr S_FALSE: RunOnObjectThread decides.
+QObject* ObjectOfGuiThreadHere(void* object, HRESULT* hr);
+
 template <class Step>
 HRESULT RunOnObjectThread(void* object, Step& step)
 {
+    // Most calls come on the GUI thread: the step runs here, in this frame.
+    HRESULT hr = S_FALSE;
+    if (QObject* o = ObjectOfGuiThreadHere(object, &hr)) {
+        try {
+            step(o);
+        } catch (...) {
+            return DISP_E_EXCEPTION;
+        }
+        return S_OK;
+    }
+    if (hr != S_FALSE) return hr;
     return RunOnObjectThread(
         object, [](QObject* o, void* data) { (*static_cast<Step*>(data))(o); }, &step);
 }

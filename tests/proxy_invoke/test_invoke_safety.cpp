@@ -7,6 +7,8 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QThread>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -99,6 +101,36 @@ TEST_F(InvokeSafetyTest, ANewObjectAtADeletedObjectsAddressIsNotTakenForIt)
     EXPECT_EQ(InvokeOn(editInfo, button, u"clear", DISPATCH_METHOD, {}, &result), DISP_E_EXCEPTION);
     EXPECT_EQ(button->text(), QStringLiteral("push"));
     button->~QPushButton();
+}
+
+// An object that lives on another thread is read only there: called on the
+// GUI thread, its members are refused and it is not touched; one of the GUI
+// thread's own still answers through the same type information.
+TEST_F(InvokeSafetyTest, AnObjectOfAnotherThreadIsRefusedOnTheGuiThread)
+{
+    QTimer own;
+    own.setInterval(250);
+    CComPtr<ITypeInfo> timerInfo = TypeInfoOf(&own);
+    ASSERT_TRUE(timerInfo);
+    QThread worker;
+    worker.start();
+    auto* elsewhere = new QTimer;
+    elsewhere->setInterval(750);
+    elsewhere->moveToThread(&worker);
+    VARIANT result;
+    VariantInit(&result);
+    EXPECT_EQ(InvokeOn(timerInfo, elsewhere, u"interval", DISPATCH_PROPERTYGET, {}, &result), RPC_E_WRONG_THREAD);
+    EXPECT_EQ(InvokeOn(timerInfo, elsewhere, u"interval", DISPATCH_PROPERTYPUT, {Int(5)}, nullptr), RPC_E_WRONG_THREAD);
+    EXPECT_EQ(InvokeOn(timerInfo, elsewhere, u"stop", DISPATCH_METHOD, {}, &result), RPC_E_WRONG_THREAD);
+    ASSERT_EQ(InvokeOn(timerInfo, &own, u"interval", DISPATCH_PROPERTYGET, {}, &result), S_OK);
+    EXPECT_EQ(result.lVal, 250);
+    int interval = 0;
+    QMetaObject::invokeMethod(
+        elsewhere, [&] { interval = elsewhere->interval(); }, Qt::BlockingQueuedConnection);
+    EXPECT_EQ(interval, 750) << "left as it was";
+    QMetaObject::invokeMethod(elsewhere, [elsewhere] { delete elsewhere; }, Qt::BlockingQueuedConnection);
+    worker.quit();
+    worker.wait();
 }
 
 // A view reads an index's internal pointer as one of its own model's: an
