@@ -158,14 +158,16 @@ TEST(ObjectInternalsMembers, RecordsOfLiveObjectsOnly)
     // Qt would delete the timer list it is given, and no member hands one out.
     int junk[4] = {};
     EXPECT_EQ(Call(p, "QObjectPrivate__q_reregisterTimers", {RefAddress(junk)}).hr, E_NOTIMPL);
-    // Children deleted: an ordinary object's; never the application's, which
-    // are Qt's own (its thread's event dispatcher, the style, the session manager).
+    // Children are never deleted, as no object is: an ordinary object's nor the
+    // application's, which are Qt's own (its thread's event dispatcher, the
+    // style, the session manager). Without children there is nothing to do.
     QPointer<QObject> dispatcher = QAbstractEventDispatcher::instance();
     QPointer<QStyle> style = QApplication::style();
+    QObject childless;
     const struct {
         QObjectPrivate* record;
         HRESULT hr;
-    } deletions[] = {{d, S_OK}, {QObjectPrivate::get(qApp), E_ACCESSDENIED}};
+    } deletions[] = {{d, E_ACCESSDENIED}, {QObjectPrivate::get(qApp), E_ACCESSDENIED}, {QObjectPrivate::get(&childless), S_OK}};
     for (const auto& c : deletions) {
         SCOPED_TRACE(c.hr);
         EXPECT_EQ(Call(Make(u"QObjectPrivate", c.record), "QObjectPrivate_deleteChildren").hr, c.hr);
@@ -174,7 +176,7 @@ TEST(ObjectInternalsMembers, RecordsOfLiveObjectsOnly)
         EXPECT_EQ(Call(Make(u"QCoreApplicationPrivate", QObjectPrivate::get(qApp)), "QObjectPrivate_deleteChildren").hr,
                   E_ACCESSDENIED);
     });
-    EXPECT_TRUE(child.isNull());
+    EXPECT_FALSE(child.isNull());
     EXPECT_FALSE(dispatcher.isNull());
     EXPECT_FALSE(style.isNull());
     // From a host thread the record is reached on its object's thread.

@@ -223,10 +223,12 @@ KV_MEMBER(wrp_QCoreApplicationPrivate, QCoreApplicationPrivate_testAttribute, un
 
 // ---- object internals ------------------------------------------------------------
 
-// The application's children are Qt's own, kept by plain pointers: its thread's
-// event dispatcher, the style and the session manager. Deleted, the next event
-// (a host thread's call reaching the GUI thread the first) runs through freed ones.
-KV_MEMBER(wrp_QObjectPrivate, QObjectPrivate_deleteChildren) { return OnOwner<QObjectPrivate>(this, false, None(), [](QObjectPrivate& s) { Require(!s.isDeletingChildren); Require(s.q_ptr != QCoreApplication::instance(), E_ACCESSDENIED); s.deleteChildren(); }); }
+// Children are their owner's to delete, as with a destructor member: the
+// application keeps plain pointers to them (an application object's are Qt's
+// own: its thread's event dispatcher, the style, the session manager), and so
+// does what the plug-in met through them (a document's block layouts, a
+// stack's undo commands). Deleted, the next use runs through freed ones.
+KV_MEMBER(wrp_QObjectPrivate, QObjectPrivate_deleteChildren) { return OnOwner<QObjectPrivate>(this, false, None(), [](QObjectPrivate& s) { Require(!s.isDeletingChildren); Require(s.children.isEmpty(), E_ACCESSDENIED); s.deleteChildren(); }); }
 KV_MEMBER(wrp_QObjectPrivate, QObjectPrivate_moveToThread_helper) { return OnOwner<QObjectPrivate>(this, false, None(), [](QObjectPrivate& s) { s.moveToThread_helper(); }); }
 KV_MEMBER(wrp_QObjectPrivate, QObjectPrivate_DTOR_QObjectPrivate) { return Destroy<QObjectPrivate>(this); }
 
