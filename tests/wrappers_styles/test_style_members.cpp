@@ -265,6 +265,10 @@ TEST(CommonStyleMembers, DrawingRefusals)
     pixmap.fill(Qt::white);
     QPainter active(&pixmap);
     QPainter inactive;
+    // Glyphs past what Qt's glyph cache makes: the text members' own refusal.
+    QPixmap other(40, 40);
+    QPainter stretched(&other);
+    stretched.setTransform(QTransform::fromScale(1e4, 1e4));
     QStyleOption plain;
     plain.rect = QRect(0, 0, 40, 40);
     QStyleOptionComplex complex;
@@ -281,7 +285,7 @@ TEST(CommonStyleMembers, DrawingRefusals)
     Keep keep;
     VARIANT opt = keep(u"QStyleOption", &plain), cplx = keep(u"QStyleOptionComplex", &complex),
             bar = keep(u"QStyleOptionProgressBar", &busy), painter = keep(u"QPainter", &active),
-            idle = keep(u"QPainter", &inactive), str = keep(u"QString", &text), pm = keep(u"QPixmap", &small),
+            idle = keep(u"QPainter", &inactive), huge = keep(u"QPainter", &stretched), str = keep(u"QString", &text), pm = keep(u"QPixmap", &small),
             pal = keep(u"QPalette", &palette), r = keep(u"QRect", &rect), hret = keep(u"QStyleHintReturn", &hint);
     IDispatch* c = s.common;
     // (drawItemText takes seven arguments: called with the whole list)
@@ -316,6 +320,8 @@ TEST(CommonStyleMembers, DrawingRefusals)
         {"item text role out of range", c, "QStyle_drawItemText", {painter, r, Int(Qt::AlignLeft), pal, I4(1), str, I4(QPalette::NColorRoles)}, E_INVALIDARG},
         {"item text negative role", c, "QStyle_drawItemText", {painter, r, Int(Qt::AlignLeft), pal, I4(1), str, I4(-1)}, E_INVALIDARG},
         {"item text without painter", c, "QStyle_drawItemText", {Obj(nullptr), r, Int(Qt::AlignLeft), pal, I4(1), str, I4(QPalette::Text)}, E_POINTER},
+        {"item text under a stretch past the glyph cache", c, "QStyle_drawItemText", {huge, r, Int(Qt::AlignLeft), pal, I4(1), str, I4(QPalette::Text)}, E_INVALIDARG},
+        {"complex under a stretch past the glyph cache", c, "QCommonStyle_drawComplexControl", {I4(QStyle::CC_MdiControls), cplx, huge, Obj(nullptr)}, E_INVALIDARG},
         {"item pixmap", c, "QStyle_drawItemPixmap", {painter, r, Int(Qt::AlignCenter), pm}, S_OK},
         {"item pixmap on a painter not painting", c, "QStyle_drawItemPixmap", {idle, r, Int(Qt::AlignCenter), pm}, E_INVALIDARG},
         {"deleteLater through the meta-call", c, "QStyle_qt_metacall", {I4(QMetaObject::InvokeMetaMethod), Int(QStyle::staticMetaObject.indexOfMethod("deleteLater()")), RefAddress(nullptr)}, E_INVALIDARG},
