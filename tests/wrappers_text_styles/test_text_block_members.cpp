@@ -369,6 +369,11 @@ TEST(TextBlockMembers, HandlesKeptPastTheirDocument)
     CComPtr<IDispatch> c = Make(u"QTextCursor", &cursor);
     CComPtr<IDispatch> cursorBlock = Held(Call(c, "QTextCursor_block"));
     ASSERT_TRUE(cursorBlock);
+    QTextCursor selecting(doc.get());
+    selecting.setPosition(2);
+    selecting.setPosition(4, QTextCursor::KeepAnchor);
+    CComPtr<IDispatch> sc = Make(u"QTextCursor", &selecting);
+    int cells[4] = {};
     EXPECT_EQ(TextOf(Call(second, "QTextBlock_text").Dispatch()), "second");
     EXPECT_EQ(Num(Call(f, "QTextFragment_length")), 5);
 
@@ -405,6 +410,9 @@ TEST(TextBlockMembers, HandlesKeptPastTheirDocument)
         {f, "QTextFragment_text", {}},
         {f, "QTextFragment_position", {}},
         {f, "QTextFragment_charFormat", {}},
+        // The cursor keeps its selection in no document.
+        {sc, "QTextCursor_hasComplexSelection", {}},
+        {sc, "QTextCursor_selectedTableCells", {RefInt(&cells[0]), RefInt(&cells[1]), RefInt(&cells[2]), RefInt(&cells[3])}},
     };
     for (const Case& r : refused) {
         SCOPED_TRACE(r.member);
@@ -416,6 +424,7 @@ TEST(TextBlockMembers, HandlesKeptPastTheirDocument)
     EXPECT_EQ(Num(Call(third, "QTextBlock_operator_EQUAL", {Obj(third)})), 1);
     // The cursor lets go of its document: a null cursor, and no block.
     EXPECT_EQ(Num(Call(c, "QTextCursor_isNull")), 1);
+    EXPECT_EQ(Num(Call(c, "QTextCursor_hasComplexSelection")), 0);
     QTextBlock* after = Out<QTextBlock>(Call(c, "QTextCursor_block"));
     ASSERT_NE(after, nullptr);
     EXPECT_FALSE(after->isValid());
