@@ -412,6 +412,7 @@ TEST(TextBlockMembers, HandlesKeptPastTheirDocument)
         {f, "QTextFragment_charFormat", {}},
         // The cursor keeps its selection in no document.
         {sc, "QTextCursor_hasComplexSelection", {}},
+        {sc, "QTextCursor_selection", {}},
         {sc, "QTextCursor_selectedTableCells", {RefInt(&cells[0]), RefInt(&cells[1]), RefInt(&cells[2]), RefInt(&cells[3])}},
     };
     for (const Case& r : refused) {
