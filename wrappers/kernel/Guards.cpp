@@ -1000,10 +1000,11 @@ double Stretch(const QTransform& t)
     return std::sqrt((sum + std::sqrt(qMax(0.0, sum * sum - 4 * det * det))) / 2);
 }
 
-// NaN compares false: refused as well.
-void GlyphSide(int pixelSize, const QTransform& t)
+// Whether Qt's glyph cache makes glyphs of a font's pixel size under t (NaN
+// compares false: refused as well).
+bool GlyphFits(int pixelSize, const QTransform& t)
 {
-    Require(double(qMax(1, pixelSize)) * Stretch(t) <= double(kGlyphSide));
+    return double(qMax(1, pixelSize)) * Stretch(t) <= double(kGlyphSide);
 }
 
 // An engine that draws nothing and checks each text given to it, in the
@@ -1032,22 +1033,11 @@ public:
     void drawImage(const QRectF&, const QImage&, const QRectF&, Qt::ImageConversionFlags) override {}
     void drawTextItem(const QPointF&, const QTextItem& item) override
     {
-        if (!refused) refused = !Fits(QFontInfo(item.font()).pixelSize(), painter()->combinedTransform());
+        if (!refused) refused = !GlyphFits(QFontInfo(item.font()).pixelSize(), painter()->combinedTransform());
     }
     Type type() const override { return QPaintEngine::User; }
 
     bool refused = false;
-
-private:
-    static bool Fits(int pixelSize, const QTransform& t)
-    {
-        try {
-            GlyphSide(pixelSize, t);
-            return true;
-        } catch (const Refusal&) {
-            return false;
-        }
-    }
 };
 
 // A device of another's metrics (its size and resolution, which fonts are
@@ -1071,7 +1061,7 @@ private:
 const QPainter& Lettering(const QPainter& p)
 {
     if (!p.isActive()) return p;
-    GlyphSide(p.fontInfo().pixelSize(), p.combinedTransform());
+    Require(GlyphFits(p.fontInfo().pixelSize(), p.combinedTransform()));
     return p;
 }
 
