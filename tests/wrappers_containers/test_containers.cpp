@@ -2,6 +2,8 @@
 // exposers made by type name, members called by name through Invoke.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <QtCore/QByteArray>
 #include <QtCore/QList>
 #include <QtCore/QLocale>
@@ -382,6 +384,7 @@ struct ElementScene {
     QList<QString> noNames;
     QList<QVariant> values{QVariant(1)};
     QList<QString> shared;  // a copy sharing names' block, where a case needs one
+    alignas(QVector<QPoint>) unsigned char place[sizeof(QVector<QPoint>)] = {};  // a vector's place, other bytes later
     CComPtr<IDispatch> Points() { return Make(u"QVector<QPointF>", &points); }
     CComPtr<IDispatch> Names() { return Make(u"QList<QString>", &names); }
     CComPtr<IDispatch> Corners() { return Make(u"QVector<QPoint>", &corners); }
@@ -434,6 +437,15 @@ std::vector<ElementCase> ElementCases()
              if (Call(v, "QVector_QPoint__squeeze").hr != S_OK || Call(v, "QVector_QPoint__append", {Obj(first)}).hr != S_OK) return E_FAIL;
              return Call(Make(u"QPolygon", &s.triangle), "QPolygon_containsPoint", {Obj(first), I4(0)}).hr; }, E_INVALIDARG,
          [](ElementScene& s) { return s.corners.size() == 4; }},
+        {"an element of a vector whose place holds other bytes since", [elem](ElementScene& s) {
+             auto* v = new (s.place) QVector<QPoint>{QPoint(1, 2)};
+             CComPtr<IDispatch> first = elem(Make(u"QVector<QPoint>", v), "QVector_QPoint__begin");
+             v->~QVector<QPoint>();
+             // Readable, but no block header's alignment.
+             const uintptr_t odd = reinterpret_cast<uintptr_t>(&s.loose) + 1;
+             std::memcpy(s.place, &odd, sizeof odd);
+             return Call(first, "QPoint_x").hr; }, E_INVALIDARG,
+         [](ElementScene& s) { return s.loose == QPointF(7, 7); }},
         {"an element held, as an argument", [elem](ElementScene& s) {
              CComPtr<IDispatch> v = s.Points(), first = elem(v, "QVector_QPointF__constBegin");
              return Call(Make(u"QPointF", &s.loose), "QPointF_operator_PLUS_ASSIGMENT", {Obj(first)}).hr; }, S_OK,

@@ -155,7 +155,8 @@ __attribute__((no_sanitize("address"))) bool InBlock(const void* container, cons
     const QArrayData* d = nullptr;
     if (IsBadReadPtr(container, sizeof d)) return false;
     std::memcpy(&d, container, sizeof d);  // QString, QByteArray and QVector hold their block first
-    if (!d || IsBadReadPtr(d, sizeof(QArrayData))) return false;
+    // A block header is aligned: other bytes found there (the container gone) are none.
+    if (!d || reinterpret_cast<uintptr_t>(d) % alignof(QArrayData) != 0 || IsBadReadPtr(d, sizeof(QArrayData))) return false;
     if (d->ref.isStatic() || d->size <= 0) return false;
     const auto first = reinterpret_cast<uintptr_t>(d) + uintptr_t(d->offset);
     const auto q = reinterpret_cast<uintptr_t>(p);
