@@ -27,10 +27,10 @@ struct Closer {
     std::list<Pending> pending;
     bool running = false;
     bool exiting = false;  // the process's exit has begun: nothing is closed any more
-    bool closing = false;  // a close is running, outside the lock
+    std::thread worker;
 };
 
-// Never destroyed: the worker may wait on it until the process ends.
+// Never destroyed: the exit joins the worker, unless the exit runs on it.
 Closer& TheCloser()
 {
     static Closer* closer = new Closer;
@@ -42,6 +42,7 @@ void Work()
     Closer& c = TheCloser();
     std::unique_lock<std::mutex> guard(c.lock);
     for (;;) {
+        if (c.exiting) return;
         if (c.pending.empty()) {
             c.wake.wait(guard);
             continue;
@@ -56,26 +57,31 @@ void Work()
         }
         void* handle = next->handle;
         c.pending.erase(next);
-        // The exit (OnExit) waits for a close in progress and none starts
-        // after it: a library closed while the exit runs its handlers would
-        // leave one pointing into unmapped code.
-        if (c.exiting) continue;
-        c.closing = true;
+        // The exit (OnExit) joins this thread, so a close in progress ends
+        // first and none starts after it: a library closed while the exit
+        // runs its handlers would leave one pointing into unmapped code.
         guard.unlock();
         winplat::module::LoaderClose(handle);
         guard.lock();
-        c.closing = false;
-        c.wake.notify_all();
     }
 }
 
+// Joins the worker, so that no thread of ours is still starting or waiting
+// while the exit runs the handlers after this one (a leak check that stops
+// every thread faults on one that has not finished starting).
 void OnExit()
 {
     Closer& c = TheCloser();
-    std::unique_lock<std::mutex> guard(c.lock);
-    c.exiting = true;
-    c.pending.clear();
-    c.wake.wait(guard, [&c] { return !c.closing; });
+    std::thread worker;
+    {
+        std::lock_guard<std::mutex> guard(c.lock);
+        c.exiting = true;
+        c.pending.clear();
+        c.wake.notify_all();
+        if (c.worker.joinable() && c.worker.get_id() != std::this_thread::get_id())
+            worker = std::move(c.worker);
+    }
+    if (worker.joinable()) worker.join();
 }
 
 }  // namespace
@@ -90,7 +96,7 @@ void winplat_DlcloseLater(void* handle, DWORD delayMs)
     if (!c.running) {
         // Registered after the plug-ins' own exit handlers, so it runs before them.
         std::atexit(&OnExit);
-        std::thread(&Work).detach();
+        c.worker = std::thread(&Work);
         c.running = true;
     }
     c.wake.notify_all();

@@ -8,6 +8,9 @@
 #include <unistd.h>
 
 #include <climits>
+#include <dirent.h>
+
+#include <winplat/module_hold.h>
 
 namespace {
 
@@ -196,6 +199,36 @@ TEST(ModuleLoader, DllMainOrderHoldsAtProcessExit)
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     EXPECT_EQ(log.Lines(), kLoadUnload);
+}
+
+// Runs after the stand-in's own exit handler (registered later): the exit
+// status tells how many threads the process still has.
+void ExitWithThreadCount()
+{
+    int threads = 0;
+    if (DIR* tasks = opendir("/proc/self/task")) {
+        while (dirent* entry = readdir(tasks))
+            if (entry->d_name[0] != '.') ++threads;
+        closedir(tasks);
+    }
+    _exit(threads);
+}
+
+TEST(ModuleLoader, DeferredCloseLeavesNoThreadAtExit)
+{
+    const pid_t child = fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        std::atexit(&ExitWithThreadCount);
+        void* handle = dlopen(fixture::Path().c_str(), RTLD_NOW);
+        if (!handle) _exit(100);
+        winplat_DlcloseLater(handle, 60000);  // still pending at the exit
+        std::exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1) << "threads left when the exit handlers ran";
 }
 
 TEST(ModuleLoader, RefusedAttachFailsTheLoadAndUnloads)
