@@ -650,6 +650,8 @@ TEST(GuardRules, SizesWithinTheMemoryBudget)
         {im, "QImage_scaledToWidth", {Int(55296), I4(0)}, E_INVALIDARG},
         {px, "QPixmap_scaled", {Int(65536), Int(1114111), I4(0), I4(0)}, E_INVALIDARG},
         {st, "QSet_int__reserve", {Int(1 << 30)}, E_INVALIDARG},
+        // A hash's buckets: the next power of two above the size asked for.
+        {st, "QSet_int__reserve", {Int(20000000)}, E_INVALIDARG},
         {v, "QVector_int__resize", {Int(INT_MAX)}, E_INVALIDARG},
         {s, "QString_reserve", {Int(INT_MAX)}, E_INVALIDARG},
         {s, "QString_insert_3", {Int(1 << 30), Obj(ch)}, E_INVALIDARG},
@@ -807,6 +809,8 @@ TEST(GuardRules, LongTextsWithinTheirBudgets)
     CComPtr<IDispatch> st = Make(u"QRegExp", &star), em = Make(u"QRegExp", &empty);
     CComPtr<IDispatch> ne = Make(u"QString", &nested), x64 = Make(u"QString", &xs), x16 = Make(u"QString", &xs16);
     CComPtr<IDispatch> ha = Make(u"QString", &half), sh = Make(u"QString", &shortText), wd = Make(u"QString", &words);
+    QString twoMillion(1 << 21, QChar('m'));
+    CComPtr<IDispatch> mb = Make(u"QString", &twoMillion);
     CComPtr<IDispatch> fu = Make(u"QByteArray", &full), lu = Make(u"QByteArray", &longUrl), b = Make(u"QByteArray", &bytes);
     CComPtr<IDispatch> l = Make(u"QStringList", &list), u = Make(u"QUrl", &url), ch = Make(u"QChar", &x);
     // 2^16 a's, and half as many with a b in front: 2^30 comparisons to find.
@@ -836,6 +840,8 @@ TEST(GuardRules, LongTextsWithinTheirBudgets)
         // Replacements that make a text past kTextElements.
         {sh, "QString_replace_10", {Obj(em), Obj(x64)}, E_INVALIDARG},
         {x16, "QString_replace_8", {Obj(ch), Obj(x16), I4(1)}, E_INVALIDARG},
+        // Every empty match removed: Qt copies the whole text after each 2047.
+        {mb, "QString_remove", {Obj(em)}, E_INVALIDARG},
         {b, "QByteArray_replace_7", {Int(1 << 28), Int(9), Text("http://example.com/p?q=1#f")}, E_INVALIDARG},
         // Texts grown past it.
         {fu, "QByteArray_append_3", {Text("1")}, E_INVALIDARG},
@@ -864,6 +870,7 @@ TEST(GuardRules, LongTextsWithinTheirBudgets)
     EXPECT_EQ(bytes, "abc");
     EXPECT_EQ(full.size(), 1 << 24);
     EXPECT_EQ(half.size(), (1 << 23) + 1);
+    EXPECT_EQ(twoMillion.size(), 1 << 21);
     EXPECT_TRUE(url.isEmpty());
     // Within the budgets Qt answers as ever: searches whose tries stop early
     // (open repetitions of characters the text has few of in a row), and

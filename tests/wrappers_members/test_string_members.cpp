@@ -8,7 +8,9 @@
 
 #include <atlbase.h>
 
+#include <climits>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "member_fixture.h"
@@ -115,6 +117,16 @@ TEST(StringMembers, IndexingAtAndPastTheEnd)
     Result read = Call(ref.Dispatch(), "QCharRef_operator_QChar");
     EXPECT_TRUE(As<QChar>(read.Dispatch())->isNull());
     EXPECT_EQ(Call(ref.Dispatch(), "QCharRef_operator_ASSIGMENT_7", {UI2('d')}).hr, S_OK);
+    EXPECT_EQ(text, "abcd");
+    // A place past the texts' budget is refused, read or not: a reference to
+    // it grows the text to it when assigned to.
+    const std::pair<const char*, VARIANT> far[] = {
+        {"QString_operator_INDEXING", UInt(1708440569)},
+        {"QString_operator_INDEXING_2", UInt(1u << 24)},
+        {"QString_operator_INDEXING_3", Int(1 << 24)},
+        {"QString_operator_INDEXING_4", Int(INT_MAX - 1)},
+    };
+    for (const auto& [method, index] : far) EXPECT_EQ(Call(s, method, {index}).hr, E_INVALIDARG) << method;
     EXPECT_EQ(text, "abcd");
 
     // constEnd - constBegin is the size.

@@ -7,7 +7,7 @@
 //   InRange(i, size)           0 <= i < size (a test, for Require)
 //   At(i, size)                an index Qt reads without a check: 0 <= i < size
 //   Count(n)                   a count of elements Qt reads or replaces: 0 <= n <= INT_MAX
-//   Position(i)                a position Qt may read or grow the data to: 0 <= i < INT_MAX
+//   Position(i, n)             a position Qt may read or grow a text of n elements to: 0 <= i, GrownText(n, i + 1)
 //   Insertion(pos, n)          inserting n elements at pos: the end fits an int
 //   Range(pos, n)              n elements from pos, added in int by Qt: both >= 0, the end an int
 //   Budget(n, bytes)           n elements of `bytes` each allocated at once: within kMemoryBudget
@@ -20,7 +20,8 @@
 //   GrownText(n, m)            a text of n elements grown to m: within kTextElements (one longer already only shrinks)
 //   Spliced(n, pos, len, k)    k elements in place of len from pos in a text of n (padded up to pos): GrownText
 //   Pattern(p, syntax)         a pattern Qt compiles: its states, repetitions expanded, within kPatternStates
-//   PatternReplacement(n, rx, after) every match of rx in n elements replaced by after: within kTextElements
+//   PatternReplacement(n, rx, after) every match of rx in n elements replaced by after: within kTextElements,
+//                              Qt's copies of the text within kTextCopies
 //   Searched(rx, text[, false]) rx searched in a text (or a list of texts; false: an exact match): Pattern,
 //                              and Qt's tries within kMatchWork
 //   Sought(n, m)               a text of m elements Qt finds in one of n: its comparisons within kSearchWork
@@ -250,9 +251,6 @@ inline int MessageButton(qint64 v)
     Require(v >= 0 && v <= INT_MAX && (button < 0x100 || ((button & (button - 1)) == 0 && button <= 0x08000000)));
     return int(v);
 }
-// A position that Qt may read (0 beyond the end) or write (growing the
-// string to it) but never before the start; one past it must still be an int.
-inline int Position(qint64 i) { Require(i >= 0 && i < INT_MAX); return int(i); }
 // A count of elements that Qt reads or replaces.
 inline int Count(qint64 n) { Require(n >= 0 && n <= INT_MAX); return int(n); }
 // An insertion at pos of n elements: Qt pads up to pos, so the end must fit an int.
@@ -459,8 +457,17 @@ void Mapped(const QMatrix& m, const QRegion& r);
 // stretched 65536 times or more (it then reads before the image's first row
 // or column): each side a number, stretched less than that.
 bool SourceSteps(const QRectF& source, const QRectF& target, const QTransform& t);
+template <class C>
+struct IsHashed : std::false_type {};
+template <class K, class V>
+struct IsHashed<QHash<K, V>> : std::true_type {};
+template <class K, class V>
+struct IsHashed<QMultiHash<K, V>> : std::true_type {};
+template <class T>
+struct IsHashed<QSet<T>> : std::true_type {};
 // What one element of a container takes: a character, a byte, a bit; else a
-// bucket or node pointer at least.
+// bucket or node pointer at least. A hash's buckets are the next power of two
+// above its size: up to two pointers an element.
 template <class C>
 constexpr qint64 ElementBytes(const C&)
 {
@@ -468,7 +475,8 @@ constexpr qint64 ElementBytes(const C&)
     else if constexpr (std::is_same_v<C, QByteArray> || std::is_same_v<C, QBitArray>) return 1;
     else {
         using E = std::remove_reference_t<decltype(*std::declval<const C&>().begin())>;
-        return sizeof(E) > sizeof(void*) ? qint64(sizeof(E)) : qint64(sizeof(void*));
+        constexpr qint64 least = IsHashed<C>::value ? 2 * qint64(sizeof(void*)) : qint64(sizeof(void*));
+        return qint64(sizeof(E)) > least ? qint64(sizeof(E)) : least;
     }
 }
 // Elements a call makes one at a time in a container (a vector filled,
@@ -500,6 +508,15 @@ inline int TextLength(qint64 n) { Require(n <= kTextElements); return int(n); }
 // A text of n elements grown to m: none past kTextElements (one already
 // longer, made by Qt elsewhere, may still shrink or stay).
 inline void GrownText(qint64 n, qint64 m) { Require(m <= n || m <= kTextElements); }
+// A position in a text of n elements that Qt may read (0 beyond the end) or
+// write, growing the text to it (a character reference assigned to), but
+// never before the start.
+inline int Position(qint64 i, qint64 n)
+{
+    Require(i >= 0);
+    GrownText(n, i + 1);
+    return int(i);
+}
 // k elements put in place of len from pos in a text of n (a byte array is
 // padded up to pos first).
 inline void Spliced(qint64 n, qint64 pos, qint64 len, qint64 k)
@@ -527,7 +544,12 @@ const QString& Pattern(const QString& p, int syntax);
 // Replacing every match of rx (an empty one: at every place) in a text of n
 // characters by `after`, whose \1 to \9 put in what a match took (all
 // matches together take the text at most once): the longest result within
-// kTextElements (or no longer than the text).
+// kTextElements (or no longer than the text). Qt copies the whole text after
+// each 2047 replacements, and moves the rest of it at each replacement that
+// puts in what a match took: those copies within kTextCopies characters (a
+// tenth of a second, seconds where the memory is checked: a million
+// characters rid of every empty match took 17 s there).
+inline constexpr qint64 kTextCopies = qint64(1) << 27;
 void PatternReplacement(qint64 n, const QRegExp& rx, const QString& after);
 // Qt tries a pattern at each place of the text it searches, each try running
 // as far as a match could reach from there: up to the pattern's longest match,

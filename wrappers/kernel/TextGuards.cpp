@@ -327,7 +327,10 @@ void PatternReplacement(qint64 n, const QRegExp& rx, const QString& after)
     }
     const qint64 shortest = Search(rx).shape.shortest;
     const qint64 places = n / (shortest > 0 ? shortest : 1) + 1;
-    GrownText(n, Sum(Sum(n, Product(places, literal)), Product(references, n)));
+    const qint64 longest = Sum(Sum(n, Product(places, literal)), Product(references, n));
+    GrownText(n, longest);
+    const qint64 copies = references > 0 ? places : places / 2047 + 1;
+    Require(Product(copies, qMax(n, longest)) <= kTextCopies);
 }
 
 const QRegExp& Searched(const QRegExp& rx, const QString& text, bool everyPlace)
