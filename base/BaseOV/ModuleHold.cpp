@@ -30,8 +30,6 @@ void* g_self = nullptr;  // this plug-in's handle, once opened
 // should not wait for. The loader keeps the text while the plug-in is mapped.
 const char* g_selfFile = nullptr;
 
-std::atomic<long> g_callsInFlight{0};
-
 const char* SelfFile()
 {
     Dl_info info{};
@@ -178,14 +176,12 @@ void ReownModuleLock()
         AddModuleHold();
 }
 
-CallInFlight::CallInFlight() { ++g_callsInFlight; }
-
-CallInFlight::~CallInFlight() { --g_callsInFlight; }
+std::atomic<long> detail::g_callsInFlight{0};
 
 bool WaitForCallsInFlight(DWORD timeoutMs, void (*pump)())
 {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (g_callsInFlight.load() > 0) {
+    while (detail::g_callsInFlight.load() > 0) {
         if (std::chrono::steady_clock::now() >= end) return false;
         if (pump) pump();
         std::this_thread::sleep_for(std::chrono::milliseconds(2));

@@ -86,12 +86,17 @@ void StepModuleLocks(LONG count) noexcept;
 void DisownModuleLock();
 void ReownModuleLock();
 
-// A host call running in the plug-in, for as long as this object lives.
+namespace detail {
+extern std::atomic<long> g_callsInFlight;  // the plug-in's host calls running now
+}  // namespace detail
+
+// A host call running in the plug-in, for as long as this object lives; in
+// the caller's frame, as every host call takes it.
 class CallInFlight
 {
 public:
-    CallInFlight();
-    ~CallInFlight();
+    CallInFlight() noexcept { ++detail::g_callsInFlight; }
+    ~CallInFlight() { --detail::g_callsInFlight; }
     CallInFlight(const CallInFlight&) = delete;
     CallInFlight& operator=(const CallInFlight&) = delete;
 };

@@ -820,8 +820,9 @@ void CCustomTypeInfo::IndexOwnMembers()
     m_ownIndex.swap(index);
 }
 
-std::pair<const CCustomTypeInfo::MemberRow*, const CCustomTypeInfo::MemberRow*> CCustomTypeInfo::OwnRows(
-    MEMBERID id) const
+// In Invoke's frame: every call by id takes it.
+[[gnu::always_inline]] inline std::pair<const CCustomTypeInfo::MemberRow*, const CCustomTypeInfo::MemberRow*>
+CCustomTypeInfo::OwnRows(MEMBERID id) const
 {
     if (m_ownIndex.empty()) return m_members.Range(id);
     const auto& rows = m_members.Entries();
@@ -912,54 +913,8 @@ bool CCustomTypeInfo::OwnIdsShadowed()
     return m_ownIdsShadowed;
 }
 
-// What the walk through the levels does for a member held depth levels up:
-// the holder runs it; each level on the way down passes a success on as S_OK
-// with the value, drops the value of a failure and translates the outcome;
-// a member not found stays not found.
-HRESULT CCustomTypeInfo::InvokeFound(uint32_t depth, CCustomTypeInfo* holder, const MemberRow* first, uint32_t count,
-                                     void* instance, WORD flags, DISPPARAMS* params, VARIANT* result,
-                                     EXCEPINFO* excepInfo)
-{
-    VARIANT local;
-    local.vt = VT_EMPTY;
-    HRESULT outcome = DISP_E_MEMBERNOTFOUND;
-    for (uint32_t i = 0; i < count; ++i) {
-        bool matched = false;
-        const HRESULT hr = holder->InvokeOwnEntry(first[i].second, instance, flags, params, &local, &matched);
-        if (matched || FAILED(hr)) {
-            outcome = hr;
-            break;
-        }
-    }
-    if (outcome == DISP_E_MEMBERNOTFOUND) return outcome;
-    // The levels from the holder down to this one.
-    CCustomTypeInfo* levels[kMaxFoundDepth + 1];
-    levels[0] = this;
-    for (uint32_t k = 1; k <= depth; ++k) levels[k] = levels[k - 1]->m_customBases[0];
-    for (uint32_t level = depth + 1; level-- > 0;) {
-        if (level > 0) {
-            if (SUCCEEDED(outcome))
-                outcome = S_OK;
-            else if (local.vt != VT_EMPTY)
-                VariantClear(&local);
-        } else if (SUCCEEDED(outcome) && result) {
-            // Most callers hand an empty result: nothing to clear, no call.
-            const HRESULT hr = result->vt == VT_EMPTY ? S_OK : VariantClear(result);
-            if (FAILED(hr)) {
-                outcome = hr;
-            } else {
-                *result = local;  // moved: local no longer owns it
-                local.vt = VT_EMPTY;
-                outcome = S_OK;
-            }
-        }
-        outcome = levels[level]->TranslateError(outcome, excepInfo);
-    }
-    if (local.vt != VT_EMPTY) VariantClear(&local);
-    return outcome;
-}
-
-HRESULT CCustomTypeInfo::InvokeOwnEntry(const MemberEntry& entry, void* instance, WORD flags, DISPPARAMS* params,
+// In the frame of each caller: every call by id takes it.
+[[gnu::always_inline]] inline HRESULT CCustomTypeInfo::InvokeOwnEntry(const MemberEntry& entry, void* instance, WORD flags, DISPPARAMS* params,
                                         VARIANT* result, bool* matched)
 {
     *matched = true;
@@ -995,11 +950,59 @@ HRESULT CCustomTypeInfo::InvokeOwnEntry(const MemberEntry& entry, void* instance
     return E_UNEXPECTED;
 }
 
+// What the walk through the levels does for a member held depth levels up:
+// the holder runs it; each level on the way down passes a success on as S_OK
+// with the value, drops the value of a failure and translates the outcome;
+// a member not found stays not found.
+[[gnu::always_inline]] inline HRESULT CCustomTypeInfo::InvokeFound(uint32_t depth, CCustomTypeInfo* holder, const MemberRow* first, uint32_t count,
+                                     void* instance, WORD flags, DISPPARAMS* params, VARIANT* result,
+                                     EXCEPINFO* excepInfo)
+{
+    // Most callers hand an empty result: the member writes its value there
+    // (no copy to move on), and a failure leaves it empty, as it came.
+    const bool direct = result && result->vt == VT_EMPTY;
+    VARIANT local;
+    local.vt = VT_EMPTY;
+    VARIANT* const value = direct ? result : &local;
+    HRESULT outcome = DISP_E_MEMBERNOTFOUND;
+    for (uint32_t i = 0; i < count; ++i) {
+        bool matched = false;
+        const HRESULT hr = holder->InvokeOwnEntry(first[i].second, instance, flags, params, value, &matched);
+        if (matched || FAILED(hr)) {
+            outcome = hr;
+            break;
+        }
+    }
+    if (FAILED(outcome) && value->vt != VT_EMPTY) VariantClear(value);
+    if (outcome == DISP_E_MEMBERNOTFOUND) return outcome;
+    // The levels from the holder down to this one.
+    CCustomTypeInfo* levels[kMaxFoundDepth + 1];
+    levels[0] = this;
+    for (uint32_t k = 1; k <= depth; ++k) levels[k] = levels[k - 1]->m_customBases[0];
+    for (uint32_t level = depth + 1; level-- > 0;) {
+        if (SUCCEEDED(outcome) && (level > 0 || direct)) {
+            outcome = S_OK;
+        } else if (SUCCEEDED(outcome) && result) {
+            // A value already in the result is cleared first.
+            const HRESULT hr = VariantClear(result);
+            if (FAILED(hr)) {
+                outcome = hr;
+            } else {
+                *result = local;  // moved: local no longer owns it
+                local.vt = VT_EMPTY;
+                outcome = S_OK;
+            }
+        }
+        outcome = levels[level]->TranslateError(outcome, excepInfo);
+    }
+    if (local.vt != VT_EMPTY) VariantClear(&local);
+    return outcome;
+}
+
 STDMETHODIMP CCustomTypeInfo::Invoke(PVOID pvInstance, MEMBERID memid, WORD wFlags, DISPPARAMS* pDispParams,
                                      VARIANT* pVarResult, EXCEPINFO* pExcepInfo, UINT* puArgErr)
 {
-    VARIANT local;
-    VariantInit(&local);
+    VARIANT local{};  // VT_EMPTY, as VariantInit leaves it, without the call
     HRESULT outcome;
     bool succeeded = false;
 
@@ -1016,17 +1019,22 @@ STDMETHODIMP CCustomTypeInfo::Invoke(PVOID pvInstance, MEMBERID memid, WORD wFla
             const bool built = m_buildState.load(std::memory_order_acquire) == kBuilt;
             const auto range = built ? OwnRows(memid) : m_members.Range(memid);
             if (built) {
+                // The level that holds the member, then one call (InvokeFound runs in this frame).
+                InheritedMember at{memid, 0, this, range.first, uint32_t(range.second - range.first)};
                 if (range.first != range.second) {
-                    if (!OwnIdsShadowed())
-                        return InvokeFound(0, this, range.first, uint32_t(range.second - range.first), pvInstance,
-                                           wFlags, pDispParams, pVarResult, pExcepInfo);
+                    if (OwnIdsShadowed()) at.count = 0;
                 } else if (const Chain* above = BaseChain()) {
                     const InheritedMember* found = above->Find(memid);
                     if (!found) return DISP_E_MEMBERNOTFOUND;
-                    if (found->count && found->depth < kMaxFoundDepth)
-                        return InvokeFound(found->depth + 1, found->holder, found->first, found->count, pvInstance,
-                                           wFlags, pDispParams, pVarResult, pExcepInfo);
+                    at = *found;
+                    if (at.depth < kMaxFoundDepth)
+                        ++at.depth;
+                    else
+                        at.count = 0;
                 }
+                if (at.count)
+                    return InvokeFound(at.depth, at.holder, at.first, at.count, pvInstance, wFlags, pDispParams,
+                                       pVarResult, pExcepInfo);
             }
             bool handled = false;
             for (auto it = range.first; it != range.second; ++it) {

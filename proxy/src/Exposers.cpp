@@ -56,8 +56,9 @@ void InitFuncDesc(FUNCDESC* d, INVOKEKIND invkind, VARTYPE resultVt)
 
 // The host's pointer for an instance; a missing accessor is a failure, not a
 // crash. Not read here: RunOnObjectThread refuses it unless it is a live
-// object, checked on the object's own thread.
-HRESULT InstanceObject(IUnknown* instance, QObject** object)
+// object, checked on the object's own thread. In the caller's frame: every
+// member call takes this step.
+[[gnu::always_inline]] inline HRESULT InstanceObject(IUnknown* instance, QObject** object)
 {
     *object = nullptr;
     if (!instance) return E_INVALIDARG;
@@ -138,7 +139,7 @@ bool IsEnumeratorValue(const QMetaEnum& enumerator, int value)
     return (value & ~known) == 0;
 }
 
-HRESULT ContextIdOf(IUnknown* instance, int* contextId)
+[[gnu::always_inline]] inline HRESULT ContextIdOf(IUnknown* instance, int* contextId)
 {
     *contextId = 0;
     IHostInstanceInfo* info = nullptr;
@@ -151,7 +152,7 @@ HRESULT ContextIdOf(IUnknown* instance, int* contextId)
 }
 
 // Hands an object result to the host's factory under its type name; VT_DISPATCH on success.
-HRESULT WrapObjectResult(CkvQtBaseObjectExposer* owner, IUnknown* instance, BSTR typeName, void* storage,
+[[gnu::always_inline]] inline HRESULT WrapObjectResult(CkvQtBaseObjectExposer* owner, IUnknown* instance, BSTR typeName, void* storage,
                          VARIANT* result)
 {
     int contextId = 0;
@@ -469,19 +470,8 @@ HRESULT CkvQtPropertyExposer::CheckParams(DISPPARAMS* params)
     return S_OK;
 }
 
-HRESULT CkvQtPropertyExposer::Invoke(IUnknown* instance, DISPPARAMS* params, VARIANT* result)
-{
-    if (result) {
-        const HRESULT hr = CheckResult(result);
-        if (FAILED(hr)) return hr;
-        return Read(instance, params, result);
-    }
-    const HRESULT hr = CheckParams(params);
-    if (FAILED(hr)) return hr;
-    return Write(instance, params);
-}
-
-HRESULT CkvQtPropertyExposer::Read(IUnknown* instance, DISPPARAMS*, VARIANT* result)
+// A read is most of a script's calls: in Invoke's frame.
+[[gnu::always_inline]] inline HRESULT CkvQtPropertyExposer::Read(IUnknown* instance, DISPPARAMS*, VARIANT* result)
 {
     QObject* object = nullptr;
     HRESULT hr = InstanceObject(instance, &object);
@@ -520,6 +510,18 @@ HRESULT CkvQtPropertyExposer::Read(IUnknown* instance, DISPPARAMS*, VARIANT* res
     hr = QtTypeTable::StoreTypedValue(storage, handler.wide, handler.wideSigned, result);
     QtTypeTable::DestroyValue(handler.row, 0, storage);
     return hr;
+}
+
+HRESULT CkvQtPropertyExposer::Invoke(IUnknown* instance, DISPPARAMS* params, VARIANT* result)
+{
+    if (result) {
+        const HRESULT hr = CheckResult(result);
+        if (FAILED(hr)) return hr;
+        return Read(instance, params, result);
+    }
+    const HRESULT hr = CheckParams(params);
+    if (FAILED(hr)) return hr;
+    return Write(instance, params);
 }
 
 HRESULT CkvQtPropertyExposer::Write(IUnknown* instance, DISPPARAMS* params)
@@ -695,8 +697,3 @@ ExposerDescription* CkvQtObjectExposer::BuildDescription()
     return description.release();
 }
 
-HRESULT CkvQtObjectExposer::InvokeMember(int memberIndex, IUnknown* instance, DISPPARAMS* params, VARIANT* result)
-{
-    if (memberIndex < 0 || size_t(memberIndex) >= m_members.size()) return DISP_E_MEMBERNOTFOUND;
-    return m_members[size_t(memberIndex)]->Invoke(instance, params, result);
-}

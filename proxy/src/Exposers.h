@@ -113,7 +113,7 @@ protected:
     BSTR m_resultHostName = nullptr;  // of an object result
 };
 
-class CkvQtMethodExposer : public CkvQtBaseMemberExposer
+class CkvQtMethodExposer final : public CkvQtBaseMemberExposer
 {
 public:
     explicit CkvQtMethodExposer(const QMetaMethod& method) : m_method(method) {}
@@ -130,7 +130,7 @@ private:
     QByteArray m_methodLatin1;
 };
 
-class CkvQtPropertyExposer : public CkvQtBaseMemberExposer
+class CkvQtPropertyExposer final : public CkvQtBaseMemberExposer
 {
 public:
     explicit CkvQtPropertyExposer(const QMetaProperty& property) : m_property(property) {}
@@ -143,10 +143,10 @@ public:
     int GetFuncDescCount() override;
     HRESULT Invoke(IUnknown* instance, DISPPARAMS* params, VARIANT* result) override;
 
+private:
     HRESULT Read(IUnknown* instance, DISPPARAMS* params, VARIANT* result);
     HRESULT Write(IUnknown* instance, DISPPARAMS* params);
 
-private:
     QMetaProperty m_property;
     std::unique_ptr<QtTypeHandler> m_enumHandler;  // an enumeration or flags as "long"
     // For a type Qt knows by number, its number and the property's index: the
@@ -192,7 +192,12 @@ public:
     void Reset() override;
     void Init(IExposerCatalog* manager, IHostWrapperFactory* factory) override;
     ExposerDescription* BuildDescription() override;
-    HRESULT InvokeMember(int memberIndex, IUnknown* instance, DISPPARAMS* params, VARIANT* result) override;
+    // Final and here: the type information's call runs it in its own frame.
+    HRESULT InvokeMember(int memberIndex, IUnknown* instance, DISPPARAMS* params, VARIANT* result) final
+    {
+        if (memberIndex < 0 || size_t(memberIndex) >= m_members.size()) return DISP_E_MEMBERNOTFOUND;
+        return m_members[size_t(memberIndex)]->Invoke(instance, params, result);
+    }
 
     void EnumerateMembers();
 

@@ -183,7 +183,9 @@ HRESULT CkvQtCustomTypeInfo::BuildTables()
     return hr;
 }
 
-HRESULT CkvQtCustomTypeInfo::InvokeMethod(void* instance, int funcIndex, DISPPARAMS* params, VARIANT* result)
+// A get of a member property runs it in its own frame.
+[[gnu::always_inline]] inline HRESULT CkvQtCustomTypeInfo::InvokeMethod(void* instance, int funcIndex,
+                                                                         DISPPARAMS* params, VARIANT* result)
 {
     const BaseOV::CallInFlight running;
     if (funcIndex < 0 || size_t(funcIndex) >= m_funcToMember.size() || m_funcToMember[size_t(funcIndex)] < 0 ||
@@ -200,7 +202,7 @@ HRESULT CkvQtCustomTypeInfo::PutProperty(void* instance, int funcIndex, DISPPARA
 HRESULT CkvQtCustomTypeInfo::GetProperty(void* instance, int funcIndex, DISPPARAMS* params, VARIANT* result)
 {
     if (funcIndex != m_className.index && funcIndex != m_index.index && funcIndex != m_text.index)
-        return InvokeMethod(instance, funcIndex, params, result);  // counts itself as a call in flight
+        return CkvQtCustomTypeInfo::InvokeMethod(instance, funcIndex, params, result);  // counts itself as a call in flight
     const BaseOV::CallInFlight running;
     if (!instance || !m_manager) return E_INVALIDARG;
     if (!result) return DISP_E_TYPEMISMATCH;

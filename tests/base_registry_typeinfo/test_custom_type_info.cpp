@@ -380,7 +380,9 @@ TEST_F(CustomTypeInfoTest, InheritedMembersAnswerAsTheLevelByLevelSearchDoes)
                    middleCalls == o.middleCalls;
         }
     };
-    auto call = [&](TestTypeInfo* level, MEMBERID id, WORD flags, HRESULT opResult, bool withResult) {
+    // held: the caller's result variant already holds a text.
+    auto call = [&](TestTypeInfo* level, MEMBERID id, WORD flags, HRESULT opResult, bool withResult,
+                    bool held = false) {
         for (TestTypeInfo* t : std::initializer_list<TestTypeInfo*>{level, middle.get(), root.get()}) {
             t->calls.clear();
             t->translations = 0;
@@ -393,12 +395,17 @@ TEST_F(CustomTypeInfoTest, InheritedMembersAnswerAsTheLevelByLevelSearchDoes)
         DISPPARAMS params{&arg, nullptr, 1, 0};
         VARIANT result;
         VariantInit(&result);
+        if (held) {
+            V_VT(&result) = VT_BSTR;
+            V_BSTR(&result) = SysAllocString(u"held");
+        }
         EXCEPINFO excep{};
         static int instance = 0;
         Outcome o{};
         o.hr = level->Invoke(&instance, id, flags, &params, withResult ? &result : nullptr, &excep, nullptr);
         o.vt = V_VT(&result);
         o.value = V_VT(&result) == VT_I4 ? V_I4(&result) : 0;
+        VariantClear(&result);
         o.scode = excep.scode;
         o.translations[0] = level->translations;
         o.translations[1] = middle->translations;
@@ -415,6 +422,7 @@ TEST_F(CustomTypeInfoTest, InheritedMembersAnswerAsTheLevelByLevelSearchDoes)
         WORD flags;
         HRESULT opResult;
         bool withResult;
+        bool held = false;
     };
     MEMBERID unknown = 0x7FFFFFF0;
     const Row rows[] = {
@@ -430,11 +438,14 @@ TEST_F(CustomTypeInfoTest, InheritedMembersAnswerAsTheLevelByLevelSearchDoes)
         {"middle getter", &midGet, G, S_OK, true},
         {"middle getter failing", &midGet, G, E_ACCESSDENIED, false},
         {"unknown id", &unknown, M, S_OK, true},
+        {"root getter into a held value", &rootGet, G, S_OK, true, true},
+        {"root getter failing on a held value", &rootGet, G, E_FAIL, true, true},
+        {"middle getter failing on a held value", &midGet, G, DISP_E_MEMBERNOTFOUND, true, true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
-        const Outcome direct = call(chain.get(), *row.id, row.flags, row.opResult, row.withResult);
-        const Outcome walked = call(forked.get(), *row.id, row.flags, row.opResult, row.withResult);
+        const Outcome direct = call(chain.get(), *row.id, row.flags, row.opResult, row.withResult, row.held);
+        const Outcome walked = call(forked.get(), *row.id, row.flags, row.opResult, row.withResult, row.held);
         EXPECT_TRUE(direct == walked) << std::hex << direct.hr << " vs " << walked.hr;
     }
 
@@ -448,6 +459,8 @@ TEST_F(CustomTypeInfoTest, InheritedMembersAnswerAsTheLevelByLevelSearchDoes)
     const Outcome failed = call(chain.get(), rootGet, G, E_FAIL, true);
     EXPECT_EQ(failed.hr, DISP_E_EXCEPTION);
     EXPECT_EQ(failed.vt, VT_EMPTY) << "nothing is written on failure";
+    EXPECT_EQ(call(chain.get(), rootGet, G, S_OK, true, true).vt, VT_I4) << "a held value is replaced";
+    EXPECT_EQ(call(chain.get(), rootGet, G, E_FAIL, true, true).vt, VT_BSTR) << "and kept on failure";
     EXPECT_EQ(call(chain.get(), rootGet, P, S_OK, true).hr, DISP_E_MEMBERNOTFOUND);
     EXPECT_EQ(call(chain.get(), leafMethod, M, S_OK, false).translations[0], 1);
 }
