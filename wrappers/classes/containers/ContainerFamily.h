@@ -89,7 +89,8 @@ struct ListPosition {
         const HRESULT hr = TakePosition(args, d, IndexOf<It>::kValue, IndexOf<ConstIt>::kValue, &instance);
         if (FAILED(hr)) return hr;
         at.slot = *static_cast<void***>(instance);
-        at.list = PositionList(static_cast<const It*>(instance));  // one record for both kinds
+        // One record for both kinds; a set's or hash's positions have none.
+        if constexpr (kListPosition<It>) at.list = PositionList(static_cast<const It*>(instance));
         return hr;
     }
     GivenPosition Get() noexcept { return at; }
