@@ -7,6 +7,7 @@
 #include <QtCore/QByteArray>
 #include <QtCore/QList>
 #include <QtCore/QLocale>
+#include <QtCore/QModelIndex>
 #include <QtCore/QMutableListIterator>
 #include <QtCore/QPair>
 #include <QtCore/QPointF>
@@ -384,6 +385,7 @@ struct ElementScene {
     QList<QString> noNames;
     QList<QVariant> values{QVariant(1)};
     QList<QString> shared;  // a copy sharing names' block, where a case needs one
+    QList<QModelIndex> indexes{QModelIndex(), QModelIndex()};  // elements held each in a block of its own
     alignas(QVector<QPoint>) unsigned char place[sizeof(QVector<QPoint>)] = {};  // a vector's place, other bytes later
     CComPtr<IDispatch> Points() { return Make(u"QVector<QPointF>", &points); }
     CComPtr<IDispatch> Names() { return Make(u"QList<QString>", &names); }
@@ -476,6 +478,29 @@ std::vector<ElementCase> ElementCases()
         {"a list position stepped past the end", [elem](ElementScene& s) {
              Result past = Call(elem(s.Names(), "QList_QString__begin_2"), "QList_QString__iterator_operator_PLUS", {Int(5)});
              return Call(past.Dispatch(), "QList_QString__iterator_operator_ASTERIX").hr; }, E_INVALIDARG,
+         [](ElementScene& s) { return s.names.size() == 2; }},
+        // begin() and end() typed as const positions hand out a copy made from
+        // the detaching ones; an exposer of either kind meets one record.
+        {"a list's end handed out as a const position, read through", [elem](ElementScene& s) {
+             CComPtr<IDispatch> end = elem(Make(u"QList<QModelIndex>", &s.indexes), "QList_QModelIndex__end");
+             return Call(end, "QList_QModelIndex__const_iterator_operator_ASTERIX").hr; }, E_INVALIDARG,
+         [](ElementScene& s) { return s.indexes.size() == 2; }},
+        {"a const position at an element, stepped and read", [elem](ElementScene& s) {
+             CComPtr<IDispatch> it = elem(Make(u"QList<QModelIndex>", &s.indexes), "QList_QModelIndex__begin");
+             Result next = Call(it, "QList_QModelIndex__const_iterator_operator_PLUS_PLUS");
+             Result read = Call(next.Dispatch(), "QList_QModelIndex__const_iterator_operator_ASTERIX");
+             if (read.hr != S_OK) return read.hr;
+             return Call(read.Dispatch(), "QModelIndex_row").value.intVal == -1 ? S_OK : E_FAIL; }, S_OK,
+         [](ElementScene& s) { return s.indexes.size() == 2; }},
+        {"a const position stepped to the end, read through", [elem](ElementScene& s) {
+             CComPtr<IDispatch> it = elem(Make(u"QList<QModelIndex>", &s.indexes), "QList_QModelIndex__begin");
+             for (int k = 0; k < 2; ++k) it = Call(it, "QList_QModelIndex__const_iterator_operator_PLUS_PLUS").Dispatch();
+             return Call(it, "QList_QModelIndex__const_iterator_operator_ASTERIX").hr; }, E_INVALIDARG,
+         [](ElementScene& s) { return s.indexes.size() == 2; }},
+        {"a position set from a const one at the end, read through", [elem](ElementScene& s) {
+             CComPtr<IDispatch> l = s.Names(), it = elem(l, "QList_QString__begin_2");
+             if (Call(it, "QList_QString__iterator_iterator_2", {Obj(elem(l, "QList_QString__end_2"))}).hr != S_OK) return E_FAIL;
+             return Call(it, "QList_QString__iterator_operator_ASTERIX").hr; }, E_INVALIDARG,
          [](ElementScene& s) { return s.names.size() == 2; }},
         {"a list position after its list moved to a block of its own", [elem](ElementScene& s) {
              CComPtr<IDispatch> l = s.Names(), it = elem(l, "QList_QString__begin_2");

@@ -607,7 +607,7 @@ template <class It>
 It& HeldElement(It& it)
 {
     static_assert(kListPosition<It>, "a list position");
-    Require(*reinterpret_cast<void* const*>(&it) != nullptr && PositionUsable(&it, typeid(It), true));
+    Require(*reinterpret_cast<void* const*>(&it) != nullptr && PositionUsable(&it, true));
     return it;
 }
 

@@ -246,19 +246,23 @@ bool ElementUsable(const void* p, const std::type_info& type, size_t width) noex
     return width && InBlock(container, p, width);
 }
 
-const void* PositionList(const void* position, const std::type_info& type) noexcept
+namespace detail {
+
+const void* PositionListAt(const void* position, const std::type_info& key) noexcept
 {
-    return RecordedContainer(position, type);
+    return RecordedContainer(position, key);
 }
 
-bool PositionUsable(const void* p, const std::type_info& type, bool element) noexcept
+bool PositionUsableAt(const void* p, const std::type_info& key, bool element) noexcept
 {
-    const void* list = RecordedContainer(p, type);
+    const void* list = RecordedContainer(p, key);
     if (!list) return true;
     const void* slot = nullptr;
     std::memcpy(&slot, p, sizeof slot);  // a copy of ours: one slot pointer
     return ListHoldsSlot(list, slot, !element);
 }
+
+}  // namespace detail
 
 void NoteCopy(void* copy, const std::type_info& type) noexcept
 {

@@ -55,20 +55,48 @@ inline constexpr bool kListPosition = IsListPosition<T>::value;
 // through slot; the list and its block are read where the memory probes show
 // them, as one the application freed since may lie there.
 bool ListHoldsSlot(const void* list, const void* slot, bool allowEnd) noexcept;
+
+namespace detail {
+// The record of positions by key (PositionKey).
+const void* PositionListAt(const void* position, const std::type_info& key) noexcept;
+bool PositionUsableAt(const void* p, const std::type_info& key, bool element) noexcept;
+}  // namespace detail
+
+// The key a list's positions are recorded under: its const_iterator's, for
+// its iterator too. The two are one slot pointer each, a const member may
+// hand out the other kind than its result names (begin() as const_iterator
+// made from the detaching begin()), and a host may hold either exposer over
+// one copy, so a record under the copy's own class would miss the other.
+template <class It>
+const std::type_info& PositionKey() noexcept
+{
+    static_assert(kListPosition<It>, "a list position");
+    return typeid(typename QList<typename It::value_type>::const_iterator);
+}
+
 // A list position a member handed out (a copy of ours of a list's iterator:
 // begin(), end(), erase(), or a step from another position) is an element
 // of the record as well, at the copy's address, with the list it walks.
 // Null forgets it (a position of no known list is served as any other).
-inline void NotePosition(const void* position, const std::type_info& type, const void* list) noexcept
+template <class It>
+void NotePosition(const It* position, const void* list) noexcept
 {
-    NoteElement(position, type, list);
+    NoteElement(position, PositionKey<It>(), list);
 }
 // The list a position copy was handed out of, null when none is recorded.
-const void* PositionList(const void* position, const std::type_info& type) noexcept;
+template <class It>
+const void* PositionList(const It* position) noexcept
+{
+    return detail::PositionListAt(position, PositionKey<It>());
+}
 // Whether the position copy at p may be used: true unless it was handed out
 // of a list that no longer holds its slot (the list reallocated, shrank or
 // was cleared, or, for an element, the slot is its end).
-bool PositionUsable(const void* p, const std::type_info& type, bool element) noexcept;
+template <class It>
+bool PositionUsable(const It* p, bool element) noexcept
+{
+    return detail::PositionUsableAt(p, PositionKey<It>(), element);
+}
 
 // ElementUsable for the classes element addresses are handed out as (values
 // without virtual members); true for every other class without a look-up,

@@ -92,7 +92,7 @@ HRESULT Call(W* wrapper, Res res, F body, S... specs) noexcept
     if constexpr (std::is_same_v<Res, CopyResult> && !std::is_void_v<ListElement<Q>>)
         return Call<Q>(wrapper, PositionResult{res, self}, std::move(body), std::move(specs)...);
     if constexpr (std::is_same_v<Res, CopyResult> && kListPosition<Q>)
-        return Call<Q>(wrapper, PositionResult{res, PositionList(self, typeid(Q))}, std::move(body),
+        return Call<Q>(wrapper, PositionResult{res, PositionList(self)}, std::move(body),
                        std::move(specs)...);
     const winplat_InvokeFrame* frame = sizeof...(S) > 0 ? detail::CallerFrame(wrapper) : nullptr;
     auto bound = [&](auto&&... a) -> decltype(auto) { return body(*self, std::forward<decltype(a)>(a)...); };

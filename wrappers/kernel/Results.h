@@ -204,7 +204,7 @@ struct PositionResult {
     {
         return copy.Deliver(manager, std::forward<F>(call), [this](const auto* made) noexcept {
             using T = std::remove_cv_t<std::remove_pointer_t<decltype(made)>>;
-            if constexpr (kListPosition<T>) NotePosition(made, typeid(T), list);
+            if constexpr (kListPosition<T>) NotePosition(made, list);
         });
     }
 };

@@ -57,14 +57,12 @@ It PositionAt(void** slot) noexcept
 
 // The instance of a position argument d: an exposer of class `one` or
 // `other`; E_POINTER for none, E_INVALIDARG for another class.
-inline HRESULT TakePosition(Args& args, IDispatch* d, unsigned one, unsigned other, void** instance,
-                            unsigned* taken = nullptr) noexcept
+inline HRESULT TakePosition(Args& args, IDispatch* d, unsigned one, unsigned other, void** instance) noexcept
 {
     unsigned cls = 0;
     const HRESULT hr = args.Take(d, instance, &cls);
     if (FAILED(hr)) return hr;
     if (!*instance) return E_POINTER;
-    if (taken) *taken = cls;
     return cls == one || cls == other ? hr : E_INVALIDARG;
 }
 
@@ -88,11 +86,11 @@ struct ListPosition {
         using It = typename L::iterator;
         using ConstIt = typename L::const_iterator;
         void* instance = nullptr;
-        unsigned cls = 0;
-        const HRESULT hr = TakePosition(args, d, IndexOf<It>::kValue, IndexOf<ConstIt>::kValue, &instance, &cls);
+        const HRESULT hr = TakePosition(args, d, IndexOf<It>::kValue, IndexOf<ConstIt>::kValue, &instance);
         if (FAILED(hr)) return hr;
         at.slot = *static_cast<void***>(instance);
-        at.list = cls == IndexOf<It>::kValue ? PositionList(instance, typeid(It)) : PositionList(instance, typeid(ConstIt));
+        // One record for both kinds; a set's or hash's positions have none.
+        if constexpr (kListPosition<It>) at.list = PositionList(static_cast<const It*>(instance));
         return hr;
     }
     GivenPosition Get() noexcept { return at; }

@@ -162,9 +162,9 @@ KV_MEMBER(wrp_QList_void___, QList_void____append, void** p0) { return Call<kvT_
 
 // I: iterator class part, L: its list type, NAME: the iterator's type name.
 #define KV_POS_NULL(I, M) \
-    KV_MEMBER(wrp_##I, I##_##M, ) { return Call<kvT_##I>(this, None(), [](kvT_##I& s) { s = kvT_##I(); NotePosition(&s, typeid(s), nullptr); }); }
+    KV_MEMBER(wrp_##I, I##_##M, ) { return Call<kvT_##I>(this, None(), [](kvT_##I& s) { s = kvT_##I(); NotePosition(&s, nullptr); }); }
 #define KV_POS_COPY(I, M, L) \
-    KV_MEMBER(wrp_##I, I##_##M, IDispatch* p0) { return Call<kvT_##I>(this, None(), [](kvT_##I& s, GivenPosition a0) { s = PositionAt<kvT_##I>(a0); NotePosition(&s, typeid(s), a0.list); }, ListPosition<L>(p0)); }
+    KV_MEMBER(wrp_##I, I##_##M, IDispatch* p0) { return Call<kvT_##I>(this, None(), [](kvT_##I& s, GivenPosition a0) { s = PositionAt<kvT_##I>(a0); NotePosition(&s, a0.list); }, ListPosition<L>(p0)); }
 #define KV_POS_NEXT(I, M, NAME) \
     KV_MEMBER(wrp_##I, I##_##M, IDispatch** r) { return Call<kvT_##I>(this, Copy(r, NAME), [](kvT_##I& s) { return ++s; }); }
 #define KV_POS_NEXT_POSTFIX(I, M, NAME) \
