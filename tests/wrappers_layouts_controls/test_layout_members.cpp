@@ -186,6 +186,9 @@ TEST(LayoutMembers, BadIndexesAndArgumentsRefused)
         {"box insertSpacing far below any size", [](Boxes& s, IDispatch*, IDispatch*) { return Call(s.b, "QBoxLayout_insertSpacing", {Int(0), Int(-INT_MAX)}); }},
         {"box addStrut growing the window past the budget", [](Boxes& s, IDispatch*, IDispatch*) { return Call(s.b, "QBoxLayout_addStrut", {Int(1 << 20)}); }},
         {"box addSpacing growing the window past the budget", [](Boxes& s, IDispatch*, IDispatch*) { return Call(s.b, "QBoxLayout_addSpacing", {Int(1 << 20)}); }},
+        // Qt hands the other items the layout's room less the spacing: as much more, laid out and painted.
+        {"box addSpacing growing the items past the budget", [](Boxes& s, IDispatch*, IDispatch*) { return Call(s.b, "QBoxLayout_addSpacing", {Int(-13173891)}); }},
+        {"box insertSpacing growing the items past the budget", [](Boxes& s, IDispatch*, IDispatch*) { return Call(s.b, "QBoxLayout_insertSpacing", {Int(1), Int(-(1 << 14))}); }},
         {"box insertStretch INT_MAX", [](Boxes& s, IDispatch*, IDispatch*) { return Call(s.b, "QBoxLayout_insertStretch", {Int(INT_MAX), Int(1)}); }},
         {"box insertWidget past the end", [&](Boxes& s, IDispatch*, IDispatch*) {
              return Call(s.b, "QBoxLayout_insertWidget", {Int(3), Obj(Make(u"QLabel", &stranger)), Int(0), Obj(Align(&s.none))}); }},

@@ -478,6 +478,11 @@ TEST(PolygonMembers, IndexesAndCountsAreChecked)
         {"putPoints_3 reading past the source", [&](IDispatch* d) { return Call(d, "QPolygon_putPoints_3", {Int(0), Int(2), Obj(Make(u"QPolygon", &source)), Int(0)}).hr; }, E_INVALIDARG},
         {"putPoints_3 from before the source", [&](IDispatch* d) { return Call(d, "QPolygon_putPoints_3", {Int(0), Int(1), Obj(Make(u"QPolygon", &source)), Int(-1)}).hr; }, E_INVALIDARG},
         {"putPoints_3 of a negative count", [&](IDispatch* d) { return Call(d, "QPolygon_putPoints_3", {Int(0), Int(-1), Obj(Make(u"QPolygon", &source)), Int(0)}).hr; }, E_INVALIDARG},
+        // Qt grows the polygon to index + count at once, making each point (drawing
+        // millions of them stalls the GUI thread).
+        {"putPoints_3 growing past the points made at once", [&](IDispatch* d) { return Call(d, "QPolygon_putPoints_3", {Int(1 << 24), Int(0), Obj(Make(u"QPolygon", &source)), Int(0)}).hr; }, E_INVALIDARG},
+        {"putPoints_2 growing past the points made at once", [](IDispatch* d) { return Call(d, "QPolygon_putPoints_2", {Int(1 << 22), Int(1), Int(0), Int(0)}).hr; }, E_INVALIDARG},
+        {"putPoints growing past the points made at once", [&](IDispatch* d) { return Call(d, "QPolygon_putPoints", {Int((1 << 22) + 1), Int(0), RefInt(&coordinate)}).hr; }, E_INVALIDARG},
         {"putPoints_3 within the source", [&](IDispatch* d) { return Call(d, "QPolygon_putPoints_3", {Int(0), Int(0), Obj(Make(u"QPolygon", &source)), Int(5)}).hr; }, S_OK},
     };
     for (const Row& r : rows) {

@@ -13,6 +13,7 @@
 #include <QtGui/QPen>
 #include <QtGui/QPicture>
 #include <QtGui/QPixmap>
+#include <QtGui/QRegion>
 #include <QtGui/QTextOption>
 #include <QtGui/QTransform>
 #include <QtWidgets/QGroupBox>
@@ -512,6 +513,56 @@ TEST(PainterMembers, StrokesStayWithinTheirBudget)
         EXPECT_EQ(Call(r.on, r.member, r.args).hr, r.expected);
         if (r.expected == S_OK) EXPECT_NE(image, before);
         else EXPECT_EQ(image, before);
+    }
+}
+
+// A painter keeps each clip with the transform it was set under and reads
+// its clips back under its transform now, making each a region (a path, or a
+// shape turned or sheared, filled again line by line at its mapped size):
+// each clip so mapped within the coordinates, a filled one within 2^26
+// pixels; one path or rectangle alone is read as a path, no region made.
+// Each row sets the clips with Qt, then reads them through the plug-in; a
+// read that runs gives what Qt gives.
+TEST(PainterMembers, ClipsReadBackWithinTheirBudget)
+{
+    QImage image = Blank(40, 40);
+    QPainterPath far, broken;
+    far.addEllipse(QPointF(0, 0), 1e9, 1e9);
+    broken.moveTo(0, 0);
+    broken.lineTo(NAN, 10);
+    broken.lineTo(10, 10);
+    const QRect corner(0, 0, 20, 20);
+    const QTransform turned = QTransform().rotate(30);
+    const QTransform shrunk = QTransform::fromScale(1e-3, 1e-3), turnedShrunk = turned * shrunk;
+    struct Row {
+        const char* what;
+        std::function<void(QPainter&)> clip;
+        HRESULT region, path;
+    };
+    for (const Row& r : std::vector<Row>{
+             {"a far path beside a rectangle", [&](QPainter& q) { q.setClipRect(corner); q.setClipPath(far, Qt::IntersectClip); }, E_INVALIDARG, E_INVALIDARG},
+             {"a path with a point not a number", [&](QPainter& q) { q.setClipPath(broken); }, E_INVALIDARG, S_OK},
+             {"a far path alone", [&](QPainter& q) { q.setClipPath(far); }, E_INVALIDARG, S_OK},
+             // Read back through the inverse of a shrinking turn: filled at 20,000 pixels a side.
+             {"a rectangle read back grown and turned", [&](QPainter& q) { q.setClipRect(QRectF(corner)); q.setTransform(turnedShrunk); }, E_INVALIDARG, E_INVALIDARG},
+             {"a region set under a far scale", [&](QPainter& q) { q.setTransform(QTransform::fromScale(1e6, 1e6)); q.setClipRegion(QRegion(corner)); q.resetTransform(); }, E_INVALIDARG, E_INVALIDARG},
+             {"a rectangle read back grown", [&](QPainter& q) { q.setClipRect(QRectF(corner)); q.setTransform(shrunk); }, S_OK, S_OK},
+             {"a turned rectangle read back", [&](QPainter& q) { q.setTransform(turned); q.setClipRect(corner); q.setClipRegion(QRegion(5, 5, 9, 9), Qt::IntersectClip); q.resetTransform(); }, S_OK, S_OK},
+             {"no clip", [](QPainter&) {}, S_OK, S_OK},
+         }) {
+        SCOPED_TRACE(r.what);
+        QPainter painter(&image);
+        r.clip(painter);
+        CComPtr<IDispatch> p = Make(u"QPainter", &painter);
+        const Result region = Call(p, "QPainter_clipRegion"), path = Call(p, "QPainter_clipPath");
+        EXPECT_EQ(region.hr, r.region);
+        EXPECT_EQ(path.hr, r.path);
+        if (r.region == S_OK) {
+            EXPECT_EQ(*Out<QRegion>(region), painter.clipRegion());
+        }
+        if (r.path == S_OK) {
+            EXPECT_EQ(Out<QPainterPath>(path)->elementCount(), painter.clipPath().elementCount());
+        }
     }
 }
 

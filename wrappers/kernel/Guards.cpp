@@ -62,6 +62,7 @@
 #include <QtWidgets/QWidgetAction>
 
 #include <QtCore/private/qobject_p.h>
+#include <QtGui/private/qpainter_p.h>
 #include <QtWidgets/private/qabstractitemview_p.h>
 
 #include <algorithm>
@@ -1291,6 +1292,74 @@ KVQT_STROKED(QRectF)
 KVQT_STROKED(QRect)
 #undef KVQT_STROKED
 
+namespace {
+
+// One clip as Qt makes it a region under m (its transform then times the
+// inverse of the painter's now).
+void ClipRead(const QPainterClipInfo& clip, const QTransform& m)
+{
+    // Past a scale Qt fills the mapped shape again as a polygon.
+    const bool filled = m.type() > QTransform::TxScale;
+    switch (clip.clipType) {
+    case QPainterClipInfo::PathClip: {
+        // Always filled: the path's points, mapped, and their bounds.
+        const QPainterPath& path = clip.path;
+        double left = 0, top = 0, right = 0, bottom = 0;
+        for (int i = 0, n = path.elementCount(); i < n; ++i) {
+            const QPainterPath::Element e = path.elementAt(i);
+            const QPointF at = m.map(QPointF(e.x, e.y));
+            Require(NearPoint(at));
+            left = i ? qMin(left, at.x()) : at.x();
+            right = i ? qMax(right, at.x()) : at.x();
+            top = i ? qMin(top, at.y()) : at.y();
+            bottom = i ? qMax(bottom, at.y()) : at.y();
+        }
+        Require((right - left) * (bottom - top) <= double(kMemoryBudget / 4));
+        return;
+    }
+    case QPainterClipInfo::RegionClip:
+        Mapped(m, clip.region);
+        if (filled && !clip.region.isEmpty()) TransformedPixels(clip.region.boundingRect().size(), m);
+        return;
+    case QPainterClipInfo::RectFClip:
+        // Qt reads it as the rectangle of ints it rounds to.
+        Require(NearPoint(clip.rectf.topLeft()) && NearPoint(clip.rectf.bottomRight()));
+        Mapped(m, clip.rectf.toRect());
+        if (filled) TransformedPixels(clip.rectf.toRect().size(), m);
+        return;
+    case QPainterClipInfo::RectClip:
+        Mapped(m, clip.rect);
+        if (filled) TransformedPixels(clip.rect.size(), m);
+        return;
+    }
+}
+
+const QVector<QPainterClipInfo>& ClipsOf(const QPainter& p)
+{
+    return QPainterPrivate::get(const_cast<QPainter*>(&p))->state->clipInfo;
+}
+
+}  // namespace
+
+const QPainter& ClipRegion(const QPainter& p)
+{
+    if (!p.isActive()) return p;
+    // Qt's inverse: the identity for a transform that has none.
+    const QTransform back = p.deviceTransform().inverted();
+    for (const QPainterClipInfo& clip : ClipsOf(p)) ClipRead(clip, clip.matrix * back);
+    return p;
+}
+
+const QPainter& ClipPath(const QPainter& p)
+{
+    if (!p.isActive()) return p;
+    const QVector<QPainterClipInfo>& clips = ClipsOf(p);
+    // One path or rectangle of ints: Qt maps it as a path, no region made.
+    if (clips.size() == 1 && (clips[0].clipType == QPainterClipInfo::PathClip || clips[0].clipType == QPainterClipInfo::RectClip))
+        return p;
+    return ClipRegion(p);
+}
+
 const QString& Breakable(const QString& text)
 {
     QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, text);
@@ -1311,6 +1380,21 @@ int LayoutGrowth(const QLayout& l, qint64 n)
 {
     const QWidget* parent = l.parentWidget();
     WindowGrowth(parent ? parent->window() : nullptr, n, n);
+    return int(n);
+}
+
+int SpacerLength(const QLayout& l, qint64 n)
+{
+    if (n >= 0) return LayoutGrowth(l, n);
+    qint64 beyond = -n;
+    for (int i = 0, count = l.count(); i < count; ++i) {
+        QLayoutItem* item = l.itemAt(i);
+        if (const QSpacerItem* spacer = item ? item->spacerItem() : nullptr) {
+            const QSize size = spacer->sizeHint();
+            beyond += qMax(0, -size.width()) + qMax(0, -size.height());
+        }
+    }
+    LayoutGrowth(l, beyond);
     return int(n);
 }
 

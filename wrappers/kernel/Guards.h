@@ -39,6 +39,8 @@
 //   TakenSize(s, w, h)         the size widget s takes when given w x h (not below its least): WidgetSize
 //   MinimumSize(s, w, h)       widget s's new least size: WidgetSize, and its window grown by as much within kWindowSide
 //   LayoutGrowth(l, n)         a layout growing its window by n pixels each way: within kWindowSide
+//   SpacerLength(l, n)         a spacer of n pixels put into layout l: LayoutGrowth by it, or (below 0) by what
+//                              l's spacers below 0 give its other items beyond its room
 //   ItemGrowth(i, w, h)        a layout item's new least size: the window of the layout holding it within kWindowSide
 //   TextGrowth(s, t)           a text widget s (or each widget showing action s) sizes itself to: its window
 //                              grown by the text's extent within kWindowSide
@@ -65,6 +67,8 @@
 //   Bounded(r)                 a rectangle or path Qt measures in int or by halving: within +-kCoordinateMax
 //   Stroked(p, shape[, pen])   a shape painter (or engine) p draws: within +-kCoordinateMax where it lies and
 //                              where p's transform puts it; a dashed pen's patterns along it within kMaxDashes
+//   ClipRegion(p), ClipPath(p) painter p's clips as Qt reads them back under its transform now: each one's shape
+//                              so mapped within +-kCoordinateMax, one Qt fills again within kMemoryBudget pixels
 //   Precision(p)               digits of floating-point formatting: -1 <= p <= 1000
 //   Extent(n[, across])        rows or columns Qt allocates at once: within kMaxCells cells
 //   ColumnMoves(rows, columns) a column inserted or removed in cells kept row after row: the moves within 16 x kMaxCells
@@ -345,6 +349,17 @@ template <class Point>
 int Stroked(const QPainter& p, const Point* points, int count);
 template <class Point>
 int Stroked(const QPaintEngine& e, const Point* points, int count);
+// A painter's clips as Qt reads them back (clipRegion; clipPath as well,
+// unless its one clip is a path or a rectangle of ints, which it maps as it
+// is): each clip keeps the transform it was set under, and Qt maps its shape
+// by that and back by the inverse of the painter's transform now, rounds it
+// to int and makes it a region, filling a path, or a shape turned or
+// sheared, again as a polygon line by line at its mapped size. Each clip's
+// shape, so mapped, finite and within +-kCoordinateMax, and a filled one's
+// area within the memory budget's pixels (as TransformedPixels). An inactive
+// painter keeps none.
+const QPainter& ClipRegion(const QPainter& p);
+const QPainter& ClipPath(const QPainter& p);
 
 // ---- memory budget -------------------------------------------------------------
 
@@ -678,6 +693,12 @@ QMenu* MenuFor(const QAction& a, QMenu* m);
 // pixels each way: the grown window within kWindowSide (the window's backing
 // store holds its pixels). n is the added length times the times it adds up.
 int LayoutGrowth(const QLayout& l, qint64 n);
+// A spacer of n pixels along layout l (a box layout's spacing): its window
+// grows by n (LayoutGrowth). Qt hands the layout's other items its room less
+// its spacers, so a spacer below 0 gives them as much more than that room,
+// each widget laid out (and painted) that much larger: l's spacers below 0,
+// this one with them, as growth of its window (LayoutGrowth). Gives n back.
+int SpacerLength(const QLayout& l, qint64 n);
 // A widget a layout puts into its parent widget: not null (E_POINTER),
 // Unheld, and neither that widget nor one of its ancestors. A layout without
 // a widget learns of no widget's end (a widget's parent tells its own

@@ -6,6 +6,20 @@
 
 using namespace kvqt::containers;
 
+namespace {
+
+// A vector joined with another (itself, maybe): its points made one by one,
+// within the points one call makes, as a resize's (drawing millions of them
+// stalls the GUI thread).
+template <class V>
+void Grown(const V& s, const V& more)
+{
+    Budget(qint64(s.size()) + more.size(), ElementBytes(s));
+    Made(qint64(s.size()) + more.size());
+}
+
+}  // namespace
+
 // Member bodies from here to the end: one line each, wrapped only past 200 columns.
 // clang-format off
 // C: the class part, E: the element type. Element results are copies,
@@ -64,11 +78,11 @@ using namespace kvqt::containers;
     KV_MEMBER(wrp_##C, C##_lastIndexOf, IDispatch* p0, int p1, int* r) { return Call<V_##C>(this, Value(r), [](V_##C& s, E& a0, int a1) { return s.lastIndexOf(a0, a1); }, Ref<E>(p0), p1); } \
     KV_MEMBER(wrp_##C, C##_mid, int p0, int p1, IDispatch** r) { return Call<V_##C>(this, Copy(r, kVec_##C), [](V_##C& s, int a0, int a1) { return s.mid(a0, a1); }, p0, p1); } \
     KV_MEMBER(wrp_##C, C##_operator_NOTEQUAL, IDispatch* p0, LONG* r) { return Call<V_##C>(this, Value(r), [](V_##C& s, V_##C& a0) { return !(s == a0); }, Ref<V_##C>(p0)); } \
-    KV_MEMBER(wrp_##C, C##_operator_PLUS, IDispatch* p0, IDispatch** r) { return Call<V_##C>(this, Copy(r, kVec_##C), [](V_##C& s, V_##C& a0) { return s + a0; }, Ref<V_##C>(p0)); } \
+    KV_MEMBER(wrp_##C, C##_operator_PLUS, IDispatch* p0, IDispatch** r) { return Call<V_##C>(this, Copy(r, kVec_##C), [](V_##C& s, V_##C& a0) { Grown(s, a0); return s + a0; }, Ref<V_##C>(p0)); } \
     KV_MEMBER(wrp_##C, C##_operator_PLUS_ASSIGMENT, IDispatch* p0, IDispatch** r) { return Call<V_##C>(this, Copy(r, kVec_##C), [](V_##C& s, E& a0) { return s += a0; }, Ref<E>(p0)); } \
-    KV_MEMBER(wrp_##C, C##_operator_PLUS_ASSIGMENT_2, IDispatch* p0, IDispatch** r) { return Call<V_##C>(this, Copy(r, kVec_##C), [](V_##C& s, V_##C& a0) { return s += a0; }, Ref<V_##C>(p0)); } \
+    KV_MEMBER(wrp_##C, C##_operator_PLUS_ASSIGMENT_2, IDispatch* p0, IDispatch** r) { return Call<V_##C>(this, Copy(r, kVec_##C), [](V_##C& s, V_##C& a0) { Grown(s, a0); return s += a0; }, Ref<V_##C>(p0)); } \
     KV_MEMBER(wrp_##C, C##_operator_LESS_LESS, IDispatch* p0, IDispatch** r) { return Call<V_##C>(this, Copy(r, kVec_##C), [](V_##C& s, E& a0) { return s << a0; }, Ref<E>(p0)); } \
-    KV_MEMBER(wrp_##C, C##_operator_LESS_LESS_2, IDispatch* p0, IDispatch** r) { return Call<V_##C>(this, Copy(r, kVec_##C), [](V_##C& s, V_##C& a0) { return s << a0; }, Ref<V_##C>(p0)); } \
+    KV_MEMBER(wrp_##C, C##_operator_LESS_LESS_2, IDispatch* p0, IDispatch** r) { return Call<V_##C>(this, Copy(r, kVec_##C), [](V_##C& s, V_##C& a0) { Grown(s, a0); return s << a0; }, Ref<V_##C>(p0)); } \
     KV_MEMBER(wrp_##C, C##_operator_ASSIGMENT, IDispatch* p0, IDispatch** r) { return Call<V_##C>(this, Copy(r, kVec_##C), [](V_##C& s, V_##C& a0) { return s = a0; }, Ref<V_##C>(p0)); } \
     KV_MEMBER(wrp_##C, C##_operator_EQUAL, IDispatch* p0, LONG* r) { return Call<V_##C>(this, Value(r), [](V_##C& s, V_##C& a0) { return s == a0; }, Ref<V_##C>(p0)); } \
     KV_MEMBER(wrp_##C, C##_operator_INDEXING, int p0, IDispatch** r) { return Call<V_##C>(this, Copy(r, kElem_##C), [](V_##C& s, int a0) { return qAsConst(s)[At(a0, s.size())]; }, p0); } \

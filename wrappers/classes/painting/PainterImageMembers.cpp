@@ -102,8 +102,9 @@ QPixmap Grab(QWidget* w, const QRect& rect)
 void RequirePlace(qint64 index, qint64 count)
 {
     Require(index >= 0 && index + count < INT_MAX);
-    // Qt grows the polygon to index + count points at once.
+    // Qt grows the polygon to index + count points at once, making each.
     Budget(index + count, sizeof(QPoint));
+    Made(index + count);
 }
 
 }  // namespace
