@@ -30,6 +30,7 @@
 #include <QtWidgets/QSplitter>
 #include <QtWidgets/QStackedWidget>
 #include <QtWidgets/QStatusBar>
+#include <QtWidgets/QTabWidget>
 #include <QtWidgets/QTableView>
 #include <QtWidgets/QTextEdit>
 #include <QtWidgets/QToolBar>
@@ -242,6 +243,15 @@ struct Scene {
     QComboBox* otherCombo = new QComboBox(&window);
     QTextEdit* edit = new QTextEdit(&window);
     QTextEdit* otherEdit = new QTextEdit(&window);
+    // Held by plain pointers or deleted wherever they went: a button box's
+    // button, a tab widget's corner widget, a widget action's own widget.
+    QDialogButtonBox* filledBox = new QDialogButtonBox(&window);
+    QPushButton* boxButton = filledBox->addButton("held", QDialogButtonBox::ActionRole);
+    QProgressDialog* progress = new QProgressDialog(&window);
+    QTabWidget* tabs = new QTabWidget(&window);
+    QLabel* corner = new QLabel("corner");
+    QWidgetAction* owning = new QWidgetAction(&window);
+    QLabel* owned = new QLabel("owned");
     CComPtr<IDispatch> sp = Make(u"QSplitter", splitter);
     CComPtr<IDispatch> st = Make(u"QStackedWidget", stack);
     CComPtr<IDispatch> sb = Make(u"QStatusBar", bar);
@@ -262,6 +272,8 @@ struct Scene {
         otherDocument = otherEdit->document();
         combo->completer()->setCompletionMode(QCompleter::PopupCompletion);
         popup = combo->completer()->popup();
+        tabs->setCornerWidget(corner);
+        owning->setDefaultWidget(owned);
     }
     QWidget* frameParent = nullptr;  // where the focus frame placed itself
     QAbstractItemView* popup = nullptr;  // the editable combo box's completer's
@@ -354,6 +366,29 @@ TEST(ContainerMembers, BadIndexesAndWidgetsRefused)
              return Call(Make(u"QDialogButtonBox", s.buttons), "QDialogButtonBox_addButton", {Obj(Make(u"QPushButton", s.followed)), I4(QDialogButtonBox::ActionRole)}); }},
         {"focus frame's button removed from a button box", [](Scene& s) {
              return Call(Make(u"QDialogButtonBox", s.buttons), "QDialogButtonBox_removeButton", {Obj(Make(u"QPushButton", s.followed))}); }},
+        // A button box deletes its buttons when cleared, wherever they went;
+        // removing one it does not hold makes it a window all the same.
+        {"button box's button made a progress dialog's cancel button", [](Scene& s) {
+             return Call(Make(u"QProgressDialog", s.progress), "QProgressDialog_setCancelButton", {Obj(Make(u"QPushButton", s.boxButton))}); }},
+        {"button box's button given to another button box", [](Scene& s) {
+             return Call(Make(u"QDialogButtonBox", s.buttons), "QDialogButtonBox_addButton", {Obj(Make(u"QPushButton", s.boxButton)), I4(QDialogButtonBox::ActionRole)}); }},
+        {"button box's button removed through another button box", [](Scene& s) {
+             return Call(Make(u"QDialogButtonBox", s.buttons), "QDialogButtonBox_removeButton", {Obj(Make(u"QPushButton", s.boxButton))}); }},
+        {"button box's button removed through a message box", [](Scene& s) {
+             return Call(Make(u"QMessageBox", &s.message), "QMessageBox_removeButton", {Obj(Make(u"QPushButton", s.boxButton))}); }},
+        {"button box's button moved under its window", [](Scene& s) {
+             return Call(Make(u"QPushButton", s.boxButton), "QWidget_setParent", {Obj(s.win)}); }},
+        // A tab widget paints with its corner widget after another owner
+        // deleted it (a dialog replacing its extension).
+        {"tab widget's corner widget made a dialog's extension", [](Scene& s) {
+             return Call(Make(u"QDialog", &s.dialog), "QDialog_setExtension", {Obj(Make(u"QLabel", s.corner))}); }},
+        {"tab widget's corner widget given to the stack", [](Scene& s) {
+             return Call(s.st, "QStackedWidget_addWidget", {Obj(Make(u"QLabel", s.corner))}); }},
+        // A widget action deletes its own widget with itself or when given another.
+        {"widget action's own widget made a tab widget's corner widget", [](Scene& s) {
+             return Call(Make(u"QTabWidget", s.tabs), "QTabWidget_setCornerWidget", {Obj(Make(u"QLabel", s.owned)), I4(Qt::TopLeftCorner)}); }},
+        {"widget action's own widget made another action's", [](Scene& s) {
+             return Call(Make(u"QWidgetAction", s.action), "QWidgetAction_setDefaultWidget", {Obj(Make(u"QLabel", s.owned))}); }},
         // Parts Qt made for a widget of its own: it reads their parent as that
         // widget's class, or keeps them by plain pointers.
         {"tool box's button made a dock widget's widget", [](Scene& s) {
@@ -398,6 +433,103 @@ TEST(ContainerMembers, BadIndexesAndWidgetsRefused)
         EXPECT_EQ(s.combo->lineEdit()->parentWidget(), s.combo);
         EXPECT_EQ(s.otherCombo->lineEdit(), s.otherLine);
         EXPECT_EQ(s.otherEdit->document(), s.otherDocument);
+        EXPECT_EQ(s.filledBox->buttons(), QList<QAbstractButton*>{s.boxButton});
+        EXPECT_EQ(s.boxButton->parentWidget(), s.filledBox);
+        EXPECT_EQ(s.tabs->cornerWidget(Qt::TopRightCorner), s.corner);
+        EXPECT_EQ(s.tabs->cornerWidget(Qt::TopLeftCorner), nullptr);
+        EXPECT_EQ(s.corner->parentWidget(), s.tabs);
+        EXPECT_EQ(s.owning->defaultWidget(), s.owned);
+        EXPECT_EQ(s.owned->parentWidget(), nullptr);
+    }
+}
+
+// What a holder refuses from another it takes from itself again, as Qt does:
+// a button box's own button, a tab widget's own corner widget (in the other
+// corner too), a widget action's own widget.
+TEST(ContainerMembers, HoldersTakeTheirOwnAgain)
+{
+    struct Row {
+        const char* what;
+        std::function<Result(Scene&)> call;
+        std::function<void(Scene&)> check;
+    };
+    const std::vector<Row> rows = {
+        {"button box's own button added again", [](Scene& s) {
+             return Call(Make(u"QDialogButtonBox", s.filledBox), "QDialogButtonBox_addButton", {Obj(Make(u"QPushButton", s.boxButton)), I4(QDialogButtonBox::HelpRole)}); },
+         [](Scene& s) {
+             EXPECT_EQ(s.filledBox->buttons(), QList<QAbstractButton*>{s.boxButton});
+             EXPECT_EQ(s.filledBox->buttonRole(s.boxButton), QDialogButtonBox::HelpRole);
+             EXPECT_EQ(s.boxButton->parentWidget(), s.filledBox); }},
+        {"button box's own button removed", [](Scene& s) {
+             return Call(Make(u"QDialogButtonBox", s.filledBox), "QDialogButtonBox_removeButton", {Obj(Make(u"QPushButton", s.boxButton))}); },
+         [](Scene& s) {
+             EXPECT_TRUE(s.filledBox->buttons().isEmpty());
+             EXPECT_EQ(s.boxButton->parentWidget(), nullptr);
+             delete s.boxButton; }},
+        {"tab widget's own corner widget set again", [](Scene& s) {
+             return Call(Make(u"QTabWidget", s.tabs), "QTabWidget_setCornerWidget", {Obj(Make(u"QLabel", s.corner)), I4(Qt::TopRightCorner)}); },
+         [](Scene& s) {
+             EXPECT_EQ(s.tabs->cornerWidget(Qt::TopRightCorner), s.corner);
+             EXPECT_EQ(s.corner->parentWidget(), s.tabs); }},
+        {"tab widget's own corner widget set in the other corner", [](Scene& s) {
+             return Call(Make(u"QTabWidget", s.tabs), "QTabWidget_setCornerWidget", {Obj(Make(u"QLabel", s.corner)), I4(Qt::TopLeftCorner)}); },
+         [](Scene& s) {
+             EXPECT_EQ(s.tabs->cornerWidget(Qt::TopLeftCorner), s.corner); }},
+        {"widget action's own widget set again", [](Scene& s) {
+             return Call(Make(u"QWidgetAction", s.owning), "QWidgetAction_setDefaultWidget", {Obj(Make(u"QLabel", s.owned))}); },
+         [](Scene& s) {
+             EXPECT_EQ(s.owning->defaultWidget(), s.owned); }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        Scene s;
+        HRESULT hr = E_FAIL;
+        FromHost([&] { hr = row.call(s).hr; });
+        EXPECT_EQ(hr, S_OK);
+        row.check(s);
+    }
+}
+
+// A widget action given another widget deletes the one it has unless a
+// widget shows it: one taken elsewhere since (natively, or through an action
+// the guards cannot reach) is refused and stays with its new holder.
+TEST(ContainerMembers, ActionGivenAnotherWidgetSparesOneTakenElsewhere)
+{
+    struct Row {
+        const char* what;
+        std::function<void(QWidget& window, QWidgetAction& action)> setup;
+        HRESULT hr;
+        bool replaced;  // the action holds the new widget after
+    };
+    const std::vector<Row> rows = {
+        {"its own, of no parent", [](QWidget&, QWidgetAction&) {}, S_OK, true},
+        {"shown in a tool bar (Qt keeps it)", [](QWidget& window, QWidgetAction& action) {
+             (new QToolBar(&window))->addAction(&action); }, S_OK, false},
+        {"taken as a tab widget's corner widget", [](QWidget& window, QWidgetAction& action) {
+             (new QTabWidget(&window))->setCornerWidget(action.defaultWidget()); }, E_INVALIDARG, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        QWidgetAction action(nullptr);  // outlives the window, which deletes what it took
+        QWidget window;
+        const QPointer<QWidget> held = new QLabel("held");
+        action.setDefaultWidget(held);
+        row.setup(window, action);
+        QWidget* const parent = held->parentWidget();
+        QLabel* fresh = new QLabel("fresh");
+        HRESULT hr = S_OK;
+        FromHost([&] { hr = Call(Make(u"QWidgetAction", &action), "QWidgetAction_setDefaultWidget", {Obj(Make(u"QLabel", fresh))}).hr; });
+        EXPECT_EQ(hr, row.hr);
+        EXPECT_EQ(action.defaultWidget(), row.replaced ? fresh : held.data());
+        if (row.replaced) {
+            EXPECT_TRUE(held.isNull());
+            continue;
+        }
+        ASSERT_FALSE(held.isNull());
+        EXPECT_EQ(held->parentWidget(), parent);
+        window.show();
+        window.repaint();
+        delete fresh;
     }
 }
 

@@ -36,6 +36,7 @@
 #include <QtWidgets/QCompleter>
 #include <QtWidgets/QDial>
 #include <QtWidgets/QDialog>
+#include <QtWidgets/QDialogButtonBox>
 #include <QtWidgets/QFocusFrame>
 #include <QtWidgets/QFormLayout>
 #include <QtWidgets/QFrame>
@@ -51,6 +52,7 @@
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QSlider>
 #include <QtWidgets/QSplitter>
+#include <QtWidgets/QTabWidget>
 #include <QtWidgets/QTableView>
 #include <QtWidgets/QTextEdit>
 #include <QtWidgets/QToolBox>
@@ -64,6 +66,7 @@
 #include <QtCore/private/qobject_p.h>
 #include <QtGui/private/qpainter_p.h>
 #include <QtWidgets/private/qabstractitemview_p.h>
+#include <QtWidgets/private/qwidgetaction_p.h>
 
 #include <algorithm>
 #include <cmath>
@@ -661,6 +664,27 @@ QWidget* ExtensionOf(const QDialog& dialog)
 #pragma GCC diagnostic pop
 }
 
+// Whether a widget action holds w as its own widget. The widget keeps no
+// trace of the action: it is sought among the actions the application's
+// widgets show, and those held anywhere under its windows or the application.
+bool ActionsWidget(const QWidget* w)
+{
+    const auto holds = [w](const QObject* o) {
+        const auto* action = qobject_cast<const QWidgetAction*>(o);
+        return action && action->defaultWidget() == w;
+    };
+    for (const QWidget* shown : QApplication::allWidgets())
+        for (const QAction* a : shown->actions())
+            if (holds(a)) return true;
+    QObjectList tops;
+    for (QWidget* top : QApplication::topLevelWidgets()) tops.append(top);
+    if (QObject* app = QCoreApplication::instance()) tops.append(app);
+    for (const QObject* top : tops)
+        for (const QWidgetAction* a : top->findChildren<QWidgetAction*>())
+            if (holds(a)) return true;
+    return false;
+}
+
 }  // namespace
 
 QWidget* Unheld(QWidget* w)
@@ -687,6 +711,16 @@ QWidget* Unheld(QWidget* w)
     // A combo box keeps its line edit by a plain pointer too, and goes on
     // setting its text after the new owner deleted it.
     if (const auto* combo = qobject_cast<const QComboBox*>(w->parentWidget())) Require(combo->lineEdit() != w);
+    // So does a tab widget its corner widgets, and a button box its buttons (a
+    // message box's are its box's): the box deletes them when cleared or given
+    // other standard buttons, wherever they went.
+    if (const auto* tabs = qobject_cast<const QTabWidget*>(w->parentWidget()))
+        Require(tabs->cornerWidget(Qt::TopLeftCorner) != w && tabs->cornerWidget(Qt::TopRightCorner) != w);
+    if (const auto* box = qobject_cast<const QDialogButtonBox*>(w->parentWidget()))
+        Require(!box->buttons().contains(qobject_cast<QAbstractButton*>(w)));
+    // A widget action deletes its own widget with itself or when given
+    // another, wherever the widget went.
+    Require(!ActionsWidget(w));
     // A completer keeps its popup by a plain pointer as well, and watches its
     // events: none of the completers watching w has it as its popup.
     if (const QObjectPrivate::ExtraData* extra = QObjectPrivate::get(w)->extraData)
@@ -727,6 +761,14 @@ QWidget* Unfollowed(QWidget* w)
     for (const QFocusFrame* frame : w->window()->findChildren<QFocusFrame*>())
         Require(frame->widget() != w && !w->isAncestorOf(frame->widget()));
     return w;
+}
+
+const QWidgetAction& OwnWidget(const QWidgetAction& a)
+{
+    const auto* d = static_cast<const QWidgetActionPrivate*>(QObjectPrivate::get(const_cast<QWidgetAction*>(&a)));
+    const QWidget* w = a.defaultWidget();
+    Require(d->defaultWidgetInUse || !w || !w->parent());
+    return a;
 }
 
 int ReleasedPage(QToolBox& box, int index)

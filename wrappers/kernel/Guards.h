@@ -92,8 +92,10 @@
 //   Adopted(parent, child)     an object placed under parent: neither parent nor an ancestor
 //   Unheld(w)                  a widget taken over: no scroll area's part or widget, no view's header or editor, no
 //                              focus frame's, splitter's, dialog's, combo box's or completer's part (its line edit,
-//                              its popup), no part Qt made for a widget, not the desktop
+//                              its popup), no tab widget's corner widget, no button box's button, no widget
+//                              action's own widget, no part Qt made for a widget, not the desktop
 //   Unfollowed(w)              a widget a member makes a window: no focus frame follows it or a widget inside it
+//   OwnWidget(a)               a widget action's widget it deletes when given another: of no parent still
 //   Placed(layout, w)          a widget a layout takes: not null, Unheld, not above its widget (a layout
 //                              without one: a widget of no parent)
 //   Spared(w, held)            a widget taken in place of `held`, which Qt deletes first: not inside held
@@ -172,6 +174,7 @@ class QComboBox;
 class QLayout;
 class QLayoutItem;
 class QAction;
+class QWidgetAction;
 class QFont;
 class QMenu;
 class QToolBox;
@@ -655,15 +658,22 @@ T* Adopted(const QObject& parent, T* child)
 // watching them, and would use one its new owner deleted), no focus frame and
 // none a focus frame follows, itself or inside
 // (it maps the widget's place into its own parent), no splitter's handle and
-// no dialog's extension, no combo box's line edit and no completer's popup
-// (kept by plain pointers as well), no part Qt made for a widget of its own
-// (named qt_...), not the desktop; null passes.
+// no dialog's extension, no combo box's line edit, no completer's popup and
+// no tab widget's corner widget (kept by plain pointers as well), no button a
+// button box lists and no widget action's own widget (the box or action
+// deletes it wherever it went), no part Qt made for a widget of its own
+// (named qt_...), not the desktop; null passes. A member of the holder itself
+// that takes its own widget again passes it without this word.
 QWidget* Unheld(QWidget* w);
 // A widget a member gives up and makes a window (a scroll area's widget
 // taken, a tool box's page removed, an action's widget released): a focus
 // frame following it or a widget inside it maps that widget's place into its
 // own parent, walking up past the new top. Null passes.
 QWidget* Unfollowed(QWidget* w);
+// A widget action given another widget deletes the one it has, unless a
+// widget shows that one (Qt then keeps it): that one still its own, of no
+// parent (taken elsewhere since, its new holder would use it freed).
+const QWidgetAction& OwnWidget(const QWidgetAction& a);
 // A widget a member takes in place of the one it holds, which Qt deletes
 // before it takes the new one, with every object inside it (windows too): none
 // inside that one (null, or held itself, passes).

@@ -51,11 +51,15 @@ KV_MEMBER(wrp_QMessageBox, QMessageBox_icon, LONG* r) { return Call<QMessageBox>
 KV_MEMBER(wrp_QMessageBox, QMessageBox_iconPixmap, IDispatch** r) { return Call<QMessageBox>(this, Copy(r, u"QPixmap"), [](QMessageBox& s) { return s.QMessageBox::iconPixmap(); }); }
 KV_MEMBER(wrp_QMessageBox, QMessageBox_informativeText, IDispatch** r) { return Call<QMessageBox>(this, Copy(r, u"QString"), [](QMessageBox& s) { return s.QMessageBox::informativeText(); }); }
 // Qt makes the button a window of its own (one the box does not hold too): none
-// that something else holds or watches.
+// that a focus frame follows, nor another's that something else holds.
 KV_MEMBER(wrp_QMessageBox, QMessageBox_removeButton, IDispatch* p0)
 {
     return Call<QMessageBox>(
-        this, None(), [](QMessageBox& s, QAbstractButton* a0) { Unheld(a0); s.QMessageBox::removeButton(a0); },
+        this, None(),
+        [](QMessageBox& s, QAbstractButton* a0) {
+            (void)(s.buttons().contains(a0) ? Unfollowed(a0) : Unheld(a0));
+            s.QMessageBox::removeButton(a0);
+        },
         Ptr<QAbstractButton>(p0));
 }
 KV_MEMBER(wrp_QMessageBox, QMessageBox_setButtonText, int p0, IDispatch* p1)
