@@ -3,6 +3,8 @@
 // of the same calls.
 #include <gtest/gtest.h>
 
+#include <QtCore/QBuffer>
+#include <QtCore/QTemporaryDir>
 #include <QtGui/QBitmap>
 #include <QtGui/QFont>
 #include <QtGui/QImage>
@@ -369,12 +371,36 @@ TEST(PainterMembers, ArgumentsQtWouldFaultOnAreRefused)
     CComPtr<IDispatch> maskX = Make(u"QBitmap", &mask), sliverX = Make(u"QRectF", &sliver);
     CComPtr<IDispatch> threadX = Make(u"QRectF", &thread), denormalX = Make(u"QRectF", &denormal);
     CComPtr<IDispatch> unmeasuredX = Make(u"QRectF", &unmeasured);
+    // Made without conversion, a pixmap keeps an 8-bit indexed image's
+    // format, which Qt cannot paint into; as it may that of an image whose
+    // reader tells no format.
+    QImage indexed(4, 4, QImage::Format_Indexed8);
+    indexed.setColorCount(2);
+    indexed.setColor(0, qRgb(0, 0, 0));
+    indexed.setColor(1, qRgb(255, 255, 255));
+    indexed.fill(1);
+    QByteArray indexedPng, noImage("no image at all");
+    QBuffer pngOut(&indexedPng);
+    ASSERT_TRUE(pngOut.open(QIODevice::WriteOnly) && indexed.save(&pngOut, "PNG"));
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QString indexedFile = dir.filePath(QStringLiteral("indexed.png"));
+    ASSERT_TRUE(indexed.save(indexedFile));
+    int kept = Qt::NoFormatConversion;
+    CComPtr<IDispatch> keptX = Make(u"QFlags<enum Qt::ItemFlag>", &kept), indexedX = Make(u"QImage", &indexed);
+    CComPtr<IDispatch> indexedPngX = Make(u"QByteArray", &indexedPng), noImageX = Make(u"QByteArray", &noImage);
+    CComPtr<IDispatch> indexedFileX = Make(u"QString", &indexedFile);
     struct Row {
         IDispatch* d;
         const char* member;
         std::vector<VARIANT> args;
     };
     for (const Row& r : std::vector<Row>{
+             {noneX, "QPixmap_fromImage", {Obj(indexedX), Obj(keptX)}},
+             {noneX, "QPixmap_loadFromData", {Obj(indexedPngX), Text("PNG"), Obj(keptX)}},
+             {noneX, "QPixmap_loadFromData", {Obj(noImageX), Text(nullptr), Obj(keptX)}},
+             {noneX, "QPixmap_loadFromData_2", {Text(indexedPng.constData()), UInt(indexedPng.size()), Text(nullptr), Obj(keptX)}},
+             {noneX, "QPixmap_load", {Obj(indexedFileX), Text(nullptr), Obj(keptX)}},
              {p, "QPainter_eraseRect_3", {Obj(wideX)}},
              {p, "QPainter_drawChord", {Obj(tallX), Int(0), Int(90)}},
              {p, "QPainter_drawPie", {Obj(wideX), Int(0), Int(90)}},
@@ -430,6 +456,7 @@ TEST(PainterMembers, ArgumentsQtWouldFaultOnAreRefused)
     painter.end();
     EXPECT_EQ(image, before);
     EXPECT_EQ(dashed.dashOffset(), 0);
+    EXPECT_TRUE(none.isNull());
     // The same members with ordinary arguments still run.
     painter.begin(&image);
     EXPECT_EQ(Call(p, "QPainter_eraseRect_3", {Obj(normalX)}).hr, S_OK);
@@ -443,6 +470,18 @@ TEST(PainterMembers, ArgumentsQtWouldFaultOnAreRefused)
     EXPECT_EQ(Call(tileX, "QPixmap_scaled", {Int(40), Int(3), I4(64), I4(0)}).hr, S_OK);
     EXPECT_EQ(Call(dashedX, "QPen_setDashOffset", {R8(2.5)}).hr, S_OK);
     EXPECT_EQ(dashed.dashOffset(), 2.5);
+    // Converted, or kept in a format Qt paints into, images make pixmaps a widget's background fills.
+    QPixmap loaded;
+    CComPtr<IDispatch> loadedX = Make(u"QPixmap", &loaded);
+    EXPECT_EQ(Call(loadedX, "QPixmap_loadFromData", {Obj(indexedPngX), Text("PNG"), Obj(flags)}).value.lVal, 1);
+    EXPECT_EQ(loaded.size(), QSize(4, 4));
+    EXPECT_EQ(Call(loadedX, "QPixmap_fill_3", {Obj(widgetX), Obj(originX)}).hr, S_OK);
+    for (IDispatch* source : {indexedX.p, stampX.p}) {
+        Result made = Call(tileX, "QPixmap_fromImage", {Obj(source), Obj(source == stampX ? keptX : flags)});
+        ASSERT_NE(Out<QPixmap>(made), nullptr);
+        EXPECT_EQ(Out<QPixmap>(made)->size(), QSize(4, 4));
+        EXPECT_EQ(Call(made.Dispatch(), "QPixmap_fill_3", {Obj(widgetX), Obj(originX)}).hr, S_OK);
+    }
     QPainterPath near;
     near.cubicTo(100, 0, 0, 100, 100, 100);
     EXPECT_EQ(Call(Make(u"QPainterPath", &near), "QPainterPath_percentAtLength", {R8(10)}).hr, S_OK);

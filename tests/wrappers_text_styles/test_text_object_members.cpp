@@ -84,6 +84,64 @@ TEST(TextTableMembers, ShapeEditsAndRefusals)
     EXPECT_EQ(Call(d.t, "QTextTable_DTOR_QTextTable").hr, E_ACCESSDENIED);
 }
 
+// Qt lowers a merged cell's span by its own count of the rows or columns
+// removed, not by what the cell loses: a removal that would leave the cell
+// overlapping others (which the layout then reads outside its grid) is
+// refused and the table stays as it was; the others run, and the document
+// still lays out.
+TEST(TextTableMembers, RemovalsAcrossMergedCells)
+{
+    struct Case {
+        const char* what;
+        int row, column, rowSpan, columnSpan;  // the merged cell of a 6 x 6 table
+        const char* member;
+        int pos, num;
+        HRESULT hr;
+        int rows, columns;
+    };
+    const char* rowsOut = "QTextTable_removeRows";
+    const char* columnsOut = "QTextTable_removeColumns";
+    const Case cases[] = {
+        {"one row inside", 1, 1, 4, 2, rowsOut, 2, 1, S_OK, 5, 6},
+        {"its first row", 1, 1, 4, 2, rowsOut, 1, 1, S_OK, 5, 6},
+        {"rows across its first", 1, 1, 4, 2, rowsOut, 0, 2, S_OK, 4, 6},
+        {"rows below it", 1, 1, 4, 2, rowsOut, 5, 1, S_OK, 5, 6},
+        {"two rows inside", 1, 1, 4, 2, rowsOut, 2, 2, E_INVALIDARG, 6, 6},
+        {"all its rows", 1, 1, 4, 2, rowsOut, 1, 4, E_INVALIDARG, 6, 6},
+        {"rows around it", 1, 1, 4, 2, rowsOut, 0, 5, E_INVALIDARG, 6, 6},
+        {"a count past the end, two rows of it", 1, 1, 4, 2, rowsOut, 3, INT_MAX, E_INVALIDARG, 6, 6},
+        {"a cell of many rows, several of them", 3, 2, 3, 4, rowsOut, 4, 2, E_INVALIDARG, 6, 6},
+        {"columns of a cell one row high", 1, 1, 1, 4, columnsOut, 2, 2, S_OK, 6, 4},
+        {"all columns of a cell one row high", 1, 1, 1, 4, columnsOut, 1, 4, E_INVALIDARG, 6, 6},
+        {"one column of a cell two rows high", 1, 1, 2, 4, columnsOut, 2, 1, E_INVALIDARG, 6, 6},
+        {"one of two columns of a cell of four rows", 1, 1, 4, 2, columnsOut, 2, 1, S_OK, 6, 5},
+        {"the column of a cell one column wide", 1, 1, 4, 1, columnsOut, 1, 1, S_OK, 6, 5},
+        {"columns around a cell", 1, 1, 2, 2, columnsOut, 0, 5, E_INVALIDARG, 6, 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTextDocument doc;
+        QTextCursor cursor(&doc);
+        cursor.insertText("before");
+        QTextTable* table = cursor.insertTable(6, 6);
+        table->mergeCells(c.row, c.column, c.rowSpan, c.columnSpan);
+        ASSERT_EQ(table->cellAt(c.row, c.column).rowSpan(), c.rowSpan);
+        ASSERT_EQ(table->cellAt(c.row, c.column).columnSpan(), c.columnSpan);
+        CComPtr<IDispatch> t = Make(u"QTextTable", table);
+        EXPECT_EQ(Call(t, c.member, {Int(c.pos), Int(c.num)}).hr, c.hr);
+        EXPECT_EQ(table->rows(), c.rows);
+        EXPECT_EQ(table->columns(), c.columns);
+        for (int r = 0; r < table->rows(); ++r) {
+            for (int k = 0; k < table->columns(); ++k) {
+                const QTextTableCell cell = table->cellAt(r, k);
+                EXPECT_LE(cell.row() + cell.rowSpan(), table->rows()) << r << "," << k;
+                EXPECT_LE(cell.column() + cell.columnSpan(), table->columns()) << r << "," << k;
+            }
+        }
+        EXPECT_GT(doc.documentLayout()->documentSize().height(), 0);
+    }
+}
+
 TEST(TextTableCellMembers, CellsOfTheTableAndInvalidOnes)
 {
     Keep keep;

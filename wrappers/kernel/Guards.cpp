@@ -1,6 +1,7 @@
 #include "Guards.h"
 
 #include <QtCore/QAbstractProxyModel>
+#include <QtCore/QBuffer>
 #include <QtCore/QFileInfo>
 #include <QtCore/QMetaMethod>
 #include <QtCore/QRegularExpression>
@@ -119,6 +120,36 @@ void TransformedPixels(const QSize& from, const QTransform& t)
 void TransformedPixels(const QSize& from, const QMatrix& m)
 {
     TransformedPixels(from, QTransform(m));
+}
+
+namespace {
+
+// The format Qt's raster engine has no drawing functions for.
+void PaintableFormat(QImage::Format format)
+{
+    Require(format != QImage::Format_Indexed8 && format != QImage::Format_Invalid);
+}
+
+}  // namespace
+
+void PixmapFormat(Qt::ImageConversionFlags flags, const QImage& image)
+{
+    // A null image makes a null pixmap, which no painter draws into.
+    if ((flags & Qt::NoFormatConversion) && !image.isNull()) PaintableFormat(image.format());
+}
+
+void PixmapFormat(Qt::ImageConversionFlags flags, const QString& fileName, const char* format)
+{
+    if (flags & Qt::NoFormatConversion) PaintableFormat(QImageReader(fileName, format).imageFormat());
+}
+
+void PixmapFormat(Qt::ImageConversionFlags flags, const QByteArray& data, const char* format)
+{
+    if (!(flags & Qt::NoFormatConversion)) return;
+    QByteArray bytes = data;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    PaintableFormat(QImageReader(&buffer, format).imageFormat());
 }
 
 namespace {

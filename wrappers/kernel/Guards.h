@@ -29,6 +29,8 @@
 //   Pixels(w, h)               a w x h image or pixmap made at once: within kMemoryBudget
 //   ScaledPixels(from, w, h, m) the image of size from scaled to w x h (aspect mode m): the same
 //   TransformedPixels(from, t) the image of size from transformed by t: the same
+//   PixmapFormat(f, image)     a pixmap made from an image (or a file or data read) with conversion flags f: none
+//                              kept in the 8-bit indexed format, which Qt cannot paint into
 //   Mapped(t, shape)           an int shape (point, line, rectangle, polygon, region) t maps: it and its image
 //                              within +-kCoordinateMax
 //   SourceSteps(sr, r, t)      a source rectangle drawn onto r through t: sides numbers, stretched < 65536 times
@@ -126,6 +128,8 @@
 //   LiveHandle(handle)         a text block or fragment of a document alive here
 //   KnownObject(doc, i)        an object index Qt looks up in doc's table: none (negative) or one doc made
 //   CellSpans(cursor, f)       a character format written through cursor: the spans it gives table cells fit their tables
+//   RemovedRows(t, pos, n)     rows a table removes: each cell spanning rows loses at most one (RemovedColumns: Qt's
+//                              count of what a cell spanning columns loses is the right one)
 //   Breakable(text)            a text Qt lays out: the squares of its runs without a break within kLayoutWork
 //   LayoutLength(v)            a length Qt's text layout keeps in fixed point: a number within +-kLayoutLength
 //   LayoutLengths(f)           a text format or option entering a layout: each length it gives a LayoutLength,
@@ -165,6 +169,8 @@ class QTextFragment;
 class QTextDocument;
 class QTextCursor;
 class QTextCharFormat;
+class QTextTable;
+class QImage;
 class QTextFormat;
 class QPainter;
 class QPicture;
@@ -455,6 +461,16 @@ void ScaledPixels(const QSize& from, qint64 w, qint64 h, int mode);
 // The image of size `from` transformed by t (a QTransform or QMatrix).
 void TransformedPixels(const QSize& from, const QTransform& t);
 void TransformedPixels(const QSize& from, const QMatrix& m);
+// A pixmap made from an image without conversion (Qt::NoFormatConversion)
+// keeps the image's format, and Qt's raster engine has no functions to draw
+// into an 8-bit indexed one: any painter on that pixmap (a fill, a widget
+// painted into it) calls through a null pointer. With those flags, an image
+// of another format; an image a file or data holds, of another format as its
+// reader tells before reading it (one whose reader tells none is refused
+// with those flags as well). Else refused (E_INVALIDARG).
+void PixmapFormat(Qt::ImageConversionFlags flags, const QImage& image);
+void PixmapFormat(Qt::ImageConversionFlags flags, const QString& fileName, const char* format);
+void PixmapFormat(Qt::ImageConversionFlags flags, const QByteArray& data, const char* format);
 // A shape of ints that a transform (or a region's translation) maps: Qt
 // rounds the mapped points to int, and keeps a rectangle or region as its
 // ends, whose sizes it takes as their differences in int. The shape's ends
@@ -915,6 +931,17 @@ int KnownObject(const QTextDocument& doc, int index);
 // without a check. Each such cell's spans at least 1 and within its table;
 // else refused (E_INVALIDARG). A format without spans passes.
 const QTextCharFormat& CellSpans(const QTextCursor& cursor, const QTextCharFormat& format);
+
+// Rows or columns a table removes, num of them from pos on (as far as the
+// table's end; all of them remove the table). Qt lowers the row span of a
+// cell the removed rows cross by one, however many of its rows go; it lowers
+// the column span of a cell the removed columns cross once for each of its
+// rows and each of those columns, down to one, and never removes such a
+// cell. A cell whose span comes out wrong overlaps others, and Qt's layout
+// reads outside its grid of the table: each cell's new span the right one,
+// else refused (E_INVALIDARG). Gives num back.
+int RemovedRows(const QTextTable& table, qint64 pos, qint64 num);
+int RemovedColumns(const QTextTable& table, qint64 pos, qint64 num);
 
 // A text Qt lays out (or measures by laying it out): Qt breaks a run of
 // characters without a line-break opportunity into lines by measuring the

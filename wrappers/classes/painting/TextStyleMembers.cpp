@@ -321,6 +321,56 @@ const QTextCharFormat& CellSpans(const QTextCursor& cursor, const QTextCharForma
     return format;
 }
 
+namespace {
+
+// The cells of table with a span of more than one, each once.
+template <class F>
+void SpanningCells(const QTextTable& table, F&& f)
+{
+    for (int r = 0; r < table.rows(); ++r) {
+        for (int c = 0; c < table.columns(); ++c) {
+            const QTextTableCell cell = table.cellAt(r, c);
+            if (cell.row() == r && cell.column() == c && (cell.rowSpan() > 1 || cell.columnSpan() > 1)) f(cell);
+        }
+    }
+}
+
+// How many of first .. first + span - 1 lie in pos .. pos + num - 1.
+qint64 Crossed(qint64 first, qint64 span, qint64 pos, qint64 num)
+{
+    return qMax<qint64>(0, qMin(first + span, pos + num) - qMax(first, pos));
+}
+
+}  // namespace
+
+int RemovedRows(const QTextTable& table, qint64 pos, qint64 num)
+{
+    const int rows = table.rows();
+    // Qt removes nothing, or the whole table.
+    if (num <= 0 || pos < 0 || pos >= rows) return int(qBound<qint64>(INT_MIN, num, INT_MAX));
+    num = qMin<qint64>(num, rows - pos);
+    if (pos == 0 && num == rows) return int(num);
+    SpanningCells(table, [&](const QTextTableCell& cell) {
+        if (cell.rowSpan() > 1) Require(Crossed(cell.row(), cell.rowSpan(), pos, num) <= 1);
+    });
+    return int(num);
+}
+
+int RemovedColumns(const QTextTable& table, qint64 pos, qint64 num)
+{
+    const int columns = table.columns();
+    if (num <= 0 || pos < 0 || pos >= columns) return int(qBound<qint64>(INT_MIN, num, INT_MAX));
+    num = qMin<qint64>(num, columns - pos);
+    if (pos == 0 && num == columns) return int(num);
+    SpanningCells(table, [&](const QTextTableCell& cell) {
+        const qint64 span = cell.columnSpan(), lost = Crossed(cell.column(), span, pos, num);
+        if (span < 2 || lost == 0) return;
+        // Qt lowers the span once for each row and column crossed, down to one.
+        Require(lost < span && qMin<qint64>(lost * cell.rowSpan(), span - 1) == lost);
+    });
+    return int(num);
+}
+
 QTextBlock& LiveHandle(QTextBlock& block)
 {
     const QTextDocumentPrivate* p = block.docHandle();
