@@ -235,6 +235,8 @@ struct Scene {
     QPushButton* followed = new QPushButton("followed", followedBox);
     QDockWidget* dock = new QDockWidget(&window);
     QMainWindow* main = new QMainWindow(&window);
+    QMenuBar* mainBar = main->menuBar();
+    QLabel* doomed = new QLabel("doomed", &window);
     QDialogButtonBox* buttons = new QDialogButtonBox(&window);
     QMessageBox message;
     QSpinBox* spin = new QSpinBox(&window);
@@ -324,6 +326,12 @@ TEST(ContainerMembers, BadIndexesAndWidgetsRefused)
              return Call(Make(u"QWidgetAction", s.action), "QWidgetAction_setDefaultWidget", {Obj(Make(u"QWidget", s.followedBox))}); }},
         {"tool bar's button for an action given to the stack", [](Scene& s) {
              return Call(s.st, "QStackedWidget_addWidget", {Obj(Make(u"QWidget", s.tools->widgetForAction(s.tool)))}); }},
+        // A main window deletes its menu bar when given another, wherever it went.
+        {"main window's menu bar given to the stack", [](Scene& s) {
+             return Call(s.st, "QStackedWidget_addWidget", {Obj(Make(u"QMenuBar", s.mainBar))}); }},
+        {"widget whose deletion was asked given to the stack", [](Scene& s) {
+             s.doomed->deleteLater();
+             return Call(s.st, "QStackedWidget_addWidget", {Obj(Make(u"QLabel", s.doomed))}); }},
         {"dialog's extension given to the stack", [](Scene& s) {
              return Call(s.st, "QStackedWidget_addWidget", {Obj(Make(u"QWidget", s.extension))}); }},
         // A combo box's line edit: the combo box sets its text after the new

@@ -580,7 +580,8 @@ TEST(PainterMembers, ClipsReadBackWithinTheirBudget)
     };
     for (const Row& r : std::vector<Row>{
              {"a far path beside a rectangle", [&](QPainter& q) { q.setClipRect(corner); q.setClipPath(far, Qt::IntersectClip); }, E_INVALIDARG, E_INVALIDARG},
-             {"a path with a point not a number", [&](QPainter& q) { q.setClipPath(broken); }, E_INVALIDARG, S_OK},
+             // Qt leaves out a point that is not a number as it is added.
+             {"a path Qt left a point out of", [&](QPainter& q) { q.setClipPath(broken); }, S_OK, S_OK},
              {"a far path alone", [&](QPainter& q) { q.setClipPath(far); }, E_INVALIDARG, S_OK},
              // Read back through the inverse of a shrinking turn: filled at 20,000 pixels a side.
              {"a rectangle read back grown and turned", [&](QPainter& q) { q.setClipRect(QRectF(corner)); q.setTransform(turnedShrunk); }, E_INVALIDARG, E_INVALIDARG},

@@ -752,6 +752,13 @@ QWidget* Unheld(QWidget* w)
     // A widget action deletes its own widget with itself or when given
     // another, wherever the widget went.
     Require(!ActionsWidget(w));
+    // A layout keeps its menu bar by a plain pointer too, and a main window
+    // deletes (later) the one it is given another for, wherever it went.
+    if (const QWidget* parent = w->parentWidget())
+        if (const QLayout* layout = parent->layout()) Require(layout->menuBar() != w);
+    // One whose deletion its owner asked for goes with the next events,
+    // wherever it went (a main window's menu bar it was given another for).
+    Require(!QObjectPrivate::get(w)->deleteLaterCalled);
     // A completer keeps its popup by a plain pointer as well, and watches its
     // events: none of the completers watching w has it as its popup.
     if (const QObjectPrivate::ExtraData* extra = QObjectPrivate::get(w)->extraData)
