@@ -54,7 +54,8 @@ status=0
 "$host" --bogus 2>/dev/null || status=$?
 [ $status = 2 ] || fail "an unknown argument gave exit status $status, expected 2"
 
-trace=$("$host" --plugin-dir "$plugins" 2>/dev/null) || { echo "$trace"; fail "the sample host failed"; }
+trace=$("$host" --plugin-dir "$plugins" 2>"$work/host.err") ||
+  { echo "$trace"; cat "$work/host.err" >&2; fail "the sample host failed"; }
 echo "$trace"
 expect() { grep -qF -- "$1" <<<"$trace" || fail "missing from the trace: $1"; }
 for step in "load proxy" "load wrappers" "add unload listener" "set notificator" "initialize" \
