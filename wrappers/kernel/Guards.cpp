@@ -793,6 +793,11 @@ QWidget* Unheld(QWidget* w)
     return w;
 }
 
+QWidget* BoxButton(const QList<QAbstractButton*>& held, QAbstractButton* b)
+{
+    return held.contains(b) ? Unfollowed(b) : Unheld(b);
+}
+
 QWidget* Unfollowed(QWidget* w)
 {
     if (!w) return w;

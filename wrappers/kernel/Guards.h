@@ -95,8 +95,10 @@
 //   Unheld(w)                  a widget taken over: no scroll area's part or widget, no view's header or editor, no
 //                              focus frame's, splitter's, dialog's, combo box's or completer's part (its line edit,
 //                              its popup), no tab widget's corner widget, no button box's button, no widget
-//                              action's own widget, no part Qt made for a widget, not the desktop
+//                              action's own widget, no layout's menu bar, none whose deletion was asked, no part
+//                              Qt made for a widget, not the desktop
 //   Unfollowed(w)              a widget a member makes a window: no focus frame follows it or a widget inside it
+//   BoxButton(held, b)         a button a button box takes or gives up: one of its own (in held) Unfollowed, else Unheld
 //   OwnWidget(a)               a widget action's widget it deletes when given another: of no parent still
 //   Placed(layout, w)          a widget a layout takes: not null, Unheld, not above its widget (a layout
 //                              without one: a widget of no parent)
@@ -675,9 +677,11 @@ T* Adopted(const QObject& parent, T* child)
 // none a focus frame follows, itself or inside
 // (it maps the widget's place into its own parent), no splitter's handle and
 // no dialog's extension, no combo box's line edit, no completer's popup and
-// no tab widget's corner widget (kept by plain pointers as well), no button a
-// button box lists and no widget action's own widget (the box or action
-// deletes it wherever it went), no part Qt made for a widget of its own
+// no tab widget's corner widget and no layout's menu bar (kept by plain
+// pointers as well), no button a button box lists, no widget action's own
+// widget and none whose deletion its owner asked for (the box, the action, a
+// main window or the owner deletes it wherever it went), no part Qt made for
+// a widget of its own
 // (named qt_...), not the desktop; null passes. A member of the holder itself
 // that takes its own widget again passes it without this word.
 QWidget* Unheld(QWidget* w);
@@ -686,6 +690,10 @@ QWidget* Unheld(QWidget* w);
 // frame following it or a widget inside it maps that widget's place into its
 // own parent, walking up past the new top. Null passes.
 QWidget* Unfollowed(QWidget* w);
+// A button a button box (a message box's too) takes or gives up, making it a
+// window for a moment: one of its own buttons (held) it takes again or gives
+// up as Qt does, no focus frame following it (Unfollowed); any other Unheld.
+QWidget* BoxButton(const QList<QAbstractButton*>& held, QAbstractButton* b);
 // A widget action given another widget deletes the one it has, unless a
 // widget shows that one (Qt then keeps it): that one still its own, of no
 // parent (taken elsewhere since, its new holder would use it freed).

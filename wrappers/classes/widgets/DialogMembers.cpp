@@ -57,7 +57,7 @@ KV_MEMBER(wrp_QMessageBox, QMessageBox_removeButton, IDispatch* p0)
     return Call<QMessageBox>(
         this, None(),
         [](QMessageBox& s, QAbstractButton* a0) {
-            (void)(s.buttons().contains(a0) ? Unfollowed(a0) : Unheld(a0));
+            BoxButton(s.buttons(), a0);
             s.QMessageBox::removeButton(a0);
         },
         Ptr<QAbstractButton>(p0));
