@@ -46,6 +46,17 @@ public:
         if (Place(*t, word)) ++m_count;
     }
 
+    // Under the caller's lock. Throws std::bad_alloc.
+    void AppendLive(std::vector<uintptr_t>& out) const
+    {
+        const Words* t = m_current.load(std::memory_order_relaxed);
+        if (!t) return;
+        for (size_t i = 0; i <= t->mask; ++i) {
+            const uintptr_t w = t->words[i].load(std::memory_order_relaxed);
+            if (w != 0 && !(w & kGoneBit)) out.push_back(w);
+        }
+    }
+
 private:
     static constexpr uintptr_t kGoneBit = 1;
     // A slot of a replaced table; no address is 0.
@@ -155,6 +166,24 @@ WINPLAT_QOBJECT_STATE winplat_QObjectState(const void* p)
 {
     if (!p) return WINPLAT_QOBJECT_GONE;
     return TheTable().addresses.State(reinterpret_cast<uintptr_t>(p));
+}
+
+void winplat_QObjectsForEach(BOOL (*visit)(void* object, void* context), void* context)
+{
+    if (!visit) return;
+    std::vector<uintptr_t> live;
+    {
+        Table& t = TheTable();
+        std::lock_guard<std::mutex> guard(t.lock);
+        try {
+            t.addresses.AppendLive(live);
+        } catch (const std::bad_alloc&) {
+            return;  // without memory none is visited
+        }
+    }
+    // Visited without the lock: a visit may make or delete objects.
+    for (const uintptr_t a : live)
+        if (!visit(reinterpret_cast<void*>(a), context)) return;
 }
 
 BOOL winplat_QObjectTableActive(void)

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -62,4 +64,41 @@ TEST(QObjectTable, StatesSurviveGrowthWhileReadersLook)
     int gone = 0;
     for (const void* p : freed) gone += winplat_QObjectState(p) == WINPLAT_QOBJECT_GONE;
     EXPECT_EQ(gone, int(freed.size())) << "an address freed and not taken again stays gone";
+}
+
+// Every live object is visited once, none that is gone, and a visit that
+// answers FALSE ends the walk; a visit may itself make and delete objects.
+TEST(QObjectTable, VisitsTheLiveObjects)
+{
+    std::vector<std::unique_ptr<QObject>> objects;
+    for (int i = 0; i < 3000; ++i) objects.push_back(std::make_unique<QObject>());
+    std::vector<const void*> gone;
+    for (size_t i = 0; i < objects.size(); i += 3) {
+        gone.push_back(objects[i].get());
+        objects[i].reset();
+    }
+    struct Seen {
+        std::vector<const void*> visited;
+        size_t stopAfter = SIZE_MAX;
+    } seen;
+    auto visit = [](void* o, void* context) -> BOOL {
+        auto* s = static_cast<Seen*>(context);
+        s->visited.push_back(o);
+        delete new QObject;  // changes the table while it is walked
+        return s->visited.size() < s->stopAfter ? TRUE : FALSE;
+    };
+    winplat_QObjectsForEach(visit, &seen);
+    std::sort(seen.visited.begin(), seen.visited.end());
+    EXPECT_EQ(std::adjacent_find(seen.visited.begin(), seen.visited.end()), seen.visited.end()) << "visited twice";
+    auto visited = [&](const void* p) { return std::binary_search(seen.visited.begin(), seen.visited.end(), p); };
+    for (const auto& o : objects)
+        EXPECT_TRUE(!o || visited(o.get()));
+    for (const void* p : gone)
+        EXPECT_TRUE(winplat_QObjectState(p) != WINPLAT_QOBJECT_GONE || !visited(p));
+
+    Seen few;
+    few.stopAfter = 5;
+    winplat_QObjectsForEach(visit, &few);
+    EXPECT_EQ(few.visited.size(), 5u);
+    winplat_QObjectsForEach(nullptr, nullptr);  // nothing to call: no effect
 }

@@ -4,6 +4,7 @@
 #include <QtWidgets/QUndoStack>
 
 #include <climits>
+#include <memory>
 #include <vector>
 
 #include "dialog_test_support.h"
@@ -178,6 +179,32 @@ TEST(UndoMembers, CommandsAStackDeletedOrHoldsAreRefused)
             EXPECT_EQ(Call(other.s, "QUndoStack_push", {Obj(gone)}).hr, E_INVALIDARG);
         }
         EXPECT_EQ(other.stack.count(), 0);
+    });
+}
+
+// The application's own stack, filled by the application and reached from no
+// window, view or the application object: its commands are still its own.
+TEST(UndoMembers, CommandsOfAStackNothingReachesAreItsOwn)
+{
+    int value = 0;
+    bool deleted = false;
+    auto document = std::make_unique<QObject>();
+    auto* own = new QUndoStack(document.get());
+    auto* command = new Counting("own", &value, &deleted);
+    own->push(command);
+    Stack other;
+    CComPtr<IDispatch> c = Make(u"QUndoCommand", command);
+    FromHost([&] {
+        EXPECT_EQ(TextOf(Call(c, "QUndoCommand_text").Dispatch()), "own");
+        // Both stacks would delete it.
+        EXPECT_EQ(Call(other.s, "QUndoStack_push", {Obj(c)}).hr, E_INVALIDARG);
+        EXPECT_EQ(other.stack.count(), 0);
+    });
+    document.reset();  // the application closes the document: its stack deletes the command
+    ASSERT_TRUE(deleted);
+    FromHost([&] {
+        EXPECT_EQ(Call(c, "QUndoCommand_text").hr, E_INVALIDARG);
+        EXPECT_EQ(Call(other.s, "QUndoStack_push", {Obj(c)}).hr, E_INVALIDARG);
     });
 }
 

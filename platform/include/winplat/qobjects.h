@@ -24,6 +24,13 @@ enum WINPLAT_QOBJECT_STATE {
 // What the table knows of p. Any thread; never touches *p.
 WINPLAT_API WINPLAT_QOBJECT_STATE winplat_QObjectState(const void* p);
 
+// Calls visit with each object the table knows live, in no order, until it
+// returns FALSE. The table is read once, before the first visit, and no lock
+// is held while visiting: an object may be gone by its visit (ask
+// winplat_QObjectState, then its thread, before touching it), and objects
+// made meanwhile are not visited. Objects made before the table are not known.
+WINPLAT_API void winplat_QObjectsForEach(BOOL (*visit)(void* object, void* context), void* context);
+
 // The id of the thread whose QThread is qthread, when that thread has a
 // message queue (the application's thread always has one); else 0.
 WINPLAT_API DWORD winplat_QThreadId(const void* qthread);
