@@ -254,6 +254,9 @@ struct Scene {
     QLabel* corner = new QLabel("corner");
     QWidgetAction* owning = new QWidgetAction(&window);
     QLabel* owned = new QLabel("owned");
+    QObject document;  // under no window, and not the application's
+    QWidgetAction* hidden = new QWidgetAction(&document);
+    QLabel* hiddenOwned = new QLabel("hidden owned");
     CComPtr<IDispatch> sp = Make(u"QSplitter", splitter);
     CComPtr<IDispatch> st = Make(u"QStackedWidget", stack);
     CComPtr<IDispatch> sb = Make(u"QStatusBar", bar);
@@ -276,6 +279,7 @@ struct Scene {
         popup = combo->completer()->popup();
         tabs->setCornerWidget(corner);
         owning->setDefaultWidget(owned);
+        hidden->setDefaultWidget(hiddenOwned);
     }
     QWidget* frameParent = nullptr;  // where the focus frame placed itself
     QAbstractItemView* popup = nullptr;  // the editable combo box's completer's
@@ -397,6 +401,8 @@ TEST(ContainerMembers, BadIndexesAndWidgetsRefused)
              return Call(Make(u"QTabWidget", s.tabs), "QTabWidget_setCornerWidget", {Obj(Make(u"QLabel", s.owned)), I4(Qt::TopLeftCorner)}); }},
         {"widget action's own widget made another action's", [](Scene& s) {
              return Call(Make(u"QWidgetAction", s.action), "QWidgetAction_setDefaultWidget", {Obj(Make(u"QLabel", s.owned))}); }},
+        {"own widget of an action that no window leads to made a tab widget's corner widget", [](Scene& s) {
+             return Call(Make(u"QTabWidget", s.tabs), "QTabWidget_setCornerWidget", {Obj(Make(u"QLabel", s.hiddenOwned)), I4(Qt::TopLeftCorner)}); }},
         // Parts Qt made for a widget of its own: it reads their parent as that
         // widget's class, or keeps them by plain pointers.
         {"tool box's button made a dock widget's widget", [](Scene& s) {
@@ -448,6 +454,8 @@ TEST(ContainerMembers, BadIndexesAndWidgetsRefused)
         EXPECT_EQ(s.corner->parentWidget(), s.tabs);
         EXPECT_EQ(s.owning->defaultWidget(), s.owned);
         EXPECT_EQ(s.owned->parentWidget(), nullptr);
+        EXPECT_EQ(s.hidden->defaultWidget(), s.hiddenOwned);
+        EXPECT_EQ(s.hiddenOwned->parentWidget(), nullptr);
     }
 }
 

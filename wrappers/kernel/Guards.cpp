@@ -696,10 +696,14 @@ QWidget* ExtensionOf(const QDialog& dialog)
 }
 
 // Whether a widget action holds w as its own widget. The widget keeps no
-// trace of the action: it is sought among the actions the application's
-// widgets show, and those held anywhere under its windows or the application.
+// trace of the action: it is sought among the application's widget actions,
+// wherever they sit.
 bool ActionsWidget(const QWidget* w)
 {
+    for (const QObject* o : ObjectsHere(QWidgetAction::staticMetaObject))
+        if (static_cast<const QWidgetAction*>(o)->defaultWidget() == w) return true;
+    // Those made before the object table, where the application's widgets show them or under
+    // its windows or itself.
     const auto holds = [w](const QObject* o) {
         const auto* action = qobject_cast<const QWidgetAction*>(o);
         return action && action->defaultWidget() == w;

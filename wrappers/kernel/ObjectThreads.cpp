@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -26,6 +27,30 @@ bool ObjectAliveHere(const QObject* o) noexcept
 bool ObjectLivesHere(const QObject* o) noexcept
 {
     return ObjectAliveHere(o) && o->thread() == QThread::currentThread();
+}
+
+std::vector<QObject*> ObjectsHere(const QMetaObject& type)
+{
+    struct Found {
+        const QMetaObject& type;
+        std::vector<QObject*> out;
+        bool failed = false;
+    } found{type, {}};
+    winplat_QObjectsForEach(
+        [](void* p, void* context) -> BOOL {
+            auto* f = static_cast<Found*>(context);
+            auto* o = static_cast<QObject*>(p);
+            try {
+                if (ObjectLivesHere(o) && o->metaObject()->inherits(&f->type)) f->out.push_back(o);
+                return TRUE;
+            } catch (...) {
+                f->failed = true;
+                return FALSE;
+            }
+        },
+        &found);
+    if (found.failed) throw std::bad_alloc();  // none missed silently
+    return std::move(found.out);
 }
 
 namespace {

@@ -9,6 +9,7 @@
 #include <QtCore/QObject>
 
 #include <type_traits>
+#include <vector>
 
 #include <winplat/extents.h>
 
@@ -31,6 +32,10 @@ namespace kvqt::members {
 bool ObjectAliveHere(const QObject* o) noexcept;
 // Whether o is alive and this is its thread.
 bool ObjectLivesHere(const QObject* o) noexcept;
+// Every object of the object table that lives on this thread and is a type
+// (or inherits it), wherever it sits, for what no parent leads to. Objects
+// made before the table began are not among them. Throws std::bad_alloc.
+std::vector<QObject*> ObjectsHere(const QMetaObject& type);
 
 // Value classes whose members read or change a model (a QObject): they run on
 // the application's thread, where the models live, as the members of QObjects

@@ -642,28 +642,9 @@ std::vector<QObject*> Holders(ItemKind kind)
         for (auto* m : QCoreApplication::instance()->findChildren<QStandardItemModel*>()) out.push_back(m);
     if (kind == ItemKind::UndoCommand) {
         if (QCoreApplication::instance()) AddStacks(QCoreApplication::instance(), out);
-        // And every stack of the object table, wherever it sits: a command in a
-        // stack that nothing above reaches is not the application's free one.
-        // (A stack made before the table is found only as above.)
-        struct Found {
-            std::vector<QObject*>& out;
-            bool failed = false;
-        } found{out};
-        winplat_QObjectsForEach(
-            [](void* p, void* context) -> BOOL {
-                auto* f = static_cast<Found*>(context);
-                auto* o = static_cast<QObject*>(p);
-                try {
-                    if (Here(o))
-                        if (auto* stack = qobject_cast<QUndoStack*>(o)) f->out.push_back(stack);
-                    return TRUE;
-                } catch (...) {
-                    f->failed = true;
-                    return FALSE;
-                }
-            },
-            &found);
-        if (found.failed) throw std::bad_alloc();  // a stack missed would let a command be pushed twice
+        // And every other stack: a command in a stack that nothing above
+        // reaches is not the application's free one.
+        for (QObject* stack : ObjectsHere(QUndoStack::staticMetaObject)) out.push_back(stack);
     }
     // Only holders here: a stack of another thread is not searched.
     out.erase(std::remove_if(out.begin(), out.end(), [](QObject* o) { return !Here(o); }), out.end());
