@@ -10,6 +10,8 @@
 #include <functional>
 #include <type_traits>
 
+#include <winplat/qobjects.h>
+
 #include "fuzz_catalogue.h"
 #include "fuzz_types.h"
 
@@ -593,7 +595,9 @@ int Scene::AddResult(long index, const std::string& typeName, void* instance, QO
     o.label = "r" + std::to_string(index);
     o.instance = instance;
     o.qobject = object != nullptr;
-    o.alive = object;
+    // Qt may hand out a pointer to an object it deleted (a menu's action at a
+    // place laid out before): gone from the start, and never read.
+    if (object && winplat_QObjectState(object) == WINPLAT_QOBJECT_LIVE) o.alive = object;
     o.usableUntil = usableUntil;
     byLabel[o.label] = int(objects.size());
     objects.push_back(o);

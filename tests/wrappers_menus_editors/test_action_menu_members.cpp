@@ -219,6 +219,22 @@ TEST(MenuMembers, AddInsertRemoveAndClear)
     EXPECT_EQ(InstanceOf(Call(m, "QMenu_activeAction").Dispatch()), nullptr);
 }
 
+// The action at a point is one the menu has now, wherever its actions were
+// last laid out (a menu not shown is not laid out again when they change).
+TEST(MenuMembers, ActionAtNamesOnlyActionsTheMenuHasNow)
+{
+    QMenu menu;
+    for (const char* text : {"first", "second", "third"}) menu.addAction(text);
+    QPoint atThird = menu.actionGeometry(menu.actions().at(2)).center();
+    CComPtr<IDispatch> m = Make(u"QMenu", &menu);
+    EXPECT_EQ(InstanceOf(Call(m, "QMenu_actionAt", {Obj(Make(u"QPoint", &atThird))}).Dispatch()), menu.actions().at(2));
+    menu.clear();  // deletes the three
+    QAction* fresh = menu.addAction("fresh");
+    EXPECT_EQ(InstanceOf(Call(m, "QMenu_actionAt", {Obj(Make(u"QPoint", &atThird))}).Dispatch()), nullptr);
+    QPoint atFresh = menu.actionGeometry(fresh).center();
+    EXPECT_EQ(InstanceOf(Call(m, "QMenu_actionAt", {Obj(Make(u"QPoint", &atFresh))}).Dispatch()), fresh);
+}
+
 // Keys sent to the open menu: the first Down selects the first action.
 void Press(QWidget* popup, const std::vector<int>& keys)
 {
