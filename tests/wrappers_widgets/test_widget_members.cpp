@@ -167,6 +167,9 @@ TEST(WidgetMembers, RefusalsChangeNothing)
         HRESULT expected;
     } cases[] = {
         {"attribute past the last", s.w, "QWidget_setAttribute", {I4(Qt::WA_AttributeCount), I4(1)}, E_INVALIDARG},
+        {"painted on the screen", s.w, "QWidget_setAttribute", {I4(Qt::WA_PaintOnScreen), I4(1)}, E_INVALIDARG},
+        {"painted on the screen, a child", child, "QWidget_setAttribute", {I4(Qt::WA_PaintOnScreen), I4(-1)}, E_INVALIDARG},
+        {"no longer painted on the screen", s.w, "QWidget_setAttribute", {I4(Qt::WA_PaintOnScreen), I4(0)}, S_OK},
         {"negative attribute", s.w, "QWidget_testAttribute", {I4(-1)}, E_INVALIDARG},
         {"huge attribute", s.w, "QWidget_testAttribute", {I4(1 << 20)}, E_INVALIDARG},
         {"background role past the last", s.w, "QWidget_setBackgroundRole", {I4(QPalette::NColorRoles)}, E_INVALIDARG},
@@ -195,6 +198,8 @@ TEST(WidgetMembers, RefusalsChangeNothing)
     EXPECT_EQ(s.window.parentWidget(), nullptr);
     EXPECT_EQ(s.child->parentWidget(), &s.window);
     EXPECT_EQ(s.window.backgroundRole(), QPalette::Window);
+    EXPECT_FALSE(s.window.testAttribute(Qt::WA_PaintOnScreen));
+    EXPECT_FALSE(s.child->testAttribute(Qt::WA_PaintOnScreen));
 }
 
 // Action lists and locales have no exposer class: only a copy the plug-in

@@ -41,7 +41,11 @@ std::vector<QObject*> ObjectsHere(const QMetaObject& type)
             auto* f = static_cast<Found*>(context);
             auto* o = static_cast<QObject*>(p);
             try {
-                if (ObjectLivesHere(o) && o->metaObject()->inherits(&f->type)) f->out.push_back(o);
+                // Its thread first (ObjectAliveHere reads it only there), and
+                // only while the table still has it.
+                if (winplat_QObjectState(o) == WINPLAT_QOBJECT_LIVE && o->thread() == QThread::currentThread() &&
+                    ObjectAliveHere(o) && o->metaObject()->inherits(&f->type))
+                    f->out.push_back(o);
                 return TRUE;
             } catch (...) {
                 f->failed = true;
