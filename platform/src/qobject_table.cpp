@@ -168,9 +168,9 @@ WINPLAT_QOBJECT_STATE winplat_QObjectState(const void* p)
     return TheTable().addresses.State(reinterpret_cast<uintptr_t>(p));
 }
 
-void winplat_QObjectsForEach(BOOL (*visit)(void* object, void* context), void* context)
+BOOL winplat_QObjectsForEach(BOOL (*visit)(void* object, void* context), void* context)
 {
-    if (!visit) return;
+    if (!visit) return TRUE;
     std::vector<uintptr_t> live;
     {
         Table& t = TheTable();
@@ -178,12 +178,13 @@ void winplat_QObjectsForEach(BOOL (*visit)(void* object, void* context), void* c
         try {
             t.addresses.AppendLive(live);
         } catch (const std::bad_alloc&) {
-            return;  // without memory none is visited
+            return FALSE;
         }
     }
     // Visited without the lock: a visit may make or delete objects.
     for (const uintptr_t a : live)
-        if (!visit(reinterpret_cast<void*>(a), context)) return;
+        if (!visit(reinterpret_cast<void*>(a), context)) break;
+    return TRUE;
 }
 
 BOOL winplat_QObjectTableActive(void)

@@ -87,7 +87,7 @@ TEST(QObjectTable, VisitsTheLiveObjects)
         delete new QObject;  // changes the table while it is walked
         return s->visited.size() < s->stopAfter ? TRUE : FALSE;
     };
-    winplat_QObjectsForEach(visit, &seen);
+    EXPECT_TRUE(winplat_QObjectsForEach(visit, &seen));
     std::sort(seen.visited.begin(), seen.visited.end());
     EXPECT_EQ(std::adjacent_find(seen.visited.begin(), seen.visited.end()), seen.visited.end()) << "visited twice";
     auto visited = [&](const void* p) { return std::binary_search(seen.visited.begin(), seen.visited.end(), p); };
@@ -98,7 +98,7 @@ TEST(QObjectTable, VisitsTheLiveObjects)
 
     Seen few;
     few.stopAfter = 5;
-    winplat_QObjectsForEach(visit, &few);
+    EXPECT_TRUE(winplat_QObjectsForEach(visit, &few));
     EXPECT_EQ(few.visited.size(), 5u);
-    winplat_QObjectsForEach(nullptr, nullptr);  // nothing to call: no effect
+    EXPECT_TRUE(winplat_QObjectsForEach(nullptr, nullptr));  // nothing to call: no effect
 }

@@ -36,7 +36,7 @@ std::vector<QObject*> ObjectsHere(const QMetaObject& type)
         std::vector<QObject*> out;
         bool failed = false;
     } found{type, {}};
-    winplat_QObjectsForEach(
+    const BOOL read = winplat_QObjectsForEach(
         [](void* p, void* context) -> BOOL {
             auto* f = static_cast<Found*>(context);
             auto* o = static_cast<QObject*>(p);
@@ -53,7 +53,7 @@ std::vector<QObject*> ObjectsHere(const QMetaObject& type)
             }
         },
         &found);
-    if (found.failed) throw std::bad_alloc();  // none missed silently
+    if (!read || found.failed) throw std::bad_alloc();  // none missed silently
     return std::move(found.out);
 }
 

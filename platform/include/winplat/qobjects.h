@@ -29,7 +29,9 @@ WINPLAT_API WINPLAT_QOBJECT_STATE winplat_QObjectState(const void* p);
 // is held while visiting: an object may be gone by its visit (ask
 // winplat_QObjectState, then its thread, before touching it), and objects
 // made meanwhile are not visited. Objects made before the table are not known.
-WINPLAT_API void winplat_QObjectsForEach(BOOL (*visit)(void* object, void* context), void* context);
+// FALSE when the table could not be read (no memory for its copy): none was
+// visited.
+WINPLAT_API BOOL winplat_QObjectsForEach(BOOL (*visit)(void* object, void* context), void* context);
 
 // The id of the thread whose QThread is qthread, when that thread has a
 // message queue (the application's thread always has one); else 0.
