@@ -646,6 +646,7 @@ void CCustomTypeInfo::Clear()
     m_ownIndex.clear();
     m_chainMade.store(false, std::memory_order_relaxed);
     m_chain.reset();
+    m_baseChain.store(nullptr, std::memory_order_relaxed);
     m_arena.Clear();
     m_baseTypeInfos.clear();
     m_customBases.clear();
@@ -777,12 +778,14 @@ const CCustomTypeInfo::InheritedMember* CCustomTypeInfo::Chain::Find(MEMBERID id
     }
 }
 
-const CCustomTypeInfo::Chain* CCustomTypeInfo::BaseChain(const ChainMaking* making)
+const CCustomTypeInfo::Chain* CCustomTypeInfo::FindBaseChain(const ChainMaking* making)
 {
     if (m_customBases.size() != 1 || !m_customBases[0]) return nullptr;
     CCustomTypeInfo* base = m_customBases[0];
     if (FAILED(base->EnsureBuilt())) return nullptr;
-    return base->OwnChain(making);
+    const Chain* const chain = base->OwnChain(making);
+    if (chain) m_baseChain.store(chain, std::memory_order_release);
+    return chain;
 }
 
 const CCustomTypeInfo::Chain* CCustomTypeInfo::MakeChainOnce(const ChainMaking* making)
@@ -884,13 +887,14 @@ void CCustomTypeInfo::MakeChain(const ChainMaking* making)
     for (size_t i = 0; i < own.size();) {
         size_t end = i + 1;
         while (end < own.size() && own[end].first == own[i].first) ++end;
-        place(InheritedMember{own[i].first, 0, this, &own[i], uint32_t(end - i)});
+        place(InheritedMember{own[i].first, 0, this, &own[i], uint32_t(end - i), m_keepsOutcomes});
         i = end;
     }
     if (above)
         for (InheritedMember m : above->members)
             if (m.id != MEMBERID_NIL) {
                 ++m.depth;
+                m.kept = m.kept && m_keepsOutcomes;
                 place(m);
             }
     m_chain = std::move(chain);
@@ -953,11 +957,16 @@ bool CCustomTypeInfo::OwnIdsShadowed()
 // What the walk through the levels does for a member held depth levels up:
 // the holder runs it; each level on the way down passes a success on as S_OK
 // with the value, drops the value of a failure and translates the outcome;
-// a member not found stays not found.
-[[gnu::always_inline]] inline HRESULT CCustomTypeInfo::InvokeFound(uint32_t depth, CCustomTypeInfo* holder, const MemberRow* first, uint32_t count,
-                                     void* instance, WORD flags, DISPPARAMS* params, VARIANT* result,
-                                     EXCEPINFO* excepInfo)
+// a member not found stays not found. Levels that all keep their outcomes
+// need not be asked: only the passing on of a success is left of the walk.
+[[gnu::always_inline]] inline HRESULT CCustomTypeInfo::InvokeFound(const InheritedMember& at, void* instance,
+                                                                   WORD flags, DISPPARAMS* params, VARIANT* result,
+                                                                   EXCEPINFO* excepInfo)
 {
+    const uint32_t depth = at.depth;
+    CCustomTypeInfo* const holder = at.holder;
+    const MemberRow* const first = at.first;
+    const uint32_t count = at.count;
     // Most callers hand an empty result: the member writes its value there
     // (no copy to move on), and a failure leaves it empty, as it came.
     const bool direct = result && result->vt == VT_EMPTY;
@@ -975,12 +984,10 @@ bool CCustomTypeInfo::OwnIdsShadowed()
     }
     if (FAILED(outcome) && value->vt != VT_EMPTY) VariantClear(value);
     if (outcome == DISP_E_MEMBERNOTFOUND) return outcome;
-    // The levels from the holder down to this one.
-    CCustomTypeInfo* levels[kMaxFoundDepth + 1];
-    levels[0] = this;
-    for (uint32_t k = 1; k <= depth; ++k) levels[k] = levels[k - 1]->m_customBases[0];
-    for (uint32_t level = depth + 1; level-- > 0;) {
-        if (SUCCEEDED(outcome) && (level > 0 || direct)) {
+    // One level's step: a level above this one passes a success on as S_OK;
+    // this one hands the value over.
+    auto passOn = [&](bool above) {
+        if (SUCCEEDED(outcome) && (above || direct)) {
             outcome = S_OK;
         } else if (SUCCEEDED(outcome) && result) {
             // A value already in the result is cleared first.
@@ -993,7 +1000,20 @@ bool CCustomTypeInfo::OwnIdsShadowed()
                 outcome = S_OK;
             }
         }
-        outcome = levels[level]->TranslateError(outcome, excepInfo);
+    };
+    if (at.kept) {
+        // No level changes an outcome: the steps above this one are one.
+        if (depth > 0) passOn(true);
+        passOn(false);
+    } else {
+        // The levels from the holder down to this one.
+        CCustomTypeInfo* levels[kMaxFoundDepth + 1];
+        levels[0] = this;
+        for (uint32_t k = 1; k <= depth; ++k) levels[k] = levels[k - 1]->m_customBases[0];
+        for (uint32_t level = depth + 1; level-- > 0;) {
+            passOn(level > 0);
+            outcome = levels[level]->TranslateError(outcome, excepInfo);
+        }
     }
     if (local.vt != VT_EMPTY) VariantClear(&local);
     return outcome;
@@ -1020,21 +1040,22 @@ STDMETHODIMP CCustomTypeInfo::Invoke(PVOID pvInstance, MEMBERID memid, WORD wFla
             const auto range = built ? OwnRows(memid) : m_members.Range(memid);
             if (built) {
                 // The level that holds the member, then one call (InvokeFound runs in this frame).
-                InheritedMember at{memid, 0, this, range.first, uint32_t(range.second - range.first)};
+                InheritedMember at{memid, 0, this, range.first, uint32_t(range.second - range.first),
+                                   m_keepsOutcomes};
                 if (range.first != range.second) {
                     if (OwnIdsShadowed()) at.count = 0;
                 } else if (const Chain* above = BaseChain()) {
                     const InheritedMember* found = above->Find(memid);
                     if (!found) return DISP_E_MEMBERNOTFOUND;
                     at = *found;
+                    at.kept = at.kept && m_keepsOutcomes;
                     if (at.depth < kMaxFoundDepth)
                         ++at.depth;
                     else
                         at.count = 0;
                 }
                 if (at.count)
-                    return InvokeFound(at.depth, at.holder, at.first, at.count, pvInstance, wFlags, pDispParams,
-                                       pVarResult, pExcepInfo);
+                    return InvokeFound(at, pvInstance, wFlags, pDispParams, pVarResult, pExcepInfo);
             }
             bool handled = false;
             for (auto it = range.first; it != range.second; ++it) {

@@ -210,6 +210,10 @@ protected:
     // AppendNameSuffix: its member names are then made unique in a buffer,
     // without a string for each candidate. Before the build.
     void UseBaseNamingSteps() noexcept { m_baseNamingSteps = true; }
+    // For a derived class whose TranslateError returns every outcome as it
+    // is given: a member held above levels that all keep their outcomes is
+    // then answered without asking each of them. Before the build.
+    void KeepOutcomes() noexcept { m_keepsOutcomes = true; }
 
     enum MemberKind : uint32_t { kFunctionMember = 0, kVariableMember = 1 };
     struct MemberEntry {
@@ -228,6 +232,7 @@ protected:
         CCustomTypeInfo* holder = nullptr;
         const MemberRow* first = nullptr;
         uint32_t count = 0;  // 0: held on several levels, asked level by level
+        bool kept = false;   // every level from the holder down keeps its outcomes
     };
     // This level's names and members with those of every base, for the
     // look-ups of its subclasses; made on their first look-up. Only where
@@ -253,7 +258,12 @@ protected:
     HREFTYPE RegisterReference(ITypeInfo* typeInfo);
     // The one base's chain, when this level has one custom base and the
     // base's chain can be made; null otherwise (each base is then asked).
-    const Chain* BaseChain(const ChainMaking* making = nullptr);
+    const Chain* BaseChain(const ChainMaking* making = nullptr)
+    {
+        const Chain* const found = m_baseChain.load(std::memory_order_acquire);
+        return found ? found : FindBaseChain(making);
+    }
+    const Chain* FindBaseChain(const ChainMaking* making);
     const Chain* OwnChain(const ChainMaking* making = nullptr)
     {
         return m_chainMade.load(std::memory_order_acquire) ? m_chain.get() : MakeChainOnce(making);
@@ -269,8 +279,8 @@ protected:
     // A member found depth levels up (0: this level): run by its holder and
     // answered as the walk through the levels would.
     static constexpr uint32_t kMaxFoundDepth = 64;
-    HRESULT InvokeFound(uint32_t depth, CCustomTypeInfo* holder, const MemberRow* first, uint32_t count,
-                        void* instance, WORD flags, DISPPARAMS* params, VARIANT* result, EXCEPINFO* excepInfo);
+    HRESULT InvokeFound(const InheritedMember& at, void* instance, WORD flags, DISPPARAMS* params,
+                        VARIANT* result, EXCEPINFO* excepInfo);
     // Whether an own member id is also held above (ids of two modules met).
     bool OwnIdsShadowed();
     // GetIDsOfNames' answer once the tables may be read; name is the
@@ -298,6 +308,7 @@ protected:
     std::atomic<int> m_buildState;
     HRESULT m_buildResult;
     bool m_baseNamingSteps = false;  // see UseBaseNamingSteps
+    bool m_keepsOutcomes = false;    // see KeepOutcomes
     TYPEATTR m_typeAttr;
     std::vector<HREFTYPE> m_implTypes;
     std::vector<VARDESC> m_vars;
@@ -307,6 +318,8 @@ protected:
     std::once_flag m_chainOnce;
     std::unique_ptr<Chain> m_chain;
     std::atomic<bool> m_chainMade{false};
+    // The base's chain once found: it lives as long as the base, which this level holds.
+    std::atomic<const Chain*> m_baseChain{nullptr};
     std::once_flag m_shadowOnce;
     bool m_ownIdsShadowed = true;
 };

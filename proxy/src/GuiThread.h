@@ -14,6 +14,7 @@
 #include <winplat/qobjects.h>
 
 #include "QtTypeTable.h"
+#include "Quellmar/QObjectProbe.h"
 
 namespace gui {
 
@@ -52,8 +53,9 @@ void Store(T** out, U* value)
 // The host's pointer as a live QObject of the calling thread: E_POINTER when
 // it points at no object, E_INVALIDARG when the object is gone or going.
 // Exact for objects made after the process's live-object table; older ones
-// are probed. Call on the thread that owns the object.
-HRESULT LiveObjectHere(const void* p, QObject** out);
+// are probed. Call on the thread that owns the object. Inline: every call
+// on the GUI thread takes it.
+inline HRESULT LiveObjectHere(const void* p, QObject** out) { return Quellmar::LiveQObjectHere(p, out); }
 
 // Runs callback(data) on the GUI thread, synchronously and directly when the
 // caller is already there; false when it did not run.

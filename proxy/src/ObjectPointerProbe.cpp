@@ -4,8 +4,6 @@
 #include "ObjectQueries.h"
 #include "Quellmar/QObjectProbe.h"
 
-HRESULT gui::LiveObjectHere(const void* p, QObject** out) { return Quellmar::LiveQObjectHere(p, out); }
-
 VARIANT_BOOL IsQObjectPointer(void* p)
 {
     if (!p) return VARIANT_FALSE;

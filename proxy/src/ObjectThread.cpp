@@ -62,19 +62,15 @@ HRESULT ResultOf(const StepRequest& request)
     }
 }
 
-// The GUI thread last met: its application, its thread object and its id.
-// Asking Qt for the current thread is a look-up in Qt's thread-local data on
-// every call; comparing ids is one read. The id is cleared first and written
-// last, and a reader reads it again after the rest, so that a reader never
-// takes another thread's pair for its own; a thread's object stays its own
-// for as long as the thread runs. No thread-local storage of the
-// plug-in's own: copies of the plug-in loaded side by side would use up the
-// room the loader keeps for it.
+}  // namespace
+
+namespace object_thread {
+
 std::atomic<pthread_t> g_guiId{pthread_t()};
 std::atomic<const QCoreApplication*> g_guiApp{nullptr};
 std::atomic<const QThread*> g_guiThread{nullptr};
 
-__attribute__((noinline)) QThread* AskGuiThreadHere(QCoreApplication* app, QThread* appThread, pthread_t self)
+QThread* AskGuiThreadHere(QCoreApplication* app, QThread* appThread, pthread_t self)
 {
     if (appThread != QThread::currentThread()) return nullptr;
     g_guiId.store(pthread_t());
@@ -84,17 +80,7 @@ __attribute__((noinline)) QThread* AskGuiThreadHere(QCoreApplication* app, QThre
     return appThread;
 }
 
-// The calling thread's object when it is app's GUI thread, else null.
-inline QThread* GuiThreadHere(QCoreApplication* app)
-{
-    QThread* const appThread = app->thread();
-    const pthread_t self = pthread_self();
-    if (g_guiId.load() == self && g_guiApp.load() == app && g_guiThread.load() == appThread && g_guiId.load() == self)
-        return appThread;
-    return AskGuiThreadHere(app, appThread, self);
-}
-
-}  // namespace
+}  // namespace object_thread
 
 bool IsLiveObject(void* p, bool onItsThread)
 {
@@ -104,33 +90,11 @@ bool IsLiveObject(void* p, bool onItsThread)
     return SUCCEEDED(gui::LiveObjectHere(p, &o));
 }
 
-QObject* ObjectOfGuiThreadHere(void* object, HRESULT* hr)
-{
-    QCoreApplication* app = QCoreApplication::instance();
-    QThread* const here = app ? GuiThreadHere(app) : nullptr;
-    if (!here) {
-        *hr = S_FALSE;
-        return nullptr;
-    }
-    // RunIfOwned's checks, in its order.
-    QObject* o = nullptr;
-    if (FAILED(gui::LiveObjectHere(object, &o))) {
-        *hr = E_INVALIDARG;
-        return nullptr;
-    }
-    if (o->thread() != here) {
-        *hr = RPC_E_WRONG_THREAD;
-        return nullptr;
-    }
-    *hr = S_OK;
-    return o;
-}
-
 HRESULT RunOnObjectThread(void* object, ObjectStep step, void* data)
 {
     StepRequest request{object, step, data};
     QCoreApplication* app = QCoreApplication::instance();
-    QThread* const guiHere = app ? GuiThreadHere(app) : nullptr;
+    QThread* const guiHere = app ? object_thread::GuiThreadHere(app) : nullptr;
     QThread* const here = guiHere ? guiHere : QThread::currentThread();
     // Host objects live on the GUI thread; the object itself is not read here,
     // since another thread may be destroying it. Here, the exact check of

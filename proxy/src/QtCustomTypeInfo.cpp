@@ -36,6 +36,7 @@ HRESULT CkvQtCustomTypeInfo::Setup(CkvQtCustomTypeInfo* typeInfo, IExposerCatalo
                   std::is_same_v<decltype(&CkvQtCustomTypeInfo::AppendNameSuffix),
                                  HRESULT (Quellmar::CCustomTypeInfo::*)(BSTR*, int)>);
     typeInfo->UseBaseNamingSteps();
+    typeInfo->KeepOutcomes();  // TranslateError is final and returns what it is given
     typeInfo->m_manager = manager;
     if (manager) manager->AddRef();
     typeInfo->m_exposer = exposer;
@@ -203,6 +204,12 @@ HRESULT CkvQtCustomTypeInfo::GetProperty(void* instance, int funcIndex, DISPPARA
 {
     if (funcIndex != m_className.index && funcIndex != m_index.index && funcIndex != m_text.index)
         return CkvQtCustomTypeInfo::InvokeMethod(instance, funcIndex, params, result);  // counts itself as a call in flight
+    return GetIdentificationProperty(instance, funcIndex, result);
+}
+
+// Out of GetProperty's frame, which a member's read then needs no room of its own in.
+HRESULT CkvQtCustomTypeInfo::GetIdentificationProperty(void* instance, int funcIndex, VARIANT* result)
+{
     const BaseOV::CallInFlight running;
     if (!instance || !m_manager) return E_INVALIDARG;
     if (!result) return DISP_E_TYPEMISMATCH;

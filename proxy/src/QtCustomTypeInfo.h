@@ -44,7 +44,7 @@ public:
     HRESULT GetVariable(void*, int, VARIANT*) override { return E_NOTIMPL; }
     HRESULT PutVariable(void*, int, VARIANT*) override { return E_NOTIMPL; }
     HRESULT GetDefaultValue(void*, VARIANT*) override { return E_NOTIMPL; }
-    HRESULT TranslateError(HRESULT hr, EXCEPINFO*) override { return hr; }
+    HRESULT TranslateError(HRESULT hr, EXCEPINFO*) final { return hr; }
 
     // ITypeInfo, for both faces
 #define KVQT_FORWARD(ret, name, params, args) \
@@ -73,6 +73,7 @@ public:
 
 private:
     HRESULT BuildTables();
+    __attribute__((noinline)) HRESULT GetIdentificationProperty(void* instance, int funcIndex, VARIANT* result);
 
     struct IdentificationProperty {
         MEMBERID id = -10;  // -10: not present

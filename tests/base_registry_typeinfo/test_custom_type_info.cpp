@@ -465,6 +465,124 @@ TEST_F(CustomTypeInfoTest, InheritedMembersAnswerAsTheLevelByLevelSearchDoes)
     EXPECT_EQ(call(chain.get(), leafMethod, M, S_OK, false).translations[0], 1);
 }
 
+// Levels whose translation keeps every outcome and that say so are not asked
+// on the way down from the level that holds a member: the answer is the one
+// their walk gives, and one level that does not say so brings the walk back.
+TEST_F(CustomTypeInfoTest, LevelsThatKeepTheirOutcomesAnswerAsTheirWalkDoes)
+{
+    struct Levels {
+        TypeInfoRef root, middle, leaf;
+        MEMBERID rootGet = 0, rootMethod = 0, rootPut = 0, midGet = 0, leafGet = 0;
+    };
+    // kept: which of root, middle and leaf say that they keep their outcomes.
+    auto makeLevels = [&](const bool (&kept)[3]) {
+        Levels l;
+        auto keep = [](TestTypeInfo& t, bool says) {
+            t.translatesFailures = false;
+            if (says) t.KeepOutcomes();
+        };
+        l.root = Make(u"KeptRoot", [&](TestTypeInfo& t) {
+            keep(t, kept[0]);
+            l.rootGet = t.Getter(u"rootGet");
+            l.rootMethod = t.Method(u"rootMethod");
+            l.rootPut = t.Setter(u"rootPut");
+            return t.lastResult;
+        });
+        l.middle = Make(u"KeptMiddle", [&](TestTypeInfo& t) {
+            keep(t, kept[1]);
+            t.AddImplementedType(l.root.get());
+            l.midGet = t.Getter(u"midGet");
+            return t.lastResult;
+        });
+        l.leaf = Make(u"KeptLeaf", [&](TestTypeInfo& t) {
+            keep(t, kept[2]);
+            t.AddImplementedType(l.middle.get());
+            l.leafGet = t.Getter(u"leafGet");
+            return t.lastResult;
+        });
+        EXPECT_EQ(l.leaf->EnsureBuilt(), S_OK);
+        return l;
+    };
+    const Levels kept = makeLevels({true, true, true});
+    const Levels walked = makeLevels({false, false, false});
+    const Levels oneNot = makeLevels({true, false, true});
+
+    struct Outcome {
+        HRESULT hr;
+        VARTYPE vt;
+        LONG value;
+        int translations;
+    };
+    // held: the caller's result already holds a text.
+    auto call = [](const Levels& l, MEMBERID Levels::*member, WORD flags, HRESULT opResult, bool withResult,
+                   bool held) {
+        for (TestTypeInfo* t : {l.root.get(), l.middle.get(), l.leaf.get()}) {
+            t->translations = 0;
+            t->opResult = opResult;
+        }
+        VARIANT arg;
+        VariantInit(&arg);
+        V_VT(&arg) = VT_I4;
+        V_I4(&arg) = 5;
+        DISPPARAMS params{&arg, nullptr, 1, 0};
+        VARIANT result;
+        VariantInit(&result);
+        if (held) {
+            V_VT(&result) = VT_BSTR;
+            V_BSTR(&result) = SysAllocString(u"held");
+        }
+        static int instance = 0;
+        const MEMBERID id = member ? l.*member : MEMBERID(0x7FFFFFF0);
+        Outcome o{};
+        o.hr = l.leaf->Invoke(&instance, id, flags, &params, withResult ? &result : nullptr, nullptr, nullptr);
+        o.vt = V_VT(&result);
+        o.value = V_VT(&result) == VT_I4 ? V_I4(&result) : 0;
+        VariantClear(&result);
+        o.translations = l.root->translations + l.middle->translations + l.leaf->translations;
+        return o;
+    };
+
+    const WORD M = DISPATCH_METHOD, G = DISPATCH_PROPERTYGET, P = DISPATCH_PROPERTYPUT;
+    struct Row {
+        const char* what;
+        MEMBERID Levels::*member;  // null: an id nobody holds
+        WORD flags;
+        HRESULT opResult;
+        bool withResult;
+        bool held;
+    };
+    const Row rows[] = {
+        {"root getter", &Levels::rootGet, G, S_OK, true, false},
+        {"root getter, own success code, no result", &Levels::rootGet, G, S_FALSE, false, false},
+        {"root getter, own success code", &Levels::rootGet, G, S_FALSE, true, false},
+        {"root getter into a held value", &Levels::rootGet, G, S_OK, true, true},
+        {"root getter failing", &Levels::rootGet, G, E_FAIL, true, false},
+        {"root getter failing on a held value", &Levels::rootGet, G, E_FAIL, true, true},
+        {"root getter as put", &Levels::rootGet, P, S_OK, true, false},
+        {"root method failing with member-not-found", &Levels::rootMethod, M, DISP_E_MEMBERNOTFOUND, true, false},
+        {"root setter", &Levels::rootPut, P, S_FALSE, false, false},
+        {"middle getter", &Levels::midGet, G, S_OK, true, false},
+        {"own getter, own success code, no result", &Levels::leafGet, G, S_FALSE, false, false},
+        {"own getter failing on a held value", &Levels::leafGet, G, E_ACCESSDENIED, true, true},
+        {"unknown id", nullptr, M, S_OK, true, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const Outcome a = call(kept, row.member, row.flags, row.opResult, row.withResult, row.held);
+        const Outcome b = call(walked, row.member, row.flags, row.opResult, row.withResult, row.held);
+        EXPECT_EQ(a.hr, b.hr);
+        EXPECT_EQ(a.vt, b.vt);
+        EXPECT_EQ(a.value, b.value);
+        EXPECT_EQ(a.translations, 0) << "no level is asked";
+        const Outcome c = call(oneNot, row.member, row.flags, row.opResult, row.withResult, row.held);
+        EXPECT_EQ(c.hr, b.hr);
+        if (row.member != &Levels::leafGet) {  // the leaf's own member: only the leaf, which keeps, is asked
+            EXPECT_EQ(c.translations, b.translations) << "every level is asked";
+        }
+    }
+    EXPECT_GT(call(walked, &Levels::rootGet, G, S_OK, true, false).translations, 0);
+}
+
 TEST_F(CustomTypeInfoTest, BuildRunsOnceAndAFailedBuildStaysFailed)
 {
     TypeInfoRef info = Make(u"Broken", [](TestTypeInfo& t) {

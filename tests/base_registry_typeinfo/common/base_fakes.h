@@ -123,6 +123,7 @@ class TestTypeInfo : public Quellmar::CCustomTypeInfo
 public:
     using Recipe = std::function<HRESULT(TestTypeInfo&)>;
     using CCustomTypeInfo::UseBaseNamingSteps;
+    using CCustomTypeInfo::KeepOutcomes;
 
     // Builders as Build uses them.
     MEMBERID Method(const char16_t* name, int* index = nullptr)
@@ -193,14 +194,15 @@ public:
     }
     HRESULT GetDefaultValue(void*, VARIANT* result) override { return Record("GetDefaultValue", -1, result); }
     // Failures become DISP_E_EXCEPTION with the code in the exception information,
-    // so a test can tell a translated result from a raw one.
+    // so a test can tell a translated result from a raw one; unless
+    // translatesFailures is false, when every outcome is kept as it is.
     HRESULT TranslateError(HRESULT hr, EXCEPINFO* excepInfo) override
     {
         {
             std::lock_guard<std::mutex> hold(recordLock);
             ++translations;
         }
-        if (SUCCEEDED(hr)) return hr;
+        if (SUCCEEDED(hr) || !translatesFailures) return hr;
         if (excepInfo) excepInfo->scode = hr;
         return DISP_E_EXCEPTION;
     }
@@ -210,6 +212,7 @@ public:
     HRESULT opResult = S_OK;
     std::atomic<int> builds{0};
     int translations = 0;
+    bool translatesFailures = true;
     LONG putValue = 0;
     std::vector<OpCall> calls;
 
