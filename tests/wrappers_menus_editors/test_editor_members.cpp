@@ -408,6 +408,49 @@ TEST(TextBrowserMembers, SourcesFromATemporaryDirectory)
     EXPECT_EQ(NameLookup(b, "QWidget_setEnabled"), DISP_E_UNKNOWNNAME);
 }
 
+// A browser reads its source whole and lays it out at once: a file past the
+// document budget, a device that never ends and a run too long to break are
+// refused, wherever the browser would find them, and the page shown stays.
+TEST(TextBrowserMembers, SourcesPastTheDocumentBudgetRefused)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    auto write = [&](const char* name, const QByteArray& body) {
+        QFile f(dir.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(body);
+    };
+    write("page.html", "<html><body>first page</body></html>");
+    write("note.txt", "a short note");
+    QByteArray words;
+    while (words.size() <= (1 << 21)) words += "word ";
+    write("big.txt", words);
+    write("run.txt", QByteArray(40000, 'x'));  // its square past the layout's work
+    QTextBrowser browser;
+    browser.setSearchPaths({dir.path()});
+    const QUrl page = QUrl::fromLocalFile(dir.filePath("page.html"));
+    browser.setSource(page);
+    CComPtr<IDispatch> b = Make(u"QTextBrowser", &browser);
+    struct Row {
+        const char* what;
+        QUrl url;
+    } rows[] = {
+        {"past the budget", QUrl::fromLocalFile(dir.filePath("big.txt"))},
+        {"past the budget, under a search path", QUrl("big.txt")},
+        {"a device that never ends", QUrl::fromLocalFile("/dev/zero")},
+        {"a run too long to break", QUrl::fromLocalFile(dir.filePath("run.txt"))},
+    };
+    for (Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        EXPECT_EQ(Call(b, "QTextBrowser_setSource", {Obj(Make(u"QUrl", &row.url))}).hr, E_INVALIDARG);
+        EXPECT_EQ(browser.source(), page);
+        EXPECT_EQ(browser.toPlainText(), "first page");
+    }
+    QUrl note("note.txt");
+    EXPECT_TRUE(Ok(Call(b, "QTextBrowser_setSource", {Obj(Make(u"QUrl", &note))})));
+    EXPECT_EQ(browser.toPlainText(), "a short note");
+}
+
 TEST(ComboBoxMembers, ItemsCurrentIndexDataAndEditableText)
 {
     QComboBox combo;

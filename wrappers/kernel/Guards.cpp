@@ -63,6 +63,9 @@
 #include <QtWidgets/QTreeView>
 #include <QtWidgets/QWidget>
 #include <QtWidgets/QWidgetAction>
+#include <QtWidgets/QTextBrowser>
+#include <QtCore/QUrl>
+#include <QtCore/QFile>
 
 #include <QtCore/private/qobject_p.h>
 #include <QtGui/private/qpainter_p.h>
@@ -1458,6 +1461,52 @@ const QString& Breakable(const QString& text)
         Require(work <= kLayoutWork);
     }
     return text;
+}
+
+namespace {
+
+// The names of the files Qt's text browser may read for url: the file of
+// each URL it may resolve url to, and under each of its search paths.
+QStringList SourceNames(const QTextBrowser& s, const QUrl& url)
+{
+    QList<QUrl> urls{url};
+    if (url.isRelative()) {
+        const QUrl current = s.source();
+        urls << current.resolved(url)
+             << QUrl::fromLocalFile(QFileInfo(current.toLocalFile()).absolutePath() + QLatin1Char('/')).resolved(url);
+    }
+    QStringList names;
+    for (const QUrl& u : urls) {
+        const QString name = u.scheme() == QLatin1String("qrc") ? QLatin1String(":/") + u.path()
+                             : u.scheme().isEmpty()             ? u.path()
+                                                                : u.toLocalFile();
+        if (name.isEmpty()) continue;
+        names << name;
+        if (QFileInfo(name).isAbsolute()) continue;
+        for (QString path : s.searchPaths()) {
+            if (!path.endsWith(QLatin1Char('/'))) path += QLatin1Char('/');
+            names << path + name;
+        }
+    }
+    return names;
+}
+
+}  // namespace
+
+const QUrl& SourceFile(const QTextBrowser& s, const QUrl& url)
+{
+    for (const QString& name : SourceNames(s, url)) {
+        const QFileInfo info(name);
+        if (!info.exists() || info.isDir()) continue;
+        Require(info.isFile() && info.size() <= kDocumentText);
+        QFile file(name);
+        if (!file.open(QIODevice::ReadOnly)) continue;  // Qt reads nothing either
+        // Sizes of files the system makes up as they are read say nothing.
+        const QByteArray bytes = file.read(kDocumentText + 1);
+        Require(bytes.size() <= kDocumentText);
+        Breakable(QString::fromUtf8(bytes));
+    }
+    return url;
 }
 
 void TextGrowth(const QAction& s, const QString& text)

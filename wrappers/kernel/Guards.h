@@ -133,6 +133,8 @@
 //   RemovedRows(t, pos, n)     rows a table removes: each cell spanning rows loses at most one (RemovedColumns: Qt's
 //                              count of what a cell spanning columns loses is the right one)
 //   Breakable(text)            a text Qt lays out: the squares of its runs without a break within kLayoutWork
+//   SourceFile(browser, url)   a source a text browser reads: each local file it may take for url within
+//                              kDocumentText bytes, Breakable
 //   LayoutLength(v)            a length Qt's text layout keeps in fixed point: a number within +-kLayoutLength
 //   LayoutLengths(f)           a text format or option entering a layout: each length it gives a LayoutLength,
 //                              each indent level within kLayoutLength / kIndentWidth
@@ -167,6 +169,8 @@
 #include "ReadableMemory.h"
 
 class QTextBlock;
+class QTextBrowser;
+class QUrl;
 class QTextFragment;
 class QTextDocument;
 class QTextCursor;
@@ -958,6 +962,17 @@ int RemovedColumns(const QTextTable& table, qint64 pos, qint64 num);
 // runs within kLayoutWork: any run up to 32,768 characters on its own.
 inline constexpr qint64 kLayoutWork = qint64(1) << 30;
 const QString& Breakable(const QString& text);
+
+// The characters a document may hold: Qt lays a document's text out at once,
+// about a million characters a second, again with each new font or width.
+inline constexpr qint64 kDocumentText = qint64(1) << 21;
+
+// A source a text browser reads whole and lays out as its document: every
+// local file Qt may take for url (as it is, resolved against the current
+// source, under each search path) is absent, a folder, or a regular file of
+// at most kDocumentText bytes whose text is Breakable. A device or a pipe is
+// never read to its end. Gives url back.
+const QUrl& SourceFile(const QTextBrowser& s, const QUrl& url);
 
 // Qt's text layout keeps widths, positions, margins, paddings, borders,
 // indents and tab stops in 26.6 fixed point (+-2^25 pixels) and adds them up
