@@ -37,6 +37,36 @@ protected:
     Ref<CComObject<Quellmar::CStubManager>> registry;
 };
 
+// One call of a member with one argument (5), into a result that is empty or
+// already holds a text (held), or with none: the result's type and number,
+// read before it is cleared.
+struct Invoked {
+    HRESULT hr;
+    VARTYPE vt;
+    LONG value;
+};
+Invoked InvokeWithFive(TestTypeInfo* level, MEMBERID id, WORD flags, bool withResult, bool held, EXCEPINFO* excep)
+{
+    VARIANT arg;
+    VariantInit(&arg);
+    V_VT(&arg) = VT_I4;
+    V_I4(&arg) = 5;
+    DISPPARAMS params{&arg, nullptr, 1, 0};
+    VARIANT result;
+    VariantInit(&result);
+    if (held) {
+        V_VT(&result) = VT_BSTR;
+        V_BSTR(&result) = SysAllocString(u"held");
+    }
+    static int instance = 0;
+    Invoked o{};
+    o.hr = level->Invoke(&instance, id, flags, &params, withResult ? &result : nullptr, excep, nullptr);
+    o.vt = V_VT(&result);
+    o.value = V_VT(&result) == VT_I4 ? V_I4(&result) : 0;
+    VariantClear(&result);
+    return o;
+}
+
 std::u16string Sanitized(const std::u16string& in, bool nullBstr = false)
 {
     BSTR name = nullBstr ? nullptr : SysAllocStringLen(in.data(), UINT(in.size()));
@@ -388,25 +418,9 @@ TEST_F(CustomTypeInfoTest, InheritedMembersAnswerAsTheLevelByLevelSearchDoes)
             t->translations = 0;
             t->opResult = opResult;
         }
-        VARIANT arg;
-        VariantInit(&arg);
-        V_VT(&arg) = VT_I4;
-        V_I4(&arg) = 5;
-        DISPPARAMS params{&arg, nullptr, 1, 0};
-        VARIANT result;
-        VariantInit(&result);
-        if (held) {
-            V_VT(&result) = VT_BSTR;
-            V_BSTR(&result) = SysAllocString(u"held");
-        }
         EXCEPINFO excep{};
-        static int instance = 0;
-        Outcome o{};
-        o.hr = level->Invoke(&instance, id, flags, &params, withResult ? &result : nullptr, &excep, nullptr);
-        o.vt = V_VT(&result);
-        o.value = V_VT(&result) == VT_I4 ? V_I4(&result) : 0;
-        VariantClear(&result);
-        o.scode = excep.scode;
+        const Invoked r = InvokeWithFive(level, id, flags, withResult, held, &excep);
+        Outcome o{r.hr, r.vt, r.value, excep.scode, {}, {}, {}};
         o.translations[0] = level->translations;
         o.translations[1] = middle->translations;
         o.translations[2] = root->translations;
@@ -520,24 +534,9 @@ TEST_F(CustomTypeInfoTest, LevelsThatKeepTheirOutcomesAnswerAsTheirWalkDoes)
             t->translations = 0;
             t->opResult = opResult;
         }
-        VARIANT arg;
-        VariantInit(&arg);
-        V_VT(&arg) = VT_I4;
-        V_I4(&arg) = 5;
-        DISPPARAMS params{&arg, nullptr, 1, 0};
-        VARIANT result;
-        VariantInit(&result);
-        if (held) {
-            V_VT(&result) = VT_BSTR;
-            V_BSTR(&result) = SysAllocString(u"held");
-        }
-        static int instance = 0;
         const MEMBERID id = member ? l.*member : MEMBERID(0x7FFFFFF0);
-        Outcome o{};
-        o.hr = l.leaf->Invoke(&instance, id, flags, &params, withResult ? &result : nullptr, nullptr, nullptr);
-        o.vt = V_VT(&result);
-        o.value = V_VT(&result) == VT_I4 ? V_I4(&result) : 0;
-        VariantClear(&result);
+        const Invoked r = InvokeWithFive(l.leaf.get(), id, flags, withResult, held, nullptr);
+        Outcome o{r.hr, r.vt, r.value, 0};
         o.translations = l.root->translations + l.middle->translations + l.leaf->translations;
         return o;
     };
