@@ -4,6 +4,7 @@
 // few ordinary calls of the same members that still pass.
 #include <gtest/gtest.h>
 
+#include <QtCore/QBitArray>
 #include <QtCore/QByteArray>
 #include <QtCore/QFile>
 #include <QtCore/QRegExp>
@@ -607,12 +608,14 @@ TEST(GuardRules, SizesWithinTheMemoryBudget)
     QVector<int> vector{1, 2};
     QString text("abc");
     QByteArray bytes("abc");
+    QBitArray bits(3);
     CComPtr<IDispatch> im = Make(u"QImage", &image);
     CComPtr<IDispatch> px = Make(u"QPixmap", &pixmap);
     CComPtr<IDispatch> st = Make(u"QSet<int>", &set);
     CComPtr<IDispatch> v = Make(u"QVector<int>", &vector);
     CComPtr<IDispatch> s = Make(u"QString", &text);
     CComPtr<IDispatch> b = Make(u"QByteArray", &bytes);
+    CComPtr<IDispatch> ba = Make(u"QBitArray", &bits);
     QChar c('c');
     CComPtr<IDispatch> ch = Make(u"QChar", &c);
     // An item's size hint sizes its row or header section, which a style
@@ -658,7 +661,13 @@ TEST(GuardRules, SizesWithinTheMemoryBudget)
         {b, "QByteArray_fill", {UI1('a'), Int(INT_MAX)}, E_INVALIDARG},
         {b, "QByteArray_resize", {Int(INT_MAX)}, E_INVALIDARG},
         {b, "QByteArray_insert_4", {Int(1 << 30), UI1('a')}, E_INVALIDARG},
+        // A bit array's bytes, as a byte array's.
+        {ba, "QBitArray_resize", {Int(1 << 30)}, E_INVALIDARG},
+        {ba, "QBitArray_fill_2", {I4(1), Int(INT_MAX - 8)}, E_INVALIDARG},
     });
+    EXPECT_EQ(bits.size(), 3);
+    EXPECT_EQ(Call(ba, "QBitArray_fill_2", {I4(1), Int(1 << 27)}).hr, S_OK);
+    EXPECT_EQ(bits.count(true), 1 << 27);
     EXPECT_EQ(vector.size(), 2);
     EXPECT_EQ(text, "abc");
     EXPECT_EQ(bytes, "abc");
@@ -712,6 +721,11 @@ TEST(GuardRules, WorkWithinItsBudget)
     CComPtr<IDispatch> t = Make(u"QTableWidget", &tall), sm = Make(u"QTableWidget", &small);
     CComPtr<IDispatch> mn = Make(u"QTableWidget", &many), mh = Make(u"QHeaderView", many.verticalHeader());
     const int rowHeight = many.rowHeight(0);
+    // A header 572 pixels short of the largest int.
+    QTableWidget sections(2147, 1);
+    sections.verticalHeader()->setDefaultSectionSize(1000225);
+    const int sectionsLength = sections.verticalHeader()->length();
+    CComPtr<IDispatch> sh = Make(u"QHeaderView", sections.verticalHeader());
     CComPtr<IDispatch> w = Make(u"QStandardItem", &wide), r = Make(u"QStandardItem", &rows);
     CComPtr<IDispatch> sp = Make(u"QSpinBox", &spin), tb = Make(u"QTabBar", &tabs), lb = Make(u"QLabel", &label);
     CComPtr<IDispatch> lt = Make(u"QString", &longText), px = Make(u"QString", &prefix), fn = Make(u"QString", &fine);
@@ -736,6 +750,11 @@ TEST(GuardRules, WorkWithinItsBudget)
         // Rows sized to their contents, each measured.
         {mn, "QTableView_resizeRowsToContents", {}, E_INVALIDARG},
         {mh, "QHeaderView_resizeSections", {I4(QHeaderView::ResizeToContents)}, E_INVALIDARG},
+        // Sections whose sizes together pass an int.
+        {mh, "QHeaderView_setMinimumSectionSize", {Int(1000000)}, E_INVALIDARG},
+        {sh, "QHeaderView_setMinimumSectionSize", {Int(1000226)}, E_INVALIDARG},
+        {sh, "QHeaderView_setDefaultSectionSize", {Int(1000226)}, E_INVALIDARG},
+        {sh, "QHeaderView_resizeSection", {Int(0), Int(1000225 + 573)}, E_INVALIDARG},
         {r, "QStandardItem_setColumnCount", {Int(7)}, E_INVALIDARG},
         {sm, "QTableWidget_setColumnCount", {Int(65537)}, E_INVALIDARG},
         {w, "QStandardItem_insertColumns", {Int(64), Int(1 << 20)}, E_INVALIDARG},
@@ -757,6 +776,8 @@ TEST(GuardRules, WorkWithinItsBudget)
         {lb, "QLabel_setText", {Obj(lt)}, E_INVALIDARG},
     });
     EXPECT_EQ(many.rowHeight(0), rowHeight);
+    EXPECT_EQ(sections.verticalHeader()->length(), sectionsLength);
+    EXPECT_EQ(sections.verticalHeader()->defaultSectionSize(), 1000225);
     EXPECT_EQ(tall.columnCount(), 8);
     EXPECT_EQ(small.columnCount(), 8);
     EXPECT_EQ(wide.columnCount(), 65536);
@@ -779,6 +800,10 @@ TEST(GuardRules, WorkWithinItsBudget)
         {mn, "QTableWidget_findItems", {Obj(so), Obj(mc)}, E_NOINTERFACE},
         {sm, "QTableWidget_findItems", {Obj(so), Obj(mw)}, E_NOINTERFACE},
         {mh, "QHeaderView_resizeSections", {I4(QHeaderView::Fixed)}, S_OK},
+        {sh, "QHeaderView_resizeSection", {Int(0), Int(1000225 + 572)}, S_OK},
+        // Sizes Qt ignores, and sections made smaller.
+        {sh, "QHeaderView_setMinimumSectionSize", {Int(INT_MAX)}, S_OK},
+        {sh, "QHeaderView_setDefaultSectionSize", {Int(1000)}, S_OK},
         {sp, "QSpinBox_setSuffix", {Obj(fn)}, S_OK},
         {tb, "QTabBar_addTab", {Obj(fn)}, S_OK},
         {lb, "QLabel_setText", {Obj(fn)}, S_OK},
@@ -786,6 +811,7 @@ TEST(GuardRules, WorkWithinItsBudget)
         {sl, "QStringListModel_insertRows", {Int(4), Int(1000), Obj(top)}, S_OK},
     });
     EXPECT_EQ(strings.rowCount(), 1004);
+    EXPECT_EQ(sections.verticalHeader()->length(), 2147 * 1000);
     EXPECT_EQ(few.columnCount(), 3);
     EXPECT_EQ(small.columnCount(), 8);
     EXPECT_EQ(tabs.count(), 1);

@@ -19,6 +19,7 @@
 #include <QtWidgets/QListView>
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QMainWindow>
+#include <QtWidgets/QMenuBar>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QProgressBar>
 #include <QtWidgets/QProgressDialog>
@@ -560,6 +561,7 @@ TEST(ContainerMembers, FollowedWidgetsNotGivenUp)
         std::vector<VARIANT> args;
         QWidget* given;                // the widget the member gives up
         CComPtr<IDispatch> held = {};  // the exposer an argument names
+        QWidget* followed = nullptr;   // the widget the frame follows (else one inside given, or given)
     };
     struct Row {
         const char* what;
@@ -583,6 +585,19 @@ TEST(ContainerMembers, FollowedWidgetsNotGivenUp)
              QWidget* shown = action->requestWidget(&window);
              CComPtr<IDispatch> given = Make(u"QWidget", shown);
              return Case{Make(u"QWidgetAction", action), "QWidgetAction_releaseWidget", {Obj(given)}, shown, given}; }},
+        // A main window makes its old menu bar a window before it deletes it
+        // (later), and moves its corner widgets to the new one.
+        {"a main window's menu bar given up for none", [](QWidget& window) {
+             auto* main = new QMainWindow(&window);
+             QMenuBar* bar = main->menuBar();
+             return Case{Make(u"QMainWindow", main), "QMainWindow_setMenuBar", {Obj(nullptr)}, bar, {}, bar}; }},
+        {"a main window's menu bar given up for another, its corner widget followed", [](QWidget& window) {
+             auto* main = new QMainWindow(&window);
+             QMenuBar* bar = main->menuBar();
+             auto* corner = new QLabel("corner");
+             bar->setCornerWidget(corner, Qt::TopRightCorner);
+             CComPtr<IDispatch> fresh = Make(u"QMenuBar", new QMenuBar(&window));
+             return Case{Make(u"QMainWindow", main), "QMainWindow_setMenuBar", {Obj(fresh)}, bar, fresh, corner}; }},
     };
     for (const Row& row : rows) {
         for (const bool followed : {true, false}) {
@@ -592,7 +607,8 @@ TEST(ContainerMembers, FollowedWidgetsNotGivenUp)
             QWidget* parent = c.given->parentWidget();
             QWidget* inside = c.given->findChild<QWidget*>();
             auto* frame = new QFocusFrame(&window);
-            if (followed) frame->setWidget(inside ? inside : c.given);
+            if (followed) frame->setWidget(c.followed ? c.followed : inside ? inside : c.given);
+            const QPointer<QWidget> given = c.given;
             window.show();
             QApplication::processEvents();
             HRESULT hr = S_OK;
@@ -606,7 +622,8 @@ TEST(ContainerMembers, FollowedWidgetsNotGivenUp)
             } else {
                 EXPECT_EQ(hr, S_OK);
             }
-            if (!c.given->parentWidget()) delete c.given;  // a window now (an action's keeps a guarded pointer)
+            // A window now (an action's keeps a guarded pointer; a main window deletes its old menu bar later).
+            if (given && !given->parentWidget()) delete given;
         }
     }
 }

@@ -1752,6 +1752,15 @@ const QSize& ItemSize(const QSize& size)
     return size;
 }
 
+int SectionSizes(const QHeaderView& h, qint64 least, qint64 most)
+{
+    qint64 length = 0;
+    for (int logical = 0; logical < h.count(); ++logical)
+        if (!h.isSectionHidden(logical)) length += qBound(least, qint64(h.sectionSize(logical)), most);
+    Require(length <= INT_MAX);
+    return int(least);
+}
+
 namespace {
 
 // The view of a combo box's popup (inside the popup's container).

@@ -78,6 +78,7 @@
 //   SourceColumns(p, parent, n) n columns a proxy inserts (0: removes) in its source under parent: the same, with ColumnMoves
 //   ListRows(size, row, n)     n rows a list model inserts one by one at row of size: the rows within 2^20, the moves kMaxCells
 //   ItemSize(size)             an item's size hint: each side within kWindowSide (invalid passes)
+//   SectionSizes(h, least, most) a header's shown sections each brought within least..most pixels: their sum an int
 //   ViewDelegate(v, d)         a delegate view v uses: none a combo box's popup uses but its own, none another view or
 //                              a row or column uses for a combo box's popup, none a widget outside v owns (null passes)
 //   CellDelegate(v, d)         a delegate for rows or columns of view v: a ViewDelegate, and not the own delegate of
@@ -202,6 +203,7 @@ class QStringList;
 class QRegExp;
 class QByteArray;
 class QBitArray;
+class QHeaderView;
 class QChar;
 class QPolygon;
 class QPolygonF;
@@ -898,6 +900,13 @@ int ListRows(qint64 size, qint64 row, qint64 n);
 // and a style paints a header section through a pixmap of it. Each side
 // within kWindowSide; an invalid size (no hint) passes.
 const QSize& ItemSize(const QSize& size);
+// Qt's largest header section: it ignores a larger size.
+inline constexpr qint64 kSectionMax = (qint64(1) << 20) - 1;
+// Header h's shown sections, each brought within least..most pixels (a least
+// or default size given to all): their sum within an int. Qt adds the sizes
+// into the sections' positions in int; wrapped, a paint finds no section it
+// shows and paints every one at its full length, minutes in all. Gives least back.
+int SectionSizes(const QHeaderView& h, qint64 least, qint64 most);
 // A delegate that view v is given (null passes). A combo box deletes its
 // popup's delegate when given another one or when its style changes, and the
 // delegates it makes for its popup read the combo box and take only rows of
