@@ -1,9 +1,12 @@
 // A document built and read through a script's cursor.
+#include <QtGui/QAbstractTextDocumentLayout>
 #include <QtGui/QTextCursor>
 #include <QtGui/QTextDocument>
 #include <QtGui/QTextFrame>
 #include <QtGui/QTextList>
 #include <QtGui/QTextTable>
+
+#include <vector>
 
 #include "text_test_support.h"
 
@@ -61,6 +64,68 @@ TEST(TextCursorMembers, BuildsADocument)
     EXPECT_EQ(Num(Call(c, "QTextCursor_position")), 0);
     EXPECT_EQ(Call(c, "QTextCursor_select", {I4(QTextCursor::WordUnderCursor)}).hr, S_OK);
     EXPECT_EQ(TextOf(Call(c, "QTextCursor_selectedText").Dispatch()), "first");
+}
+
+
+// A selection kept while a frame was inserted where it starts cuts the frame:
+// each member that removes the selection refuses it, the document unchanged.
+// Made again, the selection takes the frame whole and is removed.
+TEST(TextCursorMembers, SelectionsCuttingAFrameRefused)
+{
+    QString text = "x";
+    QTextFrameFormat frameFormat;
+    QTextImageFormat image;
+    image.setName("none");
+    struct Row {
+        const char* member;
+        std::vector<VARIANT> args;
+    };
+    Keep keep;
+    const std::vector<Row> rows = {
+        {"QTextCursor_insertText_2", {keep(u"QString", &text)}},
+        {"QTextCursor_removeSelectedText", {}},
+        {"QTextCursor_deleteChar", {}},
+        {"QTextCursor_deletePreviousChar", {}},
+        {"QTextCursor_insertBlock_3", {}},
+        {"QTextCursor_insertFrame", {keep(u"QTextFrameFormat", &frameFormat)}},
+        {"QTextCursor_insertTable_2", {Int(1), Int(1)}},
+        {"QTextCursor_insertImage", {keep(u"QTextImageFormat", &image), I4(QTextFrameFormat::InFlow)}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.member);
+        QTextDocument doc;
+        QTextCursor cursor(&doc);
+        cursor.insertText("before");
+        QTextTable* table = cursor.insertTable(2, 3);
+        table->cellAt(0, 0).firstCursorPosition().insertText("cell");
+        QTextCursor at = table->firstCursorPosition(), selecting = table->firstCursorPosition();
+        selecting.select(QTextCursor::LineUnderCursor);
+        at.insertFrame(QTextFrameFormat());
+        QTextCursor made(selecting);
+        made.setPosition(selecting.anchor());
+        made.setPosition(selecting.position(), QTextCursor::KeepAnchor);
+        ASSERT_NE(made.selectionStart(), selecting.selectionStart()) << "the selection no longer cuts the frame";
+        const QString before = doc.toHtml();
+        CComPtr<IDispatch> c = Make(u"QTextCursor", &selecting);
+        EXPECT_EQ(Call(c, row.member, row.args).hr, E_INVALIDARG);
+        EXPECT_EQ(doc.toHtml(), before);
+        doc.documentLayout()->documentSize();
+    }
+    QTextDocument doc;
+    QTextCursor cursor(&doc);
+    cursor.insertText("before");
+    QTextTable* table = cursor.insertTable(2, 3);
+    table->cellAt(0, 0).firstCursorPosition().insertText("cell");
+    QTextCursor at = table->firstCursorPosition(), selecting = table->firstCursorPosition();
+    selecting.select(QTextCursor::LineUnderCursor);
+    at.insertFrame(QTextFrameFormat());
+    const int end = selecting.position();
+    selecting.setPosition(selecting.anchor());
+    selecting.setPosition(end, QTextCursor::KeepAnchor);
+    CComPtr<IDispatch> c = Make(u"QTextCursor", &selecting);
+    EXPECT_EQ(Call(c, "QTextCursor_removeSelectedText").hr, S_OK);
+    EXPECT_FALSE(selecting.hasSelection());
+    doc.documentLayout()->documentSize();
 }
 
 }  // namespace

@@ -63,6 +63,7 @@
 #include <QtWidgets/QTreeView>
 #include <QtWidgets/QWidget>
 #include <QtWidgets/QWidgetAction>
+#include <QtGui/QTextCursor>
 #include <QtWidgets/QTextBrowser>
 #include <QtCore/QUrl>
 #include <QtCore/QFile>
@@ -1461,6 +1462,16 @@ const QString& Breakable(const QString& text)
         Require(work <= kLayoutWork);
     }
     return text;
+}
+
+const QTextCursor& WholeFrames(const QTextCursor& s)
+{
+    if (s.isNull() || !s.hasSelection()) return s;
+    QTextCursor made(s);
+    made.setPosition(s.anchor());
+    made.setPosition(s.position(), QTextCursor::KeepAnchor);
+    Require(made.selectionStart() == s.selectionStart() && made.selectionEnd() == s.selectionEnd());
+    return s;
 }
 
 namespace {

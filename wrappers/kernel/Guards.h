@@ -130,6 +130,7 @@
 //   ModelRow(i, model, parent) a row under parent in model (ModelColumn: a column)
 //   LiveHandle(handle)         a text block or fragment of a document alive here
 //   KnownObject(doc, i)        an object index Qt looks up in doc's table: none (negative) or one doc made
+//   WholeFrames(cursor)        a cursor whose selection is removed: the one Qt would make from its anchor and position
 //   CellSpans(cursor, f)       a character format written through cursor: the spans it gives table cells fit their tables
 //   RemovedRows(t, pos, n)     rows a table removes: each cell spanning rows loses at most one (RemovedColumns: Qt's
 //                              count of what a cell spanning columns loses is the right one)
@@ -971,6 +972,13 @@ int RemovedColumns(const QTextTable& table, qint64 pos, qint64 num);
 // runs within kLayoutWork: any run up to 32,768 characters on its own.
 inline constexpr qint64 kLayoutWork = qint64(1) << 30;
 const QString& Breakable(const QString& text);
+
+// A cursor whose selection a member removes (replaces, deletes): the
+// selection Qt would make from its anchor and position, which takes child
+// frames and table cells whole. One kept while the document changed around it
+// may cut a frame: removed as it is, it leaves the frame without its start,
+// and the layout then recurses without end. Gives the cursor back.
+const QTextCursor& WholeFrames(const QTextCursor& s);
 
 // The characters a document may hold: Qt lays a document's text out at once,
 // about a million characters a second, again with each new font or width.

@@ -188,10 +188,12 @@ void RequireFormatOf(QTextFrame& frame, const QTextFrameFormat& format)
     if (const auto* table = qobject_cast<QTextTable*>(&frame)) Require(format.toTableFormat().columns() == table->columns());
 }
 
-// An insertion replaces the cursor's selection, and in a document of a most
-// block count may remove its first blocks: their layouts are met first.
+// An insertion replaces the cursor's selection (as Qt would make it), and in
+// a document of a most block count may remove its first blocks: their
+// layouts are met first.
 QTextCursor& Inserting(QTextCursor& cursor)
 {
+    WholeFrames(cursor);
     if (cursor.hasSelection() || (!cursor.isNull() && cursor.document()->maximumBlockCount() > 0))
         MeetLayouts(cursor.document());
     return cursor;
