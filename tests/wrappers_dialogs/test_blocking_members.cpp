@@ -109,6 +109,11 @@ TEST(BlockingMembers, LoopsNothingCouldEndAreRefused)
         return std::vector<VARIANT>{Obj(parent), Obj(titleX), Obj(textX), I4(QLineEdit::Normal), Obj(textX), RefI4(&inputOk), Obj(flags)};
     };
     QDialog splashDialog(nullptr, Qt::SplashScreen);
+    // Empty windows are never shown, nor counted modal.
+    QDialog flat, narrow, resizedToNothing;
+    flat.setFixedHeight(-1000000);  // Qt takes 0
+    narrow.setMaximumWidth(0);
+    resizedToNothing.resize(0, 0);
     struct Row {
         const char* what;
         CComPtr<IDispatch> d;
@@ -143,6 +148,9 @@ TEST(BlockingMembers, LoopsNothingCouldEndAreRefused)
         {"an input dialog of a splash screen's kind", input, "QInputDialog_getItem",
          {Obj(noParent), Obj(titleX), Obj(textX), Obj(itemsX), Int(0), I4(0), RefI4(&inputOk), Obj(splashX)}},
         {"a dialog of a splash screen's kind", Make(u"QDialog", &splashDialog), "QDialog_exec", {}},
+        {"a dialog of no height", Make(u"QDialog", &flat), "QDialog_exec", {}},
+        {"a dialog of no width", Make(u"QDialog", &narrow), "QDialog_exec", {}},
+        {"a dialog resized to nothing", Make(u"QDialog", &resizedToNothing), "QDialog_exec", {}},
     };
     {
         // Refused, nothing opens: a loop that opened would not end, and the watchdog fails the test.

@@ -620,6 +620,10 @@ const QWidget& Modal(const QWidget& w)
     // main loop has not started, and a close among them is lost to the loop.
     Require(w.isWindow() && w.windowType() != Qt::SplashScreen && (!w.isVisible() || active == &w));
     Require(!qobject_cast<const QMenu*>(&w) || w.windowType() == Qt::Popup);
+    // An empty window is never shown on the screen, nor counted modal: no one
+    // can close it. Kept to no width or height, or resized to none.
+    Require(w.maximumWidth() > 0 && w.maximumHeight() > 0);
+    Require(!w.testAttribute(Qt::WA_Resized) || (w.width() > 0 && w.height() > 0));
     return w;
 }
 

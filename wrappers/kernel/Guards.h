@@ -116,7 +116,8 @@
 //   Windowed(w)                a widget Qt waits to see shown: a window or one with its own
 //   Signature(p)               a method signature Qt scans to its '(': a text holding one
 //   MainLoop()                 the application's main loop: never run inside a call (E_ACCESSDENIED)
-//   Modal(w)                   a dialog or menu a modal loop runs for: one its closing ends (null passes)
+//   Modal(w)                   a dialog or menu a modal loop runs for: one its closing ends, with a size to be shown
+//                              at (null passes)
 //   ButtonMenu(b)              the menu a button's press or showMenu runs a modal loop for (null: none)
 //   Lasting(w)                 a parent a modal loop keeps its dialog under: no deletion of it or above asked
 //   Span(p, n)                 a pointer Qt reads n elements from (n < 0: up to a zero one)
