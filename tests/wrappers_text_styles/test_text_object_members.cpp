@@ -409,6 +409,10 @@ TEST(TextObjectMembers, FormatsOfAnotherTypeOrSizeAreRefused)
     QString words = "words";
     QTextTableCell tableCell = d.table->cellAt(0, 0);
     CComPtr<IDispatch> tc = Make(u"QTextTableCell", &tableCell);
+    QTextFrameFormat floatingFrame;
+    floatingFrame.setPosition(QTextFrameFormat::FloatRight);
+    QTextTableFormat floatingTable = table;
+    floatingTable.setPosition(QTextFrameFormat::Position(1000));  // any but in the flow floats
     QTextCursor cursor(&d.doc), editing(&d.doc);
     cursor.movePosition(QTextCursor::End);
     editing.beginEditBlock();
@@ -430,6 +434,8 @@ TEST(TextObjectMembers, FormatsOfAnotherTypeOrSizeAreRefused)
         {"a table given a cell padding of a million pixels", d.t, "QTextTable_setFormat", {keep(u"QTextTableFormat", &wide)}, S_OK},
         {"a floating image inside an edit block", c, "QTextCursor_insertImage", {keep(u"QTextImageFormat", &picture), I4(QTextFrameFormat::FloatLeft)}, E_INVALIDARG},
         {"an image in the flow inside an edit block", c, "QTextCursor_insertImage", {keep(u"QTextImageFormat", &picture), I4(QTextFrameFormat::InFlow)}, S_OK},
+        {"a floating frame inside an edit block", c, "QTextCursor_insertFrame", {keep(u"QTextFrameFormat", &floatingFrame)}, E_INVALIDARG},
+        {"a table of no known position inside an edit block", c, "QTextCursor_insertTable", {Int(2), Int(2), keep(u"QTextTableFormat", &floatingTable)}, E_INVALIDARG},
         {"a frame of a frame format", c, "QTextCursor_insertFrame", {keep(u"QTextFrameFormat", &frame)}, S_OK},
         {"a list of a list format", c, "QTextCursor_insertList", {keep(u"QTextListFormat", &list)}, S_OK},
         {"a table of a table format", c, "QTextCursor_insertTable", {Int(2), Int(2), keep(u"QTextTableFormat", &table)}, S_OK},

@@ -179,6 +179,14 @@ void RequirePlainFrame(const QTextFrameFormat& format)
     LayoutLengths(format);
 }
 
+// A floating frame (an image, frame or table not in the flow, of any other
+// position) is outside the document's frame tree, and Qt's layout places it
+// from its parent frame's layout data: inside an edit block it has none yet.
+void PlacedFloat(const QTextCursor& s, int position)
+{
+    Require(position == QTextFrameFormat::InFlow || s.isNull() || !s.document()->docHandle()->isInEditBlock());
+}
+
 // A frame's new format: a frame format, and for a table one that keeps its
 // cells (another column count makes Qt lay out cells that are not there).
 void RequireFormatOf(QTextFrame& frame, const QTextFrameFormat& format)
@@ -530,6 +538,7 @@ KV_MEMBER(wrp_QTextCursor, QTextCursor_insertTable, int p0, int p1, IDispatch* p
         this, Object(r, u"QTextTable"),
         [](kvT_QTextCursor& s, int a0, int a1, QTextTableFormat& a2) {
             Require(a2.isTableFormat());
+            PlacedFloat(s, a2.position());
             LayoutLengths(a2);
             return Inserting(s).kvT_QTextCursor::insertTable((RequireCells(Count(a0), Count(a1)), a0), a1, a2);
         },
@@ -544,14 +553,12 @@ KV_MEMBER(wrp_QTextCursor, QTextCursor_insertTable_2, int p0, int p1, IDispatch*
         },
         p0, p1);
 }
-// A floating image is a frame outside the document's frame tree, which Qt's
-// layout places from its parent frame: inside an edit block it has none yet.
 KV_MEMBER(wrp_QTextCursor, QTextCursor_insertImage, IDispatch* p0, LONG p1)
 {
     return Call<kvT_QTextCursor>(
         this, None(),
         [](kvT_QTextCursor& s, QTextImageFormat& a0, LONG a1) {
-            Require(a1 == QTextFrameFormat::InFlow || s.isNull() || !s.document()->docHandle()->isInEditBlock());
+            PlacedFloat(s, a1);
             LayoutLengths(a0);
             return Inserting(s).kvT_QTextCursor::insertImage(a0, QTextFrameFormat::Position(a1));
         },
@@ -562,7 +569,7 @@ KV_MEMBER(wrp_QTextCursor, QTextCursor_insertFrame, IDispatch* p0, IDispatch** r
     return Call<kvT_QTextCursor>(
         this, Object(r, u"QTextFrame"),
         [](kvT_QTextCursor& s, QTextFrameFormat& a0) {
-            return Inserting(s).kvT_QTextCursor::insertFrame((RequirePlainFrame(a0), a0));
+            return Inserting(s).kvT_QTextCursor::insertFrame((RequirePlainFrame(a0), PlacedFloat(s, a0.position()), a0));
         },
         Ref<QTextFrameFormat>(p0));
 }
