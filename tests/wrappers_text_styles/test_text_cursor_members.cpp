@@ -67,9 +67,27 @@ TEST(TextCursorMembers, BuildsADocument)
 }
 
 
-// A selection kept while a frame was inserted where it starts cuts the frame:
-// each member that removes the selection refuses it, the document unchanged.
-// Made again, the selection takes the frame whole and is removed.
+// A table's first cell, its line selected by one cursor, then a frame inserted
+// where the line starts through another: the selection now cuts the frame.
+struct CutFrame {
+    QTextDocument doc;
+    QTextCursor selecting;
+    CutFrame()
+    {
+        QTextCursor cursor(&doc);
+        cursor.insertText("before");
+        QTextTable* table = cursor.insertTable(2, 3);
+        table->cellAt(0, 0).firstCursorPosition().insertText("cell");
+        QTextCursor at = table->firstCursorPosition();
+        selecting = table->firstCursorPosition();
+        selecting.select(QTextCursor::LineUnderCursor);
+        at.insertFrame(QTextFrameFormat());
+    }
+};
+
+// Each member that removes such a selection refuses it, the document
+// unchanged. Made again from its anchor, the selection takes the frame whole
+// and is removed.
 TEST(TextCursorMembers, SelectionsCuttingAFrameRefused)
 {
     QString text = "x";
@@ -93,39 +111,25 @@ TEST(TextCursorMembers, SelectionsCuttingAFrameRefused)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.member);
-        QTextDocument doc;
-        QTextCursor cursor(&doc);
-        cursor.insertText("before");
-        QTextTable* table = cursor.insertTable(2, 3);
-        table->cellAt(0, 0).firstCursorPosition().insertText("cell");
-        QTextCursor at = table->firstCursorPosition(), selecting = table->firstCursorPosition();
-        selecting.select(QTextCursor::LineUnderCursor);
-        at.insertFrame(QTextFrameFormat());
-        QTextCursor made(selecting);
-        made.setPosition(selecting.anchor());
-        made.setPosition(selecting.position(), QTextCursor::KeepAnchor);
-        ASSERT_NE(made.selectionStart(), selecting.selectionStart()) << "the selection no longer cuts the frame";
-        const QString before = doc.toHtml();
-        CComPtr<IDispatch> c = Make(u"QTextCursor", &selecting);
+        CutFrame cut;
+        QTextCursor made(cut.selecting);
+        made.setPosition(cut.selecting.anchor());
+        made.setPosition(cut.selecting.position(), QTextCursor::KeepAnchor);
+        ASSERT_NE(made.selectionStart(), cut.selecting.selectionStart()) << "the selection no longer cuts the frame";
+        const QString before = cut.doc.toHtml();
+        CComPtr<IDispatch> c = Make(u"QTextCursor", &cut.selecting);
         EXPECT_EQ(Call(c, row.member, row.args).hr, E_INVALIDARG);
-        EXPECT_EQ(doc.toHtml(), before);
-        doc.documentLayout()->documentSize();
+        EXPECT_EQ(cut.doc.toHtml(), before);
+        cut.doc.documentLayout()->documentSize();
     }
-    QTextDocument doc;
-    QTextCursor cursor(&doc);
-    cursor.insertText("before");
-    QTextTable* table = cursor.insertTable(2, 3);
-    table->cellAt(0, 0).firstCursorPosition().insertText("cell");
-    QTextCursor at = table->firstCursorPosition(), selecting = table->firstCursorPosition();
-    selecting.select(QTextCursor::LineUnderCursor);
-    at.insertFrame(QTextFrameFormat());
-    const int end = selecting.position();
-    selecting.setPosition(selecting.anchor());
-    selecting.setPosition(end, QTextCursor::KeepAnchor);
-    CComPtr<IDispatch> c = Make(u"QTextCursor", &selecting);
+    CutFrame cut;
+    const int end = cut.selecting.position();
+    cut.selecting.setPosition(cut.selecting.anchor());
+    cut.selecting.setPosition(end, QTextCursor::KeepAnchor);
+    CComPtr<IDispatch> c = Make(u"QTextCursor", &cut.selecting);
     EXPECT_EQ(Call(c, "QTextCursor_removeSelectedText").hr, S_OK);
-    EXPECT_FALSE(selecting.hasSelection());
-    doc.documentLayout()->documentSize();
+    EXPECT_FALSE(cut.selecting.hasSelection());
+    cut.doc.documentLayout()->documentSize();
 }
 
 }  // namespace
