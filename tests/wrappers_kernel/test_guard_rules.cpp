@@ -752,6 +752,9 @@ TEST(GuardRules, WorkWithinItsBudget)
         {mh, "QHeaderView_resizeSections", {I4(QHeaderView::ResizeToContents)}, E_INVALIDARG},
         // Sections whose sizes together pass an int.
         {mh, "QHeaderView_setMinimumSectionSize", {Int(1000000)}, E_INVALIDARG},
+        // An offset where no section is: every section painted.
+        {mh, "QHeaderView_setOffset", {Int(-1)}, E_INVALIDARG},
+        {mh, "QHeaderView_setOffset", {Int(65537 * rowHeight)}, E_INVALIDARG},
         {sh, "QHeaderView_setMinimumSectionSize", {Int(1000226)}, E_INVALIDARG},
         {sh, "QHeaderView_setDefaultSectionSize", {Int(1000226)}, E_INVALIDARG},
         {sh, "QHeaderView_resizeSection", {Int(0), Int(1000225 + 573)}, E_INVALIDARG},
@@ -800,6 +803,7 @@ TEST(GuardRules, WorkWithinItsBudget)
         {mn, "QTableWidget_findItems", {Obj(so), Obj(mc)}, E_NOINTERFACE},
         {sm, "QTableWidget_findItems", {Obj(so), Obj(mw)}, E_NOINTERFACE},
         {mh, "QHeaderView_resizeSections", {I4(QHeaderView::Fixed)}, S_OK},
+        {mh, "QHeaderView_setOffset", {Int(65537 * rowHeight - 1)}, S_OK},
         {sh, "QHeaderView_resizeSection", {Int(0), Int(1000225 + 572)}, S_OK},
         // Sizes Qt ignores, and sections made smaller.
         {sh, "QHeaderView_setMinimumSectionSize", {Int(INT_MAX)}, S_OK},
