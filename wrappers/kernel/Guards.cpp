@@ -1478,6 +1478,14 @@ const QTextCursor& WholeFrames(const QTextCursor& s)
     return s;
 }
 
+QTextCursor& Inserting(QTextCursor& cursor)
+{
+    WholeFrames(cursor);
+    if (cursor.hasSelection() || (!cursor.isNull() && cursor.document()->maximumBlockCount() > 0))
+        MeetLayouts(cursor.document());
+    return cursor;
+}
+
 namespace {
 
 // The names of the files Qt's text browser may read for url: the file of

@@ -132,6 +132,7 @@
 //   LiveHandle(handle)         a text block or fragment of a document alive here
 //   KnownObject(doc, i)        an object index Qt looks up in doc's table: none (negative) or one doc made
 //   WholeFrames(cursor)        a cursor whose selection is removed: the one Qt would make from its anchor and position
+//   Inserting(cursor)          a cursor an insertion goes through: WholeFrames, and the layouts it may free met first
 //   CellSpans(cursor, f)       a character format written through cursor: the spans it gives table cells fit their tables
 //   RemovedRows(t, pos, n)     rows a table removes: each cell spanning rows loses at most one (RemovedColumns: Qt's
 //                              count of what a cell spanning columns loses is the right one)
@@ -980,6 +981,10 @@ const QString& Breakable(const QString& text);
 // may cut a frame: removed as it is, it leaves the frame without its start,
 // and the layout then recurses without end. Gives the cursor back.
 const QTextCursor& WholeFrames(const QTextCursor& s);
+// A cursor an insertion goes through: it replaces the selection (WholeFrames),
+// and in a document of a most block count may remove the first blocks, whose
+// layouts are met first. Gives the cursor back.
+QTextCursor& Inserting(QTextCursor& cursor);
 
 // The characters a document may hold: Qt lays a document's text out at once,
 // about a million characters a second, again with each new font or width.

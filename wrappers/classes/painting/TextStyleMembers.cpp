@@ -196,17 +196,6 @@ void RequireFormatOf(QTextFrame& frame, const QTextFrameFormat& format)
     if (const auto* table = qobject_cast<QTextTable*>(&frame)) Require(format.toTableFormat().columns() == table->columns());
 }
 
-// An insertion replaces the cursor's selection (as Qt would make it), and in
-// a document of a most block count may remove its first blocks: their
-// layouts are met first.
-QTextCursor& Inserting(QTextCursor& cursor)
-{
-    WholeFrames(cursor);
-    if (cursor.hasSelection() || (!cursor.isNull() && cursor.document()->maximumBlockCount() > 0))
-        MeetLayouts(cursor.document());
-    return cursor;
-}
-
 // Qt reads the parameters of the method it invokes from args: only a public
 // method of Q's own whose parameters are blocks this plug-in handed out.
 template <class Q>
