@@ -227,13 +227,16 @@ TEST(DialogMembers, ErrorMessageAndSplashScreen)
     EXPECT_TRUE(splash.message().isEmpty());
     EXPECT_FALSE(splash.isVisible());
 
-    // The handler's dialog is made on the GUI thread; Qt's own handler is put back.
+    // The application's message handler stays its own: Qt's dialog would show
+    // every warning, quoted texts whole, and replace it.
+    static int seen = 0;
+    const QtMessageHandler own = [](QtMsgType, const QMessageLogContext&, const QString&) { ++seen; };
+    const QtMessageHandler before = qInstallMessageHandler(own);
     CComPtr<IDispatch> any = Make(u"QErrorMessage", nullptr);
-    QErrorMessage* handler = nullptr;
-    FromHost([&] { handler = Out<QErrorMessage>(Call(any, "QErrorMessage_qtHandler")) ; });
-    qInstallMessageHandler(nullptr);
-    ASSERT_NE(handler, nullptr);
-    EXPECT_EQ(handler->thread(), QThread::currentThread());
+    FromHost([&] { EXPECT_EQ(Call(any, "QErrorMessage_qtHandler").hr, E_ACCESSDENIED); });
+    qWarning("still the application's");
+    EXPECT_EQ(qInstallMessageHandler(before), own);
+    EXPECT_EQ(seen, 1);
 }
 
 TEST(DialogMembers, FileDialogSettings)

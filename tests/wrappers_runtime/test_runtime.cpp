@@ -154,6 +154,13 @@ TEST(ObjectInternalsMembers, RecordsOfLiveObjectsOnly)
     QObjectPrivate* d = QObjectPrivate::get(parent);
     CComPtr<IDispatch> p = Make(u"QObjectPrivate", d);
     EXPECT_EQ(Call(p, "QObjectPrivate_moveToThread_helper").hr, S_OK);
+    // With a timer in the tree the thread change would take it off and queue it
+    // back, and a timer restarted meanwhile would outlive its object.
+    QBasicTimer timer;
+    timer.start(60000, child);
+    EXPECT_EQ(Call(p, "QObjectPrivate_moveToThread_helper").hr, E_ACCESSDENIED);
+    EXPECT_EQ(QAbstractEventDispatcher::instance()->registeredTimers(child).size(), 1);
+    timer.stop();
     EXPECT_EQ(Call(p, "QObjectPrivate_DTOR_QObjectPrivate").hr, E_ACCESSDENIED);
     // Qt would delete the timer list it is given, and no member hands one out.
     int junk[4] = {};

@@ -86,6 +86,18 @@ HRESULT OnOwner(W* wrapper, bool app, Res res, F body, S... specs) noexcept
     return OnObjectThread(owner, [](void* ctx) noexcept { return (*static_cast<decltype(run)*>(ctx))(); }, &run);
 }
 
+// Qt sends the thread change only while it moves an object: sent alone it
+// takes the tree's timers off and queues them back, and a timer restarted
+// meanwhile stays aimed at its object after that object is gone.
+bool TimersInTree(QObject* o)
+{
+    QAbstractEventDispatcher* d = QAbstractEventDispatcher::instance(o->thread());
+    if (d && !d->registeredTimers(o).isEmpty()) return true;
+    for (QObject* c : o->children())
+        if (TimersInTree(c)) return true;
+    return false;
+}
+
 // Heap copies this plug-in made, by the meta-type of their class: the only
 // objects a script may have Qt free.
 template <class T>
@@ -229,7 +241,7 @@ KV_MEMBER(wrp_QCoreApplicationPrivate, QCoreApplicationPrivate_testAttribute, un
 // does what the plug-in met through them (a document's block layouts, a
 // stack's undo commands). Deleted, the next use runs through freed ones.
 KV_MEMBER(wrp_QObjectPrivate, QObjectPrivate_deleteChildren) { return OnOwner<QObjectPrivate>(this, false, None(), [](QObjectPrivate& s) { Require(!s.isDeletingChildren); Require(s.children.isEmpty(), E_ACCESSDENIED); s.deleteChildren(); }); }
-KV_MEMBER(wrp_QObjectPrivate, QObjectPrivate_moveToThread_helper) { return OnOwner<QObjectPrivate>(this, false, None(), [](QObjectPrivate& s) { s.moveToThread_helper(); }); }
+KV_MEMBER(wrp_QObjectPrivate, QObjectPrivate_moveToThread_helper) { return OnOwner<QObjectPrivate>(this, false, None(), [](QObjectPrivate& s) { Require(!TimersInTree(s.q_ptr), E_ACCESSDENIED); s.moveToThread_helper(); }); }
 KV_MEMBER(wrp_QObjectPrivate, QObjectPrivate_DTOR_QObjectPrivate) { return Destroy<QObjectPrivate>(this); }
 
 // Built in place without releasing what the record held.
