@@ -46,6 +46,7 @@
 #include <QtWidgets/QStackedLayout>
 #include <QtWidgets/QTabBar>
 #include <QtWidgets/QTableWidget>
+#include <QtWidgets/QTextEdit>
 #include <QtWidgets/QToolBox>
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QToolTip>
@@ -448,9 +449,11 @@ TEST(GuardRules, FontsSheetsItemTextsAndIconsKeepTheirWindowWithinTheBudget)
     auto* row = new QWidget;
     auto* rowLayout = new QHBoxLayout(row);
     auto* timeEdit = new QTimeEdit;
+    auto* textEdit = new QTextEdit;
     for (int i = 0; i < 5; ++i) rowLayout->addWidget(new QToolButton);
     for (QWidget* w : {static_cast<QWidget*>(label), static_cast<QWidget*>(tabs), static_cast<QWidget*>(combo),
-                       static_cast<QWidget*>(toolbox), static_cast<QWidget*>(button), row, static_cast<QWidget*>(timeEdit)})
+                       static_cast<QWidget*>(toolbox), static_cast<QWidget*>(button), row, static_cast<QWidget*>(timeEdit),
+                       static_cast<QWidget*>(textEdit)})
         column->addWidget(w);
     tabs->addTab(QStringLiteral("one"));
     combo->addItem(QStringLiteral("one"));
@@ -478,6 +481,8 @@ TEST(GuardRules, FontsSheetsItemTextsAndIconsKeepTheirWindowWithinTheBudget)
     CComPtr<IDispatch> ro = Make(u"QWidget", row), tips = Make(u"QToolTip", nullptr);
     CComPtr<IDispatch> wi = Make(u"QString", &wide), tw = Make(u"QString", &two), ti = Make(u"QString", &tip);
     CComPtr<IDispatch> im = Make(u"QString", &imageTip), te = Make(u"QTimeEdit", timeEdit);
+    CComPtr<IDispatch> tx = Make(u"QTextEdit", textEdit);
+    const qreal textPoints = textEdit->font().pointSizeF();
     // A what's-this window of a text past a tip's budget: Qt measures and draws it all, wrapped.
     QString longWhat(40000, QLatin1Char('x'));
     CComPtr<IDispatch> help = Make(u"QWhatsThis", nullptr), lw = Make(u"QString", &longWhat);
@@ -487,6 +492,10 @@ TEST(GuardRules, FontsSheetsItemTextsAndIconsKeepTheirWindowWithinTheBudget)
         {la, "QWidget_setFont_2", {Obj(Make(u"QFont", &huge))}, E_INVALIDARG},
         {la, "QWidget_setFont_2", {Obj(Make(u"QFont", &spaced))}, E_INVALIDARG},
         {w, "QWidget_setFont_2", {Obj(Make(u"QFont", &huge))}, E_INVALIDARG},
+        // Zooming gives the text edit its font at that size: lines taller than a
+        // window, whose sum overruns the layout's fixed point.
+        {tx, "QTextEdit_zoomIn", {Int(32767)}, E_INVALIDARG},
+        {tx, "QTextEdit_zoomOut", {Int(-32767)}, E_INVALIDARG},
         {w, "QWidget_setStyleSheet", {Obj(Make(u"QString", &padded))}, E_INVALIDARG},
         {w, "QWidget_setStyleSheet", {Obj(Make(u"QString", &bigText))}, E_INVALIDARG},
         // Five buttons side by side: six times the length each (margin, border, padding on both sides).
@@ -524,6 +533,7 @@ TEST(GuardRules, FontsSheetsItemTextsAndIconsKeepTheirWindowWithinTheBudget)
     EXPECT_EQ(combo->itemText(0), QStringLiteral("one"));
     EXPECT_EQ(combo->minimumContentsLength(), 0);
     EXPECT_EQ(timeEdit->displayFormat(), timeFormat);
+    EXPECT_EQ(textEdit->font().pointSizeF(), textPoints);
     EXPECT_EQ(toolbox->itemText(0), QStringLiteral("one"));
     EXPECT_EQ(button->iconSize(), icon);
     EXPECT_EQ(label->toolTip(), QStringLiteral("a tip"));
@@ -532,6 +542,9 @@ TEST(GuardRules, FontsSheetsItemTextsAndIconsKeepTheirWindowWithinTheBudget)
     EXPECT_EQ(QToolTip::font(), tipFont);
     ExpectAll({
         {la, "QWidget_setFont_2", {Obj(Make(u"QFont", &larger))}, S_OK},
+        {tx, "QTextEdit_zoomIn", {Int(2)}, S_OK},
+        // Below one point Qt leaves the font as it is.
+        {tx, "QTextEdit_zoomOut", {Int(INT_MAX)}, S_OK},
         {ro, "QWidget_setStyleSheet", {Obj(Make(u"QString", &sane))}, S_OK},
         {bu, "QWidget_setStyleSheet", {Obj(Make(u"QString", &onePadded))}, S_OK},
         {ta, "QTabBar_addTab", {Obj(tw)}, S_OK},

@@ -556,6 +556,15 @@ void FontGrowth(const QAction& s, const QFont& font)
     for (const QWidget* w : s.associatedWidgets()) FontGrowth(*w, font);
 }
 
+void Zoomed(const QWidget& s, qint64 range)
+{
+    QFont font = s.font();
+    const double size = font.pointSizeF() + double(range);
+    if (range == 0 || !(size > 0)) return;
+    font.setPointSizeF(size);
+    FontGrowth(s, font);
+}
+
 void ComboContents(const QComboBox& s, qint64 n)
 {
     WidgetGrowth(s, ContentsWidth(s, n) - s.width(), 0);

@@ -50,6 +50,7 @@
 //   FrameGrowth(s, shape, line, mid) frame s given a shape and line widths: WidgetGrowth by what its frame adds
 //   FontGrowth(s, f)           font f given to widget s (or each widget showing action s): its window grown as
 //                              its texts grow within kWindowSide
+//   Zoomed(s, range)           a text edit's font zoomed by range points as Qt does: FontGrowth by that font
 //   ComboContents(s, n)        a combo box's least contents of n characters: its window grown to them within
 //                              kWindowSide
 //   SheetGrowth(s, sheet)      a style sheet set on widget s: its window grown by the sheet's lengths around
@@ -445,6 +446,9 @@ void FrameGrowth(const QFrame& s, int shape, qint64 line, qint64 mid);
 // widget showing the action.
 void FontGrowth(const QWidget& s, const QFont& font);
 void FontGrowth(const QAction& s, const QFont& font);
+// A text edit zoomed in by range points (out: -range): Qt gives it its font
+// at the new point size unless that is not above 0; FontGrowth by that font.
+void Zoomed(const QWidget& s, qint64 range);
 // A combo box's least contents of n characters (that many of its font's 'X'
 // beside its icon, which Qt multiplies in int and takes at its next size
 // hint): its window grown to them within kWindowSide.
