@@ -608,7 +608,9 @@ TEST(PainterMembers, ClipsReadBackWithinTheirBudget)
 
 // Text a painter draws: Qt renders each glyph at the font's size stretched by
 // the painter's transform (a shear keeps the glyph's area and passes Qt's own
-// test), within 2^15 pixels; a text justified on one line by a padding holds
+// test), within 2^15 pixels, and a glyph it draws from its cache (small in
+// area) at most 128 pixels an em across a row (squeezed onto a few rows and
+// stretched across, it overflows the font engine's pool); a text justified on one line by a padding holds
 // at most 2,048 characters (Qt copies the line's justification points once
 // for each glyph), and so does each line Qt justifies in a rectangle; a text
 // drawn or measured holds at most 2^18 characters, and wrapped at words or
@@ -644,6 +646,11 @@ TEST(PainterMembers, TextStaysWithinItsBudget)
     CComPtr<IDispatch> tooLongX = Make(u"QString", &tooLong), runX = Make(u"QString", &run);
     CComPtr<IDispatch> eitherX = Make(u"QTextOption", &either), anywhereX = Make(u"QTextOption", &anywhere);
     const QTransform none, sheared(1, 1e6, 0, 1, 0, 0), leaning(1, 0, 0.5, 1, 0, 0), zoom = QTransform::fromScale(1e4, 1e4);
+    // Small in area, so drawn from Qt's glyph cache, but an em 3,600 pixels
+    // across a row (along x, or turned on its side); an em 96 pixels across;
+    // large in area and drawn as paths.
+    const QTransform squeezed = QTransform::fromScale(300, 0.04), turned(0, 0.04, 300, 0, 0, 0);
+    const QTransform narrowed = QTransform::fromScale(8, 0.5), enlarged(40, 0, 0, 40, -40, -1000);
     // A picture replays its text through the transforms it recorded, its own
     // times the painter's world transform, even one the painter switched off.
     const auto recorded = [&](const QTransform& t) {
@@ -675,6 +682,10 @@ TEST(PainterMembers, TextStaysWithinItsBudget)
              {"a sheared text at a point of ints", sheared, "QPainter_drawText_13", {Int(2), Int(30), Obj(wordX)}, E_INVALIDARG},
              {"a text grown past the glyphs' size", zoom, "QPainter_drawText_4", {Obj(atX), Obj(wordX), Int(0), Int(0)}, E_INVALIDARG},
              {"a leaning text", leaning, "QPainter_drawText_9", {Obj(atX), Obj(wordX)}, S_OK},
+             {"a text squeezed onto a row", squeezed, "QPainter_drawText_13", {Int(2), Int(30), Obj(wordX)}, E_INVALIDARG},
+             {"a text turned and squeezed onto a row", turned, "QPainter_drawText_9", {Obj(atX), Obj(wordX)}, E_INVALIDARG},
+             {"a text narrowed within the row", narrowed, "QPainter_drawText_9", {Obj(atX), Obj(wordX)}, S_OK},
+             {"a text enlarged, drawn as paths", enlarged, "QPainter_drawText_9", {Obj(atX), Obj(wordX)}, S_OK},
              {"a text in a rectangle", none, "QPainter_drawText_7", {Obj(boxX), Obj(wordX), Obj(optionX)}, S_OK},
              {"a long line justified", none, "QPainter_drawText_4", {Obj(atX), Obj(lineX), Int(0), Int(50)}, E_INVALIDARG},
              {"a long line not justified", none, "QPainter_drawText_4", {Obj(atX), Obj(lineX), Int(0), Int(0)}, S_OK},
@@ -697,6 +708,7 @@ TEST(PainterMembers, TextStaysWithinItsBudget)
              {"a picture's text", none, "QPainter_drawPicture_3", {Obj(originX), Obj(plainX)}, S_OK},
              {"a picture's text sheared by the painter", sheared, "QPainter_drawPicture_3", {Obj(originX), Obj(plainX)}, E_INVALIDARG},
              {"a picture's text grown by the painter", zoom, "QPainter_drawPicture", {Int(0), Int(0), Obj(plainX)}, E_INVALIDARG},
+             {"a picture's text squeezed by the painter", squeezed, "QPainter_drawPicture_3", {Obj(originX), Obj(plainX)}, E_INVALIDARG},
              {"a picture's text sheared when recorded", none, "QPainter_drawPicture_2", {Obj(originIntsX), Obj(shearedPictureX)}, E_INVALIDARG},
              {"a picture played into a sheared painter", sheared, "QPicture_play", {Obj(p)}, E_INVALIDARG, plainX},
              {"a picture played", none, "QPicture_play", {Obj(p)}, S_OK, plainX},

@@ -1107,11 +1107,27 @@ double Stretch(const QTransform& t)
     return std::sqrt((sum + std::sqrt(qMax(0.0, sum * sum - 4 * det * det))) / 2);
 }
 
-// Whether Qt's glyph cache makes glyphs of a font's pixel size under t (NaN
-// compares false: refused as well).
+// The largest glyph area Qt draws from its cache: its cached glyph size
+// (64 pixels unless the environment sets another), squared.
+double CachedGlyphArea()
+{
+    static const double side = [] {
+        const int set = qEnvironmentVariableIntValue("QT_MAX_CACHED_GLYPH_SIZE");
+        return double(set ? set : 64);
+    }();
+    return side * side;
+}
+
+// Whether Qt's glyph cache makes glyphs of a font's pixel size under t, the
+// transform Qt draws by (NaN compares false: refused as well).
 bool GlyphFits(int pixelSize, const QTransform& t)
 {
-    return double(qMax(1, pixelSize)) * Stretch(t) <= double(kGlyphSide);
+    const double size = qMax(1, pixelSize);
+    if (!(size * Stretch(t) <= double(kGlyphSide))) return false;
+    // A glyph Qt draws as a path is no image: no row to overflow.
+    if (size * size * qAbs(t.determinant()) > CachedGlyphArea()) return true;
+    // The em's width across a device row: its width and height as t lays them along x.
+    return size * (qAbs(t.m11()) + qAbs(t.m21())) <= double(kGlyphRow);
 }
 
 // An engine that draws nothing and checks each text given to it, in the
@@ -1140,7 +1156,7 @@ public:
     void drawImage(const QRectF&, const QImage&, const QRectF&, Qt::ImageConversionFlags) override {}
     void drawTextItem(const QPointF&, const QTextItem& item) override
     {
-        if (!refused) refused = !GlyphFits(QFontInfo(item.font()).pixelSize(), painter()->combinedTransform());
+        if (!refused) refused = !GlyphFits(QFontInfo(item.font()).pixelSize(), painter()->deviceTransform());
     }
     Type type() const override { return QPaintEngine::User; }
 
@@ -1168,7 +1184,7 @@ private:
 const QPainter& Lettering(const QPainter& p)
 {
     if (!p.isActive()) return p;
-    Require(GlyphFits(p.fontInfo().pixelSize(), p.combinedTransform()));
+    Require(GlyphFits(p.fontInfo().pixelSize(), p.deviceTransform()));
     return p;
 }
 

@@ -62,7 +62,8 @@
 //   Clipped(a, b)              two shapes for Qt's path clipper: points finite and within +-kCoordinateMax, at most
 //                              kClipSides sides together and kClipCrossings crossings among them
 //   kPaintedText               the elements of a text a painter lays out in one call
-//   Lettering(p)               text painter p draws: its font's pixel size stretched by p's transform within kGlyphSide
+//   Lettering(p)               text painter p draws: its font's pixel size stretched by p's transform within kGlyphSide,
+//                              and across a row within kGlyphRow where Qt draws it from its glyph cache
 //   Lettering(p, picture)      the text of a picture p replays: each text's the same, under the transform it is drawn by
 //   Justified(n)               a text of n characters Qt justifies on one line: at most kJustifiedLine
 //   JustifiedLines(p, w, f, t) a text painter p draws justified in a width w by flags or option f: each line
@@ -1033,6 +1034,16 @@ void ReleaseDevice(const QWidget* w);
 // did not make. The font's pixel size times the transform's largest stretch
 // within kGlyphSide (an inactive painter draws nothing and passes).
 inline constexpr qint64 kGlyphSide = qint64(1) << 15;
+// Qt draws a glyph from its cache while the glyph's area (the pixel size
+// squared times the transform's determinant) is at most Qt's cached glyph
+// size squared, else as a path. The font engine renders a cached glyph row by
+// row in a fixed pool of about 700 cells, one for each pixel its outline
+// touches in a row: a glyph squeezed onto a few rows and stretched across as
+// many pixels fails to render, and Qt copies from the glyph it did not make.
+// There the font's em, as wide as the pixel size stretched across a row by the
+// transform, within kGlyphRow (room for glyphs 1.6 ems wide rendered at three
+// samples a pixel, as on screens of subpixel text).
+inline constexpr qint64 kGlyphRow = qint64(1) << 7;
 const QPainter& Lettering(const QPainter& p);
 // A picture replayed into painter p sets the transforms, windows and fonts it
 // recorded (its own transform times p's world transform, even where p's is
