@@ -319,6 +319,10 @@ TEST(ContainerMembers, BadIndexesAndWidgetsRefused)
              return Call(s.sa, "QScrollArea_ensureWidgetVisible", {Obj(Make(u"QLabel", &s.stranger)), Int(0), Int(0)}); }},
         {"corner widget of its window", [](Scene& s) { return Call(s.sa, "QAbstractScrollArea_setCornerWidget", {Obj(s.win)}); }},
         {"focus frame over its own child", [](Scene& s) { return Call(s.ff, "QFocusFrame_setWidget", {Obj(Make(u"QLabel", s.inFocusFrame))}); }},
+        // A focus frame moves itself beside each widget it is given: one following
+        // it would map its place into a parent it is no longer under.
+        {"focus frame over another focus frame", [](Scene& s) {
+             return Call(s.ff, "QFocusFrame_setWidget", {Obj(Make(u"QFocusFrame", new QFocusFrame(&s.window)))}); }},
         // Held by plain pointers elsewhere: a splitter's handle, a dialog's
         // extension, a widget holding one a focus frame follows.
         {"splitter handle given to the stack", [](Scene& s) {
