@@ -37,17 +37,43 @@ CComPtr<Quellmar::CStubManager> AcquireStubManager()
 
 Quellmar::CStubManager* JoinStubManager(IUnknown* object, CStaticWrappersManager* manager)
 {
-    // Under the pointer's lock the plug-in's reference keeps the registry
-    // alive: no reference of the caller's needed for the call. The lock is
-    // the registry's set lock too, and guards every manager's count.
-    std::lock_guard<Quellmar::CShortLock> lock(g_stubManagerLock);
-    if (!g_pStubManager) return nullptr;
-    g_pStubManager->JoinLocked(object);
-    if (manager) manager->CountRegistryHold();
-    return g_pStubManager;
+    // While any object is joined the registry holds one module lock for them
+    // all. An object that finds the registry empty takes it first, outside
+    // the lock (the step may open the plug-in's own reference), and joins
+    // after: whoever finds a member there finds the lock taken.
+    bool taken = false;
+    for (;;) {
+        Quellmar::CStubManager* registry = nullptr;
+        bool joined = false;
+        bool first = false;
+        try {
+            // Under the pointer's lock the plug-in's reference keeps the
+            // registry alive: no reference of the caller's needed for the
+            // call. The lock is the registry's set lock too, and guards every
+            // manager's count.
+            std::lock_guard<Quellmar::CShortLock> lock(g_stubManagerLock);
+            registry = g_pStubManager;
+            if (registry && (taken || registry->AnyJoinedLocked())) {
+                first = registry->JoinLocked(object);
+                if (manager) manager->CountRegistryHold();
+                joined = true;
+            }
+        } catch (...) {
+            if (taken) BaseOV::StepModuleLocks(-1);
+            throw;
+        }
+        if (registry && !joined) {
+            BaseOV::StepModuleLocks(1);
+            taken = true;
+            continue;
+        }
+        // Taken for nothing: another object came first, or the registry is gone.
+        if (taken && !first) BaseOV::StepModuleLocks(-1);
+        return registry;
+    }
 }
 
-void LeaveStubManager(Quellmar::CStubManager* registry, IUnknown* object, CStaticWrappersManager* manager)
+bool LeaveStubManager(Quellmar::CStubManager* registry, IUnknown* object, CStaticWrappersManager* manager)
 {
     bool lastMember = false;
     bool lastHold = false;
@@ -60,6 +86,7 @@ void LeaveStubManager(Quellmar::CStubManager* registry, IUnknown* object, CStati
     // gives back the host's notificator.
     if (lastHold) manager->DropManager();
     if (lastMember) registry->Release();
+    return lastMember;
 }
 
 void UncountManagerHold(Quellmar::CStubManager* registry, CStaticWrappersManager* manager)
