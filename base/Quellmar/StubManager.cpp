@@ -90,10 +90,12 @@ void CStubManager::Join(IUnknown* object)
     JoinLocked(object);
 }
 
-void CStubManager::JoinLocked(IUnknown* object)
+bool CStubManager::JoinLocked(IUnknown* object)
 {
     m_members.Insert(object);
-    if (m_joined++ == 0) AddRef();
+    if (m_joined++ != 0) return false;
+    AddRef();
+    return true;
 }
 
 void CStubManager::Leave(IUnknown* object)

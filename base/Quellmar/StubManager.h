@@ -66,10 +66,13 @@ public:
     void Join(IUnknown* object);   // may throw std::bad_alloc
     void Leave(IUnknown* object);  // may free the registry
     // Join and Leave for a caller that holds the member lock (see
-    // ShareMemberLock). LeaveLocked answers whether the last member left: the
-    // caller then releases the registry once it has given the lock back.
-    void JoinLocked(IUnknown* object);  // may throw std::bad_alloc
+    // ShareMemberLock). JoinLocked answers whether the object is the first
+    // member and LeaveLocked whether the last one left: the caller then
+    // releases the registry once it has given the lock back.
+    bool JoinLocked(IUnknown* object);  // may throw std::bad_alloc
     bool LeaveLocked(IUnknown* object) noexcept;
+    // Whether any member is joined, for a caller that holds the member lock.
+    bool AnyJoinedLocked() const noexcept { return m_joined != 0; }
     bool Contains(IUnknown* object);
     size_t Count();
 

@@ -220,7 +220,7 @@ TEST_F(StubManagerTest, SharedMemberLockGuardsTheMembers)
     FakeMember first(OnDisconnect::kSucceed), second(OnDisconnect::kSucceed);
     {
         std::lock_guard<Quellmar::CShortLock> hold(shared);
-        registry->JoinLocked(first.Identity());
+        EXPECT_TRUE(registry->JoinLocked(first.Identity())) << "the first member";
     }
     EXPECT_TRUE(registry->Contains(first.Identity()));
 

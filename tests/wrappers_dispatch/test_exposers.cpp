@@ -4,9 +4,12 @@
 
 #include <cxxabi.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <memory>
+#include <thread>
 #include <typeinfo>
+#include <vector>
 
 #include "dispatch_support.h"
 #include "WrapperFactory.h"
@@ -52,7 +55,8 @@ TEST(Exposers, EveryTypeNameMakesItsClassWithItsLevelsAndLeavesNoTrace)
         ASSERT_NE(raw, nullptr);
         EXPECT_EQ(RegisteredCount(), registered + 1);
         EXPECT_TRUE(IsRegistered(raw));
-        EXPECT_GT(ModuleLockCount(), locks);
+        // The registry's one lock for all its exposers, taken by the first.
+        EXPECT_EQ(ModuleLockCount(), locks + (registered == 0 ? 1 : 0));
         // One class serves every entry; the levels below tell the entries apart.
         EXPECT_EQ(DynamicClassName(raw), "ATL::CComObject<kvqt::wrappers::CTableExposer>");
 
@@ -200,12 +204,15 @@ TEST(Exposers, ADispidNoLevelHasIsNotFound)
 
 TEST(Exposers, ReleasingTheExposerDestroysItsLevelsAndNotTheInstance)
 {
+    ASSERT_EQ(RegisteredCount(), 0u);
     const LONG locks = ModuleLockCount();
     int instance = 42;
     CComPtr<IDispatch> e = MakeExposer(u"QListWidget", &instance);
     ASSERT_TRUE(e);
-    // The exposer and its six wrapper objects each hold one count.
-    EXPECT_EQ(ModuleLockCount(), locks + 7);
+    // One count, the registry's: its six wrapper objects live inside the
+    // exposer's life and hold none of their own (each held one before the
+    // registry held the lock for all).
+    EXPECT_EQ(ModuleLockCount(), locks + 1);
     CComPtr<ITypeInfo> info;
     ASSERT_EQ(e->GetTypeInfo(5, 0, &info), S_OK);
     e.Release();
@@ -213,4 +220,49 @@ TEST(Exposers, ReleasingTheExposerDestroysItsLevelsAndNotTheInstance)
     EXPECT_EQ(instance, 42);
     // Type information handed out keeps its own reference.
     EXPECT_EQ(InterfaceName(info), "Iwrp_QListWidget");
+}
+
+// The registry holds one module lock while any exposer is in it: taken by the
+// first, given back with the last, whichever goes first.
+TEST(Exposers, TheRegistryHoldsOneLockWhileAnyExposerIsIn)
+{
+    ASSERT_EQ(RegisteredCount(), 0u);
+    const LONG locks = ModuleLockCount();
+    for (const bool firstGoesFirst : {true, false}) {
+        SCOPED_TRACE(firstGoesFirst ? "first made goes first" : "last made goes first");
+        CComPtr<IDispatch> first = MakeExposer(u"QListWidget");
+        ASSERT_TRUE(first);
+        EXPECT_EQ(ModuleLockCount(), locks + 1);
+        CComPtr<IDispatch> second = MakeExposer(u"QString");
+        ASSERT_TRUE(second);
+        EXPECT_EQ(ModuleLockCount(), locks + 1) << "the second takes none";
+        (firstGoesFirst ? first : second).Release();
+        EXPECT_EQ(ModuleLockCount(), locks + 1) << "one is still in";
+        (firstGoesFirst ? second : first).Release();
+        EXPECT_EQ(ModuleLockCount(), locks);
+    }
+}
+
+// Host threads make and release exposers at once, so the registry empties
+// and fills again all the time: a thread holding an exposer always finds the
+// lock taken, and the count comes back to where it was.
+TEST(Exposers, ThreadsEmptyingAndFillingTheRegistryKeepItsLockInStep)
+{
+    ASSERT_EQ(RegisteredCount(), 0u);
+    const LONG locks = ModuleLockCount();
+    constexpr int kThreads = 4, kRounds = 2000;
+    std::atomic<int> uncovered{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&] {
+            int instance = 0;
+            for (int i = 0; i < kRounds; ++i) {
+                CComPtr<IDispatch> e = MakeExposer(u"QString", &instance);
+                if (!e || ModuleLockCount() <= locks) ++uncovered;
+            }
+        });
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(uncovered.load(), 0);
+    EXPECT_EQ(RegisteredCount(), 0u);
+    EXPECT_EQ(ModuleLockCount(), locks);
 }

@@ -88,9 +88,8 @@ CBaseWrapperExposer::~CBaseWrapperExposer()
     if (m_moduleLocks) BaseOV::StepModuleLocks(-m_moduleLocks);
 }
 
-void CBaseWrapperExposer::CountModuleLocks(LONG levels) noexcept
+void CBaseWrapperExposer::CountModuleLocks(LONG count) noexcept
 {
-    const LONG count = (m_moduleLocks ? 0 : 1) + levels;
     if (!count) return;
     BaseOV::StepModuleLocks(count);
     m_moduleLocks += count;
@@ -112,10 +111,12 @@ HRESULT CBaseWrapperExposer::FinalConstruct()
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;  // the creation fails instead
     }
-    if (m_pRegistry)
+    if (m_pRegistry) {
         m_pManager.SetCounted(manager);
-    else
+    } else {
         m_pManager = manager;
+        CountModuleLocks(1);
+    }
     return S_OK;
 }
 
@@ -123,7 +124,8 @@ void CBaseWrapperExposer::FinalRelease()
 {
     if (Quellmar::CStubManager* registry = m_pRegistry) {
         m_pRegistry = nullptr;
-        LeaveStubManager(registry, static_cast<IDispatch*>(this), m_pManager.TakeCounted());
+        // The last to leave: the registry's module lock goes with the exposer's end.
+        if (LeaveStubManager(registry, static_cast<IDispatch*>(this), m_pManager.TakeCounted())) ++m_moduleLocks;
     }
 }
 
@@ -225,8 +227,9 @@ HRESULT CBaseWrapperExposer::AttachLevels(void* instance, CStaticWrappersManager
     } catch (...) {
         planned = 0;  // no room for the plan: an exposer without levels
     }
-    // Levels are counted as made: they are made, if at all, within the exposer's life.
-    CountModuleLocks(planned);
+    // Levels are counted as made: they are made, if at all, within the
+    // exposer's life, which the registry's lock covers when it is in.
+    if (!m_pRegistry) CountModuleLocks(planned);
     return S_OK;
 }
 

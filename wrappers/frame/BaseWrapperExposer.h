@@ -97,12 +97,14 @@ public:
     CBaseWrapperExposer() = default;
     ~CBaseWrapperExposer();
 
-    // The exposer counts the module lock of itself and of the wrapper
-    // objects it makes (they live inside its life) in one step, taken when
-    // attached and given back when gone.
+    // An exposer in the registry counts no module lock: the registry holds
+    // one for all its exposers, and the last to leave gives it back when it
+    // is gone. One outside the registry counts itself when made and the
+    // wrapper objects it makes (they live inside its life) when attached, in
+    // one step each, given back when gone.
     static constexpr bool _AtlCountsOwnModuleLock = true;
-    // Adds the count of itself (first time) and of levels more wrapper objects it made.
-    void CountModuleLocks(LONG levels) noexcept;
+    // Adds count module locks, given back when the exposer goes.
+    void CountModuleLocks(LONG count) noexcept;
 
     // The manager the exposer is made for, given before FinalConstruct, which
     // turns it into a hold the registry counts in the join's own locked step
@@ -185,7 +187,7 @@ private:
     CManagerRef m_pManager;       // the manager that made the exposer, held
     unsigned m_classIndex = ~0u;  // wrapper index of the exposer's own class (its last level)
 
-    LONG m_moduleLocks = 0;                      // module locks taken for itself and its own levels
+    LONG m_moduleLocks = 0;                      // module locks it gives back when gone
     bool m_marshalable = false;                  // attached: IMarshal is answered
     std::atomic<IUnknown*> m_marshaler{nullptr};  // inner unknown of the free-threaded marshaler, one reference
 

@@ -35,19 +35,61 @@ CComPtr<Quellmar::CStubManager> AcquireStubManager()
     return CComPtr<Quellmar::CStubManager>(g_pStubManager);
 }
 
-Quellmar::CStubManager* JoinStubManager(IUnknown* object, CStaticWrappersManager* manager)
+namespace {
+
+// Joins under the registry's lock and counts the object's hold of manager
+// (when given); whether the object is the first member.
+bool JoinCounting(Quellmar::CStubManager* registry, IUnknown* object, CStaticWrappersManager* manager)
 {
-    // Under the pointer's lock the plug-in's reference keeps the registry
-    // alive: no reference of the caller's needed for the call. The lock is
-    // the registry's set lock too, and guards every manager's count.
-    std::lock_guard<Quellmar::CShortLock> lock(g_stubManagerLock);
-    if (!g_pStubManager) return nullptr;
-    g_pStubManager->JoinLocked(object);
+    const bool first = registry->JoinLocked(object);
     if (manager) manager->CountRegistryHold();
-    return g_pStubManager;
+    return first;
 }
 
-void LeaveStubManager(Quellmar::CStubManager* registry, IUnknown* object, CStaticWrappersManager* manager)
+// The object that finds the registry empty: it takes the registry's module
+// lock first, outside the registry's lock (the step may open the plug-in's
+// own reference), and joins after, so that whoever finds a member there
+// finds the lock taken.
+__attribute__((noinline)) Quellmar::CStubManager* JoinEmptyStubManager(IUnknown* object,
+                                                                      CStaticWrappersManager* manager)
+{
+    BaseOV::StepModuleLocks(1);
+    Quellmar::CStubManager* registry = nullptr;
+    bool first = false;
+    try {
+        std::lock_guard<Quellmar::CShortLock> lock(g_stubManagerLock);
+        registry = g_pStubManager;
+        if (registry) first = JoinCounting(registry, object, manager);
+    } catch (...) {
+        BaseOV::StepModuleLocks(-1);
+        throw;
+    }
+    // Taken for nothing: another object came first, or the registry is gone.
+    if (!first) BaseOV::StepModuleLocks(-1);
+    return registry;
+}
+
+}  // namespace
+
+Quellmar::CStubManager* JoinStubManager(IUnknown* object, CStaticWrappersManager* manager)
+{
+    {
+        // Under the pointer's lock the plug-in's reference keeps the registry
+        // alive: no reference of the caller's needed for the call. The lock is
+        // the registry's set lock too, and guards every manager's count.
+        std::lock_guard<Quellmar::CShortLock> lock(g_stubManagerLock);
+        Quellmar::CStubManager* registry = g_pStubManager;
+        if (!registry) return nullptr;
+        // Another member holds the registry's module lock for this one too.
+        if (registry->AnyJoinedLocked()) {
+            JoinCounting(registry, object, manager);
+            return registry;
+        }
+    }
+    return JoinEmptyStubManager(object, manager);
+}
+
+bool LeaveStubManager(Quellmar::CStubManager* registry, IUnknown* object, CStaticWrappersManager* manager)
 {
     bool lastMember = false;
     bool lastHold = false;
@@ -60,6 +102,7 @@ void LeaveStubManager(Quellmar::CStubManager* registry, IUnknown* object, CStati
     // gives back the host's notificator.
     if (lastHold) manager->DropManager();
     if (lastMember) registry->Release();
+    return lastMember;
 }
 
 void UncountManagerHold(Quellmar::CStubManager* registry, CStaticWrappersManager* manager)

@@ -28,12 +28,18 @@ class CStaticWrappersManager;
 // Enters an object in the registry by Join and returns the registry, which
 // then lives until the object's LeaveStubManager; null when there is none.
 // In the same locked step the registry counts the object's hold of manager
-// (when given and the registry is there). May throw std::bad_alloc, leaving
-// the object out and nothing counted.
+// (when given and the registry is there). While any object is joined the
+// registry holds one module lock for them all, taken before the first joins:
+// the objects count none of their own. May throw std::bad_alloc, leaving the
+// object out and nothing counted.
 Quellmar::CStubManager* JoinStubManager(IUnknown* object, CStaticWrappersManager* manager = nullptr);
 // Takes the object out of the registry it joined, giving back the hold of
 // manager it counted (when given); may release the manager and the registry.
-void LeaveStubManager(Quellmar::CStubManager* registry, IUnknown* object, CStaticWrappersManager* manager);
+// True when the object was the last one joined: it then carries the
+// registry's module lock and gives it back (StepModuleLocks(-1)) as the last
+// thing it does, so that the lock covers its whole life.
+[[nodiscard]] bool LeaveStubManager(Quellmar::CStubManager* registry, IUnknown* object,
+                                    CStaticWrappersManager* manager);
 // Gives back a hold of manager the registry counted, the object staying in.
 void UncountManagerHold(Quellmar::CStubManager* registry, CStaticWrappersManager* manager);
 
