@@ -41,7 +41,7 @@ public:
         COM_INTERFACE_ENTRY_IID(__uuidof(I), I)
     END_COM_MAP()
 
-    // Made only as a level of an exposer, which counts its module lock.
+    // Made only as a level of an exposer, whose registry counts the module lock.
     static constexpr bool _AtlCountsOwnModuleLock = true;
 
     // The index and the locale are not looked at: one interface, one library.
