@@ -349,20 +349,37 @@ TEST(TextFormatProperties, BorderStyleOneOfQts)
     EXPECT_TRUE(document.toHtml().contains("dotted"));
 }
 
-TEST(TextFormatProperties, ColumnCountNeverNegative)
+// A table's counts: Qt sizes the cell grid by the columns, and lays a
+// paginated document's table out by its header rows, neither checked.
+TEST(TextFormatProperties, TableCountsNeverNegative)
 {
     QTextTableFormat format;
     CComPtr<IDispatch> t = Make(u"QTextTableFormat", &format);
     struct Case {
-        int columns;
+        const char* set;
+        const char* get;
+        int count;
         HRESULT hr;
         int read;
     };
-    const Case cases[] = {{5, S_OK, 5}, {-1, E_INVALIDARG, 5}, {INT_MIN, E_INVALIDARG, 5}, {0, S_OK, 1}, {1, S_OK, 1}};
+    const char *columns = "QTextTableFormat_setColumns", *columnsRead = "QTextTableFormat_columns";
+    const char *headerRows = "QTextTableFormat_setHeaderRowCount", *headerRowsRead = "QTextTableFormat_headerRowCount";
+    const Case cases[] = {
+        {columns, columnsRead, 5, S_OK, 5},
+        {columns, columnsRead, -1, E_INVALIDARG, 5},
+        {columns, columnsRead, INT_MIN, E_INVALIDARG, 5},
+        {columns, columnsRead, 0, S_OK, 1},
+        {columns, columnsRead, 1, S_OK, 1},
+        {headerRows, headerRowsRead, 2, S_OK, 2},
+        {headerRows, headerRowsRead, -1, E_INVALIDARG, 2},
+        {headerRows, headerRowsRead, INT_MIN, E_INVALIDARG, 2},
+        {headerRows, headerRowsRead, INT_MAX, S_OK, INT_MAX},
+        {headerRows, headerRowsRead, 0, S_OK, 0},
+    };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.columns);
-        EXPECT_EQ(Call(t, "QTextTableFormat_setColumns", {Int(c.columns)}).hr, c.hr);
-        EXPECT_EQ(Num(Call(t, "QTextTableFormat_columns")), c.read);
+        SCOPED_TRACE(std::string(c.set) + " " + std::to_string(c.count));
+        EXPECT_EQ(Call(t, c.set, {Int(c.count)}).hr, c.hr);
+        EXPECT_EQ(Num(Call(t, c.get)), c.read);
     }
 }
 
