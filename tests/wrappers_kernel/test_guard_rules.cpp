@@ -751,7 +751,16 @@ TEST(GuardRules, WorkWithinItsBudget)
     QString sought("x");
     CComPtr<IDispatch> hg = Make(u"QTableWidget", &huge), so = Make(u"QString", &sought);
     CComPtr<IDispatch> mc = Make(u"QFlags<enum Qt::MatchFlag>", &contains), mw = Make(u"QFlags<enum Qt::MatchFlag>", &wildcard);
+    // Every library path is looked in for each kind of plug-in, now and later.
+    const QStringList libraryPaths = QCoreApplication::libraryPaths();
+    QStringList manyPaths;
+    for (int i = 0; i < 65; ++i) manyPaths << QStringLiteral("/nonexistent/%1").arg(i);
+    QString longPath(65537, QChar('p')), onePath("/nonexistent/kvqt");
+    CComPtr<IDispatch> app = Make(u"QCoreApplication", qApp), mp = Make(u"QStringList", &manyPaths);
+    CComPtr<IDispatch> lp = Make(u"QString", &longPath), op = Make(u"QString", &onePath);
     ExpectAll({
+        {app, "QCoreApplication_setLibraryPaths", {Obj(mp)}, E_INVALIDARG},
+        {app, "QCoreApplication_addLibraryPath", {Obj(lp)}, E_INVALIDARG},
         {hg, "QTableWidget_findItems", {Obj(so), Obj(mc)}, E_INVALIDARG},
         {mn, "QTableWidget_findItems", {Obj(so), Obj(mw)}, E_INVALIDARG},
         {sl, "QStringListModel_insertRows", {Int(3), Int(1000000), Obj(top)}, E_INVALIDARG},
@@ -807,7 +816,10 @@ TEST(GuardRules, WorkWithinItsBudget)
     EXPECT_EQ(spin.prefix(), QString());
     EXPECT_EQ(tabs.count(), 0);
     EXPECT_EQ(label.text(), QString());
+    EXPECT_EQ(QCoreApplication::libraryPaths(), libraryPaths);
     ExpectAll({
+        {app, "QCoreApplication_addLibraryPath", {Obj(op)}, S_OK},
+        {app, "QCoreApplication_removeLibraryPath", {Obj(op)}, S_OK},
         {sm, "QTableWidget_removeColumn", {Int(0)}, S_OK},
         {sm, "QTableWidget_insertColumn", {Int(0)}, S_OK},
         {t, "QTableWidget_setColumnCount", {Int(8)}, S_OK},
