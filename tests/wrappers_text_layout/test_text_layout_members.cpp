@@ -485,6 +485,18 @@ TEST(TextLayoutMembers, LengthsPastFixedPointAndFloatingObjectsAreRefused)
     CComPtr<IDispatch> farAt = Make(u"QPointF", &far), nearAt = Make(u"QPointF", &near), tallPage = Make(u"QSizeF", &tall);
     CComPtr<IDispatch> wide = Make(u"QTextOption", &wideTab), stop = Make(u"QTextOption", &tab);
     CComPtr<IDispatch> before = Make(u"QTextOption", &farTabs);
+    // Two thousand lines of a 32,767-pixel font: past the fixed point's range.
+    QTextDocument manyLines(QStringLiteral("line\n").repeated(2000));
+    QFont huge, large;
+    huge.setPixelSize(32767);
+    large.setPixelSize(2000);
+    CComPtr<IDispatch> ld = Make(u"QTextDocument", &manyLines);
+    CComPtr<IDispatch> hugeFont = Make(u"QFont", &huge), largeFont = Make(u"QFont", &large);
+    // A family name the font database reads whole at each look-up.
+    QString longFamily(40000, QChar('f')), family = QStringLiteral("Sans");
+    QTextCharFormat familyFormat;
+    CComPtr<IDispatch> lf = Make(u"QString", &longFamily), sf = Make(u"QString", &family);
+    CComPtr<IDispatch> ff = Make(u"QTextCharFormat", &familyFormat);
 
     const MemberCase cases[] = {
         {"a line width not a number", line, "QTextLine_setLineWidth", {R8(std::nan(""))}, E_INVALIDARG},
@@ -501,6 +513,12 @@ TEST(TextLayoutMembers, LengthsPastFixedPointAndFloatingObjectsAreRefused)
         {"a document's width past fixed point", dd, "QTextDocument_setTextWidth", {R8(3.4e38)}, E_INVALIDARG},
         {"a document's page past fixed point", dd, "QTextDocument_setPageSize", {Obj(tallPage)}, E_INVALIDARG},
         {"a document's width of three hundred pixels", dd, "QTextDocument_setTextWidth", {R8(300)}, S_OK},
+        {"a document's font whose lines sum past fixed point", ld, "QTextDocument_setDefaultFont", {Obj(hugeFont)}, E_INVALIDARG},
+        {"a document's font of two thousand pixels", ld, "QTextDocument_setDefaultFont", {Obj(largeFont)}, S_OK},
+        {"a font family of forty thousand characters", hugeFont, "QFont_setFamily", {Obj(lf)}, E_INVALIDARG},
+        {"a font of forty thousand characters", hugeFont, "QFont_fromString", {Obj(lf)}, E_INVALIDARG},
+        {"a format's family of forty thousand characters", ff, "QTextCharFormat_setFontFamily", {Obj(lf)}, E_INVALIDARG},
+        {"a format's family by its name", ff, "QTextCharFormat_setFontFamily", {Obj(sf)}, S_OK},
         {"an edit's tab stop past fixed point", e, "QTextEdit_setTabStopWidth", {Int(123015795)}, E_INVALIDARG},
         {"an edit's wrap width past fixed point", e, "QTextEdit_setLineWrapColumnOrWidth", {Int(INT_MAX)}, E_INVALIDARG},
         {"an edit's tab stop of forty pixels", e, "QTextEdit_setTabStopWidth", {Int(40)}, S_OK},
