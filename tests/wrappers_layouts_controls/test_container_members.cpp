@@ -589,6 +589,20 @@ TEST(ContainerMembers, FollowedWidgetsNotGivenUp)
              QWidget* shown = action->requestWidget(&window);
              CComPtr<IDispatch> given = Make(u"QWidget", shown);
              return Case{Make(u"QWidgetAction", action), "QWidgetAction_releaseWidget", {Obj(given)}, shown, given}; }},
+        // A tool bar letting a widget action go gives its widget back to the action.
+        {"a tool bar cleared of a widget action", [](QWidget& window) {
+             auto* bar = new QToolBar(&window);
+             auto* action = new QWidgetAction(&window);
+             action->setDefaultWidget(new QLabel("default"));
+             bar->addAction(action);
+             return Case{Make(u"QToolBar", bar), "QToolBar_clear", {}, bar->widgetForAction(action)}; }},
+        {"a widget action removed from a tool bar", [](QWidget& window) {
+             auto* bar = new QToolBar(&window);
+             auto* action = new QWidgetAction(&window);
+             action->setDefaultWidget(new QLabel("default"));
+             bar->addAction(action);
+             CComPtr<IDispatch> removed = Make(u"QAction", action);
+             return Case{Make(u"QWidget", bar), "QWidget_removeAction", {Obj(removed)}, bar->widgetForAction(action), removed}; }},
         // A main window makes its old menu bar a window before it deletes it
         // (later), and moves its corner widgets to the new one.
         {"a main window's menu bar given up for none", [](QWidget& window) {
@@ -623,6 +637,8 @@ TEST(ContainerMembers, FollowedWidgetsNotGivenUp)
                 EXPECT_EQ(c.given->parentWidget(), parent);
                 frame->update();
                 QApplication::processEvents();
+                // Qt's own end of a tool bar gives its widget actions' widgets back as well.
+                frame->setWidget(nullptr);
             } else {
                 EXPECT_EQ(hr, S_OK);
             }
