@@ -616,6 +616,56 @@ TEST(CompleterMembers, PrefixAndCompletionsOverAStringListModel)
     EXPECT_EQ(inlineOnly.popup(), view);
 }
 
+// A line edit completes under its completer's widget, which Qt reads
+// unchecked: a completer serves one line edit or editable combo box and keeps
+// that one as its widget until the line edit lets it go.
+TEST(CompleterMembers, ServesOneEditorAndKeepsItAsItsWidget)
+{
+    QStringListModel model({"alpha", "alpine"});
+    QWidget board;
+    auto* edit = new QLineEdit(&board);
+    auto* other = new QLineEdit(&board);
+    auto* combo = new QComboBox(&board);
+    combo->setEditable(true);
+    auto* completer = new QCompleter(&model, &board);
+    edit->setCompleter(completer);
+    CComPtr<IDispatch> c = Make(u"QCompleter", completer);
+    CComPtr<IDispatch> e = Make(u"QLineEdit", edit);
+    CComPtr<IDispatch> o = Make(u"QLineEdit", other);
+    CComPtr<IDispatch> b = Make(u"QComboBox", combo);
+    struct Case {
+        IDispatch* on;
+        const char* member;
+        IDispatch* arg;
+        HRESULT hr;
+        QWidget* widget;  // the completer's widget after the call
+    };
+    const Case cases[] = {
+        {c, "QCompleter_setWidget", nullptr, E_INVALIDARG, edit},
+        {c, "QCompleter_setWidget", o, E_INVALIDARG, edit},
+        {c, "QCompleter_setWidget", e, S_OK, edit},
+        {o, "QLineEdit_setCompleter", c, E_INVALIDARG, edit},
+        {b, "QComboBox_setCompleter", c, E_INVALIDARG, edit},
+        {e, "QLineEdit_setCompleter", c, S_OK, edit},
+        // Let go, it may serve another.
+        {e, "QLineEdit_setCompleter", nullptr, S_OK, nullptr},
+        {c, "QCompleter_setWidget", o, S_OK, other},
+        {c, "QCompleter_setWidget", nullptr, S_OK, nullptr},
+        {b, "QComboBox_setCompleter", c, S_OK, combo},
+        {c, "QCompleter_setWidget", e, E_INVALIDARG, combo},
+        {e, "QLineEdit_setCompleter", c, E_INVALIDARG, combo},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << k.member << " " << &k - cases);
+        EXPECT_EQ(k.hr, Call(k.on, k.member, {Obj(k.arg)}).hr);
+        EXPECT_EQ(k.widget, completer->widget());
+    }
+    // The combo box's line edit completes under a live widget.
+    combo->lineEdit()->setText(QStringLiteral("alp"));
+    combo->lineEdit()->selectAll();
+    EXPECT_EQ(S_OK, Call(Make(u"QLineEdit", combo->lineEdit()), "QLineEdit_cut").hr);
+}
+
 // ---- directory model ----------------------------------------------------------------
 
 #pragma GCC diagnostic push
