@@ -407,6 +407,12 @@ TEST(TextObjectMembers, FormatsOfAnotherTypeOrSizeAreRefused)
     QTextTableFormat constrained = table;
     constrained.setColumnWidthConstraints({QTextLength(QTextLength::FixedLength, 4e7), QTextLength()});
     QString words = "words";
+    // An image's name is looked up, as a file too, on every layout of its line.
+    QString longName((1 << 16) + 1, QLatin1Char('n')), namedAtMost = longName.left(1 << 16);
+    QTextImageFormat longNamed = picture;
+    longNamed.setName(longName);
+    QTextCharFormat namedChar;
+    namedChar.setProperty(QTextFormat::ImageName, longName);
     QTextTableCell tableCell = d.table->cellAt(0, 0);
     CComPtr<IDispatch> tc = Make(u"QTextTableCell", &tableCell);
     QTextFrameFormat floatingFrame;
@@ -466,6 +472,10 @@ TEST(TextObjectMembers, FormatsOfAnotherTypeOrSizeAreRefused)
         {"an image far narrower than nothing", start, "QTextCursor_insertImage", {keep(u"QTextImageFormat", &wideImage), I4(QTextFrameFormat::InFlow)}, E_INVALIDARG},
         {"such an image in the flow", start, "QTextCursor_insertImage_3", {keep(u"QTextImageFormat", &wideImage)}, E_INVALIDARG},
         {"a frame of a width past fixed point", c, "QTextCursor_insertFrame", {keep(u"QTextFrameFormat", &wideFrame)}, E_INVALIDARG},
+        {"an image named past 65,536 characters", start, "QTextCursor_insertImage_2", {keep(u"QString", &longName)}, E_INVALIDARG},
+        {"an image of such a name in its format", start, "QTextCursor_insertImage_3", {keep(u"QTextImageFormat", &longNamed)}, E_INVALIDARG},
+        {"text merged with such a name", over, "QTextCursor_mergeCharFormat", {keep(u"QTextCharFormat", &namedChar)}, E_INVALIDARG},
+        {"an image named with 65,536 characters", start, "QTextCursor_insertImage_2", {keep(u"QString", &namedAtMost)}, S_OK},
         {"a table given a column past fixed point", d.t, "QTextTable_setFormat", {keep(u"QTextTableFormat", &constrained)}, E_INVALIDARG},
     };
     for (const MemberCase& k : cases) {

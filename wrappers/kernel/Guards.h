@@ -143,7 +143,8 @@
 //                              kDocumentText bytes, Breakable
 //   LayoutLength(v)            a length Qt's text layout keeps in fixed point: a number within +-kLayoutLength
 //   LayoutLengths(f)           a text format or option entering a layout: each length it gives a LayoutLength,
-//                              each indent level within kLayoutLength / kIndentWidth
+//                              each indent level within kLayoutLength / kIndentWidth, an image's name within
+//                              kImageName
 //   ReleaseDevice(w)           a widget Qt deletes (a viewport it replaces): no document is laid out on it after
 //   Orphan(item), Orphans(l)   item results that now belong to nobody
 //   Adopt(item)                an item argument the callee takes over: only an orphan
@@ -1013,10 +1014,16 @@ inline double LayoutLength(double v) { Require(v >= -kLayoutLength && v <= kLayo
 // pixels unless set, and never more than this): a level's indent is reckoned
 // at this width.
 inline constexpr double kIndentWidth = double(1 << 10);
+// An image's name in a document: Qt looks the name up as a resource and, not
+// found, as a file under each image format's suffix on every layout of its
+// line, converting the whole name each time (a few milliseconds for this many
+// characters, seconds for millions).
+inline constexpr qint64 kImageName = qint64(1) << 16;
 // A format or text option that enters a layout (written into a document, given
 // to a frame, table, list or cell, or to a document's or layout's option):
 // every length it holds a LayoutLength, its indent levels within
-// kLayoutLength / kIndentWidth. Else refused (E_INVALIDARG).
+// kLayoutLength / kIndentWidth, its image's name within kImageName. Else
+// refused (E_INVALIDARG).
 void LayoutLengths(const QTextFormat& format);
 void LayoutLengths(const QTextOption& option);
 // A text edit lays its document out on its viewport (the paint device of the

@@ -266,6 +266,7 @@ void LayoutLengths(const QTextFormat& format)
         LayoutLength(l.rawValue());
     for (int property : {QTextFormat::BlockIndent, QTextFormat::ListIndent})
         LayoutLength(double(format.intProperty(property)) * kIndentWidth);
+    Require(TextSize(format.stringProperty(QTextFormat::ImageName)) <= kImageName);
 }
 
 void LayoutLengths(const QTextOption& option)
