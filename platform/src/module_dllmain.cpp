@@ -7,11 +7,19 @@
 
 #include <dlfcn.h>
 
+#include <atomic>
+
 extern "C" int __cxa_atexit(void (*func)(void*), void* arg, void* dso);
 
 char winplat_loaderLock = 0;
 
 namespace {
+// Set as the process's exit reaches the modules' detaches: a detach then
+// tells, as on Windows, that the process is ending rather than that the
+// module is being freed.
+std::atomic<bool> g_exiting{false};
+void NoteExit(void*) { g_exiting.store(true); }
+
 struct EntryRecord {
     PDLL_MAIN entry;
     HINSTANCE instance;
@@ -21,7 +29,7 @@ void DetachModule(void* arg)
 {
     WINPLAT_TAKE_OVER(&winplat_loaderLock);
     auto* record = static_cast<EntryRecord*>(arg);
-    record->entry(record->instance, DLL_PROCESS_DETACH, nullptr);
+    record->entry(record->instance, DLL_PROCESS_DETACH, g_exiting.load() ? reinterpret_cast<LPVOID>(1) : nullptr);
     winplat::module::NoteFailedAttach(reinterpret_cast<uintptr_t>(record->instance), false);
     delete record;
     WINPLAT_HAND_OVER(&winplat_loaderLock);
@@ -40,4 +48,7 @@ void winplat_DllEntryAttach(void* dso, PDLL_MAIN entry)
     // Registered after the module's prioritised file-scope objects, so it runs
     // before their destructors, at dlclose as at exit.
     __cxa_atexit(DetachModule, record, dso);
+    // Of no module, so never run by a dlclose; registered after the detach,
+    // so at exit it runs first.
+    __cxa_atexit(NoteExit, nullptr, nullptr);
 }

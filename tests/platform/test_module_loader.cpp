@@ -198,7 +198,10 @@ TEST(ModuleLoader, DllMainOrderHoldsAtProcessExit)
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
-    EXPECT_EQ(log.Lines(), kLoadUnload);
+    // As on Windows, the detach tells that the process is ending.
+    std::vector<std::string> atExit = kLoadUnload;
+    atExit[3] = "detach at exit first=1 second=1";
+    EXPECT_EQ(log.Lines(), atExit);
 }
 
 // Runs after the stand-in's own exit handler (registered later): the exit

@@ -3,9 +3,11 @@
 // A module places WINPLAT_DLL_ENTRY(DllMain) once, at namespace scope. Then:
 //   load:   the file-scope objects declared WINPLAT_FILE_SCOPE(n) are built,
 //           by ascending n; then DllMain(hInstance, DLL_PROCESS_ATTACH, NULL);
-//   unload: DllMain(hInstance, DLL_PROCESS_DETACH, NULL); then those objects
-//           are destroyed, in the reverse order of their construction.
-// This holds at LoadLibrary/FreeLibrary (dlopen/dlclose) and at process exit.
+//   unload: DllMain(hInstance, DLL_PROCESS_DETACH, lpReserved); then those
+//           objects are destroyed, in the reverse order of their construction.
+// This holds at LoadLibrary/FreeLibrary (dlopen/dlclose) and at process exit;
+// as on Windows, lpReserved is NULL when the module is freed and not NULL
+// when the process is ending.
 //
 // The rule: every file-scope object that DllMain (or anything it calls) uses
 // must be declared WINPLAT_FILE_SCOPE(n). Unprioritised file-scope objects
@@ -22,7 +24,7 @@
 // the loader's fini arrays.
 //
 // Differences from Windows: DLL_THREAD_ATTACH/DLL_THREAD_DETACH are never
-// delivered; lpReserved is always NULL. An attach that returns FALSE makes
+// delivered; lpReserved is NULL at the attach. An attach that returns FALSE makes
 // LoadLibrary fail with ERROR_DLL_INIT_FAILED and unload the module (the
 // detach is then called, as on Windows); a module loaded by other means
 // stays loaded.
