@@ -9,6 +9,7 @@
 #include <atlcomcli.h>
 
 #include <QString>
+#include <QTreeWidget>
 
 #include <atomic>
 #include <chrono>
@@ -277,9 +278,16 @@ TEST(WrappersPluginExit, HeldExposerKeepsThePluginUntilItIsReleased)
 
 // One load of the real plug-in as a host uses it: a value result made by a
 // member (noted in the plug-in's record of value copies) and taken back by
-// the host, everything released, the plug-in unloaded.
+// the host, an item of a tree read (the plug-in's index of the tree's items),
+// everything released, the plug-in unloaded.
 void LoadUseAndUnload()
 {
+    // One tree for every load: what Qt makes for a tree is not the plug-in's.
+    static QTreeWidget& tree = [] () -> QTreeWidget& {
+        auto* made = new QTreeWidget;
+        for (int i = 0; i < 500; ++i) new QTreeWidgetItem(made, {QString::number(i)});
+        return *made;
+    }();
     Plugin plugin(KVQT_WRAPPERS_PLUGIN);
     CComPtr<IWrappersModule> module = plugin.Module<IWrappersModule>();
     ASSERT_TRUE(module);
@@ -305,6 +313,23 @@ void LoadUseAndUnload()
     copy.Release();
     result.Clear();
     delete static_cast<QString*>(upper);  // the host takes what it knows
+    CComPtr<IDispatch> item;
+    ASSERT_EQ(manager->CreateWrapperByTypeName(u"QTreeWidgetItem", tree.topLevelItem(499), &item), S_OK);
+    name = const_cast<LPOLESTR>(u"QTreeWidgetItem_text");
+    ASSERT_EQ(item->GetIDsOfNames(IID_NULL, &name, 1, 0, &id), S_OK);
+    CComVariant column(0);
+    DISPPARAMS args{&column, nullptr, 1, 0};
+    result.Clear();
+    ASSERT_EQ(item->Invoke(id, IID_NULL, 0, DISPATCH_METHOD, &args, &result, nullptr, nullptr), S_OK);
+    ASSERT_EQ(result.vt, VT_DISPATCH);
+    ASSERT_EQ(result.pdispVal->QueryInterface(__uuidof(IkvInstanceProxy), reinterpret_cast<void**>(&copy)), S_OK);
+    void* cell = nullptr;
+    ASSERT_EQ(copy->GetInstance(&cell), S_OK);
+    EXPECT_EQ(*static_cast<QString*>(cell), QStringLiteral("499"));
+    copy.Release();
+    result.Clear();
+    delete static_cast<QString*>(cell);
+    item.Release();
     exposer.Release();
     manager.Release();
     unknown.Release();

@@ -4,6 +4,7 @@
 #include <winplat/dllmain.h>
 
 #include "BaseOV/ModuleHold.h"
+#include "LastingTables.h"
 #include "Quellmar/ModuleStartup.h"
 #include "WrappersModule.h"
 #include "WrappersModuleState.h"
@@ -36,6 +37,9 @@ BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved)
         BaseOV::SetModuleHoldActive(false);
         // Exposers still held are dealt with by the registry's exit step, after this.
         DetachWrappersModule();
+        // Freed by the host, the process going on: the tables kept for the
+        // exit go with the plug-in.
+        if (!reserved) kvqt::members::FreeLastingTables();
         return TRUE;
     default:
         return TRUE;

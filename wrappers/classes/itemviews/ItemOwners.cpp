@@ -67,6 +67,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "LastingTables.h"
 #include "MemberKernel.h"
 
 namespace kvqt::members {
@@ -125,12 +126,8 @@ struct OrphanTable {
     std::unordered_set<const void*> met[kKinds];
 };
 
-// Never freed: items outlive the plug-in's statics.
-OrphanTable& TheOrphans()
-{
-    static OrphanTable* orphans = new OrphanTable;
-    return *orphans;
-}
+// Lasting: items outlive the plug-in's statics.
+OrphanTable& TheOrphans() { return LastingTable<OrphanTable>(); }
 
 bool InTree(const QTreeWidgetItem* root, const void* item)
 {
@@ -353,12 +350,11 @@ struct KindIndex {
 };
 
 // Only on the application's thread (ItemAliveHere checks), so without a lock.
-// Never freed: a call may still be under way while the plug-in's statics go.
-KindIndex& IndexOf(ItemKind kind)
-{
-    static KindIndex* index = new KindIndex[kKinds];
-    return index[int(kind)];
-}
+// Lasting: a call may still be under way while the plug-in's statics go.
+struct ItemIndex {
+    KindIndex kinds[kKinds];
+};
+KindIndex& IndexOf(ItemKind kind) { return LastingTable<ItemIndex>().kinds[int(kind)]; }
 
 // ---- walking a holder ------------------------------------------------------------
 

@@ -27,6 +27,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "LastingTables.h"
 #include "MemberKernel.h"
 #include "TextDocuments.h"
 
@@ -43,17 +44,13 @@ struct Place {
 };
 
 // Only on the application's thread (TextItemAliveHere checks), so without a
-// lock. Never freed: a call may still be under way while the plug-in's statics go.
+// lock. Lasting: a call may still be under way while the plug-in's statics go.
 struct LayoutIndex {
     std::unordered_map<const void*, Place> layouts;
     std::unordered_map<const void*, const void*> engines;  // engine -> its layout
 };
 
-LayoutIndex& TheLayouts()
-{
-    static LayoutIndex* index = new LayoutIndex;
-    return *index;
-}
+LayoutIndex& TheLayouts() { return LastingTable<LayoutIndex>(); }
 
 bool OnApplicationThreadNow() noexcept
 {

@@ -22,6 +22,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "LastingTables.h"
 #include "MemberKernel.h"
 #include "TextDocuments.h"
 #include "wrapper_types.h"
@@ -80,18 +81,14 @@ QTextTableCell& LiveCell(QTextTableCell& cell)
 }
 
 // The documents whose blocks, fragments or cursors were handed out, by their
-// private data (what a handle holds). Never freed: handles outlive the plug-in's statics.
+// private data (what a handle holds). Lasting: handles outlive the plug-in's statics.
 struct Documents {
     std::mutex lock;
     std::unordered_map<const QTextDocumentPrivate*, QPointer<QTextDocument>> known;
     size_t pruneAt = 64;
 };
 
-Documents& TheDocuments()
-{
-    static Documents* documents = new Documents;
-    return *documents;
-}
+Documents& TheDocuments() { return LastingTable<Documents>(); }
 
 void NoteDocument(const QTextDocument* doc) noexcept
 {
