@@ -226,6 +226,9 @@ struct Scene {
     QWidgetAction* action = new QWidgetAction(&window);
     QToolBar* tools = new QToolBar(&window);
     QAction* tool = tools->addAction("tool");
+    QWidgetAction* toolWidgetAction = new QWidgetAction(&window);
+    QWidget* toolWidget = new QWidget;
+    QLabel* insideTool = new QLabel("inside", toolWidget);
     QDialog dialog;
     QWidget* extension = new QWidget;
     QScrollArea* holding = new QScrollArea(&window);
@@ -281,6 +284,8 @@ struct Scene {
         tabs->setCornerWidget(corner);
         owning->setDefaultWidget(owned);
         hidden->setDefaultWidget(hiddenOwned);
+        toolWidgetAction->setDefaultWidget(toolWidget);
+        tools->addAction(toolWidgetAction);
     }
     QWidget* frameParent = nullptr;  // where the focus frame placed itself
     QAbstractItemView* popup = nullptr;  // the editable combo box's completer's
@@ -323,6 +328,10 @@ TEST(ContainerMembers, BadIndexesAndWidgetsRefused)
         // it would map its place into a parent it is no longer under.
         {"focus frame over another focus frame", [](Scene& s) {
              return Call(s.ff, "QFocusFrame_setWidget", {Obj(Make(u"QFocusFrame", new QFocusFrame(&s.window)))}); }},
+        // A tool bar gives a widget action's widget back as a window when it
+        // lets the action go, also when the application deletes the tool bar.
+        {"focus frame over a widget inside a tool bar's widget for a widget action", [](Scene& s) {
+             return Call(s.ff, "QFocusFrame_setWidget", {Obj(Make(u"QLabel", s.insideTool))}); }},
         // Held by plain pointers elsewhere: a splitter's handle, a dialog's
         // extension, a widget holding one a focus frame follows.
         {"splitter handle given to the stack", [](Scene& s) {
