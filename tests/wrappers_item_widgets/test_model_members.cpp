@@ -633,6 +633,7 @@ TEST(CompleterMembers, ServesOneEditorAndKeepsItAsItsWidget)
     CComPtr<IDispatch> e = Make(u"QLineEdit", edit);
     CComPtr<IDispatch> o = Make(u"QLineEdit", other);
     CComPtr<IDispatch> b = Make(u"QComboBox", combo);
+    CComPtr<IDispatch> ce = Make(u"QLineEdit", combo->lineEdit());
     struct Case {
         IDispatch* on;
         const char* member;
@@ -654,6 +655,8 @@ TEST(CompleterMembers, ServesOneEditorAndKeepsItAsItsWidget)
         {b, "QComboBox_setCompleter", c, S_OK, combo},
         {c, "QCompleter_setWidget", e, E_INVALIDARG, combo},
         {e, "QLineEdit_setCompleter", c, E_INVALIDARG, combo},
+        // The combo box's line edit given the completer it has: nothing changes.
+        {ce, "QLineEdit_setCompleter", c, S_OK, combo},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(testing::Message() << k.member << " " << &k - cases);
