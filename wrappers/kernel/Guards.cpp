@@ -1646,6 +1646,14 @@ void SliderTicks(const QAbstractSlider& s, qint64 position, qint64 interval)
     CheckSlider(s, s.minimum(), s.maximum(), s.singleStep(), s.pageStep(), position != QSlider::NoTicks, interval);
 }
 
+QScrollBar* TakenBar(const QAbstractScrollArea& area, QScrollBar* bar, Qt::Orientation o)
+{
+    if (!bar || !qobject_cast<const QAbstractItemView*>(&area)) return bar;
+    const QScrollBar* own = o == Qt::Horizontal ? area.horizontalScrollBar() : area.verticalScrollBar();
+    Require(bar->value() >= own->minimum() && bar->value() <= own->maximum());
+    return bar;
+}
+
 namespace {
 
 template <class E>

@@ -114,6 +114,8 @@
 //   FreeLayout(w, l)           a layout set on widget w: no other owner, w and above not in it
 //   SliderSteps(s, min, max, single, page) a slider's range and steps: Qt's sums in int, ticks bounded
 //   SliderTicks(s, position, interval)     a slider's ticks: one drawn per interval over the range, bounded
+//   TakenBar(area, bar, o)     a scroll bar an area takes for orientation o: an item view's at a value within its own
+//                              bar's range
 //   TypedEvent(e)              an event Qt reads as the class its type names: of that class
 //   Windowed(w)                a widget Qt waits to see shown: a window or one with its own
 //   Signature(p)               a method signature Qt scans to its '(': a text holding one
@@ -198,6 +200,7 @@ class QMenu;
 class QToolBox;
 class QAbstractScrollArea;
 class QAbstractSlider;
+class QScrollBar;
 class QAbstractButton;
 class QEvent;
 class QSize;
@@ -774,6 +777,13 @@ QLayout* FreeLayout(const QWidget& w, QLayout* l);
 inline constexpr qint64 kMaxTicks = qint64(1) << 16;
 void SliderSteps(const QAbstractSlider& s, qint64 min, qint64 max, qint64 single, qint64 page);
 void SliderTicks(const QAbstractSlider& s, qint64 position, qint64 interval);
+// A scroll bar an area takes in place of its own of orientation o: Qt gives
+// it the old bar's range only after making it a child of the area, which
+// may paint the area first (a bar with a window of its own makes Qt make
+// windows above it, which paint at once); an item view then reads its rows
+// at the bar's value (a list view scrolling by items, unchecked): an item
+// view's bar comes at a value within the range of the one it replaces.
+QScrollBar* TakenBar(const QAbstractScrollArea& area, QScrollBar* bar, Qt::Orientation o);
 // An event given to an object (E_POINTER for null): Qt reads it as the class
 // its type names (a mouse event for a mouse press, ...), so it must be of that
 // class; an event of another (a copy of its QEvent part, or one whose type was
