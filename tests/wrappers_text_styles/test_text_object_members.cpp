@@ -416,6 +416,8 @@ TEST(TextObjectMembers, FormatsOfAnotherTypeOrSizeAreRefused)
     QTextCursor cursor(&d.doc), editing(&d.doc);
     cursor.movePosition(QTextCursor::End);
     editing.beginEditBlock();
+    QTextCursor editEditing(edit.document());
+    editEditing.beginEditBlock();
     CComPtr<IDispatch> c = Make(u"QTextCursor", &cursor);
     CComPtr<IDispatch> l = Make(u"QTextList", d.list);
     CComPtr<IDispatch> root = Make(u"QTextFrame", d.doc.rootFrame());
@@ -467,6 +469,15 @@ TEST(TextObjectMembers, FormatsOfAnotherTypeOrSizeAreRefused)
         {"such an image in the flow", start, "QTextCursor_insertImage_3", {keep(u"QTextImageFormat", &wideImage)}, E_INVALIDARG},
         {"a frame of a width past fixed point", c, "QTextCursor_insertFrame", {keep(u"QTextFrameFormat", &wideFrame)}, E_INVALIDARG},
         {"a table given a column past fixed point", d.t, "QTextTable_setFormat", {keep(u"QTextTableFormat", &constrained)}, E_INVALIDARG},
+        // The layout hears of a block's changes only at its end, yet lays the
+        // document out when asked: a table losing rows is painted from the rows
+        // laid out, and an undo or redo walks the open block without end.
+        {"a table's rows removed inside an edit block", d.t, "QTextTable_removeRows", {Int(0), Int(1)}, E_INVALIDARG},
+        {"a table resized to fewer rows inside an edit block", d.t, "QTextTable_resize", {Int(1), Int(2)}, E_INVALIDARG},
+        {"an undo inside an edit block", d.d, "QTextDocument_undo_2", {}, E_INVALIDARG},
+        {"a redo inside an edit block", d.d, "QTextDocument_redo", {}, E_INVALIDARG},
+        {"a text edit's undo inside an edit block", e, "QTextEdit_undo_2", {}, E_INVALIDARG},
+        {"a table given more rows inside an edit block", d.t, "QTextTable_resize", {Int(4), Int(2)}, S_OK},
     };
     for (const MemberCase& k : cases) {
         SCOPED_TRACE(k.what);
@@ -475,6 +486,8 @@ TEST(TextObjectMembers, FormatsOfAnotherTypeOrSizeAreRefused)
         if (k.expected != S_OK) EXPECT_EQ(d.doc.allFormats().size(), objects);
     }
     editing.endEditBlock();
+    editEditing.endEditBlock();
+    EXPECT_EQ(d.table->rows(), 4);
     EXPECT_TRUE(d.doc.rootFrame()->frameFormat().isFrameFormat());
     EXPECT_TRUE(d.list->format().isListFormat());
     EXPECT_TRUE(d.table->format().isTableFormat());

@@ -70,6 +70,7 @@
 
 #include <QtCore/private/qobject_p.h>
 #include <QtGui/private/qpainter_p.h>
+#include <QtGui/private/qtextdocument_p.h>
 #include <QtWidgets/private/qabstractitemview_p.h>
 #include <QtWidgets/private/qwidgetaction_p.h>
 
@@ -1509,6 +1510,12 @@ QTextCursor& Inserting(QTextCursor& cursor)
     if (cursor.hasSelection() || (!cursor.isNull() && cursor.document()->maximumBlockCount() > 0))
         MeetLayouts(cursor.document());
     return cursor;
+}
+
+const QTextDocument* OutsideEditBlock(const QTextDocument* doc)
+{
+    Require(!doc || !doc->docHandle()->isInEditBlock());
+    return doc;
 }
 
 namespace {

@@ -136,6 +136,7 @@
 //   LiveHandle(handle)         a text block or fragment of a document alive here
 //   KnownObject(doc, i)        an object index Qt looks up in doc's table: none (negative) or one doc made
 //   WholeFrames(cursor)        a cursor whose selection is removed: the one Qt would make from its anchor and position
+//   OutsideEditBlock(doc)      a document whose table loses rows or whose edits are undone or redone: in no edit block
 //   Inserting(cursor)          a cursor an insertion goes through: WholeFrames, and the layouts it may free met first
 //   CellSpans(cursor, f)       a character format written through cursor: the spans it gives table cells fit their tables
 //   RemovedRows(t, pos, n)     rows a table removes: each cell spanning rows loses at most one (RemovedColumns: Qt's
@@ -1000,6 +1001,12 @@ const QTextCursor& WholeFrames(const QTextCursor& s);
 // and in a document of a most block count may remove the first blocks, whose
 // layouts are met first. Gives the cursor back.
 QTextCursor& Inserting(QTextCursor& cursor);
+// Inside an edit block Qt tells a document's layout of no change until the
+// block ends, yet lays the document out when asked (a new width, margin or
+// font): a table that then loses rows is painted from the rows laid out, its
+// cells read past its end, and an undo or redo walks the block it is in
+// without end. Both wait for the block's end (null passes).
+const QTextDocument* OutsideEditBlock(const QTextDocument* doc);
 
 // The characters a document may hold: Qt lays a document's text out at once,
 // about a million characters a second, again with each new font or width.
