@@ -244,6 +244,16 @@ TEST(ViewMembers, WhatAViewHoldsIsNotTakenOrPutOutOfReach)
     CComPtr<IDispatch> vd = Make(u"QComboBox", &viewed), gv = Make(u"QAbstractItemView", given);
     CComPtr<IDispatch> lr = Make(u"QAbstractItemDelegate", listRows), cm = Make(u"QAbstractItemDelegate", common);
     CComPtr<IDispatch> another = Make(u"QAbstractItemDelegate", new QItemDelegate(&keeper));
+    // A bar of a window of its own whose range lies above the list's rows:
+    // the list paints at its value while it takes the bar, before the bar
+    // gets the list's range.
+    QWidget barHolder;
+    barHolder.show();
+    auto* farBar = new QScrollBar(&barHolder);
+    farBar->setRange(-1000, -500);
+    farBar->winId();
+    auto* freshBar = new QScrollBar;
+    CComPtr<IDispatch> sl = Make(u"QListView", &scrolled), fb = Make(u"QScrollBar", farBar), nb = Make(u"QScrollBar", freshBar);
     QWidget refusedViewport;
     CComPtr<IDispatch> freshViewport = Make(u"QWidget", &refusedViewport), treeViewport = Make(u"QWidget", new QWidget);
     const std::vector<MemberCase> rows = {
@@ -265,6 +275,8 @@ TEST(ViewMembers, WhatAViewHoldsIsNotTakenOrPutOutOfReach)
         {"a list's scroll maximum past its rows", sb, "QAbstractSlider_setMaximum", {Int(rowsMax + 1)}, E_INVALIDARG},
         {"a list's scroll minimum below its first row", sb, "QAbstractSlider_setMinimum", {Int(-1)}, E_INVALIDARG},
         {"a list's scroll range past its last row", sb, "QAbstractSlider_setRange", {Int(2), Int(1000)}, E_INVALIDARG},
+        {"a scroll bar at a value off a list's rows, for the list", sl, "QAbstractScrollArea_setVerticalScrollBar", {Obj(fb)}, E_INVALIDARG},
+        {"a fresh scroll bar for a table's columns", v.t, "QAbstractScrollArea_setHorizontalScrollBar", {Obj(nb)}, S_OK},
         {"a factory its maker may free", dl, "QItemDelegate_setItemEditorFactory", {Obj(own)}, E_INVALIDARG},
         {"a delegate no combo box uses, for a tree", v.tr, "QAbstractItemView_setItemDelegate", {Obj(spare)}, S_OK},
         {"a free delegate for a combo box", cb, "QComboBox_setItemDelegate", {Obj(forCombo)}, S_OK},
@@ -290,6 +302,9 @@ TEST(ViewMembers, WhatAViewHoldsIsNotTakenOrPutOutOfReach)
     EXPECT_EQ(editor->parentWidget(), v.table.viewport());
     EXPECT_EQ(v.table.indexWidget(v.model->index(1, 0)), editor);
     EXPECT_EQ(v.tree.indexWidget(treeRow.index), nullptr);
+    EXPECT_EQ(scrolled.verticalScrollBar(), longBar);
+    EXPECT_EQ(farBar->parentWidget(), &barHolder);
+    EXPECT_EQ(v.table.horizontalScrollBar(), freshBar);
     EXPECT_EQ(listBar->minimum(), 0);
     EXPECT_EQ(listBar->maximum(), 0);
     EXPECT_EQ(longBar->minimum(), 2);

@@ -422,6 +422,8 @@ TEST(TextObjectMembers, FormatsOfAnotherTypeOrSizeAreRefused)
     QTextCursor cursor(&d.doc), editing(&d.doc);
     cursor.movePosition(QTextCursor::End);
     editing.beginEditBlock();
+    QTextCursor editEditing(edit.document());
+    editEditing.beginEditBlock();
     CComPtr<IDispatch> c = Make(u"QTextCursor", &cursor);
     CComPtr<IDispatch> l = Make(u"QTextList", d.list);
     CComPtr<IDispatch> root = Make(u"QTextFrame", d.doc.rootFrame());
@@ -477,6 +479,15 @@ TEST(TextObjectMembers, FormatsOfAnotherTypeOrSizeAreRefused)
         {"text merged with such a name", over, "QTextCursor_mergeCharFormat", {keep(u"QTextCharFormat", &namedChar)}, E_INVALIDARG},
         {"an image named with 65,536 characters", start, "QTextCursor_insertImage_2", {keep(u"QString", &namedAtMost)}, S_OK},
         {"a table given a column past fixed point", d.t, "QTextTable_setFormat", {keep(u"QTextTableFormat", &constrained)}, E_INVALIDARG},
+        // The layout hears of a block's changes only at its end, yet lays the
+        // document out when asked: a table losing rows is painted from the rows
+        // laid out, and an undo or redo walks the open block without end.
+        {"a table's rows removed inside an edit block", d.t, "QTextTable_removeRows", {Int(0), Int(1)}, E_INVALIDARG},
+        {"a table resized to fewer rows inside an edit block", d.t, "QTextTable_resize", {Int(1), Int(2)}, E_INVALIDARG},
+        {"an undo inside an edit block", d.d, "QTextDocument_undo_2", {}, E_INVALIDARG},
+        {"a redo inside an edit block", d.d, "QTextDocument_redo", {}, E_INVALIDARG},
+        {"a text edit's undo inside an edit block", e, "QTextEdit_undo_2", {}, E_INVALIDARG},
+        {"a table given more rows inside an edit block", d.t, "QTextTable_resize", {Int(4), Int(2)}, S_OK},
     };
     for (const MemberCase& k : cases) {
         SCOPED_TRACE(k.what);
@@ -485,6 +496,8 @@ TEST(TextObjectMembers, FormatsOfAnotherTypeOrSizeAreRefused)
         if (k.expected != S_OK) EXPECT_EQ(d.doc.allFormats().size(), objects);
     }
     editing.endEditBlock();
+    editEditing.endEditBlock();
+    EXPECT_EQ(d.table->rows(), 4);
     EXPECT_TRUE(d.doc.rootFrame()->frameFormat().isFrameFormat());
     EXPECT_TRUE(d.list->format().isListFormat());
     EXPECT_TRUE(d.table->format().isTableFormat());

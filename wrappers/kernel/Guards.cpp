@@ -70,6 +70,7 @@
 
 #include <QtCore/private/qobject_p.h>
 #include <QtGui/private/qpainter_p.h>
+#include <QtGui/private/qtextdocument_p.h>
 #include <QtWidgets/private/qabstractitemview_p.h>
 #include <QtWidgets/private/qwidgetaction_p.h>
 
@@ -1511,6 +1512,12 @@ QTextCursor& Inserting(QTextCursor& cursor)
     return cursor;
 }
 
+const QTextDocument* OutsideEditBlock(const QTextDocument* doc)
+{
+    Require(!doc || !doc->docHandle()->isInEditBlock());
+    return doc;
+}
+
 namespace {
 
 // The names of the files Qt's text browser may read for url: the file of
@@ -1644,6 +1651,14 @@ void SliderSteps(const QAbstractSlider& s, qint64 min, qint64 max, qint64 single
 void SliderTicks(const QAbstractSlider& s, qint64 position, qint64 interval)
 {
     CheckSlider(s, s.minimum(), s.maximum(), s.singleStep(), s.pageStep(), position != QSlider::NoTicks, interval);
+}
+
+QScrollBar* TakenBar(const QAbstractScrollArea& area, QScrollBar* bar, Qt::Orientation o)
+{
+    if (!bar || !qobject_cast<const QAbstractItemView*>(&area)) return bar;
+    const QScrollBar* own = o == Qt::Horizontal ? area.horizontalScrollBar() : area.verticalScrollBar();
+    Require(bar->value() >= own->minimum() && bar->value() <= own->maximum());
+    return bar;
 }
 
 namespace {

@@ -114,6 +114,8 @@
 //   FreeLayout(w, l)           a layout set on widget w: no other owner, w and above not in it
 //   SliderSteps(s, min, max, single, page) a slider's range and steps: Qt's sums in int, ticks bounded
 //   SliderTicks(s, position, interval)     a slider's ticks: one drawn per interval over the range, bounded
+//   TakenBar(area, bar, o)     a scroll bar an area takes for orientation o: an item view's at a value within its own
+//                              bar's range
 //   TypedEvent(e)              an event Qt reads as the class its type names: of that class
 //   Windowed(w)                a widget Qt waits to see shown: a window or one with its own
 //   Signature(p)               a method signature Qt scans to its '(': a text holding one
@@ -134,6 +136,7 @@
 //   LiveHandle(handle)         a text block or fragment of a document alive here
 //   KnownObject(doc, i)        an object index Qt looks up in doc's table: none (negative) or one doc made
 //   WholeFrames(cursor)        a cursor whose selection is removed: the one Qt would make from its anchor and position
+//   OutsideEditBlock(doc)      a document whose table loses rows or whose edits are undone or redone: in no edit block
 //   Inserting(cursor)          a cursor an insertion goes through: WholeFrames, and the layouts it may free met first
 //   CellSpans(cursor, f)       a character format written through cursor: the spans it gives table cells fit their tables
 //   RemovedRows(t, pos, n)     rows a table removes: each cell spanning rows loses at most one (RemovedColumns: Qt's
@@ -199,6 +202,7 @@ class QMenu;
 class QToolBox;
 class QAbstractScrollArea;
 class QAbstractSlider;
+class QScrollBar;
 class QAbstractButton;
 class QEvent;
 class QSize;
@@ -775,6 +779,13 @@ QLayout* FreeLayout(const QWidget& w, QLayout* l);
 inline constexpr qint64 kMaxTicks = qint64(1) << 16;
 void SliderSteps(const QAbstractSlider& s, qint64 min, qint64 max, qint64 single, qint64 page);
 void SliderTicks(const QAbstractSlider& s, qint64 position, qint64 interval);
+// A scroll bar an area takes in place of its own of orientation o: Qt gives
+// it the old bar's range only after making it a child of the area, which
+// may paint the area first (a bar with a window of its own makes Qt make
+// windows above it, which paint at once); an item view then reads its rows
+// at the bar's value (a list view scrolling by items, unchecked): an item
+// view's bar comes at a value within the range of the one it replaces.
+QScrollBar* TakenBar(const QAbstractScrollArea& area, QScrollBar* bar, Qt::Orientation o);
 // An event given to an object (E_POINTER for null): Qt reads it as the class
 // its type names (a mouse event for a mouse press, ...), so it must be of that
 // class; an event of another (a copy of its QEvent part, or one whose type was
@@ -991,6 +1002,12 @@ const QTextCursor& WholeFrames(const QTextCursor& s);
 // and in a document of a most block count may remove the first blocks, whose
 // layouts are met first. Gives the cursor back.
 QTextCursor& Inserting(QTextCursor& cursor);
+// Inside an edit block Qt tells a document's layout of no change until the
+// block ends, yet lays the document out when asked (a new width, margin or
+// font): a table that then loses rows is painted from the rows laid out, its
+// cells read past its end, and an undo or redo walks the block it is in
+// without end. Both wait for the block's end (null passes).
+const QTextDocument* OutsideEditBlock(const QTextDocument* doc);
 
 // The characters a document may hold: Qt lays a document's text out at once,
 // about a million characters a second, again with each new font or width.

@@ -485,7 +485,7 @@ KV_MEMBER(wrp_QTextTable, QTextTable_resize, int p0, int p1)
             Require(a0 >= 1 && a1 >= 1);
             // Qt changes the columns first, with the rows the table has.
             RequireCells(qMax<qint64>(Count(a0), s.rows()), Count(a1));
-            MeetLayouts(s.document());
+            MeetLayouts(a0 < s.rows() ? OutsideEditBlock(s.document()) : s.document());
             return s.kvT_QTextTable::resize(a0, a1);
         },
         p0, p1);
