@@ -392,6 +392,14 @@ TEST(ContainerMembers, BadIndexesAndWidgetsRefused)
              return Call(Make(u"QDialogButtonBox", s.buttons), "QDialogButtonBox_addButton", {Obj(Make(u"QPushButton", s.followed)), I4(QDialogButtonBox::ActionRole)}); }},
         {"focus frame's button removed from a button box", [](Scene& s) {
              return Call(Make(u"QDialogButtonBox", s.buttons), "QDialogButtonBox_removeButton", {Obj(Make(u"QPushButton", s.followed))}); }},
+        // A progress dialog keeps its label, bar and cancel button by plain
+        // pointers and deletes each when given another.
+        {"progress dialog's bar given to the stack", [](Scene& s) {
+             return Call(s.st, "QStackedWidget_addWidget", {Obj(Make(u"QProgressBar", s.progress->findChild<QProgressBar*>()))}); }},
+        {"progress dialog's label given to a dock widget", [](Scene& s) {
+             return Call(Make(u"QDockWidget", s.dock), "QDockWidget_setWidget", {Obj(Make(u"QLabel", s.progress->findChild<QLabel*>()))}); }},
+        {"progress dialog given its own label again", [](Scene& s) {
+             return Call(Make(u"QProgressDialog", s.progress), "QProgressDialog_setLabel", {Obj(Make(u"QLabel", s.progress->findChild<QLabel*>()))}); }, S_OK},
         // A button box deletes its buttons when cleared, wherever they went;
         // removing one it does not hold makes it a window all the same.
         {"button box's button made a progress dialog's cancel button", [](Scene& s) {

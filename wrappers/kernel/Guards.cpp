@@ -774,6 +774,12 @@ QWidget* Unheld(QWidget* w)
     // A widget action deletes its own widget with itself or when given
     // another, wherever the widget went.
     Require(!ActionsWidget(w));
+    // A progress dialog keeps its label, bar and cancel button by plain
+    // pointers and deletes each when given another, wherever it went: no child
+    // of it of those kinds (its own cannot be told from others).
+    if (qobject_cast<const QProgressDialog*>(w->parentWidget()))
+        Require(!qobject_cast<const QLabel*>(w) && !qobject_cast<const QProgressBar*>(w) &&
+                !qobject_cast<const QPushButton*>(w));
     // A layout keeps its menu bar by a plain pointer too, and a main window
     // deletes (later) the one it is given another for, wherever it went.
     if (const QWidget* parent = w->parentWidget())

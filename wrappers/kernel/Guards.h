@@ -97,9 +97,9 @@
 //   Adopted(parent, child)     an object placed under parent: neither parent nor an ancestor
 //   Unheld(w)                  a widget taken over: no scroll area's part or widget, no view's header or editor, no
 //                              focus frame's, splitter's, dialog's, combo box's or completer's part (its line edit,
-//                              its popup), no tab widget's corner widget, no button box's button, no widget
-//                              action's own widget, no layout's menu bar, none whose deletion was asked, no part
-//                              Qt made for a widget, not the desktop
+//                              its popup), no tab widget's corner widget, no button box's button, no progress
+//                              dialog's label, bar or cancel button, no widget action's own widget, no layout's
+//                              menu bar, none whose deletion was asked, no part Qt made for a widget, not the desktop
 //   Unfollowed(w)              a widget a member makes a window: no focus frame follows it or a widget inside it
 //   BoxButton(held, b)         a button a button box takes or gives up: one of its own (in held) Unfollowed, else Unheld
 //   OwnWidget(a)               a widget action's widget it deletes when given another: of no parent still
@@ -697,7 +697,8 @@ T* Adopted(const QObject& parent, T* child)
 // (it maps the widget's place into its own parent), no splitter's handle and
 // no dialog's extension, no combo box's line edit, no completer's popup and
 // no tab widget's corner widget and no layout's menu bar (kept by plain
-// pointers as well), no button a button box lists, no widget action's own
+// pointers as well), no button a button box lists, no progress dialog's
+// label, bar or cancel button, no widget action's own
 // widget and none whose deletion its owner asked for (the box, the action, a
 // main window or the owner deletes it wherever it went), no part Qt made for
 // a widget of its own
