@@ -94,10 +94,12 @@ TEST(BlockingMembers, LoopsNothingCouldEndAreRefused)
     CComPtr<IDispatch> doomedX = Make(u"QWidget", doomed), titleX = Str(&title), textX = Str(&text);
     // Window flags of no window's kind make an input dialog a plain child of its
     // parent (Qt reads the parent it has not got); a splash screen's kind runs
-    // the pending events inside Qt's show, before the loop starts.
+    // the pending events inside Qt's show, before the loop starts; a desktop's
+    // kind is outside the windows.
     QWidget shownParent;
     shownParent.show();
-    static Qt::WindowFlags childKind(Qt::Dialog & ~Qt::Window), subWindow(Qt::SubWindow), splash(Qt::SplashScreen);
+    static Qt::WindowFlags childKind(Qt::Dialog & ~Qt::Window), subWindow(Qt::SubWindow), splash(Qt::SplashScreen),
+        desktop(Qt::Desktop);
     static QStringList items{"a"};
     LONG inputOk = 0;
     CComPtr<IDispatch> input = Make(u"QInputDialog", nullptr), noParent = Make(u"QWidget", nullptr);
@@ -105,6 +107,7 @@ TEST(BlockingMembers, LoopsNothingCouldEndAreRefused)
     CComPtr<IDispatch> childKindX = Make(u"QFlags<enum Qt::DropAction>", &childKind);
     CComPtr<IDispatch> subWindowX = Make(u"QFlags<enum Qt::DropAction>", &subWindow);
     CComPtr<IDispatch> splashX = Make(u"QFlags<enum Qt::DropAction>", &splash), itemsX = Make(u"QStringList", &items);
+    CComPtr<IDispatch> desktopX = Make(u"QFlags<enum Qt::DropAction>", &desktop);
     auto getText = [&](IDispatch* parent, IDispatch* flags) {
         return std::vector<VARIANT>{Obj(parent), Obj(titleX), Obj(textX), I4(QLineEdit::Normal), Obj(textX), RefI4(&inputOk), Obj(flags)};
     };
@@ -147,6 +150,7 @@ TEST(BlockingMembers, LoopsNothingCouldEndAreRefused)
          {Obj(hiddenX), Obj(titleX), Obj(textX), R8(1), R8(0), R8(10), Int(1), RefI4(&inputOk), Obj(subWindowX)}},
         {"an input dialog of a splash screen's kind", input, "QInputDialog_getItem",
          {Obj(noParent), Obj(titleX), Obj(textX), Obj(itemsX), Int(0), I4(0), RefI4(&inputOk), Obj(splashX)}},
+        {"an input dialog of the desktop's kind", input, "QInputDialog_getText", getText(shownX, desktopX)},
         {"a dialog of a splash screen's kind", Make(u"QDialog", &splashDialog), "QDialog_exec", {}},
         {"a dialog of no height", Make(u"QDialog", &flat), "QDialog_exec", {}},
         {"a dialog of no width", Make(u"QDialog", &narrow), "QDialog_exec", {}},

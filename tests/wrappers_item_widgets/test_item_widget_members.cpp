@@ -519,6 +519,68 @@ TEST(TreeWidgetMembers, HeaderItemAndColumnsQtCannotAllocate)
     EXPECT_EQ(E_INVALIDARG, Call(header.Dispatch(), "QTreeWidgetItem_columnCount").hr);
 }
 
+// A tree finds an item's row under the item's parent, whichever tree that is:
+// the view would keep an index of its own model to another tree's item (as an
+// index widget's, an editor's, the current, a selected, hidden, expanded or
+// spanned row) and read it at its next layout, after that tree deleted it.
+// Its members take only its own items; the layout after the other tree is
+// cleared and this one sorted reads none of them.
+TEST(TreeWidgetMembers, ItemsOfAnotherTreeOrOfNoneAreRefused)
+{
+    TreeScene s;
+    s.tree.resize(200, 200);
+    s.tree.show();
+    QTreeWidget other;
+    auto* x = new QTreeWidgetItem(&other, {"X"});
+    auto* x1 = new QTreeWidgetItem(x, {"X1"});
+    CComPtr<IDispatch> ox = s.Item(x), ox1 = s.Item(x1), a1 = s.Item(s.a1);
+    // A clone of A belongs to nobody; its children lie under it.
+    Result clone = Call(s.Item(s.a), "QTreeWidgetItem_clone");
+    ASSERT_EQ(S_OK, clone.hr);
+    Result cloneChild = Call(clone.Dispatch(), "QTreeWidgetItem_child", {Int(0)});
+    ASSERT_NE(nullptr, Obj<QTreeWidgetItem>(cloneChild));
+    QWidget holder;
+    CComPtr<IDispatch> label = Make(u"QWidget", new QWidget(&holder)), mine = Make(u"QWidget", new QWidget(&holder));
+    const std::vector<MemberCase> rows = {
+        {"index widget on another tree's child", s.w, "QTreeWidget_setItemWidget", {Obj(ox1), Int(0), Obj(label)}, E_INVALIDARG},
+        {"index widget on a free item's child", s.w, "QTreeWidget_setItemWidget", {Obj(cloneChild.Dispatch()), Int(0), Obj(label)}, E_INVALIDARG},
+        {"persistent editor", s.w, "QTreeWidget_openPersistentEditor", {Obj(ox1), Int(0)}, E_INVALIDARG},
+        {"editor", s.w, "QTreeWidget_editItem", {Obj(ox1), Int(0)}, E_INVALIDARG},
+        {"current item", s.w, "QTreeWidget_setCurrentItem_2", {Obj(ox1)}, E_INVALIDARG},
+        {"current item and column", s.w, "QTreeWidget_setCurrentItem", {Obj(ox1), Int(0)}, E_INVALIDARG},
+        {"selected", s.w, "QTreeWidget_setItemSelected", {Obj(ox1), I4(1)}, E_INVALIDARG},
+        {"hidden", s.w, "QTreeWidget_setItemHidden", {Obj(ox1), I4(1)}, E_INVALIDARG},
+        {"expanded", s.w, "QTreeWidget_expandItem", {Obj(ox1)}, E_INVALIDARG},
+        {"first column spanned", s.w, "QTreeWidget_setFirstItemColumnSpanned", {Obj(ox1), I4(1)}, E_INVALIDARG},
+        {"another tree's top-level item", s.w, "QTreeWidget_isItemHidden", {Obj(ox)}, E_INVALIDARG},
+        {"no item", s.w, "QTreeWidget_scrollToItem", {Obj(nullptr), I4(0)}, E_POINTER},
+    };
+    ExpectEachCase(rows);
+    EXPECT_EQ(&holder, As<QWidget>(label)->parentWidget());
+    EXPECT_EQ(nullptr, s.tree.currentItem());
+    EXPECT_TRUE(s.tree.selectedItems().isEmpty());
+    EXPECT_FALSE(s.tree.isPersistentEditorOpen(s.tree.model()->index(0, 0)));
+
+    CComPtr<IDispatch> b = s.Item(s.b);
+    Result header = Call(s.w, "QTreeWidget_headerItem");
+    const std::vector<MemberCase> own = {
+        {"index widget on its own child", s.w, "QTreeWidget_setItemWidget", {Obj(a1), Int(0), Obj(mine)}, S_OK},
+        {"its own current item", s.w, "QTreeWidget_setCurrentItem_2", {Obj(a1)}, S_OK},
+        {"its own top-level item", s.w, "QTreeWidget_isItemHidden", {Obj(b)}, S_OK},
+        {"its header item", s.w, "QTreeWidget_isItemHidden", {Obj(header.Dispatch())}, S_OK},
+        {"no current item", s.w, "QTreeWidget_setCurrentItem_2", {Obj(nullptr)}, S_OK},
+    };
+    ExpectEachCase(own);
+    EXPECT_EQ(As<QWidget>(mine), s.tree.itemWidget(s.a1, 0));
+    EXPECT_EQ(nullptr, s.tree.currentItem());
+    other.clear();
+    s.tree.setSortingEnabled(true);
+    QApplication::processEvents();
+    s.tree.grab();
+    // The clone goes to the other tree, which deletes it.
+    EXPECT_EQ(S_OK, Call(Make(u"QTreeWidget", &other), "QTreeWidget_addTopLevelItem", {Obj(clone.Dispatch())}).hr);
+}
+
 // ---- tree iterator -----------------------------------------------------------------
 
 QString IteratorText(IDispatch* it)

@@ -182,6 +182,9 @@ TEST(WidgetMembers, RefusalsChangeNothing)
          E_INVALIDARG},
         {"a string for a widget", child, "QWidget_setParent", {Obj(string)}, E_INVALIDARG},
         {"the destructor", child, "QWidget_DTOR_QWidget", {}, E_ACCESSDENIED},
+        {"a scroll that moves a child past the coordinates", s.w, "QWidget_scroll", {Int(5), Int(INT_MAX - 1)}, E_INVALIDARG},
+        {"a scroll by more than the coordinates", child, "QWidget_scroll", {Int(-(1 << 24)), Int(0)}, E_INVALIDARG},
+        {"a scroll within them", s.w, "QWidget_scroll", {Int(5), Int(1 << 20)}, S_OK},
     };
     for (Case& c : cases) {
         SCOPED_TRACE(c.what);
