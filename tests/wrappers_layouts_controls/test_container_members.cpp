@@ -392,6 +392,10 @@ TEST(ContainerMembers, BadIndexesAndWidgetsRefused)
              return Call(Make(u"QDialogButtonBox", s.buttons), "QDialogButtonBox_addButton", {Obj(Make(u"QPushButton", s.followed)), I4(QDialogButtonBox::ActionRole)}); }},
         {"focus frame's button removed from a button box", [](Scene& s) {
              return Call(Make(u"QDialogButtonBox", s.buttons), "QDialogButtonBox_removeButton", {Obj(Make(u"QPushButton", s.followed))}); }},
+        // Made a window, the followed button leaves the frame in its old window.
+        {"focus frame's button made a window, then given to the stack", [](Scene& s) {
+             s.followed->setWindowFlags(Qt::Window);
+             return Call(s.st, "QStackedWidget_addWidget", {Obj(Make(u"QPushButton", s.followed))}); }},
         // A progress dialog keeps its label, bar and cancel button by plain
         // pointers and deletes each when given another.
         {"progress dialog's bar given to the stack", [](Scene& s) {

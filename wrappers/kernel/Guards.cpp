@@ -826,11 +826,25 @@ QWidget* BoxButton(const QList<QAbstractButton*>& held, QAbstractButton* b)
     return held.contains(b) ? Unfollowed(b) : Unheld(b);
 }
 
+namespace {
+
+// A focus frame watches the widget it follows through an event filter, and
+// stays where that widget was when it began (the widget may since have become
+// a window): the filters tell, the frames of w's window do not.
+void RequireUnfollowedAlone(QWidget* w)
+{
+    if (const QObjectPrivate::ExtraData* extra = QObjectPrivate::get(w)->extraData)
+        for (const QPointer<QObject>& filter : extra->eventFilters)
+            if (const auto* frame = qobject_cast<const QFocusFrame*>(filter.data())) Require(frame->widget() != w);
+}
+
+}  // namespace
+
 QWidget* Unfollowed(QWidget* w)
 {
     if (!w) return w;
-    for (const QFocusFrame* frame : w->window()->findChildren<QFocusFrame*>())
-        Require(frame->widget() != w && !w->isAncestorOf(frame->widget()));
+    RequireUnfollowedAlone(w);
+    for (QWidget* inside : w->findChildren<QWidget*>()) RequireUnfollowedAlone(inside);
     return w;
 }
 
