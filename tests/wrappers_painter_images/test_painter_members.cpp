@@ -16,11 +16,14 @@
 #include <QtGui/QPicture>
 #include <QtGui/QPixmap>
 #include <QtGui/QRegion>
+#include <QtGui/QTextDocument>
 #include <QtGui/QTextOption>
 #include <QtGui/QTransform>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QGroupBox>
 #include <QtWidgets/QStyle>
 #include <QtWidgets/QStyleFactory>
+#include <QtWidgets/QStyleOption>
 #include <QtWidgets/QWidget>
 
 #include <climits>
@@ -667,6 +670,21 @@ TEST(PainterMembers, TextStaysWithinItsBudget)
     QPoint originInts(0, 0);
     CComPtr<IDispatch> plainX = Make(u"QPicture", &plain), shearedPictureX = Make(u"QPicture", &shearedPicture);
     CComPtr<IDispatch> originX = Make(u"QPointF", &origin), originIntsX = Make(u"QPoint", &originInts);
+    // A document and a style draw their text in fonts of their own: the
+    // document's twice the painter's size, an em that the painter's own text
+    // keeps within the row under `widened` and the document's does not.
+    QTextDocument document;
+    QFont large;
+    large.setPixelSize(24);
+    document.setDefaultFont(large);
+    document.setPlainText(word);
+    const QTransform widened = QTransform::fromScale(10, 0.04);
+    QStyleOptionButton button;
+    button.rect = QRect(0, 0, 120, 60);
+    button.text = word;
+    button.palette = QPalette(Qt::black, Qt::white);
+    CComPtr<IDispatch> documentX = Make(u"QTextDocument", &document), styleX = Make(u"QCommonStyle", QApplication::style());
+    CComPtr<IDispatch> buttonX = Make(u"QStyleOptionButton", &button);
     struct Row {
         const char* what;
         QTransform transform;
@@ -713,6 +731,12 @@ TEST(PainterMembers, TextStaysWithinItsBudget)
              {"a picture played into a sheared painter", sheared, "QPicture_play", {Obj(p)}, E_INVALIDARG, plainX},
              {"a picture played", none, "QPicture_play", {Obj(p)}, S_OK, plainX},
              {"a picture's text under a switched-off shear", sheared, "QPainter_drawPicture_3", {Obj(originX), Obj(plainX)}, E_INVALIDARG, nullptr, true},
+             {"a document's text", none, "QTextDocument_drawContents", {Obj(p), Obj(boxX)}, S_OK, documentX},
+             {"a document's text sheared by the painter", sheared, "QTextDocument_drawContents", {Obj(p), Obj(boxX)}, E_INVALIDARG, documentX},
+             {"the painter's own text widened", widened, "QPainter_drawText_9", {Obj(atX), Obj(wordX)}, S_OK},
+             {"a document's larger text widened", widened, "QTextDocument_drawContents", {Obj(p), Obj(boxX)}, E_INVALIDARG, documentX},
+             {"a style's button label", none, "QCommonStyle_drawControl", {I4(QStyle::CE_PushButtonLabel), Obj(buttonX), Obj(p), Obj(nullptr)}, S_OK, styleX},
+             {"a style's button label sheared", sheared, "QCommonStyle_drawControl", {I4(QStyle::CE_PushButtonLabel), Obj(buttonX), Obj(p), Obj(nullptr)}, E_INVALIDARG, styleX},
          }) {
         SCOPED_TRACE(r.what);
         painter.resetTransform();

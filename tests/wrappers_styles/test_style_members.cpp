@@ -274,6 +274,10 @@ TEST(CommonStyleMembers, DrawingRefusals)
     QStyleOptionComplex complex;
     complex.rect = plain.rect;
     QStyleOptionProgressBar busy;
+    QStyleOptionGroupBox titled;  // a complex control with a text of its own
+    titled.rect = plain.rect;
+    titled.text = "title";
+    titled.subControls = QStyle::SC_GroupBoxLabel;
     QStyleHintReturn hint;
     QString text = "text";
     QPixmap small(8, 8);
@@ -286,7 +290,8 @@ TEST(CommonStyleMembers, DrawingRefusals)
     VARIANT opt = keep(u"QStyleOption", &plain), cplx = keep(u"QStyleOptionComplex", &complex),
             bar = keep(u"QStyleOptionProgressBar", &busy), painter = keep(u"QPainter", &active),
             idle = keep(u"QPainter", &inactive), huge = keep(u"QPainter", &stretched), str = keep(u"QString", &text), pm = keep(u"QPixmap", &small),
-            pal = keep(u"QPalette", &palette), r = keep(u"QRect", &rect), hret = keep(u"QStyleHintReturn", &hint);
+            pal = keep(u"QPalette", &palette), r = keep(u"QRect", &rect), hret = keep(u"QStyleHintReturn", &hint),
+            group = keep(u"QStyleOptionGroupBox", &titled);
     IDispatch* c = s.common;
     // (drawItemText takes seven arguments: called with the whole list)
     const MemberCase cases[] = {
@@ -321,7 +326,9 @@ TEST(CommonStyleMembers, DrawingRefusals)
         {"item text negative role", c, "QStyle_drawItemText", {painter, r, Int(Qt::AlignLeft), pal, I4(1), str, I4(-1)}, E_INVALIDARG},
         {"item text without painter", c, "QStyle_drawItemText", {Obj(nullptr), r, Int(Qt::AlignLeft), pal, I4(1), str, I4(QPalette::Text)}, E_POINTER},
         {"item text under a stretch past the glyph cache", c, "QStyle_drawItemText", {huge, r, Int(Qt::AlignLeft), pal, I4(1), str, I4(QPalette::Text)}, E_INVALIDARG},
-        {"complex under a stretch past the glyph cache", c, "QCommonStyle_drawComplexControl", {I4(QStyle::CC_MdiControls), cplx, huge, Obj(nullptr)}, E_INVALIDARG},
+        // Measured by the texts the control draws: a title, or none.
+        {"titled complex under a stretch past the glyph cache", c, "QCommonStyle_drawComplexControl", {I4(QStyle::CC_GroupBox), group, huge, Obj(nullptr)}, E_INVALIDARG},
+        {"untitled complex under the same stretch", c, "QCommonStyle_drawComplexControl", {I4(QStyle::CC_MdiControls), cplx, huge, Obj(nullptr)}, S_OK},
         {"item pixmap", c, "QStyle_drawItemPixmap", {painter, r, Int(Qt::AlignCenter), pm}, S_OK},
         {"item pixmap on a painter not painting", c, "QStyle_drawItemPixmap", {idle, r, Int(Qt::AlignCenter), pm}, E_INVALIDARG},
         {"deleteLater through the meta-call", c, "QStyle_qt_metacall", {I4(QMetaObject::InvokeMetaMethod), Int(QStyle::staticMetaObject.indexOfMethod("deleteLater()")), RefAddress(nullptr)}, E_INVALIDARG},

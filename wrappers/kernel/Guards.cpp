@@ -1211,7 +1211,13 @@ const QPainter& Lettering(const QPainter& p)
 
 const QPainter& Lettering(const QPainter& p, const QPicture& picture)
 {
-    if (!p.isActive() || !p.device() || picture.isNull()) return p;
+    if (picture.isNull()) return p;
+    return LetteredBy(p, [&](QPainter& replay) { replay.drawPicture(QPointF(0, 0), picture); });
+}
+
+const QPainter& LetteredBy(const QPainter& p, const std::function<void(QPainter&)>& draw)
+{
+    if (!p.isActive() || !p.device()) return p;
     LetteringDevice device(*p.device());
     QPainter replay(&device);
     Require(replay.isActive());
@@ -1222,7 +1228,7 @@ const QPainter& Lettering(const QPainter& p, const QPicture& picture)
     replay.setViewTransformEnabled(p.viewTransformEnabled());
     replay.setWorldTransform(p.worldTransform());
     replay.setWorldMatrixEnabled(p.worldMatrixEnabled());
-    replay.drawPicture(QPointF(0, 0), picture);
+    draw(replay);
     replay.end();
     Require(!device.engine.refused);
     return p;

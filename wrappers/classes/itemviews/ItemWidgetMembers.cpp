@@ -248,7 +248,9 @@ KV_MEMBER(wrp_QItemDelegate, QItemDelegate_paint, IDispatch* p0, IDispatch* p1, 
         this, None(),
         [](QItemDelegate& s, QPainter* a0, QStyleOptionViewItem& a1, QModelIndex& a2) {
             Require(a0 != nullptr);
-            s.QItemDelegate::paint(a0, a1, LiveModel(a2));
+            const QModelIndex& index = LiveModel(a2);
+            LetteredBy(*a0, [&](QPainter& r) { s.QItemDelegate::paint(&r, a1, index); });
+            s.QItemDelegate::paint(a0, a1, index);
         },
         Ptr<QPainter>(p0), Ref<QStyleOptionViewItem>(p1), Ref<QModelIndex>(p2));
 }

@@ -94,6 +94,7 @@ KV_MEMBER(wrp_QCommonStyle, QCommonStyle_drawControl, LONG p0, IDispatch* p1, ID
 {
     return Call<kvT_QCommonStyle>(this, None(), [](kvT_QCommonStyle& s, LONG a0, QStyleOption* a1, QPainter* a2, QWidget* a3) {
         Require(!BusyBarWithoutLength(a0, NotNull(a1)) && NotNull(a2)->isActive());
+        LetteredBy(*a2, [&](QPainter& r) { s.kvT_QCommonStyle::drawControl(QStyle::ControlElement(a0), a1, &r, a3); });
         s.kvT_QCommonStyle::drawControl(QStyle::ControlElement(a0), a1, a2, a3);
     }, p0, Ptr<QStyleOption>(p1), Ptr<QPainter>(p2), Ptr<QWidget>(p3));
 }
@@ -104,7 +105,8 @@ KV_MEMBER(wrp_QStylePainter, QStylePainter_drawControl, LONG p0, IDispatch* p1)
     return Call<kvT_QStylePainter>(
         this, None(),
         [](kvT_QStylePainter& s, LONG a0, QStyleOption& a1) {
-            PainterStyle(s);
+            QStyle& style = PainterStyle(s);
+            LetteredBy(s, [&](QPainter& r) { style.drawControl(QStyle::ControlElement(a0), &a1, &r); });
             s.kvT_QStylePainter::drawControl(QStyle::ControlElement(a0), a1);
         },
         p0, Ref<QStyleOption>(p1));
@@ -114,7 +116,8 @@ KV_MEMBER(wrp_QStylePainter, QStylePainter_drawComplexControl, LONG p0, IDispatc
     return Call<kvT_QStylePainter>(
         this, None(),
         [](kvT_QStylePainter& s, LONG a0, QStyleOptionComplex& a1) {
-            PainterStyle(s);
+            QStyle& style = PainterStyle(s);
+            LetteredBy(s, [&](QPainter& r) { style.drawComplexControl(QStyle::ComplexControl(a0), &a1, &r); });
             s.kvT_QStylePainter::drawComplexControl(QStyle::ComplexControl(a0), a1);
         },
         p0, Ref<QStyleOptionComplex>(p1));

@@ -131,6 +131,7 @@ KV_MEMBER(wrp_QTextLayout, QTextLayout_draw, IDispatch* p0, IDispatch* p1, IDisp
         [](kvT_QTextLayout& s, QPainter* a0, QPointF& a1, const FormatRanges& a2, QRectF& a3) {
             Require(a0 != nullptr, E_POINTER);
             Require(a0->isActive());
+            LetteredBy(*a0, [&](QPainter& r) { s.draw(&r, a1, a2, a3); });
             s.draw(a0, a1, a2, a3);
         },
         Ptr<QPainter>(p0), Ref<QPointF>(p1), Selections(p2), Ref<QRectF>(p3));
