@@ -666,6 +666,14 @@ TEST(PainterMembers, TextStaysWithinItsBudget)
         return picture;
     };
     QPicture plain = recorded(none), shearedPicture = recorded(sheared);
+    // A picture's shapes are stroked with the pen the painter has where the
+    // picture sets none: a long line dashed walks millions of dashes.
+    QPicture longLine;
+    {
+        QPainter recorder(&longLine);
+        recorder.drawLine(QLineF(0, 30, 16e6, 30));
+    }
+    CComPtr<IDispatch> longLineX = Make(u"QPicture", &longLine);
     QPointF origin(0, 0);
     QPoint originInts(0, 0);
     CComPtr<IDispatch> plainX = Make(u"QPicture", &plain), shearedPictureX = Make(u"QPicture", &shearedPicture);
@@ -693,6 +701,7 @@ TEST(PainterMembers, TextStaysWithinItsBudget)
         HRESULT expected;
         IDispatch* on = nullptr;  // the painter unless given
         bool worldOff = false;    // the painter's world transform switched off
+        Qt::PenStyle pen = Qt::SolidLine;
     };
     for (const Row& r : std::vector<Row>{
              {"a sheared text", sheared, "QPainter_drawText_9", {Obj(atX), Obj(wordX)}, E_INVALIDARG},
@@ -731,6 +740,8 @@ TEST(PainterMembers, TextStaysWithinItsBudget)
              {"a picture played into a sheared painter", sheared, "QPicture_play", {Obj(p)}, E_INVALIDARG, plainX},
              {"a picture played", none, "QPicture_play", {Obj(p)}, S_OK, plainX},
              {"a picture's text under a switched-off shear", sheared, "QPainter_drawPicture_3", {Obj(originX), Obj(plainX)}, E_INVALIDARG, nullptr, true},
+             {"a picture's long line", none, "QPainter_drawPicture_3", {Obj(originX), Obj(longLineX)}, S_OK},
+             {"a picture's long line dashed by the painter", none, "QPainter_drawPicture_3", {Obj(originX), Obj(longLineX)}, E_INVALIDARG, nullptr, false, Qt::DashLine},
              {"a document's text", none, "QTextDocument_drawContents", {Obj(p), Obj(boxX)}, S_OK, documentX},
              {"a document's text sheared by the painter", sheared, "QTextDocument_drawContents", {Obj(p), Obj(boxX)}, E_INVALIDARG, documentX},
              {"the painter's own text widened", widened, "QPainter_drawText_9", {Obj(atX), Obj(wordX)}, S_OK},
@@ -743,6 +754,7 @@ TEST(PainterMembers, TextStaysWithinItsBudget)
         painter.fillRect(image.rect(), Qt::white);
         painter.setTransform(r.transform);
         painter.setWorldMatrixEnabled(!r.worldOff);
+        painter.setPen(r.pen);
         const QImage before = image;
         EXPECT_EQ(Call(r.on ? r.on : p.p, r.member, r.args).hr, r.expected);
         if (r.expected == S_OK) EXPECT_NE(image, before);

@@ -1151,27 +1151,28 @@ bool GlyphFits(int pixelSize, const QTransform& t)
     return size * (qAbs(t.m11()) + qAbs(t.m21())) <= double(kGlyphRow);
 }
 
-// An engine that draws nothing and checks each text given to it, in the
-// item's own font (a picture's text keeps the font it was recorded in),
-// under its painter's transform.
-class LetteringEngine : public QPaintEngine
+// An engine that draws nothing and checks what is given to it as the
+// painter's own members would: each text in the item's own font (a picture's
+// text keeps the font it was recorded in) under its painter's transform, and
+// each shape stroked with the pen and transform its painter has then.
+class ReplayEngine : public QPaintEngine
 {
 public:
-    LetteringEngine() : QPaintEngine(QPaintEngine::AllFeatures) {}
+    ReplayEngine() : QPaintEngine(QPaintEngine::AllFeatures) {}
     bool begin(QPaintDevice*) override { return true; }
     bool end() override { return true; }
     void updateState(const QPaintEngineState&) override {}
-    void drawRects(const QRect*, int) override {}
-    void drawRects(const QRectF*, int) override {}
-    void drawLines(const QLine*, int) override {}
-    void drawLines(const QLineF*, int) override {}
-    void drawEllipse(const QRectF&) override {}
-    void drawEllipse(const QRect&) override {}
-    void drawPath(const QPainterPath&) override {}
+    void drawRects(const QRect* r, int n) override { Strokes(r, n); }
+    void drawRects(const QRectF* r, int n) override { Strokes(r, n); }
+    void drawLines(const QLine* l, int n) override { Strokes(l, n); }
+    void drawLines(const QLineF* l, int n) override { Strokes(l, n); }
+    void drawEllipse(const QRectF& r) override { Strokes(&r, 1); }
+    void drawEllipse(const QRect& r) override { Strokes(&r, 1); }
+    void drawPath(const QPainterPath& path) override { Measure([&] { Stroked(*painter(), path); }); }
     void drawPoints(const QPointF*, int) override {}
     void drawPoints(const QPoint*, int) override {}
-    void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
-    void drawPolygon(const QPoint*, int, PolygonDrawMode) override {}
+    void drawPolygon(const QPointF* points, int n, PolygonDrawMode) override { Strokes(points, n); }
+    void drawPolygon(const QPoint* points, int n, PolygonDrawMode) override { Strokes(points, n); }
     void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
     void drawTiledPixmap(const QRectF&, const QPixmap&, const QPointF&) override {}
     void drawImage(const QRectF&, const QImage&, const QRectF&, Qt::ImageConversionFlags) override {}
@@ -1182,16 +1183,35 @@ public:
     Type type() const override { return QPaintEngine::User; }
 
     bool refused = false;
+
+private:
+    // Qt calls the engine from inside its own painting: the refusal is kept
+    // and thrown once the replay has ended.
+    template <class F>
+    void Measure(F&& measure)
+    {
+        if (refused) return;
+        try {
+            measure();
+        } catch (const Refusal&) {
+            refused = true;
+        }
+    }
+    template <class T>
+    void Strokes(const T* items, int n)
+    {
+        Measure([&] { Stroked(*painter(), items, n); });
+    }
 };
 
 // A device of another's metrics (its size and resolution, which fonts are
-// resolved at) painted by a LetteringEngine.
-class LetteringDevice : public QPaintDevice
+// resolved at) painted by a ReplayEngine.
+class ReplayDevice : public QPaintDevice
 {
 public:
-    explicit LetteringDevice(const QPaintDevice& like) : m_like(like) {}
+    explicit ReplayDevice(const QPaintDevice& like) : m_like(like) {}
     QPaintEngine* paintEngine() const override { return &engine; }
-    mutable LetteringEngine engine;
+    mutable ReplayEngine engine;
 
 protected:
     int metric(PaintDeviceMetric m) const override { return qt_paint_device_metric(&m_like, m); }
@@ -1218,7 +1238,7 @@ const QPainter& Lettering(const QPainter& p, const QPicture& picture)
 const QPainter& LetteredBy(const QPainter& p, const std::function<void(QPainter&)>& draw)
 {
     if (!p.isActive() || !p.device()) return p;
-    LetteringDevice device(*p.device());
+    ReplayDevice device(*p.device());
     QPainter replay(&device);
     Require(replay.isActive());
     replay.setFont(p.font());

@@ -64,9 +64,10 @@
 //   kPaintedText               the elements of a text a painter lays out in one call
 //   Lettering(p)               text painter p draws: its font's pixel size stretched by p's transform within kGlyphSide,
 //                              and across a row within kGlyphRow where Qt draws it from its glyph cache
-//   Lettering(p, picture)      the text of a picture p replays: each text's the same, under the transform it is drawn by
-//   LetteredBy(p, draw)        the text draw(r) draws through r, a painter like p on a device that draws nothing: each
-//                              text's the same, in its own font
+//   Lettering(p, picture)      the text and strokes of a picture p replays: each text's the same, under the transform it
+//                              is drawn by, each shape Stroked
+//   LetteredBy(p, draw)        the text and shapes draw(r) draws through r, a painter like p on a device that draws
+//                              nothing: each text's the same, in its own font, each shape Stroked
 //   Justified(n)               a text of n characters Qt justifies on one line: at most kJustifiedLine
 //   JustifiedLines(p, w, f, t) a text painter p draws justified in a width w by flags or option f: each line
 //                              Qt justifies at most kJustifiedLine characters
@@ -1075,13 +1076,14 @@ inline constexpr qint64 kGlyphRow = qint64(1) << 7;
 const QPainter& Lettering(const QPainter& p);
 // A picture replayed into painter p sets the transforms, windows and fonts it
 // recorded (its own transform times p's world transform, even where p's is
-// switched off) and draws its text through them: each text it draws within
-// kGlyphSide as above, found by replaying it on a device that draws nothing.
+// switched off) and draws its text and shapes through them (with p's pen where
+// it sets none): each text it draws within kGlyphSide as above and each shape
+// as Stroked, found by replaying it on a device that draws nothing.
 const QPainter& Lettering(const QPainter& p, const QPicture& picture);
-// A document, a text layout, a style, a delegate or a graphics item draws its
-// text in fonts of its own: draw run on a painter like p (its font, pen,
-// window, viewport and world transform) over a device that draws nothing,
-// each text it draws within kGlyphSide and kGlyphRow as above.
+// A document, a text layout, a style or a delegate draws its text in fonts of
+// its own: draw run on a painter like p (its font, pen, window, viewport and
+// world transform) over a device that draws nothing, each text it draws within
+// kGlyphSide and kGlyphRow as above, each shape as Stroked.
 const QPainter& LetteredBy(const QPainter& p, const std::function<void(QPainter&)>& draw);
 // Qt lays a painter's whole text out on every call, clipped or not, in time
 // that grows with its length: a second for about this many elements.
