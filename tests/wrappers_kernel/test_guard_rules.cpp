@@ -706,7 +706,8 @@ TEST(GuardRules, SizesWithinTheMemoryBudget)
 
 // Work that grows with what earlier calls made and stalls the GUI thread for
 // seconds: columns of a table kept row after row, more columns than a header
-// maps, texts a widget lays out on every layout.
+// maps, texts a widget or a view (its items', its header's) lays out on every
+// layout and paint.
 TEST(GuardRules, WorkWithinItsBudget)
 {
     QTableWidget tall(16384, 8), small(100, 8), many(65537, 1);
@@ -758,7 +759,55 @@ TEST(GuardRules, WorkWithinItsBudget)
     QString longPath(65537, QChar('p')), onePath("/nonexistent/kvqt");
     CComPtr<IDispatch> app = Make(u"QCoreApplication", qApp), mp = Make(u"QStringList", &manyPaths);
     CComPtr<IDispatch> lp = Make(u"QString", &longPath), op = Make(u"QString", &onePath);
+    // Item texts, given as texts or as data for a role a view shows, and
+    // header labels: each within a widget text's longest.
+    QListWidget itemList;
+    auto* listed = new QListWidgetItem("a", &itemList);
+    QTreeWidget itemTree;
+    auto* branch = new QTreeWidgetItem(&itemTree, QStringList{"b"});
+    QTableWidget itemCells(1, 1);
+    auto* cell = new QTableWidgetItem("c");
+    itemCells.setItem(0, 0, cell);
+    QStandardItemModel standard(1, 1);
+    auto* standardItem = new QStandardItem("s");
+    standard.setItem(0, 0, standardItem);
+    QTreeView standardView;  // the plug-in finds a standard model's items where a view shows it
+    standardView.setModel(&standard);
+    QSortFilterProxyModel standardProxy;
+    standardProxy.setSourceModel(&standard);
+    QComboBox itemCombo;
+    QString longestItem(32767, QChar('y'));
+    QStringList longLabels{"one", longText}, fineLabels{"one", longestItem};
+    QVariant longData(longText), longBytes(QByteArray(40000, 'b')), longList(QStringList{longText}), fineData(longestItem);
+    QModelIndex firstString = strings.index(0);
+    CComPtr<IDispatch> li = Make(u"QListWidgetItem", listed), br = Make(u"QTreeWidgetItem", branch);
+    CComPtr<IDispatch> ce = Make(u"QTableWidgetItem", cell), si = Make(u"QStandardItem", standardItem);
+    CComPtr<IDispatch> il = Make(u"QListWidget", &itemList), it = Make(u"QTreeWidget", &itemTree);
+    CComPtr<IDispatch> ic = Make(u"QTableWidget", &itemCells), sx = Make(u"QSortFilterProxyModel", &standardProxy);
+    CComPtr<IDispatch> cb = Make(u"QComboBox", &itemCombo), fs = Make(u"QModelIndex", &firstString);
+    CComPtr<IDispatch> ll = Make(u"QStringList", &longLabels), fl = Make(u"QStringList", &fineLabels);
+    CComPtr<IDispatch> ld = Make(u"QVariant", &longData), lby = Make(u"QVariant", &longBytes);
+    CComPtr<IDispatch> lli = Make(u"QVariant", &longList), fd = Make(u"QVariant", &fineData), ly = Make(u"QString", &longestItem);
+    const int display = Qt::DisplayRole, edit = Qt::EditRole, tip = Qt::ToolTipRole;
     ExpectAll({
+        {li, "QListWidgetItem_setText", {Obj(lt)}, E_INVALIDARG},
+        {li, "QListWidgetItem_setData", {Int(display), Obj(ld)}, E_INVALIDARG},
+        {li, "QListWidgetItem_setData", {Int(tip), Obj(ld)}, E_INVALIDARG},
+        {br, "QTreeWidgetItem_setText", {Int(0), Obj(lt)}, E_INVALIDARG},
+        {br, "QTreeWidgetItem_setData", {Int(0), Int(edit), Obj(lby)}, E_INVALIDARG},
+        {ce, "QTableWidgetItem_setText", {Obj(lt)}, E_INVALIDARG},
+        {ce, "QTableWidgetItem_setData", {Int(display), Obj(lli)}, E_INVALIDARG},
+        {si, "QStandardItem_setText", {Obj(lt)}, E_INVALIDARG},
+        {si, "QStandardItem_setData", {Obj(lby), Int(edit)}, E_INVALIDARG},
+        {il, "QListWidget_addItems", {Obj(ll)}, E_INVALIDARG},
+        {il, "QListWidget_insertItems", {Int(0), Obj(ll)}, E_INVALIDARG},
+        {it, "QTreeWidget_setHeaderLabels", {Obj(ll)}, E_INVALIDARG},
+        {ic, "QTableWidget_setHorizontalHeaderLabels", {Obj(ll)}, E_INVALIDARG},
+        {ic, "QTableWidget_setVerticalHeaderLabels", {Obj(ll)}, E_INVALIDARG},
+        {cb, "QComboBox_addItems", {Obj(ll)}, E_INVALIDARG},
+        {sl, "QStringListModel_setStringList", {Obj(ll)}, E_INVALIDARG},
+        {sl, "QStringListModel_setData", {Obj(fs), Obj(ld), Int(edit)}, E_INVALIDARG},
+        {sx, "QSortFilterProxyModel_setHeaderData", {Int(0), I4(Qt::Horizontal), Obj(ld), Int(display)}, E_INVALIDARG},
         {app, "QCoreApplication_setLibraryPaths", {Obj(mp)}, E_INVALIDARG},
         {app, "QCoreApplication_addLibraryPath", {Obj(lp)}, E_INVALIDARG},
         {hg, "QTableWidget_findItems", {Obj(so), Obj(mc)}, E_INVALIDARG},
@@ -817,7 +866,26 @@ TEST(GuardRules, WorkWithinItsBudget)
     EXPECT_EQ(tabs.count(), 0);
     EXPECT_EQ(label.text(), QString());
     EXPECT_EQ(QCoreApplication::libraryPaths(), libraryPaths);
+    EXPECT_EQ(listed->text(), "a");
+    EXPECT_EQ(listed->toolTip(), QString());
+    EXPECT_EQ(branch->text(0), "b");
+    EXPECT_EQ(cell->text(), "c");
+    EXPECT_EQ(standardItem->text(), "s");
+    EXPECT_EQ(itemList.count(), 1);
+    EXPECT_EQ(itemTree.headerItem()->text(0), "1");
+    EXPECT_EQ(itemCells.horizontalHeaderItem(0), nullptr);
+    EXPECT_EQ(itemCells.verticalHeaderItem(0), nullptr);
+    EXPECT_EQ(itemCombo.count(), 0);
+    EXPECT_EQ(strings.stringList(), QStringList({"a", "b", "c", "d"}));
+    EXPECT_EQ(standard.horizontalHeaderItem(0), nullptr);
     ExpectAll({
+        // The longest item text, and a long one under a role no view shows.
+        {li, "QListWidgetItem_setText", {Obj(ly)}, S_OK},
+        {br, "QTreeWidgetItem_setData", {Int(0), Int(Qt::UserRole), Obj(ld)}, S_OK},
+        {si, "QStandardItem_setData", {Obj(fd), Int(display)}, S_OK},
+        {it, "QTreeWidget_setHeaderLabels", {Obj(fl)}, S_OK},
+        {cb, "QComboBox_addItems", {Obj(fl)}, S_OK},
+        {sx, "QSortFilterProxyModel_setHeaderData", {Int(0), I4(Qt::Horizontal), Obj(fd), Int(display)}, S_OK},
         {app, "QCoreApplication_addLibraryPath", {Obj(op)}, S_OK},
         {app, "QCoreApplication_removeLibraryPath", {Obj(op)}, S_OK},
         {sm, "QTableWidget_removeColumn", {Int(0)}, S_OK},
@@ -840,6 +908,12 @@ TEST(GuardRules, WorkWithinItsBudget)
         {sl, "QStringListModel_insertRows", {Int(4), Int(1000), Obj(top)}, S_OK},
     });
     EXPECT_EQ(strings.rowCount(), 1004);
+    EXPECT_EQ(listed->text(), longestItem);
+    EXPECT_EQ(branch->data(0, Qt::UserRole), longData);
+    EXPECT_EQ(standardItem->text(), longestItem);
+    EXPECT_EQ(itemTree.headerItem()->text(1), longestItem);
+    EXPECT_EQ(itemCombo.count(), 2);
+    EXPECT_EQ(standard.headerData(0, Qt::Horizontal).toString(), longestItem);
     EXPECT_EQ(sections.verticalHeader()->length(), 2147 * 1000);
     EXPECT_EQ(few.columnCount(), 3);
     EXPECT_EQ(small.columnCount(), 8);

@@ -6,7 +6,9 @@
 #include <QtCore/QMetaMethod>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QTextBoundaryFinder>
+#include <QtCore/QStringList>
 #include <QtCore/QTimerEvent>
+#include <QtCore/QVariant>
 #include <QtCore/QRectF>
 #include <QtCore/QSize>
 #include <QtGui/QFontInfo>
@@ -1859,6 +1861,42 @@ const QSize& ItemSize(const QSize& size)
 {
     Require(size.width() <= kWindowSide && size.height() <= kWindowSide);
     return size;
+}
+
+const QString& ItemText(const QString& text)
+{
+    Require(text.size() <= kItemText);
+    return text;
+}
+
+const QStringList& ItemTexts(const QStringList& texts)
+{
+    for (const QString& text : texts) ItemText(text);
+    return texts;
+}
+
+const QVariant& ItemData(qint64 role, const QVariant& value)
+{
+    switch (role) {
+    case Qt::SizeHintRole:
+        ItemSize(value.toSize());
+        break;
+    case Qt::DisplayRole:
+    case Qt::EditRole:
+        // A delegate draws what the value gives as a text (a byte array's
+        // characters, a one-text list's text).
+        ItemText(value.toString());
+        break;
+    case Qt::ToolTipRole: {
+        const QString tip = value.toString();
+        Require(tip.size() <= 32767);
+        TipText(tip);
+        break;
+    }
+    default:
+        break;
+    }
+    return value;
 }
 
 int SectionSizes(const QHeaderView& h, qint64 least, qint64 most)

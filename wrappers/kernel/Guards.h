@@ -83,6 +83,9 @@
 //   SourceColumns(p, parent, n) n columns a proxy inserts (0: removes) in its source under parent: the same, with ColumnMoves
 //   ListRows(size, row, n)     n rows a list model inserts one by one at row of size: the rows within 2^20, the moves kMaxCells
 //   ItemSize(size)             an item's size hint: each side within kWindowSide (invalid passes)
+//   ItemText(t), ItemTexts(l)  a text a view shows as an item's or a header section's (each of a list): within kItemText
+//   ItemData(role, v)          an item's or header's data for role: a size hint an ItemSize, a text shown (display,
+//                              edit) an ItemText, a tool tip within 32767 and a TipText
 //   SectionSizes(h, least, most) a header's shown sections each brought within least..most pixels: their sum an int
 //   ViewDelegate(v, d)         a delegate view v uses: none a combo box's popup uses but its own, none another view or
 //                              a row or column uses for a combo box's popup, none a widget outside v owns (null passes)
@@ -214,6 +217,7 @@ class QTransform;
 class QMatrix;
 class QString;
 class QStringList;
+class QVariant;
 class QRegExp;
 class QByteArray;
 class QBitArray;
@@ -925,6 +929,19 @@ int ListRows(qint64 size, qint64 row, qint64 n);
 // and a style paints a header section through a pixmap of it. Each side
 // within kWindowSide; an invalid size (no hint) passes.
 const QSize& ItemSize(const QSize& size);
+// A view lays out the text of each item it shows (a header its sections') to
+// size the item, again to draw it and to elide it, on every paint: a few
+// microseconds a character each time, seconds for a million characters. An
+// item's text within a widget text's longest (a line edit's), as a combo
+// box's or a tab's.
+inline constexpr qint64 kItemText = 32767;
+const QString& ItemText(const QString& text);
+const QStringList& ItemTexts(const QStringList& texts);
+// An item's or a header's data for role, as the view reads it: a size hint
+// an ItemSize, a text shown as the item's (display or edit: the text the
+// view draws) an ItemText, a tool tip's within 32767 and a TipText. Other
+// roles pass.
+const QVariant& ItemData(qint64 role, const QVariant& value);
 // Qt's largest header section: it ignores a larger size.
 inline constexpr qint64 kSectionMax = (qint64(1) << 20) - 1;
 // Header h's shown sections, each brought within least..most pixels (a least
