@@ -24,6 +24,7 @@
 #include <QtGui/QPolygon>
 #include <QtGui/QPolygonF>
 #include <QtGui/QRegion>
+#include <QtGui/QStandardItem>
 #include <QtGui/QTextLayout>
 #include <QtGui/QTextOption>
 #include <QtGui/QTransform>
@@ -61,6 +62,7 @@
 #include <QtWidgets/QToolBar>
 #include <QtWidgets/QToolTip>
 #include <QtWidgets/QTreeView>
+#include <QtWidgets/QTreeWidget>
 #include <QtWidgets/QWidget>
 #include <QtWidgets/QWidgetAction>
 #include <QtGui/QTextCursor>
@@ -1842,6 +1844,73 @@ int SectionSizes(const QHeaderView& h, qint64 least, qint64 most)
         if (!h.isSectionHidden(logical)) length += qBound(least, qint64(h.sectionSize(logical)), most);
     Require(length <= INT_MAX);
     return int(least);
+}
+
+namespace {
+
+// A header's length with n more sections at its default size (its least
+// where larger: a stretched section or one sized to its contents takes that).
+qint64 LengthWith(const QHeaderView& h, qint64 n)
+{
+    return qint64(h.length()) + qMax<qint64>(0, n) * qMax(h.defaultSectionSize(), h.minimumSectionSize());
+}
+
+// parent of model m as model `shown` shows it: m's own, or through the proxies
+// from `shown` down to m; false where a proxy shows nothing of it (filtered).
+bool ShownAs(const QAbstractItemModel* shown, const QAbstractItemModel* m, const QModelIndex& parent, QModelIndex* at,
+             int depth = 0)
+{
+    if (shown == m) {
+        *at = parent;
+        return true;
+    }
+    const auto* proxy = qobject_cast<const QAbstractProxyModel*>(shown);
+    // A chain of proxies no script makes deeper; a loop of them ends here too.
+    if (!proxy || depth >= 32 || !ShownAs(proxy->sourceModel(), m, parent, at, depth + 1)) return false;
+    if (!at->isValid()) return true;
+    *at = proxy->mapFromSource(*at);
+    return at->isValid();
+}
+
+}  // namespace
+
+void NewSections(const QAbstractItemModel* m, const QModelIndex& parent, qint64 rows, qint64 columns)
+{
+    if (!m || (rows <= 0 && columns <= 0)) return;
+    for (QWidget* w : QApplication::allWidgets()) {
+        const auto* h = qobject_cast<const QHeaderView*>(w);
+        if (!h || !h->model()) continue;
+        const qint64 n = h->orientation() == Qt::Horizontal ? columns : rows;
+        QModelIndex at;
+        if (n <= 0 || !ShownAs(h->model(), m, parent, &at) || at != h->rootIndex()) continue;
+        Require(LengthWith(*h, n) <= INT_MAX);
+    }
+}
+
+void NewSections(const QStandardItem& item, qint64 rows, qint64 columns)
+{
+    if (item.model()) NewSections(item.model(), item.index(), rows, columns);
+}
+
+const QModelIndex& RootSections(const QHeaderView* h, const QModelIndex& root)
+{
+    const QAbstractItemModel* m = h ? h->model() : nullptr;
+    if (!m || root == h->rootIndex() || (root.isValid() && root.model() != m)) return root;
+    const qint64 count = h->orientation() == Qt::Horizontal ? m->columnCount(root) : m->rowCount(root);
+    Require(LengthWith(*h, count - h->count()) <= INT_MAX);
+    return root;
+}
+
+QTreeWidgetItem* HeaderColumns(const QTreeWidget& t, QTreeWidgetItem* item)
+{
+    if (!item) return item;
+    try {
+        NewSections(t.model(), QModelIndex(), 0, qint64(item->columnCount()) - t.columnCount());
+    } catch (...) {
+        Orphan(item);
+        throw;
+    }
+    return item;
 }
 
 namespace {
