@@ -335,7 +335,7 @@ def write_table(classes, guards, rules):
                 continue
             parts = []
             if selfguard:
-                parts.append('instance: %s' % selfguard.guard.replace('@', 's'))
+                parts.append('instance: %s' % re.sub(r'\{(\w+)\}', r'\1', selfguard.guard).replace('@', 's'))
             parts += [describe(p, params) for p in params]
             srcs = sorted({p.source for p in ([selfguard] if selfguard else []) + params + [q.also for q in params]
                            if p and p.source and p.source not in ('hand', 'exception line')})
