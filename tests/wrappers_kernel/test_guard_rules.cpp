@@ -874,6 +874,14 @@ TEST(GuardRules, SectionsAModelAddsKeepItsHeadersWithinAnInt)
     QTableView shown;
     shown.setModel(&filtered);
     full(shown.verticalHeader());
+    // A proxy hiding every row of a source one row longer than a header holds.
+    QStandardItemModel longer(kFull + 1, 1);
+    QSortFilterProxyModel hiding;
+    hiding.setSourceModel(&longer);
+    hiding.setFilterFixedString(QStringLiteral("none"));
+    QTableView hidden;
+    hidden.setModel(&hiding);
+    full(hidden.verticalHeader());
     QStringListModel strings(QVector<QString>(kFull, QStringLiteral("s")).toList());
     QTableView listed;
     listed.setModel(&strings);
@@ -910,7 +918,8 @@ TEST(GuardRules, SectionsAModelAddsKeepItsHeadersWithinAnInt)
     QStringList moreStrings = QVector<QString>(kFull + 1, QStringLiteral("s")).toList();
     QStringList fewStrings = QVector<QString>(10, QStringLiteral("s")).toList();
     QStringList oneLabel{QStringLiteral("l")}, moreLabels = QVector<QString>(kFull + 1, QStringLiteral("l")).toList();
-    QString text("x");
+    QString text("x"), empty;
+    CComPtr<IDispatch> hp = Make(u"QSortFilterProxyModel", &hiding), em = Make(u"QString", &empty);
     CComPtr<IDispatch> rw = Make(u"QTableWidget", &rows), cw = Make(u"QTableWidget", &columns), ro = Make(u"QTableWidget", &roomy);
     CComPtr<IDispatch> top = Make(u"QStandardItem", cells.invisibleRootItem()), child = Make(u"QStandardItem", cells.item(0));
     CComPtr<IDispatch> fp = Make(u"QSortFilterProxyModel", &filtered), sl = Make(u"QStringListModel", &strings);
@@ -941,6 +950,10 @@ TEST(GuardRules, SectionsAModelAddsKeepItsHeadersWithinAnInt)
         {top, "QStandardItem_setChild_2", {Int(kFull), Null()}, E_INVALIDARG},
         {top, "QStandardItem_setChild", {Int(kFull), Int(0), Null()}, E_INVALIDARG},
         {fp, "QSortFilterProxyModel_insertRows", {Int(0), Int(1), Obj(ri)}, E_INVALIDARG},
+        // A filter changed may show every row of the source again.
+        {hp, "QSortFilterProxyModel_setFilterFixedString", {Obj(em)}, E_INVALIDARG},
+        {hp, "QSortFilterProxyModel_setFilterKeyColumn", {Int(0)}, E_INVALIDARG},
+        {hp, "QSortFilterProxyModel_invalidate", {}, E_INVALIDARG},
         {sl, "QStringListModel_insertRows", {Int(0), Int(1), Obj(ri)}, E_INVALIDARG},
         {sl, "QStringListModel_setStringList", {Obj(ms)}, E_INVALIDARG},
         {lw, "QListWidget_addItem", {Obj(tx)}, E_INVALIDARG},
@@ -962,6 +975,8 @@ TEST(GuardRules, SectionsAModelAddsKeepItsHeadersWithinAnInt)
     EXPECT_EQ(columns.horizontalHeader()->length(), length);
     EXPECT_EQ(cells.rowCount(), kFull);
     EXPECT_EQ(shown.verticalHeader()->length(), length);
+    EXPECT_EQ(hiding.rowCount(), 0);
+    EXPECT_EQ(hiding.filterRegExp().pattern(), QStringLiteral("none"));
     EXPECT_EQ(strings.rowCount(), kFull);
     EXPECT_EQ(list.count(), kFull);
     EXPECT_EQ(tree.columnCount(), kFull);
@@ -981,6 +996,7 @@ TEST(GuardRules, SectionsAModelAddsKeepItsHeadersWithinAnInt)
         {ro, "QTableWidget_insertRow", {Int(0)}, E_INVALIDARG},
         {ti, "QTreeWidgetItem_setText", {Int(kFull), Obj(tx)}, S_OK},
         {sl, "QStringListModel_setStringList", {Obj(fs)}, S_OK},
+        {fp, "QSortFilterProxyModel_setFilterFixedString", {Obj(em)}, S_OK},
         {tw, "QTreeWidget_setHeaderLabels", {Obj(ol)}, S_OK},
         // The refused header item stayed free: a tree with room takes it.
         {rt, "QTreeWidget_setHeaderItem", {Obj(wideHeader.Dispatch())}, S_OK},

@@ -1901,6 +1901,27 @@ const QModelIndex& RootSections(const QHeaderView* h, const QModelIndex& root)
     return root;
 }
 
+void RefilteredSections(const QAbstractProxyModel& p)
+{
+    const QAbstractItemModel* source = p.sourceModel();
+    if (!source) return;
+    for (QWidget* w : QApplication::allWidgets()) {
+        const auto* h = qobject_cast<const QHeaderView*>(w);
+        if (!h || h->orientation() != Qt::Vertical || !h->model()) continue;
+        // The header's root as an index of p, through the proxies down to p.
+        QModelIndex at = h->rootIndex();
+        const QAbstractItemModel* m = h->model();
+        for (int depth = 0; m != &p && at.isValid() == h->rootIndex().isValid() && depth < 32; ++depth) {
+            const auto* proxy = qobject_cast<const QAbstractProxyModel*>(m);
+            if (!proxy) break;
+            at = proxy->mapToSource(at);
+            m = proxy->sourceModel();
+        }
+        if (m != &p || at.isValid() != h->rootIndex().isValid()) continue;
+        Require(LengthWith(*h, qint64(source->rowCount(p.mapToSource(at))) - p.rowCount(at)) <= INT_MAX);
+    }
+}
+
 QTreeWidgetItem* HeaderColumns(const QTreeWidget& t, QTreeWidgetItem* item)
 {
     if (!item) return item;
