@@ -14,6 +14,7 @@
 #include <QtCore/QStringListModel>
 #include <QtCore/QStringMatcher>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QTransposeProxyModel>
 #include <QtCore/QUrl>
 #include <QtCore/QVector>
 #include <QtGui/QFontInfo>
@@ -874,6 +875,13 @@ TEST(GuardRules, SectionsAModelAddsKeepItsHeadersWithinAnInt)
     QTableView shown;
     shown.setModel(&filtered);
     full(shown.verticalHeader());
+    // A model's rows shown as a header's columns by a proxy that transposes them.
+    QStandardItemModel turned(kFull, 1);
+    QTransposeProxyModel transposed;
+    transposed.setSourceModel(&turned);
+    QTableView across;
+    across.setModel(&transposed);
+    full(across.horizontalHeader());
     // A proxy hiding every row of a source one row longer than a header holds.
     QStandardItemModel longer(kFull + 1, 1);
     QSortFilterProxyModel hiding;
@@ -919,6 +927,7 @@ TEST(GuardRules, SectionsAModelAddsKeepItsHeadersWithinAnInt)
     QStringList fewStrings = QVector<QString>(10, QStringLiteral("s")).toList();
     QStringList oneLabel{QStringLiteral("l")}, moreLabels = QVector<QString>(kFull + 1, QStringLiteral("l")).toList();
     QString text("x"), empty;
+    CComPtr<IDispatch> tr = Make(u"QStandardItem", turned.invisibleRootItem());
     CComPtr<IDispatch> hp = Make(u"QSortFilterProxyModel", &hiding), em = Make(u"QString", &empty);
     CComPtr<IDispatch> rw = Make(u"QTableWidget", &rows), cw = Make(u"QTableWidget", &columns), ro = Make(u"QTableWidget", &roomy);
     CComPtr<IDispatch> top = Make(u"QStandardItem", cells.invisibleRootItem()), child = Make(u"QStandardItem", cells.item(0));
@@ -950,6 +959,7 @@ TEST(GuardRules, SectionsAModelAddsKeepItsHeadersWithinAnInt)
         {top, "QStandardItem_setChild_2", {Int(kFull), Null()}, E_INVALIDARG},
         {top, "QStandardItem_setChild", {Int(kFull), Int(0), Null()}, E_INVALIDARG},
         {fp, "QSortFilterProxyModel_insertRows", {Int(0), Int(1), Obj(ri)}, E_INVALIDARG},
+        {tr, "QStandardItem_insertRows_2", {Int(kFull), Int(1)}, E_INVALIDARG},
         // A filter changed may show every row of the source again.
         {hp, "QSortFilterProxyModel_setFilterFixedString", {Obj(em)}, E_INVALIDARG},
         {hp, "QSortFilterProxyModel_setFilterKeyColumn", {Int(0)}, E_INVALIDARG},
@@ -975,6 +985,7 @@ TEST(GuardRules, SectionsAModelAddsKeepItsHeadersWithinAnInt)
     EXPECT_EQ(columns.horizontalHeader()->length(), length);
     EXPECT_EQ(cells.rowCount(), kFull);
     EXPECT_EQ(shown.verticalHeader()->length(), length);
+    EXPECT_EQ(turned.rowCount(), kFull);
     EXPECT_EQ(hiding.rowCount(), 0);
     EXPECT_EQ(hiding.filterRegExp().pattern(), QStringLiteral("none"));
     EXPECT_EQ(strings.rowCount(), kFull);
@@ -992,6 +1003,7 @@ TEST(GuardRules, SectionsAModelAddsKeepItsHeadersWithinAnInt)
         {rw, "QTableWidget_insertColumn", {Int(0)}, S_OK},
         {child, "QStandardItem_setRowCount", {Int(kFull + 1)}, S_OK},
         {top, "QStandardItem_setColumnCount", {Int(2)}, S_OK},
+        {tr, "QStandardItem_insertColumns", {Int(1), Int(1)}, S_OK},
         {ro, "QTableWidget_setRowCount", {Int(kFull)}, S_OK},
         {ro, "QTableWidget_insertRow", {Int(0)}, E_INVALIDARG},
         {ti, "QTreeWidgetItem_setText", {Int(kFull), Obj(tx)}, S_OK},

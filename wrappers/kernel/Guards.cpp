@@ -1855,10 +1855,17 @@ qint64 LengthWith(const QHeaderView& h, qint64 n)
     return qint64(h.length()) + qMax<qint64>(0, n) * qMax(h.defaultSectionSize(), h.minimumSectionSize());
 }
 
+// Whether proxy p shows its source's rows as columns and columns as rows.
+bool Transposes(const QAbstractProxyModel* p)
+{
+    return p->inherits("QTransposeProxyModel");
+}
+
 // parent of model m as model `shown` shows it: m's own, or through the proxies
-// from `shown` down to m; false where a proxy shows nothing of it (filtered).
+// from `shown` down to m (swapped: an odd number of them transpose); false
+// where a proxy shows nothing of it (filtered).
 bool ShownAs(const QAbstractItemModel* shown, const QAbstractItemModel* m, const QModelIndex& parent, QModelIndex* at,
-             int depth = 0)
+             bool* swapped, int depth = 0)
 {
     if (shown == m) {
         *at = parent;
@@ -1866,7 +1873,8 @@ bool ShownAs(const QAbstractItemModel* shown, const QAbstractItemModel* m, const
     }
     const auto* proxy = qobject_cast<const QAbstractProxyModel*>(shown);
     // A chain of proxies no script makes deeper; a loop of them ends here too.
-    if (!proxy || depth >= 32 || !ShownAs(proxy->sourceModel(), m, parent, at, depth + 1)) return false;
+    if (!proxy || depth >= 32 || !ShownAs(proxy->sourceModel(), m, parent, at, swapped, depth + 1)) return false;
+    *swapped ^= Transposes(proxy);
     if (!at->isValid()) return true;
     *at = proxy->mapFromSource(*at);
     return at->isValid();
@@ -1880,10 +1888,10 @@ void NewSections(const QAbstractItemModel* m, const QModelIndex& parent, qint64 
     for (QWidget* w : QApplication::allWidgets()) {
         const auto* h = qobject_cast<const QHeaderView*>(w);
         if (!h || !h->model()) continue;
-        const qint64 n = h->orientation() == Qt::Horizontal ? columns : rows;
         QModelIndex at;
-        if (n <= 0 || !ShownAs(h->model(), m, parent, &at) || at != h->rootIndex()) continue;
-        Require(LengthWith(*h, n) <= INT_MAX);
+        bool swapped = false;
+        if (!ShownAs(h->model(), m, parent, &at, &swapped) || at != h->rootIndex()) continue;
+        Require(LengthWith(*h, (h->orientation() == Qt::Horizontal) != swapped ? columns : rows) <= INT_MAX);
     }
 }
 
@@ -1907,17 +1915,21 @@ void RefilteredSections(const QAbstractProxyModel& p)
     if (!source) return;
     for (QWidget* w : QApplication::allWidgets()) {
         const auto* h = qobject_cast<const QHeaderView*>(w);
-        if (!h || h->orientation() != Qt::Vertical || !h->model()) continue;
+        if (!h || !h->model()) continue;
         // The header's root as an index of p, through the proxies down to p.
         QModelIndex at = h->rootIndex();
         const QAbstractItemModel* m = h->model();
+        bool swapped = false;
         for (int depth = 0; m != &p && at.isValid() == h->rootIndex().isValid() && depth < 32; ++depth) {
             const auto* proxy = qobject_cast<const QAbstractProxyModel*>(m);
             if (!proxy) break;
+            swapped ^= Transposes(proxy);
             at = proxy->mapToSource(at);
             m = proxy->sourceModel();
         }
-        if (m != &p || at.isValid() != h->rootIndex().isValid()) continue;
+        // p's rows are the header's sections: a vertical header's, or a
+        // horizontal one's through proxies that transpose them.
+        if (m != &p || at.isValid() != h->rootIndex().isValid() || (h->orientation() == Qt::Vertical) == swapped) continue;
         Require(LengthWith(*h, qint64(source->rowCount(p.mapToSource(at))) - p.rowCount(at)) <= INT_MAX);
     }
 }
