@@ -14,6 +14,7 @@
 #include <QtCore/QStringListModel>
 #include <QtCore/QStringMatcher>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QTransposeProxyModel>
 #include <QtCore/QUrl>
 #include <QtCore/QVector>
 #include <QtGui/QFontInfo>
@@ -918,6 +919,183 @@ TEST(GuardRules, WorkWithinItsBudget)
     EXPECT_EQ(few.columnCount(), 3);
     EXPECT_EQ(small.columnCount(), 8);
     EXPECT_EQ(tabs.count(), 1);
+}
+
+// A header adds a section at its default size for each row or column its
+// model gains under its root, its length in int: past INT_MAX it wraps, and
+// each paint then walks every section (minutes). Each header below lies within
+// one section of INT_MAX (sections of Qt's largest size, 1,048,575 pixels):
+// any call adding one more, through whatever model or proxy the header shows,
+// is refused and leaves model and header as they were; calls adding nothing,
+// or rows no header shows, pass.
+TEST(GuardRules, SectionsAModelAddsKeepItsHeadersWithinAnInt)
+{
+    constexpr int kLargest = 1048575, kFull = 2048;  // 2048 sections: 47 pixels short of INT_MAX
+    const auto full = [](QHeaderView* h) {
+        h->setStretchLastSection(false);
+        h->setDefaultSectionSize(kLargest);
+        return h;
+    };
+    QTableWidget rows(kFull, 1), columns(1, kFull), roomy(0, 1);
+    full(rows.verticalHeader());
+    full(columns.horizontalHeader());
+    full(roomy.verticalHeader());
+    // A standard model shown through a proxy; a string list and a list
+    // widget's model shown by table views.
+    QStandardItemModel cells(kFull, 1);
+    cells.setItem(0, new QStandardItem);
+    QSortFilterProxyModel filtered;
+    filtered.setSourceModel(&cells);
+    QTableView shown;
+    shown.setModel(&filtered);
+    full(shown.verticalHeader());
+    // A model's rows shown as a header's columns by a proxy that transposes them.
+    QStandardItemModel turned(kFull, 1);
+    QTransposeProxyModel transposed;
+    transposed.setSourceModel(&turned);
+    QTableView across;
+    across.setModel(&transposed);
+    full(across.horizontalHeader());
+    // A proxy hiding every row of a source one row longer than a header holds.
+    QStandardItemModel longer(kFull + 1, 1);
+    QSortFilterProxyModel hiding;
+    hiding.setSourceModel(&longer);
+    hiding.setFilterFixedString(QStringLiteral("none"));
+    QTableView hidden;
+    hidden.setModel(&hiding);
+    full(hidden.verticalHeader());
+    QStringListModel strings(QVector<QString>(kFull, QStringLiteral("s")).toList());
+    QTableView listed;
+    listed.setModel(&strings);
+    full(listed.verticalHeader());
+    QListWidget list;
+    for (int i = 0; i < kFull; ++i) list.addItem(QStringLiteral("i"));
+    QTableView listView;
+    listView.setModel(list.model());
+    full(listView.verticalHeader());
+    // A tree's columns, and its top-level rows as a table view shows them.
+    QTreeWidget tree, tops, roomyTree;
+    tree.setColumnCount(kFull);
+    full(tree.header());
+    for (int i = 0; i < kFull; ++i) new QTreeWidgetItem(&tops);
+    QTableView topsView;
+    topsView.setModel(tops.model());
+    full(topsView.verticalHeader());
+    auto* wideItem = new QTreeWidgetItem(&tree);
+    wideItem->setText(kFull, QStringLiteral("w"));
+    // Roots whose rows (under the first item) or columns (under the second)
+    // would fill a header past an int.
+    QStandardItemModel deep;
+    deep.appendRow(new QStandardItem);
+    deep.appendRow(new QStandardItem);
+    deep.item(0)->setRowCount(kFull + 1);
+    deep.item(1)->setColumnCount(kFull + 1);
+    QTableView rooted;
+    QTreeView treeRooted;
+    rooted.setModel(&deep);
+    treeRooted.setModel(&deep);
+    full(rooted.verticalHeader());
+    full(treeRooted.header());
+    QModelIndex root, manyRows = deep.index(0, 0), manyColumns = deep.index(1, 0);
+    QStringList moreStrings = QVector<QString>(kFull + 1, QStringLiteral("s")).toList();
+    QStringList fewStrings = QVector<QString>(10, QStringLiteral("s")).toList();
+    QStringList oneLabel{QStringLiteral("l")}, moreLabels = QVector<QString>(kFull + 1, QStringLiteral("l")).toList();
+    QString text("x"), empty;
+    CComPtr<IDispatch> tr = Make(u"QStandardItem", turned.invisibleRootItem());
+    CComPtr<IDispatch> hp = Make(u"QSortFilterProxyModel", &hiding), em = Make(u"QString", &empty);
+    CComPtr<IDispatch> rw = Make(u"QTableWidget", &rows), cw = Make(u"QTableWidget", &columns), ro = Make(u"QTableWidget", &roomy);
+    CComPtr<IDispatch> top = Make(u"QStandardItem", cells.invisibleRootItem()), child = Make(u"QStandardItem", cells.item(0));
+    CComPtr<IDispatch> fp = Make(u"QSortFilterProxyModel", &filtered), sl = Make(u"QStringListModel", &strings);
+    CComPtr<IDispatch> lw = Make(u"QListWidget", &list), tw = Make(u"QTreeWidget", &tree), tt = Make(u"QTreeWidget", &tops);
+    CComPtr<IDispatch> rt = Make(u"QTreeWidget", &roomyTree);
+    CComPtr<IDispatch> hi = Make(u"QTreeWidgetItem", tree.headerItem()), ti = Make(u"QTreeWidgetItem", tops.topLevelItem(0));
+    CComPtr<IDispatch> tv = Make(u"QTableView", &rooted), trv = Make(u"QTreeView", &treeRooted);
+    CComPtr<IDispatch> vh = Make(u"QHeaderView", rooted.verticalHeader());
+    CComPtr<IDispatch> ri = Make(u"QModelIndex", &root), mr = Make(u"QModelIndex", &manyRows), mc = Make(u"QModelIndex", &manyColumns);
+    CComPtr<IDispatch> ms = Make(u"QStringList", &moreStrings), fs = Make(u"QStringList", &fewStrings);
+    CComPtr<IDispatch> ol = Make(u"QStringList", &oneLabel), ml = Make(u"QStringList", &moreLabels), tx = Make(u"QString", &text);
+    // Free items (clones): one row for a tree, one of more columns than the tree has.
+    Result freeRow = Call(ti, "QTreeWidgetItem_clone"), wideHeader = Call(Make(u"QTreeWidgetItem", wideItem), "QTreeWidgetItem_clone");
+    ASSERT_EQ(freeRow.hr, S_OK);
+    ASSERT_EQ(wideHeader.hr, S_OK);
+    const int length = rows.verticalHeader()->length();
+    ASSERT_EQ(length, kFull * kLargest);
+    ExpectAll({
+        {rw, "QTableWidget_setRowCount", {Int(kFull + 1)}, E_INVALIDARG},
+        {rw, "QTableWidget_insertRow", {Int(0)}, E_INVALIDARG},
+        {cw, "QTableWidget_setColumnCount", {Int(kFull + 1)}, E_INVALIDARG},
+        {cw, "QTableWidget_insertColumn", {Int(kFull)}, E_INVALIDARG},
+        // A standard item's rows, as the proxy above it shows them.
+        {top, "QStandardItem_setRowCount", {Int(kFull + 1)}, E_INVALIDARG},
+        {top, "QStandardItem_insertRows_2", {Int(0), Int(1)}, E_INVALIDARG},
+        {top, "QStandardItem_insertRow_2", {Int(0), Null()}, E_INVALIDARG},
+        {top, "QStandardItem_appendRow_2", {Null()}, E_INVALIDARG},
+        {top, "QStandardItem_setChild_2", {Int(kFull), Null()}, E_INVALIDARG},
+        {top, "QStandardItem_setChild", {Int(kFull), Int(0), Null()}, E_INVALIDARG},
+        {fp, "QSortFilterProxyModel_insertRows", {Int(0), Int(1), Obj(ri)}, E_INVALIDARG},
+        {tr, "QStandardItem_insertRows_2", {Int(kFull), Int(1)}, E_INVALIDARG},
+        // A filter changed may show every row of the source again.
+        {hp, "QSortFilterProxyModel_setFilterFixedString", {Obj(em)}, E_INVALIDARG},
+        {hp, "QSortFilterProxyModel_setFilterKeyColumn", {Int(0)}, E_INVALIDARG},
+        {hp, "QSortFilterProxyModel_invalidate", {}, E_INVALIDARG},
+        {sl, "QStringListModel_insertRows", {Int(0), Int(1), Obj(ri)}, E_INVALIDARG},
+        {sl, "QStringListModel_setStringList", {Obj(ms)}, E_INVALIDARG},
+        {lw, "QListWidget_addItem", {Obj(tx)}, E_INVALIDARG},
+        {lw, "QListWidget_insertItems", {Int(0), Obj(ol)}, E_INVALIDARG},
+        // A tree's columns: its count, its labels, its header item's data and a new header item.
+        {tw, "QTreeWidget_setColumnCount", {Int(kFull + 1)}, E_INVALIDARG},
+        {tw, "QTreeWidget_setHeaderLabels", {Obj(ml)}, E_INVALIDARG},
+        {hi, "QTreeWidgetItem_setText", {Int(kFull), Obj(tx)}, E_INVALIDARG},
+        {tw, "QTreeWidget_setHeaderItem", {Obj(wideHeader.Dispatch())}, E_INVALIDARG},
+        {tt, "QTreeWidget_addTopLevelItem", {Obj(freeRow.Dispatch())}, E_INVALIDARG},
+        {tt, "QTreeWidget_insertTopLevelItem", {Int(0), Obj(freeRow.Dispatch())}, E_INVALIDARG},
+        // Roots whose rows or columns the headers would take.
+        {tv, "QTableView_setRootIndex", {Obj(mr)}, E_INVALIDARG},
+        {trv, "QTreeView_setRootIndex", {Obj(mc)}, E_INVALIDARG},
+        {vh, "QAbstractItemView_setRootIndex", {Obj(mr)}, E_INVALIDARG},
+    });
+    EXPECT_EQ(rows.rowCount(), kFull);
+    EXPECT_EQ(rows.verticalHeader()->length(), length);
+    EXPECT_EQ(columns.horizontalHeader()->length(), length);
+    EXPECT_EQ(cells.rowCount(), kFull);
+    EXPECT_EQ(shown.verticalHeader()->length(), length);
+    EXPECT_EQ(turned.rowCount(), kFull);
+    EXPECT_EQ(hiding.rowCount(), 0);
+    EXPECT_EQ(hiding.filterRegExp().pattern(), QStringLiteral("none"));
+    EXPECT_EQ(strings.rowCount(), kFull);
+    EXPECT_EQ(list.count(), kFull);
+    EXPECT_EQ(tree.columnCount(), kFull);
+    EXPECT_EQ(tree.headerItem()->text(kFull), QString());
+    EXPECT_EQ(tops.topLevelItemCount(), kFull);
+    EXPECT_EQ(rooted.rootIndex(), QModelIndex());
+    EXPECT_EQ(rooted.verticalHeader()->rootIndex(), QModelIndex());
+    EXPECT_EQ(treeRooted.rootIndex(), QModelIndex());
+    ExpectAll({
+        // Nothing added, rows no header shows, a header with room (to its last
+        // section), and an item's data past the tree's columns where it grows none.
+        {rw, "QTableWidget_setRowCount", {Int(kFull)}, S_OK},
+        {rw, "QTableWidget_insertColumn", {Int(0)}, S_OK},
+        {child, "QStandardItem_setRowCount", {Int(kFull + 1)}, S_OK},
+        {top, "QStandardItem_setColumnCount", {Int(2)}, S_OK},
+        {tr, "QStandardItem_insertColumns", {Int(1), Int(1)}, S_OK},
+        {ro, "QTableWidget_setRowCount", {Int(kFull)}, S_OK},
+        {ro, "QTableWidget_insertRow", {Int(0)}, E_INVALIDARG},
+        {ti, "QTreeWidgetItem_setText", {Int(kFull), Obj(tx)}, S_OK},
+        {sl, "QStringListModel_setStringList", {Obj(fs)}, S_OK},
+        {fp, "QSortFilterProxyModel_setFilterFixedString", {Obj(em)}, S_OK},
+        {tw, "QTreeWidget_setHeaderLabels", {Obj(ol)}, S_OK},
+        // The refused header item stayed free: a tree with room takes it.
+        {rt, "QTreeWidget_setHeaderItem", {Obj(wideHeader.Dispatch())}, S_OK},
+        {tv, "QTableView_setRootIndex", {Obj(mc)}, S_OK},
+        {trv, "QTreeView_setRootIndex", {Obj(mr)}, S_OK},
+    });
+    EXPECT_EQ(cells.item(0)->rowCount(), kFull + 1);
+    EXPECT_EQ(roomy.verticalHeader()->length(), length);
+    EXPECT_EQ(strings.rowCount(), 10);
+    EXPECT_EQ(tree.columnCount(), kFull);
+    EXPECT_EQ(roomyTree.columnCount(), kFull + 1);
+    EXPECT_EQ(rooted.verticalHeader()->rootIndex(), manyColumns);
+    EXPECT_EQ(treeRooted.header()->rootIndex(), manyRows);
 }
 
 // Long texts: a text a call grows within its budget (several of them past it

@@ -236,7 +236,8 @@ class Rules:
         selfguard = None
         if not static and not hand:
             for r in self.rules:
-                if r.names == 'self' and self._class_matches(r, cls) and self._member_matches(r, qt_name):
+                if r.names == 'self' and self._class_matches(r, cls) and self._member_matches(r, qt_name) \
+                        and all(n in names for n in re.findall(r'\{(\w+)\}', r.guard)):
                     self.used[r.where].add(m['name'])
                     selfguard = ParamGuard(-1, 'self', cls, 'self', '', r.kind, r.guard, r.where)
                     break
@@ -257,7 +258,8 @@ class Rules:
         """The C++ guard statements of a made body, in parameter order."""
         out = []
         if selfguard and selfguard.guard:
-            out.append(selfguard.guard)
+            # The instance's guard may read the arguments ({name}) as well.
+            out.append(argument_text(selfguard.guard, selfguard, params))
         for p in params:
             if p.also:
                 p = p.also
@@ -333,7 +335,7 @@ def write_table(classes, guards, rules):
                 continue
             parts = []
             if selfguard:
-                parts.append('instance: %s' % selfguard.guard.replace('@', 's'))
+                parts.append('instance: %s' % re.sub(r'\{(\w+)\}', r'\1', selfguard.guard).replace('@', 's'))
             parts += [describe(p, params) for p in params]
             srcs = sorted({p.source for p in ([selfguard] if selfguard else []) + params + [q.also for q in params]
                            if p and p.source and p.source not in ('hand', 'exception line')})

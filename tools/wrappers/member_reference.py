@@ -125,7 +125,7 @@ def rule_statements(record):
     _, selfguard, params = record
     out = {}
     if selfguard and selfguard.guard:
-        out[selfguard.guard] = selfguard.source
+        out[guard_rules.argument_text(selfguard.guard, selfguard, params)] = selfguard.source
     for p in params:
         if p.guard and p.source not in ('hand', 'exception line'):
             out[guard_rules.argument_text(p.guard, p, params)] = p.source

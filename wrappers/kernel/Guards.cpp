@@ -26,6 +26,7 @@
 #include <QtGui/QPolygon>
 #include <QtGui/QPolygonF>
 #include <QtGui/QRegion>
+#include <QtGui/QStandardItem>
 #include <QtGui/QTextLayout>
 #include <QtGui/QTextOption>
 #include <QtGui/QTransform>
@@ -63,6 +64,7 @@
 #include <QtWidgets/QToolBar>
 #include <QtWidgets/QToolTip>
 #include <QtWidgets/QTreeView>
+#include <QtWidgets/QTreeWidget>
 #include <QtWidgets/QWidget>
 #include <QtWidgets/QWidgetAction>
 #include <QtGui/QTextCursor>
@@ -1906,6 +1908,106 @@ int SectionSizes(const QHeaderView& h, qint64 least, qint64 most)
         if (!h.isSectionHidden(logical)) length += qBound(least, qint64(h.sectionSize(logical)), most);
     Require(length <= INT_MAX);
     return int(least);
+}
+
+namespace {
+
+// A header's length with n more sections at its default size (its least
+// where larger: a stretched section or one sized to its contents takes that).
+qint64 LengthWith(const QHeaderView& h, qint64 n)
+{
+    return qint64(h.length()) + qMax<qint64>(0, n) * qMax(h.defaultSectionSize(), h.minimumSectionSize());
+}
+
+// Whether proxy p shows its source's rows as columns and columns as rows.
+bool Transposes(const QAbstractProxyModel* p)
+{
+    return p->inherits("QTransposeProxyModel");
+}
+
+// parent of model m as model `shown` shows it: m's own, or through the proxies
+// from `shown` down to m (swapped: an odd number of them transpose); false
+// where a proxy shows nothing of it (filtered).
+bool ShownAs(const QAbstractItemModel* shown, const QAbstractItemModel* m, const QModelIndex& parent, QModelIndex* at,
+             bool* swapped, int depth = 0)
+{
+    if (shown == m) {
+        *at = parent;
+        return true;
+    }
+    const auto* proxy = qobject_cast<const QAbstractProxyModel*>(shown);
+    // A chain of proxies no script makes deeper; a loop of them ends here too.
+    if (!proxy || depth >= 32 || !ShownAs(proxy->sourceModel(), m, parent, at, swapped, depth + 1)) return false;
+    *swapped ^= Transposes(proxy);
+    if (!at->isValid()) return true;
+    *at = proxy->mapFromSource(*at);
+    return at->isValid();
+}
+
+}  // namespace
+
+void NewSections(const QAbstractItemModel* m, const QModelIndex& parent, qint64 rows, qint64 columns)
+{
+    if (!m || (rows <= 0 && columns <= 0)) return;
+    for (QWidget* w : QApplication::allWidgets()) {
+        const auto* h = qobject_cast<const QHeaderView*>(w);
+        if (!h || !h->model()) continue;
+        QModelIndex at;
+        bool swapped = false;
+        if (!ShownAs(h->model(), m, parent, &at, &swapped) || at != h->rootIndex()) continue;
+        Require(LengthWith(*h, (h->orientation() == Qt::Horizontal) != swapped ? columns : rows) <= INT_MAX);
+    }
+}
+
+void NewSections(const QStandardItem& item, qint64 rows, qint64 columns)
+{
+    if (item.model()) NewSections(item.model(), item.index(), rows, columns);
+}
+
+const QModelIndex& RootSections(const QHeaderView* h, const QModelIndex& root)
+{
+    const QAbstractItemModel* m = h ? h->model() : nullptr;
+    if (!m || root == h->rootIndex() || (root.isValid() && root.model() != m)) return root;
+    const qint64 count = h->orientation() == Qt::Horizontal ? m->columnCount(root) : m->rowCount(root);
+    Require(LengthWith(*h, count - h->count()) <= INT_MAX);
+    return root;
+}
+
+void RefilteredSections(const QAbstractProxyModel& p)
+{
+    const QAbstractItemModel* source = p.sourceModel();
+    if (!source) return;
+    for (QWidget* w : QApplication::allWidgets()) {
+        const auto* h = qobject_cast<const QHeaderView*>(w);
+        if (!h || !h->model()) continue;
+        // The header's root as an index of p, through the proxies down to p.
+        QModelIndex at = h->rootIndex();
+        const QAbstractItemModel* m = h->model();
+        bool swapped = false;
+        for (int depth = 0; m != &p && at.isValid() == h->rootIndex().isValid() && depth < 32; ++depth) {
+            const auto* proxy = qobject_cast<const QAbstractProxyModel*>(m);
+            if (!proxy) break;
+            swapped ^= Transposes(proxy);
+            at = proxy->mapToSource(at);
+            m = proxy->sourceModel();
+        }
+        // p's rows are the header's sections: a vertical header's, or a
+        // horizontal one's through proxies that transpose them.
+        if (m != &p || at.isValid() != h->rootIndex().isValid() || (h->orientation() == Qt::Vertical) == swapped) continue;
+        Require(LengthWith(*h, qint64(source->rowCount(p.mapToSource(at))) - p.rowCount(at)) <= INT_MAX);
+    }
+}
+
+QTreeWidgetItem* HeaderColumns(const QTreeWidget& t, QTreeWidgetItem* item)
+{
+    if (!item) return item;
+    try {
+        NewSections(t.model(), QModelIndex(), 0, qint64(item->columnCount()) - t.columnCount());
+    } catch (...) {
+        Orphan(item);
+        throw;
+    }
+    return item;
 }
 
 namespace {

@@ -87,6 +87,11 @@
 //   ItemData(role, v)          an item's or header's data for role: a size hint an ItemSize, a text shown (display,
 //                              edit) an ItemText, a tool tip within 32767 and a TipText
 //   SectionSizes(h, least, most) a header's shown sections each brought within least..most pixels: their sum an int
+//   NewSections(m, parent, r, c) r rows and c columns model m (or item m) gains under parent: each header over m,
+//                              or a proxy of it, showing parent within an int with them at its default size
+//   RootSections(h, root)      header h (null passes) given root: its sections brought to root's, within an int
+//   RefilteredSections(p)      proxy p filtering anew: each header showing its rows within an int with every source row shown
+//   HeaderColumns(t, item)     a header item tree widget t takes: NewSections by its columns (refused: item stays free)
 //   ViewDelegate(v, d)         a delegate view v uses: none a combo box's popup uses but its own, none another view or
 //                              a row or column uses for a combo box's popup, none a widget outside v owns (null passes)
 //   CellDelegate(v, d)         a delegate for rows or columns of view v: a ViewDelegate, and not the own delegate of
@@ -231,6 +236,10 @@ class QRegion;
 class QPainterPath;
 class QModelIndex;
 class QAbstractProxyModel;
+class QAbstractItemModel;
+class QStandardItem;
+class QTreeWidget;
+class QTreeWidgetItem;
 class QAbstractItemDelegate;
 class QAbstractItemView;
 class QPersistentModelIndex;
@@ -949,6 +958,30 @@ inline constexpr qint64 kSectionMax = (qint64(1) << 20) - 1;
 // into the sections' positions in int; wrapped, a paint finds no section it
 // shows and paints every one at its full length, minutes in all. Gives least back.
 int SectionSizes(const QHeaderView& h, qint64 least, qint64 most);
+// Sections a model change adds: each header over model m showing parent
+// (its root there: a vertical header its rows, a horizontal one its columns),
+// or over a proxy of m showing parent as the proxy maps it (one that
+// transposes shows rows as columns and columns as rows), takes the new
+// rows or columns as sections at its default size (a section it stretches or
+// sizes to its contents at least its least size) into its length in int:
+// that length within INT_MAX, as SectionSizes. Counts below 1 add nothing.
+// An item's own: its model, under the item's index (none outside a model).
+void NewSections(const QAbstractItemModel* m, const QModelIndex& parent, qint64 rows, qint64 columns);
+void NewSections(const QStandardItem& item, qint64 rows, qint64 columns);
+// Header h (null passes) given root as its root index: Qt keeps the sizes of
+// as many sections as it has and adds the rest of root's rows (a vertical
+// header) or columns at its default size. An index of a model other than the
+// header's passes (Qt reads it through a model it is not of). Gives root back.
+const QModelIndex& RootSections(const QHeaderView* h, const QModelIndex& root);
+// Proxy p filtering its source's rows anew (a filter changed): each header
+// showing p's rows (a vertical one over p, or over proxies of it as they map
+// them) may show again every source row under its root: NewSections by the
+// rows p hides there now.
+void RefilteredSections(const QAbstractProxyModel& p);
+// A header item tree widget t takes (adopted first, null passes): t's columns
+// become the item's, NewSections by those it adds; refused, the item stays
+// free as it was.
+QTreeWidgetItem* HeaderColumns(const QTreeWidget& t, QTreeWidgetItem* item);
 // A delegate that view v is given (null passes). A combo box deletes its
 // popup's delegate when given another one or when its style changes, and the
 // delegates it makes for its popup read the combo box and take only rows of

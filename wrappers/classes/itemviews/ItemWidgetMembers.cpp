@@ -117,13 +117,15 @@ KV_MEMBER(wrp_QTreeWidgetItem, QTreeWidgetItem_removeChild, IDispatch* p0)
 // Standard items: setChild(int, int, QStandardItem*), setChild(int, QStandardItem*), insertRow(int, QStandardItem*), appendRow(QStandardItem*)
 namespace {
 // Qt grows the item to hold the cell and drops the child at a negative place;
-// at most 2^20 rows and 65536 columns, as setRowCount and setColumnCount.
+// at most 2^20 rows and 65536 columns, as setRowCount and setColumnCount, and
+// the headers showing the item as long as they take.
 void ChildCell(const QStandardItem& s, int row, int column)
 {
     Require(row >= 0 && column >= 0);
     const qint64 rows = qMax<qint64>(s.rowCount(), qint64(row) + 1);
     const qint64 columns = qMax<qint64>(s.columnCount(), qint64(column) + 1);
     Extent(rows, columns);
+    NewSections(s, rows - s.rowCount(), columns - s.columnCount());
     // Qt grows the rows first, then inserts the new columns row after row.
     if (columns > s.columnCount()) ColumnMoves(rows, columns);
     Budget(qint64(row) + 1, 256);
@@ -156,6 +158,7 @@ KV_MEMBER(wrp_QStandardItem, QStandardItem_insertRow_2, int p0, IDispatch* p1)
         this, None(),
         [](QStandardItem& s, int a0, QStandardItem* a1) {
             At(a0, qint64(s.rowCount()) + 1);
+            NewSections(s, 1, 1 - s.columnCount());
             s.QStandardItem::insertRow(a0, NewChild(s, a1));
         },
         p0, Ptr<QStandardItem>(p1));
@@ -163,7 +166,11 @@ KV_MEMBER(wrp_QStandardItem, QStandardItem_insertRow_2, int p0, IDispatch* p1)
 KV_MEMBER(wrp_QStandardItem, QStandardItem_appendRow_2, IDispatch* p0)
 {
     return Call<QStandardItem>(
-        this, None(), [](QStandardItem& s, QStandardItem* a0) { s.QStandardItem::appendRow(NewChild(s, a0)); },
+        this, None(),
+        [](QStandardItem& s, QStandardItem* a0) {
+            NewSections(s, 1, 1 - s.columnCount());
+            s.QStandardItem::appendRow(NewChild(s, a0));
+        },
         Ptr<QStandardItem>(p0));
 }
 
@@ -173,23 +180,27 @@ using StandardItems = QList<QStandardItem*>;
 namespace {
 // insertRow(int, const QList<QStandardItem*>&): one row of the items (null: an empty cell), Qt
 // growing the columns to the row; insertRows: one row per item; insertColumn: one column of them.
-// Qt drops the list at a row or column outside the item.
+// Qt drops the list at a row or column outside the item. Each grows the headers
+// showing the item by its new rows and columns (NewSections).
 void InsertRow(QStandardItem& s, int row, StandardItems& items)
 {
     At(row, qint64(s.rowCount()) + 1);
     Extent(qMax<qint64>(s.columnCount(), items.size()), qint64(s.rowCount()) + 1);
+    NewSections(s, 1, qint64(items.size()) - s.columnCount());
     s.QStandardItem::insertRow(row, NewChildren(&s, items, true));
 }
 void InsertRows(QStandardItem& s, int row, StandardItems& items)
 {
     At(row, qint64(s.rowCount()) + 1);
     Extent(qint64(s.rowCount()) + items.size(), qMax(s.columnCount(), 1));
+    NewSections(s, items.size(), items.isEmpty() ? 0 : 1 - s.columnCount());
     s.QStandardItem::insertRows(row, NewChildren(&s, items, false));
 }
 void InsertColumn(QStandardItem& s, int column, StandardItems& items)
 {
     At(column, qint64(s.columnCount()) + 1);
     Extent(qMax<qint64>(s.rowCount(), items.size()), qint64(s.columnCount()) + 1);
+    NewSections(s, qint64(items.size()) - s.rowCount(), 1);
     s.QStandardItem::insertColumn(column, NewChildren(&s, items, true));
 }
 }  // namespace
