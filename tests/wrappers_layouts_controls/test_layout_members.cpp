@@ -239,6 +239,8 @@ TEST(LayoutMembers, BadIndexesAndArgumentsRefused)
              return Call(Make(u"QVBoxLayout", &s.free), "QLayout_addWidget", {Obj(Make(u"QLabel", s.first))}); }},
         {"layout without a widget given an item over another's child", [&](Boxes& s, IDispatch*, IDispatch*) {
              return Call(Make(u"QVBoxLayout", &s.free), "QBoxLayout_addItem", {Obj(Make(u"QWidgetItem", overChild.get()))}); }},
+        // Disabled, a layout keeps the items of widgets deleted after.
+        {"layout disabled", [](Boxes& s, IDispatch*, IDispatch*) { return Call(s.b, "QLayout_setEnabled", {I4(0)}); }},
         {"closestAcceptableSize of no widget", [](Boxes& s, IDispatch*, IDispatch*) {
              static QSize size(10, 10);
              return Call(s.b, "QLayout_closestAcceptableSize", {Obj(nullptr), Obj(Make(u"QSize", &size))}); }},
@@ -268,7 +270,10 @@ TEST(LayoutMembers, BadIndexesAndArgumentsRefused)
         EXPECT_EQ(stack->currentIndex(), 0);
         EXPECT_EQ(stranger.parentWidget(), nullptr);
         EXPECT_EQ(tall.columnCount(), tallColumns);
+        EXPECT_TRUE(s.box->isEnabled());
     }
+    Boxes s;
+    EXPECT_EQ(Call(s.b, "QLayout_setEnabled", {I4(-1)}).hr, S_OK);
     // Within the budget the tall grid grows as Qt grows it.
     EXPECT_EQ(Call(t, "QGridLayout_setColumnStretch", {Int(255), Int(5)}).hr, S_OK);
     EXPECT_EQ(tall.columnCount(), 256);
