@@ -46,6 +46,7 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QGestureEvent>
 #include <QtWidgets/QLayout>
+#include <QtWidgets/QStatusBar>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
@@ -250,6 +251,22 @@ int MinimumSize(const QWidget& s, qint64 w, qint64 h)
         WindowGrowth(window, growW, growH);
     }
     return width;
+}
+
+int WholeLayout(const QWidget& s, qint64 w, qint64 h)
+{
+    const QLayout* layout = s.layout();
+    if (layout && layout->sizeConstraint() == QLayout::SetFixedSize) {
+        const QSize least = layout->totalMinimumSize();
+        Require(w >= least.width() && h >= least.height());
+    }
+    return int(qBound<qint64>(INT_MIN, w, INT_MAX));
+}
+
+int FixedKept(const QLayout& l, int constraint)
+{
+    Require(l.sizeConstraint() != QLayout::SetFixedSize || constraint == QLayout::SetFixedSize);
+    return constraint;
 }
 
 namespace {
@@ -935,6 +952,27 @@ QWidget* Placed(const QLayout& layout, QWidget* w)
     } else {
         Require(!w->parent());
     }
+    return w;
+}
+
+namespace {
+
+bool LaysOut(const QLayout* l, const QWidget* w)
+{
+    if (!l) return false;
+    for (int i = 0; i < l->count(); ++i) {
+        QLayoutItem* item = l->itemAt(i);
+        if (item && (item->widget() == w || LaysOut(item->layout(), w))) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+QWidget* Unlisted(const QStatusBar& bar, QWidget* w)
+{
+    // The bar lays out every widget it lists, a hidden one too.
+    Require(!w || !LaysOut(bar.layout(), w));
     return w;
 }
 
