@@ -43,6 +43,8 @@
 //   WholeLayout(s, w, h)       widget s's new least size of w x h (a fixed one too): where s's layout fixes s's
 //                              size, not below that layout's least
 //   FixedKept(l, c)            layout l's new size constraint c: one fixing its widget's size keeps it fixed
+//   FixedPart(s, w, h)         widget s given a size, fixed or largest size of w x h: where its parent's layout
+//                              fixes the parent's size and places s, not below what that layout gives s
 //   LayoutGrowth(l, n)         a layout growing its window by n pixels each way: within kWindowSide
 //   SpacerLength(l, n)         a spacer of n pixels put into layout l: LayoutGrowth by it, or (below 0) by what
 //                              l's spacers below 0 give its other items beyond its room
@@ -444,6 +446,13 @@ int WholeLayout(const QWidget& s, qint64 w, qint64 h);
 // A layout's new size constraint (a QLayout::SizeConstraint): a layout that
 // fixes its widget's size keeps doing so, as WholeLayout counts on.
 int FixedKept(const QLayout& l, int constraint);
+// A widget that its parent's layout places, where that layout fixes the
+// parent's size (a colour dialog's picker), given a size, a fixed or a
+// largest size of w x h (INT_MAX: a side left as it is): not below what
+// that layout gave it (its size) or its least there. Qt sends it the resize
+// at once (a hidden one when shown again), and the pickers crash in less
+// room (see WholeLayout). Gives w back.
+int FixedPart(const QWidget& s, qint64 w, qint64 h);
 // A layout item's new least size of w x h (a spacer's): the window of the
 // layout holding it (if one does) grown by as much, within kWindowSide.
 int ItemGrowth(const QLayoutItem& item, qint64 w, qint64 h);
