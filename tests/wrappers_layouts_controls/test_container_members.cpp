@@ -8,10 +8,12 @@
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QDesktopWidget>
+#include <QtWidgets/QColorDialog>
 #include <QtWidgets/QDialog>
 #include <QtWidgets/QDialogButtonBox>
 #include <QtWidgets/QDockWidget>
 #include <QtWidgets/QFocusFrame>
+#include <QtWidgets/QFontDialog>
 #include <QtWidgets/QFrame>
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QLabel>
@@ -319,6 +321,16 @@ TEST(ContainerMembers, BadIndexesAndWidgetsRefused)
         {"stack addWidget null", [](Scene& s) { return Call(s.st, "QStackedWidget_addWidget", {Obj(nullptr)}); }, E_POINTER},
         {"stack addWidget of itself", [](Scene& s) { return Call(s.st, "QStackedWidget_addWidget", {Obj(s.st)}); }},
         {"status bar addWidget of its window", [](Scene& s) { return Call(s.sb, "QStatusBar_addWidget", {Obj(s.win), Int(0)}); }},
+        // A status bar lists a widget given twice twice and drops one entry
+        // when it leaves: the other takes it back at the bar's next layout.
+        {"status bar addWidget of a widget it lists", [](Scene& s) {
+             auto* listed = new QLabel("listed");
+             s.bar->addWidget(listed);
+             return Call(s.sb, "QStatusBar_addWidget", {Obj(Make(u"QLabel", listed)), Int(0)}); }},
+        {"status bar insertPermanentWidget of a widget it lists", [](Scene& s) {
+             auto* listed = new QLabel("listed");
+             s.bar->addPermanentWidget(listed);
+             return Call(s.sb, "QStatusBar_insertPermanentWidget", {Int(0), Obj(Make(u"QLabel", listed)), Int(0)}); }},
         {"scroll area setWidget of its window", [](Scene& s) { return Call(s.sa, "QScrollArea_setWidget", {Obj(s.win)}); }},
         {"scroll area ensureWidgetVisible without a widget", [](Scene& s) {
              return Call(s.sa, "QScrollArea_ensureWidgetVisible", {Obj(Make(u"QLabel", &s.stranger)), Int(0), Int(0)}); }},
@@ -482,6 +494,139 @@ TEST(ContainerMembers, BadIndexesAndWidgetsRefused)
         EXPECT_EQ(s.owned->parentWidget(), nullptr);
         EXPECT_EQ(s.hidden->defaultWidget(), s.hiddenOwned);
         EXPECT_EQ(s.hiddenOwned->parentWidget(), nullptr);
+    }
+}
+
+// A widget whose layout fixes its size (Qt's colour dialog's does) lays the
+// widgets inside out for that size only: the colour dialog's pickers crash in
+// less room. Wherever the dialog is (a window, a status bar's, a layout's menu
+// bar), a least or fixed size below its layout's least is refused, as is
+// releasing the layout's constraint; a largest size, a parent's layout and
+// narrowing its window leave it whole. The pickers themselves (a host finds
+// them with childAt) take no size, fixed or largest size below what the
+// layout gave them. A dialog whose layout does not fix its size takes any
+// size, and a status bar takes a widget another one lists.
+TEST(ContainerMembers, FixedSizeLayoutsKeptWhole)
+{
+    enum Place { Window, StatusBar, PermanentInStatusBar, MenuBar };
+    struct Others {
+        QStatusBar* bar;     // another status bar
+        QWidget* picker;     // the colour dialog's hue and saturation picker
+        QWidget* luminance;  // and its luminance picker
+    };
+    struct Row {
+        const char* what;
+        Place place;
+        std::function<Result(QDialog*, const Others&)> call;
+        HRESULT hr;
+        bool colour = true;  // else a font dialog
+    };
+    const std::vector<Row> rows = {
+        {"fixed size in a status bar", StatusBar, [](QDialog* d, const Others&) {
+             return Call(Make(u"QColorDialog", d), "QWidget_setFixedSize_2", {Int(5), Int(255)}); }, E_INVALIDARG},
+        {"fixed size as a size in a status bar", PermanentInStatusBar, [](QDialog* d, const Others&) {
+             static QSize narrow(5, 255);
+             return Call(Make(u"QColorDialog", d), "QWidget_setFixedSize", {Obj(Make(u"QSize", &narrow))}); }, E_INVALIDARG},
+        {"least width in a status bar", PermanentInStatusBar, [](QDialog* d, const Others&) {
+             return Call(Make(u"QColorDialog", d), "QWidget_setMinimumWidth", {Int(63)}); }, E_INVALIDARG},
+        {"fixed width as a layout's menu bar", MenuBar, [](QDialog* d, const Others&) {
+             return Call(Make(u"QColorDialog", d), "QWidget_setFixedWidth", {Int(0)}); }, E_INVALIDARG},
+        {"least size as a layout's menu bar", MenuBar, [](QDialog* d, const Others&) {
+             return Call(Make(u"QColorDialog", d), "QWidget_setMinimumSize", {Int(0), Int(0)}); }, E_INVALIDARG},
+        {"fixed height as a window", Window, [](QDialog* d, const Others&) {
+             return Call(Make(u"QColorDialog", d), "QWidget_setFixedHeight", {Int(9)}); }, E_INVALIDARG},
+        {"layout's constraint released", Window, [](QDialog* d, const Others&) {
+             return Call(Make(u"QVBoxLayout", qobject_cast<QVBoxLayout*>(d->layout())), "QLayout_setSizeConstraint",
+                         {I4(QLayout::SetNoConstraint)}); }, E_INVALIDARG},
+        {"layout's constraint kept", StatusBar, [](QDialog* d, const Others&) {
+             return Call(Make(u"QVBoxLayout", qobject_cast<QVBoxLayout*>(d->layout())), "QLayout_setSizeConstraint",
+                         {I4(QLayout::SetFixedSize)}); }, S_OK},
+        {"least size of the layout's", MenuBar, [](QDialog* d, const Others&) {
+             const QSize least = d->layout()->totalMinimumSize();
+             return Call(Make(u"QColorDialog", d), "QWidget_setMinimumSize", {Int(least.width()), Int(least.height())}); }, S_OK},
+        {"largest width 0 in a status bar", StatusBar, [](QDialog* d, const Others&) {
+             return Call(Make(u"QColorDialog", d), "QWidget_setMaximumWidth", {Int(0)}); }, S_OK},
+        {"resized narrow as a layout's menu bar", MenuBar, [](QDialog* d, const Others&) {
+             return Call(Make(u"QColorDialog", d), "QWidget_resize_2", {Int(5), Int(255)}); }, S_OK},
+        {"font dialog given a fixed size in a status bar", StatusBar, [](QDialog* d, const Others&) {
+             return Call(Make(u"QFontDialog", d), "QWidget_setFixedSize_2", {Int(5), Int(255)}); }, S_OK, false},
+        {"picker resized narrow", Window, [](QDialog*, const Others& o) {
+             return Call(Make(u"QWidget", o.picker), "QWidget_resize_2", {Int(3), Int(300)}); }, E_INVALIDARG},
+        {"picker given a narrow geometry in a status bar", StatusBar, [](QDialog*, const Others& o) {
+             return Call(Make(u"QWidget", o.picker), "QWidget_setGeometry_2", {Int(0), Int(0), Int(3), Int(300)}); }, E_INVALIDARG},
+        {"picker given a largest width as a layout's menu bar", MenuBar, [](QDialog*, const Others& o) {
+             return Call(Make(u"QWidget", o.picker), "QWidget_setMaximumWidth", {Int(3)}); }, E_INVALIDARG},
+        {"luminance picker given a fixed height", Window, [](QDialog*, const Others& o) {
+             return Call(Make(u"QWidget", o.luminance), "QWidget_setFixedHeight", {Int(9)}); }, E_INVALIDARG},
+        {"luminance picker resized low", Window, [](QDialog*, const Others& o) {
+             return Call(Make(u"QWidget", o.luminance), "QWidget_resize_2", {Int(20), Int(9)}); }, E_INVALIDARG},
+        {"luminance picker resized higher", Window, [](QDialog*, const Others& o) {
+             return Call(Make(u"QWidget", o.luminance), "QWidget_resize_2", {Int(20), Int(400)}); }, S_OK},
+        {"picker given a least size of 1", Window, [](QDialog*, const Others& o) {
+             return Call(Make(u"QWidget", o.picker), "QWidget_setMinimumSize", {Int(1), Int(1)}); }, S_OK},
+        // Moved from one status bar to another.
+        {"taken by another status bar", StatusBar, [](QDialog* d, const Others& o) {
+             return Call(Make(u"QStatusBar", o.bar), "QStatusBar_addWidget", {Obj(Make(u"QDialog", d)), Int(0)}); }, S_OK},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        QMainWindow window;
+        QWidget* holder = new QWidget(&window);
+        window.setCentralWidget(holder);
+        auto* layout = new QVBoxLayout(holder);
+        layout->addWidget(new QLabel("below"));
+        QDialog* dialog = row.colour ? static_cast<QDialog*>(new QColorDialog(&window)) : new QFontDialog(&window);
+        const QPointer<QDialog> alive = dialog;
+        QStatusBar* bar = window.statusBar();
+        auto* other = new QStatusBar(holder);
+        layout->addWidget(other);
+        window.show();
+        QApplication::processEvents();
+        HRESULT hr = E_FAIL;
+        FromHost([&] {
+            CComPtr<IDispatch> d = Make(u"QDialog", dialog);
+            switch (row.place) {
+            case Window:
+                EXPECT_TRUE(Ok(Call(d, "QWidget_show")));
+                break;
+            case StatusBar:
+                EXPECT_TRUE(Ok(Call(Make(u"QStatusBar", bar), "QStatusBar_addWidget", {Obj(d), Int(1)})));
+                break;
+            case PermanentInStatusBar:
+                EXPECT_TRUE(Ok(Call(Make(u"QStatusBar", bar), "QStatusBar_insertPermanentWidget", {Int(0), Obj(d), Int(0)})));
+                break;
+            case MenuBar:
+                EXPECT_TRUE(Ok(Call(Make(u"QVBoxLayout", layout), "QLayout_setMenuBar", {Obj(d)})));
+                break;
+            }
+        });
+        QApplication::processEvents();
+        QWidget* picker = nullptr;
+        QWidget* luminance = nullptr;
+        for (QWidget* w : dialog->findChildren<QWidget*>()) {
+            if (qstrcmp(w->metaObject()->className(), "QColorPicker") == 0) picker = w;
+            if (qstrcmp(w->metaObject()->className(), "QColorLuminancePicker") == 0) luminance = w;
+        }
+        ASSERT_EQ(picker != nullptr, row.colour);
+        ASSERT_EQ(luminance != nullptr, row.colour);
+        FromHost([&] { hr = row.call(dialog, Others{other, picker, luminance}).hr; });
+        EXPECT_EQ(hr, row.hr);
+        QApplication::processEvents();
+        // The window narrowed from the host, then laid out and painted.
+        FromHost([&] {
+            EXPECT_TRUE(Ok(Call(Make(u"QMainWindow", &window), "QWidget_resize_2", {Int(3), Int(3)})));
+            EXPECT_TRUE(Ok(Call(Make(u"QWidget", holder), "QWidget_resize_2", {Int(3), Int(3)})));
+        });
+        QApplication::processEvents();
+        window.repaint();
+        dialog->repaint();
+        ASSERT_TRUE(alive);
+        if (row.colour && FAILED(row.hr)) {
+            const QSize least = dialog->layout()->totalMinimumSize();
+            EXPECT_GE(dialog->width(), least.width());
+            EXPECT_GE(dialog->height(), least.height());
+            EXPECT_EQ(dialog->layout()->sizeConstraint(), QLayout::SetFixedSize);
+        }
     }
 }
 

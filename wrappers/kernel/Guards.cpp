@@ -49,6 +49,7 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QGestureEvent>
 #include <QtWidgets/QLayout>
+#include <QtWidgets/QStatusBar>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
@@ -254,6 +255,55 @@ int MinimumSize(const QWidget& s, qint64 w, qint64 h)
         WindowGrowth(window, growW, growH);
     }
     return width;
+}
+
+namespace {
+
+// The item of layout l (or of a layout inside it) that places widget w.
+QLayoutItem* ItemOf(const QLayout* l, const QWidget* w)
+{
+    if (!l) return nullptr;
+    for (int i = 0; i < l->count(); ++i) {
+        QLayoutItem* item = l->itemAt(i);
+        if (!item) continue;
+        if (item->widget() == w) return item;
+        if (QLayoutItem* inner = ItemOf(item->layout(), w)) return inner;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+int WholeLayout(const QWidget& s, qint64 w, qint64 h)
+{
+    const QLayout* layout = s.layout();
+    if (layout && layout->sizeConstraint() == QLayout::SetFixedSize) {
+        const QSize least = layout->totalMinimumSize();
+        Require(w >= least.width() && h >= least.height());
+    }
+    return int(qBound<qint64>(INT_MIN, w, INT_MAX));
+}
+
+int FixedKept(const QLayout& l, int constraint)
+{
+    Require(l.sizeConstraint() != QLayout::SetFixedSize || constraint == QLayout::SetFixedSize);
+    return constraint;
+}
+
+int FixedPart(const QWidget& s, qint64 w, qint64 h)
+{
+    const QWidget* parent = s.isWindow() ? nullptr : s.parentWidget();
+    const QLayout* layout = parent ? parent->layout() : nullptr;
+    if (layout && layout->sizeConstraint() == QLayout::SetFixedSize) {
+        if (QLayoutItem* item = ItemOf(layout, &s)) {
+            // It has what the layout gave it (hidden too: shown again, a
+            // laid-out layout places nothing anew); a widget without a size
+            // hint (the luminance picker) counts no least of its own.
+            const QSize least = item->minimumSize().expandedTo(s.size());
+            Require(w >= least.width() && h >= least.height());
+        }
+    }
+    return int(qBound<qint64>(INT_MIN, w, INT_MAX));
 }
 
 namespace {
@@ -939,6 +989,13 @@ QWidget* Placed(const QLayout& layout, QWidget* w)
     } else {
         Require(!w->parent());
     }
+    return w;
+}
+
+QWidget* Unlisted(const QStatusBar& bar, QWidget* w)
+{
+    // The bar lays out every widget it lists, a hidden one too.
+    Require(!w || !ItemOf(bar.layout(), w));
     return w;
 }
 

@@ -40,6 +40,11 @@
 //   WidgetSize(w, h)           a widget's new size: at most Qt's largest, within the budget
 //   TakenSize(s, w, h)         the size widget s takes when given w x h (not below its least): WidgetSize
 //   MinimumSize(s, w, h)       widget s's new least size: WidgetSize, and its window grown by as much within kWindowSide
+//   WholeLayout(s, w, h)       widget s's new least size of w x h (a fixed one too): where s's layout fixes s's
+//                              size, not below that layout's least
+//   FixedKept(l, c)            layout l's new size constraint c: one fixing its widget's size keeps it fixed
+//   FixedPart(s, w, h)         widget s given a size, fixed or largest size of w x h: where its parent's layout
+//                              fixes the parent's size and places s, not below what that layout gives s
 //   LayoutGrowth(l, n)         a layout growing its window by n pixels each way: within kWindowSide
 //   SpacerLength(l, n)         a spacer of n pixels put into layout l: LayoutGrowth by it, or (below 0) by what
 //                              l's spacers below 0 give its other items beyond its room
@@ -114,6 +119,7 @@
 //   Unfollowed(w)              a widget a member makes a window: no focus frame follows it or a widget inside it
 //   BoxButton(held, b)         a button a button box takes or gives up: one of its own (in held) Unfollowed, else Unheld
 //   OwnWidget(a)               a widget action's widget it deletes when given another: of no parent still
+//   Unlisted(bar, w)           a widget a status bar takes: none it lists already
 //   Placed(layout, w)          a widget a layout takes: not null, Unheld, not above its widget (a layout
 //                              without one: a widget of no parent)
 //   Spared(w, held)            a widget taken in place of `held`, which Qt deletes first: not inside held
@@ -206,6 +212,7 @@ class QPen;
 class QWidget;
 class QComboBox;
 class QLayout;
+class QStatusBar;
 class QLayoutItem;
 class QAction;
 class QWidgetAction;
@@ -444,6 +451,25 @@ static_assert(kWindowSide * kWindowSide * 4 == kMemoryBudget);
 // layouts add a child's growth to their own least size, up to the window,
 // whose backing store then holds every pixel of it).
 int MinimumSize(const QWidget& s, qint64 w, qint64 h);
+// A widget whose layout fixes its size (QLayout::SetFixedSize, as Qt's colour
+// dialog's does) given a least or fixed size of w x h (INT_MAX: a side left
+// as it is): not below that layout's least. Qt then lays the widgets inside
+// out in less room than they need (a layout squeezes widgets of fixed size
+// too), and the colour dialog's pickers fill images of their width less their
+// frame and divide by their height less theirs: there they crash. A least
+// size kept, a parent's layout, a menu bar's place or a resize cannot squeeze
+// the widget. Gives w back.
+int WholeLayout(const QWidget& s, qint64 w, qint64 h);
+// A layout's new size constraint (a QLayout::SizeConstraint): a layout that
+// fixes its widget's size keeps doing so, as WholeLayout counts on.
+int FixedKept(const QLayout& l, int constraint);
+// A widget that its parent's layout places, where that layout fixes the
+// parent's size (a colour dialog's picker), given a size, a fixed or a
+// largest size of w x h (INT_MAX: a side left as it is): not below what
+// that layout gave it (its size) or its least there. Qt sends it the resize
+// at once (a hidden one when shown again), and the pickers crash in less
+// room (see WholeLayout). Gives w back.
+int FixedPart(const QWidget& s, qint64 w, qint64 h);
 // A layout item's new least size of w x h (a spacer's): the window of the
 // layout holding it (if one does) grown by as much, within kWindowSide.
 int ItemGrowth(const QLayoutItem& item, qint64 w, qint64 h);
@@ -775,6 +801,11 @@ int SpacerLength(const QLayout& l, qint64 n);
 // a widget learns of no widget's end (a widget's parent tells its own
 // layout): it takes only a widget of no parent, none another widget deletes.
 QWidget* Placed(const QLayout& layout, QWidget* w);
+// A widget a status bar takes: none it lists already. Qt makes a second
+// entry of it, and a status bar the widget leaves drops one entry only: the
+// other, left over, takes the widget back (or uses it freed) at its next
+// layout. Null passes (NotNull).
+QWidget* Unlisted(const QStatusBar& bar, QWidget* w);
 // A layout item that `layout` takes over and will delete (E_POINTER for
 // null): held by no layout of the application (two would delete it), a
 // layout among them with no parent yet and not `layout` or one holding it,
