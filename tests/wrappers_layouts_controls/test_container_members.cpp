@@ -21,6 +21,7 @@
 #include <QtWidgets/QListView>
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QMainWindow>
+#include <QtWidgets/QMenu>
 #include <QtWidgets/QMenuBar>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QProgressBar>
@@ -231,6 +232,8 @@ struct Scene {
     QWidgetAction* toolWidgetAction = new QWidgetAction(&window);
     QWidget* toolWidget = new QWidget;
     QLabel* insideTool = new QLabel("inside", toolWidget);
+    QPushButton* menuButton = new QPushButton("menu", &window);
+    QMenu* buttonMenu = new QMenu(&window);
     QDialog dialog;
     QWidget* extension = new QWidget;
     QScrollArea* holding = new QScrollArea(&window);
@@ -287,6 +290,7 @@ struct Scene {
         owning->setDefaultWidget(owned);
         hidden->setDefaultWidget(hiddenOwned);
         toolWidgetAction->setDefaultWidget(toolWidget);
+        menuButton->setMenu(buttonMenu);
         tools->addAction(toolWidgetAction);
     }
     QWidget* frameParent = nullptr;  // where the focus frame placed itself
@@ -359,6 +363,13 @@ TEST(ContainerMembers, BadIndexesAndWidgetsRefused)
         // A main window deletes its menu bar when given another, wherever it went.
         {"main window's menu bar given to the stack", [](Scene& s) {
              return Call(s.st, "QStackedWidget_addWidget", {Obj(Make(u"QMenuBar", s.mainBar))}); }},
+        // A button runs its menu's loop when clicked, a delay after an animated
+        // click too: the menu stays a popup window, which closing ends.
+        {"button's menu given to the stack", [](Scene& s) {
+             return Call(s.st, "QStackedWidget_addWidget", {Obj(Make(u"QMenu", s.buttonMenu))}); }},
+        {"button's menu made a plain widget", [](Scene& s) {
+             static Qt::WindowFlags plain = Qt::Widget;
+             return Call(Make(u"QWidget", s.buttonMenu), "QWidget_setWindowFlags", {Obj(Make(u"QFlags<enum Qt::DropAction>", &plain))}); }},
         {"widget whose deletion was asked given to the stack", [](Scene& s) {
              s.doomed->deleteLater();
              return Call(s.st, "QStackedWidget_addWidget", {Obj(Make(u"QLabel", s.doomed))}); }},
@@ -474,6 +485,7 @@ TEST(ContainerMembers, BadIndexesAndWidgetsRefused)
         EXPECT_EQ(s.box->widget(0), s.inBox);
         EXPECT_EQ(s.otherBox->count(), 0);
         EXPECT_EQ(s.followed->parentWidget(), s.followedBox);
+        EXPECT_EQ(s.buttonMenu->windowType(), Qt::Popup);
         EXPECT_TRUE(s.buttons->buttons().isEmpty());
         EXPECT_TRUE(s.message.buttons().isEmpty());
         EXPECT_EQ(s.box->findChild<QAbstractButton*>()->parentWidget(), s.box);

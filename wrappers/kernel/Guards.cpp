@@ -812,6 +812,10 @@ QWidget* Unheld(QWidget* w)
     // elsewhere, either walk runs past the top.
     Require(!qobject_cast<const QFocusFrame*>(w));
     Unfollowed(w);
+    // A menu runs its loop as a popup window whenever its button, action or
+    // bar opens it, after a delay too: taken into another widget it is no
+    // window, and closing the application's popup no longer ends that loop.
+    Require(!qobject_cast<const QMenu*>(w) || !w->isWindow());
     // A splitter keeps its handles, a dialog its extension, by plain pointers.
     Require(!qobject_cast<const QSplitterHandle*>(w));
     if (const auto* dialog = qobject_cast<const QDialog*>(w->parentWidget())) Require(ExtensionOf(*dialog) != w);
