@@ -239,6 +239,16 @@ TEST(LayoutMembers, BadIndexesAndArgumentsRefused)
              return Call(Make(u"QVBoxLayout", &s.free), "QLayout_addWidget", {Obj(Make(u"QLabel", s.first))}); }},
         {"layout without a widget given an item over another's child", [&](Boxes& s, IDispatch*, IDispatch*) {
              return Call(Make(u"QVBoxLayout", &s.free), "QBoxLayout_addItem", {Obj(Make(u"QWidgetItem", overChild.get()))}); }},
+        // Qt adds a layout's stretch factors in int; wrapped, its share-out never ends.
+        {"box addStretch wrapping the stretches", [](Boxes& s, IDispatch*, IDispatch*) {
+             EXPECT_EQ(Call(s.b, "QBoxLayout_setStretchFactor", {Obj(Make(u"QLabel", s.first)), Int(INT_MAX)}).hr, S_OK);
+             return Call(s.b, "QBoxLayout_addStretch", {Int(1)}); }},
+        {"box addWidget stretched far below", [&](Boxes& s, IDispatch*, IDispatch*) {
+             EXPECT_EQ(Call(s.b, "QBoxLayout_setStretchFactor", {Obj(Make(u"QLabel", s.first)), Int(-INT_MAX)}).hr, S_OK);
+             return Call(s.b, "QBoxLayout_addWidget", {Obj(Make(u"QLabel", &stranger)), Int(-INT_MAX), Obj(Align(&s.none))}); }},
+        {"grid setRowStretch wrapping the stretches", [](Boxes&, IDispatch* grid, IDispatch*) {
+             EXPECT_EQ(Call(grid, "QGridLayout_setColumnStretch", {Int(0), Int(INT_MAX)}).hr, S_OK);
+             return Call(grid, "QGridLayout_setColumnStretch", {Int(1), Int(1)}); }},
         // Disabled, a layout keeps the items of widgets deleted after.
         {"layout disabled", [](Boxes& s, IDispatch*, IDispatch*) { return Call(s.b, "QLayout_setEnabled", {I4(0)}); }},
         {"closestAcceptableSize of no widget", [](Boxes& s, IDispatch*, IDispatch*) {

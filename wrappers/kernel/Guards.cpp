@@ -1962,6 +1962,31 @@ const QVariant& ItemData(qint64 role, const QVariant& value)
     return value;
 }
 
+int Stretches(const QBoxLayout& l, qint64 stretch, int replaced)
+{
+    qint64 sum = qAbs(stretch);
+    for (int i = 0; i < l.count(); ++i)
+        if (i != replaced) sum += qAbs(qint64(l.stretch(i)));
+    Require(sum <= INT_MAX);
+    return int(stretch);
+}
+
+int Stretches(const QGridLayout& l, Qt::Orientation o, int replaced, qint64 stretch)
+{
+    const bool rows = o == Qt::Vertical;
+    qint64 sum = qAbs(stretch);
+    for (int i = 0, n = rows ? l.rowCount() : l.columnCount(); i < n; ++i)
+        if (i != replaced) sum += qAbs(qint64(rows ? l.rowStretch(i) : l.columnStretch(i)));
+    Require(sum <= INT_MAX);
+    return int(stretch);
+}
+
+int Stretches(const QStatusBar& bar, qint64 stretch)
+{
+    for (const QBoxLayout* box : bar.findChildren<QBoxLayout*>()) Stretches(*box, stretch);
+    return int(stretch);
+}
+
 int SectionSizes(const QHeaderView& h, qint64 least, qint64 most)
 {
     qint64 length = 0;

@@ -92,6 +92,7 @@
 //   ItemData(role, v)          an item's or header's data for role: a size hint an ItemSize, a text shown (display,
 //                              edit) an ItemText, a tool tip within 32767 and a TipText
 //   SectionSizes(h, least, most) a header's shown sections each brought within least..most pixels: their sum an int
+//   Stretches(l, ...)          a layout's stretch factors with a new one: their magnitudes' sum an int
 //   NewSections(m, parent, r, c) r rows and c columns model m (or item m) gains under parent: each header over m,
 //                              or a proxy of it, showing parent within an int with them at its default size
 //   RootSections(h, root)      header h (null passes) given root: its sections brought to root's, within an int
@@ -234,6 +235,8 @@ class QRegExp;
 class QByteArray;
 class QBitArray;
 class QHeaderView;
+class QBoxLayout;
+class QGridLayout;
 class QChar;
 class QPolygon;
 class QPolygonF;
@@ -982,6 +985,14 @@ const QStringList& ItemTexts(const QStringList& texts);
 // view draws) an ItemText, a tool tip's within 32767 and a TipText. Other
 // roles pass.
 const QVariant& ItemData(qint64 role, const QVariant& value);
+// Qt adds a layout's stretch factors in int, and its share-out of the room
+// never ends once that sum has wrapped: their magnitudes, the new one in place
+// of the one it replaces (a box's item at index replaced, a grid's row or
+// column), within INT_MAX; a status bar's in each of its boxes. Gives the
+// stretch back.
+int Stretches(const QBoxLayout& l, qint64 stretch, int replaced = -1);
+int Stretches(const QGridLayout& l, Qt::Orientation o, int replaced, qint64 stretch);
+int Stretches(const QStatusBar& bar, qint64 stretch);
 // Qt's largest header section: it ignores a larger size.
 inline constexpr qint64 kSectionMax = (qint64(1) << 20) - 1;
 // Header h's shown sections, each brought within least..most pixels (a least

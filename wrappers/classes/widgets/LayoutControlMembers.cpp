@@ -145,6 +145,7 @@ KV_MEMBER(wrp_QGridLayout, QGridLayout_setColumnStretch, int p0, int p1)
         this, None(),
         [](QGridLayout& s, int a0, int a1) {
             GridCell(s, 0, a0);
+            Stretches(s, Qt::Horizontal, a0, a1);
             s.QGridLayout::setColumnStretch(a0, a1);
         },
         p0, p1);
@@ -167,6 +168,7 @@ KV_MEMBER(wrp_QGridLayout, QGridLayout_setRowStretch, int p0, int p1)
         this, None(),
         [](QGridLayout& s, int a0, int a1) {
             GridCell(s, a0, 0);
+            Stretches(s, Qt::Vertical, a0, a1);
             s.QGridLayout::setRowStretch(a0, a1);
         },
         p0, p1);
@@ -214,6 +216,7 @@ KV_MEMBER(wrp_QBoxLayout, QBoxLayout_addLayout, IDispatch* p0, int p1)
         this, None(),
         [](QBoxLayout& s, QLayout* a0, int a1) {
             FreeItem(s, a0);
+            Stretches(s, a1);
             s.QBoxLayout::addLayout(a0, a1);
         },
         Ptr<QLayout>(p0), p1);
@@ -225,6 +228,7 @@ KV_MEMBER(wrp_QBoxLayout, QBoxLayout_insertLayout, int p0, IDispatch* p1, int p2
         [](QBoxLayout& s, int a0, QLayout* a1, int a2) {
             Require(a0 <= s.QBoxLayout::count());
             FreeItem(s, a1);
+            Stretches(s, a2);
             s.QBoxLayout::insertLayout(a0, a1, a2);
         },
         p0, Ptr<QLayout>(p1), p2);
