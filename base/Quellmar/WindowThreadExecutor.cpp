@@ -3,6 +3,7 @@
 #include "Quellmar/FileScopeOrder.h"
 
 #include <objbase.h>
+#include <winplat/hooks.h>
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <thread>
 #include <utility>
+#include <vector>
 #include <cxxabi.h>
 
 namespace Quellmar {
@@ -133,7 +135,7 @@ WindowThreadExecutor::~WindowThreadExecutor()
     const DWORD start = GetTickCount();
     while (m_tables->inside.load() > 0 && DWORD(GetTickCount() - start) <= kUnloadBudgetMs)
         Sleep(1);
-    RemoveAllHooks();
+    UnhookAllForUnload();
     if (m_tables->inside.load() > 0) {
         // Kept for the callers still inside: they withdraw or finish on their own.
         static auto* kept = new std::vector<Tables*>;
@@ -162,13 +164,27 @@ WindowThreadExecutor::~WindowThreadExecutor()
     m_tables = nullptr;
 }
 
-// Hook records stay for their callers' release; only the hooks go.
-void WindowThreadExecutor::RemoveAllHooks()
+// Hook records stay for their callers' release; only the hooks go. A hook
+// pass leaves the tables (inside) before its procedure returns, and returns
+// through the rest of the chain, which it calls: the code goes only once the
+// hooked threads have returned from it. Waited for outside the hook lock,
+// which the procedures take.
+void WindowThreadExecutor::UnhookAllForUnload()
 {
-    Lock lock(m_tables->hookLock);
-    for (auto& [tid, hooks] : m_tables->hooks) {
-        (void)tid;
-        RemoveHooks(*hooks);
+    std::vector<HHOOK> removed;
+    {
+        Lock lock(m_tables->hookLock);
+        for (auto& [tid, hooks] : m_tables->hooks) {
+            (void)tid;
+            for (HHOOK* hook : {&hooks->getMessageHook, &hooks->callWndProcHook})
+                if (HHOOK h = std::exchange(*hook, nullptr))
+                    removed.push_back(h);
+        }
+    }
+    const DWORD start = GetTickCount();
+    for (HHOOK h : removed) {
+        const DWORD spent = GetTickCount() - start;
+        winplat_UnhookWindowsHookExAndWait(h, spent < kUnloadBudgetMs ? kUnloadBudgetMs - spent : 0);
     }
 }
 

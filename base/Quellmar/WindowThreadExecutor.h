@@ -120,7 +120,9 @@ private:
     ThreadHooks* AcquireThreadHooksLocked(DWORD threadId);
     void Wake(DWORD threadId);
     WindowThreadRequest* TakeRequest(DWORD threadId, uint64_t upTo);
-    void RemoveAllHooks();
+    // At unload: removes every hook and waits (within kUnloadBudgetMs) for
+    // the hooked threads to leave their procedures.
+    void UnhookAllForUnload();
 
     Tables* m_tables;
 };

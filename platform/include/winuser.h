@@ -71,6 +71,8 @@ typedef struct tagCWPSTRUCT {
 // the window events a native window of the thread is sent (show and hide,
 // move, resize, focus, enable, activation, close, title), before the widget.
 WINPLAT_API HHOOK WINAPI SetWindowsHookExW(int idHook, HOOKPROC lpfn, HINSTANCE hmod, DWORD dwThreadId);
+// Does not wait for a call of the hook under way on the hooked thread; a
+// module about to unload uses winplat_UnhookWindowsHookExAndWait (winplat/hooks.h).
 WINPLAT_API BOOL WINAPI UnhookWindowsHookEx(HHOOK hhk);
 // Calls the next hook of the chain being run on this thread; hhk is ignored,
 // as on current Windows. Returns 0 outside a hook or at the end of the chain.

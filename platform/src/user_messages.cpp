@@ -3,7 +3,10 @@
 #include "user_internal.h"
 
 #include "errhandlingapi.h"
+#include "synchapi.h"
+#include "processthreadsapi.h"
 #include "winplat/handles.h"
+#include "winplat/hooks.h"
 #include "winplat/qobjects.h"
 
 #include <QAbstractEventDispatcher>
@@ -60,6 +63,9 @@ struct Hook {
     HOOKPROC proc;
     DWORD tid;
     std::atomic<bool> alive{true};
+    // Calls of proc under way on tid, nested ones included; counted here,
+    // outside the hook's module, so that they cover its every instruction.
+    std::atomic<int> calls{0};
 };
 using HookPtr = std::shared_ptr<Hook>;
 
@@ -120,15 +126,49 @@ DWORD MessageTime()
 LRESULT RunFrom(ChainRun& run, size_t from, int code, WPARAM wParam, LPARAM lParam)
 {
     for (size_t i = from; i < run.chain.size(); ++i) {
-        if (!run.chain[i]->alive.load())
+        Hook& hook = *run.chain[i];
+        // Counted before alive is read: an unhook that then waits either sees
+        // this call or is seen by it, and its proc is not entered.
+        struct Count {
+            std::atomic<int>& calls;
+            ~Count() { calls.fetch_sub(1); }
+        } count{hook.calls};
+        hook.calls.fetch_add(1);
+        if (!hook.alive.load())
             continue;
         const size_t saved = run.index;
         run.index = i;
-        const LRESULT r = run.chain[i]->proc(code, wParam, lParam);
+        const LRESULT r = hook.proc(code, wParam, lParam);
         run.index = saved;
         return r;
     }
     return 0;
+}
+
+// Takes the hook out of its chain and the handle table; NULL when hhk names none.
+HookPtr RemoveHook(HHOOK hhk)
+{
+    std::lock_guard<std::mutex> lock(S().hookLock);
+    auto it = S().hooks.find(reinterpret_cast<uintptr_t>(hhk));
+    if (it == S().hooks.end())
+        return nullptr;
+    HookPtr hook = it->second;
+    S().hooks.erase(it);
+    if (hook->alive.exchange(false) && hook->type == WH_CALLWNDPROC)
+        --S().callWndProcHooks;
+    auto chain = S().chains.find(hook->tid);
+    if (chain != S().chains.end()) {
+        auto& v = chain->second;
+        for (auto h = v.begin(); h != v.end(); ++h) {
+            if (*h == hook) {
+                v.erase(h);
+                break;
+            }
+        }
+        if (v.empty())
+            S().chains.erase(chain);
+    }
+    return hook;
 }
 
 }  // namespace
@@ -288,27 +328,30 @@ WINPLAT_API HHOOK WINAPI SetWindowsHookExW(int idHook, HOOKPROC lpfn, HINSTANCE 
 
 WINPLAT_API BOOL WINAPI UnhookWindowsHookEx(HHOOK hhk)
 {
-    std::lock_guard<std::mutex> lock(S().hookLock);
-    auto it = S().hooks.find(reinterpret_cast<uintptr_t>(hhk));
-    if (it == S().hooks.end()) {
+    if (!RemoveHook(hhk)) {
         SetLastError(ERROR_INVALID_HOOK_HANDLE);
         return FALSE;
     }
-    HookPtr hook = it->second;
-    S().hooks.erase(it);
-    if (hook->alive.exchange(false) && hook->type == WH_CALLWNDPROC)
-        --S().callWndProcHooks;
-    auto chain = S().chains.find(hook->tid);
-    if (chain != S().chains.end()) {
-        auto& v = chain->second;
-        for (auto h = v.begin(); h != v.end(); ++h) {
-            if (*h == hook) {
-                v.erase(h);
-                break;
-            }
+    return TRUE;
+}
+
+WINPLAT_API BOOL winplat_UnhookWindowsHookExAndWait(HHOOK hhk, DWORD timeoutMs)
+{
+    const HookPtr hook = RemoveHook(hhk);
+    if (!hook) {
+        SetLastError(ERROR_INVALID_HOOK_HANDLE);
+        return FALSE;
+    }
+    // The hooked thread's own calls are on the caller's stack.
+    if (hook->tid == CurrentThreadId())
+        return TRUE;
+    const DWORD start = GetTickCount();
+    while (hook->calls.load() > 0) {
+        if (timeoutMs != INFINITE && DWORD(GetTickCount() - start) >= timeoutMs) {
+            SetLastError(ERROR_TIMEOUT);
+            return FALSE;
         }
-        if (v.empty())
-            S().chains.erase(chain);
+        Sleep(1);
     }
     return TRUE;
 }

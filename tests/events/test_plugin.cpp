@@ -94,7 +94,38 @@ TEST(EventsPlugin, ListenersStillSubscribedAtUnloadAreDropped)
 namespace {
 
 // What the GUI thread does while the detach runs elsewhere.
-enum class GuiThreadWhile { kBusy, kInTheLoader };
+enum class GuiThreadWhile {
+    kBusy,
+    kInTheLoader,
+    // Takes the detach's call, then goes on through an older hook of its
+    // chain, called by the plug-in's hook procedure, which it returns to.
+    kInAnOlderHook,
+};
+
+// The GUI thread's older hook: once the detach has begun, it lingers there
+// until the plug-in is unmapped or a while has passed. The plug-in's hook
+// procedure it returns to must still be there.
+struct OlderHook {
+    static std::atomic<hostfake::CountingUnloadListener*> detach;
+    static std::atomic<bool> lingered;
+    static std::atomic<bool> unmappedMeanwhile;
+
+    static LRESULT CALLBACK Proc(int code, WPARAM wParam, LPARAM lParam)
+    {
+        hostfake::CountingUnloadListener* told = detach.load();
+        if (told && told->told.load() > 0 && !lingered.exchange(true)) {
+            // Shorter than the unload waits for a hooked thread.
+            const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(400);
+            while (!hostfake::IsUnmapped(KVQT_PROXY_PLUGIN) && std::chrono::steady_clock::now() < end)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            unmappedMeanwhile = hostfake::IsUnmapped(KVQT_PROXY_PLUGIN);
+        }
+        return CallNextHookEx(nullptr, code, wParam, lParam);
+    }
+};
+std::atomic<hostfake::CountingUnloadListener*> OlderHook::detach{nullptr};
+std::atomic<bool> OlderHook::lingered{false};
+std::atomic<bool> OlderHook::unmappedMeanwhile{false};
 
 struct LateUnloadCase {
     const char* name;
@@ -133,6 +164,15 @@ TEST_P(EventsPluginLateUnload, ListenersEndedFromTheUnloadingThreadLeaveNothingB
     auto* detach = new hostfake::CountingUnloadListener;
     auto* host = new hostfake::FakeHost;
     ITypeInfo* held = nullptr;
+    HHOOK older = nullptr;
+    if (c.gui == GuiThreadWhile::kInAnOlderHook) {
+        // Before the plug-in's hooks, which come first in the chain.
+        OlderHook::detach = detach;
+        OlderHook::lingered = false;
+        OlderHook::unmappedMeanwhile = false;
+        older = SetWindowsHookExW(WH_GETMESSAGE, &OlderHook::Proc, nullptr, GetCurrentThreadId());
+        ASSERT_NE(older, nullptr);
+    }
     ProxyPlugin plugin;
     plugin.AddUnloadListener(detach);
     IkvQtObjectsManager* manager = plugin.Manager(host);
@@ -167,6 +207,12 @@ TEST_P(EventsPluginLateUnload, ListenersEndedFromTheUnloadingThreadLeaveNothingB
     while (detach->told.load() == 0) std::this_thread::yield();  // no events: the GUI thread is not reachable
     if (c.gui == GuiThreadWhile::kBusy) {
         std::this_thread::sleep_for(std::chrono::seconds(4));
+    } else if (c.gui == GuiThreadWhile::kInAnOlderHook) {
+        EXPECT_TRUE(gui_test::PumpUntil([] { return hostfake::IsUnmapped(KVQT_PROXY_PLUGIN); }, 10000));
+        EXPECT_TRUE(OlderHook::lingered.load()) << "the detach's call came through the hook chain";
+        EXPECT_FALSE(OlderHook::unmappedMeanwhile.load());
+        UnhookWindowsHookEx(older);
+        OlderHook::detach = nullptr;
     } else {
         // Waits for the loader's lock, which the detach holds until it ends.
         void* self = dlopen(nullptr, RTLD_NOW | RTLD_NOLOAD);
@@ -198,7 +244,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(LateUnloadCase{"direct unload, GUI thread busy", false, GuiThreadWhile::kBusy},
                       LateUnloadCase{"deferred unload, GUI thread busy", true, GuiThreadWhile::kBusy},
                       LateUnloadCase{"direct unload, GUI thread in the loader", false, GuiThreadWhile::kInTheLoader},
-                      LateUnloadCase{"deferred unload, GUI thread in the loader", true, GuiThreadWhile::kInTheLoader}),
+                      LateUnloadCase{"deferred unload, GUI thread in the loader", true, GuiThreadWhile::kInTheLoader},
+                      LateUnloadCase{"direct unload, GUI thread in an older hook", false, GuiThreadWhile::kInAnOlderHook},
+                      LateUnloadCase{"deferred unload, GUI thread in an older hook", true,
+                                     GuiThreadWhile::kInAnOlderHook}),
     [](const ::testing::TestParamInfo<LateUnloadCase>& info) {
         std::string name = info.param.name;
         for (char& ch : name)

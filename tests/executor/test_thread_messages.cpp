@@ -2,6 +2,7 @@
 #include "gui_fixture.h"
 
 #include <windows.h>
+#include <winplat/hooks.h>
 
 #include <QDialog>
 #include <QEventLoop>
@@ -255,6 +256,108 @@ TEST(ThreadMessages, CallWndProcHookSeesWindowEventsOfTheThreadsNativeWindows)
     const size_t count = g_sent.size();
     w.hide();
     EXPECT_EQ(g_sent.size(), count);
+}
+
+// A GUI-thread hook whose procedure lingers while another thread removes it.
+struct LingeringHook {
+    static HHOOK handle;
+    static std::atomic<int> entered;
+    static std::atomic<int> lingerMs;         // 0: returns at once
+    static std::atomic<bool> removeItself;   // removes itself, waiting, from inside
+    static std::atomic<bool> removalReturned;
+    static std::atomic<bool> leftAfterRemoval;  // the removal had returned when it left
+    static BOOL removedInside;
+
+    static LRESULT CALLBACK Proc(int code, WPARAM wParam, LPARAM lParam)
+    {
+        ++entered;
+        if (removeItself)
+            removedInside = winplat_UnhookWindowsHookExAndWait(handle, INFINITE);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(lingerMs.load());
+        while (!removalReturned && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        leftAfterRemoval = removalReturned.load();
+        return CallNextHookEx(nullptr, code, wParam, lParam);
+    }
+};
+HHOOK LingeringHook::handle = nullptr;
+std::atomic<int> LingeringHook::entered{0};
+std::atomic<int> LingeringHook::lingerMs{0};
+std::atomic<bool> LingeringHook::removeItself{false};
+std::atomic<bool> LingeringHook::removalReturned{false};
+std::atomic<bool> LingeringHook::leftAfterRemoval{false};
+BOOL LingeringHook::removedInside = FALSE;
+
+// A module that unloads removes its hooks waiting for the hooked thread to
+// leave their procedures; after the removal the procedure is never entered.
+TEST(ThreadMessages, RemovalThatWaitsReturnsOnceTheHookedThreadHasLeftTheProcedure)
+{
+    enum class Removal { kIdle, kDuringCall, kFromInside, kTwice };
+    struct Case {
+        const char* name;
+        Removal removal;
+        int lingerMs;  // how long the procedure stays unless the removal returns first
+        DWORD timeoutMs;
+        BOOL result;
+        DWORD error;
+        bool leftAfterRemoval;
+    };
+    const Case cases[] = {
+        {"no call under way", Removal::kIdle, 0, INFINITE, TRUE, 0, false},
+        // Bounded: it would stay until the removal returned.
+        {"a call under way", Removal::kDuringCall, 300, INFINITE, TRUE, 0, false},
+        {"a call that outlasts the time-out", Removal::kDuringCall, 30000, 50, FALSE, ERROR_TIMEOUT, true},
+        {"on the hooked thread, inside its own call", Removal::kFromInside, 0, INFINITE, TRUE, 0, false},
+        {"a hook already removed", Removal::kTwice, 0, INFINITE, FALSE, ERROR_INVALID_HOOK_HANDLE, false},
+    };
+    const DWORD gui = Tid();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LingeringHook::entered = 0;
+        LingeringHook::lingerMs = c.lingerMs;
+        LingeringHook::removeItself = c.removal == Removal::kFromInside;
+        LingeringHook::removalReturned = false;
+        LingeringHook::leftAfterRemoval = false;
+        LingeringHook::removedInside = FALSE;
+        LingeringHook::handle = SetWindowsHookExW(WH_GETMESSAGE, &LingeringHook::Proc, nullptr, gui);
+        ASSERT_NE(LingeringHook::handle, nullptr);
+        BOOL result = FALSE;
+        DWORD error = 0;
+        if (c.removal == Removal::kFromInside) {
+            EXPECT_TRUE(PostThreadMessageW(gui, WM_NULL, 0, 0));
+            EXPECT_TRUE(exectest::PumpUntil([] { return LingeringHook::entered.load() > 0; }, 5000));
+            result = LingeringHook::removedInside;
+        } else {
+            if (c.removal == Removal::kTwice) {
+                ASSERT_TRUE(UnhookWindowsHookEx(LingeringHook::handle));
+            }
+            std::atomic<bool> done{false};
+            std::thread remover([&] {
+                if (c.removal == Removal::kDuringCall)
+                    while (LingeringHook::entered.load() == 0)
+                        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                SetLastError(0);
+                result = winplat_UnhookWindowsHookExAndWait(LingeringHook::handle, c.timeoutMs);
+                error = GetLastError();
+                LingeringHook::removalReturned = true;
+                done = true;
+            });
+            if (c.removal == Removal::kDuringCall) {
+                EXPECT_TRUE(PostThreadMessageW(gui, WM_NULL, 0, 0));
+            }
+            EXPECT_TRUE(exectest::PumpUntil([&] { return done.load(); }, 60000));
+            remover.join();
+            EXPECT_EQ(error, c.error);
+        }
+        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(LingeringHook::leftAfterRemoval.load(), c.leftAfterRemoval);
+        // Removed in every case: a later message does not enter it.
+        const int entered = LingeringHook::entered.load();
+        EXPECT_TRUE(PostThreadMessageW(gui, WM_NULL, 0, 0));
+        exectest::PumpUntil([] { return false; }, 50);
+        EXPECT_EQ(LingeringHook::entered.load(), entered);
+        EXPECT_FALSE(UnhookWindowsHookEx(LingeringHook::handle));
+    }
 }
 
 TEST(ComWait, PlainWaitOnAThreadWithoutEventLoop)
