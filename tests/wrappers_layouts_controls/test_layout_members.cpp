@@ -215,6 +215,9 @@ TEST(LayoutMembers, BadIndexesAndArgumentsRefused)
              return Call(grid, "QGridLayout_addWidget_3", {Obj(Make(u"QLabel", &stranger)), Int(-1), Int(0), Obj(Align(&s.none))}); }},
         {"grid addWidget spanning past INT_MAX", [&](Boxes& s, IDispatch* grid, IDispatch*) {
              return Call(grid, "QGridLayout_addWidget_2", {Obj(Make(u"QLabel", &stranger)), Int(1), Int(1), Int(INT_MAX), Int(1), Obj(Align(&s.none))}); }},
+        // Qt keeps its spacing between the rows a widget spans: the window grows by it.
+        {"grid addWidget spanning rows past the window's budget", [&](Boxes& s, IDispatch* grid, IDispatch*) {
+             return Call(grid, "QGridLayout_addWidget_2", {Obj(Make(u"QLabel", &stranger)), Int(1), Int(0), Int(32768), Int(1), Obj(Align(&s.none))}); }},
         // Qt lays a grid out through a table of all its cells (rows x columns).
         {"grid addWidget at a cell past the cells' budget", [&](Boxes& s, IDispatch* grid, IDispatch*) {
              return Call(grid, "QGridLayout_addWidget_3", {Obj(Make(u"QLabel", &stranger)), Int(8191), Int(8191), Obj(Align(&s.none))}); }},

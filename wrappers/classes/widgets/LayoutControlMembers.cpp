@@ -49,6 +49,11 @@ void GridCell(const QGridLayout& s, qint64 row, qint64 column, qint64 rowSpan = 
     Require(rowSpan < 1 || row + rowSpan <= kGridLines);
     Require(columnSpan < 1 || column + columnSpan <= kGridLines);
     GridCells(s, row + qMax(rowSpan, qint64(1)), column + qMax(columnSpan, qint64(1)));
+    // Qt keeps its spacing between the lines an item spans: the window grows
+    // by that much.
+    const qint64 rows = rowSpan < 1 ? qMax(s.rowCount() - row, qint64(1)) : rowSpan;
+    const qint64 columns = columnSpan < 1 ? qMax(s.columnCount() - column, qint64(1)) : columnSpan;
+    LayoutGrowth(s, qMax(rows * qMax(0, s.verticalSpacing()), columns * qMax(0, s.horizontalSpacing())));
 }
 
 // A static member of a widget class on the GUI thread.
