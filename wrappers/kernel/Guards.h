@@ -108,7 +108,7 @@
 //   Adopted(parent, child)     an object placed under parent: neither parent nor an ancestor
 //   Unheld(w)                  a widget taken over: no scroll area's part or widget, no view's header or editor, no
 //                              focus frame's, splitter's, dialog's, combo box's or completer's part (its line edit,
-//                              its popup), no tab widget's corner widget, no button box's button, no progress
+//                              its view, its popup), no tab widget's corner widget, no button box's button, no progress
 //                              dialog's label, bar or cancel button, no widget action's own widget, no layout's
 //                              menu bar, none whose deletion was asked, no part Qt made for a widget, not the desktop
 //   Unfollowed(w)              a widget a member makes a window: no focus frame follows it or a widget inside it
