@@ -383,6 +383,12 @@ TEST(ContainerMembers, BadIndexesAndWidgetsRefused)
              return Call(s.st, "QStackedWidget_addWidget", {Obj(Make(u"QLineEdit", s.combo->lineEdit()))}); }},
         {"combo box's line edit moved under its window", [](Scene& s) {
              return Call(Make(u"QLineEdit", s.combo->lineEdit()), "QWidget_setParent", {Obj(s.win)}); }},
+        // So does it its view, inside the popup it made: a tab page, the view
+        // was sized by both, and layouts of the window never settled.
+        {"combo box's view given to the stack", [](Scene& s) {
+             return Call(s.st, "QStackedWidget_addWidget", {Obj(Make(u"QAbstractItemView", s.combo->view()))}); }},
+        {"combo box's view moved under its window", [](Scene& s) {
+             return Call(Make(u"QAbstractItemView", s.combo->view()), "QWidget_setParent", {Obj(s.win)}); }},
         // A completer keeps its popup by a plain pointer too, and hides it
         // when given another widget.
         {"completer's popup given to the stack", [](Scene& s) {

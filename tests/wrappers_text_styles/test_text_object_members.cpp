@@ -504,4 +504,112 @@ TEST(TextObjectMembers, FormatsOfAnotherTypeOrSizeAreRefused)
     d.doc.documentLayout()->documentSize();  // lays every frame out
 }
 
+// Qt lays the frames inside a frame of a fixed height out at what that height
+// leaves after the frame's margins, borders and paddings; at a negative height
+// a frame moves what follows it above its parent's top, and the layout of a
+// document not paginated never ends. Each row on a document of its own: text,
+// a bordered frame holding a table, text; the root of a fixed height of 100
+// (with margins of 10 and a leaf frame of a padding of 1,000 where said).
+TEST(TextObjectMembers, FramesLaidOutAtNoNegativeHeight)
+{
+    enum Setup { Free, Fixed, FixedLeaf };
+    enum Target { Root, Inner, InnerTable, AtEnd, InLeaf };
+    QTextFrameFormat fuzzRoot, bottomHeavy, holding, overrun, padded, lowMargin, half, negativeHalf, sunk, free;
+    fuzzRoot.setHeight(QTextLength(QTextLength::FixedLength, 10));
+    fuzzRoot.setMargin(1000000);
+    bottomHeavy.setHeight(QTextLength(QTextLength::FixedLength, 10));
+    bottomHeavy.setBottomMargin(70000);
+    holding.setHeight(QTextLength(QTextLength::FixedLength, 100));
+    holding.setMargin(10);
+    overrun.setHeight(QTextLength(QTextLength::FixedLength, 10));
+    overrun.setMargin(6);
+    padded.setBorder(1);
+    padded.setPadding(100000);
+    lowMargin.setBorder(1);
+    lowMargin.setBottomMargin(70000);
+    half.setHeight(QTextLength(QTextLength::PercentageLength, 50));
+    negativeHalf.setHeight(QTextLength(QTextLength::PercentageLength, -50));
+    sunk.setHeight(QTextLength(QTextLength::FixedLength, -10));
+    free.setMargin(1000000);
+    QTextTableFormat squat;
+    squat.setColumns(2);
+    squat.setBorder(4);
+    squat.setHeight(QTextLength(QTextLength::FixedLength, 1));
+    QTextTableFormat table;
+    struct Case {
+        const char* what;
+        Setup setup;
+        Target target;
+        const char* member;
+        const QTextFrameFormat* format;
+        HRESULT hr;
+    };
+    const Case cases[] = {
+        {"the root given a height of 10 and margins of a million pixels", Free, Root, "QTextFrame_setFrameFormat", &fuzzRoot, E_INVALIDARG},
+        {"the root given a height of 10 and a bottom margin of 70,000", Free, Root, "QTextFrame_setFrameFormat", &bottomHeavy, E_INVALIDARG},
+        {"the root given a height of 10 and margins of 6", Free, Root, "QTextFrame_setFrameFormat", &overrun, E_INVALIDARG},
+        {"the root given a height of 100 and margins of 10", Free, Root, "QTextFrame_setFrameFormat", &holding, S_OK},
+        {"the root of no height given margins of a million pixels", Free, Root, "QTextFrame_setFrameFormat", &free, S_OK},
+        {"a frame of no fixed height given a padding of 100,000", Free, Inner, "QTextFrame_setFrameFormat", &padded, S_OK},
+        {"a frame in a fixed root given such a padding", Fixed, Inner, "QTextFrame_setFrameFormat", &padded, E_INVALIDARG},
+        {"a frame in a fixed root given a bottom margin past it", Fixed, Inner, "QTextFrame_setFrameFormat", &lowMargin, E_INVALIDARG},
+        {"a frame in a fixed root given half of it", Fixed, Inner, "QTextFrame_setFrameFormat", &half, S_OK},
+        {"a frame in a fixed root given minus half of it", Fixed, Inner, "QTextFrame_setFrameFormat", &negativeHalf, E_INVALIDARG},
+        {"a table given a height under its borders (its cells are never bounded)", Fixed, InnerTable, "QTextTable_setFormat", &squat, S_OK},
+        {"a frame of a negative height inserted", Free, AtEnd, "QTextCursor_insertFrame", &sunk, E_INVALIDARG},
+        {"a frame of a padding of 100,000 inserted into a fixed root (nothing inside it)", Fixed, AtEnd, "QTextCursor_insertFrame", &padded, S_OK},
+        {"a table inserted into a frame its padding overruns", FixedLeaf, InLeaf, "QTextCursor_insertTable", &table, E_INVALIDARG},
+        {"a table of the default format inserted there", FixedLeaf, InLeaf, "QTextCursor_insertTable_2", nullptr, E_INVALIDARG},
+        {"a frame inserted there", FixedLeaf, InLeaf, "QTextCursor_insertFrame", &free, E_INVALIDARG},
+        {"a table inserted beside that frame", FixedLeaf, AtEnd, "QTextCursor_insertTable", &table, S_OK},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        Keep keep;
+        QTextDocument doc;
+        QTextCursor c(&doc);
+        c.insertText("a");
+        QTextFrameFormat bordered;
+        bordered.setBorder(1);
+        QTextFrame* inner = c.insertFrame(bordered);
+        c.insertText("framed");
+        QTextTable* innerTable = c.insertTable(2, 2);
+        c.movePosition(QTextCursor::End);
+        c.insertText("x");
+        if (k.setup != Free) {
+            QTextFrameFormat root = doc.rootFrame()->frameFormat();
+            root.setHeight(QTextLength(QTextLength::FixedLength, 100));
+            root.setMargin(10);
+            doc.rootFrame()->setFrameFormat(root);
+        }
+        QTextCursor inLeaf(&doc);
+        if (k.setup == FixedLeaf) {
+            QTextFrameFormat leaf;
+            leaf.setPadding(1000);
+            inLeaf = c.insertFrame(leaf)->firstCursorPosition();
+            c.movePosition(QTextCursor::End);
+        }
+        doc.documentLayout()->documentSize();
+        CComPtr<IDispatch> d;
+        switch (k.target) {
+        case Root: d = Make(u"QTextFrame", doc.rootFrame()); break;
+        case Inner: d = Make(u"QTextFrame", inner); break;
+        case InnerTable: d = Make(u"QTextTable", innerTable); break;
+        case AtEnd: d = Make(u"QTextCursor", &c); break;
+        case InLeaf: d = Make(u"QTextCursor", &inLeaf); break;
+        }
+        QTextFrameFormat format = k.format ? *k.format : QTextFrameFormat();
+        QTextTableFormat tableFormat = format.toTableFormat();
+        std::vector<VARIANT> args;
+        if (std::string(k.member) == "QTextCursor_insertTable") args = {Int(2), Int(2), keep(u"QTextTableFormat", &tableFormat)};
+        else if (std::string(k.member) == "QTextCursor_insertTable_2") args = {Int(2), Int(2)};
+        else if (std::string(k.member) == "QTextTable_setFormat") args = {keep(u"QTextTableFormat", &tableFormat)};
+        else args = {keep(u"QTextFrameFormat", &format)};
+        const int frames = doc.rootFrame()->childFrames().size();
+        EXPECT_EQ(CallArgs(d, k.member, args).hr, k.hr);
+        if (k.hr != S_OK) EXPECT_EQ(doc.rootFrame()->childFrames().size(), frames);
+        doc.documentLayout()->documentSize();  // ends, as every row leaves it
+    }
+}
+
 }  // namespace

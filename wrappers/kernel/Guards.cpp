@@ -875,6 +875,9 @@ QWidget* Unheld(QWidget* w)
         // the view lists them by plain pointers, shows and places them at each
         // layout and deletes them when it closes them.
         if (const auto* view = qobject_cast<const QAbstractItemView*>(p)) Require(view->viewport() != w->parentWidget());
+        // A combo box's view, in the popup it made under itself: the combo
+        // box sizes, shows and deletes it by a plain pointer wherever it went.
+        if (const auto* combo = qobject_cast<const QComboBox*>(p)) Require(combo->view() != w);
     }
     return w;
 }

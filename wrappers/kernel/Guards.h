@@ -114,7 +114,7 @@
 //   Adopted(parent, child)     an object placed under parent: neither parent nor an ancestor
 //   Unheld(w)                  a widget taken over: no scroll area's part or widget, no view's header or editor, no
 //                              focus frame's, splitter's, dialog's, combo box's or completer's part (its line edit,
-//                              its popup), no tab widget's corner widget, no button box's button, no progress
+//                              its view, its popup), no tab widget's corner widget, no button box's button, no progress
 //                              dialog's label, bar or cancel button, no widget action's own widget, no layout's
 //                              menu bar, none whose deletion was asked, no part Qt made for a widget, not the desktop
 //   Unfollowed(w)              a widget a member makes a window: no focus frame follows it or a widget inside it
@@ -166,6 +166,8 @@
 //   LayoutLengths(f)           a text format or option entering a layout: each length it gives a LayoutLength,
 //                              each indent level within kLayoutLength / kIndentWidth, an image's name within
 //                              kImageName
+//   FrameHeights(frame, f)     a frame given format f: it and each frame inside it laid out at no negative
+//                              height (FrameHeights(cursor, f): a frame inserted at cursor with f)
 //   ReleaseDevice(w)           a widget Qt deletes (a viewport it replaces): no document is laid out on it after
 //   Orphan(item), Orphans(l)   item results that now belong to nobody
 //   Adopt(item)                an item argument the callee takes over: only an orphan
@@ -258,6 +260,8 @@ class QRect;
 class QRectF;
 class QFrame;
 class QTextOption;
+class QTextFrame;
+class QTextFrameFormat;
 
 namespace kvqt::members {
 
@@ -1140,6 +1144,17 @@ inline constexpr qint64 kImageName = qint64(1) << 16;
 // refused (E_INVALIDARG).
 void LayoutLengths(const QTextFormat& format);
 void LayoutLengths(const QTextOption& option);
+// Qt lays a frame of a fixed height (or a percentage of a bounded one) out
+// with what its height leaves after its margins, borders and paddings, and
+// lays each frame inside it that has no height of its own out at that. At a
+// negative height a frame moves what follows it up, above its parent's top,
+// and the layout of a document not paginated then never finds its page's
+// bottom (from some 65,536 pixels up it never ends). Frame given format f:
+// it and each frame inside it laid out at no negative height; FrameHeights(
+// cursor, f): so is a frame inserted at cursor with f, and those it takes in.
+// Else refused (E_INVALIDARG); a null cursor passes.
+void FrameHeights(const QTextFrame& frame, const QTextFrameFormat& format);
+void FrameHeights(const QTextCursor& cursor, const QTextFrameFormat& format);
 // A text edit lays its document out on its viewport (the paint device of the
 // document's layout, whose resolution it reads on every layout and shaping),
 // and Qt leaves the layout with the viewport it deletes when given another.

@@ -190,6 +190,7 @@ void RequireFormatOf(QTextFrame& frame, const QTextFrameFormat& format)
 {
     Require(format.isFrameFormat());
     LayoutLengths(format);
+    FrameHeights(frame, format);
     if (const auto* table = qobject_cast<QTextTable*>(&frame)) Require(format.toTableFormat().columns() == table->columns());
 }
 
@@ -270,6 +271,72 @@ void LayoutLengths(const QTextOption& option)
 {
     LayoutLength(option.tabStopDistance());
     for (const QTextOption::Tab& tab : option.tabs()) LayoutLength(tab.position);
+}
+
+namespace {
+
+// Qt's mark of a frame whose height is not bounded.
+constexpr double kUnbounded = -1;
+
+// The height Qt lays a frame of format f out at where its parent leaves it
+// `room`: its fixed height, a percentage of a bounded room, else the room.
+double FrameHeight(const QTextFrameFormat& f, double room)
+{
+    const QTextLength height = f.height();
+    return room == kUnbounded && height.type() == QTextLength::PercentageLength ? kUnbounded : height.value(room);
+}
+
+// What a frame of format f and that height leaves the frames inside it.
+double RoomIn(const QTextFrameFormat& f, double height)
+{
+    if (height == kUnbounded) return kUnbounded;
+    return height - 2 * (f.border() + f.padding()) - f.topMargin() - f.bottomMargin();
+}
+
+// The room parent leaves a frame placed in it at position: none bounds the
+// root, nor a table the frames in the flow of its cells.
+double RoomFrom(const QTextFrame* parent, int position)
+{
+    if (!parent) return kUnbounded;
+    if (qobject_cast<const QTextTable*>(parent) && position == QTextFrameFormat::InFlow) return kUnbounded;
+    const QTextFrameFormat f = parent->frameFormat();
+    return RoomIn(f, FrameHeight(f, RoomFrom(parent->parentFrame(), f.position())));
+}
+
+// A frame of format f laid out at that height, and each of the frames inside
+// it from children (those from first to last position when given): none at a
+// negative height.
+void Heights(const QTextFrameFormat& f, bool table, double height, const QList<QTextFrame*>& children, int first = -1,
+             int last = -1)
+{
+    Require(height == kUnbounded || height >= 0);
+    const double room = RoomIn(f, height);
+    for (const QTextFrame* child : children) {
+        if (first >= 0 && (child->firstPosition() <= first || child->lastPosition() >= last)) continue;
+        const QTextFrameFormat cf = child->frameFormat();
+        const bool unbounded = table && cf.position() == QTextFrameFormat::InFlow;
+        Heights(cf, qobject_cast<const QTextTable*>(child), unbounded ? kUnbounded : FrameHeight(cf, room),
+                child->childFrames());
+    }
+}
+
+}  // namespace
+
+void FrameHeights(const QTextFrame& frame, const QTextFrameFormat& format)
+{
+    Heights(format, qobject_cast<const QTextTable*>(&frame),
+            FrameHeight(format, RoomFrom(frame.parentFrame(), format.position())), frame.childFrames());
+}
+
+void FrameHeights(const QTextCursor& cursor, const QTextFrameFormat& format)
+{
+    if (cursor.isNull()) return;
+    // The new frame takes in the frames of the selection.
+    const int start = cursor.selectionStart(), end = cursor.selectionEnd();
+    for (const QTextFrame* parent : {cursor.currentFrame(), cursor.document()->frameAt(start)})
+        if (parent)
+            Heights(format, format.isTableFormat(), FrameHeight(format, RoomFrom(parent, format.position())),
+                    parent->childFrames(), start, end);
 }
 
 void ReleaseDevice(const QWidget* w)
@@ -515,6 +582,7 @@ KV_MEMBER(wrp_QTextTable, QTextTable_setFormat, IDispatch* p0)
         [](kvT_QTextTable& s, QTextTableFormat& a0) {
             Require(a0.isTableFormat());
             LayoutLengths(a0);
+            FrameHeights(s, a0);
             return s.kvT_QTextTable::setFormat(a0);
         },
         Ref<QTextTableFormat>(p0));
@@ -527,6 +595,7 @@ KV_MEMBER(wrp_QTextCursor, QTextCursor_insertTable, int p0, int p1, IDispatch* p
             Require(a2.isTableFormat());
             PlacedFloat(s, a2.position());
             LayoutLengths(a2);
+            FrameHeights(s, a2);
             return Inserting(s).kvT_QTextCursor::insertTable((RequireCells(Count(a0), Count(a1)), a0), a1, a2);
         },
         p0, p1, Ref<QTextTableFormat>(p2));
@@ -536,6 +605,7 @@ KV_MEMBER(wrp_QTextCursor, QTextCursor_insertTable_2, int p0, int p1, IDispatch*
     return Call<kvT_QTextCursor>(
         this, Object(r, u"QTextTable"),
         [](kvT_QTextCursor& s, int a0, int a1) {
+            FrameHeights(s, QTextTableFormat());
             return Inserting(s).kvT_QTextCursor::insertTable((RequireCells(Count(a0), Count(a1)), a0), a1);
         },
         p0, p1);
@@ -556,7 +626,8 @@ KV_MEMBER(wrp_QTextCursor, QTextCursor_insertFrame, IDispatch* p0, IDispatch** r
     return Call<kvT_QTextCursor>(
         this, Object(r, u"QTextFrame"),
         [](kvT_QTextCursor& s, QTextFrameFormat& a0) {
-            return Inserting(s).kvT_QTextCursor::insertFrame((RequirePlainFrame(a0), PlacedFloat(s, a0.position()), a0));
+            return Inserting(s).kvT_QTextCursor::insertFrame(
+                (RequirePlainFrame(a0), PlacedFloat(s, a0.position()), FrameHeights(s, a0), a0));
         },
         Ref<QTextFrameFormat>(p0));
 }
