@@ -877,7 +877,9 @@ QWidget* Unheld(QWidget* w)
         if (const auto* view = qobject_cast<const QAbstractItemView*>(p)) Require(view->viewport() != w->parentWidget());
         // A combo box's view, in the popup it made under itself: the combo
         // box sizes, shows and deletes it by a plain pointer wherever it went.
-        if (const auto* combo = qobject_cast<const QComboBox*>(p)) Require(combo->view() != w);
+        // (Asked only of a view: view() makes the popup where there is none.)
+        if (const auto* combo = qobject_cast<QComboBox*>(p); combo && qobject_cast<const QAbstractItemView*>(w))
+            Require(combo->view() != w);
     }
     return w;
 }
