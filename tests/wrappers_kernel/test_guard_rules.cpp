@@ -614,6 +614,28 @@ TEST(GuardRules, FontsSheetsItemTextsAndIconsKeepTheirWindowWithinTheBudget)
     EXPECT_NE(combo->font(), tripled);
 }
 
+// An item of each item class, and a standard model shown by a view (where
+// the plug-in finds its items) with a proxy over it.
+struct ItemKinds {
+    QListWidget list;
+    QListWidgetItem* listed = new QListWidgetItem("a", &list);
+    QTreeWidget tree;
+    QTreeWidgetItem* branch = new QTreeWidgetItem(&tree, QStringList{"b"});
+    QTableWidget cells{1, 1};
+    QTableWidgetItem* cell = new QTableWidgetItem("c");
+    QStandardItemModel standard{2, 2};
+    QStandardItem* standardItem = new QStandardItem("s");
+    QTreeView view;
+    QSortFilterProxyModel proxy;
+    ItemKinds()
+    {
+        cells.setItem(0, 0, cell);
+        standard.setItem(0, 0, standardItem);
+        view.setModel(&standard);
+        proxy.setSourceModel(&standard);
+    }
+};
+
 TEST(GuardRules, SizesWithinTheMemoryBudget)
 {
     QImage image(32, 32, QImage::Format_ARGB32);
@@ -634,19 +656,13 @@ TEST(GuardRules, SizesWithinTheMemoryBudget)
     CComPtr<IDispatch> ch = Make(u"QChar", &c);
     // An item's size hint sizes its row or header section, which a style
     // paints through a pixmap of that size: set as such or as its data.
-    QTreeWidget tree;
-    QListWidget list;
-    auto* listItem = new QListWidgetItem("a", &list);
-    QTableWidget cells(1, 1);
-    auto* cell = new QTableWidgetItem("c");
-    cells.setItem(0, 0, cell);
-    QStandardItemModel headed(2, 2);
-    auto* held = new QStandardItem("h");
-    headed.setItem(0, 0, held);
-    QTreeView shown;  // the plug-in finds a standard model's items where a view shows it
-    shown.setModel(&headed);
-    QSortFilterProxyModel proxy;
-    proxy.setSourceModel(&headed);
+    ItemKinds k;
+    QTreeWidget& tree = k.tree;
+    QListWidgetItem* listItem = k.listed;
+    QTableWidgetItem* cell = k.cell;
+    QStandardItemModel& headed = k.standard;
+    QStandardItem* held = k.standardItem;
+    QSortFilterProxyModel& proxy = k.proxy;
     QSize tall(20, 1 << 20), wide(8193, 20), fine(100, 40), none;
     CComPtr<IDispatch> hd = Make(u"QTreeWidgetItem", tree.headerItem()), li = Make(u"QListWidgetItem", listItem);
     CComPtr<IDispatch> ce = Make(u"QTableWidgetItem", cell), hi = Make(u"QStandardItem", held);
@@ -762,20 +778,16 @@ TEST(GuardRules, WorkWithinItsBudget)
     CComPtr<IDispatch> lp = Make(u"QString", &longPath), op = Make(u"QString", &onePath);
     // Item texts, given as texts or as data for a role a view shows, and
     // header labels: each within a widget text's longest.
-    QListWidget itemList;
-    auto* listed = new QListWidgetItem("a", &itemList);
-    QTreeWidget itemTree;
-    auto* branch = new QTreeWidgetItem(&itemTree, QStringList{"b"});
-    QTableWidget itemCells(1, 1);
-    auto* cell = new QTableWidgetItem("c");
-    itemCells.setItem(0, 0, cell);
-    QStandardItemModel standard(1, 1);
-    auto* standardItem = new QStandardItem("s");
-    standard.setItem(0, 0, standardItem);
-    QTreeView standardView;  // the plug-in finds a standard model's items where a view shows it
-    standardView.setModel(&standard);
-    QSortFilterProxyModel standardProxy;
-    standardProxy.setSourceModel(&standard);
+    ItemKinds k;
+    QListWidget& itemList = k.list;
+    QListWidgetItem* listed = k.listed;
+    QTreeWidget& itemTree = k.tree;
+    QTreeWidgetItem* branch = k.branch;
+    QTableWidget& itemCells = k.cells;
+    QTableWidgetItem* cell = k.cell;
+    QStandardItemModel& standard = k.standard;
+    QStandardItem* standardItem = k.standardItem;
+    QSortFilterProxyModel& standardProxy = k.proxy;
     QComboBox itemCombo;
     QString longestItem(32767, QChar('y'));
     QStringList longLabels{"one", longText}, fineLabels{"one", longestItem};
