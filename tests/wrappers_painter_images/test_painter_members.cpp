@@ -421,6 +421,9 @@ TEST(PainterMembers, ArgumentsQtWouldFaultOnAreRefused)
              {p, "QPainter_drawPixmap_4", {Obj(targetX), Obj(tileX), Obj(unmeasuredX)}},
              {p, "QPainter_drawImage_6", {Obj(targetX), Obj(stampX), Obj(sliverX), Obj(flags)}},
              {p, "QPainter_drawImage_6", {Obj(targetX), Obj(stampX), Obj(unmeasuredX), Obj(flags)}},
+             // At a point the target takes the source's size: of no number as well.
+             {p, "QPainter_drawPixmap_2", {Obj(atX), Obj(maskX), Obj(unmeasuredX)}},
+             {p, "QPainter_drawImage_2", {Obj(atX), Obj(stampX), Obj(unmeasuredX), Obj(flags)}},
              {imageX, "QImage_copy_4", {Obj(wideX)}},
              {tileX, "QPixmap_copy_2", {Obj(tallX)}},
              {tileX, "QPixmap_fill_3", {Obj(widgetX), Obj(farX)}},
@@ -467,6 +470,8 @@ TEST(PainterMembers, ArgumentsQtWouldFaultOnAreRefused)
     CComPtr<IDispatch> partX = Make(u"QRectF", &part);
     EXPECT_EQ(Call(p, "QPainter_drawPixmap_4", {Obj(targetX), Obj(maskX), Obj(partX)}).hr, S_OK);
     EXPECT_EQ(Call(p, "QPainter_drawImage_6", {Obj(targetX), Obj(stampX), Obj(partX), Obj(flags)}).hr, S_OK);
+    EXPECT_EQ(Call(p, "QPainter_drawPixmap_2", {Obj(atX), Obj(maskX), Obj(partX)}).hr, S_OK);
+    EXPECT_EQ(Call(p, "QPainter_drawImage_2", {Obj(atX), Obj(stampX), Obj(partX), Obj(flags)}).hr, S_OK);
     EXPECT_EQ(Call(e, "QPaintEngine_drawImage", {Obj(targetX), Obj(stampX), Obj(targetX), Obj(flags)}).hr, S_OK);
     EXPECT_EQ(Call(e, "QPaintEngine_drawTiledPixmap", {Obj(targetX), Obj(tileX), Obj(atX)}).hr, S_OK);
     EXPECT_EQ(Call(tileX, "QPixmap_grabWidget", {Obj(widgetX), Int(0), Int(0), Int(-1), Int(-1)}).hr, S_OK);
