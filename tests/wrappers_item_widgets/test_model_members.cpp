@@ -755,6 +755,42 @@ TEST(DirModelMembers, WritesOnlyWhenMadeWritable)
     EXPECT_FALSE(QFile::exists(s.dir.filePath("c.txt")));
 }
 
+// A file model's node is freed when the model reads its folder anew. An index
+// Qt makes now is served; a copy of one taken before (out of a list) is not
+// current, and is refused rather than read, even once handed out again.
+TEST(DirModelMembers, AnIndexCopiedPastARefreshIsRefused)
+{
+    struct Row {
+        const char* what;
+        bool refresh;
+        bool copied;  // handed out of a list rather than made by the model
+        HRESULT expected;
+    };
+    const std::vector<Row> rows = {
+        {"made by the model", false, false, S_OK},
+        {"copied out of a list, no change", false, true, S_OK},
+        {"made by the model after a refresh", true, false, S_OK},
+        {"copied out of a list after a refresh", true, true, E_INVALIDARG},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        DirScene s;
+        Result folder = s.Index(s.dir.path());
+        Result file = s.Index(s.dir.filePath("b.txt"));
+        ASSERT_EQ(S_OK, file.hr);
+        QList<QModelIndex> list{*Out<QModelIndex>(file)};
+        CComPtr<IDispatch> lx = Make(u"QList<QModelIndex>", &list);
+        if (row.refresh) ASSERT_EQ(S_OK, Call(s.m, "QDirModel_refresh", {Obj(folder.Dispatch())}).hr);
+        Result kept = row.copied ? Call(lx, "QList_QModelIndex__at", {Int(0)}) : s.Index(s.dir.filePath("b.txt"));
+        ASSERT_EQ(S_OK, kept.hr);
+        for (const char* member : {"QModelIndex_parent", "QModelIndex_flags"}) {
+            SCOPED_TRACE(member);
+            EXPECT_EQ(row.expected, Call(kept.Dispatch(), member).hr);
+        }
+        EXPECT_EQ(row.expected, Call(s.m, "QDirModel_fileName", {Obj(kept.Dispatch())}).hr);
+    }
+}
+
 #pragma GCC diagnostic pop
 
 }  // namespace

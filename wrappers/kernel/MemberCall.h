@@ -103,6 +103,7 @@ HRESULT Call(W* wrapper, Res res, F body, S... specs) noexcept
         // made at its address since. Judged by the meta-object, as arguments are.
         auto checked = [&]() noexcept -> HRESULT {
             if (!static_cast<QObject*>(self)->metaObject()->inherits(&Q::staticMetaObject)) return E_INVALIDARG;
+            const MadeNow made;
             return run();
         };
         return OnObjectThread(static_cast<QObject*>(self),
@@ -112,7 +113,11 @@ HRESULT Call(W* wrapper, Res res, F body, S... specs) noexcept
         return OnItemThread(kItemKind<Q>, self, [](void* ctx) noexcept { return (*static_cast<decltype(run)*>(ctx))(); },
                             &run);
     } else if constexpr (ReadsModel<Q>::value) {
-        return OnApplicationThread([](void* ctx) noexcept { return (*static_cast<decltype(run)*>(ctx))(); }, &run);
+        auto made = [&]() noexcept {
+            const MadeNow scope;
+            return run();
+        };
+        return OnApplicationThread([](void* ctx) noexcept { return (*static_cast<decltype(made)*>(ctx))(); }, &made);
     } else if constexpr (std::is_base_of_v<QLayoutItem, Q>) {
         // Layout items are no QObjects, but they size and place widgets.
         return OnApplicationThread([](void* ctx) noexcept { return (*static_cast<decltype(run)*>(ctx))(); }, &run);

@@ -35,6 +35,15 @@ void NoteHandle(const QTextFragment& fragment) noexcept;
 // persistent index Qt moves with the model) so that IndexCurrentHere knows
 // it, and the indexes under it, later.
 void NoteHandle(const QModelIndex& index) noexcept;
+// While one lives, the results are made by Qt now (a member of an object or
+// of an index), not copies of values a script held through a change.
+struct MadeNow {
+    MadeNow() noexcept;
+    ~MadeNow();
+    MadeNow(const MadeNow&) = delete;
+    MadeNow& operator=(const MadeNow&) = delete;
+    bool was;
+};
 // Qt's copy of a tree iterator keeps the iterator it was copied from as the
 // one its tree moves when an item leaves: each copy handed out is made its
 // own, so that the tree moves it (and only it) on from an item it deletes.

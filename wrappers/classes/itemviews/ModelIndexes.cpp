@@ -40,6 +40,8 @@ NotedIndexes& TheNoted()
     return *noted;
 }
 
+thread_local bool t_madeNow = false;
+
 bool OnApplicationThreadNow() noexcept
 {
     const QCoreApplication* app = QCoreApplication::instance();
@@ -112,6 +114,9 @@ bool Current(const QModelIndex& index)
 
 }  // namespace
 
+MadeNow::MadeNow() noexcept : was(t_madeNow) { t_madeNow = true; }
+MadeNow::~MadeNow() { t_madeNow = was; }
+
 bool IndexCurrentHere(const QModelIndex& index) noexcept
 {
     if (!index.isValid()) return true;
@@ -136,8 +141,9 @@ void NoteHandle(const QModelIndex& index) noexcept
         // A stale index (one copied out of a list after its model changed)
         // would become a persistent index the model follows at its next
         // change: only current ones are noted. A file model's indexes are
-        // never walked, and are noted as they come.
-        if (!ReadsFiles(*index.model()) && !Current(index)) return;
+        // never walked: those Qt makes now are noted as they come, a copy
+        // (out of a list, a variant) only when current.
+        if (!(t_madeNow && ReadsFiles(*index.model())) && !Current(index)) return;
         NotedIndexes& noted = TheNoted();
         noted.at[noted.next] = QPersistentModelIndex(index);
         noted.next = (noted.next + 1) % kNoted;
