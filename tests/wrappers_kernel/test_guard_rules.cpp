@@ -1191,7 +1191,7 @@ TEST(GuardRules, LongTextsWithinTheirBudgets)
         // the text past kTextCopies, and a form Qt has no table for.
         {mk, "QString_normalized_2", {I4(QString::NormalizationForm_D)}, E_INVALIDARG},
         {sy, "QString_normalized", {I4(QString::NormalizationForm_KD), I4(33)}, E_INVALIDARG},
-        {sy, "QString_normalized_2", {I4(QString::NormalizationForm_C)}, E_INVALIDARG},
+        {sy, "QString_normalized_2", {I4(QString::NormalizationForm_D)}, E_INVALIDARG},
         {bs, "QString_normalized_2", {I4(4)}, E_INVALIDARG},
         {bs, "QString_normalized", {I4(-1), I4(0)}, E_INVALIDARG},
     });
@@ -1233,6 +1233,9 @@ TEST(GuardRules, LongTextsWithinTheirBudgets)
               accented.normalized(QString::NormalizationForm_C).toStdString());
     EXPECT_EQ(TextOf(Call(ba2, "QString_normalized_2", {I4(QString::NormalizationForm_KC)}).Dispatch()),
               runBA.toStdString());
+    // Composed syllables are in both composed forms already.
+    EXPECT_EQ(Call(sy, "QString_normalized_2", {I4(QString::NormalizationForm_C)}).hr, S_OK);
+    EXPECT_EQ(Call(sy, "QString_normalized_2", {I4(QString::NormalizationForm_KC)}).hr, S_OK);
 }
 
 TEST(GuardRules, QtsStatedPreconditions)
