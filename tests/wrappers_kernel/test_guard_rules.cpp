@@ -1140,6 +1140,13 @@ TEST(GuardRules, LongTextsWithinTheirBudgets)
     CComPtr<IDispatch> ra = Make(u"QString", &runA), ba2 = Make(u"QString", &runBA), bs = Make(u"QString", &baShort);
     CComPtr<IDispatch> abx = Make(u"QByteArray", &abytes), bba = Make(u"QByteArray", &babytes);
     CComPtr<IDispatch> mt = Make(u"QStringMatcher", &matcher);
+    // 2^14 combining marks of falling classes, which Qt orders by swapping
+    // neighbours; 2048 Hangul syllables before 2^20 a's, each decomposed
+    // moving the a's.
+    QString marks, syllables = QString(2048, QChar(0xBEBE)) + QString(1 << 20, QChar('a'));
+    for (int i = 0; i < 1 << 14; ++i)
+        marks += QChar(i % 2 ? 0x316 : 0x301);
+    CComPtr<IDispatch> mk = Make(u"QString", &marks), sy = Make(u"QString", &syllables);
     QItemDelegate delegate;
     QFontMetrics metrics(QApplication::font());
     CComPtr<IDispatch> del = Make(u"QItemDelegate", &delegate), fm = Make(u"QFontMetrics", &metrics);
@@ -1180,6 +1187,13 @@ TEST(GuardRules, LongTextsWithinTheirBudgets)
         {ra, "QString_replace_6", {Obj(ba2), Obj(sh), I4(Qt::CaseSensitive)}, E_INVALIDARG},
         {abx, "QByteArray_indexOf_3", {Obj(bba), Int(0)}, E_INVALIDARG},
         {mt, "QStringMatcher_indexIn", {Obj(ra), Int(0)}, E_INVALIDARG},
+        // Normalizing: marks swapped past kMatchWork, decompositions moving
+        // the text past kTextCopies, and a form Qt has no table for.
+        {mk, "QString_normalized_2", {I4(QString::NormalizationForm_D)}, E_INVALIDARG},
+        {sy, "QString_normalized", {I4(QString::NormalizationForm_KD), I4(33)}, E_INVALIDARG},
+        {sy, "QString_normalized_2", {I4(QString::NormalizationForm_D)}, E_INVALIDARG},
+        {bs, "QString_normalized_2", {I4(4)}, E_INVALIDARG},
+        {bs, "QString_normalized", {I4(-1), I4(0)}, E_INVALIDARG},
     });
     EXPECT_EQ(runA.size(), 1 << 16);
     EXPECT_EQ(rx.pattern(), "a");
@@ -1211,6 +1225,17 @@ TEST(GuardRules, LongTextsWithinTheirBudgets)
     // A shorter one is sought as ever: 2^26 comparisons.
     EXPECT_EQ(Call(ra, "QString_indexOf_2", {Obj(bs), Int(0), I4(Qt::CaseSensitive)}).value.intVal, -1);
     EXPECT_EQ(Call(ba2, "QString_indexOf_2", {Obj(bs), Int(0), I4(Qt::CaseSensitive)}).value.intVal, 0);
+    // Texts Qt has little to rework in are normalized as ever, whatever the
+    // version asked for: a long plain one, a short one out of order.
+    QString accented = QString::fromUtf8("e\xcc\x81\xcc\x96\xc3\xa9") + QString(1 << 20, QChar('a'));
+    CComPtr<IDispatch> ac = Make(u"QString", &accented);
+    EXPECT_EQ(TextOf(Call(ac, "QString_normalized", {I4(QString::NormalizationForm_C), I4(33)}).Dispatch()),
+              accented.normalized(QString::NormalizationForm_C).toStdString());
+    EXPECT_EQ(TextOf(Call(ba2, "QString_normalized_2", {I4(QString::NormalizationForm_KC)}).Dispatch()),
+              runBA.toStdString());
+    // Composed syllables are in both composed forms already.
+    EXPECT_EQ(Call(sy, "QString_normalized_2", {I4(QString::NormalizationForm_C)}).hr, S_OK);
+    EXPECT_EQ(Call(sy, "QString_normalized_2", {I4(QString::NormalizationForm_KC)}).hr, S_OK);
 }
 
 TEST(GuardRules, QtsStatedPreconditions)

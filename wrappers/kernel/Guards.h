@@ -25,6 +25,8 @@
 //   Searched(rx, text[, false]) rx searched in a text (or a list of texts; false: an exact match): Pattern,
 //                              and Qt's tries within kMatchWork
 //   Sought(n, m)               a text of m elements Qt finds in one of n: its comparisons within kSearchWork
+//   Normalized(t, mode)        text t normalized in form mode: one of Qt's four; its moves within kTextCopies,
+//                              its swaps within kMatchWork
 //   MatchedCells(n, flags)     the cells a view's items found walk with flags: 2^19, 2^13 matching a pattern
 //   Pixels(w, h)               a w x h image or pixmap made at once: within kMemoryBudget
 //   ScaledPixels(from, w, h, m) the image of size from scaled to w x h (aspect mode m): the same
@@ -673,6 +675,12 @@ const QRegExp& Searched(const QRegExp& rx, const QStringList& texts);
 // kSearchWork. One of at most 5 elements Qt finds another way.
 inline constexpr qint64 kSearchWork = qint64(1) << 28;
 inline void Sought(qint64 n, qint64 m) { Require(m <= 5 || (n - m + 1) * m <= kSearchWork); }
+// Qt normalizes a text in place: each character it decomposes or composes
+// moves the rest of the text, and it orders each run of combining marks by
+// swapping neighbours: the moves within kTextCopies, the swaps within
+// kMatchWork, the decomposed text within kTextElements. Qt shifts its tables by the form:
+// one of its four.
+void Normalized(const QString& text, int mode);
 // The cells a view's items found walk, each text read and compared (a
 // microsecond or more), tens where Qt makes a wildcard or regular expression
 // anew for each cell: at most 2^19 cells, 2^13 for those.

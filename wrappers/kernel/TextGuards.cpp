@@ -3,6 +3,7 @@
 #include <QtCore/QRegExp>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
+#include <QtCore/private/qunicodetables_p.h>
 
 #include <cctype>
 #include <vector>
@@ -348,6 +349,51 @@ const QRegExp& Searched(const QRegExp& rx, const QStringList& texts)
         Require(work <= kMatchWork);
     }
     return rx;
+}
+
+void Normalized(const QString& text, int mode)
+{
+    Require(mode >= QString::NormalizationForm_D && mode <= QString::NormalizationForm_KC);
+    const bool compatibility = mode >= QString::NormalizationForm_KD;
+    const qint64 n = text.size();
+    qint64 reworked = 0;  // characters Qt decomposes or composes, each moving the rest
+    qint64 length = n;    // once decomposed
+    qint64 swaps = 0;     // at most each mark past every one before it in its run
+    qint64 run = 0;
+    uchar last = 0;
+    bool ordered = true;
+    for (qint64 i = 0; i < n; ++i) {
+        uint uc = text.at(int(i)).unicode();
+        if (uc < 0x80) {
+            run = 0;
+            last = 0;
+            continue;
+        }
+        if (QChar::isHighSurrogate(uc) && i + 1 < n && text.at(int(i) + 1).isLowSurrogate())
+            uc = QChar::surrogateToUcs4(ushort(uc), text.at(int(++i)).unicode());
+        const QUnicodeTables::Properties* p = QUnicodeTables::properties(uc);
+        qint64 marks = p->combiningClass ? 1 : 0;
+        bool starter = !p->combiningClass;
+        if ((p->nfQuickCheck >> (mode << 1)) & 0x03) {
+            qint64 k = 1;
+            const QChar::Decomposition tag = QChar::decompositionTag(uc);
+            if (tag != QChar::NoDecomposition && (compatibility || tag == QChar::Canonical)) {
+                const QString d = QChar::decomposition(uc);
+                k = d.size();
+                starter = !d.isEmpty() && !QChar::combiningClass(d.at(0).unicode());
+                marks = k - (starter ? 1 : 0);
+            }
+            reworked = Sum(reworked, k);
+            length += k - 1;
+            Require(length <= kTextElements && Product(reworked, length) <= kTextCopies);
+        }
+        if (p->combiningClass && p->combiningClass < last)
+            ordered = false;
+        last = p->combiningClass;
+        run = starter ? marks : run + marks;
+        swaps = Sum(swaps, Product(run, marks));
+    }
+    Require((reworked == 0 && ordered) || (swaps <= kMatchWork && Product(reworked, length) <= kTextCopies));
 }
 
 }  // namespace kvqt::members
