@@ -20,6 +20,7 @@
 #include <QtGui/QTextOption>
 #include <QtGui/QTransform>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QGroupBox>
 #include <QtWidgets/QStyle>
 #include <QtWidgets/QStyleFactory>
@@ -359,6 +360,12 @@ TEST(PainterMembers, ArgumentsQtWouldFaultOnAreRefused)
     QRectF acres(0, 0, 1e6, 1e6);
     CComPtr<IDispatch> acresX = Make(u"QRectF", &acres);
     CComPtr<IDispatch> widgetX = Make(u"QWidget", &widget), distantX = Make(u"QPainterPath", &distant);
+    // Not yet shown: laid out as Qt grabs it, it grows to its child's least size.
+    QWidget growing;
+    auto* big = new QWidget;
+    big->setMinimumSize(4000, 4000);
+    (new QVBoxLayout(&growing))->addWidget(big);
+    CComPtr<IDispatch> growingX = Make(u"QWidget", &growing);
     QBitmap nullBitmap, sharing;
     sharing = nullBitmap;
     CComPtr<IDispatch> sharedX = Make(u"QBitmap", &nullBitmap);
@@ -432,6 +439,8 @@ TEST(PainterMembers, ArgumentsQtWouldFaultOnAreRefused)
              {tileX, "QPixmap_grabWidget", {Obj(widgetX), Int(-1), Int(3), Int(32768), Int(65536)}},
              // From a corner beyond the widget's edge to its edge: a negative size.
              {tileX, "QPixmap_grabWidget", {Obj(widgetX), Int(55296), Int(7), Int(-1000000), Int(-1)}},
+             // To the end of what Qt renders: the widget laid out first, grown.
+             {tileX, "QPixmap_grabWidget", {Obj(growingX), Int(0), Int(-20000), Int(-1), Int(-1)}},
              // Any mode but the first two keeps the aspect ratio by expanding.
              {tileX, "QPixmap_scaled", {Int(1114111), Int(3), I4(64), I4(0)}},
              {tileX, "QPixmap_scaled_2", {Obj(hugeX), I4(255), I4(0)}},

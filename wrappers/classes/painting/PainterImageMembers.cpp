@@ -10,6 +10,7 @@
 #include <QtGui/QRegion>
 #include <QtGui/QTransform>
 #include <QtWidgets/QWidget>
+#include <QtWidgets/private/qwidget_p.h>
 
 #include <exception>
 
@@ -83,7 +84,11 @@ QPixmap Grab(QWidget* w, const QRect& rect)
     if (w) OnWidgetThread(w, [&] {
         QRect made = rect;
         if (rect.width() < 0 || rect.height() < 0) {
-            made = w->rect();
+            // Qt first lays a widget not yet shown out (it may grow) and
+            // grabs from the point given to the end of what it renders then.
+            made = QWidgetPrivate::get(w)
+                       ->prepareToRender(QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren | QWidget::IgnoreMask)
+                       .boundingRect();
             made.setTopLeft(rect.topLeft());
         }
         Require(made.width() >= 0 && made.height() >= 0);
