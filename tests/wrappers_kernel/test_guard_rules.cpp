@@ -186,11 +186,19 @@ TEST(GuardRules, RectanglesAndWidgetGeometry)
     CComPtr<IDispatch> im = Make(u"QImage", &image);
     QToolButton button;
     CComPtr<IDispatch> b = Make(u"QToolButton", &button);
+    QWidget pages;
+    QStackedLayout stacked(&pages);
+    QLabel page;
+    stacked.addWidget(&page);
+    CComPtr<IDispatch> sl = Make(u"QStackedLayout", &stacked);
     QRect endsApart(QPoint(INT_MIN, 0), QPoint(32, 5));  // its own width() wraps
+    QRect wrapsRight(QPoint(INT_MAX, 0), QPoint(-INT_MAX, 5)), inside(2, 3, 40, 20);
     QSize hugeIcon(1 << 16, 1 << 16), icon(24, 24);
     widget.setGeometry(10, 10, 100, 50);
     ExpectAll({
         {w, "QWidget_setGeometry", {Obj(Make(u"QRect", &endsApart))}, E_INVALIDARG},
+        {sl, "QStackedLayout_setGeometry", {Obj(Make(u"QRect", &wrapsRight))}, E_INVALIDARG},
+        {sl, "QStackedLayout_setGeometry", {Obj(Make(u"QRect", &endsApart))}, E_INVALIDARG},
         {b, "QAbstractButton_setIconSize", {Obj(Make(u"QSize", &hugeIcon))}, E_INVALIDARG},
         {p, "QPainter_drawRect_2", {Int(INT_MIN), Int(0), Int(0), Int(0)}, E_INVALIDARG},
         {p, "QPainter_drawEllipse", {Int(INT_MIN), Int(0), Int(0), Int(0)}, E_INVALIDARG},
@@ -216,7 +224,9 @@ TEST(GuardRules, RectanglesAndWidgetGeometry)
         {w, "QWidget_setFixedHeight", {Int(4000)}, S_OK},
         {l, "QLabel_setMargin", {Int(12)}, S_OK},
         {b, "QAbstractButton_setIconSize", {Obj(Make(u"QSize", &icon))}, S_OK},
+        {sl, "QStackedLayout_setGeometry", {Obj(Make(u"QRect", &inside))}, S_OK},
     });
+    EXPECT_EQ(page.geometry(), inside);
     EXPECT_EQ(widget.height(), 4000);
 }
 
