@@ -388,6 +388,21 @@ TEST(TextObjectMembers, FormatsOfAnotherTypeOrSizeAreRefused)
     CComPtr<IDispatch> cell = Make(u"QTextCursor", &inCell), over = Make(u"QTextCursor", &overTable);
     CComPtr<IDispatch> start = Make(u"QTextCursor", &atStart);
     CComPtr<IDispatch> e = Make(u"QTextEdit", &edit);
+    // A frame's and each cell's marks are deleted by Qt only if their format
+    // gives the image type: none is written over a mark.
+    QTextImageFormat anImage;
+    QTextCharFormat* imageChar = &anImage;
+    QTextCursor afterTable(&d.doc), acrossCells = d.table->cellAt(0, 0).firstCursorPosition();
+    afterTable.setPosition(d.table->lastPosition() + 1);
+    acrossCells.setPosition(d.table->cellAt(1, 1).firstPosition(), QTextCursor::KeepAnchor);
+    QTextCursor wordInCell = d.table->cellAt(1, 0).firstCursorPosition();
+    wordInCell.insertText("word");
+    wordInCell.movePosition(QTextCursor::StartOfBlock, QTextCursor::KeepAnchor);
+    QTextEdit editAll;
+    editAll.textCursor().insertTable(2, 2);
+    editAll.selectAll();
+    CComPtr<IDispatch> after = Make(u"QTextCursor", &afterTable), across = Make(u"QTextCursor", &acrossCells);
+    CComPtr<IDispatch> word = Make(u"QTextCursor", &wordInCell), all = Make(u"QTextEdit", &editAll);
     // Lengths Qt's layout keeps in fixed point: past a million pixels (an
     // indent level reckoned at most a thousand pixels wide) they are refused.
     QTextBlockFormat farMargin, deepIndent, indented;
@@ -462,6 +477,16 @@ TEST(TextObjectMembers, FormatsOfAnotherTypeOrSizeAreRefused)
         {"text before the table given such spans", start, "QTextCursor_setBlockCharFormat", {keep(u"QTextCharFormat", &wideCell)}, S_OK},
         {"a cell given a span of one", cell, "QTextCursor_setBlockCharFormat", {keep(u"QTextCharFormat", &oneSpan)}, S_OK},
         {"a whole table given a format without spans", over, "QTextCursor_mergeCharFormat", {keep(u"QTextCharFormat", &plain)}, S_OK},
+        {"a cell's mark given an image's type", cell, "QTextCursor_setBlockCharFormat", {keep(u"QTextCharFormat", imageChar)}, E_INVALIDARG},
+        {"the table's last mark merged with it", after, "QTextCursor_mergeBlockCharFormat", {keep(u"QTextCharFormat", imageChar)}, E_INVALIDARG},
+        {"a whole table given an image's format", over, "QTextCursor_setCharFormat", {keep(u"QTextCharFormat", imageChar)}, E_INVALIDARG},
+        {"the marks of cells selected across merged with it", across, "QTextCursor_mergeBlockCharFormat", {keep(u"QTextCharFormat", imageChar)}, E_INVALIDARG},
+        {"an edit's whole table merged with it", all, "QTextEdit_mergeCurrentCharFormat", {keep(u"QTextCharFormat", imageChar)}, E_INVALIDARG},
+        {"the text of cells selected across given it", across, "QTextCursor_setCharFormat", {keep(u"QTextCharFormat", imageChar)}, S_OK},
+        {"a word in a cell given it", word, "QTextCursor_mergeCharFormat", {keep(u"QTextCharFormat", imageChar)}, S_OK},
+        {"the first block's character given it", start, "QTextCursor_setBlockCharFormat", {keep(u"QTextCharFormat", imageChar)}, S_OK},
+        {"an edit's cursor in a cell, no text selected, given it", e, "QTextEdit_setCurrentCharFormat", {keep(u"QTextCharFormat", imageChar)}, S_OK},
+        {"a cell given it as its own format (Qt keeps the cell's type)", tc, "QTextTableCell_setFormat", {keep(u"QTextCharFormat", imageChar)}, S_OK},
         {"a block given a margin past a million pixels", c, "QTextCursor_setBlockFormat", {keep(u"QTextBlockFormat", &farMargin)}, E_INVALIDARG},
         {"a block merged with an indent of a million levels", c, "QTextCursor_mergeBlockFormat", {keep(u"QTextBlockFormat", &deepIndent)}, E_INVALIDARG},
         {"a block made with such an indent", c, "QTextCursor_insertBlock_2", {keep(u"QTextBlockFormat", &deepIndent)}, E_INVALIDARG},
@@ -497,6 +522,21 @@ TEST(TextObjectMembers, FormatsOfAnotherTypeOrSizeAreRefused)
     }
     editing.endEditBlock();
     editEditing.endEditBlock();
+    // Qt deletes no mark: before each cell, nor the table's last.
+    for (QTextDocument* doc : {&d.doc, editAll.document()}) {
+        const QTextTable* table = qobject_cast<QTextTable*>(doc->rootFrame()->childFrames().value(0));
+        ASSERT_NE(table, nullptr);
+        const int characters = doc->characterCount();
+        std::vector<int> marks{table->lastPosition()};
+        for (int r = 0; r < table->rows(); ++r)
+            for (int c = 0; c < table->columns(); ++c) marks.push_back(table->cellAt(r, c).firstPosition() - 1);
+        for (int mark : marks) {
+            QTextCursor deleting(doc);
+            deleting.setPosition(mark + 1);
+            deleting.deletePreviousChar();
+            EXPECT_EQ(doc->characterCount(), characters) << mark;
+        }
+    }
     EXPECT_EQ(d.table->rows(), 4);
     EXPECT_TRUE(d.doc.rootFrame()->frameFormat().isFrameFormat());
     EXPECT_TRUE(d.list->format().isListFormat());

@@ -159,6 +159,8 @@
 //   OutsideEditBlock(doc)      a document whose table loses rows or whose edits are undone or redone: in no edit block
 //   Inserting(cursor)          a cursor an insertion goes through: WholeFrames, and the layouts it may free met first
 //   CellSpans(cursor, f)       a character format written through cursor: the spans it gives table cells fit their tables
+//   ObjectMarks(cursor, f, b)  a character format written through cursor (b: to its blocks' characters): no
+//                              frame's or cell's mark given an image's type
 //   RemovedRows(t, pos, n)     rows a table removes: each cell spanning rows loses at most one (RemovedColumns: Qt's
 //                              count of what a cell spanning columns loses is the right one)
 //   Breakable(text)            a text Qt lays out: the squares of its runs without a break within kLayoutWork
@@ -1081,6 +1083,17 @@ int KnownObject(const QTextDocument& doc, int index);
 // without a check. Each such cell's spans at least 1 and within its table;
 // else refused (E_INVALIDARG). A format without spans passes.
 const QTextCharFormat& CellSpans(const QTextCursor& cursor, const QTextCharFormat& format);
+
+// A frame's first and last characters, and each table cell's first, are marks
+// whose format names the frame; Qt lets a deletion take a character naming an
+// object only when its format gives the image type. A character format of
+// that type written over a mark (its object kept) lets a deletion take it,
+// and the frame or cell is then one Qt no longer finds: a selection reaching
+// it reads a cell that is none. The characters written through cursor: its
+// selection's (of a selection of cells, the cells' own), or with blocks the
+// one before each block it touches (a cell's first stands there). None of
+// them a mark when format gives the image type; else refused (E_INVALIDARG).
+const QTextCharFormat& ObjectMarks(const QTextCursor& cursor, const QTextCharFormat& format, bool blocks);
 
 // Rows or columns a table removes, num of them from pos on (as far as the
 // table's end; all of them remove the table). Qt lowers the row span of a

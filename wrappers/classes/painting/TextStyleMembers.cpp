@@ -385,6 +385,27 @@ const QTextCharFormat& CellSpans(const QTextCursor& cursor, const QTextCharForma
     return format;
 }
 
+const QTextCharFormat& ObjectMarks(const QTextCursor& cursor, const QTextCharFormat& format, bool blocks)
+{
+    if (cursor.isNull() || format.objectType() != QTextFormat::ImageObject) return format;
+    // Without a selection a character format is only kept for the next text.
+    if (!blocks && !cursor.hasSelection()) return format;
+    const QTextDocument* doc = cursor.document();
+    int from = cursor.selectionStart();
+    const int to = cursor.selectionEnd();
+    if (blocks) from = qMax(doc->findBlock(from).position() - 1, 0);
+    // Across cells Qt writes each cell's text, not the marks between them.
+    const QTextTable* cells = !blocks && cursor.hasComplexSelection() ? cursor.currentTable() : nullptr;
+    const QTextDocumentPrivate* p = doc->docHandle();
+    const QTextFormatCollection* formats = p->formatCollection();
+    // Each fragment the range reaches, from the one holding its first character.
+    for (auto it = p->find(from); !it.atEnd() && it.position() < to; ++it) {
+        const int object = formats->charFormat(it.value()->format).objectIndex();
+        Require(object == -1 || (cells && object == cells->objectIndex()));
+    }
+    return format;
+}
+
 namespace {
 
 // The cells of table with a span of more than one, each once.
