@@ -171,7 +171,7 @@
 //   FrameHeights(frame, f)     a frame given format f: it and each frame inside it laid out at no negative
 //                              height (FrameHeights(cursor, f): a frame inserted at cursor with f)
 //   DefaultFont(doc, font)     a document's default font: the lines its text may take in it within
-//                              half of kLayoutReach
+//                              three quarters of kLayoutReach
 //   ReleaseDevice(w)           a widget Qt deletes (a viewport it replaces): no document is laid out on it after
 //   Orphan(item), Orphans(l)   item results that now belong to nobody
 //   Adopt(item)                an item argument the callee takes over: only an orphan
@@ -1173,8 +1173,8 @@ void FrameHeights(const QTextCursor& cursor, const QTextFrameFormat& format);
 inline constexpr double kLayoutReach = double(INT_MAX / 256);
 // A default font given to document doc: the lines its text may take in the
 // font (and the paint device the document is laid out on), each at its
-// block's line height, within half of kLayoutReach (the rest for margins,
-// borders, paddings and pages). A block that may wrap takes a line per
+// block's line height, within three quarters of kLayoutReach (the rest for
+// margins, borders, paddings and pages). A block that may wrap takes a line per
 // character at most; one directly in the root frame of a document without
 // floats, whose text is in the default font alone and holds no tab or
 // object, at most two lines per width of the room it is laid out in; one that

@@ -8,7 +8,6 @@
 #include <QtGui/QTextCursor>
 #include <QtGui/QFontMetricsF>
 #include <QtGui/QTextDocument>
-#include <QtGui/QTextList>
 #include <QtGui/QTextObject>
 #include <QtGui/QTextOption>
 #include <QtGui/QTextTable>
@@ -385,10 +384,26 @@ double RootRoom(const QTextDocument& doc, const QTextBlockFormat& f, const QFont
                                 f.leftMargin(), f.rightMargin(), f.textIndent()})
         room -= qMax(0.0, length);
     int levels = f.indent();
-    if (const auto* list = qobject_cast<const QTextList*>(doc.objectForFormat(f))) levels += list->format().indent();
+    if (const QTextObject* group = doc.objectForFormat(f)) levels += group->format().intProperty(QTextFormat::ListIndent);
     room -= qMax(0, levels) * doc.indentWidth();
     if (doc.defaultTextOption().flags() & QTextOption::AddSpaceForLineAndParagraphSeparators) room -= metrics.maxWidth();
     return room;
+}
+
+// The advance of text in metrics' font: Qt sums it in fixed point, which
+// wraps past 2^25 pixels, so in pieces of some 2^24 pixels at most, each
+// with a glyph more for what joins it to the next (a piece that wraps all
+// the same: none known, infinite).
+double Advance(const QFontMetricsF& metrics, const QString& text)
+{
+    const int piece = int(qBound(1.0, double(1 << 24) / qMax(1.0, metrics.maxWidth()), double(1 << 16)));
+    double advance = 0;
+    for (int at = 0; at < text.size(); at += piece) {
+        const double a = metrics.horizontalAdvance(text.mid(at, piece));
+        if (!(a >= 0)) return qInf();
+        advance += a + metrics.maxWidth();
+    }
+    return advance;
 }
 
 }  // namespace
@@ -399,7 +414,7 @@ void DefaultFont(const QTextDocument& doc, const QFont& font)
     const QFontMetricsF metrics = device ? QFontMetricsF(font, device) : QFontMetricsF(font);
     const double scaling = device ? qMax(1.0, device->logicalDpiY() / 96.0) : 1.0;
     const double line = std::ceil(metrics.ascent() + metrics.descent() + qMax(0.0, metrics.leading()));
-    const double bound = kLayoutReach / 2;
+    const double bound = kLayoutReach * 3 / 4;
     // Widths are known only in a root frame laid out at the screen's
     // resolution (Qt scales some lengths to another), beside no float.
     bool roomKnown = !device || device->logicalDpiY() == 96;
@@ -421,7 +436,7 @@ void DefaultFont(const QTextDocument& doc, const QFont& font)
                                         : 0;
                 // Of two lines one after the other, the second's first
                 // character did not fit after the first's.
-                if (room > 0) lines = qMin(lines, std::ceil(2 * metrics.horizontalAdvance(text) / room) + 1 + breaks);
+                if (room > 0) lines = qMin(lines, std::ceil(2 * Advance(metrics, text) / room) + 1 + breaks);
             }
             height += lines * advance;
         }
