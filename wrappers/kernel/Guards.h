@@ -1168,8 +1168,8 @@ void FrameHeights(const QTextCursor& cursor, const QTextFrameFormat& format);
 // Qt lays a document out down to a page bottom it keeps at INT_MAX / 256
 // pixels where the document is not paginated, and always inside a table's
 // cells: a line below it waits for a next page that never comes, and the
-// layout never ends (in 26.6 fixed point as well, a paginated document's pages
-// wrap at four times that).
+// layout never ends (a paginated document's root frame goes on to four times
+// that, where its fixed point wraps).
 inline constexpr double kLayoutReach = double(INT_MAX / 256);
 // A default font given to document doc: the lines its text may take in the
 // font (and the paint device the document is laid out on), each at its

@@ -343,7 +343,8 @@ void FrameHeights(const QTextCursor& cursor, const QTextFrameFormat& format)
 
 namespace {
 
-// Characters that end a line wherever Qt lays a block out.
+// Characters that may end a line even where Qt does not wrap (a few more
+// than Qt breaks at: a line too many only refuses sooner).
 bool BreaksLine(QChar c)
 {
     return c == QChar::LineSeparator || c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QLatin1Char('\v') ||
@@ -425,18 +426,18 @@ void DefaultFont(const QTextDocument& doc, const QFont& font)
         for (QTextBlock block = doc.begin(); block.isValid() && height <= bound; block = block.next()) {
             const QTextBlockFormat f = block.blockFormat();
             const double advance = qMax(line, f.lineHeight(line, scaling));
-            const QString text = block.text();
-            const double breaks = double(std::count_if(text.begin(), text.end(), BreaksLine));
-            double lines = 1 + breaks;
-            if (Wraps(doc, f)) {
-                lines = double(block.length());
-                const double room = refined && roomKnown && doc.frameAt(block.position()) == doc.rootFrame() &&
-                                            InDefaultFont(block)
-                                        ? RootRoom(doc, f, metrics)
-                                        : 0;
+            const bool wraps = Wraps(doc, f);
+            const double room = wraps && refined && roomKnown && doc.frameAt(block.position()) == doc.rootFrame() &&
+                                        InDefaultFont(block)
+                                    ? RootRoom(doc, f, metrics)
+                                    : 0;
+            double lines = double(block.length());
+            if (!wraps || room > 0) {
+                const QString text = block.text();
+                const double breaks = double(std::count_if(text.begin(), text.end(), BreaksLine));
                 // Of two lines one after the other, the second's first
                 // character did not fit after the first's.
-                if (room > 0) lines = qMin(lines, std::ceil(2 * Advance(metrics, text) / room) + 1 + breaks);
+                lines = wraps ? qMin(lines, std::ceil(2 * Advance(metrics, text) / room) + 1 + breaks) : 1 + breaks;
             }
             height += lines * advance;
         }
