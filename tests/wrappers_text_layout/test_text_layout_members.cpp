@@ -8,6 +8,7 @@
 #include <QtGui/QAbstractTextDocumentLayout>
 #include <QtGui/QTextCursor>
 #include <QtGui/QTextOption>
+#include <QtGui/QTextTable>
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QTextEdit>
 
@@ -487,11 +488,40 @@ TEST(TextLayoutMembers, LengthsPastFixedPointAndFloatingObjectsAreRefused)
     CComPtr<IDispatch> before = Make(u"QTextOption", &farTabs);
     // Two thousand lines of a 32,767-pixel font: past the fixed point's range.
     QTextDocument manyLines(QStringLiteral("line\n").repeated(2000));
-    QFont huge, large;
+    QFont huge, large, larger, vast, forty;
     huge.setPixelSize(32767);
     large.setPixelSize(2000);
+    larger.setPixelSize(4000);
+    vast.setPixelSize(65535);
+    forty.setPixelSize(40);
     CComPtr<IDispatch> ld = Make(u"QTextDocument", &manyLines);
     CComPtr<IDispatch> hugeFont = Make(u"QFont", &huge), largeFont = Make(u"QFont", &large);
+    CComPtr<IDispatch> largerFont = Make(u"QFont", &larger), vastFont = Make(u"QFont", &vast);
+    CComPtr<IDispatch> fortyFont = Make(u"QFont", &forty);
+    // Qt's layout never ends once a line lies below the page bottom it keeps
+    // at INT_MAX / 256 pixels (in a table's cells paginated or not): a run of
+    // 300 characters in a cell of a table, which Qt wraps to a character a
+    // line in a new font wider than the cell; a text of 200,000 characters
+    // that wraps in the root frame of a page 600 pixels wide, and in a cell;
+    // one of two million, whose advance in a font of 100 pixels wraps in
+    // Qt's fixed point to below zero (two words a line, far past that page
+    // bottom).
+    QTextDocument cellDoc, prose, cellProse, longProse;
+    QTextCursor(&cellDoc).insertTable(2, 3)->cellAt(1, 1).firstCursorPosition().insertText(
+        QString(300, QChar('x')) + QStringLiteral("%1 %2 \u00e9"));
+    cellDoc.adjustSize();
+    const QString words = QStringLiteral("word ").repeated(40000);
+    prose.setTextWidth(600);
+    QTextCursor(&prose).insertText(words);
+    cellProse.setTextWidth(600);
+    QTextCursor(&cellProse).insertTable(1, 1)->cellAt(0, 0).firstCursorPosition().insertText(words);
+    CComPtr<IDispatch> cd = Make(u"QTextDocument", &cellDoc), pd = Make(u"QTextDocument", &prose);
+    longProse.setTextWidth(600);
+    QTextCursor(&longProse).insertText(words.repeated(10));
+    QFont wordWide;
+    wordWide.setPixelSize(100);
+    CComPtr<IDispatch> cpd = Make(u"QTextDocument", &cellProse), lpd = Make(u"QTextDocument", &longProse);
+    CComPtr<IDispatch> wordWideFont = Make(u"QFont", &wordWide);
     // A family name the font database reads whole at each look-up.
     QString longFamily(40000, QChar('f')), family = QStringLiteral("Sans");
     QTextCharFormat familyFormat;
@@ -515,6 +545,12 @@ TEST(TextLayoutMembers, LengthsPastFixedPointAndFloatingObjectsAreRefused)
         {"a document's width of three hundred pixels", dd, "QTextDocument_setTextWidth", {R8(300)}, S_OK},
         {"a document's font whose lines sum past fixed point", ld, "QTextDocument_setDefaultFont", {Obj(hugeFont)}, E_INVALIDARG},
         {"a document's font of two thousand pixels", ld, "QTextDocument_setDefaultFont", {Obj(largeFont)}, S_OK},
+        {"a document's font whose lines pass Qt's page bottom", ld, "QTextDocument_setDefaultFont", {Obj(largerFont)}, E_INVALIDARG},
+        {"a font that wraps a cell's run a character a line past it", cd, "QTextDocument_setDefaultFont", {Obj(vastFont)}, E_INVALIDARG},
+        {"a font of two thousand pixels for that cell", cd, "QTextDocument_setDefaultFont", {Obj(largeFont)}, S_OK},
+        {"a font of forty pixels for a long text wrapping in the root frame", pd, "QTextDocument_setDefaultFont", {Obj(fortyFont)}, S_OK},
+        {"a font of forty pixels for that text in a cell of unknown width", cpd, "QTextDocument_setDefaultFont", {Obj(fortyFont)}, E_INVALIDARG},
+        {"a font of two words a line for two million characters", lpd, "QTextDocument_setDefaultFont", {Obj(wordWideFont)}, E_INVALIDARG},
         {"a font family of forty thousand characters", hugeFont, "QFont_setFamily", {Obj(lf)}, E_INVALIDARG},
         {"a font of forty thousand characters", hugeFont, "QFont_fromString", {Obj(lf)}, E_INVALIDARG},
         {"a format's family of forty thousand characters", ff, "QTextCharFormat_setFontFamily", {Obj(lf)}, E_INVALIDARG},
@@ -537,6 +573,11 @@ TEST(TextLayoutMembers, LengthsPastFixedPointAndFloatingObjectsAreRefused)
     EXPECT_EQ(doc.textWidth(), 300);
     EXPECT_EQ(edit.tabStopDistance(), 40);
     doc.documentLayout()->documentSize();  // lays the document out again
+    for (QTextDocument* d : {&manyLines, &cellDoc, &prose, &cellProse, &longProse}) d->documentLayout()->documentSize();
+    EXPECT_EQ(manyLines.defaultFont().pixelSize(), 2000);
+    EXPECT_EQ(cellDoc.defaultFont().pixelSize(), 2000);
+    EXPECT_EQ(prose.defaultFont().pixelSize(), 40);
+    EXPECT_NE(cellProse.defaultFont().pixelSize(), 40);
     edit.document()->documentLayout()->documentSize();
     plainEdit.document()->documentLayout()->documentSize();
 }

@@ -172,6 +172,8 @@
 //                              kImageName
 //   FrameHeights(frame, f)     a frame given format f: it and each frame inside it laid out at no negative
 //                              height (FrameHeights(cursor, f): a frame inserted at cursor with f)
+//   DefaultFont(doc, font)     a document's default font: the lines its text may take in it within
+//                              three quarters of kLayoutReach
 //   ReleaseDevice(w)           a widget Qt deletes (a viewport it replaces): no document is laid out on it after
 //   Orphan(item), Orphans(l)   item results that now belong to nobody
 //   Adopt(item)                an item argument the callee takes over: only an orphan
@@ -1176,6 +1178,21 @@ void LayoutLengths(const QTextOption& option);
 // Else refused (E_INVALIDARG); a null cursor passes.
 void FrameHeights(const QTextFrame& frame, const QTextFrameFormat& format);
 void FrameHeights(const QTextCursor& cursor, const QTextFrameFormat& format);
+// Qt lays a document out down to a page bottom it keeps at INT_MAX / 256
+// pixels where the document is not paginated, and always inside a table's
+// cells: a line below it waits for a next page that never comes, and the
+// layout never ends (a paginated document's root frame goes on to four times
+// that, where its fixed point wraps).
+inline constexpr double kLayoutReach = double(INT_MAX / 256);
+// A default font given to document doc: the lines its text may take in the
+// font (and the paint device the document is laid out on), each at its
+// block's line height, within three quarters of kLayoutReach (the rest for
+// margins, borders, paddings and pages). A block that may wrap takes a line per
+// character at most; one directly in the root frame of a document without
+// floats, whose text is in the default font alone and holds no tab or
+// object, at most two lines per width of the room it is laid out in; one that
+// cannot wrap a line more per line separator. Else refused (E_INVALIDARG).
+void DefaultFont(const QTextDocument& doc, const QFont& font);
 // A text edit lays its document out on its viewport (the paint device of the
 // document's layout, whose resolution it reads on every layout and shaping),
 // and Qt leaves the layout with the viewport it deletes when given another.

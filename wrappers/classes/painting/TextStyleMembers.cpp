@@ -6,6 +6,7 @@
 #include <QtGui/QAbstractTextDocumentLayout>
 #include <QtGui/QSyntaxHighlighter>
 #include <QtGui/QTextCursor>
+#include <QtGui/QFontMetricsF>
 #include <QtGui/QTextDocument>
 #include <QtGui/QTextObject>
 #include <QtGui/QTextOption>
@@ -16,6 +17,7 @@
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QTextEdit>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <mutex>
@@ -337,6 +339,111 @@ void FrameHeights(const QTextCursor& cursor, const QTextFrameFormat& format)
         if (parent)
             Heights(format, format.isTableFormat(), FrameHeight(format, RoomFrom(parent, format.position())),
                     parent->childFrames(), start, end);
+}
+
+namespace {
+
+// Characters that may end a line even where Qt does not wrap (a few more
+// than Qt breaks at: a line too many only refuses sooner).
+bool BreaksLine(QChar c)
+{
+    return c == QChar::LineSeparator || c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QLatin1Char('\v') ||
+           c == QLatin1Char('\f') || c == QChar(0x85);
+}
+
+// Whether Qt may wrap a block of format f in doc: the document has a page
+// width, the block's lines may break, and the document's wrap mode breaks
+// them (a table's cells change only a mode of words or anywhere).
+bool Wraps(const QTextDocument& doc, const QTextBlockFormat& f)
+{
+    const QTextOption::WrapMode mode = doc.defaultTextOption().wrapMode();
+    return doc.pageSize().width() >= 0 && !f.nonBreakableLines() && mode != QTextOption::NoWrap &&
+           mode != QTextOption::ManualWrap;
+}
+
+// Whether block's text is laid out in the document's default font alone, of
+// glyphs only (a tab reaches to a stop, an object is as wide as it is).
+bool InDefaultFont(const QTextBlock& block)
+{
+    for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+        const QTextFragment fragment = it.fragment();
+        for (const int property : fragment.charFormat().properties().keys())
+            if (property >= QTextFormat::FirstFontProperty && property <= QTextFormat::LastFontProperty) return false;
+        const QString text = fragment.text();
+        if (text.contains(QLatin1Char('\t')) || text.contains(QChar::ObjectReplacementCharacter)) return false;
+    }
+    return true;
+}
+
+// The least width Qt gives the lines of a block of format f directly in
+// doc's root frame (none known: 0).
+double RootRoom(const QTextDocument& doc, const QTextBlockFormat& f, const QFontMetricsF& metrics)
+{
+    const QTextFrameFormat root = doc.rootFrame()->frameFormat();
+    double room = root.width().value(qMax(0.0, doc.pageSize().width()));
+    for (const double length : {root.leftMargin(), root.rightMargin(), 2 * root.border(), 2 * root.padding(),
+                                f.leftMargin(), f.rightMargin(), f.textIndent()})
+        room -= qMax(0.0, length);
+    int levels = f.indent();
+    if (const QTextObject* group = doc.objectForFormat(f)) levels += group->format().intProperty(QTextFormat::ListIndent);
+    room -= qMax(0, levels) * doc.indentWidth();
+    if (doc.defaultTextOption().flags() & QTextOption::AddSpaceForLineAndParagraphSeparators) room -= metrics.maxWidth();
+    return room;
+}
+
+// The advance of text in metrics' font: Qt sums it in fixed point, which
+// wraps past 2^25 pixels, so in pieces of some 2^24 pixels at most, each
+// with a glyph more for what joins it to the next (a piece that wraps all
+// the same: none known, infinite).
+double Advance(const QFontMetricsF& metrics, const QString& text)
+{
+    const int piece = int(qBound(1.0, double(1 << 24) / qMax(1.0, metrics.maxWidth()), double(1 << 16)));
+    double advance = 0;
+    for (int at = 0; at < text.size(); at += piece) {
+        const double a = metrics.horizontalAdvance(text.mid(at, piece));
+        if (!(a >= 0)) return qInf();
+        advance += a + metrics.maxWidth();
+    }
+    return advance;
+}
+
+}  // namespace
+
+void DefaultFont(const QTextDocument& doc, const QFont& font)
+{
+    QPaintDevice* device = doc.documentLayout() ? doc.documentLayout()->paintDevice() : nullptr;
+    const QFontMetricsF metrics = device ? QFontMetricsF(font, device) : QFontMetricsF(font);
+    const double scaling = device ? qMax(1.0, device->logicalDpiY() / 96.0) : 1.0;
+    const double line = std::ceil(metrics.ascent() + metrics.descent() + qMax(0.0, metrics.leading()));
+    const double bound = kLayoutReach * 3 / 4;
+    // Widths are known only in a root frame laid out at the screen's
+    // resolution (Qt scales some lengths to another), beside no float.
+    bool roomKnown = !device || device->logicalDpiY() == 96;
+    for (const QTextFrame* child : doc.rootFrame()->childFrames())
+        roomKnown = roomKnown && child->frameFormat().position() == QTextFrameFormat::InFlow;
+    for (const bool refined : {false, true}) {
+        double height = 0;
+        for (QTextBlock block = doc.begin(); block.isValid() && height <= bound; block = block.next()) {
+            const QTextBlockFormat f = block.blockFormat();
+            const double advance = qMax(line, f.lineHeight(line, scaling));
+            const bool wraps = Wraps(doc, f);
+            const double room = wraps && refined && roomKnown && doc.frameAt(block.position()) == doc.rootFrame() &&
+                                        InDefaultFont(block)
+                                    ? RootRoom(doc, f, metrics)
+                                    : 0;
+            double lines = double(block.length());
+            if (!wraps || room > 0) {
+                const QString text = block.text();
+                const double breaks = double(std::count_if(text.begin(), text.end(), BreaksLine));
+                // Of two lines one after the other, the second's first
+                // character did not fit after the first's.
+                lines = wraps ? qMin(lines, std::ceil(2 * Advance(metrics, text) / room) + 1 + breaks) : 1 + breaks;
+            }
+            height += lines * advance;
+        }
+        if (height <= bound) return;
+    }
+    Require(false);
 }
 
 void ReleaseDevice(const QWidget* w)
