@@ -394,9 +394,13 @@ TEST(TextDocumentMembers, ImagesItNamesAreBounded)
         SCOPED_TRACE(r.member);
         EXPECT_EQ(Call(r.on, r.member, r.args).hr, r.hr);
     }
+    // One below nothing Qt lays out at none: it makes no room for another.
+    QTextImageFormat sunk = tallFormat;
+    sunk.setHeight(-1000000);
+    EXPECT_EQ(Call(o, "QTextCursor_insertImage_3", {keep(u"QTextImageFormat", &sunk)}).hr, S_OK);
     for (int i = 0; i < 4; ++i) EXPECT_EQ(Call(o, "QTextCursor_insertImage_3", {keep(u"QTextImageFormat", &tallFormat)}).hr, S_OK);
     EXPECT_EQ(Call(o, "QTextCursor_insertImage_3", {keep(u"QTextImageFormat", &tallFormat)}).hr, E_INVALIDARG);
-    EXPECT_EQ(other.characterCount(), 1 + 5);
+    EXPECT_EQ(other.characterCount(), 1 + 6);
     EXPECT_EQ(other.resource(QTextDocument::ImageResource, named).userType(), QMetaType::QImage);
 }
 

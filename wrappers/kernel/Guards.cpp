@@ -1786,14 +1786,14 @@ NamedSource SourceOf(const QTextDocument* doc, const QString& name)
 
 // The height Qt lays an image of format f out at, its source's size `image`
 // (a broken image's icon where it has none): a side not given follows the
-// image's proportions from the one given.
+// image's proportions from the one given. Qt lays one below 0 out at none.
 double LaidHeight(const QTextImageFormat& f, QSize image)
 {
     if (!image.isValid() || image.isEmpty()) image = QSize(16, 16);
     const bool hasWidth = f.hasProperty(QTextFormat::ImageWidth), hasHeight = f.hasProperty(QTextFormat::ImageHeight);
-    if (hasHeight) return f.height();
-    if (hasWidth) return f.width() * image.height() / image.width();
-    return image.height();
+    const double h = hasHeight ? f.height() : hasWidth ? f.width() * image.height() / image.width() : image.height();
+    // Not a number stays, to be refused.
+    return h < 0 ? 0 : h;
 }
 
 // The heights of the images laid out in doc, each as often as it stands there.
