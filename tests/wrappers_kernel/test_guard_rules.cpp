@@ -610,6 +610,16 @@ TEST(GuardRules, FontsSheetsItemTextsAndIconsKeepTheirWindowWithinTheBudget)
     });
     EXPECT_EQ(label->text(), labelText);
     EXPECT_EQ(label->toolTip(), tipText);
+    // Plain text shown as rich text from now on.
+    label->setTextFormat(Qt::PlainText);
+    label->setText(hugeRich);
+    ExpectAll({
+        {la, "QLabel_setTextFormat", {I4(Qt::RichText)}, E_INVALIDARG},
+        {la, "QLabel_setTextFormat", {I4(Qt::AutoText)}, E_INVALIDARG},
+    });
+    EXPECT_EQ(label->textFormat(), Qt::PlainText);
+    label->setText(labelText);
+    ExpectAll({{la, "QLabel_setTextFormat", {I4(Qt::AutoText)}, S_OK}});
     ExpectAll({
         {la, "QWidget_setToolTip", {Obj(Make(u"QString", &smallRich))}, S_OK},
     });

@@ -401,6 +401,13 @@ TEST(TextDocumentMembers, ImagesItNamesAreBounded)
     for (int i = 0; i < 4; ++i) EXPECT_EQ(Call(o, "QTextCursor_insertImage_3", {keep(u"QTextImageFormat", &tallFormat)}).hr, S_OK);
     EXPECT_EQ(Call(o, "QTextCursor_insertImage_3", {keep(u"QTextImageFormat", &tallFormat)}).hr, E_INVALIDARG);
     EXPECT_EQ(other.characterCount(), 1 + 6);
+    // A copy of the document's own images, inserted again, is measured with them.
+    QTextCursor all(&other);
+    all.select(QTextCursor::Document);
+    QTextDocumentFragment copy(all), word = QTextDocumentFragment::fromPlainText(QStringLiteral("word"));
+    EXPECT_EQ(Call(o, "QTextCursor_insertFragment", {keep(u"QTextDocumentFragment", &copy)}).hr, E_INVALIDARG);
+    EXPECT_EQ(Call(o, "QTextCursor_insertFragment", {keep(u"QTextDocumentFragment", &word)}).hr, S_OK);
+    EXPECT_EQ(other.characterCount(), 1 + 6 + 4);
     EXPECT_EQ(other.resource(QTextDocument::ImageResource, named).userType(), QMetaType::QImage);
 }
 

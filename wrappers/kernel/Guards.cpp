@@ -76,6 +76,7 @@
 #include <QtCore/QSet>
 #include <QtGui/QPixmap>
 #include <QtGui/QTextBlock>
+#include <QtGui/QTextDocumentFragment>
 
 #include <QtCore/private/qobject_p.h>
 #include <QtGui/private/qpainter_p.h>
@@ -1874,6 +1875,14 @@ const QString& RichImages(const QTextDocument* doc, const QString& text, bool ma
     parsed.setHtml(text);
     BroughtImages(doc, parsed, parsed.asked);
     return text;
+}
+
+const QTextDocumentFragment& RichImages(const QTextCursor& cursor, const QTextDocumentFragment& fragment)
+{
+    // Each image stands as an object's mark in the text.
+    if (!cursor.isNull() && fragment.toPlainText().contains(QChar::ObjectReplacementCharacter))
+        RichImages(cursor.document(), fragment.toHtml());
+    return fragment;
 }
 
 void NamedImage(const QTextCursor& cursor, const QTextImageFormat& format)
