@@ -47,6 +47,7 @@
 #include <QtWidgets/QGridLayout>
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QLabel>
+#include <QtGui/QMovie>
 #include <QtWidgets/QGestureEvent>
 #include <QtWidgets/QLayout>
 #include <QtWidgets/QStatusBar>
@@ -350,6 +351,30 @@ void TextGrowth(const QWidget& s, const QString& text)
 void WidgetGrowth(const QWidget& s, qint64 dw, qint64 dh)
 {
     WindowGrowth(s.window(), dw, dh);
+}
+
+void MovieFrames(const QMovie& m, const QString& fileName, const QSize& scaled, int cache, const QLabel* shown)
+{
+    QSize frame = scaled;
+    qint64 frames = 1;
+    if (!frame.isValid() && !fileName.isEmpty()) {
+        const QFileInfo info(fileName);
+        if (!info.isFile()) return;
+        QImageReader reader(fileName);
+        frame = reader.size();
+        if (cache == QMovie::CacheAll) frames = qMax(1, reader.imageCount());
+    } else if (cache == QMovie::CacheAll && QFileInfo(fileName).isFile()) {
+        frames = qMax(1, QImageReader(fileName).imageCount());
+    }
+    if (!frame.isValid()) return;
+    Pixels(frame.width(), frame.height());
+    Require(qint64(frame.width()) * frame.height() <= kMemoryBudget / 4 / frames);
+    QList<const QLabel*> labels;
+    if (shown) labels << shown;
+    for (const QWidget* w : QApplication::allWidgets())
+        if (const auto* label = qobject_cast<const QLabel*>(w); label && label->movie() == &m && label != shown) labels << label;
+    for (const QLabel* label : labels)
+        WidgetGrowth(*label, qint64(frame.width()) - label->width(), qint64(frame.height()) - label->height());
 }
 
 void FrameGrowth(const QFrame& s, int shape, qint64 line, qint64 mid)

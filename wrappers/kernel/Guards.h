@@ -63,6 +63,8 @@
 //   SheetGrowth(s, sheet)      a style sheet set on widget s: its window grown by the sheet's lengths around
 //                              each box inside s, by its font sizes and by its images, within kWindowSide; each
 //                              image it names within kMemoryBudget
+//   MovieFrames(m, file, scaled, cache[, label]) a movie's frames read from file at scaled size: within
+//                              kMemoryBudget (all of them where cached), each label showing it grown to one WidgetGrowth
 //   TipText(t), TipFont(f)     a tool tip's text, the tool tips' font: each tip's window within the budget
 //   DialogButton(v)            one standard button of a button box, or none
 //   FinitePoints(p)            a polygon's or path's points, for Qt's clipper: all finite
@@ -275,6 +277,8 @@ class QTextOption;
 class QTextFrame;
 class QTextFrameFormat;
 class QTextImageFormat;
+class QMovie;
+class QLabel;
 class QTextDocumentFragment;
 
 namespace kvqt::members {
@@ -531,6 +535,15 @@ void ComboContents(const QComboBox& s, qint64 n);
 // kWindowSide each way. Each image it names (url(...)) within the memory
 // budget, and those a box shows (image, qproperty-*) as its contents.
 void SheetGrowth(const QWidget& s, const QString& sheet);
+// A movie's frames: Qt decodes each at the size its file declares (at its
+// scaled size where one is set), keeps every one where it caches all, and
+// each label showing the movie sizes itself to the frame, as to a pixmap.
+// Movie m reading fileName at scaled size (invalid: none) in cache mode
+// (a QMovie::CacheMode), shown by its labels and by `shown` as well (null:
+// none more): a frame's pixels, times its frames where all are cached,
+// within the budget, and each label grown to a frame WidgetGrowth. A file
+// that is no plain one is not read here.
+void MovieFrames(const QMovie& m, const QString& fileName, const QSize& scaled, int cache, const QLabel* shown = nullptr);
 // A tool tip shows in a window of its own sized by its text in the tool tips'
 // font (rich text laid out as a document): that window's pixels within the
 // budget. A new font for the tool tips: every widget's tip in it.
