@@ -349,6 +349,7 @@ TEST(TextDocumentMembers, ImagesItNamesAreBounded)
         {"an ordinary image", e, "QTextEdit_setHtml", img(small, "width=40") + "<table background=\"" + small + "\"><tr><td>x</td></tr></table>", S_OK},
         {"four images a million tall", d, "QTextDocument_setHtml", million.repeated(4), S_OK},
         {"one more beside them", c, "QTextCursor_insertHtml", million, E_INVALIDARG},
+        {"four made anew, in place of those", d, "QTextDocument_setHtml", million.repeated(4), S_OK},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);

@@ -1707,7 +1707,7 @@ const QUrl& SourceFile(const QTextBrowser& s, const QUrl& url)
         const QByteArray bytes = file.read(kDocumentText + 1);
         Require(bytes.size() <= kDocumentText);
         Breakable(QString::fromUtf8(bytes));
-        RichImages(s.document(), QString::fromUtf8(bytes));
+        RichImagesAnew(*s.document(), QString::fromUtf8(bytes));
     }
     return url;
 }
@@ -1843,10 +1843,10 @@ double ImageHeightsIn(const QTextDocument& doc, QHash<QString, NamedSource>& sou
 // text names and asked for. Each new one's pixels summed within the budget;
 // each image's given sides a LayoutLength, and the heights of all images in
 // doc with them within kImageHeights.
-void BroughtImages(const QTextDocument* doc, const QTextDocument& parsed, const QList<QUrl>& asked)
+void BroughtImages(const QTextDocument* doc, const QTextDocument& parsed, const QList<QUrl>& asked, bool anew = false)
 {
     QHash<QString, NamedSource> sources;
-    double heights = doc ? ImageHeightsIn(*doc, sources) : 0;
+    double heights = doc && !anew ? ImageHeightsIn(*doc, sources) : 0;
     QSet<QString> names;
     for (const QUrl& u : asked) names << u.toString();
     for (const QTextFormat& f : parsed.allFormats()) {
@@ -1883,7 +1883,9 @@ void BroughtImages(const QTextDocument* doc, const QTextDocument& parsed, const 
 
 }  // namespace
 
-const QString& RichImages(const QTextDocument* doc, const QString& text, bool maybe)
+namespace {
+
+const QString& MeasuredImages(const QTextDocument* doc, const QString& text, bool maybe, bool anew)
 {
     if (maybe && !Qt::mightBeRichText(text)) return text;
     // Only an image or a background names one (a style sheet's rules too).
@@ -1898,8 +1900,20 @@ const QString& RichImages(const QTextDocument* doc, const QString& text, bool ma
         parsed.setDefaultStyleSheet(sheet);
     }
     parsed.setHtml(text);
-    BroughtImages(doc, parsed, parsed.asked);
+    BroughtImages(doc, parsed, parsed.asked, anew);
     return text;
+}
+
+}  // namespace
+
+const QString& RichImages(const QTextDocument* doc, const QString& text, bool maybe)
+{
+    return MeasuredImages(doc, text, maybe, false);
+}
+
+const QString& RichImagesAnew(const QTextDocument& doc, const QString& text, bool maybe)
+{
+    return MeasuredImages(&doc, text, maybe, true);
 }
 
 const QTextDocumentFragment& RichImages(const QTextCursor& cursor, const QTextDocumentFragment& fragment)

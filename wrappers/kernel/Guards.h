@@ -172,6 +172,7 @@
 //                              as rich): each image or background it names a plain file within kMemoryBudget bytes
 //                              or none, the new ones' pixels within kMemoryBudget, its images' given sides LayoutLength,
 //                              doc's image heights with its own within kImageHeights
+//   RichImagesAnew(doc, text[, maybe]) a rich text replacing doc's content: RichImages, doc's images not counted
 //   RichImages(cursor, frag)   a fragment inserted at cursor: the images of its rich text, as above
 //   NamedImage(cursor, f)      an image format inserted at cursor: as the images of RichImages
 //   ResourceImage(type, v)     a resource a document takes: an image's bytes declaring pixels within kMemoryBudget
@@ -1182,6 +1183,9 @@ inline constexpr double kImageHeights = double(1 << 22);
 // height a LayoutLength; the heights of doc's images and its own within
 // kImageHeights. Else refused (E_INVALIDARG). Gives text back.
 const QString& RichImages(const QTextDocument* doc, const QString& text, bool maybe = false);
+// The same for a text that replaces doc's content: the heights of the images
+// doc holds now do not count.
+const QString& RichImagesAnew(const QTextDocument& doc, const QString& text, bool maybe = false);
 // A fragment inserted at cursor (a null cursor passes): the images it holds
 // as those of its text in rich form. Gives the fragment back.
 const QTextDocumentFragment& RichImages(const QTextCursor& cursor, const QTextDocumentFragment& fragment);
