@@ -594,7 +594,36 @@ TEST(GuardRules, FontsSheetsItemTextsAndIconsKeepTheirWindowWithinTheBudget)
     QString wideBackground = QStringLiteral("QToolButton { background-image: url(%1) }").arg(wideImage);
     QString widePixmap = QStringLiteral("QLabel { qproperty-pixmap: url(%1) }").arg(wideImage);
     QString smallShown = QStringLiteral("QToolButton { image: url(%1) }").arg(smallImage);
+    // A label or tool tip showing rich text reads the images it names as a
+    // document does, and lays them out at their heights (ones a document's
+    // layout never ends below).
+    QString hugeRich = QStringLiteral("<b>x</b><img src=\"%1\" width=8 height=8>").arg(hugeImage);
+    QString tallRich = QStringLiteral("<p><img src=\"%1\" width=1 height=1000000></p>").arg(smallImage).repeated(9);
+    QString smallRich = QStringLiteral("<b>x</b><img src=\"%1\">").arg(smallImage);
+    const QString labelText = label->text(), tipText = label->toolTip();
     const QString rowSheet = row->styleSheet();
+    ExpectAll({
+        {la, "QLabel_setText", {Obj(Make(u"QString", &hugeRich))}, E_INVALIDARG},
+        {la, "QLabel_setText", {Obj(Make(u"QString", &tallRich))}, E_INVALIDARG},
+        {la, "QWidget_setToolTip", {Obj(Make(u"QString", &hugeRich))}, E_INVALIDARG},
+        {la, "QWidget_setToolTip", {Obj(Make(u"QString", &tallRich))}, E_INVALIDARG},
+    });
+    EXPECT_EQ(label->text(), labelText);
+    EXPECT_EQ(label->toolTip(), tipText);
+    // Plain text shown as rich text from now on.
+    label->setTextFormat(Qt::PlainText);
+    label->setText(hugeRich);
+    ExpectAll({
+        {la, "QLabel_setTextFormat", {I4(Qt::RichText)}, E_INVALIDARG},
+        {la, "QLabel_setTextFormat", {I4(Qt::AutoText)}, E_INVALIDARG},
+    });
+    EXPECT_EQ(label->textFormat(), Qt::PlainText);
+    label->setText(labelText);
+    ExpectAll({{la, "QLabel_setTextFormat", {I4(Qt::AutoText)}, S_OK}});
+    ExpectAll({
+        {la, "QWidget_setToolTip", {Obj(Make(u"QString", &smallRich))}, S_OK},
+    });
+    EXPECT_EQ(label->toolTip(), smallRich);
     ExpectAll({
         {la, "QWidget_setStyleSheet", {Obj(Make(u"QString", &hugeBorder))}, E_INVALIDARG},
         {w, "QWidget_setStyleSheet", {Obj(Make(u"QString", &hugeQuoted))}, E_INVALIDARG},

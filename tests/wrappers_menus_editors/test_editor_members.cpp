@@ -412,8 +412,8 @@ TEST(TextBrowserMembers, SourcesFromATemporaryDirectory)
 }
 
 // A browser reads its source whole and lays it out at once: a file past the
-// document budget, a device that never ends and a run too long to break are
-// refused, wherever the browser would find them, and the page shown stays.
+// document budget, a device that never ends, a run too long to break and a
+// page naming an image past the memory budget are refused, wherever the browser would find them, and the page shown stays.
 TEST(TextBrowserMembers, SourcesPastTheDocumentBudgetRefused)
 {
     QTemporaryDir dir;
@@ -425,6 +425,9 @@ TEST(TextBrowserMembers, SourcesPastTheDocumentBudgetRefused)
     while (words.size() <= (1 << 21)) words += "word ";
     write("big.txt", words);
     write("run.txt", QByteArray(40000, 'x'));  // its square past the layout's work
+    // A page naming an image, found under a search path, whose header declares more than the memory budget.
+    write("huge.pbm", "P4\n20000 20000\n");
+    write("pictured.html", "<html><body><img src=\"huge.pbm\" width=8 height=8></body></html>");
     QTextBrowser browser;
     browser.setSearchPaths({dir.path()});
     const QUrl page = QUrl::fromLocalFile(dir.filePath("page.html"));
@@ -438,6 +441,7 @@ TEST(TextBrowserMembers, SourcesPastTheDocumentBudgetRefused)
         {"past the budget, under a search path", QUrl("big.txt")},
         {"a device that never ends", QUrl::fromLocalFile("/dev/zero")},
         {"a run too long to break", QUrl::fromLocalFile(dir.filePath("run.txt"))},
+        {"a page naming an image past the budget", QUrl("pictured.html")},
     };
     for (Row& row : rows) {
         SCOPED_TRACE(row.what);

@@ -17,8 +17,12 @@
 #include <QtGui/QPixmap>
 #include <QtGui/QPixmapCache>
 #include <QtWidgets/QColormap>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QVBoxLayout>
 
 #include <climits>
+#include <functional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -369,6 +373,68 @@ TEST(MovieMembers, FramesOfTheGifFixture)
     Result formats = Call(Make(u"QMovie", nullptr), "QMovie_supportedFormats");
     ASSERT_NE(Out<QList<QByteArray>>(formats), nullptr);
     EXPECT_TRUE(Out<QList<QByteArray>>(formats)->contains("gif"));
+}
+
+// A movie decodes each frame at its file's declared size or at its scaled
+// size, keeps them all when it caches all, and a label showing it sizes
+// itself to a frame: past the memory budget, or past a window's side for its
+// labels, each door is refused and the movie is as it was.
+TEST(MovieMembers, FramesWithinTheBudget)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = dir.filePath(QStringLiteral("two.gif")), huge = dir.filePath(QStringLiteral("huge.pbm"));
+    for (const auto& [name, bytes] : {std::pair{file, QByteArray(reinterpret_cast<const char*>(kTwoFrameGif), sizeof kTwoFrameGif)},
+                                      std::pair{huge, QByteArray("P4\n20000 20000\n")}}) {
+        QFile out(name);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(bytes);
+    }
+    QMovie movie(file), loose(file);
+    QWidget window;
+    auto* label = new QLabel;
+    (new QVBoxLayout(&window))->addWidget(label);
+    label->setMovie(&movie);
+    QLabel other;
+    CComPtr<IDispatch> m = Make(u"QMovie", &movie), l = Make(u"QMovie", &loose), o = Make(u"QLabel", &other);
+    QSize past(12000, 12000), wide(9000, 10), cachedPast(6000, 6000), cached(4000, 4000), small(32, 32);
+    QString hugeName = huge;
+    CComPtr<IDispatch> pastSize = Make(u"QSize", &past), wideSize = Make(u"QSize", &wide),
+                       cachedPastSize = Make(u"QSize", &cachedPast), smallSize = Make(u"QSize", &small),
+                       hugeFile = Make(u"QString", &hugeName);
+    struct Row {
+        const char* what;
+        std::function<void()> before;
+        IDispatch* on;
+        const char* member;
+        std::vector<VARIANT> args;
+        HRESULT hr;
+    };
+    const Row rows[] = {
+        {"frames past the budget", {}, m, "QMovie_setScaledSize", {Obj(pastSize)}, E_INVALIDARG},
+        {"a file declaring them", {}, m, "QMovie_setFileName", {Obj(hugeFile)}, E_INVALIDARG},
+        {"a label's window past its side", {}, m, "QMovie_setScaledSize", {Obj(wideSize)}, E_INVALIDARG},
+        {"a label given such a movie", [&] { loose.setScaledSize(wide); }, o, "QLabel_setMovie", {Obj(l)}, E_INVALIDARG},
+        {"every frame cached past the budget", [&] { loose.setScaledSize(cachedPast); }, l, "QMovie_setCacheMode", {I4(QMovie::CacheAll)}, E_INVALIDARG},
+        {"every frame cached within it", [&] { loose.setScaledSize(cached); }, l, "QMovie_setCacheMode", {I4(QMovie::CacheAll)}, S_OK},
+        {"twice the frames then", {}, l, "QMovie_setScaledSize", {Obj(cachedPastSize)}, E_INVALIDARG},
+        {"a small frame", {}, m, "QMovie_setScaledSize", {Obj(smallSize)}, S_OK},
+        {"a label given the cached movie", {}, o, "QLabel_setMovie", {Obj(l)}, S_OK},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        if (r.before) r.before();
+        const QSize scaled = movie.scaledSize(), looseScaled = loose.scaledSize();
+        EXPECT_EQ(Call(r.on, r.member, r.args).hr, r.hr);
+        if (r.hr == S_OK) continue;
+        EXPECT_EQ(movie.scaledSize(), scaled);
+        EXPECT_EQ(loose.scaledSize(), looseScaled);
+        EXPECT_EQ(movie.fileName(), file);
+        EXPECT_EQ(other.movie(), nullptr);
+    }
+    EXPECT_EQ(movie.scaledSize(), small);
+    EXPECT_EQ(loose.cacheMode(), QMovie::CacheAll);
+    EXPECT_EQ(other.movie(), &loose);
 }
 
 TEST(PictureMembers, RecordPlayAndData)

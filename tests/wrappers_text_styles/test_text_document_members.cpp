@@ -1,5 +1,7 @@
 // Document members: content, search, undo, objects and the arguments Qt
 // would dereference.
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
 #include <QtGui/QAbstractTextDocumentLayout>
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
@@ -9,8 +11,10 @@
 #include <QtGui/QTextFrame>
 #include <QtGui/QTextList>
 #include <QtGui/QTextTable>
+#include <QtWidgets/QTextEdit>
 
 #include <functional>
+#include <vector>
 
 #include "text_test_support.h"
 
@@ -269,6 +273,143 @@ TEST(TextDocumentMembers, TextIsBounded)
         if (k.hr != S_OK) EXPECT_EQ(doc.characterCount(), count);
     }
     EXPECT_EQ(doc.characterCount(), kMost);
+}
+
+// Qt reads each image a rich text names (an image's source, a background)
+// whole when it parses, lays out or paints the document, at the size its
+// header declares, and keeps it under each name it is named by; below about
+// 2^23 pixels of images a document's layout never ends. Each door is refused
+// past the budget (those images pixels summed over a call's new names), for a
+// device, and past kImageHeights of image heights in the document; the
+// document is then as it was. Ordinary images are Qt's.
+TEST(TextDocumentMembers, ImagesItNamesAreBounded)
+{
+    Keep keep;
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const auto writeImage = [&](const char* name, const QByteArray& bytes) {
+        QFile file(folder.filePath(QLatin1String(name)));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return file.fileName();
+    };
+    // Headers alone: Qt allocates the declared pixels before it finds the data short.
+    const QString huge = writeImage("huge.pbm", "P4\n20000 20000\n");
+    const QString quarter = writeImage("quarter.pbm", "P4\n4096 4096\n");
+    const QString tall = writeImage("tall.pbm", "P4\n1 1000\n" + QByteArray(1000, '\0'));
+    const QString small = writeImage("small.pbm", "P4\n8 8\n" + QByteArray(8, '\0'));
+    const QString hugeData = QStringLiteral("data:image/x-portable-bitmap;base64,") +
+                             QString::fromLatin1(QByteArray("P4\n20000 20000\n").toBase64());
+    const auto img = [](const QString& name, const QString& sides = QString()) {
+        return QStringLiteral("<img src=\"%1\" %2>").arg(name, sides);
+    };
+    // The same file under five spellings is five images; four fill the budget.
+    const QString dir = folder.path();
+    QString fourQuarters, fiveQuarters;
+    for (const QString& spelled : {dir + "/quarter.pbm", dir + "//quarter.pbm", dir + "/./quarter.pbm",
+                                   dir + "/../" + QFileInfo(dir).fileName() + "/quarter.pbm", dir + "///quarter.pbm"}) {
+        if (!fiveQuarters.isEmpty()) fourQuarters = fiveQuarters;
+        fiveQuarters += img(spelled);
+    }
+    // Each on a line of its own.
+    const QString million = "<p>" + img(small, QStringLiteral("width=1 height=1000000")) + "</p>";
+
+    QTextDocument doc;
+    CComPtr<IDispatch> d = Make(u"QTextDocument", &doc);
+    QTextCursor cursor(&doc);
+    CComPtr<IDispatch> c = Make(u"QTextCursor", &cursor);
+    QTextEdit edit;
+    CComPtr<IDispatch> e = Make(u"QTextEdit", &edit);
+    QTextDocumentFragment fragment;
+    CComPtr<IDispatch> f = Make(u"QTextDocumentFragment", &fragment);
+    struct Case {
+        const char* what;
+        IDispatch* on;
+        const char* member;
+        QString text;
+        HRESULT hr;
+    };
+    const Case cases[] = {
+        {"a file declaring more than the budget", d, "QTextDocument_setHtml", img(huge), E_INVALIDARG},
+        {"the same at a small size", d, "QTextDocument_setHtml", img(huge, "width=10 height=10"), E_INVALIDARG},
+        {"a data URL declaring it", d, "QTextDocument_setHtml", "x" + img(hugeData), E_INVALIDARG},
+        {"a table's background", d, "QTextDocument_setHtml", "<table background=\"" + huge + "\"><tr><td>x</td></tr></table>", E_INVALIDARG},
+        {"a cell's", c, "QTextCursor_insertHtml", "<table><tr><td background=\"" + huge + "\">x</td></tr></table>", E_INVALIDARG},
+        {"a paragraph's in a style", e, "QTextEdit_insertHtml", "<p style=\"background-image: url(" + huge + ")\">x</p>", E_INVALIDARG},
+        {"a style sheet's rule", e, "QTextEdit_setHtml", "<style>p { background-image: url(" + huge + ") }</style><p>x</p>", E_INVALIDARG},
+        {"a device read without end", e, "QTextEdit_setText", "<b>x</b>" + img("/dev/zero"), E_INVALIDARG},
+        {"rich text appended", e, "QTextEdit_append", "<b>x</b>" + img(huge), E_INVALIDARG},
+        {"a fragment made", f, "QTextDocumentFragment_fromHtml", img(huge), E_INVALIDARG},
+        {"one file under five names", d, "QTextDocument_setHtml", fiveQuarters, E_INVALIDARG},
+        {"an image taller than a length", d, "QTextDocument_setHtml", img(small, "width=1 height=2000000"), E_INVALIDARG},
+        {"five images a million tall", d, "QTextDocument_setHtml", million.repeated(5), E_INVALIDARG},
+        {"a width stretching an image's proportions", d, "QTextDocument_setHtml", img(tall, "width=5000"), E_INVALIDARG},
+        {"plain text naming one", e, "QTextEdit_setText", "no tags " + huge, S_OK},
+        {"four under four names", d, "QTextDocument_setHtml", fourQuarters, S_OK},
+        {"an ordinary image", e, "QTextEdit_setHtml", img(small, "width=40") + "<table background=\"" + small + "\"><tr><td>x</td></tr></table>", S_OK},
+        {"four images a million tall", d, "QTextDocument_setHtml", million.repeated(4), S_OK},
+        {"one more beside them", c, "QTextCursor_insertHtml", million, E_INVALIDARG},
+        {"four made anew, in place of those", d, "QTextDocument_setHtml", million.repeated(4), S_OK},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        const QString html = doc.toHtml(), edited = edit.toHtml();
+        QString text = k.text;
+        EXPECT_EQ(Call(k.on, k.member, {keep(u"QString", &text)}).hr, k.hr);
+        if (k.hr == S_OK) continue;
+        EXPECT_EQ(doc.toHtml(), html);
+        EXPECT_EQ(edit.toHtml(), edited);
+    }
+    // At the most a document is laid out.
+    EXPECT_GT(doc.size().height(), 4e6);
+
+    // An image a cursor inserts by name or format, and an image's bytes given as a resource.
+    QTextDocument other;
+    QTextCursor at(&other);
+    CComPtr<IDispatch> o = Make(u"QTextCursor", &at), od = Make(u"QTextDocument", &other);
+    QString hugeName = huge, smallName = small;
+    QTextImageFormat hugeFormat, tallFormat;
+    hugeFormat.setName(huge);
+    tallFormat.setName(small);
+    tallFormat.setWidth(1);
+    tallFormat.setHeight(1000000);
+    QUrl named(QStringLiteral("bytes"));
+    QVariant hugeBytes(QByteArray("P4\n20000 20000\n")), smallBytes(QByteArray("P4\n8 8\n") + QByteArray(8, '\0'));
+    QVariant image(QImage(4, 4, QImage::Format_RGB32));
+    struct Row {
+        IDispatch* on;
+        const char* member;
+        std::vector<VARIANT> args;
+        HRESULT hr;
+    };
+    const Row rows[] = {
+        {o, "QTextCursor_insertImage_2", {keep(u"QString", &hugeName)}, E_INVALIDARG},
+        {o, "QTextCursor_insertImage_3", {keep(u"QTextImageFormat", &hugeFormat)}, E_INVALIDARG},
+        {o, "QTextCursor_insertImage", {keep(u"QTextImageFormat", &hugeFormat), I4(QTextFrameFormat::InFlow)}, E_INVALIDARG},
+        {od, "QTextDocument_addResource", {I4(QTextDocument::ImageResource), keep(u"QUrl", &named), keep(u"QVariant", &hugeBytes)}, E_INVALIDARG},
+        {o, "QTextCursor_insertImage_2", {keep(u"QString", &smallName)}, S_OK},
+        {od, "QTextDocument_addResource", {I4(QTextDocument::ImageResource), keep(u"QUrl", &named), keep(u"QVariant", &smallBytes)}, S_OK},
+        {od, "QTextDocument_addResource", {I4(QTextDocument::ImageResource), keep(u"QUrl", &named), keep(u"QVariant", &image)}, S_OK},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.member);
+        EXPECT_EQ(Call(r.on, r.member, r.args).hr, r.hr);
+    }
+    // One below nothing Qt lays out at none: it makes no room for another.
+    QTextImageFormat sunk = tallFormat;
+    sunk.setHeight(-1000000);
+    EXPECT_EQ(Call(o, "QTextCursor_insertImage_3", {keep(u"QTextImageFormat", &sunk)}).hr, S_OK);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(Call(o, "QTextCursor_insertImage_3", {keep(u"QTextImageFormat", &tallFormat)}).hr, S_OK);
+    EXPECT_EQ(Call(o, "QTextCursor_insertImage_3", {keep(u"QTextImageFormat", &tallFormat)}).hr, E_INVALIDARG);
+    EXPECT_EQ(other.characterCount(), 1 + 6);
+    // A copy of the document's own images, inserted again, is measured with them.
+    QTextCursor all(&other);
+    all.select(QTextCursor::Document);
+    QTextDocumentFragment copy(all), word = QTextDocumentFragment::fromPlainText(QStringLiteral("word"));
+    EXPECT_EQ(Call(o, "QTextCursor_insertFragment", {keep(u"QTextDocumentFragment", &copy)}).hr, E_INVALIDARG);
+    EXPECT_EQ(Call(o, "QTextCursor_insertFragment", {keep(u"QTextDocumentFragment", &word)}).hr, S_OK);
+    EXPECT_EQ(other.characterCount(), 1 + 6 + 4);
+    EXPECT_EQ(other.resource(QTextDocument::ImageResource, named).userType(), QMetaType::QImage);
 }
 
 }  // namespace

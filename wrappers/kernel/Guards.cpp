@@ -47,6 +47,7 @@
 #include <QtWidgets/QGridLayout>
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QLabel>
+#include <QtGui/QMovie>
 #include <QtWidgets/QGestureEvent>
 #include <QtWidgets/QLayout>
 #include <QtWidgets/QStatusBar>
@@ -72,6 +73,11 @@
 #include <QtWidgets/QTextBrowser>
 #include <QtCore/QUrl>
 #include <QtCore/QFile>
+#include <QtCore/QHash>
+#include <QtCore/QSet>
+#include <QtGui/QPixmap>
+#include <QtGui/QTextBlock>
+#include <QtGui/QTextDocumentFragment>
 
 #include <QtCore/private/qobject_p.h>
 #include <QtGui/private/qpainter_p.h>
@@ -311,6 +317,7 @@ namespace {
 // A rich text's extent laid out as a document in `font` (an image's given size included).
 QSizeF DocumentExtent(const QString& text, const QFont& font)
 {
+    RichImages(nullptr, text);
     QTextDocument document;
     document.setDefaultFont(font);
     document.setHtml(text);
@@ -344,6 +351,30 @@ void TextGrowth(const QWidget& s, const QString& text)
 void WidgetGrowth(const QWidget& s, qint64 dw, qint64 dh)
 {
     WindowGrowth(s.window(), dw, dh);
+}
+
+void MovieFrames(const QMovie& m, const QString& fileName, const QSize& scaled, int cache, const QLabel* shown)
+{
+    QSize frame = scaled;
+    qint64 frames = 1;
+    if (!frame.isValid() && !fileName.isEmpty()) {
+        const QFileInfo info(fileName);
+        if (!info.isFile()) return;
+        QImageReader reader(fileName);
+        frame = reader.size();
+        if (cache == QMovie::CacheAll) frames = qMax(1, reader.imageCount());
+    } else if (cache == QMovie::CacheAll && QFileInfo(fileName).isFile()) {
+        frames = qMax(1, QImageReader(fileName).imageCount());
+    }
+    if (!frame.isValid()) return;
+    Pixels(frame.width(), frame.height());
+    Require(qint64(frame.width()) * frame.height() <= kMemoryBudget / 4 / frames);
+    QList<const QLabel*> labels;
+    if (shown) labels << shown;
+    for (const QWidget* w : QApplication::allWidgets())
+        if (const auto* label = qobject_cast<const QLabel*>(w); label && label->movie() == &m && label != shown) labels << label;
+    for (const QLabel* label : labels)
+        WidgetGrowth(*label, qint64(frame.width()) - label->width(), qint64(frame.height()) - label->height());
 }
 
 void FrameGrowth(const QFrame& s, int shape, qint64 line, qint64 mid)
@@ -1676,8 +1707,252 @@ const QUrl& SourceFile(const QTextBrowser& s, const QUrl& url)
         const QByteArray bytes = file.read(kDocumentText + 1);
         Require(bytes.size() <= kDocumentText);
         Breakable(QString::fromUtf8(bytes));
+        RichImagesAnew(*s.document(), QString::fromUtf8(bytes));
     }
     return url;
+}
+
+namespace {
+
+// A document's resources, given and read, are private to Qt; reached by the
+// members' names (an explicit instantiation may name private members).
+template <auto Member, class Tag>
+struct Reach {
+    friend constexpr auto Get(Tag) { return Member; }
+};
+struct GivenResources {
+    friend constexpr auto Get(GivenResources);
+};
+template struct Reach<&QTextDocumentPrivate::resources, GivenResources>;
+struct ReadResources {
+    friend constexpr auto Get(ReadResources);
+};
+template struct Reach<&QTextDocumentPrivate::cachedResources, ReadResources>;
+
+// A document that records the resources a parse asks for and reads none: Qt
+// reads a background image while it parses the text that names it.
+class ResourceRecorder : public QTextDocument {
+public:
+    QList<QUrl> asked;
+
+protected:
+    QVariant loadResource(int, const QUrl& name) override
+    {
+        asked << name;
+        return QVariant();
+    }
+};
+
+// The size an image's encoded bytes declare (invalid: none a reader tells).
+QSize DeclaredSize(const QByteArray& bytes)
+{
+    QBuffer buffer(const_cast<QByteArray*>(&bytes));
+    buffer.open(QIODevice::ReadOnly);
+    return QImageReader(&buffer).size();
+}
+
+// A data URL's payload, as Qt decodes it.
+QByteArray DataPayload(const QUrl& url)
+{
+    const QByteArray data = url.toString(QUrl::FullyEncoded).toLatin1().mid(5);
+    const int comma = data.indexOf(',');
+    if (comma < 0) return QByteArray();
+    const QByteArray payload = QByteArray::fromPercentEncoding(data.mid(comma + 1));
+    return data.left(comma).endsWith(";base64") ? QByteArray::fromBase64(payload) : payload;
+}
+
+// An image a document names: its size, and whether Qt reads it anew (not
+// one the document holds decoded already).
+struct NamedSource {
+    QSize size;
+    bool fresh = false;
+};
+
+// The image Qt may read for name in doc (null: a document of none): one the
+// document holds, a data URL's, or a file's it reads whole (resolved against
+// the document's base, as the name is, under a text browser's search paths).
+// A file that is no plain one, or larger than the budget, is refused.
+NamedSource SourceOf(const QTextDocument* doc, const QString& name)
+{
+    NamedSource out;
+    QString spelled = name;
+    if (spelled.startsWith(QLatin1String(":/"))) spelled.prepend(QLatin1String("qrc"));
+    const QUrl url(spelled);
+    const QUrl resolved = doc ? doc->baseUrl().resolved(url) : url;
+    if (doc) {
+        const QTextDocumentPrivate* d = doc->docHandle();
+        for (const QMap<QUrl, QVariant>* held : {&(d->*Get(GivenResources{})), &(d->*Get(ReadResources{}))}) {
+            const QVariant v = held->value(resolved);
+            if (v.userType() == QMetaType::QImage) return {v.value<QImage>().size(), false};
+            if (v.userType() == QMetaType::QPixmap) return {v.value<QPixmap>().size(), false};
+            // Bytes are decoded again at each layout and paint.
+            if (v.userType() == QMetaType::QByteArray) return {DeclaredSize(v.toByteArray()), true};
+        }
+    }
+    out.fresh = true;
+    if (resolved.scheme().compare(QLatin1String("data"), Qt::CaseInsensitive) == 0) {
+        out.size = DeclaredSize(DataPayload(resolved));
+        return out;
+    }
+    QStringList files{name};
+    if (resolved.isLocalFile()) files << resolved.toLocalFile();
+    else if (resolved.scheme() == QLatin1String("qrc")) files << QLatin1String(":") + resolved.path();
+    else if (resolved.scheme().isEmpty()) files << resolved.path();
+    const QObject* control = doc ? doc->parent() : nullptr;
+    if (const auto* browser = qobject_cast<const QTextBrowser*>(control ? control->parent() : nullptr))
+        files << SourceNames(*browser, url);
+    for (const QString& file : files) {
+        const QFileInfo info(file);
+        if (file.isEmpty() || !info.exists() || info.isDir()) continue;
+        Require(info.isFile() && info.size() <= kMemoryBudget);
+        out.size = out.size.expandedTo(QImageReader(file).size());
+    }
+    return out;
+}
+
+// The height Qt lays an image of format f out at, its source's size `image`
+// (a broken image's icon where it has none): a side not given follows the
+// image's proportions from the one given. Qt lays one below 0 out at none.
+double LaidHeight(const QTextImageFormat& f, QSize image)
+{
+    if (!image.isValid() || image.isEmpty()) image = QSize(16, 16);
+    const bool hasWidth = f.hasProperty(QTextFormat::ImageWidth), hasHeight = f.hasProperty(QTextFormat::ImageHeight);
+    const double h = hasHeight ? f.height() : hasWidth ? f.width() * image.height() / image.width() : image.height();
+    // Not a number stays, to be refused.
+    return h < 0 ? 0 : h;
+}
+
+// The heights of the images laid out in doc, each as often as it stands there.
+double ImageHeightsIn(const QTextDocument& doc, QHash<QString, NamedSource>& sources)
+{
+    double sum = 0;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat f = it.fragment().charFormat();
+            if (!f.isImageFormat()) continue;
+            const QTextImageFormat image = f.toImageFormat();
+            auto known = sources.find(image.name());
+            if (known == sources.end()) known = sources.insert(image.name(), SourceOf(&doc, image.name()));
+            sum += LaidHeight(image, known->size) * it.fragment().length();
+        }
+    }
+    return sum;
+}
+
+// The images brought into doc (null: a document of none): those a parse of the
+// text names and asked for. Each new one's pixels summed within the budget;
+// each image's given sides a LayoutLength, and the heights of all images in
+// doc with them within kImageHeights.
+void BroughtImages(const QTextDocument* doc, const QTextDocument& parsed, const QList<QUrl>& asked, bool anew = false)
+{
+    QHash<QString, NamedSource> sources;
+    double heights = doc && !anew ? ImageHeightsIn(*doc, sources) : 0;
+    QSet<QString> names;
+    for (const QUrl& u : asked) names << u.toString();
+    for (const QTextFormat& f : parsed.allFormats()) {
+        const QString background = f.stringProperty(QTextFormat::BackgroundImageUrl);
+        if (!background.isEmpty()) names << background;
+        if (f.isImageFormat()) {
+            LayoutLengths(f);
+            names << f.toImageFormat().name();
+        }
+    }
+    qint64 pixels = 0;
+    for (const QString& name : names) {
+        if (name.isEmpty()) continue;
+        auto known = sources.find(name);
+        if (known == sources.end()) known = sources.insert(name, SourceOf(doc, name));
+        if (!known->fresh || !known->size.isValid()) continue;
+        Pixels(known->size.width(), known->size.height());
+        pixels += qint64(qMax(0, known->size.width())) * qMax(0, known->size.height());
+        Require(pixels <= kMemoryBudget / 4);
+    }
+    for (QTextBlock b = parsed.begin(); b.isValid(); b = b.next()) {
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat f = it.fragment().charFormat();
+            if (!f.isImageFormat()) continue;
+            const QTextImageFormat image = f.toImageFormat();
+            auto known = sources.find(image.name());
+            if (known == sources.end()) known = sources.insert(image.name(), SourceOf(doc, image.name()));
+            heights += LaidHeight(image, known->size) * it.fragment().length();
+        }
+    }
+    // Not a number compares false: refused as well.
+    Require(heights <= kImageHeights);
+}
+
+}  // namespace
+
+namespace {
+
+const QString& MeasuredImages(const QTextDocument* doc, const QString& text, bool maybe, bool anew)
+{
+    if (maybe && !Qt::mightBeRichText(text)) return text;
+    // Only an image or a background names one (a style sheet's rules too).
+    const QString sheet = doc ? doc->defaultStyleSheet() : QString();
+    if (!text.contains(QLatin1String("img"), Qt::CaseInsensitive) &&
+        !text.contains(QLatin1String("background"), Qt::CaseInsensitive) &&
+        !sheet.contains(QLatin1String("background"), Qt::CaseInsensitive))
+        return text;
+    ResourceRecorder parsed;
+    if (doc) {
+        parsed.setBaseUrl(doc->baseUrl());
+        parsed.setDefaultStyleSheet(sheet);
+    }
+    parsed.setHtml(text);
+    BroughtImages(doc, parsed, parsed.asked, anew);
+    return text;
+}
+
+}  // namespace
+
+const QString& RichImages(const QTextDocument* doc, const QString& text, bool maybe)
+{
+    return MeasuredImages(doc, text, maybe, false);
+}
+
+const QString& RichImagesAnew(const QTextDocument& doc, const QString& text, bool maybe)
+{
+    return MeasuredImages(&doc, text, maybe, true);
+}
+
+const QTextDocumentFragment& RichImages(const QTextCursor& cursor, const QTextDocumentFragment& fragment)
+{
+    // Each image stands as an object's mark in the text.
+    if (!cursor.isNull() && fragment.toPlainText().contains(QChar::ObjectReplacementCharacter))
+        RichImages(cursor.document(), fragment.toHtml());
+    return fragment;
+}
+
+void NamedImage(const QTextCursor& cursor, const QTextImageFormat& format)
+{
+    LayoutLengths(format);
+    if (cursor.isNull()) return;
+    QTextDocument parsed;
+    QTextCursor(&parsed).insertImage(format);
+    BroughtImages(cursor.document(), parsed, {});
+}
+
+void NamedImage(const QTextCursor& cursor, const QString& name)
+{
+    QTextImageFormat format;
+    format.setName(name);
+    NamedImage(cursor, format);
+}
+
+const QVariant& ResourceImage(qint64 type, const QVariant& resource)
+{
+    if (type == QTextDocument::ImageResource && resource.userType() == QMetaType::QByteArray) {
+        const QSize size = DeclaredSize(resource.toByteArray());
+        if (size.isValid()) Pixels(size.width(), size.height());
+    }
+    return resource;
+}
+
+void ImageHeight(const QTextCursor& cursor, qint64 h)
+{
+    QHash<QString, NamedSource> sources;
+    Require(cursor.isNull() || ImageHeightsIn(*cursor.document(), sources) + double(h) <= kImageHeights);
 }
 
 void TextGrowth(const QAction& s, const QString& text)

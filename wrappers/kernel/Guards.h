@@ -63,6 +63,8 @@
 //   SheetGrowth(s, sheet)      a style sheet set on widget s: its window grown by the sheet's lengths around
 //                              each box inside s, by its font sizes and by its images, within kWindowSide; each
 //                              image it names within kMemoryBudget
+//   MovieFrames(m, file, scaled, cache[, label]) a movie's frames read from file at scaled size: within
+//                              kMemoryBudget (all of them where cached), each label showing it grown to one WidgetGrowth
 //   TipText(t), TipFont(f)     a tool tip's text, the tool tips' font: each tip's window within the budget
 //   DialogButton(v)            one standard button of a button box, or none
 //   FinitePoints(p)            a polygon's or path's points, for Qt's clipper: all finite
@@ -166,6 +168,15 @@
 //   Breakable(text)            a text Qt lays out: the squares of its runs without a break within kLayoutWork
 //   SourceFile(browser, url)   a source a text browser reads: each local file it may take for url within
 //                              kDocumentText bytes, Breakable
+//   RichImages(doc, text[, maybe]) a rich text brought into doc (null: a document of none; maybe: only text Qt takes
+//                              as rich): each image or background it names a plain file within kMemoryBudget bytes
+//                              or none, the new ones' pixels within kMemoryBudget, its images' given sides LayoutLength,
+//                              doc's image heights with its own within kImageHeights
+//   RichImagesAnew(doc, text[, maybe]) a rich text replacing doc's content: RichImages, doc's images not counted
+//   RichImages(cursor, frag)   a fragment inserted at cursor: the images of its rich text, as above
+//   NamedImage(cursor, f)      an image format inserted at cursor: as the images of RichImages
+//   ResourceImage(type, v)     a resource a document takes: an image's bytes declaring pixels within kMemoryBudget
+//   ImageHeight(cursor, h)     an image of height h inserted at cursor: the document's image heights within kImageHeights
 //   LayoutLength(v)            a length Qt's text layout keeps in fixed point: a number within +-kLayoutLength
 //   LayoutLengths(f)           a text format or option entering a layout: each length it gives a LayoutLength,
 //                              each indent level within kLayoutLength / kIndentWidth, an image's name within
@@ -268,6 +279,10 @@ class QFrame;
 class QTextOption;
 class QTextFrame;
 class QTextFrameFormat;
+class QTextImageFormat;
+class QMovie;
+class QLabel;
+class QTextDocumentFragment;
 
 namespace kvqt::members {
 
@@ -523,6 +538,15 @@ void ComboContents(const QComboBox& s, qint64 n);
 // kWindowSide each way. Each image it names (url(...)) within the memory
 // budget, and those a box shows (image, qproperty-*) as its contents.
 void SheetGrowth(const QWidget& s, const QString& sheet);
+// A movie's frames: Qt decodes each at the size its file declares (at its
+// scaled size where one is set), keeps every one where it caches all, and
+// each label showing the movie sizes itself to the frame, as to a pixmap.
+// Movie m reading fileName at scaled size (invalid: none) in cache mode
+// (a QMovie::CacheMode), shown by its labels and by `shown` as well (null:
+// none more): a frame's pixels, times its frames where all are cached,
+// within the budget, and each label grown to a frame WidgetGrowth. A file
+// that is no plain one is not read here.
+void MovieFrames(const QMovie& m, const QString& fileName, const QSize& scaled, int cache, const QLabel* shown = nullptr);
 // A tool tip shows in a window of its own sized by its text in the tool tips'
 // font (rich text laid out as a document): that window's pixels within the
 // budget. A new font for the tool tips: every widget's tip in it.
@@ -1143,6 +1167,41 @@ inline constexpr qint64 kDocumentText = qint64(1) << 21;
 // at most kDocumentText bytes whose text is Breakable. A device or a pipe is
 // never read to its end. Gives url back.
 const QUrl& SourceFile(const QTextBrowser& s, const QUrl& url);
+
+// Qt reads each image a document names (an image's source, a frame's, cell's
+// or block's background) whole when it parses, lays out or paints the
+// document: a file (a device or a pipe read without end), a data URL, bytes
+// given as a resource; it decodes it at the size its header declares, and
+// keeps it under each name it is named by as long as the document lives. A
+// document not paginated stands on one page of about 2^23 pixels, and lays
+// out without end what lies below it: its images' heights (one side given:
+// the other follows the image's proportions) within half of that.
+inline constexpr double kImageHeights = double(1 << 22);
+// The images a rich text brings into doc (null: a document of none; maybe:
+// only if Qt takes the text as rich), as Qt parses it without reading any:
+// every file it may read for a name absent, a folder, or a plain file within
+// kMemoryBudget bytes; the pixels of the images it reads anew (not those doc
+// holds decoded), summed, within the budget; each image's given width and
+// height a LayoutLength; the heights of doc's images and its own within
+// kImageHeights. Else refused (E_INVALIDARG). Gives text back.
+const QString& RichImages(const QTextDocument* doc, const QString& text, bool maybe = false);
+// The same for a text that replaces doc's content: the heights of the images
+// doc holds now do not count.
+const QString& RichImagesAnew(const QTextDocument& doc, const QString& text, bool maybe = false);
+// A fragment inserted at cursor (a null cursor passes): the images it holds
+// as those of its text in rich form. Gives the fragment back.
+const QTextDocumentFragment& RichImages(const QTextCursor& cursor, const QTextDocumentFragment& fragment);
+// An image format inserted at cursor (a null cursor: only its lengths): its
+// image as RichImages measures one.
+void NamedImage(const QTextCursor& cursor, const QTextImageFormat& format);
+void NamedImage(const QTextCursor& cursor, const QString& name);
+// A resource given to a document: bytes of an image (of the image type) are
+// decoded at each layout and paint, at the size their header declares:
+// within the budget. Gives the resource back.
+const QVariant& ResourceImage(qint64 type, const QVariant& resource);
+// An image of height h inserted at cursor (one given as an image): the
+// heights of its document's images with it within kImageHeights.
+void ImageHeight(const QTextCursor& cursor, qint64 h);
 
 // Qt's text layout keeps widths, positions, margins, paddings, borders,
 // indents and tab stops in 26.6 fixed point (+-2^25 pixels) and adds them up

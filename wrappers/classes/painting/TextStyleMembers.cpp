@@ -744,7 +744,7 @@ KV_MEMBER(wrp_QTextCursor, QTextCursor_insertImage, IDispatch* p0, LONG p1)
         this, None(),
         [](kvT_QTextCursor& s, QTextImageFormat& a0, LONG a1) {
             PlacedFloat(s, a1);
-            LayoutLengths(a0);
+            NamedImage(s, a0);
             return Inserting(s).kvT_QTextCursor::insertImage(a0, QTextFrameFormat::Position(a1));
         },
         Ref<QTextImageFormat>(p0), p1);
