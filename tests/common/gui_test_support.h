@@ -7,6 +7,9 @@
 #include <functional>
 #include <memory>
 
+class QByteArray;
+class QString;
+class QTemporaryDir;
 class QWidget;
 
 namespace gui_test {
@@ -53,5 +56,8 @@ private:
     struct State;
     std::shared_ptr<State> state_;
 };
+
+// Writes bytes as the file name in dir; its path.
+QString WriteFile(const QTemporaryDir& dir, const char* name, const QByteArray& bytes);
 
 }  // namespace gui_test

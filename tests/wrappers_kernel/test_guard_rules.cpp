@@ -579,12 +579,7 @@ TEST(GuardRules, FontsSheetsItemTextsAndIconsKeepTheirWindowWithinTheBudget)
     // an image a box shows as large as its contents, in each box side by side.
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
-    const auto writeImage = [&](const char* name, const QByteArray& bytes) {
-        QFile file(folder.filePath(QLatin1String(name)));
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-        return file.fileName();
-    };
+    const auto writeImage = [&](const char* name, const QByteArray& bytes) { return gui_test::WriteFile(folder, name, bytes); };
     const QString hugeImage = writeImage("huge.pbm", "P4\n20000 20000\n");
     const QString wideImage = writeImage("wide.pbm", "P4\n4000 8\n" + QByteArray(500 * 8, '\0'));
     const QString smallImage = writeImage("small.pbm", "P4\n8 8\n" + QByteArray(8, '\0'));

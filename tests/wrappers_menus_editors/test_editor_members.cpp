@@ -358,18 +358,11 @@ TEST(TextEditMembers, ExtraSelectionsAndLocalesGoBackAsOwnCopies)
     EXPECT_EQ(untouched.locale(), QLocale());
 }
 
-void WriteFile(const QString& path, const QByteArray& body)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(body);
-}
-
 TEST(TextBrowserMembers, SourcesFromATemporaryDirectory)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    auto write = [&](const char* name, const QByteArray& body) { WriteFile(dir.filePath(name), body); };
+    auto write = [&](const char* name, const QByteArray& body) { gui_test::WriteFile(dir, name, body); };
     write("one.html", "<html><head><title>One</title></head><body>first page</body></html>");
     write("two.html", "<html><body>second page</body></html>");
     QTextBrowser browser;
@@ -418,7 +411,7 @@ TEST(TextBrowserMembers, SourcesPastTheDocumentBudgetRefused)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    auto write = [&](const char* name, const QByteArray& body) { WriteFile(dir.filePath(name), body); };
+    auto write = [&](const char* name, const QByteArray& body) { gui_test::WriteFile(dir, name, body); };
     write("page.html", "<html><body>first page</body></html>");
     write("note.txt", "a short note");
     QByteArray words;

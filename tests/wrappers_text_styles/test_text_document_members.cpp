@@ -16,6 +16,7 @@
 #include <functional>
 #include <vector>
 
+#include "gui_test_support.h"
 #include "text_test_support.h"
 
 using namespace members_test;
@@ -287,12 +288,7 @@ TEST(TextDocumentMembers, ImagesItNamesAreBounded)
     Keep keep;
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
-    const auto writeImage = [&](const char* name, const QByteArray& bytes) {
-        QFile file(folder.filePath(QLatin1String(name)));
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-        return file.fileName();
-    };
+    const auto writeImage = [&](const char* name, const QByteArray& bytes) { return gui_test::WriteFile(folder, name, bytes); };
     // Headers alone: Qt allocates the declared pixels before it finds the data short.
     const QString huge = writeImage("huge.pbm", "P4\n20000 20000\n");
     const QString quarter = writeImage("quarter.pbm", "P4\n4096 4096\n");
