@@ -1184,7 +1184,21 @@ TEST(GuardRules, LongTextsWithinTheirBudgets)
     QItemDelegate delegate;
     QFontMetrics metrics(QApplication::font());
     CComPtr<IDispatch> del = Make(u"QItemDelegate", &delegate), fm = Make(u"QFontMetrics", &metrics);
+    // Date and time formats past kDateFormat: Qt formats in time that grows
+    // with a format's square.
+    QString hours((1 << 12) + 1, QChar('h')), clock("hh:mm");
+    QTime time(13, 4);
+    QDate day(2020, 1, 2);
+    QDateTime when(day, time);
+    QDateTimeEdit edit(when);
+    CComPtr<IDispatch> hs = Make(u"QString", &hours), ck = Make(u"QString", &clock), tm = Make(u"QTime", &time);
+    CComPtr<IDispatch> dy = Make(u"QDate", &day), dt = Make(u"QDateTime", &when), ed = Make(u"QDateTimeEdit", &edit);
     ExpectAll({
+        {tm, "QTime_toString_2", {Obj(hs)}, E_INVALIDARG},
+        {dy, "QDate_toString_2", {Obj(hs)}, E_INVALIDARG},
+        {dt, "QDateTime_toString", {Obj(hs)}, E_INVALIDARG},
+        {tm, "QTime_fromString_2", {Obj(ck), Obj(hs)}, E_INVALIDARG},
+        {ed, "QDateTimeEdit_setDisplayFormat", {Obj(hs)}, E_INVALIDARG},
         // Patterns whose repetitions expand past kPatternStates states.
         {r, "QRegExp_setPattern", {Obj(ne)}, E_INVALIDARG},
         {f, "QRegExp_setPatternSyntax", {I4(QRegExp::RegExp)}, E_INVALIDARG},
@@ -1230,6 +1244,9 @@ TEST(GuardRules, LongTextsWithinTheirBudgets)
         {bs, "QString_normalized", {I4(-1), I4(0)}, E_INVALIDARG},
     });
     EXPECT_EQ(runA.size(), 1 << 16);
+    EXPECT_EQ(TextOf(Call(tm, "QTime_toString_2", {Obj(ck)}).Dispatch()), "13:04");
+    EXPECT_EQ(Call(ed, "QDateTimeEdit_setDisplayFormat", {Obj(ck)}).hr, S_OK);
+    EXPECT_EQ(edit.text(), "13:04");
     EXPECT_EQ(rx.pattern(), "a");
     EXPECT_EQ(fixed.patternSyntax(), QRegExp::FixedString);
     EXPECT_EQ(xs16.size(), 16384);

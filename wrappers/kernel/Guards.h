@@ -1219,6 +1219,10 @@ inline constexpr double kIndentWidth = double(1 << 10);
 // line, converting the whole name each time (a few milliseconds for this many
 // characters, seconds for millions).
 inline constexpr qint64 kImageName = qint64(1) << 16;
+// A date or time format: Qt formats one in time that grows with the square of
+// its length (seconds for 65,536 letters 'h'), at each change of a date or
+// time edit's value too.
+inline constexpr qint64 kDateFormat = 4096;
 // A format or text option that enters a layout (written into a document, given
 // to a frame, table, list or cell, or to a document's or layout's option):
 // every length it holds a LayoutLength, its indent levels within
