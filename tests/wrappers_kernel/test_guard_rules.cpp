@@ -626,13 +626,14 @@ TEST(GuardRules, FontsSheetsItemTextsAndIconsKeepTheirWindowWithinTheBudget)
     EXPECT_NE(combo->font(), tripled);
 
     // A text edit gives its font to its document, which Qt lays out down to a
-    // page bottom of INT_MAX / 256 pixels and never past: 45,000 lines in a
-    // font of 200 pixels pass it, though each window grows within its side.
+    // page bottom of INT_MAX / 256 pixels and never past: 40,000 words in a
+    // font of 200 pixels, wrapped a word a line in an edit some 200 pixels
+    // wide, pass it, though each window grows within its side.
     // The edits a font reaches: the one given it, those inheriting it from a
     // widget around them, any a style sheet's rule may pick; not one that
     // set that attribute itself (or sits in a widget that did), nor one in a
     // window of its own. A plain text edit's layout keeps no page bottom.
-    const QString lines = QStringLiteral("x\n").repeated(45000);
+    const QString lines = QStringLiteral("x ").repeated(40000);
     QFont tall, own;
     tall.setPixelSize(200);
     own.setPixelSize(12);
