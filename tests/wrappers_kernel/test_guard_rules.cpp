@@ -47,6 +47,8 @@
 #include <QtWidgets/QStackedLayout>
 #include <QtWidgets/QTabBar>
 #include <QtWidgets/QTableWidget>
+#include <QtWidgets/QPlainTextEdit>
+#include <QtWidgets/QTextBrowser>
 #include <QtWidgets/QTextEdit>
 #include <QtWidgets/QToolBox>
 #include <QtWidgets/QToolButton>
@@ -646,6 +648,72 @@ TEST(GuardRules, FontsSheetsItemTextsAndIconsKeepTheirWindowWithinTheBudget)
     });
     EXPECT_EQ(combo->minimumContentsLength(), 500);
     EXPECT_NE(combo->font(), tripled);
+
+    // A text edit gives its font to its document, which Qt lays out down to a
+    // page bottom of INT_MAX / 256 pixels and never past: 40,000 words in a
+    // font of 200 pixels, wrapped a word a line in an edit some 200 pixels
+    // wide, pass it, though each window grows within its side.
+    // The edits a font reaches: the one given it, those inheriting it from a
+    // widget around them, any a style sheet's rule may pick; not one that
+    // set that attribute itself (or sits in a widget that did), nor one in a
+    // window of its own. A plain text edit's layout keeps no page bottom.
+    const QString lines = QStringLiteral("x ").repeated(40000);
+    QFont tall, own;
+    tall.setPixelSize(200);
+    own.setPixelSize(12);
+    const auto addEdit = [&](QWidget* parent, const QString& text, QTextEdit* edit = nullptr) {
+        if (!edit) edit = new QTextEdit;
+        parent->layout()->addWidget(edit);
+        edit->setPlainText(text);
+        return edit;
+    };
+    QWidget holder, keeper;
+    for (QWidget* top : {&holder, &keeper}) {
+        top->resize(200, 200);
+        new QVBoxLayout(top);
+    }
+    auto* around = new QWidget;
+    holder.layout()->addWidget(around);
+    new QVBoxLayout(around);
+    QTextEdit* held = addEdit(around, lines);
+    QTextEdit* brief = addEdit(&holder, QStringLiteral("x"), new QTextBrowser);
+    QTextEdit* kept = addEdit(&keeper, lines);
+    kept->setFont(own);
+    auto* shield = new QWidget;
+    keeper.layout()->addWidget(shield);
+    new QVBoxLayout(shield);
+    shield->setFont(own);
+    QTextEdit* shielded = addEdit(shield, lines);
+    auto* plain = new QPlainTextEdit(lines);
+    keeper.layout()->addWidget(plain);
+    auto* apart = new QWidget(&keeper, Qt::Window);
+    new QVBoxLayout(apart);
+    QTextEdit* alone = addEdit(apart, lines);
+    QString tallSheet = QStringLiteral("QTextEdit { font-size: 200px }");
+    CComPtr<IDispatch> ho = Make(u"QWidget", &holder), ke = Make(u"QWidget", &keeper);
+    CComPtr<IDispatch> he = Make(u"QTextEdit", held), br = Make(u"QWidget", brief);
+    CComPtr<IDispatch> tf = Make(u"QFont", &tall), ts = Make(u"QString", &tallSheet);
+    const qreal heldPoints = held->font().pointSizeF();
+    ExpectAll({
+        {he, "QWidget_setFont_2", {Obj(tf)}, E_INVALIDARG},
+        {ho, "QWidget_setFont_2", {Obj(tf)}, E_INVALIDARG},
+        // Some 150 points: 200 pixels at the screen's resolution.
+        {he, "QTextEdit_zoomIn", {Int(int(150 - heldPoints) + 1)}, E_INVALIDARG},
+        {ho, "QWidget_setStyleSheet", {Obj(ts)}, E_INVALIDARG},
+        {ke, "QWidget_setStyleSheet", {Obj(ts)}, E_INVALIDARG},
+    });
+    EXPECT_EQ(held->font().pointSizeF(), heldPoints);
+    EXPECT_EQ(held->document()->defaultFont(), held->font());
+    EXPECT_TRUE(holder.styleSheet().isEmpty());
+    EXPECT_TRUE(keeper.styleSheet().isEmpty());
+    ExpectAll({
+        {br, "QWidget_setFont_2", {Obj(tf)}, S_OK},
+        {ke, "QWidget_setFont_2", {Obj(tf)}, S_OK},
+    });
+    EXPECT_EQ(brief->document()->defaultFont().pixelSize(), 200);
+    for (QTextEdit* edit : {kept, shielded}) EXPECT_EQ(edit->document()->defaultFont().pixelSize(), 12);
+    EXPECT_EQ(plain->document()->defaultFont().pixelSize(), 200);
+    EXPECT_NE(alone->font().pixelSize(), 200);
 }
 
 // An item of each item class, and a standard model shown by a view (where

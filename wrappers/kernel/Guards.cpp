@@ -84,6 +84,7 @@
 #include <QtGui/private/qtextdocument_p.h>
 #include <QtWidgets/private/qabstractitemview_p.h>
 #include <QtWidgets/private/qwidgetaction_p.h>
+#include <QtWidgets/private/qwidget_p.h>
 
 #include <algorithm>
 #include <cmath>
@@ -629,17 +630,52 @@ void TipWindow(const QString& text, const QFont& font)
     Pixels(qCeil(extent.width()) + 2, qCeil(extent.height()) + 2);
 }
 
+// A text edit hands its font to its document as the default font whenever
+// the font changes (a plain text edit's layout keeps no page bottom).
+void EditFont(const QTextEdit& edit, const QFont& font)
+{
+    const QTextDocument* doc = edit.document();
+    if (doc && font != doc->defaultFont()) DefaultFont(*doc, font);
+}
+
+// Font given to widget s as it reaches text edits: s's own, resolved over
+// what it has; those inside s take the attributes font sets unless they, or a
+// widget between, set them themselves (Qt stops at a window of its own).
+void EditFonts(const QWidget& s, const QFont& font)
+{
+    if (const auto* edit = qobject_cast<const QTextEdit*>(&s)) EditFont(*edit, font.resolve(s.font()));
+    const uint set = font.resolve();
+    if (set == 0) return;
+    for (const QTextEdit* edit : s.findChildren<const QTextEdit*>()) {
+        uint inherited = set;
+        const QWidget* w = edit;
+        for (; w && w != &s && inherited; w = w->parentWidget()) {
+            if (w->isWindow() && !w->testAttribute(Qt::WA_WindowPropagation)) inherited = 0;
+            else inherited &= ~QWidgetPrivate::get(w)->directFontResolveMask;
+        }
+        if (w != &s || inherited == 0) continue;
+        QFont reached = font;
+        reached.resolve(inherited);
+        EditFont(*edit, reached.resolve(edit->font()));
+    }
+}
+
 }  // namespace
 
 void FontGrowth(const QWidget& s, const QFont& font)
 {
     const QSize grown = FontGrown(s, font);
     WidgetGrowth(s, grown.width(), grown.height());
+    EditFonts(s, font);
 }
 
 void FontGrowth(const QAction& s, const QFont& font)
 {
-    for (const QWidget* w : s.associatedWidgets()) FontGrowth(*w, font);
+    // Qt draws an action's font in the widgets showing it: none takes it as its own.
+    for (const QWidget* w : s.associatedWidgets()) {
+        const QSize grown = FontGrown(*w, font);
+        WidgetGrowth(*w, grown.width(), grown.height());
+    }
 }
 
 void Zoomed(const QWidget& s, qint64 range)
@@ -663,11 +699,21 @@ void SheetGrowth(const QWidget& s, const QString& sheet)
     Require(lengths.box <= kWindowSide && lengths.font <= kWindowSide);
     qint64 dw = 0, dh = 0;
     if (lengths.font > 0) {
+        const int pixels = qMax(1, qCeil(lengths.font));
         QFont font = s.font();
-        font.setPixelSize(qMax(1, qCeil(lengths.font)));
+        font.setPixelSize(pixels);
         const QSize grown = FontGrown(s, font);
         dw = grown.width();
         dh = grown.height();
+        // A rule may pick any text edit the sheet reaches, whatever font it set.
+        std::vector<const QTextEdit*> edits;
+        if (const auto* edit = qobject_cast<const QTextEdit*>(&s)) edits.push_back(edit);
+        for (const QTextEdit* edit : s.findChildren<const QTextEdit*>()) edits.push_back(edit);
+        for (const QTextEdit* edit : edits) {
+            QFont reached = edit->font();
+            reached.setPixelSize(pixels);
+            EditFont(*edit, reached);
+        }
     }
     // Margin, border and padding on both sides of each box (or a least size
     // of that length), and an image as large as each box's contents.

@@ -56,13 +56,15 @@
 //   WidgetGrowth(s, dw, dh)    widget s grown by dw x dh (an icon size's growth): its window within kWindowSide
 //   FrameGrowth(s, shape, line, mid) frame s given a shape and line widths: WidgetGrowth by what its frame adds
 //   FontGrowth(s, f)           font f given to widget s (or each widget showing action s): its window grown as
-//                              its texts grow within kWindowSide
+//                              its texts grow within kWindowSide; each text edit's document the font reaches:
+//                              DefaultFont
 //   Zoomed(s, range)           a text edit's font zoomed by range points as Qt does: FontGrowth by that font
 //   ComboContents(s, n)        a combo box's least contents of n characters: its window grown to them within
 //                              kWindowSide
 //   SheetGrowth(s, sheet)      a style sheet set on widget s: its window grown by the sheet's lengths around
 //                              each box inside s, by its font sizes and by its images, within kWindowSide; each
-//                              image it names within kMemoryBudget
+//                              image it names within kMemoryBudget; each text edit's document in s at its
+//                              largest font size: DefaultFont
 //   MovieFrames(m, file, scaled, cache[, label]) a movie's frames read from file at scaled size: within
 //                              kMemoryBudget (all of them where cached), each label showing it grown to one WidgetGrowth
 //   TipText(t), TipFont(f)     a tool tip's text, the tool tips' font: each tip's window within the budget
@@ -519,8 +521,11 @@ void FrameGrowth(const QFrame& s, int shape, qint64 line, qint64 mid);
 // A font given to widget s: s and the widgets inside it that take the font
 // grow as their texts do (a sample text's advance and line spacing in it
 // against s's font, letter and word spacing and stretch included), and their
-// window with them, within kWindowSide each way. An action's font: each
-// widget showing the action.
+// window with them, within kWindowSide each way. A text edit gives its font
+// to its document: DefaultFont for s's own font resolved over what it has,
+// and for that of each text edit inside s that inherits what the font sets
+// (neither it nor a widget between set that itself). An action's font: each
+// widget showing the action grown by it.
 void FontGrowth(const QWidget& s, const QFont& font);
 void FontGrowth(const QAction& s, const QFont& font);
 // A text edit zoomed in by range points (out: -range): Qt gives it its font
@@ -536,7 +541,9 @@ void ComboContents(const QComboBox& s, qint64 n);
 // both sides of every box inside s that the layouts put side by side, and its
 // largest font size as s's font (FontGrowth): the window grown by both within
 // kWindowSide each way. Each image it names (url(...)) within the memory
-// budget, and those a box shows (image, qproperty-*) as its contents.
+// budget, and those a box shows (image, qproperty-*) as its contents. The
+// document of each text edit in s (s too) in its font at that largest size
+// (DefaultFont): a rule may pick an edit whatever font it set.
 void SheetGrowth(const QWidget& s, const QString& sheet);
 // A movie's frames: Qt decodes each at the size its file declares (at its
 // scaled size where one is set), keeps every one where it caches all, and
