@@ -1294,6 +1294,8 @@ TEST(GuardRules, LongTextsWithinTheirBudgets)
         {u, "QUrl_fromEncoded_2", {Obj(lu)}, E_INVALIDARG},
         {u, "QUrl_fromPercentEncoding", {Obj(lu)}, E_INVALIDARG},
         {u, "QUrl_setUrl", {Obj(ha)}, E_INVALIDARG},
+        // Each byte of the text looked up in the bytes excluded and included.
+        {u, "QUrl_toPercentEncoding", {Obj(x16), Obj(abx), Obj(b)}, E_INVALIDARG},
         // Texts Qt shapes at once to measure them, past 2^21 characters.
         {del, "QAbstractItemDelegate_elidedText", {Obj(fm), Int(65535), I4(Qt::ElideRight), Obj(ha)}, E_INVALIDARG},
         // A text sought in one that repeats its start: Qt compares it at
@@ -1336,6 +1338,7 @@ TEST(GuardRules, LongTextsWithinTheirBudgets)
     EXPECT_EQ(Call(x16, "QString_replace_10", {Obj(em), Obj(ys)}).hr, S_OK);
     EXPECT_EQ(xs16.size(), 2 * 16384 + 1);
     EXPECT_EQ(Call(u, "QUrl_fromEncoded_2", {Obj(b)}).hr, S_OK);
+    EXPECT_EQ(*As<QByteArray>(Call(u, "QUrl_toPercentEncoding", {Obj(ys), Obj(b), Obj(b)}).Dispatch()), "y");
     EXPECT_EQ(Call(b, "QByteArray_append_3", {Text("d")}).hr, S_OK);
     EXPECT_EQ(bytes, "abcd");
     EXPECT_EQ(Call(fu, "QByteArray_remove", {Int(0), Int(1)}).hr, S_OK);
