@@ -1868,17 +1868,18 @@ double LaidHeight(const QTextImageFormat& f, QSize image)
     return h < 0 ? 0 : h;
 }
 
-// The heights of the images laid out in doc, each as often as it stands there.
-double ImageHeightsIn(const QTextDocument& doc, QHash<QString, NamedSource>& sources)
+// The heights of the images laid out in laid, each as often as it stands
+// there, their names read as doc reads them (null: a document of none).
+double ImageHeightsIn(const QTextDocument& laid, const QTextDocument* doc, QHash<QString, NamedSource>& sources)
 {
     double sum = 0;
-    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+    for (QTextBlock b = laid.begin(); b.isValid(); b = b.next()) {
         for (auto it = b.begin(); !it.atEnd(); ++it) {
             const QTextCharFormat f = it.fragment().charFormat();
             if (!f.isImageFormat()) continue;
             const QTextImageFormat image = f.toImageFormat();
             auto known = sources.find(image.name());
-            if (known == sources.end()) known = sources.insert(image.name(), SourceOf(&doc, image.name()));
+            if (known == sources.end()) known = sources.insert(image.name(), SourceOf(doc, image.name()));
             sum += LaidHeight(image, known->size) * it.fragment().length();
         }
     }
@@ -1892,7 +1893,7 @@ double ImageHeightsIn(const QTextDocument& doc, QHash<QString, NamedSource>& sou
 void BroughtImages(const QTextDocument* doc, const QTextDocument& parsed, const QList<QUrl>& asked, bool anew = false)
 {
     QHash<QString, NamedSource> sources;
-    double heights = doc && !anew ? ImageHeightsIn(*doc, sources) : 0;
+    double heights = doc && !anew ? ImageHeightsIn(*doc, doc, sources) : 0;
     QSet<QString> names;
     for (const QUrl& u : asked) names << u.toString();
     for (const QTextFormat& f : parsed.allFormats()) {
@@ -1913,16 +1914,7 @@ void BroughtImages(const QTextDocument* doc, const QTextDocument& parsed, const 
         pixels += qint64(qMax(0, known->size.width())) * qMax(0, known->size.height());
         Require(pixels <= kMemoryBudget / 4);
     }
-    for (QTextBlock b = parsed.begin(); b.isValid(); b = b.next()) {
-        for (auto it = b.begin(); !it.atEnd(); ++it) {
-            const QTextCharFormat f = it.fragment().charFormat();
-            if (!f.isImageFormat()) continue;
-            const QTextImageFormat image = f.toImageFormat();
-            auto known = sources.find(image.name());
-            if (known == sources.end()) known = sources.insert(image.name(), SourceOf(doc, image.name()));
-            heights += LaidHeight(image, known->size) * it.fragment().length();
-        }
-    }
+    heights += ImageHeightsIn(parsed, doc, sources);
     // Not a number compares false: refused as well.
     Require(heights <= kImageHeights);
 }
@@ -1998,7 +1990,7 @@ const QVariant& ResourceImage(qint64 type, const QVariant& resource)
 void ImageHeight(const QTextCursor& cursor, qint64 h)
 {
     QHash<QString, NamedSource> sources;
-    Require(cursor.isNull() || ImageHeightsIn(*cursor.document(), sources) + double(h) <= kImageHeights);
+    Require(cursor.isNull() || ImageHeightsIn(*cursor.document(), cursor.document(), sources) + double(h) <= kImageHeights);
 }
 
 void TextGrowth(const QAction& s, const QString& text)
