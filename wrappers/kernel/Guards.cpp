@@ -1987,12 +1987,6 @@ const QVariant& ResourceImage(qint64 type, const QVariant& resource)
     return resource;
 }
 
-void ImageHeight(const QTextCursor& cursor, qint64 h)
-{
-    QHash<QString, NamedSource> sources;
-    Require(cursor.isNull() || ImageHeightsIn(*cursor.document(), cursor.document(), sources) + double(h) <= kImageHeights);
-}
-
 void TextGrowth(const QAction& s, const QString& text)
 {
     for (const QWidget* w : s.associatedWidgets()) TextGrowth(*w, text);

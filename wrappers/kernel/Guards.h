@@ -178,7 +178,6 @@
 //   RichImages(cursor, frag)   a fragment inserted at cursor: the images of its rich text, as above
 //   NamedImage(cursor, f)      an image format inserted at cursor: as the images of RichImages
 //   ResourceImage(type, v)     a resource a document takes: an image's bytes declaring pixels within kMemoryBudget
-//   ImageHeight(cursor, h)     an image of height h inserted at cursor: the document's image heights within kImageHeights
 //   LayoutLength(v)            a length Qt's text layout keeps in fixed point: a number within +-kLayoutLength
 //   LayoutLengths(f)           a text format or option entering a layout: each length it gives a LayoutLength,
 //                              each indent level within kLayoutLength / kIndentWidth, an image's name within
@@ -1206,9 +1205,6 @@ void NamedImage(const QTextCursor& cursor, const QString& name);
 // decoded at each layout and paint, at the size their header declares:
 // within the budget. Gives the resource back.
 const QVariant& ResourceImage(qint64 type, const QVariant& resource);
-// An image of height h inserted at cursor (one given as an image): the
-// heights of its document's images with it within kImageHeights.
-void ImageHeight(const QTextCursor& cursor, qint64 h);
 
 // Qt's text layout keeps widths, positions, margins, paddings, borders,
 // indents and tab stops in 26.6 fixed point (+-2^25 pixels) and adds them up
