@@ -778,8 +778,8 @@ const QWidget* AncestorOf(const QWidget* w, const QWidget& s);
 // A widget moved under widget parent takes the parent's font in each
 // attribute it did not set itself (or that of a part of the parent's own Qt
 // named qt_..., where a container may put it), and hands it down as a font
-// set on it does: DefaultFont for each text edit it reaches. Another child,
-// or one holding no text edit, passes at once.
+// set on it does: DefaultFont for each text edit it reaches. An object that
+// is no widget, or a widget holding no text edit, passes at once.
 void MovedFonts(const QObject& parent, const QObject* child);
 // An object to be placed under parent: never parent itself or one of its
 // ancestors (the cycle would make every walk up the tree endless); a widget
