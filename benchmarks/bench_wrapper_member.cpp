@@ -9,6 +9,7 @@
 #include <QtCore/QStringListModel>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QListWidget>
+#include <QtWidgets/QTextEdit>
 #include <QtWidgets/QWidget>
 
 #include <malloc.h>
@@ -256,6 +257,61 @@ void BM_MemberWidgetArgument(benchmark::State& state)
     }
 }
 BENCHMARK(BM_MemberWidgetArgument);
+
+// A widget moved between two parents (QWidget_setParent), holding n plain
+// children and, with the second argument, a text edit of one line: the
+// guards' walk for text edits whose inherited font changes, against Qt's
+// own move. The parents' fonts differ, so an edit's document takes another
+// default font at each move.
+struct Moves {
+    QWidget left, right;
+    QWidget* moved = new QWidget(&left);
+    Moves(int n, bool edit)
+    {
+        for (int i = 0; i < n; ++i) new QWidget(moved);
+        if (edit) (new QTextEdit(moved))->setPlainText(QStringLiteral("one line"));
+        QFont larger = right.font();
+        larger.setPixelSize(20);
+        right.setFont(larger);
+    }
+};
+
+void BM_MemberMoveWidget(benchmark::State& state)
+{
+    Moves m(int(state.range(0)), state.range(1) != 0);
+    CComPtr<IDispatch> w, l, r;
+    Manager()->CreateWrapperByTypeName(u"QWidget", m.moved, &w);
+    Manager()->CreateWrapperByTypeName(u"QWidget", &m.left, &l);
+    Manager()->CreateWrapperByTypeName(u"QWidget", &m.right, &r);
+    const DISPID id = IdOf(w, u"QWidget_setParent");
+    VARIANT to[2];
+    for (int i = 0; i < 2; ++i) {
+        VariantInit(&to[i]);
+        to[i].vt = VT_DISPATCH;
+        to[i].pdispVal = i ? l : r;
+    }
+    HRESULT hr = S_OK;
+    int at = 0;
+    for (auto _ : state) {
+        DISPPARAMS params = {&to[at], nullptr, 1, 0};
+        at ^= 1;
+        InvokeScalar(w, id, &params, &hr);
+        if (hr != S_OK) break;
+    }
+    if (hr != S_OK) state.SkipWithError("QWidget_setParent refused");
+}
+BENCHMARK(BM_MemberMoveWidget)->Args({10, 0})->Args({100, 0})->Args({100, 1});
+
+void BM_DirectMoveWidget(benchmark::State& state)
+{
+    Moves m(int(state.range(0)), state.range(1) != 0);
+    int at = 0;
+    for (auto _ : state) {
+        m.moved->setParent(at ? &m.left : &m.right);
+        at ^= 1;
+    }
+}
+BENCHMARK(BM_DirectMoveWidget)->Args({10, 0})->Args({100, 0})->Args({100, 1});
 
 void BM_InvokeMethodWidgetNoArgument(benchmark::State& state)
 {

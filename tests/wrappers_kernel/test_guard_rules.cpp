@@ -43,9 +43,11 @@
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QSpinBox>
+#include <QtWidgets/QScrollArea>
 #include <QtWidgets/QSplashScreen>
 #include <QtWidgets/QStackedLayout>
 #include <QtWidgets/QTabBar>
+#include <QtWidgets/QTabWidget>
 #include <QtWidgets/QTableWidget>
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QTextBrowser>
@@ -714,6 +716,87 @@ TEST(GuardRules, FontsSheetsItemTextsAndIconsKeepTheirWindowWithinTheBudget)
     for (QTextEdit* edit : {kept, shielded}) EXPECT_EQ(edit->document()->defaultFont().pixelSize(), 12);
     EXPECT_EQ(plain->document()->defaultFont().pixelSize(), 200);
     EXPECT_NE(alone->font().pixelSize(), 200);
+
+    // A text edit moved under another widget (by any member that takes it
+    // there, or as a layout's widget) inherits that widget's font in what it
+    // did not set itself, and those inside a widget moved do as much. A
+    // container's own part that takes the widget (an area's viewport) gives
+    // its font too.
+    QWidget big;
+    big.resize(200, 200);
+    auto* bigColumn = new QVBoxLayout(&big);
+    big.setFont(tall);
+    auto* area = new QScrollArea;
+    auto* pages = new QTabWidget;
+    bigColumn->addWidget(area);
+    bigColumn->addWidget(pages);
+    QScrollArea shown;
+    shown.viewport()->setFont(tall);
+    const auto loose = [&](QWidget* edit, const QString& text) {
+        edit->resize(200, 200);
+        if (auto* rich = qobject_cast<QTextEdit*>(edit)) rich->setPlainText(text);
+        return edit;
+    };
+    QTextEdit full, few, owned;
+    for (QTextEdit* edit : {&full, &owned}) loose(edit, lines);
+    loose(&few, QStringLiteral("x"));
+    owned.setFont(own);
+    QWidget pack, ownPack;
+    for (QWidget* top : {&pack, &ownPack}) {
+        top->resize(200, 200);
+        new QVBoxLayout(top);
+    }
+    auto* inner = new QWidget;
+    pack.layout()->addWidget(inner);
+    new QVBoxLayout(inner);
+    addEdit(inner, lines);
+    addEdit(&ownPack, lines);
+    ownPack.setFont(own);
+    // A layout of no widget yet, holding a text edit (a window till then).
+    QTextEdit waiting;
+    loose(&waiting, lines);
+    std::unique_ptr<QVBoxLayout> unplaced(new QVBoxLayout);
+    unplaced->addWidget(&waiting);
+    QWidget bare;
+    bare.setFont(tall);
+    CComPtr<IDispatch> bi = Make(u"QWidget", &big), bc = Make(u"QVBoxLayout", bigColumn);
+    CComPtr<IDispatch> ar = Make(u"QScrollArea", area), sm = Make(u"QScrollArea", &shown), pg = Make(u"QTabWidget", pages);
+    CComPtr<IDispatch> fu = Make(u"QTextEdit", &full), fe = Make(u"QTextEdit", &few), ow = Make(u"QTextEdit", &owned);
+    CComPtr<IDispatch> pa = Make(u"QWidget", &pack), op = Make(u"QWidget", &ownPack), ba = Make(u"QWidget", &bare);
+    CComPtr<IDispatch> un = Make(u"QVBoxLayout", unplaced.get());
+    QString pageName = QStringLiteral("page");
+    Qt::WindowFlags childFlags = Qt::Widget;
+    CComPtr<IDispatch> pn = Make(u"QString", &pageName);
+    ExpectAll({
+        {fu, "QWidget_setParent", {Obj(bi)}, E_INVALIDARG},
+        {fu, "QWidget_setParent_2", {Obj(bi), Obj(Make(u"QFlags<enum Qt::DropAction>", &childFlags))}, E_INVALIDARG},
+        {pa, "QWidget_setParent", {Obj(bi)}, E_INVALIDARG},
+        {bc, "QLayout_addWidget", {Obj(fu)}, E_INVALIDARG},
+        {bc, "QLayout_addWidget", {Obj(pa)}, E_INVALIDARG},
+        {ar, "QScrollArea_setWidget", {Obj(fu)}, E_INVALIDARG},
+        {sm, "QScrollArea_setWidget", {Obj(fu)}, E_INVALIDARG},
+        {pg, "QTabWidget_addTab_2", {Obj(pa), Obj(pn)}, E_INVALIDARG},
+        // Qt makes the layout's widgets children of the widget taking it.
+        {bc, "QBoxLayout_addLayout", {Obj(un), Int(0)}, E_INVALIDARG},
+        {ba, "QWidget_setLayout", {Obj(un)}, E_INVALIDARG},
+    });
+    for (QWidget* w : {static_cast<QWidget*>(&full), &pack}) EXPECT_EQ(w->parentWidget(), nullptr);
+    EXPECT_EQ(area->widget(), nullptr);
+    EXPECT_EQ(shown.widget(), nullptr);
+    EXPECT_EQ(pages->count(), 0);
+    EXPECT_EQ(unplaced->parent(), nullptr);
+    EXPECT_EQ(waiting.parentWidget(), nullptr);
+    EXPECT_NE(full.document()->defaultFont().pixelSize(), 200);
+    ExpectAll({
+        {fe, "QWidget_setParent", {Obj(bi)}, S_OK},
+        {ow, "QWidget_setParent", {Obj(bi)}, S_OK},
+        {op, "QWidget_setParent", {Obj(bi)}, S_OK},
+    });
+    // Qt's fonts: the parent's where the edit set none, its own where it did.
+    EXPECT_EQ(few.document()->defaultFont().pixelSize(), 200);
+    EXPECT_EQ(owned.document()->defaultFont().pixelSize(), 12);
+    for (QTextEdit* edit : ownPack.findChildren<QTextEdit*>()) EXPECT_EQ(edit->document()->defaultFont().pixelSize(), 12);
+    for (QWidget* w : {static_cast<QWidget*>(&few), static_cast<QWidget*>(&owned), &ownPack}) w->setParent(nullptr);
 }
 
 // An item of each item class, and a standard model shown by a view (where

@@ -638,14 +638,15 @@ void EditFont(const QTextEdit& edit, const QFont& font)
     if (doc && font != doc->defaultFont()) DefaultFont(*doc, font);
 }
 
-// Font given to widget s as it reaches text edits: s's own, resolved over
-// what it has; those inside s take the attributes font sets unless they, or a
-// widget between, set them themselves (Qt stops at a window of its own).
-void EditFonts(const QWidget& s, const QFont& font)
+// Font handed down to widget s in the attributes `set` as it reaches text
+// edits: s's own takes them over what it has; those inside s unless they, or
+// a widget between, set them themselves (Qt stops at a window of its own).
+void EditFonts(const QWidget& s, const QFont& font, uint set)
 {
-    if (const auto* edit = qobject_cast<const QTextEdit*>(&s)) EditFont(*edit, font.resolve(s.font()));
-    const uint set = font.resolve();
     if (set == 0) return;
+    QFont given = font;
+    given.resolve(set);
+    if (const auto* edit = qobject_cast<const QTextEdit*>(&s)) EditFont(*edit, given.resolve(s.font()));
     for (const QTextEdit* edit : s.findChildren<const QTextEdit*>()) {
         uint inherited = set;
         const QWidget* w = edit;
@@ -660,13 +661,46 @@ void EditFonts(const QWidget& s, const QFont& font)
     }
 }
 
+// The widgets of each layout item in l (those of nested layouts, its menu bar)
+// not yet children of w: Qt makes them children of w as w takes the layout.
+void LayoutMoved(const QWidget& w, const QLayout& l)
+{
+    if (QWidget* bar = l.menuBar(); bar && bar->parentWidget() != &w) MovedFonts(w, bar);
+    for (int i = 0, n = l.count(); i < n; ++i) {
+        QLayoutItem* item = l.itemAt(i);
+        if (!item) continue;
+        if (QWidget* child = item->widget(); child && child->parentWidget() != &w) MovedFonts(w, child);
+        if (const QLayout* inner = item->layout()) LayoutMoved(w, *inner);
+    }
+}
+
 }  // namespace
+
+void MovedFonts(const QObject& parent, const QObject* child)
+{
+    const auto* p = qobject_cast<const QWidget*>(&parent);
+    const auto* w = qobject_cast<const QWidget*>(child);
+    if (!p || !w) return;
+    if (!qobject_cast<const QTextEdit*>(w) && !w->findChild<const QTextEdit*>()) return;
+    // The parent's font in every attribute w did not set itself.
+    const uint set = QFont::AllPropertiesResolved & ~QWidgetPrivate::get(w)->directFontResolveMask;
+    // A container puts what it takes in a part of its own at times (an
+    // area's viewport, a tab widget's stack): each of those that differs.
+    QList<QFont> fonts{p->font()};
+    for (const QObject* o : p->children()) {
+        const auto* part = qobject_cast<const QWidget*>(o);
+        if (part && part != w && !part->isWindow() && part->objectName().startsWith(QLatin1String("qt_")) &&
+            !fonts.contains(part->font()))
+            fonts.append(part->font());
+    }
+    for (const QFont& font : fonts) EditFonts(*w, font, set);
+}
 
 void FontGrowth(const QWidget& s, const QFont& font)
 {
     const QSize grown = FontGrown(s, font);
     WidgetGrowth(s, grown.width(), grown.height());
-    EditFonts(s, font);
+    EditFonts(s, font, font.resolve());
 }
 
 void FontGrowth(const QAction& s, const QFont& font)
@@ -1069,6 +1103,7 @@ QWidget* Placed(const QLayout& layout, QWidget* w)
     Unheld(w);
     if (const QWidget* parent = layout.parentWidget()) {
         Require(!AtOrAbove(w, parent));
+        MovedFonts(*parent, w);
         // The widget's least size joins the window's (one sized while it was elsewhere).
         const QSize least = w->minimumSizeHint().expandedTo(w->minimumSize());
         WindowGrowth(parent->window(), least.width(), least.height());
@@ -1100,6 +1135,7 @@ QLayoutItem* FreeItem(const QLayout& layout, QLayoutItem* item)
     }
     Require(!HoldsAtOrAbove(item, layout.parentWidget()));
     Require(!HolderOf(item));
+    if (const QLayout* taken = item->layout(); taken && layout.parentWidget()) LayoutMoved(*layout.parentWidget(), *taken);
     // The item's least size joins the window's (a spacer sized while it was free).
     const QSize least = item->minimumSize();
     WindowGrowth(layout.parentWidget() ? layout.parentWidget()->window() : nullptr, least.width(), least.height());
@@ -1115,6 +1151,7 @@ QLayout* FreeLayout(const QWidget& w, QLayout* l)
     Require(l != nullptr, E_POINTER);
     Require(!l->parent() || l->parent() == &w);
     Require(!HoldsAtOrAbove(l, &w));
+    LayoutMoved(w, *l);
     return l;
 }
 

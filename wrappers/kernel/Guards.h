@@ -117,7 +117,8 @@
 //   ActivePainter(p)           a painter Qt draws through: not null (E_POINTER) and active
 //   ActiveEngine(e)            a paint engine drawn through: active, its painter active on it
 //   AncestorOf(w, s)           a widget Qt maps s's points to: s or one of its ancestors
-//   Adopted(parent, child)     an object placed under parent: neither parent nor an ancestor
+//   Adopted(parent, child)     an object placed under parent: neither parent nor an ancestor; a widget's
+//                              inherited font within DefaultFont for each text edit in it (MovedFonts)
 //   Unheld(w)                  a widget taken over: no scroll area's part or widget, no view's header or editor, no
 //                              focus frame's, splitter's, dialog's, combo box's or completer's part (its line edit,
 //                              its view, its popup), no tab widget's corner widget, no button box's button, no progress
@@ -773,12 +774,20 @@ QPaintEngine& ActiveEngine(QPaintEngine& e);
 // A widget Qt maps s's points to or from, walking up from s until it meets
 // it: s itself or one of its ancestors.
 const QWidget* AncestorOf(const QWidget* w, const QWidget& s);
+// A widget moved under widget parent takes the parent's font in each
+// attribute it did not set itself (or that of a part of the parent's own Qt
+// named qt_..., where a container may put it), and hands it down as a font
+// set on it does: DefaultFont for each text edit it reaches. An object that
+// is no widget, or a widget holding no text edit, passes at once.
+void MovedFonts(const QObject& parent, const QObject* child);
 // An object to be placed under parent: never parent itself or one of its
-// ancestors (the cycle would make every walk up the tree endless).
+// ancestors (the cycle would make every walk up the tree endless); a widget
+// with the fonts it then inherits (MovedFonts).
 template <class T>
 T* Adopted(const QObject& parent, T* child)
 {
     for (const QObject* o = &parent; o; o = o->parent()) Require(o != child);
+    MovedFonts(parent, child);
     return child;
 }
 // A widget a container takes over: none that a scroll area keeps as its
@@ -846,7 +855,8 @@ int LayoutGrowth(const QLayout& l, qint64 n);
 // this one with them, as growth of its window (LayoutGrowth). Gives n back.
 int SpacerLength(const QLayout& l, qint64 n);
 // A widget a layout puts into its parent widget: not null (E_POINTER),
-// Unheld, and neither that widget nor one of its ancestors. A layout without
+// Unheld, and neither that widget nor one of its ancestors, with the fonts it
+// inherits there (MovedFonts). A layout without
 // a widget learns of no widget's end (a widget's parent tells its own
 // layout): it takes only a widget of no parent, none another widget deletes.
 QWidget* Placed(const QLayout& layout, QWidget* w);
@@ -860,13 +870,15 @@ QWidget* Unlisted(const QStatusBar& bar, QWidget* w);
 // layout among them with no parent yet and not `layout` or one holding it,
 // no widget in it that is the layout's widget or one of its ancestors, and a
 // widget item's widget a child of the layout's widget, if it has one, else a
-// widget of no parent (the layout learns of no other widget's end).
+// widget of no parent (the layout learns of no other widget's end). A layout
+// taken into a widget's moves its widgets there (MovedFonts).
 // From then on it counts as the layout's (HandOver in Items.h): run it last,
 // just before Qt's call.
 QLayoutItem* FreeItem(const QLayout& layout, QLayoutItem* item);
 // A layout set on widget w (E_POINTER for null): one with no owner but w
 // (Qt would take it from another widget), none of whose widgets is w or one
-// of w's ancestors (Qt makes each one a child of w).
+// of w's ancestors (Qt makes each one a child of w, with the fonts it
+// inherits there: MovedFonts).
 QLayout* FreeLayout(const QWidget& w, QLayout* l);
 // A slider's range (Qt takes the larger end for both when max < min) and its
 // steps (Qt takes their size): Qt subtracts the ends and adds a step to each
