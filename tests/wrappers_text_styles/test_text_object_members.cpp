@@ -101,6 +101,7 @@ TEST(TextTableMembers, RemovalsAcrossMergedCells)
     };
     const char* rowsOut = "QTextTable_removeRows";
     const char* columnsOut = "QTextTable_removeColumns";
+    const char* resize = "QTextTable_resize";
     const Case cases[] = {
         {"one row inside", 1, 1, 4, 2, rowsOut, 2, 1, S_OK, 5, 6},
         {"its first row", 1, 1, 4, 2, rowsOut, 1, 1, S_OK, 5, 6},
@@ -117,6 +118,10 @@ TEST(TextTableMembers, RemovalsAcrossMergedCells)
         {"one of two columns of a cell of four rows", 1, 1, 4, 2, columnsOut, 2, 1, S_OK, 6, 5},
         {"the column of a cell one column wide", 1, 1, 4, 1, columnsOut, 1, 1, S_OK, 6, 5},
         {"columns around a cell", 1, 1, 2, 2, columnsOut, 0, 5, E_INVALIDARG, 6, 6},
+        // A resize to fewer rows or columns (pos, num: the new counts) removes the rest.
+        {"a resize to its last row", 1, 1, 4, 2, resize, 4, 6, S_OK, 4, 6},
+        {"a resize taking two of its rows", 1, 1, 4, 2, resize, 3, 6, E_INVALIDARG, 6, 6},
+        {"a resize taking a column of a cell two rows high", 1, 1, 2, 4, resize, 6, 4, E_INVALIDARG, 6, 6},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

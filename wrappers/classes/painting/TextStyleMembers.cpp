@@ -680,6 +680,10 @@ KV_MEMBER(wrp_QTextTable, QTextTable_resize, int p0, int p1)
             Require(a0 >= 1 && a1 >= 1);
             // Qt changes the columns first, with the rows the table has.
             RequireCells(qMax<qint64>(Count(a0), s.rows()), Count(a1));
+            // It removes the columns and rows past the new counts as their
+            // removals do.
+            RemovedColumns(s, a1, qint64(s.columns()) - a1);
+            RemovedRows(s, a0, qint64(s.rows()) - a0);
             MeetLayouts(a0 < s.rows() ? OutsideEditBlock(s.document()) : s.document());
             return s.kvT_QTextTable::resize(a0, a1);
         },
