@@ -497,6 +497,13 @@ TEST(GuardRules, FontsSheetsItemTextsAndIconsKeepTheirWindowWithinTheBudget)
     CComPtr<IDispatch> wi = Make(u"QString", &wide), tw = Make(u"QString", &two), ti = Make(u"QString", &tip);
     CComPtr<IDispatch> im = Make(u"QString", &imageTip), te = Make(u"QTimeEdit", timeEdit);
     CComPtr<IDispatch> tx = Make(u"QTextEdit", textEdit);
+    // An action a tool button or menu takes: it sizes itself to the action's texts.
+    QAction wideAction(nullptr), plainAction(nullptr);
+    wideAction.setIconText(wide);
+    plainAction.setIconText(two);
+    QMenu menu;
+    CComPtr<IDispatch> wa = Make(u"QAction", &wideAction), na = Make(u"QAction", &plainAction);
+    CComPtr<IDispatch> mu = Make(u"QMenu", &menu);
     const qreal textPoints = textEdit->font().pointSizeF();
     // A what's-this window of a text past a tip's budget: Qt measures and draws it all, wrapped.
     QString longWhat(40000, QLatin1Char('x'));
@@ -522,6 +529,8 @@ TEST(GuardRules, FontsSheetsItemTextsAndIconsKeepTheirWindowWithinTheBudget)
         // At least that many characters wide: the next size hint (any style sheet's) grows the window.
         {co, "QComboBox_setMinimumContentsLength", {Int(16777216)}, E_INVALIDARG},
         {co, "QComboBox_setMinimumContentsLength", {Int(INT_MAX)}, E_INVALIDARG},
+        {bu, "QToolButton_setDefaultAction", {Obj(wa)}, E_INVALIDARG},
+        {mu, "QWidget_addAction", {Obj(wa)}, E_INVALIDARG},
         // A format of literal characters shows as they are.
         {te, "QDateTimeEdit_setDisplayFormat", {Obj(wi)}, E_INVALIDARG},
         {ta, "QTabBar_addTab", {Obj(wi)}, E_INVALIDARG},
@@ -577,6 +586,12 @@ TEST(GuardRules, FontsSheetsItemTextsAndIconsKeepTheirWindowWithinTheBudget)
     EXPECT_EQ(combo->minimumContentsLength(), 20);
     EXPECT_EQ(timeEdit->displayFormat(), shortFormat);
     EXPECT_EQ(button->iconSize(), smallIcon);
+    EXPECT_EQ(button->defaultAction(), nullptr);
+    EXPECT_TRUE(menu.actions().isEmpty());
+    // A widget that does not show its actions takes any; a short text shows.
+    EXPECT_EQ(Call(w, "QWidget_addAction", {Obj(wa)}).hr, S_OK);
+    EXPECT_EQ(Call(bu, "QToolButton_setDefaultAction", {Obj(na)}).hr, S_OK);
+    EXPECT_EQ(button->text(), two);
     EXPECT_EQ(label->toolTip(), tip);
 
     // Images a style sheet names: each loaded whole (within the budget), and

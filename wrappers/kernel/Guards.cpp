@@ -52,6 +52,7 @@
 #include <QtWidgets/QLayout>
 #include <QtWidgets/QStatusBar>
 #include <QtWidgets/QMenu>
+#include <QtWidgets/QMenuBar>
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QScrollArea>
@@ -1078,6 +1079,22 @@ QAction* Unlooped(const QWidget& w, QAction* a)
 const QList<QAction*>& Unlooped(const QWidget& w, const QList<QAction*>& actions)
 {
     for (QAction* a : actions) Unlooped(w, a);
+    return actions;
+}
+
+QAction* ShownAction(const QWidget& w, QAction* a)
+{
+    if (!a || !(qobject_cast<const QToolButton*>(&w) || qobject_cast<const QToolBar*>(&w) ||
+                qobject_cast<const QMenu*>(&w) || qobject_cast<const QMenuBar*>(&w)))
+        return a;
+    TextGrowth(w, a->text());
+    TextGrowth(w, a->iconText());
+    return a;
+}
+
+const QList<QAction*>& ShownAction(const QWidget& w, const QList<QAction*>& actions)
+{
+    for (QAction* a : actions) ShownAction(w, a);
     return actions;
 }
 

@@ -134,6 +134,7 @@
 //   ReleasedPage(box, i)       a tool box's page i given up: out of the scroll area Qt showed it in (Qt deletes
 //                              that area later, and until then the area sizes the page wherever it goes)
 //   Unlooped(w, a)             an action (or list) put into widget w: no menu's own action that w shows in
+//   ShownAction(w, a)          an action (or list) a widget that shows actions takes: its texts' growth (TextGrowth)
 //   MenuFor(a, m)              a menu given to action a: none a's menus show in
 //   FreeItem(layout, item)     a layout item taken over: held by no layout, no cycle; then the layout's
 //   FreeLayout(w, l)           a layout set on widget w: no other owner, w and above not in it
@@ -841,6 +842,11 @@ int ReleasedPage(QToolBox& box, int index);
 // matching shortcuts: round a loop it never ends); null passes.
 QAction* Unlooped(const QWidget& w, QAction* a);
 const QList<QAction*>& Unlooped(const QWidget& w, const QList<QAction*>& actions);
+// An action taken by widget w: where w shows its actions (a tool button, tool
+// bar, menu or menu bar) it sizes itself to the action's text and icon text
+// as it takes it, growing its window (TextGrowth); null passes.
+QAction* ShownAction(const QWidget& w, QAction* a);
+const QList<QAction*>& ShownAction(const QWidget& w, const QList<QAction*>& actions);
 // A menu given to action a (the menu's own action from then on): none that a
 // menu showing a is, or shows in (the same walk); null passes.
 QMenu* MenuFor(const QAction& a, QMenu* m);

@@ -36,11 +36,11 @@ KV_MEMBER(wrp_QCursor, QCursor_setPos, IDispatch* p0) { return GuiStatic(this, N
 KV_MEMBER(wrp_QCursor, QCursor_setPos_2, int p0, int p1) { return GuiStatic(this, None(), [](int a0, int a1) { QCursor::setPos(a0, a1); }, p0, p1); }
 
 // addActions(QList<QAction*>), insertActions(QAction*, QList<QAction*>), setLocale(const QLocale&): values no exposer class holds
-KV_MEMBER(wrp_QWidget, QWidget_addActions, IDispatch* p0) { return Call<QWidget>(this, None(), [](QWidget& s, QList<QAction*>& a0) { s.QWidget::addActions(Unlooped(s, LiveObjects(a0))); }, OwnCopy<QList<QAction*>>(p0)); }
+KV_MEMBER(wrp_QWidget, QWidget_addActions, IDispatch* p0) { return Call<QWidget>(this, None(), [](QWidget& s, QList<QAction*>& a0) { s.QWidget::addActions(ShownAction(s, Unlooped(s, LiveObjects(a0)))); }, OwnCopy<QList<QAction*>>(p0)); }
 KV_MEMBER(wrp_QWidget, QWidget_insertActions, IDispatch* p0, IDispatch* p1)
 {
     return Call<QWidget>(
-        this, None(), [](QWidget& s, QAction* a0, QList<QAction*>& a1) { s.QWidget::insertActions(a0, Unlooped(s, LiveObjects(a1))); },
+        this, None(), [](QWidget& s, QAction* a0, QList<QAction*>& a1) { s.QWidget::insertActions(a0, ShownAction(s, Unlooped(s, LiveObjects(a1)))); },
         Ptr<QAction>(p0), OwnCopy<QList<QAction*>>(p1));
 }
 KV_MEMBER(wrp_QWidget, QWidget_setLocale, IDispatch* p0) { return Call<QWidget>(this, None(), [](QWidget& s, QLocale& a0) { s.QWidget::setLocale(a0); }, OwnCopy<QLocale>(p0)); }
