@@ -541,6 +541,7 @@ TEST(PainterMembers, StrokesStayWithinTheirBudget)
         HRESULT expected;
     };
     const QTransform none, zoom = QTransform::fromScale(1e9, 1e9), grow = QTransform::fromScale(1e5, 1e5);
+    const QTransform sheared = QTransform().shear(0, 1e30);
     QPen cosmetic(Qt::DashLine);
     cosmetic.setCosmetic(true);
     for (const Row& r : std::vector<Row>{
@@ -559,6 +560,11 @@ TEST(PainterMembers, StrokesStayWithinTheirBudget)
              {"a cosmetic dashed rectangle", cosmetic, none, p, "QPainter_drawRect", {Obj(rectX)}, S_OK},
              {"a dashed curve", dashed, none, p, "QPainter_strokePath", {Obj(nearX), Obj(dashedX)}, S_OK},
              {"a dashed ellipse", dashed, none, e, "QPaintEngine_drawEllipse", {Obj(rectX)}, S_OK},
+             // Points are stroked as lines a 63rd of a pixel long.
+             {"points a shear puts far", solid, sheared, p, "QPainter_drawPoints", {Obj(zigzagX)}, E_INVALIDARG},
+             {"a point the transform puts far", solid, zoom, p, "QPainter_drawPoint_3", {Int(5), Int(5)}, E_INVALIDARG},
+             {"dashes too thin for the points", thinDashes, none, p, "QPainter_drawPoints", {Obj(zigzagX)}, E_INVALIDARG},
+             {"dashed points", dashed, none, p, "QPainter_drawPoints", {Obj(zigzagX)}, S_OK},
          }) {
         SCOPED_TRACE(r.what);
         painter.resetTransform();

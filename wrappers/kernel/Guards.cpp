@@ -1662,6 +1662,37 @@ KVQT_STROKED(QRectF)
 KVQT_STROKED(QRect)
 #undef KVQT_STROKED
 
+template <class Point>
+int Dotted(const QPainter& p, const Point* points, int count)
+{
+    Outline o = OutlineFor(p);
+    // Qt strokes each point as a line a 63rd of a pixel long.
+    for (int i = 0; i < count; ++i) o.Add(QPointF(points[i]), QPointF(points[i]) + QPointF(1 / 63.0, 0));
+    Check(p, o, p.isActive() ? p.pen() : QPen(Qt::NoPen));
+    return count;
+}
+
+template <class Point>
+int Dotted(const QPaintEngine& e, const Point* points, int count)
+{
+    if (const QPainter* p = PainterOf(e)) Dotted(*p, points, count);
+    return count;
+}
+
+template <class Polygon>
+const Polygon& Dotted(const QPainter& p, const Polygon& points)
+{
+    Dotted(p, points.constData(), points.size());
+    return points;
+}
+
+template int Dotted(const QPainter&, const QPointF*, int);
+template int Dotted(const QPainter&, const QPoint*, int);
+template int Dotted(const QPaintEngine&, const QPointF*, int);
+template int Dotted(const QPaintEngine&, const QPoint*, int);
+template const QPolygonF& Dotted(const QPainter&, const QPolygonF&);
+template const QPolygon& Dotted(const QPainter&, const QPolygon&);
+
 namespace {
 
 // One clip as Qt makes it a region under m (its transform then times the

@@ -85,6 +85,7 @@
 //   Bounded(r)                 a rectangle or path Qt measures in int or by halving: within +-kCoordinateMax
 //   Stroked(p, shape[, pen])   a shape painter (or engine) p draws: within +-kCoordinateMax where it lies and
 //                              where p's transform puts it; a dashed pen's patterns along it within kMaxDashes
+//   Dotted(p, points[, n])     points painter (or engine) p draws: each stroked as Qt does, as Stroked
 //   ClipRegion(p), ClipPath(p) painter p's clips as Qt reads them back under its transform now: each one's shape
 //                              so mapped within +-kCoordinateMax, one Qt fills again within kMemoryBudget pixels
 //   Precision(p)               digits of floating-point formatting: -1 <= p <= 1000
@@ -431,6 +432,15 @@ template <class Point>
 int Stroked(const QPainter& p, const Point* points, int count);
 template <class Point>
 int Stroked(const QPaintEngine& e, const Point* points, int count);
+// Points a painter (or engine) draws: Qt strokes each as a line a 63rd of a
+// pixel long, checked as Stroked checks a shape. Gives the points (or their
+// count) back.
+template <class Point>
+int Dotted(const QPainter& p, const Point* points, int count);
+template <class Point>
+int Dotted(const QPaintEngine& e, const Point* points, int count);
+template <class Polygon>
+const Polygon& Dotted(const QPainter& p, const Polygon& points);
 // A painter's clips as Qt reads them back (clipRegion; clipPath as well,
 // unless its one clip is a path or a rectangle of ints, which it maps as it
 // is): each clip keeps the transform it was set under, and Qt maps its shape
