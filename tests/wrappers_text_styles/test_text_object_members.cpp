@@ -318,6 +318,12 @@ TEST(TextFrameMembers, TableFormatsKeepTheTablesCells)
     QTextCursor cursor(&d.doc);
     cursor.movePosition(QTextCursor::End);
     CComPtr<IDispatch> c = Make(u"QTextCursor", &cursor);
+    // A selection from one cell into another, and one inside a cell.
+    QTextCursor across = d.table->cellAt(0, 0).firstCursorPosition(), inside = across;
+    across.setPosition(d.table->cellAt(1, 1).firstCursorPosition().position(), QTextCursor::KeepAnchor);
+    inside.insertText("cell");
+    inside.movePosition(QTextCursor::StartOfBlock, QTextCursor::KeepAnchor);
+    CComPtr<IDispatch> ac = Make(u"QTextCursor", &across), in = Make(u"QTextCursor", &inside);
     CComPtr<IDispatch> tableFrame = Make(u"QTextFrame", d.table);
     CComPtr<IDispatch> root = Make(u"QTextFrame", d.doc.rootFrame());
     struct Case {
@@ -331,6 +337,8 @@ TEST(TextFrameMembers, TableFormatsKeepTheTablesCells)
         {"insert a table frame of negative columns", c, "QTextCursor_insertFrame", &negative, E_INVALIDARG},
         {"insert a table frame of three columns", c, "QTextCursor_insertFrame", &three, E_INVALIDARG},
         {"insert a plain frame", c, "QTextCursor_insertFrame", &plain, S_OK},
+        {"a frame around cells of a table", ac, "QTextCursor_insertFrame", &plain, E_INVALIDARG},
+        {"a frame around text in a cell", in, "QTextCursor_insertFrame", &plain, S_OK},
         {"a table given more columns than it has", tableFrame, "QTextFrame_setFrameFormat", &seven, E_INVALIDARG},
         {"a table given a plain frame format (one column)", tableFrame, "QTextFrame_setFrameFormat", &plain, E_INVALIDARG},
         {"a table given its own column count", tableFrame, "QTextFrame_setFrameFormat", &own, S_OK},

@@ -166,6 +166,7 @@
 //   OutsideEditBlock(doc)      a document whose table loses rows or whose edits are undone or redone: in no edit block
 //   Inserting(cursor)          a cursor an insertion goes through: WholeFrames, and the layouts it may free met first
 //   CellSpans(cursor, f)       a character format written through cursor: the spans it gives table cells fit their tables
+//   FrameAround(cursor)        a frame inserted around cursor's selection: within a table, in one cell
 //   ObjectMarks(cursor, f, b)  a character format written through cursor (b: to its blocks' characters): no
 //                              frame's or cell's mark given an image's type
 //   RemovedRows(t, pos, n)     rows a table removes: each cell spanning rows loses at most one (RemovedColumns: Qt's
@@ -1154,6 +1155,11 @@ const QTextCharFormat& CellSpans(const QTextCursor& cursor, const QTextCharForma
 // one before each block it touches (a cell's first stands there). None of
 // them a mark when format gives the image type; else refused (E_INVALIDARG).
 const QTextCharFormat& ObjectMarks(const QTextCursor& cursor, const QTextCharFormat& format, bool blocks);
+// A frame Qt inserts around cursor's selection: Qt checks only that both ends
+// lie in one frame, and one from a table cell into another cuts the cells,
+// leaving the layout recursing without end: within a table both ends in one
+// cell. Else refused (E_INVALIDARG); gives the cursor back.
+const QTextCursor& FrameAround(const QTextCursor& cursor);
 
 // Rows or columns a table removes, num of them from pos on (as far as the
 // table's end; all of them remove the table). Qt lowers the row span of a

@@ -492,6 +492,16 @@ const QTextCharFormat& CellSpans(const QTextCursor& cursor, const QTextCharForma
     return format;
 }
 
+const QTextCursor& FrameAround(const QTextCursor& cursor)
+{
+    if (cursor.isNull() || !cursor.hasSelection()) return cursor;
+    const QTextDocument* doc = cursor.document();
+    const int start = cursor.selectionStart(), end = cursor.selectionEnd();
+    if (const auto* table = qobject_cast<const QTextTable*>(doc->frameAt(start)))
+        Require(table->cellAt(start) == table->cellAt(end));
+    return cursor;
+}
+
 const QTextCharFormat& ObjectMarks(const QTextCursor& cursor, const QTextCharFormat& format, bool blocks)
 {
     if (cursor.isNull() || format.objectType() != QTextFormat::ImageObject) return format;
@@ -758,6 +768,7 @@ KV_MEMBER(wrp_QTextCursor, QTextCursor_insertFrame, IDispatch* p0, IDispatch** r
     return Call<kvT_QTextCursor>(
         this, Object(r, u"QTextFrame"),
         [](kvT_QTextCursor& s, QTextFrameFormat& a0) {
+            FrameAround(s);
             return Inserting(s).kvT_QTextCursor::insertFrame(
                 (RequirePlainFrame(a0), PlacedFloat(s, a0.position()), FrameHeights(s, a0), a0));
         },
