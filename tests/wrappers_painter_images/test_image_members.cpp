@@ -383,13 +383,8 @@ TEST(MovieMembers, FramesWithinTheBudget)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const QString file = dir.filePath(QStringLiteral("two.gif")), huge = dir.filePath(QStringLiteral("huge.pbm"));
-    for (const auto& [name, bytes] : {std::pair{file, QByteArray(reinterpret_cast<const char*>(kTwoFrameGif), sizeof kTwoFrameGif)},
-                                      std::pair{huge, QByteArray("P4\n20000 20000\n")}}) {
-        QFile out(name);
-        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-        out.write(bytes);
-    }
+    const QString file = gui_test::WriteFile(dir, "two.gif", QByteArray(reinterpret_cast<const char*>(kTwoFrameGif), sizeof kTwoFrameGif));
+    const QString huge = gui_test::WriteFile(dir, "huge.pbm", "P4\n20000 20000\n");
     QMovie movie(file), loose(file);
     QWidget window;
     auto* label = new QLabel;
