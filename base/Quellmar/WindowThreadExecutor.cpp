@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 
 #include <algorithm>
+#include <chrono>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -32,9 +33,36 @@ bool WaitPumps()
     return QCoreApplication::instance() && QAbstractEventDispatcher::instance();
 }
 
+// A short call ends within microseconds of the target thread waking, but
+// waking a caller asleep on an idle processor costs tens of them, as much
+// as the call itself: a lone caller watches for the end a little while
+// before it sleeps. Never with other callers waiting or on one processor,
+// where spinning would take the time the target thread needs.
+constexpr auto kSpinBeforeSleep = std::chrono::microseconds(50);
+
+bool SpinUntilDone(const WindowThreadRequest& request)
+{
+    static const bool severalProcessors = std::thread::hardware_concurrency() > 1;
+    if (!severalProcessors)
+        return false;
+    const auto end = std::chrono::steady_clock::now() + kSpinBeforeSleep;
+    for (unsigned i = 1;; ++i) {
+        if (request.state.load(std::memory_order_acquire) & WindowThreadRequest::Done)
+            return true;
+#if defined(__x86_64__) || defined(__i386__)
+        __builtin_ia32_pause();
+#elif defined(__aarch64__)
+        asm volatile("yield");
+#endif
+        if (i % 64 == 0 && std::chrono::steady_clock::now() >= end)
+            return false;
+    }
+}
+
 // Waits up to timeoutMs (INFINITE: without limit) for the target thread to
-// finish the request; true when it did.
-bool WaitDone(WindowThreadRequest& request, DWORD timeoutMs)
+// finish the request; true when it did. spin: the caller is the only one
+// waiting.
+bool WaitDone(WindowThreadRequest& request, DWORD timeoutMs, bool spin = false)
 {
     const DWORD start = GetTickCount();
     // The time left in ms; false once none is.
@@ -64,6 +92,8 @@ bool WaitDone(WindowThreadRequest& request, DWORD timeoutMs)
                 Sleep(1);  // the wait failed rather than timed out: do not spin on it
         }
     }
+    if (spin && SpinUntilDone(request))
+        return true;
     LONG seen = request.state.load(std::memory_order_acquire);
     while (!(seen & WindowThreadRequest::Done)) {
         if (!left(ms))
@@ -232,7 +262,7 @@ bool WindowThreadExecutor::ExecuteOnThread(DWORD threadId, WindowThreadCallback 
     // One wait for the end of the call; after a slice, the state tells a
     // taken request from one still queued.
     for (;;) {
-        if (WaitDone(request, g_windowThreadWaitSlice))
+        if (WaitDone(request, g_windowThreadWaitSlice, m_tables->queued.load(std::memory_order_relaxed) <= 1))
             break;
         if (request.state.load(std::memory_order_acquire) & WindowThreadRequest::Taken) {
             WaitDone(request, INFINITE);
