@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 #include <cxxabi.h>
+#include <sched.h>
 
 namespace Quellmar {
 
@@ -35,16 +36,23 @@ bool WaitPumps()
 
 // A short call ends within microseconds of the target thread waking, but
 // waking a caller asleep on an idle processor costs tens of them, as much
-// as the call itself: a lone caller watches for the end a little while
-// before it sleeps. Never with other callers waiting or on one processor,
-// where spinning would take the time the target thread needs.
+// as the call itself: a caller watches for the end a little while before
+// it sleeps. Only while the callers waiting leave a processor to the target
+// thread, so that spinning never takes the time it needs.
 constexpr auto kSpinBeforeSleep = std::chrono::microseconds(50);
+
+bool MaySpin(size_t waiting)
+{
+    // The processors this process may run on, not the machine's.
+    static const size_t processors = [] {
+        cpu_set_t set;
+        return sched_getaffinity(0, sizeof set, &set) == 0 ? size_t(CPU_COUNT(&set)) : 1;
+    }();
+    return waiting < processors;
+}
 
 bool SpinUntilDone(const WindowThreadRequest& request)
 {
-    static const bool severalProcessors = std::thread::hardware_concurrency() > 1;
-    if (!severalProcessors)
-        return false;
     const auto end = std::chrono::steady_clock::now() + kSpinBeforeSleep;
     for (unsigned i = 1;; ++i) {
         if (request.state.load(std::memory_order_acquire) & WindowThreadRequest::Done)
@@ -60,8 +68,7 @@ bool SpinUntilDone(const WindowThreadRequest& request)
 }
 
 // Waits up to timeoutMs (INFINITE: without limit) for the target thread to
-// finish the request; true when it did. spin: the caller is the only one
-// waiting.
+// finish the request; true when it did. spin: see SpinUntilDone.
 bool WaitDone(WindowThreadRequest& request, DWORD timeoutMs, bool spin = false)
 {
     const DWORD start = GetTickCount();
@@ -261,8 +268,9 @@ bool WindowThreadExecutor::ExecuteOnThread(DWORD threadId, WindowThreadCallback 
 
     // One wait for the end of the call; after a slice, the state tells a
     // taken request from one still queued.
+    const bool spin = MaySpin(m_tables->waiting.fetch_add(1, std::memory_order_relaxed) + 1);
     for (;;) {
-        if (WaitDone(request, g_windowThreadWaitSlice, m_tables->queued.load(std::memory_order_relaxed) <= 1))
+        if (WaitDone(request, g_windowThreadWaitSlice, spin))
             break;
         if (request.state.load(std::memory_order_acquire) & WindowThreadRequest::Taken) {
             WaitDone(request, INFINITE);
@@ -276,6 +284,7 @@ bool WindowThreadExecutor::ExecuteOnThread(DWORD threadId, WindowThreadCallback 
         WaitDone(request, INFINITE);
         break;
     }
+    m_tables->waiting.fetch_sub(1, std::memory_order_relaxed);
 
     if (request.wake)
         CloseHandle(request.wake);

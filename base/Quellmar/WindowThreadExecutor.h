@@ -106,6 +106,7 @@ private:
         std::unordered_map<DWORD, ThreadQueue> queues;
         uint64_t lastSequence = 0;
         std::atomic<size_t> queued{0};  // requests in every queue: a pass with none takes no lock
+        std::atomic<size_t> waiting{0};  // callers waiting for their calls to end
         ATL::CComAutoCriticalSection eventLock;
         std::map<DWORD, HANDLE> lockEvents;
         std::atomic<int> inside{0};  // cross-thread calls and hook passes under way
