@@ -317,6 +317,45 @@ TEST(TableWidgetMembers, SizesQtCannotAllocateAreRefused)
     }
 }
 
+// A sorting table finds a changed item among the items above the first empty
+// cell of its sort column: a call that would leave one below an empty cell is
+// refused, so that changing it later cannot move memory of a negative size.
+TEST(TableWidgetMembers, ASortingTableKeepsItsEmptyCellsLast)
+{
+    struct Case {
+        bool sorting;
+        const char* member;
+        int row, column;  // column -1: insertRow
+        HRESULT hr;
+    };
+    const Case cases[] = {
+        {true, "QTableWidget_insertRow", 0, -1, E_INVALIDARG},
+        {true, "QTableWidget_insertRow", 1, -1, E_INVALIDARG},
+        {true, "QTableWidget_insertRow", 2, -1, S_OK},  // at the end
+        {true, "QTableWidget_takeItem", 0, 0, E_INVALIDARG},
+        {true, "QTableWidget_takeItem", 1, 0, S_OK},  // nothing below it
+        {true, "QTableWidget_takeItem", 0, 1, S_OK},  // not the sort column
+        {false, "QTableWidget_insertRow", 0, -1, S_OK},
+        {false, "QTableWidget_takeItem", 0, 0, S_OK},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.member << " " << c.row << " " << c.column << " sorting " << c.sorting);
+        TableScene s;
+        s.table.setSortingEnabled(c.sorting);
+        s.table.sortByColumn(0, Qt::AscendingOrder);
+        QTableWidgetItem* last = s.table.item(1, 0);
+        const Result r = c.column < 0 ? Call(s.w, c.member, {Int(c.row)}) : Call(s.w, c.member, {Int(c.row), Int(c.column)});
+        EXPECT_EQ(c.hr, r.hr);
+        if (FAILED(c.hr)) {
+            EXPECT_EQ(2, s.table.rowCount());
+            EXPECT_NE(nullptr, s.table.item(c.row, 0));
+        }
+        // The item that was last in the sort column changes, and the table sorts it.
+        if (last->tableWidget())
+            EXPECT_EQ(S_OK, Call(Make(u"QTableWidgetItem", last), "QTableWidgetItem_setText", {Obj(s.held.Text("a"))}).hr);
+    }
+}
+
 // ---- tree widget and items -------------------------------------------------------
 
 // A            (checked)

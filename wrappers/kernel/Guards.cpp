@@ -51,6 +51,7 @@
 #include <QtWidgets/QGestureEvent>
 #include <QtWidgets/QLayout>
 #include <QtWidgets/QStatusBar>
+#include <QtWidgets/QTableWidget>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMenuBar>
 #include <QtWidgets/QPlainTextEdit>
@@ -2445,6 +2446,17 @@ void NewSections(const QAbstractItemModel* m, const QModelIndex& parent, qint64 
 void NewSections(const QStandardItem& item, qint64 rows, qint64 columns)
 {
     if (item.model()) NewSections(item.model(), item.index(), rows, columns);
+}
+
+void SortedCells(const QTableWidget& t, qint64 row, qint64 column)
+{
+    const QHeaderView* h = t.horizontalHeader();
+    if (!t.isSortingEnabled() || !h) return;
+    const int sorted = h->sortIndicatorSection();
+    if (column >= 0 && column != sorted) return;
+    // An inserted row moves the cells at row down; an emptied cell keeps those below it.
+    for (qint64 r = qMax(row + (column >= 0 ? 1 : 0), qint64(0)); r < t.rowCount(); ++r)
+        Require(!t.item(int(r), sorted));
 }
 
 const QModelIndex& RootSections(const QHeaderView* h, const QModelIndex& root)

@@ -105,6 +105,8 @@
 //   RootSections(h, root)      header h (null passes) given root: its sections brought to root's, within an int
 //   RefilteredSections(p)      proxy p filtering anew: each header showing its rows within an int with every source row shown
 //   HeaderColumns(t, item)     a header item tree widget t takes: NewSections by its columns (refused: item stays free)
+//   SortedCells(t, row[, col]) an empty row inserted at row of table widget t (a cell at row, col emptied): while t
+//                              sorts, no item of its sort column below the empty cell
 //   ViewDelegate(v, d)         a delegate view v uses: none a combo box's popup uses but its own, none another view or
 //                              a row or column uses for a combo box's popup, none a widget outside v owns (null passes)
 //   CellDelegate(v, d)         a delegate for rows or columns of view v: a ViewDelegate, and not the own delegate of
@@ -273,6 +275,7 @@ class QAbstractProxyModel;
 class QAbstractItemModel;
 class QStandardItem;
 class QTreeWidget;
+class QTableWidget;
 class QTreeWidgetItem;
 class QAbstractItemDelegate;
 class QAbstractItemView;
@@ -1085,6 +1088,12 @@ int SectionSizes(const QHeaderView& h, qint64 least, qint64 most);
 // An item's own: its model, under the item's index (none outside a model).
 void NewSections(const QAbstractItemModel* m, const QModelIndex& parent, qint64 rows, qint64 columns);
 void NewSections(const QStandardItem& item, qint64 rows, qint64 columns);
+// A table widget that sorts keeps the empty cells of its sort column below
+// its items: when an item changes, Qt moves it among the items above the
+// first empty cell and, for one below that cell, reads and moves past their
+// end. An empty row inserted at row (column -1), or the cell at row, column
+// emptied, while t sorts: no item of the sort column below the empty cell.
+void SortedCells(const QTableWidget& t, qint64 row, qint64 column = -1);
 // Header h (null passes) given root as its root index: Qt keeps the sizes of
 // as many sections as it has and adds the rest of root's rows (a vertical
 // header) or columns at its default size. An index of a model other than the
