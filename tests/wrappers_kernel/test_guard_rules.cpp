@@ -1047,6 +1047,7 @@ TEST(GuardRules, WorkWithinItsBudget)
         {w, "QStandardItem_insertColumns", {Int(64), Int(1 << 20)}, E_INVALIDARG},
         {w, "QStandardItem_setColumnCount", {Int(65537)}, E_INVALIDARG},
         {r, "QStandardItem_removeColumns", {Int(0), Int(1)}, E_INVALIDARG},
+        {r, "QStandardItem_takeColumn", {Int(0)}, E_INVALIDARG},
         {r, "QStandardItem_insertColumns", {Int(0), Int(1)}, E_INVALIDARG},
         {sm, "QTableWidget_setRowCount", {Int((1 << 20) + 1)}, E_INVALIDARG},
         {r, "QStandardItem_setRowCount", {Int(1 << 24)}, E_INVALIDARG},

@@ -944,6 +944,10 @@ TEST(PaintEngineMembers, EngineOfAnActivePainter)
     EXPECT_EQ(Call(e, "QPaintEngine_drawRects", {Obj(boxX), Int(1)}).hr, S_OK);
     EXPECT_EQ(Call(e, "QPaintEngine_drawRects", {Obj(boxX), Int(2)}).hr, E_INVALIDARG);
     EXPECT_EQ(Call(e, "QPaintEngine_systemRect").hr, S_OK);
+    // Marked inactive under its painter, the engine would keep the painter's
+    // state past the painter's end, which skips an inactive engine.
+    EXPECT_EQ(Call(e, "QPaintEngine_setActive", {I4(0)}).hr, E_INVALIDARG);
+    EXPECT_EQ(Flag(Call(e, "QPaintEngine_isActive")), 1);
 
     // Without an active painter the engine has no state to draw with.
     painter.reset();
