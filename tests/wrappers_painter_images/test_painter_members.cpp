@@ -376,11 +376,11 @@ TEST(PainterMembers, ArgumentsQtWouldFaultOnAreRefused)
     CComPtr<IDispatch> flags = Make(u"QFlags<enum Qt::ItemFlag>", &autoColor);
     // Source rectangles a painter stretches 65536 times or more, and one of no width.
     QBitmap mask = tile.createHeuristicMask();
-    QRectF sliver(0, 0, 4, 1e-5), thread(0, 0, 1e-5, 4), denormal, unmeasured(0, 0, NAN, 4);
+    QRectF sliver(0, 0, 4, 1e-5), thread(0, 0, 1e-5, 4), denormal, unmeasured(0, 0, NAN, 4), unplaced(NAN, 0, 4, 4);
     denormal.setCoords(1, 0, -INFINITY, 4.9406564584124654e-324);
     CComPtr<IDispatch> maskX = Make(u"QBitmap", &mask), sliverX = Make(u"QRectF", &sliver);
     CComPtr<IDispatch> threadX = Make(u"QRectF", &thread), denormalX = Make(u"QRectF", &denormal);
-    CComPtr<IDispatch> unmeasuredX = Make(u"QRectF", &unmeasured);
+    CComPtr<IDispatch> unmeasuredX = Make(u"QRectF", &unmeasured), unplacedX = Make(u"QRectF", &unplaced);
     // Made without conversion, a pixmap keeps an 8-bit indexed image's
     // format, which Qt cannot paint into; as it may that of an image whose
     // reader tells no format.
@@ -428,6 +428,9 @@ TEST(PainterMembers, ArgumentsQtWouldFaultOnAreRefused)
              {p, "QPainter_drawPixmap_4", {Obj(targetX), Obj(tileX), Obj(unmeasuredX)}},
              {p, "QPainter_drawImage_6", {Obj(targetX), Obj(stampX), Obj(sliverX), Obj(flags)}},
              {p, "QPainter_drawImage_6", {Obj(targetX), Obj(stampX), Obj(unmeasuredX), Obj(flags)}},
+             // A corner of no number: Qt's clipping passes it and the engine reads from it.
+             {p, "QPainter_drawImage_6", {Obj(targetX), Obj(stampX), Obj(unplacedX), Obj(flags)}},
+             {p, "QPainter_drawPixmap_4", {Obj(targetX), Obj(tileX), Obj(unplacedX)}},
              // At a point the target takes the source's size: of no number as well.
              {p, "QPainter_drawPixmap_2", {Obj(atX), Obj(maskX), Obj(unmeasuredX)}},
              {p, "QPainter_drawImage_2", {Obj(atX), Obj(stampX), Obj(unmeasuredX), Obj(flags)}},

@@ -213,7 +213,7 @@ void Mapped(const QMatrix& m, const QPolygon& p) { Mapped(QTransform(m), p); }
 void Mapped(const QMatrix& m, const QRegion& r) { Mapped(QTransform(m), r); }
 bool SourceSteps(const QRectF& source, const QRectF& target, const QTransform& t)
 {
-    if (qIsNaN(source.width()) || qIsNaN(source.height())) return false;
+    if (qIsNaN(source.x()) || qIsNaN(source.y()) || qIsNaN(source.width()) || qIsNaN(source.height())) return false;
     const QRectF onto = t.mapRect(target);
     return !(source.width() > 0 && onto.width() >= 65536 * source.width()) &&
            !(source.height() > 0 && onto.height() >= 65536 * source.height());

@@ -35,7 +35,7 @@
 //                              kept in the 8-bit indexed format, which Qt cannot paint into
 //   Mapped(t, shape)           an int shape (point, line, rectangle, polygon, region) t maps: it and its image
 //                              within +-kCoordinateMax
-//   SourceSteps(sr, r, t)      a source rectangle drawn onto r through t: sides numbers, stretched < 65536 times
+//   SourceSteps(sr, r, t)      a source rectangle drawn onto r through t: corner and sides numbers, stretched < 65536 times
 //   Rect(x, y, w, h)           a rectangle in ints: both ends within +-kCoordinateMax
 //   Width(r), Height(r)        a QRect's extent from its ends, in 64 bits (Qt's own wraps)
 //   Length(n)                  a margin, spacing or width in pixels: within +-kCoordinateMax
@@ -612,7 +612,8 @@ void Mapped(const QMatrix& m, const QRegion& r);
 // A source rectangle Qt draws onto target through t: Qt steps through the
 // source in fixed point with 16 bits of fraction, by nothing where a side is
 // stretched 65536 times or more (it then reads before the image's first row
-// or column): each side a number, stretched less than that.
+// or column): its corner and sides numbers (Qt clips a corner of no number
+// nowhere and reads from it), each side stretched less than that.
 bool SourceSteps(const QRectF& source, const QRectF& target, const QTransform& t);
 template <class C>
 struct IsHashed : std::false_type {};
