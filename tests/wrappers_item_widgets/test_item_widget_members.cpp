@@ -356,6 +356,37 @@ TEST(TableWidgetMembers, ASortingTableKeepsItsEmptyCellsLast)
     }
 }
 
+// A table widget's model sorts through lists of every cell's index: a sort of
+// more cells than the memory budget holds that way is refused, however asked.
+TEST(TableWidgetMembers, SortsWithinTheMemoryBudget)
+{
+    Held held;
+    QTableWidget big(4096, 1024), small(3, 2);  // 88 bytes a cell: 369 MB and a few hundred bytes
+    CComPtr<IDispatch> b = Make(u"QTableWidget", &big), s = Make(u"QTableWidget", &small);
+    CComPtr<IDispatch> header = Make(u"QHeaderView", big.horizontalHeader());
+    struct Case {
+        IDispatch* target;
+        const char* member;
+        std::vector<VARIANT> args;
+        HRESULT hr;
+    };
+    const Case cases[] = {
+        {b, "QTableWidget_sortItems", {Int(0), I4(Qt::AscendingOrder)}, E_INVALIDARG},
+        {b, "QTableView_sortByColumn_2", {Int(0), I4(Qt::AscendingOrder)}, E_INVALIDARG},
+        {b, "QTableView_setSortingEnabled", {I4(1)}, E_INVALIDARG},
+        {b, "QTableView_setSortingEnabled", {I4(0)}, S_OK},
+        {header, "QHeaderView_setSortIndicator", {Int(1), I4(Qt::DescendingOrder)}, S_OK},  // the table does not sort
+        {s, "QTableWidget_sortItems", {Int(0), I4(Qt::DescendingOrder)}, S_OK},
+        {s, "QTableView_setSortingEnabled", {I4(1)}, S_OK},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.member);
+        EXPECT_EQ(c.hr, Call(c.target, c.member, c.args).hr);
+    }
+    EXPECT_FALSE(big.isSortingEnabled());
+    EXPECT_TRUE(small.isSortingEnabled());
+}
+
 // ---- tree widget and items -------------------------------------------------------
 
 // A            (checked)

@@ -2459,6 +2459,20 @@ void SortedCells(const QTableWidget& t, qint64 row, qint64 column)
         Require(!t.item(int(r), sorted));
 }
 
+void SortCells(const QAbstractItemModel* m)
+{
+    const auto* t = m ? qobject_cast<const QTableWidget*>(m->QObject::parent()) : nullptr;
+    if (t && t->model() == m) Budget(qint64(t->rowCount()) * t->columnCount(), kSortCellBytes);
+}
+
+void SortCells(const QHeaderView& h)
+{
+    const QObject* view = h.parent();
+    const auto* table = qobject_cast<const QTableView*>(view);
+    const auto* tree = qobject_cast<const QTreeView*>(view);
+    if ((table && table->isSortingEnabled()) || (tree && tree->isSortingEnabled())) SortCells(h.model());
+}
+
 const QModelIndex& RootSections(const QHeaderView* h, const QModelIndex& root)
 {
     const QAbstractItemModel* m = h ? h->model() : nullptr;

@@ -105,6 +105,8 @@
 //   RootSections(h, root)      header h (null passes) given root: its sections brought to root's, within an int
 //   RefilteredSections(p)      proxy p filtering anew: each header showing its rows within an int with every source row shown
 //   HeaderColumns(t, item)     a header item tree widget t takes: NewSections by its columns (refused: item stays free)
+//   SortCells(m), SortCells(h) a sort of model m (of the view header h sorts by): a table widget's, its cells' indexes
+//                              within the memory budget
 //   SortedCells(t, row[, col]) an empty row inserted at row of table widget t (a cell at row, col emptied): while t
 //                              sorts, no item of its sort column below the empty cell
 //   ViewDelegate(v, d)         a delegate view v uses: none a combo box's popup uses but its own, none another view or
@@ -1095,6 +1097,13 @@ void NewSections(const QStandardItem& item, qint64 rows, qint64 columns);
 // end. An empty row inserted at row (column -1), or the cell at row, column
 // emptied, while t sorts: no item of the sort column below the empty cell.
 void SortedCells(const QTableWidget& t, qint64 row, qint64 column = -1);
+// A table widget's model sorts through a list of every cell's index before
+// and after the sort and a copy of its cells: 88 bytes a cell (measured),
+// within the memory budget. Other models (null passes) sort by their rows.
+// A header: its view's model, where the view sorts on the header's indicator.
+inline constexpr qint64 kSortCellBytes = 88;
+void SortCells(const QAbstractItemModel* m);
+void SortCells(const QHeaderView& h);
 // Header h (null passes) given root as its root index: Qt keeps the sizes of
 // as many sections as it has and adds the rest of root's rows (a vertical
 // header) or columns at its default size. An index of a model other than the
