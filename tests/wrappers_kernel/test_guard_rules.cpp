@@ -325,7 +325,16 @@ TEST(GuardRules, LeastSizesKeepTheirWindowWithinTheBudget)
         QPainter painter(&drawing);
         painter.drawRect(0, 0, 10, 20000);
     }
-    CComPtr<IDispatch> pi = Make(u"QLabel", pictured);
+    // The label's copy shares the picture's data: new bounds given to either reach it.
+    QPicture sketch;
+    {
+        QPainter painter(&sketch);
+        painter.drawRect(0, 0, 10, 10);
+    }
+    QRect tallBounds(0, 0, 10, 100000), smallBounds(0, 0, 12, 12);
+    auto* sketched = new QLabel;
+    frames->addWidget(sketched);
+    CComPtr<IDispatch> pi = Make(u"QLabel", pictured), sk = Make(u"QPicture", &sketch), sl = Make(u"QLabel", sketched);
     CComPtr<IDispatch> fb = Make(u"QFrame", boxFrame), fu = Make(u"QFrame", unshaped), fp = Make(u"QFrame", plain);
     CComPtr<IDispatch> fw = Make(u"QFrame", wideFrame);
     ExpectAll({
@@ -341,7 +350,17 @@ TEST(GuardRules, LeastSizesKeepTheirWindowWithinTheBudget)
         {fb, "QFrame_setLineWidth", {Int(3)}, S_OK},
         {pi, "QLabel_setPixmap", {Obj(Make(u"QPixmap", &smallPixmap))}, S_OK},
         {fu, "QFrame_setFrameShadow", {I4(QFrame::Sunken)}, S_OK},
+        {sl, "QLabel_setPicture", {Obj(sk)}, S_OK},
+        {sk, "QPicture_setBoundingRect", {Obj(Make(u"QRect", &tallBounds))}, E_INVALIDARG},
+        {sk, "QPicture_setBoundingRect", {Obj(Make(u"QRect", &smallBounds))}, S_OK},
     });
+    // The label's own picture given another's content.
+    CComPtr<IDispatch> shown = Make(u"QPicture", const_cast<QPicture*>(sketched->picture()));
+    ExpectAll({
+        {shown, "QPicture_operator_ASSIGMENT", {Obj(Make(u"QPicture", &drawing))}, E_INVALIDARG},
+        {shown, "QPicture_operator_ASSIGMENT", {Obj(sk)}, S_OK},
+    });
+    EXPECT_EQ(sketched->picture()->boundingRect(), smallBounds);
     EXPECT_EQ(boxFrame->lineWidth(), 3);
     EXPECT_EQ(boxFrame->midLineWidth(), 0);
     EXPECT_EQ(unshaped->frameShape(), QFrame::NoFrame);

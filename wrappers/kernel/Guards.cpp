@@ -356,6 +356,18 @@ void WidgetGrowth(const QWidget& s, qint64 dw, qint64 dh)
     WindowGrowth(s.window(), dw, dh);
 }
 
+const QRect& ShownPicture(const QPicture& p, const QRect& r)
+{
+    const QPicturePrivate* data = const_cast<QPicture&>(p).data_ptr().data();
+    for (const QWidget* w : QApplication::allWidgets()) {
+        const auto* label = qobject_cast<const QLabel*>(w);
+        const QPicture* shown = label ? label->picture() : nullptr;
+        if (shown && const_cast<QPicture*>(shown)->data_ptr().data() == data)
+            WidgetGrowth(*label, Width(r) - label->width(), Height(r) - label->height());
+    }
+    return r;
+}
+
 void MovieFrames(const QMovie& m, const QString& fileName, const QSize& scaled, int cache, const QLabel* shown)
 {
     QSize frame = scaled;
