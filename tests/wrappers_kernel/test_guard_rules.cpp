@@ -356,9 +356,11 @@ TEST(GuardRules, LeastSizesKeepTheirWindowWithinTheBudget)
     });
     // The label's own picture given another's content.
     CComPtr<IDispatch> shown = Make(u"QPicture", const_cast<QPicture*>(sketched->picture()));
+    // The picture it was given takes another's content alone (it detaches).
     ExpectAll({
         {shown, "QPicture_operator_ASSIGMENT", {Obj(Make(u"QPicture", &drawing))}, E_INVALIDARG},
         {shown, "QPicture_operator_ASSIGMENT", {Obj(sk)}, S_OK},
+        {sk, "QPicture_operator_ASSIGMENT", {Obj(Make(u"QPicture", &drawing))}, S_OK},
     });
     EXPECT_EQ(sketched->picture()->boundingRect(), smallBounds);
     EXPECT_EQ(boxFrame->lineWidth(), 3);

@@ -356,13 +356,13 @@ void WidgetGrowth(const QWidget& s, qint64 dw, qint64 dh)
     WindowGrowth(s.window(), dw, dh);
 }
 
-const QRect& ShownPicture(const QPicture& p, const QRect& r)
+const QRect& ShownPicture(const QPicture& p, const QRect& r, bool own)
 {
     const QPicturePrivate* data = const_cast<QPicture&>(p).data_ptr().data();
     for (const QWidget* w : QApplication::allWidgets()) {
         const auto* label = qobject_cast<const QLabel*>(w);
         const QPicture* shown = label ? label->picture() : nullptr;
-        if (shown && const_cast<QPicture*>(shown)->data_ptr().data() == data)
+        if (shown && (own ? shown == &p : const_cast<QPicture*>(shown)->data_ptr().data() == data))
             WidgetGrowth(*label, Width(r) - label->width(), Height(r) - label->height());
     }
     return r;

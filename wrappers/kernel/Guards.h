@@ -67,7 +67,7 @@
 //                              largest font size: DefaultFont
 //   MovieFrames(m, file, scaled, cache[, label]) a movie's frames read from file at scaled size: within
 //                              kMemoryBudget (all of them where cached), each label showing it grown to one WidgetGrowth
-//   ShownPicture(p, r)         picture p (and the copies sharing its data) given bounds r: each label showing it
+//   ShownPicture(p, r[, own])  picture p (and the copies sharing its data) given bounds r: each label showing it
 //                              grown to r WidgetGrowth
 //   TipText(t), TipFont(f)     a tool tip's text, the tool tips' font: each tip's window within the budget
 //   DialogButton(v)            one standard button of a button box, or none
@@ -575,9 +575,10 @@ void SheetGrowth(const QWidget& s, const QString& sheet);
 void MovieFrames(const QMovie& m, const QString& fileName, const QSize& scaled, int cache, const QLabel* shown = nullptr);
 // A label shows a copy of its picture, which shares the picture's data, and
 // sizes itself to its bounding rectangle; Qt sets a picture's bounds in the
-// shared data. Picture p (or a copy sharing its data) given bounds r: each
-// label showing it grown to r a WidgetGrowth. Gives r back.
-const QRect& ShownPicture(const QPicture& p, const QRect& r);
+// shared data. Picture p (or a copy sharing its data; own: p itself, as a
+// label's own picture given another's content) given bounds r: each label
+// showing it grown to r a WidgetGrowth. Gives r back.
+const QRect& ShownPicture(const QPicture& p, const QRect& r, bool own = false);
 // A tool tip shows in a window of its own sized by its text in the tool tips'
 // font (rich text laid out as a document): that window's pixels within the
 // budget. A new font for the tool tips: every widget's tip in it.
