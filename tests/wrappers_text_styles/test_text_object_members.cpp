@@ -469,7 +469,9 @@ TEST(TextObjectMembers, FormatsOfAnotherTypeOrSizeAreRefused)
         {"a frame given such a border", root, "QTextFrame_setFrameFormat", {keep(u"QTextFrameFormat", &bordered)}, E_INVALIDARG},
         {"a table given a cell padding of a million pixels", d.t, "QTextTable_setFormat", {keep(u"QTextTableFormat", &wide)}, S_OK},
         {"a floating image inside an edit block", c, "QTextCursor_insertImage", {keep(u"QTextImageFormat", &picture), I4(QTextFrameFormat::FloatLeft)}, E_INVALIDARG},
-        {"an image in the flow inside an edit block", c, "QTextCursor_insertImage", {keep(u"QTextImageFormat", &picture), I4(QTextFrameFormat::InFlow)}, S_OK},
+        // Its frame object is positioned as a float where the image's width comes out as none.
+        {"an image placed in the flow inside an edit block", c, "QTextCursor_insertImage", {keep(u"QTextImageFormat", &picture), I4(QTextFrameFormat::InFlow)}, E_INVALIDARG},
+        {"an image of the format alone inside an edit block", c, "QTextCursor_insertImage_3", {keep(u"QTextImageFormat", &picture)}, S_OK},
         {"a floating frame inside an edit block", c, "QTextCursor_insertFrame", {keep(u"QTextFrameFormat", &floatingFrame)}, E_INVALIDARG},
         {"a table of no known position inside an edit block", c, "QTextCursor_insertTable", {Int(2), Int(2), keep(u"QTextTableFormat", &floatingTable)}, E_INVALIDARG},
         {"a frame of a frame format", c, "QTextCursor_insertFrame", {keep(u"QTextFrameFormat", &frame)}, S_OK},

@@ -752,12 +752,16 @@ KV_MEMBER(wrp_QTextCursor, QTextCursor_insertTable_2, int p0, int p1, IDispatch*
         },
         p0, p1);
 }
+// Placed by position, the image stands for a frame object of its own, which
+// Qt positions as a floating frame wherever the image's width comes out as
+// none, in the flow as well (a tiny height scales it to none): inside an edit
+// block it has no parent frame yet (PlacedFloat), whatever the position.
 KV_MEMBER(wrp_QTextCursor, QTextCursor_insertImage, IDispatch* p0, LONG p1)
 {
     return Call<kvT_QTextCursor>(
         this, None(),
         [](kvT_QTextCursor& s, QTextImageFormat& a0, LONG a1) {
-            PlacedFloat(s, a1);
+            OutsideEditBlock(s.document());
             NamedImage(s, a0);
             return Inserting(s).kvT_QTextCursor::insertImage(a0, QTextFrameFormat::Position(a1));
         },
