@@ -453,6 +453,8 @@ TEST(TextObjectMembers, FormatsOfAnotherTypeOrSizeAreRefused)
     QTextCursor editEditing(edit.document());
     editEditing.beginEditBlock();
     CComPtr<IDispatch> c = Make(u"QTextCursor", &cursor);
+    QTextCursor nullCursor;
+    CComPtr<IDispatch> nc = Make(u"QTextCursor", &nullCursor);
     CComPtr<IDispatch> l = Make(u"QTextList", d.list);
     CComPtr<IDispatch> root = Make(u"QTextFrame", d.doc.rootFrame());
     const MemberCase cases[] = {
@@ -472,6 +474,7 @@ TEST(TextObjectMembers, FormatsOfAnotherTypeOrSizeAreRefused)
         // Its frame object is positioned as a float where the image's width comes out as none.
         {"an image placed in the flow inside an edit block", c, "QTextCursor_insertImage", {keep(u"QTextImageFormat", &picture), I4(QTextFrameFormat::InFlow)}, E_INVALIDARG},
         {"an image of the format alone inside an edit block", c, "QTextCursor_insertImage_3", {keep(u"QTextImageFormat", &picture)}, S_OK},
+        {"an image placed by a null cursor (Qt does nothing)", nc, "QTextCursor_insertImage", {keep(u"QTextImageFormat", &picture), I4(QTextFrameFormat::InFlow)}, S_OK},
         {"a floating frame inside an edit block", c, "QTextCursor_insertFrame", {keep(u"QTextFrameFormat", &floatingFrame)}, E_INVALIDARG},
         {"a table of no known position inside an edit block", c, "QTextCursor_insertTable", {Int(2), Int(2), keep(u"QTextTableFormat", &floatingTable)}, E_INVALIDARG},
         {"a frame of a frame format", c, "QTextCursor_insertFrame", {keep(u"QTextFrameFormat", &frame)}, S_OK},

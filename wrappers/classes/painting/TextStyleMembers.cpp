@@ -761,7 +761,7 @@ KV_MEMBER(wrp_QTextCursor, QTextCursor_insertImage, IDispatch* p0, LONG p1)
     return Call<kvT_QTextCursor>(
         this, None(),
         [](kvT_QTextCursor& s, QTextImageFormat& a0, LONG a1) {
-            OutsideEditBlock(s.document());
+            OutsideEditBlock(s.isNull() ? nullptr : s.document());  // Qt's document() reads a null cursor's data
             NamedImage(s, a0);
             return Inserting(s).kvT_QTextCursor::insertImage(a0, QTextFrameFormat::Position(a1));
         },
