@@ -266,6 +266,9 @@ struct Scene {
     QObject document;  // under no window, and not the application's
     QWidgetAction* hidden = new QWidgetAction(&document);
     QLabel* hiddenOwned = new QLabel("hidden owned");
+    // Widgets the status bar lists already (made here, on the GUI thread).
+    QLabel* listed = new QLabel("listed");
+    QLabel* listedPermanent = new QLabel("listed permanent");
     CComPtr<IDispatch> sp = Make(u"QSplitter", splitter);
     CComPtr<IDispatch> st = Make(u"QStackedWidget", stack);
     CComPtr<IDispatch> sb = Make(u"QStatusBar", bar);
@@ -288,6 +291,8 @@ struct Scene {
         popup = combo->completer()->popup();
         tabs->setCornerWidget(corner);
         owning->setDefaultWidget(owned);
+        bar->addWidget(listed);
+        bar->addPermanentWidget(listedPermanent);
         hidden->setDefaultWidget(hiddenOwned);
         toolWidgetAction->setDefaultWidget(toolWidget);
         menuButton->setMenu(buttonMenu);
@@ -328,13 +333,9 @@ TEST(ContainerMembers, BadIndexesAndWidgetsRefused)
         // A status bar lists a widget given twice twice and drops one entry
         // when it leaves: the other takes it back at the bar's next layout.
         {"status bar addWidget of a widget it lists", [](Scene& s) {
-             auto* listed = new QLabel("listed");
-             s.bar->addWidget(listed);
-             return Call(s.sb, "QStatusBar_addWidget", {Obj(Make(u"QLabel", listed)), Int(0)}); }},
+             return Call(s.sb, "QStatusBar_addWidget", {Obj(Make(u"QLabel", s.listed)), Int(0)}); }},
         {"status bar insertPermanentWidget of a widget it lists", [](Scene& s) {
-             auto* listed = new QLabel("listed");
-             s.bar->addPermanentWidget(listed);
-             return Call(s.sb, "QStatusBar_insertPermanentWidget", {Int(0), Obj(Make(u"QLabel", listed)), Int(0)}); }},
+             return Call(s.sb, "QStatusBar_insertPermanentWidget", {Int(0), Obj(Make(u"QLabel", s.listedPermanent)), Int(0)}); }},
         {"scroll area setWidget of its window", [](Scene& s) { return Call(s.sa, "QScrollArea_setWidget", {Obj(s.win)}); }},
         {"scroll area ensureWidgetVisible without a widget", [](Scene& s) {
              return Call(s.sa, "QScrollArea_ensureWidgetVisible", {Obj(Make(u"QLabel", &s.stranger)), Int(0), Int(0)}); }},
@@ -343,7 +344,9 @@ TEST(ContainerMembers, BadIndexesAndWidgetsRefused)
         // A focus frame moves itself beside each widget it is given: one following
         // it would map its place into a parent it is no longer under.
         {"focus frame over another focus frame", [](Scene& s) {
-             return Call(s.ff, "QFocusFrame_setWidget", {Obj(Make(u"QFocusFrame", new QFocusFrame(&s.window)))}); }},
+             QFocusFrame* other = nullptr;  // made on the GUI thread, as widgets must be
+             QMetaObject::invokeMethod(&s.window, [&] { other = new QFocusFrame(&s.window); }, Qt::BlockingQueuedConnection);
+             return Call(s.ff, "QFocusFrame_setWidget", {Obj(Make(u"QFocusFrame", other))}); }},
         // A tool bar gives a widget action's widget back as a window when it
         // lets the action go, also when the application deletes the tool bar.
         {"focus frame over a widget inside a tool bar's widget for a widget action", [](Scene& s) {
@@ -423,7 +426,7 @@ TEST(ContainerMembers, BadIndexesAndWidgetsRefused)
              return Call(Make(u"QDialogButtonBox", s.buttons), "QDialogButtonBox_removeButton", {Obj(Make(u"QPushButton", s.followed))}); }},
         // Made a window, the followed button leaves the frame in its old window.
         {"focus frame's button made a window, then given to the stack", [](Scene& s) {
-             s.followed->setWindowFlags(Qt::Window);
+             QMetaObject::invokeMethod(s.followed, [&] { s.followed->setWindowFlags(Qt::Window); }, Qt::BlockingQueuedConnection);
              return Call(s.st, "QStackedWidget_addWidget", {Obj(Make(u"QPushButton", s.followed))}); }},
         // A progress dialog keeps its label, bar and cancel button by plain
         // pointers and deletes each when given another.
