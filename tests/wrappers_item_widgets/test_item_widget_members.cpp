@@ -364,25 +364,17 @@ TEST(TableWidgetMembers, SortsWithinTheMemoryBudget)
     QTableWidget big(4096, 1024), small(3, 2);  // 88 bytes a cell: 369 MB and a few hundred bytes
     CComPtr<IDispatch> b = Make(u"QTableWidget", &big), s = Make(u"QTableWidget", &small);
     CComPtr<IDispatch> header = Make(u"QHeaderView", big.horizontalHeader());
-    struct Case {
-        IDispatch* target;
-        const char* member;
-        std::vector<VARIANT> args;
-        HRESULT hr;
+    const MemberCase cases[] = {
+        {"a sort of the big table", b, "QTableWidget_sortItems", {Int(0), I4(Qt::AscendingOrder)}, E_INVALIDARG},
+        {"a sort asked of its view", b, "QTableView_sortByColumn_2", {Int(0), I4(Qt::AscendingOrder)}, E_INVALIDARG},
+        {"sorting turned on", b, "QTableView_setSortingEnabled", {I4(1)}, E_INVALIDARG},
+        {"sorting turned off", b, "QTableView_setSortingEnabled", {I4(0)}, S_OK},
+        {"an indicator of a table that does not sort", header, "QHeaderView_setSortIndicator", {Int(1), I4(Qt::DescendingOrder)}, S_OK},
+        {"a sort of the small table", s, "QTableWidget_sortItems", {Int(0), I4(Qt::DescendingOrder)}, S_OK},
+        {"sorting turned on in the small table", s, "QTableView_setSortingEnabled", {I4(1)}, S_OK},
     };
-    const Case cases[] = {
-        {b, "QTableWidget_sortItems", {Int(0), I4(Qt::AscendingOrder)}, E_INVALIDARG},
-        {b, "QTableView_sortByColumn_2", {Int(0), I4(Qt::AscendingOrder)}, E_INVALIDARG},
-        {b, "QTableView_setSortingEnabled", {I4(1)}, E_INVALIDARG},
-        {b, "QTableView_setSortingEnabled", {I4(0)}, S_OK},
-        {header, "QHeaderView_setSortIndicator", {Int(1), I4(Qt::DescendingOrder)}, S_OK},  // the table does not sort
-        {s, "QTableWidget_sortItems", {Int(0), I4(Qt::DescendingOrder)}, S_OK},
-        {s, "QTableView_setSortingEnabled", {I4(1)}, S_OK},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.member);
-        EXPECT_EQ(c.hr, Call(c.target, c.member, c.args).hr);
-    }
+    for (const MemberCase& c : cases)
+        EXPECT_EQ(c.expected, Call(c.d, c.member, c.args).hr) << c.what;
     EXPECT_FALSE(big.isSortingEnabled());
     EXPECT_TRUE(small.isSortingEnabled());
 }
