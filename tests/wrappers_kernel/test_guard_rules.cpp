@@ -705,21 +705,27 @@ TEST(GuardRules, FontsSheetsItemTextsAndIconsKeepTheirWindowWithinTheBudget)
         edit->setPlainText(text);
         return edit;
     };
+    // Windows of 200 x 200 and widgets inside them, each with a column layout.
+    const auto columns = [](std::initializer_list<QWidget*> tops) {
+        for (QWidget* top : tops) {
+            top->resize(200, 200);
+            new QVBoxLayout(top);
+        }
+    };
+    const auto nested = [](QWidget* parent) {
+        auto* inside = new QWidget;
+        parent->layout()->addWidget(inside);
+        new QVBoxLayout(inside);
+        return inside;
+    };
     QWidget holder, keeper;
-    for (QWidget* top : {&holder, &keeper}) {
-        top->resize(200, 200);
-        new QVBoxLayout(top);
-    }
-    auto* around = new QWidget;
-    holder.layout()->addWidget(around);
-    new QVBoxLayout(around);
+    columns({&holder, &keeper});
+    auto* around = nested(&holder);
     QTextEdit* held = addEdit(around, lines);
     QTextEdit* brief = addEdit(&holder, QStringLiteral("x"), new QTextBrowser);
     QTextEdit* kept = addEdit(&keeper, lines);
     kept->setFont(own);
-    auto* shield = new QWidget;
-    keeper.layout()->addWidget(shield);
-    new QVBoxLayout(shield);
+    auto* shield = nested(&keeper);
     shield->setFont(own);
     QTextEdit* shielded = addEdit(shield, lines);
     auto* plain = new QPlainTextEdit(lines);
@@ -778,14 +784,8 @@ TEST(GuardRules, FontsSheetsItemTextsAndIconsKeepTheirWindowWithinTheBudget)
     loose(&few, QStringLiteral("x"));
     owned.setFont(own);
     QWidget pack, ownPack;
-    for (QWidget* top : {&pack, &ownPack}) {
-        top->resize(200, 200);
-        new QVBoxLayout(top);
-    }
-    auto* inner = new QWidget;
-    pack.layout()->addWidget(inner);
-    new QVBoxLayout(inner);
-    addEdit(inner, lines);
+    columns({&pack, &ownPack});
+    addEdit(nested(&pack), lines);
     addEdit(&ownPack, lines);
     ownPack.setFont(own);
     // A layout of no widget yet, holding a text edit (a window till then).
