@@ -1,6 +1,7 @@
 // Dialog, progress, message box, button box, error message, splash screen and
 // file and colour dialog members called from a host thread on GUI-thread objects.
 #include <QtCore/QDir>
+#include <QtCore/QtEndian>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QThread>
 #include <QtGui/QPixmap>
@@ -10,11 +11,13 @@
 #include <QtWidgets/QDialogButtonBox>
 #include <QtWidgets/QErrorMessage>
 #include <QtWidgets/QFileDialog>
+#include <QtWidgets/QHeaderView>
 #include <QtWidgets/QInputDialog>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QProgressDialog>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QSplashScreen>
+#include <QtWidgets/QTableWidget>
 
 #include <cctype>
 #include <climits>
@@ -291,6 +294,52 @@ TEST(DialogMembers, FileDialogSettings)
         EXPECT_NE(InstanceOf(Call(f, "QFileDialog_iconProvider").Dispatch()), nullptr);
         EXPECT_EQ(InstanceOf(Call(f, "QFileDialog_proxyModel").Dispatch()), nullptr);
     });
+}
+
+// Qt reads a saved state back trusting its counts: it reserves a list's count
+// before reading the list, repeats a header section as often as its count
+// says, and rounds the hidden sections' bits up in 32 bits. Each state saved
+// by Qt, one count forged, is refused and leaves its owner as it was.
+TEST(DialogMembers, SavedStatesWithForgedCountsAreRefused)
+{
+    QFileDialog dialog;
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    QTableWidget table(2, 3);
+    QHeaderView* header = table.horizontalHeader();
+    const QByteArray files = dialog.saveState(), sections = header->saveState();
+    const auto word = [](const QByteArray& a, int at) { return qFromBigEndian<quint32>(a.constData() + at); };
+    const int splitterBytes = int(word(files, 8));
+    // A header's state ends with its sections (12 bytes each, after their
+    // count) and three more fields (9 bytes); by default no moved or hidden ones.
+    const int sectionsAt = sections.size() - 9 - 12 * header->count();
+    ASSERT_EQ(word(sections, sectionsAt - 4), quint32(header->count()));
+    ASSERT_EQ(word(sections, 21), 0u);
+    struct Row {
+        const char* what;
+        IDispatch* target;
+        const char* member;
+        QByteArray state;
+        int at;
+        quint32 count;
+    };
+    CComPtr<IDispatch> fd = Make(u"QFileDialog", &dialog), hv = Make(u"QHeaderView", header);
+    const std::vector<Row> rows = {
+        {"file dialog's places, counted -1", fd, "QFileDialog_restoreState", files, 12 + splitterBytes, 0xffffffffu},
+        {"file dialog's splitter sizes", fd, "QFileDialog_restoreState", files, 20, 0x7fffffffu},
+        {"header's visual indexes", hv, "QHeaderView_restoreState", sections, 21, 0x40000000u},
+        {"header's hidden bits, wrapping", hv, "QHeaderView_restoreState", sections, 29, 0xfffffffcu},
+        {"header's sections", hv, "QHeaderView_restoreState", sections, sectionsAt - 4, 0x7fffffffu},
+        {"header's section repeated", hv, "QHeaderView_restoreState", sections, sectionsAt + 4, 0x7fffffffu},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        QByteArray forged = row.state;
+        qToBigEndian(row.count, forged.data() + row.at);
+        EXPECT_EQ(Call(row.target, row.member, {Obj(Make(u"QByteArray", &forged))}).hr, E_INVALIDARG);
+        EXPECT_EQ(Num(Call(row.target, row.member, {Obj(Make(u"QByteArray", const_cast<QByteArray*>(&row.state)))})), 1);
+    }
+    EXPECT_EQ(header->count(), 3);
+    EXPECT_EQ(dialog.saveState(), files);
 }
 
 TEST(DialogMembers, ColourTablesAreIndexedWithinTheirSize)

@@ -354,6 +354,30 @@ TEST(GuardRules, LeastSizesKeepTheirWindowWithinTheBudget)
         {sk, "QPicture_setBoundingRect", {Obj(Make(u"QRect", &tallBounds))}, E_INVALIDARG},
         {sk, "QPicture_setBoundingRect", {Obj(Make(u"QRect", &smallBounds))}, S_OK},
     });
+    // A label scaling its pixmap paints a copy as large as its contents less
+    // its margins: margins below 0 (its own, its widget's) make that copy
+    // larger, given before or after the pixmap and the scaling.
+    QLabel scaling, unscaled, empty;
+    for (QLabel* l : {&scaling, &unscaled, &empty}) l->resize(40, 30);
+    scaling.setScaledContents(true);
+    scaling.setPixmap(smallPixmap);
+    unscaled.setPixmap(smallPixmap);
+    unscaled.setMargin(-100000);
+    empty.setScaledContents(true);
+    empty.setMargin(-100000);
+    CComPtr<IDispatch> sc = Make(u"QLabel", &scaling), un = Make(u"QLabel", &unscaled), em = Make(u"QLabel", &empty);
+    ExpectAll({
+        {sc, "QLabel_setMargin", {Int(-100000)}, E_INVALIDARG},
+        {sc, "QWidget_setContentsMargins", {Int(-50000), Int(-50000), Int(-50000), Int(-50000)}, E_INVALIDARG},
+        {un, "QLabel_setScaledContents", {I4(1)}, E_INVALIDARG},
+        {em, "QLabel_setPixmap", {Obj(Make(u"QPixmap", &smallPixmap))}, E_INVALIDARG},
+        {sc, "QLabel_setMargin", {Int(-2)}, S_OK},
+        {sc, "QWidget_setContentsMargins", {Int(-2), Int(-2), Int(-2), Int(-2)}, S_OK},
+        {un, "QLabel_setScaledContents", {I4(0)}, S_OK},
+    });
+    EXPECT_EQ(scaling.margin(), -2);
+    EXPECT_FALSE(unscaled.hasScaledContents());
+    EXPECT_TRUE(empty.pixmap(Qt::ReturnByValue).isNull());
     // The label's own picture given another's content.
     CComPtr<IDispatch> shown = Make(u"QPicture", const_cast<QPicture*>(sketched->picture()));
     // The picture it was given takes another's content alone (it detaches).

@@ -12,6 +12,7 @@
 #include <QtWidgets/QDialog>
 #include <QtWidgets/QDialogButtonBox>
 #include <QtWidgets/QDockWidget>
+#include <QtWidgets/QFileDialog>
 #include <QtWidgets/QFocusFrame>
 #include <QtWidgets/QFontDialog>
 #include <QtWidgets/QFrame>
@@ -40,6 +41,7 @@
 #include <QtWidgets/QToolBar>
 #include <QtWidgets/QToolBox>
 #include <QtWidgets/QTreeView>
+#include <QtWidgets/QTreeWidget>
 #include <QtWidgets/QWidgetAction>
 
 #include <climits>
@@ -249,6 +251,8 @@ struct Scene {
     QDialogButtonBox* buttons = new QDialogButtonBox(&window);
     QMessageBox message;
     QSpinBox* spin = new QSpinBox(&window);
+    QFileDialog* files = new QFileDialog(&window);
+    QFontDialog* fonts = new QFontDialog(&window);
     QDesktopWidget* desktop = QApplication::desktop();
     QComboBox* combo = new QComboBox(&window);
     QComboBox* otherCombo = new QComboBox(&window);
@@ -467,6 +471,19 @@ TEST(ContainerMembers, BadIndexesAndWidgetsRefused)
              return Call(Make(u"QDockWidget", s.dock), "QDockWidget_setWidget", {Obj(Make(u"QWidget", s.box->findChild<QAbstractButton*>()))}); }},
         {"spin box's line edit moved under its window", [](Scene& s) {
              return Call(Make(u"QLineEdit", s.spin->findChild<QLineEdit*>()), "QWidget_setParent", {Obj(s.win)}); }},
+        // Qt's dialogs keep the parts they made by plain pointers: a file
+        // dialog raises its buttons at each resize, wherever they went.
+        {"file dialog's part made a tree's item widget", [](Scene& s) {
+             QTreeWidget* tree = nullptr;
+             QTreeWidgetItem* item = nullptr;
+             QMetaObject::invokeMethod(&s.window, [&] {
+                 tree = new QTreeWidget(&s.window);
+                 item = new QTreeWidgetItem(tree);
+             }, Qt::BlockingQueuedConnection);
+             return Call(Make(u"QTreeWidget", tree), "QTreeWidget_setItemWidget",
+                         {Obj(Make(u"QTreeWidgetItem", item)), Int(0), Obj(Make(u"QWidget", s.files->nextInFocusChain()))}); }},
+        {"font dialog's list moved under its window", [](Scene& s) {
+             return Call(Make(u"QListView", s.fonts->findChild<QListView*>()), "QWidget_setParent", {Obj(s.win)}); }},
         // The application's desktop, deleted by the application at its end.
         {"desktop made a main window's central widget", [](Scene& s) {
              return Call(Make(u"QMainWindow", s.main), "QMainWindow_setCentralWidget", {Obj(Make(u"QDesktopWidget", s.desktop))}); }},
@@ -500,6 +517,8 @@ TEST(ContainerMembers, BadIndexesAndWidgetsRefused)
         EXPECT_EQ(s.box->findChild<QAbstractButton*>()->parentWidget(), s.box);
         EXPECT_EQ(s.dock->widget(), nullptr);
         EXPECT_EQ(s.spin->findChild<QLineEdit*>()->parentWidget(), s.spin);
+        EXPECT_TRUE(s.files->isAncestorOf(s.files->nextInFocusChain()));
+        EXPECT_TRUE(s.fonts->isAncestorOf(s.fonts->findChild<QListView*>()));
         EXPECT_EQ(s.main->centralWidget(), nullptr);
         EXPECT_EQ(s.desktop->windowType(), Qt::Desktop);
         EXPECT_EQ(s.desktop->parentWidget(), nullptr);

@@ -36,16 +36,21 @@
 #include <QtWidgets/QAction>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QBoxLayout>
+#include <QtWidgets/QColorDialog>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QCompleter>
 #include <QtWidgets/QDial>
 #include <QtWidgets/QDialog>
 #include <QtWidgets/QDialogButtonBox>
+#include <QtWidgets/QErrorMessage>
+#include <QtWidgets/QFileDialog>
 #include <QtWidgets/QFocusFrame>
+#include <QtWidgets/QFontDialog>
 #include <QtWidgets/QFormLayout>
 #include <QtWidgets/QFrame>
 #include <QtWidgets/QGridLayout>
 #include <QtWidgets/QHeaderView>
+#include <QtWidgets/QInputDialog>
 #include <QtWidgets/QLabel>
 #include <QtGui/QMovie>
 #include <QtWidgets/QGestureEvent>
@@ -354,6 +359,19 @@ void TextGrowth(const QWidget& s, const QString& text)
 void WidgetGrowth(const QWidget& s, qint64 dw, qint64 dh)
 {
     WindowGrowth(s.window(), dw, dh);
+}
+
+void ScaledPixmap(const QLabel& s, qint64 margin, bool scaled, bool shown, qint64 dw, qint64 dh)
+{
+    if (!scaled || !shown) return;
+    const QRect contents = s.contentsRect();
+    Pixels(Width(contents) + dw - 2 * margin, Height(contents) + dh - 2 * margin);
+}
+
+void ScaledPixmap(const QWidget& s, qint64 dw, qint64 dh)
+{
+    if (const auto* label = qobject_cast<const QLabel*>(&s))
+        ScaledPixmap(*label, label->margin(), label->hasScaledContents(), !label->pixmap(Qt::ReturnByValue).isNull(), dw, dh);
 }
 
 const QRect& ShownPicture(const QPicture& p, const QRect& r, bool own)
@@ -963,6 +981,13 @@ QWidget* Unheld(QWidget* w)
     if (qobject_cast<const QProgressDialog*>(w->parentWidget()))
         Require(!qobject_cast<const QLabel*>(w) && !qobject_cast<const QProgressBar*>(w) &&
                 !qobject_cast<const QPushButton*>(w));
+    // Qt's file, font, colour and input dialogs and its error message keep
+    // every part they made by plain pointers and use them at each resize or
+    // change (a file dialog raises its buttons): nothing inside one is taken.
+    for (const QWidget* p = w->parentWidget(); p; p = p->parentWidget())
+        Require(!qobject_cast<const QFileDialog*>(p) && !qobject_cast<const QFontDialog*>(p) &&
+                !qobject_cast<const QColorDialog*>(p) && !qobject_cast<const QInputDialog*>(p) &&
+                !qobject_cast<const QErrorMessage*>(p));
     // A layout keeps its menu bar by a plain pointer too, and a main window
     // deletes (later) the one it is given another for, wherever it went.
     if (const QWidget* parent = w->parentWidget())

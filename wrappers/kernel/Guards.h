@@ -54,6 +54,9 @@
 //   TextGrowth(s, t)           a text widget s (or each widget showing action s) sizes itself to: its window
 //                              grown by the text's extent within kWindowSide
 //   WidgetGrowth(s, dw, dh)    widget s grown by dw x dh (an icon size's growth): its window within kWindowSide
+//   ScaledPixmap(s, m, scaled, shown[, dw, dh]) label s with margin m scaling a pixmap it shows, its contents grown
+//                              by dw x dh: the copy it paints, contents less the margins, within kMemoryBudget (Pixels)
+//   ScaledPixmap(s, dw, dh)    widget s's contents grown by dw x dh: where s is a label, the same with what it has
 //   FrameGrowth(s, shape, line, mid) frame s given a shape and line widths: WidgetGrowth by what its frame adds
 //   FontGrowth(s, f)           font f given to widget s (or each widget showing action s): its window grown as
 //                              its texts grow within kWindowSide; each text edit's document the font reaches:
@@ -65,6 +68,8 @@
 //                              each box inside s, by its font sizes and by its images, within kWindowSide; each
 //                              image it names within kMemoryBudget; each text edit's document in s at its
 //                              largest font size: DefaultFont
+//   SplitterState(a), HeaderState(a), FileDialogState(a) a state Qt reads back: each list's count within the bytes
+//                              after it, a header's sections within kElementsMade, its hidden bits within their bytes
 //   MovieFrames(m, file, scaled, cache[, label]) a movie's frames read from file at scaled size: within
 //                              kMemoryBudget (all of them where cached), each label showing it grown to one WidgetGrowth
 //   ShownPicture(p, r[, own])  picture p (and the copies sharing its data) given bounds r: each label showing it
@@ -130,7 +135,8 @@
 //                              focus frame's, splitter's, dialog's, combo box's or completer's part (its line edit,
 //                              its view, its popup), no tab widget's corner widget, no button box's button, no progress
 //                              dialog's label, bar or cancel button, no widget action's own widget, no layout's
-//                              menu bar, none whose deletion was asked, no part Qt made for a widget, not the desktop
+//                              menu bar, none whose deletion was asked, no part Qt made for a widget (nothing inside
+//                              a file, font, colour or input dialog or an error message), not the desktop
 //   Unfollowed(w)              a widget a member makes a window: no focus frame follows it or a widget inside it
 //   BoxButton(held, b)         a button a button box takes or gives up: one of its own (in held) Unfollowed, else Unheld
 //   OwnWidget(a)               a widget action's widget it deletes when given another: of no parent still
@@ -532,6 +538,14 @@ void TextGrowth(const QAction& s, const QString& text);
 // Widget s grown by dw x dh (an icon it shows made larger): its window
 // within kWindowSide each way.
 void WidgetGrowth(const QWidget& s, qint64 dw, qint64 dh);
+// Label s with margin `margin`, scaling (scaled) a pixmap it shows (shown),
+// its contents grown by dw x dh: it paints a copy of the pixmap as large as
+// its contents less the margin on each side (a margin below 0 adds), made at
+// once within kMemoryBudget, at its size now.
+void ScaledPixmap(const QLabel& s, qint64 margin, bool scaled, bool shown, qint64 dw = 0, qint64 dh = 0);
+// Widget s's contents grown by dw x dh: where s is a label, as above with
+// what it has.
+void ScaledPixmap(const QWidget& s, qint64 dw, qint64 dh);
 // Frame s given a shape (QFrame::Shape) and line and mid-line widths: on
 // each side a frame takes at most twice its line width and its mid-line
 // between (a box's or panel's with a shadow; nothing without a shape), and s
@@ -663,6 +677,20 @@ void ListMade(const C& c)
     Made(c.size());
     if constexpr (QTypeInfo<E>::isLarge || QTypeInfo<E>::isStatic) Require(c.size() <= kBlocksMade);
 }
+
+// ---- saved states ----------------------------------------------------------------
+// Qt reads a saved state back trusting its counts: it reserves each list's
+// count before reading the elements and repeats a header's section as often
+// as the section's count says. Each word walks a state as Qt reads it: a
+// list's count within what the bytes after it hold, a header's sections
+// repeated within kElementsMade, the hidden sections' bits within the bytes
+// after them (a state cut short otherwise passes: Qt refuses it itself).
+// Each gives the state back.
+const QByteArray& SplitterState(const QByteArray& state);
+const QByteArray& HeaderState(const QByteArray& state);
+// A file dialog's: its places and history, and the splitter's and header's
+// states inside it, as above.
+const QByteArray& FileDialogState(const QByteArray& state);
 
 // ---- long texts ----------------------------------------------------------------
 
@@ -829,7 +857,8 @@ T* Adopted(const QObject& parent, T* child)
 // widget and none whose deletion its owner asked for (the box, the action, a
 // main window or the owner deletes it wherever it went), no part Qt made for
 // a widget of its own
-// (named qt_...), not the desktop; null passes. A member of the holder itself
+// (named qt_..., or inside a file, font, colour or input dialog or an error
+// message), not the desktop; null passes. A member of the holder itself
 // that takes its own widget again passes it without this word.
 QWidget* Unheld(QWidget* w);
 // A widget a member gives up and makes a window (a scroll area's widget

@@ -1,7 +1,6 @@
 // Members of the layouts and controls written by hand (each is named "hand"
 // in layouts_controls.exceptions).
 #include <QtCore/QByteArray>
-#include <QtCore/QtEndian>
 #include <QtWidgets/QAbstractScrollArea>
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QCheckBox>
@@ -237,19 +236,6 @@ KV_MEMBER(wrp_QBoxLayout, QBoxLayout_insertLayout, int p0, IDispatch* p1, int p2
             s.QBoxLayout::insertLayout(a0, a1, a2);
         },
         p0, Ptr<QLayout>(p1), p2);
-}
-
-// restoreState(const QByteArray&): the state is two 32-bit words and the size
-// list (a 32-bit count, then the sizes); Qt reserves the count before reading.
-KV_MEMBER(wrp_QSplitter, QSplitter_restoreState, IDispatch* p0, LONG* r)
-{
-    return Call<QSplitter>(this, Value(r), [](QSplitter& s, QByteArray& a0) {
-        if (a0.size() >= 12) {
-            const quint32 count = qFromBigEndian<quint32>(a0.constData() + 8);
-            Require(count <= quint32(a0.size() - 12) / 4);
-        }
-        return s.QSplitter::restoreState(a0);
-    }, Ref<QByteArray>(p0));
 }
 
 // qt_check_for_QOBJECT_macro<Class>(const Class&) compiles to nothing: the
