@@ -1079,6 +1079,7 @@ TEST(GuardRules, WorkWithinItsBudget)
         // Rows sized to their contents, each measured.
         {mn, "QTableView_resizeRowsToContents", {}, E_INVALIDARG},
         {mh, "QHeaderView_resizeSections", {I4(QHeaderView::ResizeToContents)}, E_INVALIDARG},
+        {mh, "QHeaderView_resizeSections", {I4(64)}, E_INVALIDARG},
         // Sections whose sizes together pass an int.
         {mh, "QHeaderView_setMinimumSectionSize", {Int(1000000)}, E_INVALIDARG},
         // An offset where no section is: every section painted.
