@@ -1666,16 +1666,21 @@ TEST(GuardRules, OwnershipAndCycles)
     // after it is deleted and reached at the next change of style.
     QDialogButtonBox buttons;
     QMessageBox message;
+    QString roleText("role");
     CComPtr<IDispatch> bb = Make(u"QDialogButtonBox", &buttons), mb = Make(u"QMessageBox", &message);
     ExpectAll({
         {bb, "QDialogButtonBox_addButton_3", {I4(0x100)}, E_INVALIDARG},
         {bb, "QDialogButtonBox_addButton_3", {I4(-1)}, E_INVALIDARG},
         {bb, "QDialogButtonBox_addButton_3", {I4(QDialogButtonBox::Ok | QDialogButtonBox::Cancel)}, E_INVALIDARG},
         {mb, "QMessageBox_addButton_3", {I4(0x100)}, E_INVALIDARG},
+        // A message box lists a button before its box refuses a role it does not know.
+        {mb, "QMessageBox_addButton_2", {Obj(Make(u"QString", &roleText)), I4(QMessageBox::NRoles)}, E_INVALIDARG},
+        {mb, "QMessageBox_addButton_2", {Obj(Make(u"QString", &roleText)), I4(-1)}, E_INVALIDARG},
         {bb, "QDialogButtonBox_addButton_3", {I4(QDialogButtonBox::NoButton)}, S_OK},
         {bb, "QDialogButtonBox_addButton_3", {I4(QDialogButtonBox::Help)}, S_OK},
     });
     EXPECT_EQ(buttons.findChildren<QPushButton*>().size(), 1);
+    EXPECT_TRUE(message.buttons().isEmpty());
     delete buttons.button(QDialogButtonBox::Help);
     buttons.setStyleSheet(QStringLiteral("QPushButton { color: red }"));
     EXPECT_TRUE(buttons.buttons().isEmpty());

@@ -14,6 +14,7 @@
 #include <QtWidgets/QDockWidget>
 #include <QtWidgets/QFileDialog>
 #include <QtWidgets/QFocusFrame>
+#include <QtWidgets/QGridLayout>
 #include <QtWidgets/QFontDialog>
 #include <QtWidgets/QFrame>
 #include <QtWidgets/QHeaderView>
@@ -252,6 +253,13 @@ struct Scene {
     QMessageBox message;
     QSpinBox* spin = new QSpinBox(&window);
     QFileDialog* files = new QFileDialog(&window);
+    // Layouts that do not see a widget they hold leave: one of no widget,
+    // one turned off.
+    QPushButton loose{"loose"};
+    QGridLayout looseLayout;
+    QWidget* offBox = new QWidget(&window);
+    QVBoxLayout* offLayout = new QVBoxLayout(offBox);
+    QLabel* inOff = new QLabel("off");
     QFontDialog* fonts = new QFontDialog(&window);
     QDesktopWidget* desktop = QApplication::desktop();
     QComboBox* combo = new QComboBox(&window);
@@ -301,6 +309,9 @@ struct Scene {
         toolWidgetAction->setDefaultWidget(toolWidget);
         menuButton->setMenu(buttonMenu);
         tools->addAction(toolWidgetAction);
+        looseLayout.addWidget(&loose);
+        offLayout->addWidget(inOff);
+        offLayout->setEnabled(false);
     }
     QWidget* frameParent = nullptr;  // where the focus frame placed itself
     QAbstractItemView* popup = nullptr;  // the editable combo box's completer's
@@ -484,6 +495,10 @@ TEST(ContainerMembers, BadIndexesAndWidgetsRefused)
                          {Obj(Make(u"QTreeWidgetItem", item)), Int(0), Obj(Make(u"QWidget", s.files->nextInFocusChain()))}); }},
         {"font dialog's list moved under its window", [](Scene& s) {
              return Call(Make(u"QListView", s.fonts->findChild<QListView*>()), "QWidget_setParent", {Obj(s.win)}); }},
+        {"button a layout of no widget holds given to a button box", [](Scene& s) {
+             return Call(Make(u"QDialogButtonBox", s.buttons), "QDialogButtonBox_addButton", {Obj(Make(u"QPushButton", &s.loose)), I4(QDialogButtonBox::ActionRole)}); }},
+        {"label a layout turned off holds moved under its window", [](Scene& s) {
+             return Call(Make(u"QLabel", s.inOff), "QWidget_setParent", {Obj(s.win)}); }},
         // The application's desktop, deleted by the application at its end.
         {"desktop made a main window's central widget", [](Scene& s) {
              return Call(Make(u"QMainWindow", s.main), "QMainWindow_setCentralWidget", {Obj(Make(u"QDesktopWidget", s.desktop))}); }},
@@ -518,6 +533,9 @@ TEST(ContainerMembers, BadIndexesAndWidgetsRefused)
         EXPECT_EQ(s.dock->widget(), nullptr);
         EXPECT_EQ(s.spin->findChild<QLineEdit*>()->parentWidget(), s.spin);
         EXPECT_TRUE(s.files->isAncestorOf(s.files->nextInFocusChain()));
+        EXPECT_EQ(s.looseLayout.indexOf(&s.loose), 0);
+        EXPECT_EQ(s.loose.parentWidget(), nullptr);
+        EXPECT_EQ(s.inOff->parentWidget(), s.offBox);
         EXPECT_TRUE(s.fonts->isAncestorOf(s.fonts->findChild<QListView*>()));
         EXPECT_EQ(s.main->centralWidget(), nullptr);
         EXPECT_EQ(s.desktop->windowType(), Qt::Desktop);

@@ -988,6 +988,14 @@ QWidget* Unheld(QWidget* w)
         Require(!qobject_cast<const QFileDialog*>(p) && !qobject_cast<const QFontDialog*>(p) &&
                 !qobject_cast<const QColorDialog*>(p) && !qobject_cast<const QInputDialog*>(p) &&
                 !qobject_cast<const QErrorMessage*>(p));
+    // A layout sees a widget it holds leave only as its widget's own layout,
+    // turned on: one of no widget (or turned off) keeps its item for w, and
+    // reads it after w is deleted elsewhere.
+    if (const QLayoutItem* item = QWidgetPrivate::get(w)->widgetItem) {
+        const QWidget* p = w->parentWidget();
+        const QLayout* top = p ? p->layout() : nullptr;
+        Require(top && top->isEnabled() && Holds(top, item));
+    }
     // A layout keeps its menu bar by a plain pointer too, and a main window
     // deletes (later) the one it is given another for, wherever it went.
     if (const QWidget* parent = w->parentWidget())

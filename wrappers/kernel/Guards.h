@@ -136,7 +136,8 @@
 //                              its view, its popup), no tab widget's corner widget, no button box's button, no progress
 //                              dialog's label, bar or cancel button, no widget action's own widget, no layout's
 //                              menu bar, none whose deletion was asked, no part Qt made for a widget (nothing inside
-//                              a file, font, colour or input dialog or an error message), not the desktop
+//                              a file, font, colour or input dialog or an error message), none a layout holds that
+//                              is not its parent's own layout turned on, not the desktop
 //   Unfollowed(w)              a widget a member makes a window: no focus frame follows it or a widget inside it
 //   BoxButton(held, b)         a button a button box takes or gives up: one of its own (in held) Unfollowed, else Unheld
 //   OwnWidget(a)               a widget action's widget it deletes when given another: of no parent still
@@ -858,7 +859,8 @@ T* Adopted(const QObject& parent, T* child)
 // main window or the owner deletes it wherever it went), no part Qt made for
 // a widget of its own
 // (named qt_..., or inside a file, font, colour or input dialog or an error
-// message), not the desktop; null passes. A member of the holder itself
+// message), none a layout holds but its parent's own, turned on (another
+// does not see it leave), not the desktop; null passes. A member of the holder itself
 // that takes its own widget again passes it without this word.
 QWidget* Unheld(QWidget* w);
 // A widget a member gives up and makes a window (a scroll area's widget
