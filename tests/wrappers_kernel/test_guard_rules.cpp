@@ -1397,6 +1397,8 @@ TEST(GuardRules, LongTextsWithinTheirBudgets)
     QItemDelegate delegate;
     QFontMetrics metrics(QApplication::font());
     CComPtr<IDispatch> del = Make(u"QItemDelegate", &delegate), fm = Make(u"QFontMetrics", &metrics);
+    QRect textBox(0, 0, 40, 40);
+    CComPtr<IDispatch> style = Make(u"QStyle", QApplication::style()), tb = Make(u"QRect", &textBox);
     // Date and time formats past kDateFormat: Qt formats in time that grows
     // with a format's square.
     QString hours((1 << 12) + 1, QChar('h')), clock("hh:mm");
@@ -1443,6 +1445,7 @@ TEST(GuardRules, LongTextsWithinTheirBudgets)
         {u, "QUrl_toPercentEncoding", {Obj(x16), Obj(abx), Obj(b)}, E_INVALIDARG},
         // Texts Qt shapes at once to measure them, past 2^21 characters.
         {del, "QAbstractItemDelegate_elidedText", {Obj(fm), Int(65535), I4(Qt::ElideRight), Obj(ha)}, E_INVALIDARG},
+        {style, "QStyle_itemTextRect", {Obj(fm), Obj(tb), Int(Qt::TextWordWrap), I4(1), Obj(ha)}, E_INVALIDARG},
         // A text sought in one that repeats its start: Qt compares it at
         // almost every place, almost all of it each time.
         {ra, "QString_split_2", {Obj(ba2), I4(0), I4(Qt::CaseInsensitive)}, E_INVALIDARG},
