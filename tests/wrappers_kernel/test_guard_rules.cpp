@@ -1001,7 +1001,12 @@ TEST(GuardRules, WorkWithinItsBudget)
     QTableWidget sections(2147, 1);
     sections.verticalHeader()->setDefaultSectionSize(1000225);
     const int sectionsLength = sections.verticalHeader()->length();
-    CComPtr<IDispatch> sh = Make(u"QHeaderView", sections.verticalHeader());
+    CComPtr<IDispatch> sh = Make(u"QHeaderView", sections.verticalHeader()), sv = Make(u"QTableWidget", &sections);
+    // A vertical header some 400 pixels wide: a style paints each section
+    // across it (Fusion into an image of the section's size).
+    QTableWidget labelled(2, 1);
+    labelled.setVerticalHeaderLabels({QString(60, QChar('x')), QStringLiteral("b")});
+    CComPtr<IDispatch> lv = Make(u"QTableWidget", &labelled), lh = Make(u"QHeaderView", labelled.verticalHeader());
     CComPtr<IDispatch> w = Make(u"QStandardItem", &wide), r = Make(u"QStandardItem", &rows);
     CComPtr<IDispatch> sp = Make(u"QSpinBox", &spin), tb = Make(u"QTabBar", &tabs), lb = Make(u"QLabel", &label);
     CComPtr<IDispatch> lt = Make(u"QString", &longText), px = Make(u"QString", &prefix), fn = Make(u"QString", &fine);
@@ -1088,6 +1093,11 @@ TEST(GuardRules, WorkWithinItsBudget)
         {sh, "QHeaderView_setMinimumSectionSize", {Int(1000226)}, E_INVALIDARG},
         {sh, "QHeaderView_setDefaultSectionSize", {Int(1000226)}, E_INVALIDARG},
         {sh, "QHeaderView_resizeSection", {Int(0), Int(1000225 + 573)}, E_INVALIDARG},
+        {sv, "QTableView_setRowHeight", {Int(0), Int(1000225 + 573)}, E_INVALIDARG},
+        // Sections whose image across their header passes the budget.
+        {lv, "QTableView_setRowHeight", {Int(0), Int(1000000)}, E_INVALIDARG},
+        {lh, "QHeaderView_resizeSection", {Int(1), Int(1000000)}, E_INVALIDARG},
+        {lh, "QHeaderView_setDefaultSectionSize", {Int(1000000)}, E_INVALIDARG},
         {r, "QStandardItem_setColumnCount", {Int(7)}, E_INVALIDARG},
         {sm, "QTableWidget_setColumnCount", {Int(65537)}, E_INVALIDARG},
         {w, "QStandardItem_insertColumns", {Int(64), Int(1 << 20)}, E_INVALIDARG},
@@ -1112,6 +1122,7 @@ TEST(GuardRules, WorkWithinItsBudget)
     EXPECT_EQ(many.rowHeight(0), rowHeight);
     EXPECT_EQ(sections.verticalHeader()->length(), sectionsLength);
     EXPECT_EQ(sections.verticalHeader()->defaultSectionSize(), 1000225);
+    EXPECT_EQ(labelled.rowHeight(1), labelled.verticalHeader()->defaultSectionSize());
     EXPECT_EQ(tall.columnCount(), 8);
     EXPECT_EQ(small.columnCount(), 8);
     EXPECT_EQ(wide.columnCount(), 65536);
@@ -1158,6 +1169,7 @@ TEST(GuardRules, WorkWithinItsBudget)
         {mh, "QHeaderView_resizeSections", {I4(QHeaderView::Fixed)}, S_OK},
         {mh, "QHeaderView_setOffset", {Int(65537 * rowHeight - 1)}, S_OK},
         {sh, "QHeaderView_resizeSection", {Int(0), Int(1000225 + 572)}, S_OK},
+        {lv, "QTableView_setRowHeight", {Int(0), Int(100000)}, S_OK},
         // Sizes Qt ignores, and sections made smaller.
         {sh, "QHeaderView_setMinimumSectionSize", {Int(INT_MAX)}, S_OK},
         {sh, "QHeaderView_setDefaultSectionSize", {Int(1000)}, S_OK},

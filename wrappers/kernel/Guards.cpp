@@ -2439,6 +2439,22 @@ int SectionSizes(const QHeaderView& h, qint64 least, qint64 most)
     return int(least);
 }
 
+int SectionArea(const QHeaderView& h, qint64 size)
+{
+    const bool across = h.orientation() == Qt::Horizontal;
+    const QSize hint = h.sizeHint();
+    Pixels(size, across ? qMax(h.height(), hint.height()) : qMax(h.width(), hint.width()));
+    return int(size);
+}
+
+int SectionSize(const QHeaderView& h, int logical, qint64 size)
+{
+    if (size < 0 || size > kSectionMax) return int(size);
+    const qint64 had = logical >= 0 && logical < h.count() ? h.sectionSize(logical) : 0;
+    Require(qint64(h.length()) - had + size <= INT_MAX);
+    return SectionArea(h, size);
+}
+
 namespace {
 
 // A header's length with n more sections at its default size (its least

@@ -106,6 +106,8 @@
 //   ItemData(role, v)          an item's or header's data for role: a size hint an ItemSize, a text shown (display,
 //                              edit) an ItemText, a tool tip within 32767 and a TipText
 //   SectionSizes(h, least, most) a header's shown sections each brought within least..most pixels: their sum an int
+//   SectionArea(h, size)       a header section of size pixels: by the header's breadth within kMemoryBudget
+//   SectionSize(h, i, size)    header h's section i given size pixels: the header's length an int, its SectionArea
 //   Stretches(l, ...)          a layout's stretch factors with a new one: their magnitudes' sum an int
 //   NewSections(m, parent, r, c) r rows and c columns model m (or item m) gains under parent: each header over m,
 //                              or a proxy of it, showing parent within an int with them at its default size
@@ -1120,6 +1122,15 @@ inline constexpr qint64 kSectionMax = (qint64(1) << 20) - 1;
 // into the sections' positions in int; wrapped, a paint finds no section it
 // shows and paints every one at its full length, minutes in all. Gives least back.
 int SectionSizes(const QHeaderView& h, qint64 least, qint64 most);
+// A section of header h given `size` pixels: a style paints it (Fusion into
+// an image of its size) across the header's breadth, so size by that breadth
+// (now, or as its contents ask, whichever is larger) within kMemoryBudget
+// (Pixels). Gives size back.
+int SectionArea(const QHeaderView& h, qint64 size);
+// Section `logical` of header h given `size` pixels as Qt does (it ignores a
+// size below 0 or past kSectionMax): the header's length with it within an
+// int, and its SectionArea.
+int SectionSize(const QHeaderView& h, int logical, qint64 size);
 // Sections a model change adds: each header over model m showing parent
 // (its root there: a vertical header its rows, a horizontal one its columns),
 // or over a proxy of m showing parent as the proxy maps it (one that
