@@ -2550,6 +2550,14 @@ void RefilteredSections(const QAbstractProxyModel& p)
     for (QWidget* w : QApplication::allWidgets()) {
         const auto* h = qobject_cast<const QHeaderView*>(w);
         if (!h || !h->model()) continue;
+        // Only a header over p, or over proxies of it: another's root is not
+        // mapped (its proxies' state is none of this call's).
+        const QAbstractItemModel* over = h->model();
+        for (int depth = 0; over && over != &p && depth < 32; ++depth) {
+            const auto* proxy = qobject_cast<const QAbstractProxyModel*>(over);
+            over = proxy ? proxy->sourceModel() : nullptr;
+        }
+        if (over != &p) continue;
         // The header's root as an index of p, through the proxies down to p.
         QModelIndex at = h->rootIndex();
         const QAbstractItemModel* m = h->model();
