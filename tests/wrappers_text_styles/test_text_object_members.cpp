@@ -391,6 +391,11 @@ TEST(TextObjectMembers, FormatsOfAnotherTypeOrSizeAreRefused)
     tallCell.setTableCellRowSpan(2147483646);
     negativeSpan.setProperty(QTextFormat::TableCellColumnSpan, -1);  // the setter would drop it
     oneSpan.setTableCellColumnSpan(1);
+    // Within the table, but over the next cell, which keeps its own mark.
+    QTextCharFormat overNeighbour;
+    overNeighbour.setTableCellColumnSpan(2);
+    QTextCursor firstCell = d.table->cellAt(0, 0).firstCursorPosition();
+    CComPtr<IDispatch> first = Make(u"QTextCursor", &firstCell);
     plain.setFontItalic(true);
     QTextCursor inCell = d.table->cellAt(2, 1).firstCursorPosition(), overTable(&d.doc), atStart(&d.doc);
     overTable.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
@@ -487,6 +492,7 @@ TEST(TextObjectMembers, FormatsOfAnotherTypeOrSizeAreRefused)
         {"a block given the document's list", c, "QTextCursor_setBlockFormat", {keep(u"QTextBlockFormat", &ofTheList)}, S_OK},
         {"a cell given a column span past its table", cell, "QTextCursor_setBlockCharFormat", {keep(u"QTextCharFormat", &wideCell)}, E_INVALIDARG},
         {"a cell merged with a row span past its table", cell, "QTextCursor_mergeBlockCharFormat", {keep(u"QTextCharFormat", &tallCell)}, E_INVALIDARG},
+        {"a cell given a span over the next cell", first, "QTextCursor_mergeBlockCharFormat", {keep(u"QTextCharFormat", &overNeighbour)}, E_INVALIDARG},
         {"a cell given a negative span", cell, "QTextCursor_setBlockCharFormat", {keep(u"QTextCharFormat", &negativeSpan)}, E_INVALIDARG},
         {"a whole table given spans its last column cannot hold", over, "QTextCursor_mergeCharFormat", {keep(u"QTextCharFormat", &wideCell)}, E_INVALIDARG},
         {"a whole table given such spans as its format", over, "QTextCursor_setCharFormat", {keep(u"QTextCharFormat", &wideCell)}, E_INVALIDARG},
@@ -524,9 +530,12 @@ TEST(TextObjectMembers, FormatsOfAnotherTypeOrSizeAreRefused)
         {"a table given a column past fixed point", d.t, "QTextTable_setFormat", {keep(u"QTextTableFormat", &constrained)}, E_INVALIDARG},
         // The layout hears of a block's changes only at its end, yet lays the
         // document out when asked: a table losing rows is painted from the rows
-        // laid out, and an undo or redo walks the open block without end.
+        // laid out, one gaining columns from cells its layout never heard of,
+        // and an undo or redo walks the open block without end.
         {"a table's rows removed inside an edit block", d.t, "QTextTable_removeRows", {Int(0), Int(1)}, E_INVALIDARG},
         {"a table resized to fewer rows inside an edit block", d.t, "QTextTable_resize", {Int(1), Int(2)}, E_INVALIDARG},
+        {"a table resized to more columns inside an edit block", d.t, "QTextTable_resize", {Int(3), Int(4)}, E_INVALIDARG},
+        {"a table's columns inserted inside an edit block", d.t, "QTextTable_insertColumns", {Int(1), Int(2)}, E_INVALIDARG},
         {"an undo inside an edit block", d.d, "QTextDocument_undo_2", {}, E_INVALIDARG},
         {"a redo inside an edit block", d.d, "QTextDocument_redo", {}, E_INVALIDARG},
         {"a text edit's undo inside an edit block", e, "QTextEdit_undo_2", {}, E_INVALIDARG},

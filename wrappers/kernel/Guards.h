@@ -178,9 +178,10 @@
 //   LiveHandle(handle)         a text block or fragment of a document alive here
 //   KnownObject(doc, i)        an object index Qt looks up in doc's table: none (negative) or one doc made
 //   WholeFrames(cursor)        a cursor whose selection is removed: the one Qt would make from its anchor and position
-//   OutsideEditBlock(doc)      a document whose table loses rows or whose edits are undone or redone: in no edit block
+//   OutsideEditBlock(doc)      a document whose table loses rows or changes columns, or whose edits are undone
+//                              or redone: in no edit block
 //   Inserting(cursor)          a cursor an insertion goes through: WholeFrames, and the layouts it may free met first
-//   CellSpans(cursor, f)       a character format written through cursor: the spans it gives table cells fit their tables
+//   CellSpans(cursor, f)       a character format written through cursor: the spans it gives table cells theirs already
 //   FrameAround(cursor)        a frame inserted around cursor's selection: within a table, in one cell
 //   ObjectMarks(cursor, f, b)  a character format written through cursor (b: to its blocks' characters): no
 //                              frame's or cell's mark given an image's type
@@ -1210,8 +1211,9 @@ int KnownObject(const QTextDocument& doc, int index);
 // which stands before the cell's first block: a character format written
 // through cursor (its selection, its blocks' characters) that carries spans
 // gives them to the cells there, and Qt fills its grid of the table from them
-// without a check. Each such cell's spans at least 1 and within its table;
-// else refused (E_INVALIDARG). A format without spans passes.
+// without a check. Each such cell's spans as they are (only the table's
+// merges and splits add or take the marks of the cells a span covers); else
+// refused (E_INVALIDARG). A format without spans passes.
 const QTextCharFormat& CellSpans(const QTextCursor& cursor, const QTextCharFormat& format);
 
 // A frame's first and last characters, and each table cell's first, are marks
@@ -1262,8 +1264,9 @@ QTextCursor& Inserting(QTextCursor& cursor);
 // Inside an edit block Qt tells a document's layout of no change until the
 // block ends, yet lays the document out when asked (a new width, margin or
 // font): a table that then loses rows is painted from the rows laid out, its
-// cells read past its end, and an undo or redo walks the block it is in
-// without end. Both wait for the block's end (null passes).
+// cells read past its end, one that gained columns is laid out from cells
+// its layout never heard of, and an undo or redo walks the block it is
+// in without end. All wait for the block's end (null passes).
 const QTextDocument* OutsideEditBlock(const QTextDocument* doc);
 
 // The characters a document may hold: Qt lays a document's text out at once,

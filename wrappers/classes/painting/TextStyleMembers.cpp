@@ -482,10 +482,10 @@ const QTextCharFormat& CellSpans(const QTextCursor& cursor, const QTextCharForma
                 if (cell.row() != r || cell.column() != c || cell.firstPosition() - 1 < from ||
                     cell.firstPosition() - 1 > to)
                     continue;
-                const qint64 rowSpan = rows ? format.tableCellRowSpan() : cell.rowSpan();
-                const qint64 columnSpan = columns ? format.tableCellColumnSpan() : cell.columnSpan();
-                Require(rowSpan >= 1 && columnSpan >= 1 && r + rowSpan <= table->rows() &&
-                        c + columnSpan <= table->columns());
+                // Only the table's merges and splits change a span: they add or
+                // take the covered cells' marks, which a span written here leaves.
+                Require((!rows || format.tableCellRowSpan() == cell.rowSpan()) &&
+                        (!columns || format.tableCellColumnSpan() == cell.columnSpan()));
             }
         }
     }
@@ -694,7 +694,7 @@ KV_MEMBER(wrp_QTextTable, QTextTable_resize, int p0, int p1)
             // removals do.
             RemovedColumns(s, a1, qint64(s.columns()) - a1);
             RemovedRows(s, a0, qint64(s.rows()) - a0);
-            MeetLayouts(a0 < s.rows() ? OutsideEditBlock(s.document()) : s.document());
+            MeetLayouts(a0 < s.rows() || a1 != s.columns() ? OutsideEditBlock(s.document()) : s.document());
             return s.kvT_QTextTable::resize(a0, a1);
         },
         p0, p1);
@@ -713,6 +713,7 @@ KV_MEMBER(wrp_QTextTable, QTextTable_insertColumns, int p0, int p1)
     return Call<kvT_QTextTable>(
         this, None(),
         [](kvT_QTextTable& s, int a0, int a1) {
+            OutsideEditBlock(s.document());
             return s.kvT_QTextTable::insertColumns(a0, (RequireCells(s.rows(), qint64(s.columns()) + qMax(a1, 0)), a1));
         },
         p0, p1);
