@@ -1,7 +1,9 @@
 // Dialog, progress, message box, button box, error message, splash screen and
 // file and colour dialog members called from a host thread on GUI-thread objects.
 #include <QtCore/QDir>
+#include <QtCore/QSortFilterProxyModel>
 #include <QtCore/QtEndian>
+#include <QtGui/QStandardItemModel>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QThread>
 #include <QtGui/QPixmap>
@@ -340,6 +342,34 @@ TEST(DialogMembers, SavedStatesWithForgedCountsAreRefused)
     }
     EXPECT_EQ(header->count(), 3);
     EXPECT_EQ(dialog.saveState(), files);
+}
+
+// A file dialog makes the proxy it is given its own child over its file
+// model: one the application owns (and shows) would change under its views.
+TEST(DialogMembers, FileDialogTakesOnlyAFreeProxy)
+{
+    QFileDialog dialog;
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    QObject owner;
+    QStandardItemModel items(2, 1);
+    auto* owned = new QSortFilterProxyModel(&owner);
+    owned->setSourceModel(&items);
+    auto* free = new QSortFilterProxyModel;
+    CComPtr<IDispatch> fd = Make(u"QFileDialog", &dialog), op = Make(u"QSortFilterProxyModel", owned);
+    CComPtr<IDispatch> fp = Make(u"QSortFilterProxyModel", free);
+    const std::vector<MemberCase> rows = {
+        {"a proxy another object owns", fd, "QFileDialog_setProxyModel", {Obj(op)}, E_INVALIDARG},
+        {"a proxy of no owner", fd, "QFileDialog_setProxyModel", {Obj(fp)}, S_OK},
+        {"its own proxy again", fd, "QFileDialog_setProxyModel", {Obj(fp)}, S_OK},
+        {"none", fd, "QFileDialog_setProxyModel", {Obj(nullptr)}, S_OK},
+    };
+    for (const MemberCase& row : rows) {
+        SCOPED_TRACE(row.what);
+        EXPECT_EQ(CallArgs(row.d, row.member, row.args).hr, row.expected);
+    }
+    EXPECT_EQ(owned->parent(), &owner);
+    EXPECT_EQ(owned->sourceModel(), &items);
+    EXPECT_EQ(free->parent(), &dialog);
 }
 
 TEST(DialogMembers, ColourTablesAreIndexedWithinTheirSize)
