@@ -117,6 +117,10 @@ TEST(BlockingMembers, LoopsNothingCouldEndAreRefused)
     flat.setFixedHeight(-1000000);  // Qt takes 0
     narrow.setMaximumWidth(0);
     resizedToNothing.resize(0, 0);
+    // A click animated for a time below 0 never releases the button: one that
+    // repeats clicks on, each opening its menu's loop again.
+    QPushButton bare;
+    bare.setAutoRepeat(true);
     struct Row {
         const char* what;
         CComPtr<IDispatch> d;
@@ -139,6 +143,7 @@ TEST(BlockingMembers, LoopsNothingCouldEndAreRefused)
         {"a push button's menu that is no popup", Make(u"QPushButton", &push), "QPushButton_showMenu", {}},
         {"a push button clicked", Make(u"QPushButton", &push), "QAbstractButton_click", {}},
         {"a push button clicked, animated", Make(u"QPushButton", &push), "QAbstractButton_animateClick", {Int(100)}},
+        {"a button clicked, animated for a time below 0", Make(u"QPushButton", &bare), "QAbstractButton_animateClick", {Int(-2)}},
         {"a tool button with its action's menu", Make(u"QToolButton", &toolOfAction), "QAbstractButton_click", {}},
         // Qt's default parent is null, the parent given is not.
         {"a font dialog under a parent to be deleted", Make(u"QFontDialog", nullptr), "QFontDialog_getFont_3",
@@ -172,6 +177,7 @@ TEST(BlockingMembers, LoopsNothingCouldEndAreRefused)
     EXPECT_FALSE(plain.isVisible());
     EXPECT_FALSE(menu.isVisible());
     EXPECT_FALSE(push.isDown());
+    EXPECT_FALSE(bare.isDown());
     doomedX.Release();
     delete doomed;  // its posted deletion goes with it
 
