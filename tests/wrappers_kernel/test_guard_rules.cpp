@@ -1708,6 +1708,14 @@ TEST(GuardRules, TheApplicationsMainLoop)
 {
     CComPtr<IDispatch> app = Make(u"QCoreApplication", QCoreApplication::instance());
     EXPECT_EQ(Call(app, "QCoreApplication_exec").hr, E_ACCESSDENIED);
+    // Events processed for a time: while any come (a widget repainting
+    // itself), the whole time; at most two seconds.
+    static QEventLoop::ProcessEventsFlags all = QEventLoop::AllEvents;
+    CComPtr<IDispatch> flags = Make(u"QFlags<enum QEventLoop::ProcessEventsFlag>", &all);
+    ExpectAll({
+        {app, "QCoreApplication_processEvents", {Obj(flags), Int(INT_MAX)}, E_INVALIDARG},
+        {app, "QCoreApplication_processEvents", {Obj(flags), Int(10)}, S_OK},
+    });
 }
 
 }  // namespace
