@@ -204,7 +204,7 @@ TEST(LayoutMembers, BadIndexesAndArgumentsRefused)
              return Call(s.b, "QBoxLayout_addItem", {Obj(Make(u"QWidgetItem", overStranger.get()))}); }},
         {"box insertLayout null", [](Boxes& s, IDispatch*, IDispatch*) { return Call(s.b, "QBoxLayout_insertLayout", {Int(0), Obj(nullptr), Int(0)}); }, E_POINTER},
         {"box addLayout of one another layout owns", [](Boxes& s, IDispatch* grid, IDispatch*) { return Call(s.b, "QBoxLayout_addLayout", {Obj(grid), Int(0)}); }},
-        {"grid itemAt 1", [](Boxes&, IDispatch* grid, IDispatch*) { return Call(grid, "QGridLayout_itemAt", {Int(1)}); }},
+        {"grid itemAt count", [](Boxes&, IDispatch* grid, IDispatch*) { return Call(grid, "QGridLayout_itemAt", {Int(2)}); }},
         {"grid takeAt -1", [](Boxes&, IDispatch* grid, IDispatch*) { return Call(grid, "QGridLayout_takeAt", {Int(-1)}); }},
         {"grid columnStretch of a missing column", [](Boxes&, IDispatch* grid, IDispatch*) { return Call(grid, "QGridLayout_columnStretch", {Int(1)}); }},
         {"grid rowMinimumHeight -1", [](Boxes&, IDispatch* grid, IDispatch*) { return Call(grid, "QGridLayout_rowMinimumHeight", {Int(-1)}); }},
@@ -252,6 +252,11 @@ TEST(LayoutMembers, BadIndexesAndArgumentsRefused)
         {"grid setRowStretch wrapping the stretches", [](Boxes&, IDispatch* grid, IDispatch*) {
              EXPECT_EQ(Call(grid, "QGridLayout_setColumnStretch", {Int(0), Int(INT_MAX)}).hr, S_OK);
              return Call(grid, "QGridLayout_setColumnStretch", {Int(1), Int(1)}); }},
+        // Taken out, a layout no longer sees its widgets leave or go.
+        {"grid takeAt of a layout holding a widget", [](Boxes&, IDispatch* g, IDispatch*) { return Call(g, "QGridLayout_takeAt", {Int(1)}); }},
+        {"layout removeItem of a layout holding a widget", [](Boxes&, IDispatch* g, IDispatch*) {
+             CComPtr<IDispatch> inner = Call(g, "QGridLayout_itemAt", {Int(1)}).Dispatch();
+             return Call(g, "QLayout_removeItem", {Obj(inner)}); }},
         // Disabled, a layout keeps the items of widgets deleted after.
         {"layout disabled", [](Boxes& s, IDispatch*, IDispatch*) { return Call(s.b, "QLayout_setEnabled", {I4(0)}); }},
         {"closestAcceptableSize of no widget", [](Boxes& s, IDispatch*, IDispatch*) {
@@ -264,6 +269,9 @@ TEST(LayoutMembers, BadIndexesAndArgumentsRefused)
         QWidget gridHost;
         auto* grid = new QGridLayout(&gridHost);
         grid->addWidget(new QLabel("cell"), 0, 0);
+        auto* inner = new QHBoxLayout;
+        grid->addLayout(inner, 1, 0);
+        inner->addWidget(new QLabel("inner"));
         QWidget stackHost;
         auto* stack = new QStackedLayout(&stackHost);
         stack->addWidget(new QLabel("page"));
@@ -276,8 +284,9 @@ TEST(LayoutMembers, BadIndexesAndArgumentsRefused)
         EXPECT_EQ(s.free.count(), 0);
         EXPECT_EQ(s.first->parentWidget(), &s.window);
         EXPECT_EQ(s.window.parentWidget(), nullptr);
-        EXPECT_EQ(grid->count(), 1);
-        EXPECT_EQ(grid->rowCount(), 1);
+        EXPECT_EQ(grid->count(), 2);
+        EXPECT_EQ(grid->rowCount(), 2);
+        EXPECT_EQ(inner->count(), 1);
         EXPECT_EQ(grid->columnCount(), 1);
         EXPECT_EQ(stack->count(), 1);
         EXPECT_EQ(stack->currentIndex(), 0);

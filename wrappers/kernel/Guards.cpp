@@ -1069,6 +1069,32 @@ QWidget* Unfollowed(QWidget* w)
     return w;
 }
 
+namespace {
+
+bool HoldsWidget(QLayout* l)
+{
+    for (int i = 0;; ++i) {
+        QLayoutItem* item = l->itemAt(i);
+        if (!item) return false;
+        if (item->widget()) return true;
+        if (QLayout* sub = item->layout(); sub && HoldsWidget(sub)) return true;
+    }
+}
+
+}  // namespace
+
+QLayoutItem* GivenUp(QLayoutItem* item)
+{
+    if (QLayout* l = item ? item->layout() : nullptr) Require(!HoldsWidget(l));
+    return item;
+}
+
+int GivenUp(const QLayout& l, int index)
+{
+    GivenUp(l.itemAt(index));
+    return index;
+}
+
 const QWidgetAction& OwnWidget(const QWidgetAction& a)
 {
     const auto* d = static_cast<const QWidgetActionPrivate*>(QObjectPrivate::get(const_cast<QWidgetAction*>(&a)));

@@ -147,6 +147,7 @@
 //   Placed(layout, w)          a widget a layout takes: not null, Unheld, not above its widget (a layout
 //                              without one: a widget of no parent)
 //   Spared(w, held)            a widget taken in place of `held`, which Qt deletes first: not inside held
+//   GivenUp(item), GivenUp(l, i) an item a layout gives up: no layout holding a widget
 //   ReleasedPage(box, i)       a tool box's page i given up: out of the scroll area Qt showed it in (Qt deletes
 //                              that area later, and until then the area sizes the page wherever it goes)
 //   Unlooped(w, a)             an action (or list) put into widget w: no menu's own action that w shows in
@@ -871,6 +872,12 @@ QWidget* Unheld(QWidget* w);
 // frame following it or a widget inside it maps that widget's place into its
 // own parent, walking up past the new top. Null passes.
 QWidget* Unfollowed(QWidget* w);
+// An item a layout gives up (takeAt, removeItem): a layout taken out no
+// longer sees the widgets it holds leave or go (only their widget's own
+// layout does) and would read them after they are deleted: none holding a
+// widget. Gives the item (the index) back.
+QLayoutItem* GivenUp(QLayoutItem* item);
+int GivenUp(const QLayout& l, int index);
 // A button a button box (a message box's too) takes or gives up, making it a
 // window for a moment: one of its own buttons (held) it takes again or gives
 // up as Qt does, no focus frame following it (Unfollowed); any other Unheld.
