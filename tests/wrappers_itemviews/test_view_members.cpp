@@ -189,8 +189,9 @@ TEST(ViewMembers, ArgumentsOutsideTheModelAreRefusedAndChangeNothing)
 // its scroll bars' ranges (a list view scrolling by items reads a row at the
 // value), its editors and index widgets in its viewport, its delegates for
 // all, some rows and some columns (a combo box deletes its popup's, its own
-// read the combo box, a widget deletes those it owns) and the factory a
-// delegate makes editors with. A call that would leave a view reading what is
+// read the combo box, a widget deletes those it owns), the factory a
+// delegate makes editors with and a tree's rows of its model's indexes (its
+// own layout makes them anew). A call that would leave a view reading what is
 // not there, or give another owner what a view still holds, is refused and
 // the views paint as before; their neighbours pass.
 TEST(ViewMembers, WhatAViewHoldsIsNotTakenOrPutOutOfReach)
@@ -254,6 +255,17 @@ TEST(ViewMembers, WhatAViewHoldsIsNotTakenOrPutOutOfReach)
     farBar->winId();
     auto* freshBar = new QScrollBar;
     CComPtr<IDispatch> sl = Make(u"QListView", &scrolled), fb = Make(u"QScrollBar", farBar), nb = Make(u"QScrollBar", freshBar);
+    // A tree shown, then hidden, whose model sorted its rows after the tree's
+    // last layout: its rows wait for the tree's own layout, pending.
+    QStandardItemModel sortedRows;
+    for (const char* text : {"b", "c", "a"}) sortedRows.appendRow(new QStandardItem(text));
+    QTreeView unseen;
+    unseen.setModel(&sortedRows);
+    unseen.show();
+    QApplication::processEvents();
+    unseen.hide();
+    sortedRows.sort(0);
+    CComPtr<IDispatch> us = Make(u"QTreeView", &unseen);
     QWidget refusedViewport;
     CComPtr<IDispatch> freshViewport = Make(u"QWidget", &refusedViewport), treeViewport = Make(u"QWidget", new QWidget);
     const std::vector<MemberCase> rows = {
@@ -281,7 +293,10 @@ TEST(ViewMembers, WhatAViewHoldsIsNotTakenOrPutOutOfReach)
         {"a delegate no combo box uses, for a tree", v.tr, "QAbstractItemView_setItemDelegate", {Obj(spare)}, S_OK},
         {"a free delegate for a combo box", cb, "QComboBox_setItemDelegate", {Obj(forCombo)}, S_OK},
         {"a tree's row delegate of no widget shared with a list", v.l, "QAbstractItemView_setItemDelegate", {Obj(cm)}, S_OK},
+        {"the abstract view's layout of a tree with its own pending", us, "QAbstractItemView_doItemsLayout", {}, E_INVALIDARG},
         {"a tree's viewport with nothing in it", v.tr, "QAbstractScrollArea_setViewport", {Obj(treeViewport)}, S_OK},
+        {"a tree's own layout", us, "QTreeView_doItemsLayout", {}, S_OK},
+        {"the abstract view's layout of a tree laid out", us, "QAbstractItemView_doItemsLayout", {}, S_OK},
         {"a list's scroll range within its own", sb, "QAbstractSlider_setRange", {Int(2), Int(4)}, S_OK},
         {"Qt's default factory", dl, "QItemDelegate_setItemEditorFactory", {Obj(standard)}, S_OK},
     };
@@ -310,6 +325,7 @@ TEST(ViewMembers, WhatAViewHoldsIsNotTakenOrPutOutOfReach)
     EXPECT_EQ(longBar->minimum(), 2);
     EXPECT_EQ(longBar->maximum(), 4);
     EXPECT_EQ(delegate.itemEditorFactory(), QItemEditorFactory::defaultFactory());
+    EXPECT_EQ(unseen.indexBelow(sortedRows.index(0, 0)), sortedRows.index(1, 0));
     for (QWidget* w : std::initializer_list<QWidget*>{&v.table, &v.tree, &v.list, &scrolled, &combo, given}) w->grab();
     v.tree.resizeColumnToContents(1);
 }

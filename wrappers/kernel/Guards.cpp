@@ -2637,6 +2637,13 @@ __attribute__((no_sanitize("vptr"))) bool CellsUse(const QAbstractItemView& v, c
 
 }  // namespace
 
+// Qt exports no type information of the view's private class to check.
+__attribute__((no_sanitize("vptr"))) void OwnItemsLayout(const QAbstractItemView& v, const QMetaObject& level)
+{
+    if (!v.metaObject()->inherits(&QTreeView::staticMetaObject) || level.inherits(&QTreeView::staticMetaObject)) return;
+    Require(!static_cast<const QAbstractItemViewPrivate*>(QObjectPrivate::get(&v))->delayedPendingLayout);
+}
+
 QAbstractItemDelegate* ViewDelegate(const QAbstractItemView& v, QAbstractItemDelegate* d)
 {
     if (!d) return d;

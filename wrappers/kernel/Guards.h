@@ -122,6 +122,8 @@
 //                              a row or column uses for a combo box's popup, none a widget outside v owns (null passes)
 //   CellDelegate(v, d)         a delegate for rows or columns of view v: a ViewDelegate, and not the own delegate of
 //                              a combo box's popup (the combo box deletes it)
+//   ItemsLayout(v)             a layout of view v's items asked at the level of v's static class: none below a
+//                              tree's own while the tree has one pending (its rows would keep the model's old indexes)
 //   FormatBase(b)              a number base Qt formats in: 2 to 36
 //   ParseBase(b)               a number base Qt parses in: 0 (from the prefix) or 2 to 36
 //   Enum<E>(v, [first,] end)   an enumeration value Qt uses as an index: first (0) <= v < end
@@ -1186,6 +1188,17 @@ QTreeWidgetItem* HeaderColumns(const QTreeWidget& t, QTreeWidgetItem* item);
 // is not inside.
 QAbstractItemDelegate* ViewDelegate(const QAbstractItemView& v, QAbstractItemDelegate* d);
 QAbstractItemDelegate* CellDelegate(const QAbstractItemView& v, QAbstractItemDelegate* d);
+// The layout of view v's items at the level of class `level`. A tree view
+// lays out rows of its model's indexes in its own layout; the abstract
+// view's, asked of a tree that has one pending (its model changed while it
+// was out of sight), drops it and leaves the rows naming what the model
+// freed. Refused then.
+void OwnItemsLayout(const QAbstractItemView& v, const QMetaObject& level);
+template <class V>
+void ItemsLayout(const V& v)
+{
+    OwnItemsLayout(v, V::staticMetaObject);
+}
 // Row (column) i of the items under parent in model; none without a model.
 template <class M, class I>
 int ModelRow(qint64 i, const M* model, const I& parent)
