@@ -535,6 +535,7 @@ TEST(TextObjectMembers, FormatsOfAnotherTypeOrSizeAreRefused)
         {"a table's rows removed inside an edit block", d.t, "QTextTable_removeRows", {Int(0), Int(1)}, E_INVALIDARG},
         {"a table resized to fewer rows inside an edit block", d.t, "QTextTable_resize", {Int(1), Int(2)}, E_INVALIDARG},
         {"a table resized to more columns inside an edit block", d.t, "QTextTable_resize", {Int(3), Int(4)}, E_INVALIDARG},
+        {"the first blocks cut off inside an edit block", d.d, "QTextDocument_setMaximumBlockCount", {Int(3)}, E_INVALIDARG},
         {"a table's columns inserted inside an edit block", d.t, "QTextTable_insertColumns", {Int(1), Int(2)}, E_INVALIDARG},
         {"an undo inside an edit block", d.d, "QTextDocument_undo_2", {}, E_INVALIDARG},
         {"a redo inside an edit block", d.d, "QTextDocument_redo", {}, E_INVALIDARG},
