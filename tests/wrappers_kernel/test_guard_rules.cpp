@@ -11,6 +11,7 @@
 #include <QtCore/QSemaphore>
 #include <QtCore/QSet>
 #include <QtCore/QSortFilterProxyModel>
+#include <QtWidgets/QTableView>
 #include <QtCore/QStringListModel>
 #include <QtCore/QStringMatcher>
 #include <QtCore/QTemporaryDir>
@@ -1190,6 +1191,85 @@ TEST(GuardRules, WorkWithinItsBudget)
     EXPECT_EQ(few.columnCount(), 3);
     EXPECT_EQ(small.columnCount(), 8);
     EXPECT_EQ(tabs.count(), 1);
+}
+
+// A header is as broad as its sections' contents ask, and a style paints each
+// section through an image of it by that breadth (Fusion: 8 GB for a header
+// item given a font of 55,296 pixels). Each header below has a section of a
+// million pixels: contents asking for about twice its breadth now are
+// refused, whichever door gives them, and change nothing; smaller ones pass.
+TEST(GuardRules, HeaderContentsWithinTheMemoryBudget)
+{
+    constexpr int kWide = 1000000;
+    const auto wide = [](QHeaderView* h) {
+        h->setStretchLastSection(false);
+        h->resizeSection(0, kWide);
+    };
+    QTreeWidget tree;
+    tree.setColumnCount(2);
+    wide(tree.header());
+    QTableWidget table(2, 2);
+    table.setHorizontalHeaderItem(1, new QTableWidgetItem("h"));
+    wide(table.horizontalHeader());
+    QStandardItemModel standard(2, 2);
+    standard.setHorizontalHeaderItem(1, new QStandardItem("s"));
+    QSortFilterProxyModel proxy;
+    proxy.setSourceModel(&standard);
+    QTableView standardView, proxyView;
+    standardView.setModel(&standard);
+    proxyView.setModel(&proxy);
+    wide(standardView.horizontalHeader());
+    const int breadth = tree.header()->sizeHint().height();
+    ASSERT_LT(qint64(kWide) * breadth * 4, qint64(128) << 20);
+    QFont large, fine;
+    large.setPixelSize(2 * breadth + 16);
+    fine.setPixelSize(qMax(1, breadth / 2));
+    QVariant largeFont = QVariant::fromValue(large), fineFont = QVariant::fromValue(fine);
+    QString tall = QString("x\n").repeated(2 * breadth), two("a\nb");
+    QSize tallHint(10, 3 * breadth), fineHint(10, breadth);
+    // Refused, so never the table's.
+    QTableWidgetItem given("g");
+    given.setFont(large);
+    CComPtr<IDispatch> tr = Make(u"QTreeWidget", &tree), hi = Make(u"QTreeWidgetItem", tree.headerItem());
+    CComPtr<IDispatch> tw = Make(u"QTableWidget", &table), th = Make(u"QTableWidgetItem", table.horizontalHeaderItem(1));
+    CComPtr<IDispatch> gi = Make(u"QTableWidgetItem", &given);
+    CComPtr<IDispatch> tv = Make(u"QWidget", &tree), hv = Make(u"QWidget", tree.header());
+    CComPtr<IDispatch> si = Make(u"QStandardItem", standard.horizontalHeaderItem(1));
+    CComPtr<IDispatch> px = Make(u"QSortFilterProxyModel", &proxy);
+    CComPtr<IDispatch> lf = Make(u"QFont", &large), ff = Make(u"QFont", &fine);
+    CComPtr<IDispatch> lv = Make(u"QVariant", &largeFont), fv = Make(u"QVariant", &fineFont);
+    CComPtr<IDispatch> ta = Make(u"QString", &tall), tw2 = Make(u"QString", &two);
+    CComPtr<IDispatch> th2 = Make(u"QSize", &tallHint), fh = Make(u"QSize", &fineHint);
+    const int font = Qt::FontRole;
+    ExpectAll({
+        {hi, "QTreeWidgetItem_setFont", {Int(0), Obj(lf)}, E_INVALIDARG},
+        {hi, "QTreeWidgetItem_setData", {Int(1), Int(font), Obj(lv)}, E_INVALIDARG},
+        {hi, "QTreeWidgetItem_setText", {Int(1), Obj(ta)}, E_INVALIDARG},
+        {hi, "QTreeWidgetItem_setSizeHint", {Int(1), Obj(th2)}, E_INVALIDARG},
+        {tr, "QTreeWidget_setHeaderLabel", {Obj(ta)}, E_INVALIDARG},
+        {tv, "QWidget_setFont_2", {Obj(lf)}, E_INVALIDARG},
+        {hv, "QWidget_setFont_2", {Obj(lf)}, E_INVALIDARG},
+        {th, "QTableWidgetItem_setFont", {Obj(lf)}, E_INVALIDARG},
+        {tw, "QTableWidget_setHorizontalHeaderItem", {Int(0), Obj(gi)}, E_INVALIDARG},
+        {si, "QStandardItem_setFont", {Obj(lf)}, E_INVALIDARG},
+        {si, "QStandardItem_setData", {Obj(lv), Int(font)}, E_INVALIDARG},
+        {px, "QSortFilterProxyModel_setHeaderData", {Int(0), I4(Qt::Horizontal), Obj(lv), Int(font)}, E_INVALIDARG},
+    });
+    EXPECT_EQ(tree.header()->sizeHint().height(), breadth);
+    EXPECT_EQ(tree.headerItem()->text(1), "2");
+    EXPECT_EQ(table.horizontalHeaderItem(0), nullptr);
+    EXPECT_EQ(standard.headerData(0, Qt::Horizontal, Qt::FontRole), QVariant());
+    ExpectAll({
+        {hi, "QTreeWidgetItem_setFont", {Int(0), Obj(ff)}, S_OK},
+        {hi, "QTreeWidgetItem_setText", {Int(1), Obj(tw2)}, S_OK},
+        {hi, "QTreeWidgetItem_setSizeHint", {Int(0), Obj(fh)}, S_OK},
+        {tv, "QWidget_setFont_2", {Obj(ff)}, S_OK},
+        {th, "QTableWidgetItem_setFont", {Obj(ff)}, S_OK},
+        {si, "QStandardItem_setData", {Obj(fv), Int(font)}, S_OK},
+        {px, "QSortFilterProxyModel_setHeaderData", {Int(1), I4(Qt::Horizontal), Obj(fv), Int(font)}, S_OK},
+    });
+    EXPECT_EQ(tree.headerItem()->font(0), fine);
+    EXPECT_EQ(standard.headerData(1, Qt::Horizontal, Qt::FontRole), fineFont);
 }
 
 // A header adds a section at its default size for each row or column its

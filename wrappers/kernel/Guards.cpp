@@ -27,6 +27,7 @@
 #include <QtGui/QPolygonF>
 #include <QtGui/QRegion>
 #include <QtGui/QStandardItem>
+#include <QtGui/QStandardItemModel>
 #include <QtGui/QTextLayout>
 #include <QtGui/QTextOption>
 #include <QtGui/QTransform>
@@ -56,6 +57,7 @@
 #include <QtWidgets/QGestureEvent>
 #include <QtWidgets/QLayout>
 #include <QtWidgets/QStatusBar>
+#include <QtWidgets/QStyle>
 #include <QtWidgets/QTableWidget>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMenuBar>
@@ -96,6 +98,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <type_traits>
 #include <vector>
@@ -670,18 +673,20 @@ void EditFont(const QTextEdit& edit, const QFont& font)
     if (doc && font != doc->defaultFont()) DefaultFont(*doc, font);
 }
 
-// Font handed down to widget s in the attributes `set` as it reaches text
-// edits: s's own takes them over what it has; those inside s unless they, or
-// a widget between, set them themselves (Qt stops at a window of its own).
-void EditFonts(const QWidget& s, const QFont& font, uint set)
+// Font handed down to widget s in the attributes `set` as it reaches the
+// widgets of kind T: s's own takes them over what it has; those inside s unless
+// they, or a widget between, set them themselves (Qt stops at a window of its
+// own). Calls reach(widget, font it ends with) for each it reaches.
+template <typename T, typename Reach>
+void FontsReaching(const QWidget& s, const QFont& font, uint set, Reach reach)
 {
     if (set == 0) return;
     QFont given = font;
     given.resolve(set);
-    if (const auto* edit = qobject_cast<const QTextEdit*>(&s)) EditFont(*edit, given.resolve(s.font()));
-    for (const QTextEdit* edit : s.findChildren<const QTextEdit*>()) {
+    if (const auto* own = qobject_cast<const T*>(&s)) reach(*own, given.resolve(s.font()));
+    for (const T* target : s.findChildren<const T*>()) {
         uint inherited = set;
-        const QWidget* w = edit;
+        const QWidget* w = target;
         for (; w && w != &s && inherited; w = w->parentWidget()) {
             if (w->isWindow() && !w->testAttribute(Qt::WA_WindowPropagation)) inherited = 0;
             else inherited &= ~QWidgetPrivate::get(w)->directFontResolveMask;
@@ -689,8 +694,13 @@ void EditFonts(const QWidget& s, const QFont& font, uint set)
         if (w != &s || inherited == 0) continue;
         QFont reached = font;
         reached.resolve(inherited);
-        EditFont(*edit, reached.resolve(edit->font()));
+        reach(*target, reached.resolve(target->font()));
     }
+}
+
+void EditFonts(const QWidget& s, const QFont& font, uint set)
+{
+    FontsReaching<QTextEdit>(s, font, set, [](const QTextEdit& edit, const QFont& f) { EditFont(edit, f); });
 }
 
 // The widgets of each layout item in l (those of nested layouts, its menu bar)
@@ -733,6 +743,11 @@ void FontGrowth(const QWidget& s, const QFont& font)
     const QSize grown = FontGrown(s, font);
     WidgetGrowth(s, grown.width(), grown.height());
     EditFonts(s, font, font.resolve());
+    // A header's sections grow across it with its font.
+    FontsReaching<QHeaderView>(s, font, font.resolve(), [](const QHeaderView& h, const QFont& f) {
+        const QSize by = FontGrown(h, f);
+        SectionsAcross(h, SectionBreadth(h) + (h.orientation() == Qt::Horizontal ? by.height() : by.width()));
+    });
 }
 
 void FontGrowth(const QAction& s, const QFont& font)
@@ -2465,12 +2480,25 @@ int SectionSizes(const QHeaderView& h, qint64 least, qint64 most)
     return int(least);
 }
 
+qint64 SectionBreadth(const QHeaderView& h)
+{
+    const QSize hint = h.sizeHint();
+    return h.orientation() == Qt::Horizontal ? qMax(h.height(), hint.height()) : qMax(h.width(), hint.width());
+}
+
 int SectionArea(const QHeaderView& h, qint64 size)
 {
-    const bool across = h.orientation() == Qt::Horizontal;
-    const QSize hint = h.sizeHint();
-    Pixels(size, across ? qMax(h.height(), hint.height()) : qMax(h.width(), hint.width()));
+    Pixels(size, SectionBreadth(h));
     return int(size);
+}
+
+void SectionsAcross(const QHeaderView& h, qint64 breadth)
+{
+    if (breadth <= SectionBreadth(h)) return;
+    qint64 widest = 0;
+    for (int logical = 0, n = h.count(); logical < n; ++logical)
+        if (!h.isSectionHidden(logical)) widest = qMax<qint64>(widest, h.sectionSize(logical));
+    Pixels(widest, breadth);
 }
 
 int SectionSize(const QHeaderView& h, int logical, qint64 size)
@@ -2533,6 +2561,101 @@ void NewSections(const QAbstractItemModel* m, const QModelIndex& parent, qint64 
 void NewSections(const QStandardItem& item, qint64 rows, qint64 columns)
 {
     if (item.model()) NewSections(item.model(), item.index(), rows, columns);
+}
+
+namespace {
+
+// The breadth a section of header h asks for with data(role) its data, as Qt
+// sizes a section from its contents: a size hint as it is, else the text in
+// the section's font made bold, within the margins.
+qint64 SectionContents(const QHeaderView& h, const std::function<QVariant(int)>& data)
+{
+    const bool across = h.orientation() == Qt::Horizontal;
+    const QVariant hint = data(Qt::SizeHintRole);
+    if (hint.isValid()) return across ? hint.toSize().height() : hint.toSize().width();
+    const QVariant f = data(Qt::FontRole);
+    QFont font = f.isValid() && f.canConvert<QFont>() ? qvariant_cast<QFont>(f) : h.font();
+    font.setBold(true);
+    const QFontMetricsF metrics(font);
+    const QSizeF extent = metrics.size(0, data(Qt::DisplayRole).toString());
+    // Not a number compares false: refused as well.
+    Require(extent.width() <= kCoordinateMax && extent.height() <= kCoordinateMax && metrics.height() <= kCoordinateMax);
+    const qint64 margins = 2 * qint64(h.style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, &h));
+    return margins + qCeil(across ? qMax(extent.height(), metrics.height()) : extent.width());
+}
+
+// Each header showing section `section` of model m in orientation o (through
+// proxies, which may transpose it) given contents data(header, logical, role):
+// SectionsAcross by the breadth they ask for. A proxy may show the section
+// elsewhere: its other data is read where the header has the same number.
+template <typename Data>
+void SectionsGiven(const QAbstractItemModel* m, qint64 section, qint64 o, Data data)
+{
+    if (!m) return;
+    const auto flipped = o == Qt::Horizontal ? Qt::Vertical : Qt::Horizontal;
+    for (QWidget* w : QApplication::allWidgets()) {
+        const auto* h = qobject_cast<const QHeaderView*>(w);
+        if (!h || !h->model()) continue;
+        QModelIndex at;
+        bool swapped = false;
+        if (!ShownAs(h->model(), m, QModelIndex(), &at, &swapped)) continue;
+        if (h->orientation() != (swapped ? flipped : Qt::Orientation(o))) continue;
+        const int logical = section >= 0 && section < h->count() ? int(section) : -1;
+        SectionsAcross(*h, SectionContents(*h, [&](int role) { return data(*h, logical, role); }));
+    }
+}
+
+}  // namespace
+
+void HeaderData(const QAbstractItemModel* m, qint64 section, qint64 o, qint64 role, const QVariant& value)
+{
+    if (role != Qt::DisplayRole && role != Qt::EditRole && role != Qt::FontRole && role != Qt::SizeHintRole) return;
+    SectionsGiven(m, section, o, [&](const QHeaderView& h, int logical, int r) {
+        const bool given = r == role || (r == Qt::DisplayRole && role == Qt::EditRole);
+        return given ? value : h.model()->headerData(logical, h.orientation(), r);
+    });
+}
+
+void HeaderLabels(const QAbstractItemModel* m, qint64 o, const QStringList& labels)
+{
+    for (int i = 0; i < labels.size(); ++i) HeaderData(m, i, o, Qt::DisplayRole, labels.at(i));
+}
+
+void HeaderItemData(const QTreeWidgetItem& item, qint64 column, qint64 role, const QVariant& value)
+{
+    const QTreeWidget* t = item.treeWidget();
+    if (t && t->headerItem() == &item) HeaderData(t->model(), column, Qt::Horizontal, role, value);
+}
+
+void HeaderItemData(const QTableWidgetItem& item, qint64 role, const QVariant& value)
+{
+    const QTableWidget* t = item.tableWidget();
+    if (!t || item.row() >= 0) return;
+    for (int c = 0, n = t->columnCount(); c < n; ++c)
+        if (t->horizontalHeaderItem(c) == &item) HeaderData(t->model(), c, Qt::Horizontal, role, value);
+    for (int r = 0, n = t->rowCount(); r < n; ++r)
+        if (t->verticalHeaderItem(r) == &item) HeaderData(t->model(), r, Qt::Vertical, role, value);
+}
+
+void HeaderItemData(const QStandardItem& item, qint64 role, const QVariant& value)
+{
+    const QStandardItemModel* m = item.model();
+    if (!m || item.parent() || item.index().isValid()) return;
+    for (int c = 0, n = m->columnCount(); c < n; ++c)
+        if (m->horizontalHeaderItem(c) == &item) HeaderData(m, c, Qt::Horizontal, role, value);
+    for (int r = 0, n = m->rowCount(); r < n; ++r)
+        if (m->verticalHeaderItem(r) == &item) HeaderData(m, r, Qt::Vertical, role, value);
+}
+
+void HeaderItem(const QAbstractItemModel* m, qint64 section, qint64 o, const QTableWidgetItem* item)
+{
+    if (item) SectionsGiven(m, section, o, [item](const QHeaderView&, int, int role) { return item->data(role); });
+}
+
+void HeaderItem(const QTreeWidget& t, const QTreeWidgetItem* item)
+{
+    for (int c = 0, n = item ? item->columnCount() : 0; c < n; ++c)
+        SectionsGiven(t.model(), c, Qt::Horizontal, [item, c](const QHeaderView&, int, int role) { return item->data(c, role); });
 }
 
 void SortedCells(const QTableWidget& t, qint64 row, qint64 column)

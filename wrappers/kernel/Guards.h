@@ -108,6 +108,9 @@
 //   SectionSizes(h, least, most) a header's shown sections each brought within least..most pixels: their sum an int
 //   SectionArea(h, size)       a header section of size pixels: by the header's breadth within kMemoryBudget
 //   SectionSize(h, i, size)    header h's section i given size pixels: the header's length an int, its SectionArea
+//   SectionsAcross(h, breadth) header h grown to breadth pixels across: its widest shown section by it within kMemoryBudget
+//   HeaderData(m, i, o, role, v) section i of model m in orientation o given data v for role: each header showing it
+//                              SectionsAcross by the breadth its contents ask (HeaderItemData, HeaderItem: a header item's)
 //   Stretches(l, ...)          a layout's stretch factors with a new one: their magnitudes' sum an int
 //   NewSections(m, parent, r, c) r rows and c columns model m (or item m) gains under parent: each header over m,
 //                              or a proxy of it, showing parent within an int with them at its default size
@@ -294,6 +297,7 @@ class QStandardItem;
 class QTreeWidget;
 class QTableWidget;
 class QTreeWidgetItem;
+class QTableWidgetItem;
 class QAbstractItemDelegate;
 class QAbstractItemView;
 class QPersistentModelIndex;
@@ -1141,6 +1145,32 @@ int SectionArea(const QHeaderView& h, qint64 size);
 // size below 0 or past kSectionMax): the header's length with it within an
 // int, and its SectionArea.
 int SectionSize(const QHeaderView& h, int logical, qint64 size);
+// Header h's breadth across its sections: now, or as its contents ask,
+// whichever is larger.
+qint64 SectionBreadth(const QHeaderView& h);
+// Header h grown to `breadth` across its sections (a larger font, taller
+// contents): a style paints each section through an image of the section by
+// that breadth, so its widest shown section by it within kMemoryBudget.
+void SectionsAcross(const QHeaderView& h, qint64 breadth);
+// Section `section` of model m in orientation o given data `value` for role:
+// a header sizes its breadth from its sections' contents (a size hint, else
+// the text in the section's font), so each header showing the section (over
+// m, or over a proxy of it, which may transpose it) SectionsAcross by what its
+// contents then ask. Roles other than display, edit, font and size hint pass.
+void HeaderData(const QAbstractItemModel* m, qint64 section, qint64 o, qint64 role, const QVariant& value);
+// The same for data given to a header item: a tree widget's header item (its
+// column), a table widget's or a standard item model's header item (its
+// section). Other items pass.
+// Header labels: the text of each section from the first.
+void HeaderLabels(const QAbstractItemModel* m, qint64 o, const QStringList& labels);
+void HeaderItemData(const QTreeWidgetItem& item, qint64 column, qint64 role, const QVariant& value);
+void HeaderItemData(const QTableWidgetItem& item, qint64 role, const QVariant& value);
+void HeaderItemData(const QStandardItem& item, qint64 role, const QVariant& value);
+// A header item given to a view: its section's contents (a table widget's
+// section of m in orientation o; every column of a tree widget's) become the
+// item's. Null passes.
+void HeaderItem(const QAbstractItemModel* m, qint64 section, qint64 o, const QTableWidgetItem* item);
+void HeaderItem(const QTreeWidget& t, const QTreeWidgetItem* item);
 // Sections a model change adds: each header over model m showing parent
 // (its root there: a vertical header its rows, a horizontal one its columns),
 // or over a proxy of m showing parent as the proxy maps it (one that
