@@ -1195,9 +1195,11 @@ TEST(GuardRules, WorkWithinItsBudget)
 
 // A header is as broad as its sections' contents ask, and a style paints each
 // section through an image of it by that breadth (Fusion: 8 GB for a header
-// item given a font of 55,296 pixels). Each header below has a section of a
-// million pixels: contents asking for about twice its breadth now are
-// refused, whichever door gives them, and change nothing; smaller ones pass.
+// item given a font of 55,296 pixels), its sort indicator through one half
+// as large each way as its section is across. Each header below has a
+// section of a million pixels: contents asking for about twice its breadth
+// now are refused, whichever door gives them, and change nothing; smaller
+// ones pass.
 TEST(GuardRules, HeaderContentsWithinTheMemoryBudget)
 {
     constexpr int kWide = 1000000;
@@ -1219,6 +1221,14 @@ TEST(GuardRules, HeaderContentsWithinTheMemoryBudget)
     standardView.setModel(&standard);
     proxyView.setModel(&proxy);
     wide(standardView.horizontalHeader());
+    // A style paints a header's sort indicator through an image half as large
+    // each way as its section is across: a vertical header's as its section is long.
+    QTableWidget rows(2, 1), sortedRows(2, 1);
+    rows.verticalHeader()->setSortIndicator(0, Qt::AscendingOrder);
+    rows.verticalHeader()->resizeSection(0, kWide);
+    sortedRows.verticalHeader()->setSortIndicator(0, Qt::AscendingOrder);
+    sortedRows.verticalHeader()->setSortIndicatorShown(true);
+    CComPtr<IDispatch> rh = Make(u"QHeaderView", rows.verticalHeader()), sh = Make(u"QHeaderView", sortedRows.verticalHeader());
     const int breadth = tree.header()->sizeHint().height();
     ASSERT_LT(qint64(kWide) * breadth * 4, qint64(128) << 20);
     QFont large, fine;
@@ -1254,7 +1264,11 @@ TEST(GuardRules, HeaderContentsWithinTheMemoryBudget)
         {si, "QStandardItem_setFont", {Obj(lf)}, E_INVALIDARG},
         {si, "QStandardItem_setData", {Obj(lv), Int(font)}, E_INVALIDARG},
         {px, "QSortFilterProxyModel_setHeaderData", {Int(0), I4(Qt::Horizontal), Obj(lv), Int(font)}, E_INVALIDARG},
+        {rh, "QHeaderView_setSortIndicatorShown", {I4(1)}, E_INVALIDARG},
+        {sh, "QHeaderView_resizeSection", {Int(0), Int(100000)}, E_INVALIDARG},
     });
+    EXPECT_FALSE(rows.verticalHeader()->isSortIndicatorShown());
+    EXPECT_NE(sortedRows.verticalHeader()->sectionSize(0), 100000);
     EXPECT_EQ(tree.header()->sizeHint().height(), breadth);
     EXPECT_EQ(tree.headerItem()->text(1), "2");
     EXPECT_EQ(table.horizontalHeaderItem(0), nullptr);
@@ -1267,6 +1281,8 @@ TEST(GuardRules, HeaderContentsWithinTheMemoryBudget)
         {th, "QTableWidgetItem_setFont", {Obj(ff)}, S_OK},
         {si, "QStandardItem_setData", {Obj(fv), Int(font)}, S_OK},
         {px, "QSortFilterProxyModel_setHeaderData", {Int(1), I4(Qt::Horizontal), Obj(fv), Int(font)}, S_OK},
+        {sh, "QHeaderView_resizeSection", {Int(1), Int(100000)}, S_OK},
+        {sh, "QHeaderView_setSortIndicator", {Int(1), I4(Qt::AscendingOrder)}, E_INVALIDARG},
     });
     EXPECT_EQ(tree.headerItem()->font(0), fine);
     EXPECT_EQ(standard.headerData(1, Qt::Horizontal, Qt::FontRole), fineFont);

@@ -744,9 +744,14 @@ void FontGrowth(const QWidget& s, const QFont& font)
     WidgetGrowth(s, grown.width(), grown.height());
     EditFonts(s, font, font.resolve());
     // A header's sections grow across it with its font.
+    // A header's sections grow across it with its font, and along it those
+    // Qt sizes to their contents.
     FontsReaching<QHeaderView>(s, font, font.resolve(), [](const QHeaderView& h, const QFont& f) {
         const QSize by = FontGrown(h, f);
-        SectionsAcross(h, SectionBreadth(h) + (h.orientation() == Qt::Horizontal ? by.height() : by.width()));
+        const QSizeF from = SampleExtent(h.font()), to = SampleExtent(f);
+        const bool across = h.orientation() == Qt::Horizontal;
+        SectionsAcross(h, SectionBreadth(h) + (across ? by.height() : by.width()),
+                       across ? to.width() / qMax(1.0, from.width()) : to.height() / qMax(1.0, from.height()));
     });
 }
 
@@ -2486,19 +2491,62 @@ qint64 SectionBreadth(const QHeaderView& h)
     return h.orientation() == Qt::Horizontal ? qMax(h.height(), hint.height()) : qMax(h.width(), hint.width());
 }
 
-int SectionArea(const QHeaderView& h, qint64 size)
+void SortArrow(const QHeaderView& h, qint64 logical)
+{
+    if (logical < 0 || logical >= h.count()) return;
+    const qint64 half = (h.orientation() == Qt::Horizontal ? SectionBreadth(h) : h.sectionSize(int(logical))) / 2;
+    Pixels(half, half);
+}
+
+void SortArrow(const QAbstractItemView& v, qint64 column, bool shown)
+{
+    const QHeaderView* h = nullptr;
+    if (const auto* tree = qobject_cast<const QTreeView*>(&v)) h = tree->header();
+    else if (const auto* table = qobject_cast<const QTableView*>(&v)) h = table->horizontalHeader();
+    if (h && (shown || h->isSortIndicatorShown())) SortArrow(*h, column < 0 ? h->sortIndicatorSection() : column);
+}
+
+int SectionArea(const QHeaderView& h, qint64 size, int logical)
 {
     Pixels(size, SectionBreadth(h));
+    // A vertical header's sort indicator is as large as its section is long.
+    if (h.orientation() == Qt::Vertical && h.isSortIndicatorShown() && (logical < 0 || logical == h.sortIndicatorSection()))
+        Pixels(size / 2, size / 2);
     return int(size);
 }
 
-void SectionsAcross(const QHeaderView& h, qint64 breadth)
+void SectionsAcross(const QHeaderView& h, qint64 breadth, double grown, int logical, qint64 length)
 {
-    if (breadth <= SectionBreadth(h)) return;
-    qint64 widest = 0;
-    for (int logical = 0, n = h.count(); logical < n; ++logical)
-        if (!h.isSectionHidden(logical)) widest = qMax<qint64>(widest, h.sectionSize(logical));
+    const int n = h.count();
+    const bool across = h.orientation() == Qt::Horizontal;
+    const int sorted = h.isSortIndicatorShown() ? h.sortIndicatorSection() : -1;
+    qint64 widest = 0, widestNow = 0, sortedLength = 0;
+    for (int i = 0; i < n; ++i) {
+        if (h.isSectionHidden(i)) continue;
+        const qint64 size = h.sectionSize(i);
+        double sized = double(size);
+        if (h.sectionResizeMode(i) == QHeaderView::ResizeToContents)
+            sized = (i == logical ? qMax(sized, double(length)) : sized) * qMax(1.0, grown);
+        // Not a number compares false: refused as well.
+        Require(sized <= double(kCoordinateMax));
+        widestNow = qMax(widestNow, size);
+        widest = qMax(widest, qint64(sized));
+        if (i == sorted) sortedLength = qint64(sized);
+    }
+    // A section the header does not have yet comes in its header's mode: as
+    // its last section's, as far as can be seen (any, without sections).
+    if (logical >= n && (n == 0 || h.sectionResizeMode(n - 1) == QHeaderView::ResizeToContents))
+        widest = qMax(widest, length);
+    const qint64 now = SectionBreadth(h);
+    const bool sortedGrows = !across && sorted >= 0 && sortedLength > h.sectionSize(sorted);
+    if (breadth <= now && widest <= widestNow && !sortedGrows) return;
+    breadth = qMax(breadth, now);
     Pixels(widest, breadth);
+    // The sort indicator: half the section across each way.
+    if (sorted >= 0) {
+        const qint64 half = (across ? breadth : sortedLength) / 2;
+        Pixels(half, half);
+    }
 }
 
 int SectionSize(const QHeaderView& h, int logical, qint64 size)
@@ -2506,7 +2554,7 @@ int SectionSize(const QHeaderView& h, int logical, qint64 size)
     if (size < 0 || size > kSectionMax) return int(size);
     const qint64 had = logical >= 0 && logical < h.count() ? h.sectionSize(logical) : 0;
     Require(qint64(h.length()) - had + size <= INT_MAX);
-    return SectionArea(h, size);
+    return SectionArea(h, size, logical);
 }
 
 namespace {
@@ -2565,14 +2613,13 @@ void NewSections(const QStandardItem& item, qint64 rows, qint64 columns)
 
 namespace {
 
-// The breadth a section of header h asks for with data(role) its data, as Qt
+// The size a section of header h asks for with data(role) its data, as Qt
 // sizes a section from its contents: a size hint as it is, else the text in
 // the section's font made bold, within the margins.
-qint64 SectionContents(const QHeaderView& h, const std::function<QVariant(int)>& data)
+QSize SectionContents(const QHeaderView& h, const std::function<QVariant(int)>& data)
 {
-    const bool across = h.orientation() == Qt::Horizontal;
     const QVariant hint = data(Qt::SizeHintRole);
-    if (hint.isValid()) return across ? hint.toSize().height() : hint.toSize().width();
+    if (hint.isValid()) return hint.toSize();
     const QVariant f = data(Qt::FontRole);
     QFont font = f.isValid() && f.canConvert<QFont>() ? qvariant_cast<QFont>(f) : h.font();
     font.setBold(true);
@@ -2580,14 +2627,15 @@ qint64 SectionContents(const QHeaderView& h, const std::function<QVariant(int)>&
     const QSizeF extent = metrics.size(0, data(Qt::DisplayRole).toString());
     // Not a number compares false: refused as well.
     Require(extent.width() <= kCoordinateMax && extent.height() <= kCoordinateMax && metrics.height() <= kCoordinateMax);
-    const qint64 margins = 2 * qint64(h.style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, &h));
-    return margins + qCeil(across ? qMax(extent.height(), metrics.height()) : extent.width());
+    const int margins = 2 * h.style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, &h);
+    return QSize(margins + qCeil(extent.width()), margins + qCeil(qMax(extent.height(), metrics.height())));
 }
 
 // Each header showing section `section` of model m in orientation o (through
 // proxies, which may transpose it) given contents data(header, logical, role):
-// SectionsAcross by the breadth they ask for. A proxy may show the section
-// elsewhere: its other data is read where the header has the same number.
+// SectionsAcross by the size they ask for. A proxy may show the section
+// elsewhere: its other data is read where the header has the same number
+// (none where it has no such section).
 template <typename Data>
 void SectionsGiven(const QAbstractItemModel* m, qint64 section, qint64 o, Data data)
 {
@@ -2600,8 +2648,10 @@ void SectionsGiven(const QAbstractItemModel* m, qint64 section, qint64 o, Data d
         bool swapped = false;
         if (!ShownAs(h->model(), m, QModelIndex(), &at, &swapped)) continue;
         if (h->orientation() != (swapped ? flipped : Qt::Orientation(o))) continue;
-        const int logical = section >= 0 && section < h->count() ? int(section) : -1;
-        SectionsAcross(*h, SectionContents(*h, [&](int role) { return data(*h, logical, role); }));
+        const int logical = section >= 0 && section < INT_MAX ? int(section) : -1;
+        const QSize asked = SectionContents(*h, [&](int role) { return data(*h, logical, role); });
+        const bool across = h->orientation() == Qt::Horizontal;
+        SectionsAcross(*h, across ? asked.height() : asked.width(), 1, logical, across ? asked.width() : asked.height());
     }
 }
 
@@ -2612,7 +2662,9 @@ void HeaderData(const QAbstractItemModel* m, qint64 section, qint64 o, qint64 ro
     if (role != Qt::DisplayRole && role != Qt::EditRole && role != Qt::FontRole && role != Qt::SizeHintRole) return;
     SectionsGiven(m, section, o, [&](const QHeaderView& h, int logical, int r) {
         const bool given = r == role || (r == Qt::DisplayRole && role == Qt::EditRole);
-        return given ? value : h.model()->headerData(logical, h.orientation(), r);
+        if (given) return value;
+        // A model is asked only of sections its header has.
+        return logical >= 0 && logical < h.count() ? h.model()->headerData(logical, h.orientation(), r) : QVariant();
     });
 }
 

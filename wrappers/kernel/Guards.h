@@ -108,7 +108,9 @@
 //   SectionSizes(h, least, most) a header's shown sections each brought within least..most pixels: their sum an int
 //   SectionArea(h, size)       a header section of size pixels: by the header's breadth within kMemoryBudget
 //   SectionSize(h, i, size)    header h's section i given size pixels: the header's length an int, its SectionArea
-//   SectionsAcross(h, breadth) header h grown to breadth pixels across: its widest shown section by it within kMemoryBudget
+//   SortArrow(h, i)            header h's sort indicator shown at section i: its image, half the section across, within budget
+//   SectionsAcross(h, breadth, ...) header h grown to breadth pixels across (its sections sized to contents longer):
+//                              its widest shown section by it within kMemoryBudget
 //   HeaderData(m, i, o, role, v) section i of model m in orientation o given data v for role: each header showing it
 //                              SectionsAcross by the breadth its contents ask (HeaderItemData, HeaderItem: a header item's)
 //   Stretches(l, ...)          a layout's stretch factors with a new one: their magnitudes' sum an int
@@ -1139,8 +1141,18 @@ int SectionSizes(const QHeaderView& h, qint64 least, qint64 most);
 // A section of header h given `size` pixels: a style paints it (Fusion into
 // an image of its size) across the header's breadth, so size by that breadth
 // (now, or as its contents ask, whichever is larger) within kMemoryBudget
-// (Pixels). Gives size back.
-int SectionArea(const QHeaderView& h, qint64 size);
+// (Pixels); on a vertical header showing its sort indicator at section
+// `logical` (-1: any section), the indicator's image as well (SortArrow).
+// Gives size back.
+int SectionArea(const QHeaderView& h, qint64 size, int logical = -1);
+// Header h showing its sort indicator at section `logical`: a style paints it
+// through an image half as large each way as the section is across (a
+// horizontal header's breadth, a vertical header's section length), within
+// kMemoryBudget. A section the header lacks passes. The header view v sorts
+// by (a tree view's, a table view's horizontal header), if it shows its
+// indicator (`shown`: from now on), at `column` (-1: its indicator's section).
+void SortArrow(const QHeaderView& h, qint64 logical);
+void SortArrow(const QAbstractItemView& v, qint64 column, bool shown);
 // Section `logical` of header h given `size` pixels as Qt does (it ignores a
 // size below 0 or past kSectionMax): the header's length with it within an
 // int, and its SectionArea.
@@ -1149,9 +1161,12 @@ int SectionSize(const QHeaderView& h, int logical, qint64 size);
 // whichever is larger.
 qint64 SectionBreadth(const QHeaderView& h);
 // Header h grown to `breadth` across its sections (a larger font, taller
-// contents): a style paints each section through an image of the section by
-// that breadth, so its widest shown section by it within kMemoryBudget.
-void SectionsAcross(const QHeaderView& h, qint64 breadth);
+// contents), its sections that Qt sizes to their contents `grown` times
+// longer, section `logical` among them at least `length` long: a style paints
+// each section through an image of the section by that breadth, so its widest
+// shown section by it, and its sort indicator's image (SortArrow), within
+// kMemoryBudget (unless nothing grows).
+void SectionsAcross(const QHeaderView& h, qint64 breadth, double grown = 1, int logical = -1, qint64 length = 0);
 // Section `section` of model m in orientation o given data `value` for role:
 // a header sizes its breadth from its sections' contents (a size hint, else
 // the text in the section's font), so each header showing the section (over
