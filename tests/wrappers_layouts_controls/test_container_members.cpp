@@ -549,6 +549,19 @@ TEST(ContainerMembers, BadIndexesAndWidgetsRefused)
                  return d;
              });
              return Call(Make(u"QDockWidget", dock), "QDockWidget_setFloating", {I4(0)}); }},
+        // A button box and a tool bar make the widget a window of no parent
+        // first: taken in then, it keeps its platform window.
+        {"shown window holding another widget's platform window added to a button box", [](Scene& s) {
+             QWidget* button = ShownWindowWithDialog(s, true, [](QWidget& window) -> QWidget* {
+                 auto* b = new QPushButton("window", &window);
+                 b->setWindowFlags(Qt::Window);
+                 return b;
+             });
+             QDialogButtonBox* box = nullptr;
+             QMetaObject::invokeMethod(&s.window, [&] { box = new QDialogButtonBox(&s.window); }, Qt::BlockingQueuedConnection);
+             return Call(Make(u"QDialogButtonBox", box), "QDialogButtonBox_addButton", {Obj(Make(u"QPushButton", button)), I4(QDialogButtonBox::ActionRole)}); }, S_OK},
+        {"shown window holding another widget's platform window added to a tool bar", [](Scene& s) {
+             return Call(Make(u"QToolBar", s.tools), "QToolBar_addWidget", {Obj(Make(u"QWidget", ShownWindowWithDialog(s, true)))}); }, S_OK},
         {"shown window with a dialog of its own made a scroll bar widget", [](Scene& s) {
              static Qt::Alignment right = Qt::AlignRight;
              return Call(s.sa, "QAbstractScrollArea_addScrollBarWidget",

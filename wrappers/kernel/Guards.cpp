@@ -1074,7 +1074,9 @@ QWidget* Unheld(QWidget* w, bool child)
 
 QWidget* BoxButton(const QList<QAbstractButton*>& held, QAbstractButton* b)
 {
-    return held.contains(b) ? Unfollowed(b) : Unheld(b);
+    // Qt makes the button a window of no parent before it takes it: one
+    // made on screen keeps what lies inside it.
+    return held.contains(b) ? Unfollowed(b) : Unheld(b, false);
 }
 
 namespace {

@@ -893,7 +893,8 @@ QLayoutItem* GivenUp(QLayoutItem* item);
 int GivenUp(const QLayout& l, int index);
 // A button a button box (a message box's too) takes or gives up, making it a
 // window for a moment: one of its own buttons (held) it takes again or gives
-// up as Qt does, no focus frame following it (Unfollowed); any other Unheld.
+// up as Qt does, no focus frame following it (Unfollowed); any other Unheld
+// (as a window of no parent first, so not Unstranded).
 QWidget* BoxButton(const QList<QAbstractButton*>& held, QAbstractButton* b);
 // A widget action given another widget deletes the one it has, unless a
 // widget shows that one (Qt then keeps it): that one still its own, of no
