@@ -319,6 +319,26 @@ struct Scene {
     QTextDocument* otherDocument = nullptr;
 };
 
+// A window of the scene's (a plain one unless `make` makes another) shown on
+// screen with a dialog shown over it. Made a window of no parent and taken in
+// again before it was shown anew, the dialog keeps its old platform window,
+// now under the window's.
+QWidget* ShownWindowWithDialog(Scene& s, bool takenInAgain, QWidget* (*make)(QWidget&) = nullptr)
+{
+    QWidget* top = nullptr;
+    QMetaObject::invokeMethod(&s.window, [&] {
+        top = make ? make(s.window) : new QWidget(&s.window, Qt::Window);
+        auto* dialog = new QDialog(top);
+        top->show();
+        dialog->show();
+        if (takenInAgain) {
+            dialog->setParent(nullptr);
+            dialog->setParent(top);
+        }
+    }, Qt::BlockingQueuedConnection);
+    return top;
+}
+
 TEST(ContainerMembers, BadIndexesAndWidgetsRefused)
 {
     struct Row {
@@ -502,6 +522,50 @@ TEST(ContainerMembers, BadIndexesAndWidgetsRefused)
         // The application's desktop, deleted by the application at its end.
         {"desktop made a main window's central widget", [](Scene& s) {
              return Call(Make(u"QMainWindow", s.main), "QMainWindow_setCentralWidget", {Obj(Make(u"QDesktopWidget", s.desktop))}); }},
+        // A window made a child loses its platform window with every one
+        // inside it, and the widget that kept one there reads it freed (a
+        // dialog placed over it). Left a window, or holding none, it is taken.
+        {"shown window holding another widget's platform window made a scroll bar widget", [](Scene& s) {
+             static Qt::Alignment right = Qt::AlignRight;
+             return Call(s.sa, "QAbstractScrollArea_addScrollBarWidget",
+                         {Obj(Make(u"QWidget", ShownWindowWithDialog(s, true))), Obj(Make(u"QFlags<enum Qt::DropAction>", &right))}); }},
+        {"shown window holding another widget's platform window moved under its window", [](Scene& s) {
+             return Call(Make(u"QWidget", ShownWindowWithDialog(s, true)), "QWidget_setParent", {Obj(s.win)}); }},
+        {"shown window holding another widget's platform window given no parent", [](Scene& s) {
+             QWidget* top = ShownWindowWithDialog(s, true);
+             Result r = Call(Make(u"QWidget", top), "QWidget_setParent", {Obj(nullptr)});
+             QMetaObject::invokeMethod(&s.window, [top] { delete top; }, Qt::BlockingQueuedConnection);
+             return r; }, S_OK},
+        {"shown window holding another widget's platform window made a plain widget", [](Scene& s) {
+             static Qt::WindowFlags plain = Qt::Widget;
+             return Call(Make(u"QWidget", ShownWindowWithDialog(s, true)), "QWidget_setWindowFlags", {Obj(Make(u"QFlags<enum Qt::DropAction>", &plain))}); }},
+        {"shown window holding another widget's platform window made a tool window", [](Scene& s) {
+             static Qt::WindowFlags tool = Qt::Tool;
+             return Call(Make(u"QWidget", ShownWindowWithDialog(s, true)), "QWidget_setWindowFlags", {Obj(Make(u"QFlags<enum Qt::DropAction>", &tool))}); }, S_OK},
+        {"floating dock widget holding another widget's platform window docked", [](Scene& s) {
+             QWidget* dock = ShownWindowWithDialog(s, true, [](QWidget& window) -> QWidget* {
+                 auto* d = new QDockWidget(&window);
+                 d->setFloating(true);
+                 return d;
+             });
+             return Call(Make(u"QDockWidget", dock), "QDockWidget_setFloating", {I4(0)}); }},
+        // A button box and a tool bar make the widget a window of no parent
+        // first: taken in then, it keeps its platform window.
+        {"shown window holding another widget's platform window added to a button box", [](Scene& s) {
+             QWidget* button = ShownWindowWithDialog(s, true, [](QWidget& window) -> QWidget* {
+                 auto* b = new QPushButton("window", &window);
+                 b->setWindowFlags(Qt::Window);
+                 return b;
+             });
+             QDialogButtonBox* box = nullptr;
+             QMetaObject::invokeMethod(&s.window, [&] { box = new QDialogButtonBox(&s.window); }, Qt::BlockingQueuedConnection);
+             return Call(Make(u"QDialogButtonBox", box), "QDialogButtonBox_addButton", {Obj(Make(u"QPushButton", button)), I4(QDialogButtonBox::ActionRole)}); }, S_OK},
+        {"shown window holding another widget's platform window added to a tool bar", [](Scene& s) {
+             return Call(Make(u"QToolBar", s.tools), "QToolBar_addWidget", {Obj(Make(u"QWidget", ShownWindowWithDialog(s, true)))}); }, S_OK},
+        {"shown window with a dialog of its own made a scroll bar widget", [](Scene& s) {
+             static Qt::Alignment right = Qt::AlignRight;
+             return Call(s.sa, "QAbstractScrollArea_addScrollBarWidget",
+                         {Obj(Make(u"QWidget", ShownWindowWithDialog(s, false))), Obj(Make(u"QFlags<enum Qt::DropAction>", &right))}); }, S_OK},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);

@@ -85,6 +85,7 @@
 #include <QtCore/QHash>
 #include <QtCore/QSet>
 #include <QtGui/QPixmap>
+#include <QtGui/QWindow>
 #include <QtGui/QTextBlock>
 #include <QtGui/QTextDocumentFragment>
 
@@ -955,15 +956,44 @@ bool ActionsWidget(const QWidget* w)
     return false;
 }
 
+// The platform windows Qt deletes and forgets when it takes a window's own
+// away: the window's, and those of its native children, each torn down with
+// its own native children first.
+void ForgottenWindows(const QWidget* w, QSet<const QWindow*>& windows)
+{
+    if (const QWindow* handle = w->windowHandle()) windows.insert(handle);
+    for (const QObject* o : w->children())
+        if (const auto* child = qobject_cast<const QWidget*>(o);
+            child && child->testAttribute(Qt::WA_NativeWindow) && child->windowHandle())
+            ForgottenWindows(child, windows);
+}
+
 }  // namespace
 
-QWidget* Unheld(QWidget* w)
+QWidget* Unstranded(QWidget* w)
+{
+    const QWindow* handle = w ? w->windowHandle() : nullptr;
+    if (!handle || !w->isWindow() || !w->testAttribute(Qt::WA_WState_Created) ||
+        w->testAttribute(Qt::WA_NativeWindow))
+        return w;
+    QSet<const QWindow*> forgotten;
+    ForgottenWindows(w, forgotten);
+    QSet<const QWindow*> lost;
+    for (const QWindow* inside : handle->findChildren<QWindow*>())
+        if (!forgotten.contains(inside)) lost.insert(inside);
+    if (lost.isEmpty()) return w;
+    for (const QWidget* other : QApplication::allWidgets()) Require(!lost.contains(other->windowHandle()));
+    return w;
+}
+
+QWidget* Unheld(QWidget* w, bool child)
 {
     if (!w) return w;
     // The desktop is the application's: taken into a window it is shown as a
     // child without the window it reads, and deleted twice (with the window,
     // then by the application).
     Require(w->windowType() != Qt::Desktop);
+    if (child) Unstranded(w);
     // Qt names the widgets it makes as parts of its own qt_... (a tool box's
     // buttons, a tab widget's bar and stack, a spin box's line edit, a message
     // box's labels, a dock widget's title buttons): it keeps them by plain
@@ -1064,7 +1094,9 @@ QWidget* Unheld(QWidget* w)
 
 QWidget* BoxButton(const QList<QAbstractButton*>& held, QAbstractButton* b)
 {
-    return held.contains(b) ? Unfollowed(b) : Unheld(b);
+    // Qt makes the button a window of no parent before it takes it: one
+    // made on screen keeps what lies inside it.
+    return held.contains(b) ? Unfollowed(b) : Unheld(b, false);
 }
 
 namespace {

@@ -146,7 +146,9 @@
 //                              dialog's label, bar or cancel button, no widget action's own widget, no layout's
 //                              menu bar, none whose deletion was asked, no part Qt made for a widget (nothing inside
 //                              a file, font, colour or input dialog or an error message), none a layout holds that
-//                              is not its parent's own layout turned on, not the desktop
+//                              is not its parent's own layout turned on, not the desktop; made a child, Unstranded
+//   Unstranded(w)              a window made a child: no platform window inside its own that another widget keeps
+//                              (Qt deletes them with it)
 //   Unfollowed(w)              a widget a member makes a window: no focus frame follows it or a widget inside it
 //   BoxButton(held, b)         a button a button box takes or gives up: one of its own (in held) Unfollowed, else Unheld
 //   OwnWidget(a)               a widget action's widget it deletes when given another: of no parent still
@@ -872,9 +874,18 @@ T* Adopted(const QObject& parent, T* child)
 // a widget of its own
 // (named qt_..., or inside a file, font, colour or input dialog or an error
 // message), none a layout holds but its parent's own, turned on (another
-// does not see it leave), not the desktop; null passes. A member of the holder itself
-// that takes its own widget again passes it without this word.
-QWidget* Unheld(QWidget* w);
+// does not see it leave), not the desktop, and, made a child, Unstranded; null
+// passes. A member of the holder itself that takes its own widget again passes
+// it without this word. child: whether w becomes a child (setParent without a
+// parent leaves it a window).
+QWidget* Unheld(QWidget* w, bool child = true);
+// A window made a child: Qt deletes the platform window it made for it on
+// screen, with every platform window inside that one, forgetting only its own
+// and its native children's. A widget made a window, taken in again before it
+// was shown anew, keeps its old one there (under its native parent's) and
+// reads it later (a dialog placed over it): none such inside. Null, a window
+// never made on screen, a native one or a child pass.
+QWidget* Unstranded(QWidget* w);
 // A widget a member gives up and makes a window (a scroll area's widget
 // taken, a tool box's page removed, an action's widget released): a focus
 // frame following it or a widget inside it maps that widget's place into its
@@ -888,7 +899,8 @@ QLayoutItem* GivenUp(QLayoutItem* item);
 int GivenUp(const QLayout& l, int index);
 // A button a button box (a message box's too) takes or gives up, making it a
 // window for a moment: one of its own buttons (held) it takes again or gives
-// up as Qt does, no focus frame following it (Unfollowed); any other Unheld.
+// up as Qt does, no focus frame following it (Unfollowed); any other Unheld
+// (as a window of no parent first, so not Unstranded).
 QWidget* BoxButton(const QList<QAbstractButton*>& held, QAbstractButton* b);
 // A widget action given another widget deletes the one it has, unless a
 // widget shows that one (Qt then keeps it): that one still its own, of no
