@@ -522,6 +522,17 @@ TEST(TextLayoutMembers, LengthsPastFixedPointAndFloatingObjectsAreRefused)
     wordWide.setPixelSize(100);
     CComPtr<IDispatch> cpd = Make(u"QTextDocument", &cellProse), lpd = Make(u"QTextDocument", &longProse);
     CComPtr<IDispatch> wordWideFont = Make(u"QFont", &wordWide);
+    // 400,000 characters laid out anew at a width of none take a line each,
+    // past that page bottom; at 600 pixels, two words a line.
+    const QString longWords = words.repeated(2);
+    QTextEdit wrapEdit;
+    wrapEdit.setLineWrapMode(QTextEdit::NoWrap);
+    wrapEdit.setPlainText(longWords);
+    // Laid out at the screen's resolution, where widths are known (the
+    // offscreen screen has 100 dots an inch).
+    wrapEdit.document()->documentLayout()->setPaintDevice(nullptr);
+    QTextDocument wordsDoc(longWords);
+    CComPtr<IDispatch> we = Make(u"QTextEdit", &wrapEdit), wd = Make(u"QTextDocument", &wordsDoc);
     // A family name the font database reads whole at each look-up.
     QString longFamily(40000, QChar('f')), family = QStringLiteral("Sans");
     QTextCharFormat familyFormat;
@@ -558,6 +569,12 @@ TEST(TextLayoutMembers, LengthsPastFixedPointAndFloatingObjectsAreRefused)
         {"an edit's tab stop past fixed point", e, "QTextEdit_setTabStopWidth", {Int(123015795)}, E_INVALIDARG},
         {"an edit's wrap width past fixed point", e, "QTextEdit_setLineWrapColumnOrWidth", {Int(INT_MAX)}, E_INVALIDARG},
         {"an edit's tab stop of forty pixels", e, "QTextEdit_setTabStopWidth", {Int(40)}, S_OK},
+        {"a long text wrapped at no width", we, "QTextEdit_setLineWrapMode", {I4(QTextEdit::FixedPixelWidth)}, E_INVALIDARG},
+        {"a wrap width while the edit does not wrap", we, "QTextEdit_setLineWrapColumnOrWidth", {Int(600)}, S_OK},
+        {"that text wrapped at 600 pixels", we, "QTextEdit_setLineWrapMode", {I4(QTextEdit::FixedPixelWidth)}, S_OK},
+        {"that text wrapped at no width", we, "QTextEdit_setLineWrapColumnOrWidth", {Int(0)}, E_INVALIDARG},
+        {"that text wrapped at a column", we, "QTextEdit_setLineWrapMode", {I4(QTextEdit::FixedColumnWidth)}, S_OK},
+        {"a document of that text on a page of no width", wd, "QTextDocument_setTextWidth", {R8(0)}, E_INVALIDARG},
         {"an edit laid out again on its new viewport", e, "QWidget_adjustSize", {}, S_OK},
         {"a plain edit laid out again on its new viewport", pe, "QWidget_adjustSize", {}, S_OK},
         {"a block's line beside a floating image, by width", fl, "QTextLine_setLineWidth", {R8(50)}, E_INVALIDARG},
@@ -572,6 +589,8 @@ TEST(TextLayoutMembers, LengthsPastFixedPointAndFloatingObjectsAreRefused)
     EXPECT_EQ(doc.defaultTextOption().tabStopDistance(), 80);  // Qt's default
     EXPECT_EQ(doc.textWidth(), 300);
     EXPECT_EQ(edit.tabStopDistance(), 40);
+    EXPECT_EQ(wrapEdit.lineWrapColumnOrWidth(), 600);
+    EXPECT_EQ(wordsDoc.textWidth(), -1);
     doc.documentLayout()->documentSize();  // lays the document out again
     for (QTextDocument* d : {&manyLines, &cellDoc, &prose, &cellProse, &longProse}) d->documentLayout()->documentSize();
     EXPECT_EQ(manyLines.defaultFont().pixelSize(), 2000);

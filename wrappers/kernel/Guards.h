@@ -214,6 +214,7 @@
 //                              kImageName
 //   FrameHeights(frame, f)     a frame given format f: it and each frame inside it laid out at no negative
 //                              height (FrameHeights(cursor, f): a frame inserted at cursor with f)
+//   EditWrap(e, mode, w, word), PageWidth(doc, w) a document's lines wrapped anew: as DefaultFont reckons them
 //   DefaultFont(doc, font)     a document's default font: the lines its text may take in it within
 //                              three quarters of kLayoutReach
 //   ReleaseDevice(w)           a widget Qt deletes (a viewport it replaces): no document is laid out on it after
@@ -302,6 +303,7 @@ class QTreeWidget;
 class QTableWidget;
 class QTreeWidgetItem;
 class QTableWidgetItem;
+class QTextEdit;
 class QAbstractItemDelegate;
 class QAbstractItemView;
 class QPersistentModelIndex;
@@ -1442,6 +1444,13 @@ inline constexpr double kLayoutReach = double(INT_MAX / 256);
 // object, at most two lines per width of the room it is laid out in; one that
 // cannot wrap a line more per line separator. Else refused (E_INVALIDARG).
 void DefaultFont(const QTextDocument& doc, const QFont& font);
+// A text edit's document laid out anew as the edit wraps its lines (its line
+// wrap mode, width or columns, and word wrap mode), or a document given a
+// page width: the lines its text may take then as DefaultFont reckons them
+// (fixed columns: a line per that many characters, twice over, at most).
+// Else refused (E_INVALIDARG).
+void EditWrap(const QTextEdit& edit, qint64 lineWrap, qint64 width, qint64 wordWrap);
+void PageWidth(const QTextDocument& doc, double width);
 // A text edit lays its document out on its viewport (the paint device of the
 // document's layout, whose resolution it reads on every layout and shaping),
 // and Qt leaves the layout with the viewport it deletes when given another.

@@ -351,14 +351,26 @@ bool BreaksLine(QChar c)
            c == QLatin1Char('\f') || c == QChar(0x85);
 }
 
-// Whether Qt may wrap a block of format f in doc: the document has a page
-// width, the block's lines may break, and the document's wrap mode breaks
-// them (a table's cells change only a mode of words or anywhere).
-bool Wraps(const QTextDocument& doc, const QTextBlockFormat& f)
+// How a document's lines are laid out: its page width (below 0: none), the
+// characters a line holds at most (a text edit's fixed columns; 0: any) and
+// its wrap mode.
+struct Wrapping {
+    double page;
+    qint64 columns;
+    QTextOption::WrapMode mode;
+};
+
+Wrapping WrappingOf(const QTextDocument& doc)
 {
-    const QTextOption::WrapMode mode = doc.defaultTextOption().wrapMode();
-    return doc.pageSize().width() >= 0 && !f.nonBreakableLines() && mode != QTextOption::NoWrap &&
-           mode != QTextOption::ManualWrap;
+    return {doc.pageSize().width(), 0, doc.defaultTextOption().wrapMode()};
+}
+
+// Whether Qt may wrap a block of format f: the document has a page width,
+// the block's lines may break, and the wrap mode breaks them (a table's cells
+// change only a mode of words or anywhere).
+bool Wraps(const Wrapping& w, const QTextBlockFormat& f)
+{
+    return w.page >= 0 && !f.nonBreakableLines() && w.mode != QTextOption::NoWrap && w.mode != QTextOption::ManualWrap;
 }
 
 // Whether block's text is laid out in the document's default font alone, of
@@ -377,10 +389,10 @@ bool InDefaultFont(const QTextBlock& block)
 
 // The least width Qt gives the lines of a block of format f directly in
 // doc's root frame (none known: 0).
-double RootRoom(const QTextDocument& doc, const QTextBlockFormat& f, const QFontMetricsF& metrics)
+double RootRoom(const QTextDocument& doc, double page, const QTextBlockFormat& f, const QFontMetricsF& metrics)
 {
     const QTextFrameFormat root = doc.rootFrame()->frameFormat();
-    double room = root.width().value(qMax(0.0, doc.pageSize().width()));
+    double room = root.width().value(qMax(0.0, page));
     for (const double length : {root.leftMargin(), root.rightMargin(), 2 * root.border(), 2 * root.padding(),
                                 f.leftMargin(), f.rightMargin(), f.textIndent()})
         room -= qMax(0.0, length);
@@ -407,9 +419,9 @@ double Advance(const QFontMetricsF& metrics, const QString& text)
     return advance;
 }
 
-}  // namespace
-
-void DefaultFont(const QTextDocument& doc, const QFont& font)
+// The lines doc's text may take laid out in font as w has it, each at its
+// block's line height: within three quarters of kLayoutReach (DefaultFont).
+void DocumentLines(const QTextDocument& doc, const QFont& font, const Wrapping& w)
 {
     QPaintDevice* device = doc.documentLayout() ? doc.documentLayout()->paintDevice() : nullptr;
     const QFontMetricsF metrics = device ? QFontMetricsF(font, device) : QFontMetricsF(font);
@@ -426,12 +438,14 @@ void DefaultFont(const QTextDocument& doc, const QFont& font)
         for (QTextBlock block = doc.begin(); block.isValid() && height <= bound; block = block.next()) {
             const QTextBlockFormat f = block.blockFormat();
             const double advance = qMax(line, f.lineHeight(line, scaling));
-            const bool wraps = Wraps(doc, f);
+            const bool wraps = Wraps(w, f);
             const double room = wraps && refined && roomKnown && doc.frameAt(block.position()) == doc.rootFrame() &&
                                         InDefaultFont(block)
-                                    ? RootRoom(doc, f, metrics)
+                                    ? RootRoom(doc, w.page, f, metrics)
                                     : 0;
             double lines = double(block.length());
+            // Fixed columns break a line at most that many characters on.
+            if (wraps && w.columns > 0) lines = qMin(lines, std::ceil(lines / double(w.columns)) * 2 + 1);
             if (!wraps || room > 0) {
                 const QString text = block.text();
                 const double breaks = double(std::count_if(text.begin(), text.end(), BreaksLine));
@@ -444,6 +458,30 @@ void DefaultFont(const QTextDocument& doc, const QFont& font)
         if (height <= bound) return;
     }
     Require(false);
+}
+
+}  // namespace
+
+void DefaultFont(const QTextDocument& doc, const QFont& font)
+{
+    DocumentLines(doc, font, WrappingOf(doc));
+}
+
+void EditWrap(const QTextEdit& edit, qint64 lineWrap, qint64 width, qint64 wordWrap)
+{
+    const QTextDocument* doc = edit.document();
+    if (!doc || lineWrap == QTextEdit::NoWrap || wordWrap == QTextOption::NoWrap) return;
+    Wrapping w{double(edit.viewport()->width()), 0, QTextOption::WrapMode(wordWrap)};
+    if (lineWrap == QTextEdit::FixedPixelWidth) w.page = double(width);
+    else if (lineWrap == QTextEdit::FixedColumnWidth) w.columns = qMax<qint64>(1, width);
+    DocumentLines(*doc, doc->defaultFont(), w);
+}
+
+void PageWidth(const QTextDocument& doc, double width)
+{
+    Wrapping w = WrappingOf(doc);
+    w.page = width;
+    DocumentLines(doc, doc.defaultFont(), w);
 }
 
 void ReleaseDevice(const QWidget* w)
