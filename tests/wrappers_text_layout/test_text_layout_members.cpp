@@ -316,15 +316,17 @@ TEST(TextLayoutMembers, CursorPositionsPreeditAndPosition)
     for (int pos : {-1, 18, INT_MAX, INT_MIN}) EXPECT_EQ(Num(Call(t.d, "QTextLayout_isValidCursorPosition", {Int(pos)})), 0) << pos;
     for (int pos : {0, 9, 16}) EXPECT_EQ(Num(Call(t.d, "QTextLayout_isValidCursorPosition", {Int(pos)})), 1) << pos;
 
-    // The preedit area lies within the text (or nowhere, -1, without a text).
-    QString preedit = QStringLiteral("ZZ"), none;
+    // The preedit area lies within the text (or nowhere, -1, without a text);
+    // its text is laid out as inserted text is: no run of 40,000 characters
+    // without a break, no more than 2^21 characters with the text.
+    QString preedit = QStringLiteral("ZZ"), none, run(40000, QChar('x')), many = QStringLiteral("a ").repeated(1 << 20);
     const struct {
         int position;
         QString* text;
         HRESULT hr;
     } areas[] = {{-2, &preedit, E_INVALIDARG}, {18, &preedit, E_INVALIDARG}, {INT_MAX, &preedit, E_INVALIDARG},
                  {INT_MIN, &preedit, E_INVALIDARG}, {-1, &preedit, E_INVALIDARG}, {17, &preedit, S_OK},
-                 {-1, &none, S_OK}, {4, &preedit, S_OK}};
+                 {-1, &none, S_OK}, {4, &run, E_INVALIDARG}, {4, &many, E_INVALIDARG}, {4, &preedit, S_OK}};
     for (const auto& a : areas) {
         EXPECT_EQ(Call(t.d, "QTextLayout_setPreeditArea", {Int(a.position), Obj(Make(u"QString", a.text))}).hr, a.hr) << a.position;
         if (a.hr == S_OK) EXPECT_EQ(Num(Call(t.d, "QTextLayout_preeditAreaPosition")), a.position);

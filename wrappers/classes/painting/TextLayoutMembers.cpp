@@ -94,11 +94,16 @@ O& LiveObject(O& object)
 
 // No preedit (-1, without a text: with one Qt's line breaking loops over a
 // block's text), or a position within the text: Qt pads the text up to it.
+// The preedit text is laid out with the text, as text inserted there is:
+// within kDocumentText with it (a block's: with its document's), Breakable.
 int PreeditPosition(const QTextLayout& layout, int position, const QString& text)
 {
     const QTextEngine* e = layout.engine();
     const int length = e->block.isValid() ? e->block.length() - 1 : e->text.size();
     Require(position == -1 ? text.isEmpty() : position >= 0 && position <= length);
+    const qint64 laidOut = e->block.isValid() && e->block.document() ? e->block.document()->characterCount() : length;
+    Require(laidOut + text.size() <= kDocumentText);
+    Breakable(text);
     return position;
 }
 
