@@ -2547,7 +2547,11 @@ int SectionArea(const QHeaderView& h, qint64 size, int logical)
     return int(size);
 }
 
-void SectionsAcross(const QHeaderView& h, qint64 breadth, double grown, int logical, qint64 length)
+namespace {
+
+// SectionsAcross with the least lengths of any of the sections Qt sizes to
+// their contents (new ones past its count among them).
+void Across(const QHeaderView& h, qint64 breadth, double grown, const QHash<int, qint64>& lengths)
 {
     const int n = h.count();
     const bool across = h.orientation() == Qt::Horizontal;
@@ -2558,7 +2562,7 @@ void SectionsAcross(const QHeaderView& h, qint64 breadth, double grown, int logi
         const qint64 size = h.sectionSize(i);
         double sized = double(size);
         if (h.sectionResizeMode(i) == QHeaderView::ResizeToContents)
-            sized = (i == logical ? qMax(sized, double(length)) : sized) * qMax(1.0, grown);
+            sized = qMax(sized, double(lengths.value(i, 0))) * qMax(1.0, grown);
         // Not a number compares false: refused as well.
         Require(sized <= double(kCoordinateMax));
         widestNow = qMax(widestNow, size);
@@ -2567,8 +2571,9 @@ void SectionsAcross(const QHeaderView& h, qint64 breadth, double grown, int logi
     }
     // A section the header does not have yet comes in its header's mode: as
     // its last section's, as far as can be seen (any, without sections).
-    if (logical >= n && (n == 0 || h.sectionResizeMode(n - 1) == QHeaderView::ResizeToContents))
-        widest = qMax(widest, length);
+    if (n == 0 || h.sectionResizeMode(n - 1) == QHeaderView::ResizeToContents)
+        for (auto it = lengths.begin(); it != lengths.end(); ++it)
+            if (it.key() >= n) widest = qMax(widest, it.value());
     const qint64 now = SectionBreadth(h);
     const bool sortedGrows = !across && sorted >= 0 && sortedLength > h.sectionSize(sorted);
     if (breadth <= now && widest <= widestNow && !sortedGrows) return;
@@ -2579,6 +2584,15 @@ void SectionsAcross(const QHeaderView& h, qint64 breadth, double grown, int logi
         const qint64 half = (across ? breadth : sortedLength) / 2;
         Pixels(half, half);
     }
+}
+
+}  // namespace
+
+void SectionsAcross(const QHeaderView& h, qint64 breadth, double grown, int logical, qint64 length)
+{
+    QHash<int, qint64> lengths;
+    if (logical >= 0) lengths.insert(logical, length);
+    Across(h, breadth, grown, lengths);
 }
 
 int SectionSize(const QHeaderView& h, int logical, qint64 size)
@@ -2663,15 +2677,35 @@ QSize SectionContents(const QHeaderView& h, const std::function<QVariant(int)>& 
     return QSize(margins + qCeil(extent.width()), margins + qCeil(qMax(extent.height(), metrics.height())));
 }
 
-// Each header showing section `section` of model m in orientation o (through
-// proxies, which may transpose it) given contents data(header, logical, role):
-// SectionsAcross by the size they ask for. A proxy may show the section
-// elsewhere: its other data is read where the header has the same number
-// (none where it has no such section).
-template <typename Data>
-void SectionsGiven(const QAbstractItemModel* m, qint64 section, qint64 o, Data data)
+// Whether Qt reads section `logical` of h to size the header across: it
+// samples its first and last hundred shown sections (a new one, past its
+// count, is among the last).
+bool Sampled(const QHeaderView& h, int logical, int* before, int* after)
 {
-    if (!m) return;
+    const int n = h.count();
+    if (logical >= n) return true;
+    if (*before < 0) {
+        // The logical index of the 100th shown section from each end.
+        *before = n;
+        for (int i = 0, shown = 0; i < n; ++i)
+            if (!h.isSectionHidden(i) && ++shown == 100) { *before = i; break; }
+        *after = -1;
+        for (int i = n - 1, shown = 0; i >= 0; --i)
+            if (!h.isSectionHidden(i) && ++shown == 100) { *after = i; break; }
+    }
+    return logical <= *before || logical >= *after;
+}
+
+// Each header showing the given sections of model m in orientation o (through
+// proxies, which may transpose them) given contents data(header, logical,
+// role): SectionsAcross by what they ask for, measured where Qt reads them
+// (the sections it samples for its breadth, those it sizes to their
+// contents). A proxy may show a section elsewhere: its other data is read
+// where the header has the same number (none where it has no such section).
+template <typename Data>
+void SectionsGiven(const QAbstractItemModel* m, const QVector<int>& sections, qint64 o, Data data)
+{
+    if (!m || sections.isEmpty()) return;
     const auto flipped = o == Qt::Horizontal ? Qt::Vertical : Qt::Horizontal;
     for (QWidget* w : QApplication::allWidgets()) {
         const auto* h = qobject_cast<const QHeaderView*>(w);
@@ -2680,11 +2714,38 @@ void SectionsGiven(const QAbstractItemModel* m, qint64 section, qint64 o, Data d
         bool swapped = false;
         if (!ShownAs(h->model(), m, QModelIndex(), &at, &swapped)) continue;
         if (h->orientation() != (swapped ? flipped : Qt::Orientation(o))) continue;
-        const int logical = section >= 0 && section < INT_MAX ? int(section) : -1;
-        const QSize asked = SectionContents(*h, [&](int role) { return data(*h, logical, role); });
         const bool across = h->orientation() == Qt::Horizontal;
-        SectionsAcross(*h, across ? asked.height() : asked.width(), 1, logical, across ? asked.width() : asked.height());
+        const int n = h->count();
+        const bool newSized = n == 0 || h->sectionResizeMode(n - 1) == QHeaderView::ResizeToContents;
+        int before = -1, after = -1;
+        qint64 breadth = 0;
+        QHash<int, qint64> lengths;
+        for (const int logical : sections) {
+            if (logical < n && h->isSectionHidden(logical)) continue;
+            const bool sampled = Sampled(*h, logical, &before, &after);
+            const bool sized = logical < n ? h->sectionResizeMode(logical) == QHeaderView::ResizeToContents : newSized;
+            if (!sampled && !sized) continue;
+            const QSize asked = SectionContents(*h, [&](int role) { return data(*h, logical, role); });
+            if (sampled) breadth = qMax<qint64>(breadth, across ? asked.height() : asked.width());
+            if (sized) lengths.insert(logical, across ? asked.width() : asked.height());
+        }
+        Across(*h, breadth, 1, lengths);
     }
+}
+
+// Sections from..to-1.
+QVector<int> SectionRange(int from, int to)
+{
+    QVector<int> sections;
+    for (int i = from; i < to; ++i) sections.append(i);
+    return sections;
+}
+
+// The data model m has for a section of header h (a model is asked only of
+// sections its header has).
+QVariant ModelHeaderData(const QHeaderView& h, int logical, int role)
+{
+    return logical >= 0 && logical < h.count() ? h.model()->headerData(logical, h.orientation(), role) : QVariant();
 }
 
 }  // namespace
@@ -2692,17 +2753,18 @@ void SectionsGiven(const QAbstractItemModel* m, qint64 section, qint64 o, Data d
 void HeaderData(const QAbstractItemModel* m, qint64 section, qint64 o, qint64 role, const QVariant& value)
 {
     if (role != Qt::DisplayRole && role != Qt::EditRole && role != Qt::FontRole && role != Qt::SizeHintRole) return;
-    SectionsGiven(m, section, o, [&](const QHeaderView& h, int logical, int r) {
+    if (section < 0 || section >= INT_MAX) return;
+    SectionsGiven(m, {int(section)}, o, [&](const QHeaderView& h, int logical, int r) {
         const bool given = r == role || (r == Qt::DisplayRole && role == Qt::EditRole);
-        if (given) return value;
-        // A model is asked only of sections its header has.
-        return logical >= 0 && logical < h.count() ? h.model()->headerData(logical, h.orientation(), r) : QVariant();
+        return given ? value : ModelHeaderData(h, logical, r);
     });
 }
 
 void HeaderLabels(const QAbstractItemModel* m, qint64 o, const QStringList& labels)
 {
-    for (int i = 0; i < labels.size(); ++i) HeaderData(m, i, o, Qt::DisplayRole, labels.at(i));
+    SectionsGiven(m, SectionRange(0, labels.size()), o, [&](const QHeaderView& h, int logical, int r) {
+        return r == Qt::DisplayRole ? QVariant(labels.at(logical)) : ModelHeaderData(h, logical, r);
+    });
 }
 
 void HeaderItemData(const QTreeWidgetItem& item, qint64 column, qint64 role, const QVariant& value)
@@ -2733,13 +2795,15 @@ void HeaderItemData(const QStandardItem& item, qint64 role, const QVariant& valu
 
 void HeaderItem(const QAbstractItemModel* m, qint64 section, qint64 o, const QTableWidgetItem* item)
 {
-    if (item) SectionsGiven(m, section, o, [item](const QHeaderView&, int, int role) { return item->data(role); });
+    if (item && section >= 0 && section < INT_MAX)
+        SectionsGiven(m, {int(section)}, o, [item](const QHeaderView&, int, int role) { return item->data(role); });
 }
 
 void HeaderItem(const QTreeWidget& t, const QTreeWidgetItem* item)
 {
-    for (int c = 0, n = item ? item->columnCount() : 0; c < n; ++c)
-        SectionsGiven(t.model(), c, Qt::Horizontal, [item, c](const QHeaderView&, int, int role) { return item->data(c, role); });
+    if (item)
+        SectionsGiven(t.model(), SectionRange(0, item->columnCount()), Qt::Horizontal,
+                      [item](const QHeaderView&, int c, int role) { return item->data(c, role); });
 }
 
 void SortedCells(const QTableWidget& t, qint64 row, qint64 column)
