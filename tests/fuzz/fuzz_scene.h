@@ -58,7 +58,7 @@ public:
     QMainWindow* window = nullptr;
     QWidget* board = nullptr;      // shown; every plain widget lives on it
     QObject* root = nullptr;       // parent of the non-widget QObjects
-    QWidget* paintProbe = nullptr; // calls on its painter run in its paint event
+    QPointer<QWidget> paintProbe;  // calls on its painter run in its paint event (gone with its window)
     QPainter* paintPainter = nullptr;  // the probe's painter while it paints
     std::function<void()> paintCall;   // what the probe's next paint event runs
 

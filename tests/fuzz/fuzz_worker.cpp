@@ -513,6 +513,8 @@ public:
         };
         void* instance = target && !paint ? Instance(*target, a.label) : nullptr;
         if (target && !paint && !instance) return Ran::Unresolved;
+        // The probe goes with its window when a call deletes that.
+        if (paint && !m_scene.paintProbe) return Ran::Unresolved;
         if (live) *live = target && (paint || (target->Alive() && target->instance));
         g_call = index;
         g_started = NowMs();
