@@ -744,7 +744,6 @@ void FontGrowth(const QWidget& s, const QFont& font)
     const QSize grown = FontGrown(s, font);
     WidgetGrowth(s, grown.width(), grown.height());
     EditFonts(s, font, font.resolve());
-    // A header's sections grow across it with its font.
     // A header's sections grow across it with its font, and along it those
     // Qt sizes to their contents.
     FontsReaching<QHeaderView>(s, font, font.resolve(), [](const QHeaderView& h, const QFont& f) {
@@ -752,7 +751,7 @@ void FontGrowth(const QWidget& s, const QFont& font)
         const QSizeF from = SampleExtent(h.font()), to = SampleExtent(f);
         const bool across = h.orientation() == Qt::Horizontal;
         SectionsAcross(h, SectionBreadth(h) + (across ? by.height() : by.width()),
-                       across ? to.width() / qMax(1.0, from.width()) : to.height() / qMax(1.0, from.height()));
+                       across ? to.width() / qMax(1.0, from.width()) : to.height() / qMax(1.0, from.height()), {});
     });
 }
 
@@ -2547,11 +2546,7 @@ int SectionArea(const QHeaderView& h, qint64 size, int logical)
     return int(size);
 }
 
-namespace {
-
-// SectionsAcross with the least lengths of any of the sections Qt sizes to
-// their contents (new ones past its count among them).
-void Across(const QHeaderView& h, qint64 breadth, double grown, const QHash<int, qint64>& lengths)
+void SectionsAcross(const QHeaderView& h, qint64 breadth, double grown, const QHash<int, qint64>& lengths)
 {
     const int n = h.count();
     const bool across = h.orientation() == Qt::Horizontal;
@@ -2584,15 +2579,6 @@ void Across(const QHeaderView& h, qint64 breadth, double grown, const QHash<int,
         const qint64 half = (across ? breadth : sortedLength) / 2;
         Pixels(half, half);
     }
-}
-
-}  // namespace
-
-void SectionsAcross(const QHeaderView& h, qint64 breadth, double grown, int logical, qint64 length)
-{
-    QHash<int, qint64> lengths;
-    if (logical >= 0) lengths.insert(logical, length);
-    Across(h, breadth, grown, lengths);
 }
 
 int SectionSize(const QHeaderView& h, int logical, qint64 size)
@@ -2729,7 +2715,7 @@ void SectionsGiven(const QAbstractItemModel* m, const QVector<int>& sections, qi
             if (sampled) breadth = qMax<qint64>(breadth, across ? asked.height() : asked.width());
             if (sized) lengths.insert(logical, across ? asked.width() : asked.height());
         }
-        Across(*h, breadth, 1, lengths);
+        SectionsAcross(*h, breadth, 1, lengths);
     }
 }
 

@@ -1176,11 +1176,12 @@ int SectionSize(const QHeaderView& h, int logical, qint64 size);
 qint64 SectionBreadth(const QHeaderView& h);
 // Header h grown to `breadth` across its sections (a larger font, taller
 // contents), its sections that Qt sizes to their contents `grown` times
-// longer, section `logical` among them at least `length` long: a style paints
-// each section through an image of the section by that breadth, so its widest
-// shown section by it, and its sort indicator's image (SortArrow), within
+// longer and at least as long as `lengths` gives (new ones past its count
+// among them, in its last section's mode): a style paints each section
+// through an image of the section by that breadth, so its widest shown
+// section by it, and its sort indicator's image (SortArrow), within
 // kMemoryBudget (unless nothing grows).
-void SectionsAcross(const QHeaderView& h, qint64 breadth, double grown = 1, int logical = -1, qint64 length = 0);
+void SectionsAcross(const QHeaderView& h, qint64 breadth, double grown, const QHash<int, qint64>& lengths);
 // Section `section` of model m in orientation o given data `value` for role:
 // a header sizes its breadth from its sections' contents (a size hint, else
 // the text in the section's font), so each header showing the section (over
