@@ -399,6 +399,7 @@ TEST(TextBlockMembers, HandlesKeptPastTheirDocument)
     };
     const Case refused[] = {
         {third, "QTextBlock_text", {}},
+        {third, "QTextBlock_isValid", {}},
         {third, "QTextBlock_length", {}},
         {third, "QTextBlock_document", {}},
         {third, "QTextBlock_next", {}},
