@@ -1000,6 +1000,11 @@ TEST(ContainerMembers, WidgetsInsideWhatAMemberDeletesRefused)
              auto* d = new QDialog(&window);
              SetExtension(*d, new QWidget);
              return Holder{Make(u"QDialog", d), ExtensionOf(*d), label, [d] { return ExtensionOf(*d); }}; }},
+        // The popup goes with the windows inside it too.
+        {"a view in a window inside the completer's popup", "QCompleter_setPopup", u"QAbstractItemView", [&](QWidget& window) {
+             auto* c = new QCompleter(&window);
+             const auto view = [](QWidget* p) -> QWidget* { return new QTableView(p ? new QMainWindow(p, Qt::Window) : nullptr); };
+             return Holder{Make(u"QCompleter", c), c->popup(), view, [c] { return c->popup(); }}; }},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
