@@ -55,6 +55,19 @@ constexpr size_t kLargestBlock = 8192;
 // Room for the suffixes of a few names taken already ("_2").
 constexpr size_t kSuffixChars = 16;
 
+// n's decimal digits at out; returns their count (at most 10).
+size_t WriteDecimal(unsigned n, char16_t* out)
+{
+    char16_t digits[10];
+    size_t count = 0;
+    do {
+        digits[count++] = char16_t(u'0' + n % 10);
+        n /= 10;
+    } while (n);
+    for (size_t i = 0; i < count; ++i) out[i] = digits[count - 1 - i];
+    return count;
+}
+
 uint32_t SlotOf(uint32_t hash, uint32_t shift) { return (hash * 0x9E3779B1u) >> shift; }
 
 }  // namespace
@@ -400,12 +413,17 @@ HREFTYPE CCustomTypeInfo::RegisterReference(ITypeInfo* typeInfo)
 
 HRESULT CCustomTypeInfo::AddImplementedType(ITypeInfo* typeInfo)
 {
+    return AddImplementedType(typeInfo, dynamic_cast<CCustomTypeInfo*>(typeInfo));
+}
+
+HRESULT CCustomTypeInfo::AddImplementedType(ITypeInfo* typeInfo, CCustomTypeInfo* custom)
+{
     try {
         m_customBases.reserve(m_baseTypeInfos.size() + 1);  // the push below cannot throw
         const HREFTYPE refType = RegisterReference(typeInfo);
         m_implTypes.push_back(refType);
         m_baseTypeInfos.push_back(typeInfo);
-        m_customBases.push_back(dynamic_cast<CCustomTypeInfo*>(typeInfo));
+        m_customBases.push_back(custom);
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
     }
@@ -479,22 +497,17 @@ HRESULT CCustomTypeInfo::StoreUniqueName(LPCWSTR name, MEMBERID id, NamedMember*
             if (!given.empty()) SanitizeText(text, base.size());
             size_t length = base.size();
             text[length] = u'\0';
-            for (int n = 2;; ++n) {
+            // Asked once, not per candidate: inside a build it takes the build lock.
+            hr = EnsureBuilt();
+            for (int n = 2; SUCCEEDED(hr); ++n) {
                 // As GetIDsOfNames(candidate) would answer.
                 MEMBERID existing = 0;
-                hr = EnsureBuilt();
-                if (SUCCEEDED(hr)) hr = FindName(FoldedName(text, length), text, &existing);
+                hr = FindName(FoldedName(text, length), text, &existing);
                 if (FAILED(hr)) break;
                 // Taken: the base and the next suffix, so suffixes never pile up.
-                char digits[16];
-                const int count = std::snprintf(digits, sizeof digits, "%d", n);
-                if (count <= 0 || size_t(count) >= sizeof digits) {
-                    hr = E_FAIL;
-                    break;
-                }
                 length = base.size();
                 text[length++] = u'_';
-                for (int i = 0; i < count; ++i) text[length++] = char16_t(digits[i]);
+                length += WriteDecimal(unsigned(n), text + length);
                 text[length] = u'\0';
             }
             if (hr == DISP_E_UNKNOWNNAME) hr = S_OK;

@@ -179,6 +179,8 @@ public:
     HRESULT AddFunctionToMember(MEMBERID id, const FUNCDESC* desc, int* index);
     HRESULT AddVariable(LPCWSTR name, const VARDESC* desc, MEMBERID* id, int* index);
     HRESULT AddImplementedType(ITypeInfo* typeInfo);
+    // The same for a base the caller knows as this kind (null: not of it), without finding out.
+    HRESULT AddImplementedType(ITypeInfo* typeInfo, CCustomTypeInfo* custom);
     HRESULT AddReferencedType(ITypeInfo* typeInfo, HREFTYPE* refType);
 
     HRESULT MakeUniqueName(LPCWSTR name, BSTR* uniqueName, BSTR* key);

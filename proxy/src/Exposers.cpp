@@ -446,7 +446,7 @@ bool CkvQtPropertyExposer::IsExcluded()
 
 int CkvQtPropertyExposer::GetFuncDescCount()
 {
-    return (m_property.isReadable() ? 1 : 0) + (m_property.isWritable() ? 1 : 0);
+    return (m_readable ? 1 : 0) + (m_writable ? 1 : 0);
 }
 
 int CkvQtPropertyExposer::BuildFuncDescs(FUNCDESC* out, ELEMDESC*)
@@ -454,8 +454,8 @@ int CkvQtPropertyExposer::BuildFuncDescs(FUNCDESC* out, ELEMDESC*)
     if (GetFuncDescCount() == 0) return 0;
     const VARTYPE vt = m_handlers[0]->vt;
     int count = 0;
-    if (m_property.isReadable()) InitFuncDesc(&out[count++], INVOKE_PROPERTYGET, vt);
-    if (m_property.isWritable()) InitFuncDesc(&out[count++], INVOKE_PROPERTYPUT, vt);
+    if (m_readable) InitFuncDesc(&out[count++], INVOKE_PROPERTYGET, vt);
+    if (m_writable) InitFuncDesc(&out[count++], INVOKE_PROPERTYPUT, vt);
     return count;
 }
 
