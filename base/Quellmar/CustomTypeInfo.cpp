@@ -808,9 +808,19 @@ const CCustomTypeInfo::Chain* CCustomTypeInfo::MakeChainOnce(const ChainMaking* 
     for (const ChainMaking* m = making; m; m = m->outer)
         if (m->level == this) return nullptr;
     const ChainMaking mine{this, making};
-    try {
-        std::call_once(m_chainOnce, [this, &mine] { MakeChain(&mine); });
-    } catch (const std::bad_alloc&) {
+    // Under the build lock rather than a once flag, whose first run ends in a
+    // system call to wake waiters even when there are none. A making that
+    // ran out of memory is tried again by the next caller.
+    if (!m_chainTried.load(std::memory_order_acquire)) {
+        Lock();
+        if (!m_chainTried.load(std::memory_order_relaxed)) {
+            try {
+                MakeChain(&mine);
+                m_chainTried.store(true, std::memory_order_release);
+            } catch (const std::bad_alloc&) {
+            }
+        }
+        Unlock();
     }
     return m_chainMade.load(std::memory_order_acquire) ? m_chain.get() : nullptr;
 }
@@ -916,17 +926,20 @@ void CCustomTypeInfo::MakeChain(const ChainMaking* making)
 
 bool CCustomTypeInfo::OwnIdsShadowed()
 {
-    std::call_once(m_shadowOnce, [this] {
+    // Found once, under the build lock (see MakeChainOnce).
+    if (m_shadowKnown.load(std::memory_order_acquire)) return m_ownIdsShadowed;
+    Lock();
+    if (!m_shadowKnown.load(std::memory_order_relaxed)) {
         if (m_baseTypeInfos.empty()) {
             m_ownIdsShadowed = false;
-            return;
-        }
-        const Chain* above = BaseChain();
-        if (!above) return;  // each base is asked in turn
-        bool shadowed = false;
-        for (const MemberRow& row : m_members.Entries()) shadowed = shadowed || above->Find(row.first);
-        m_ownIdsShadowed = shadowed;
-    });
+        } else if (const Chain* above = BaseChain()) {
+            bool shadowed = false;
+            for (const MemberRow& row : m_members.Entries()) shadowed = shadowed || above->Find(row.first);
+            m_ownIdsShadowed = shadowed;
+        }  // else each base is asked in turn
+        m_shadowKnown.store(true, std::memory_order_release);
+    }
+    Unlock();
     return m_ownIdsShadowed;
 }
 

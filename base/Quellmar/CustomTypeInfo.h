@@ -317,12 +317,12 @@ protected:
     std::map<ITypeInfo*, HREFTYPE> m_refIds;  // one reference on each key
     std::map<HREFTYPE, ITypeInfo*> m_refTypes;
     // Made once, after the build, on the first look-up of a subclass.
-    std::once_flag m_chainOnce;
+    std::atomic<bool> m_chainTried{false};  // the making ran (with a chain or without)
     std::unique_ptr<Chain> m_chain;
     std::atomic<bool> m_chainMade{false};
     // The base's chain once found: it lives as long as the base, which this level holds.
     std::atomic<const Chain*> m_baseChain{nullptr};
-    std::once_flag m_shadowOnce;
+    std::atomic<bool> m_shadowKnown{false};
     bool m_ownIdsShadowed = true;
 };
 
