@@ -1,5 +1,6 @@
 #include "Quellmar/CustomTypeInfo.h"
 
+#include <cassert>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -327,10 +328,11 @@ HRESULT CCustomTypeInfo::AddFunction(LPCWSTR name, const FUNCDESC* desc, MEMBERI
     if (!desc) return E_INVALIDARG;
     const MEMBERID newId = ++g_nextMemberId;  // advances even when the call fails later
     NamedMember named{};
-    HRESULT hr = StoreUniqueName(name, newId, &named);
+    uint32_t hash = 0;
+    HRESULT hr = StoreUniqueName(name, newId, &named, &hash);
     if (FAILED(hr)) return hr;
     hr = AppendFunction(newId, desc, index);
-    if (SUCCEEDED(hr)) hr = IndexName(named);
+    if (SUCCEEDED(hr)) hr = IndexName(named, hash);
     if (SUCCEEDED(hr) && id) *id = newId;
     return hr;
 }
@@ -380,7 +382,8 @@ HRESULT CCustomTypeInfo::AddVariable(LPCWSTR name, const VARDESC* desc, MEMBERID
     if (!desc) return E_INVALIDARG;
     const MEMBERID newId = ++g_nextMemberId;
     NamedMember named{};
-    HRESULT hr = StoreUniqueName(name, newId, &named);
+    uint32_t hash = 0;
+    HRESULT hr = StoreUniqueName(name, newId, &named, &hash);
     if (FAILED(hr)) return hr;
 
     VARDESC copy = *desc;
@@ -392,7 +395,7 @@ HRESULT CCustomTypeInfo::AddVariable(LPCWSTR name, const VARDESC* desc, MEMBERID
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
     }
-    hr = IndexName(named);
+    hr = IndexName(named, hash);
     if (FAILED(hr)) return hr;
     ++m_typeAttr.cVars;
     if (id) *id = newId;
@@ -473,13 +476,14 @@ void SanitizeText(char16_t* text, size_t length);
 // the key is not the text folded as ASCII. With the base's naming steps the
 // candidates are those of UniqueCandidate, made in a buffer of their own: a
 // type information adds hundreds of names while it is built.
-HRESULT CCustomTypeInfo::StoreUniqueName(LPCWSTR name, MEMBERID id, NamedMember* named)
+HRESULT CCustomTypeInfo::StoreUniqueName(LPCWSTR name, MEMBERID id, NamedMember* named, uint32_t* hash)
 {
     BSTR candidate = nullptr;
     char16_t room[128];
     std::u16string spill;
     std::u16string_view unique;
     HRESULT hr = S_OK;
+    bool hashed = false;  // *hash is the free candidate's, found by its look-up
     try {
         if (!m_baseNamingSteps) {
             hr = UniqueCandidate(name, &candidate);
@@ -502,7 +506,10 @@ HRESULT CCustomTypeInfo::StoreUniqueName(LPCWSTR name, MEMBERID id, NamedMember*
             for (int n = 2; SUCCEEDED(hr); ++n) {
                 // As GetIDsOfNames(candidate) would answer.
                 MEMBERID existing = 0;
-                hr = FindName(FoldedName(text, length), text, &existing);
+                const FoldedName key(text, length);
+                *hash = key.Hash();
+                hashed = true;
+                hr = FindName(key, text, &existing);
                 if (FAILED(hr)) break;
                 // Taken: the base and the next suffix, so suffixes never pile up.
                 length = base.size();
@@ -523,6 +530,8 @@ HRESULT CCustomTypeInfo::StoreUniqueName(LPCWSTR name, MEMBERID id, NamedMember*
                 CharUpperBuffW(at + unique.size(), DWORD(unique.size()));
             }
             *named = NamedMember{id, uint32_t(unique.size()) | (ascii ? 0 : NamedMember::kKeyBehind), at};
+            if (!hashed) *hash = FoldedName::HashOf(*named);
+            assert(*hash == FoldedName::HashOf(*named));
         }
     } catch (const std::bad_alloc&) {
         hr = E_OUTOFMEMORY;
@@ -532,13 +541,13 @@ HRESULT CCustomTypeInfo::StoreUniqueName(LPCWSTR name, MEMBERID id, NamedMember*
 }
 
 // Enters a stored name in the names in id order and in the look-up table.
-HRESULT CCustomTypeInfo::IndexName(const NamedMember& named)
+HRESULT CCustomTypeInfo::IndexName(const NamedMember& named, uint32_t hash)
 {
     try {
         const NamedMember* before = m_named.data();
         m_named.push_back(named);
         if (m_named.data() == before) {
-            m_names.Insert(FoldedName::HashOf(m_named.back()), &m_named.back());
+            m_names.Insert(hash, &m_named.back());
         } else {
             // The names moved: the table is made again over their new place.
             m_names.Clear();

@@ -291,8 +291,9 @@ protected:
     static HRESULT CopyParams(const FUNCDESC& from, ELEMDESC** params);
     // MakeUniqueName's steps: the unique candidate as a BSTR.
     HRESULT UniqueCandidate(LPCWSTR name, BSTR* candidate);
-    HRESULT StoreUniqueName(LPCWSTR name, MEMBERID id, NamedMember* named);
-    HRESULT IndexName(const NamedMember& named);
+    // *hash: the stored name's folded hash, as FoldedName::HashOf gives it.
+    HRESULT StoreUniqueName(LPCWSTR name, MEMBERID id, NamedMember* named, uint32_t* hash);
+    HRESULT IndexName(const NamedMember& named, uint32_t hash);
     HRESULT AppendFunction(MEMBERID id, const FUNCDESC* desc, int* index);
 
     std::vector<ITypeInfo*> m_baseTypeInfos;  // no reference of their own

@@ -419,12 +419,17 @@ void CkvQtPropertyExposer::Init(CkvQtBaseObjectExposer* owner)
     m_name = BstrFromLatin1(m_property.name());
     const QtTypeHandler* handler = GetTypeHandler(PropertyTypeName(m_property));
     if (!handler->IsSupported() && (m_property.isFlagType() || m_property.isEnumType())) {
-        m_enumHandler = std::make_unique<QtTypeHandler>(*handler);
-        m_enumHandler->vt = VT_I4;
-        m_enumHandler->name = QStringLiteral("long");
-        m_enumHandler->isObject = false;
-        QtTypeTable::CompleteHandler(m_enumHandler.get());
-        handler = m_enumHandler.get();
+        if (handler->pointerCount == 0) {
+            // What a copy renamed "long" would hold: the table's one description of "long".
+            handler = GetTypeHandler("long");
+        } else {
+            m_enumHandler = std::make_unique<QtTypeHandler>(*handler);
+            m_enumHandler->vt = VT_I4;
+            m_enumHandler->name = QStringLiteral("long");
+            m_enumHandler->isObject = false;
+            QtTypeTable::CompleteHandler(m_enumHandler.get());
+            handler = m_enumHandler.get();
+        }
     }
     m_handlers.clear();
     m_handlers.push_back(handler);

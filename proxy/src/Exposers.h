@@ -154,7 +154,7 @@ private:
     // The meta-object's flags, asked once: the description counts and reads them for every build.
     bool m_readable;
     bool m_writable;
-    std::unique_ptr<QtTypeHandler> m_enumHandler;  // an enumeration or flags as "long"
+    std::unique_ptr<QtTypeHandler> m_enumHandler;  // an enumeration or flags as "long", when not the shared one
     // For a type Qt knows by number, its number and the property's index: the
     // read then goes straight into the value handed on (QtTypeTable::ReadProperty).
     int m_directType = 0;
