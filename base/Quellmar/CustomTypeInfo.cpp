@@ -348,21 +348,21 @@ HRESULT CCustomTypeInfo::AddFunctionToMember(MEMBERID id, const FUNCDESC* desc, 
 // own, and its row in the member table.
 HRESULT CCustomTypeInfo::AppendFunction(MEMBERID id, const FUNCDESC* desc, int* index)
 {
-    FUNCDESC copy = *desc;
-    copy.memid = id;
-    copy.lprgelemdescParam = nullptr;
     const int newIndex = int(m_funcs.size());
     try {
+        ELEMDESC* params = nullptr;
         if (desc->cParams > 0) {
             const size_t count = size_t(desc->cParams);
-            auto* params = static_cast<ELEMDESC*>(m_arena.Allocate(sizeof(ELEMDESC) * count, alignof(ELEMDESC)));
+            params = static_cast<ELEMDESC*>(m_arena.Allocate(sizeof(ELEMDESC) * count, alignof(ELEMDESC)));
             if (desc->lprgelemdescParam)
                 std::memcpy(params, desc->lprgelemdescParam, sizeof(ELEMDESC) * count);
             else
                 std::memset(params, 0, sizeof(ELEMDESC) * count);
-            copy.lprgelemdescParam = params;
         }
-        m_funcs.push_back(copy);
+        // Copied into its row and changed there: no copy on the stack read back whole.
+        FUNCDESC& copy = m_funcs.emplace_back(*desc);
+        copy.memid = id;
+        copy.lprgelemdescParam = params;
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
     }
