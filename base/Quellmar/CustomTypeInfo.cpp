@@ -1,5 +1,6 @@
 #include "Quellmar/CustomTypeInfo.h"
 
+#include <cassert>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -54,6 +55,19 @@ constexpr size_t kFirstBlock = 256;
 constexpr size_t kLargestBlock = 8192;
 // Room for the suffixes of a few names taken already ("_2").
 constexpr size_t kSuffixChars = 16;
+
+// n's decimal digits at out; returns their count (at most 10).
+size_t WriteDecimal(unsigned n, char16_t* out)
+{
+    char16_t digits[10];
+    size_t count = 0;
+    do {
+        digits[count++] = char16_t(u'0' + n % 10);
+        n /= 10;
+    } while (n);
+    for (size_t i = 0; i < count; ++i) out[i] = digits[count - 1 - i];
+    return count;
+}
 
 uint32_t SlotOf(uint32_t hash, uint32_t shift) { return (hash * 0x9E3779B1u) >> shift; }
 
@@ -314,10 +328,11 @@ HRESULT CCustomTypeInfo::AddFunction(LPCWSTR name, const FUNCDESC* desc, MEMBERI
     if (!desc) return E_INVALIDARG;
     const MEMBERID newId = ++g_nextMemberId;  // advances even when the call fails later
     NamedMember named{};
-    HRESULT hr = StoreUniqueName(name, newId, &named);
+    uint32_t hash = 0;
+    HRESULT hr = StoreUniqueName(name, newId, &named, &hash);
     if (FAILED(hr)) return hr;
     hr = AppendFunction(newId, desc, index);
-    if (SUCCEEDED(hr)) hr = IndexName(named);
+    if (SUCCEEDED(hr)) hr = IndexName(named, hash);
     if (SUCCEEDED(hr) && id) *id = newId;
     return hr;
 }
@@ -333,21 +348,21 @@ HRESULT CCustomTypeInfo::AddFunctionToMember(MEMBERID id, const FUNCDESC* desc, 
 // own, and its row in the member table.
 HRESULT CCustomTypeInfo::AppendFunction(MEMBERID id, const FUNCDESC* desc, int* index)
 {
-    FUNCDESC copy = *desc;
-    copy.memid = id;
-    copy.lprgelemdescParam = nullptr;
     const int newIndex = int(m_funcs.size());
     try {
+        ELEMDESC* params = nullptr;
         if (desc->cParams > 0) {
             const size_t count = size_t(desc->cParams);
-            auto* params = static_cast<ELEMDESC*>(m_arena.Allocate(sizeof(ELEMDESC) * count, alignof(ELEMDESC)));
+            params = static_cast<ELEMDESC*>(m_arena.Allocate(sizeof(ELEMDESC) * count, alignof(ELEMDESC)));
             if (desc->lprgelemdescParam)
                 std::memcpy(params, desc->lprgelemdescParam, sizeof(ELEMDESC) * count);
             else
                 std::memset(params, 0, sizeof(ELEMDESC) * count);
-            copy.lprgelemdescParam = params;
         }
-        m_funcs.push_back(copy);
+        // Copied into its row and changed there: no copy on the stack read back whole.
+        FUNCDESC& copy = m_funcs.emplace_back(*desc);
+        copy.memid = id;
+        copy.lprgelemdescParam = params;
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
     }
@@ -367,7 +382,8 @@ HRESULT CCustomTypeInfo::AddVariable(LPCWSTR name, const VARDESC* desc, MEMBERID
     if (!desc) return E_INVALIDARG;
     const MEMBERID newId = ++g_nextMemberId;
     NamedMember named{};
-    HRESULT hr = StoreUniqueName(name, newId, &named);
+    uint32_t hash = 0;
+    HRESULT hr = StoreUniqueName(name, newId, &named, &hash);
     if (FAILED(hr)) return hr;
 
     VARDESC copy = *desc;
@@ -379,7 +395,7 @@ HRESULT CCustomTypeInfo::AddVariable(LPCWSTR name, const VARDESC* desc, MEMBERID
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
     }
-    hr = IndexName(named);
+    hr = IndexName(named, hash);
     if (FAILED(hr)) return hr;
     ++m_typeAttr.cVars;
     if (id) *id = newId;
@@ -400,12 +416,17 @@ HREFTYPE CCustomTypeInfo::RegisterReference(ITypeInfo* typeInfo)
 
 HRESULT CCustomTypeInfo::AddImplementedType(ITypeInfo* typeInfo)
 {
+    return AddImplementedType(typeInfo, dynamic_cast<CCustomTypeInfo*>(typeInfo));
+}
+
+HRESULT CCustomTypeInfo::AddImplementedType(ITypeInfo* typeInfo, CCustomTypeInfo* custom)
+{
     try {
         m_customBases.reserve(m_baseTypeInfos.size() + 1);  // the push below cannot throw
         const HREFTYPE refType = RegisterReference(typeInfo);
         m_implTypes.push_back(refType);
         m_baseTypeInfos.push_back(typeInfo);
-        m_customBases.push_back(dynamic_cast<CCustomTypeInfo*>(typeInfo));
+        m_customBases.push_back(custom);
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
     }
@@ -455,13 +476,14 @@ void SanitizeText(char16_t* text, size_t length);
 // the key is not the text folded as ASCII. With the base's naming steps the
 // candidates are those of UniqueCandidate, made in a buffer of their own: a
 // type information adds hundreds of names while it is built.
-HRESULT CCustomTypeInfo::StoreUniqueName(LPCWSTR name, MEMBERID id, NamedMember* named)
+HRESULT CCustomTypeInfo::StoreUniqueName(LPCWSTR name, MEMBERID id, NamedMember* named, uint32_t* hash)
 {
     BSTR candidate = nullptr;
     char16_t room[128];
     std::u16string spill;
     std::u16string_view unique;
     HRESULT hr = S_OK;
+    bool hashed = false;  // *hash is the free candidate's, found by its look-up
     try {
         if (!m_baseNamingSteps) {
             hr = UniqueCandidate(name, &candidate);
@@ -479,22 +501,20 @@ HRESULT CCustomTypeInfo::StoreUniqueName(LPCWSTR name, MEMBERID id, NamedMember*
             if (!given.empty()) SanitizeText(text, base.size());
             size_t length = base.size();
             text[length] = u'\0';
-            for (int n = 2;; ++n) {
+            // Asked once, not per candidate: inside a build it takes the build lock.
+            hr = EnsureBuilt();
+            for (int n = 2; SUCCEEDED(hr); ++n) {
                 // As GetIDsOfNames(candidate) would answer.
                 MEMBERID existing = 0;
-                hr = EnsureBuilt();
-                if (SUCCEEDED(hr)) hr = FindName(FoldedName(text, length), text, &existing);
+                const FoldedName key(text, length);
+                *hash = key.Hash();
+                hashed = true;
+                hr = FindName(key, text, &existing);
                 if (FAILED(hr)) break;
                 // Taken: the base and the next suffix, so suffixes never pile up.
-                char digits[16];
-                const int count = std::snprintf(digits, sizeof digits, "%d", n);
-                if (count <= 0 || size_t(count) >= sizeof digits) {
-                    hr = E_FAIL;
-                    break;
-                }
                 length = base.size();
                 text[length++] = u'_';
-                for (int i = 0; i < count; ++i) text[length++] = char16_t(digits[i]);
+                length += WriteDecimal(unsigned(n), text + length);
                 text[length] = u'\0';
             }
             if (hr == DISP_E_UNKNOWNNAME) hr = S_OK;
@@ -510,6 +530,8 @@ HRESULT CCustomTypeInfo::StoreUniqueName(LPCWSTR name, MEMBERID id, NamedMember*
                 CharUpperBuffW(at + unique.size(), DWORD(unique.size()));
             }
             *named = NamedMember{id, uint32_t(unique.size()) | (ascii ? 0 : NamedMember::kKeyBehind), at};
+            if (!hashed) *hash = FoldedName::HashOf(*named);
+            assert(*hash == FoldedName::HashOf(*named));
         }
     } catch (const std::bad_alloc&) {
         hr = E_OUTOFMEMORY;
@@ -519,13 +541,13 @@ HRESULT CCustomTypeInfo::StoreUniqueName(LPCWSTR name, MEMBERID id, NamedMember*
 }
 
 // Enters a stored name in the names in id order and in the look-up table.
-HRESULT CCustomTypeInfo::IndexName(const NamedMember& named)
+HRESULT CCustomTypeInfo::IndexName(const NamedMember& named, uint32_t hash)
 {
     try {
         const NamedMember* before = m_named.data();
         m_named.push_back(named);
         if (m_named.data() == before) {
-            m_names.Insert(FoldedName::HashOf(m_named.back()), &m_named.back());
+            m_names.Insert(hash, &m_named.back());
         } else {
             // The names moved: the table is made again over their new place.
             m_names.Clear();
@@ -795,9 +817,19 @@ const CCustomTypeInfo::Chain* CCustomTypeInfo::MakeChainOnce(const ChainMaking* 
     for (const ChainMaking* m = making; m; m = m->outer)
         if (m->level == this) return nullptr;
     const ChainMaking mine{this, making};
-    try {
-        std::call_once(m_chainOnce, [this, &mine] { MakeChain(&mine); });
-    } catch (const std::bad_alloc&) {
+    // Under the build lock rather than a once flag, whose first run ends in a
+    // system call to wake waiters even when there are none. A making that
+    // ran out of memory is tried again by the next caller.
+    if (!m_chainTried.load(std::memory_order_acquire)) {
+        Lock();
+        if (!m_chainTried.load(std::memory_order_relaxed)) {
+            try {
+                MakeChain(&mine);
+                m_chainTried.store(true, std::memory_order_release);
+            } catch (const std::bad_alloc&) {
+            }
+        }
+        Unlock();
     }
     return m_chainMade.load(std::memory_order_acquire) ? m_chain.get() : nullptr;
 }
@@ -903,17 +935,20 @@ void CCustomTypeInfo::MakeChain(const ChainMaking* making)
 
 bool CCustomTypeInfo::OwnIdsShadowed()
 {
-    std::call_once(m_shadowOnce, [this] {
+    // Found once, under the build lock (see MakeChainOnce).
+    if (m_shadowKnown.load(std::memory_order_acquire)) return m_ownIdsShadowed;
+    Lock();
+    if (!m_shadowKnown.load(std::memory_order_relaxed)) {
         if (m_baseTypeInfos.empty()) {
             m_ownIdsShadowed = false;
-            return;
-        }
-        const Chain* above = BaseChain();
-        if (!above) return;  // each base is asked in turn
-        bool shadowed = false;
-        for (const MemberRow& row : m_members.Entries()) shadowed = shadowed || above->Find(row.first);
-        m_ownIdsShadowed = shadowed;
-    });
+        } else if (const Chain* above = BaseChain()) {
+            bool shadowed = false;
+            for (const MemberRow& row : m_members.Entries()) shadowed = shadowed || above->Find(row.first);
+            m_ownIdsShadowed = shadowed;
+        }  // else each base is asked in turn
+        m_shadowKnown.store(true, std::memory_order_release);
+    }
+    Unlock();
     return m_ownIdsShadowed;
 }
 

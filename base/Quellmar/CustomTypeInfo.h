@@ -179,6 +179,8 @@ public:
     HRESULT AddFunctionToMember(MEMBERID id, const FUNCDESC* desc, int* index);
     HRESULT AddVariable(LPCWSTR name, const VARDESC* desc, MEMBERID* id, int* index);
     HRESULT AddImplementedType(ITypeInfo* typeInfo);
+    // The same for a base the caller knows as this kind (null: not of it), without finding out.
+    HRESULT AddImplementedType(ITypeInfo* typeInfo, CCustomTypeInfo* custom);
     HRESULT AddReferencedType(ITypeInfo* typeInfo, HREFTYPE* refType);
 
     HRESULT MakeUniqueName(LPCWSTR name, BSTR* uniqueName, BSTR* key);
@@ -289,8 +291,9 @@ protected:
     static HRESULT CopyParams(const FUNCDESC& from, ELEMDESC** params);
     // MakeUniqueName's steps: the unique candidate as a BSTR.
     HRESULT UniqueCandidate(LPCWSTR name, BSTR* candidate);
-    HRESULT StoreUniqueName(LPCWSTR name, MEMBERID id, NamedMember* named);
-    HRESULT IndexName(const NamedMember& named);
+    // *hash: the stored name's folded hash, as FoldedName::HashOf gives it.
+    HRESULT StoreUniqueName(LPCWSTR name, MEMBERID id, NamedMember* named, uint32_t* hash);
+    HRESULT IndexName(const NamedMember& named, uint32_t hash);
     HRESULT AppendFunction(MEMBERID id, const FUNCDESC* desc, int* index);
 
     std::vector<ITypeInfo*> m_baseTypeInfos;  // no reference of their own
@@ -315,12 +318,12 @@ protected:
     std::map<ITypeInfo*, HREFTYPE> m_refIds;  // one reference on each key
     std::map<HREFTYPE, ITypeInfo*> m_refTypes;
     // Made once, after the build, on the first look-up of a subclass.
-    std::once_flag m_chainOnce;
+    std::atomic<bool> m_chainTried{false};  // the making ran (with a chain or without)
     std::unique_ptr<Chain> m_chain;
     std::atomic<bool> m_chainMade{false};
     // The base's chain once found: it lives as long as the base, which this level holds.
     std::atomic<const Chain*> m_baseChain{nullptr};
-    std::once_flag m_shadowOnce;
+    std::atomic<bool> m_shadowKnown{false};
     bool m_ownIdsShadowed = true;
 };
 

@@ -143,17 +143,13 @@ DebugHook& TheDebugHook()
     return *h;
 }
 
-void EmitDebugText(const std::string& utf8)
+// The hook and its context as one pair; no hook: nobody listens.
+WINPLAT_DEBUG_OUTPUT_HOOK CurrentHook(void** context)
 {
     auto& d = TheDebugHook();
-    WINPLAT_DEBUG_OUTPUT_HOOK hook;
-    void* context;
-    {
-        std::lock_guard<std::mutex> g(d.lock);
-        hook = d.hook;
-        context = d.context;
-    }
-    if (hook) hook(utf8.c_str(), context);  // outside the lock: the hook may log again
+    std::lock_guard<std::mutex> g(d.lock);
+    *context = d.context;
+    return d.hook;
 }
 
 }  // namespace
@@ -183,14 +179,21 @@ LPSTR WINAPI GetCommandLineA(void) { return const_cast<LPSTR>(TheCommandLine().n
 
 LPWSTR WINAPI GetCommandLineW(void) { return const_cast<LPWSTR>(TheCommandLine().wide.c_str()); }
 
+// The hook is called outside the lock: it may log again.
 void WINAPI OutputDebugStringA(LPCSTR lpOutputString)
 {
-    if (lpOutputString) EmitDebugText(lpOutputString);
+    void* context = nullptr;
+    if (!lpOutputString) return;
+    if (WINPLAT_DEBUG_OUTPUT_HOOK hook = CurrentHook(&context)) hook(lpOutputString, context);
 }
 
+// Text nobody listens to is not converted: builds of type informations mark
+// themselves with two lines each.
 void WINAPI OutputDebugStringW(LPCWSTR lpOutputString)
 {
-    if (lpOutputString) EmitDebugText(Utf16ToUtf8(lpOutputString));
+    void* context = nullptr;
+    if (!lpOutputString) return;
+    if (WINPLAT_DEBUG_OUTPUT_HOOK hook = CurrentHook(&context)) hook(Utf16ToUtf8(lpOutputString).c_str(), context);
 }
 
 

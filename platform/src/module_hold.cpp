@@ -91,7 +91,17 @@ void winplat_DlcloseLater(void* handle, DWORD delayMs)
     if (!handle) return;
     Closer& c = TheCloser();
     std::lock_guard<std::mutex> guard(c.lock);
-    c.pending.push_back({handle, Clock::now() + std::chrono::milliseconds(delayMs)});
+    const Clock::time_point due = Clock::now() + std::chrono::milliseconds(delayMs);
+    // The worker waits for the earliest close pending (or for one at all): it
+    // is woken only when this one is due before that. Waking it for nothing
+    // costs the releasing thread a system call, on every last release of a plug-in.
+    bool sooner = true;
+    for (const Pending& p : c.pending)
+        if (p.due <= due) {
+            sooner = false;
+            break;
+        }
+    c.pending.push_back({handle, due});
     if (c.exiting) return;  // the reference goes with the process
     if (!c.running) {
         // Registered after the plug-ins' own exit handlers, so it runs before them.
@@ -99,7 +109,7 @@ void winplat_DlcloseLater(void* handle, DWORD delayMs)
         c.worker = std::thread(&Work);
         c.running = true;
     }
-    c.wake.notify_all();
+    if (sooner) c.wake.notify_all();
 }
 
 BOOL winplat_ReclaimDlclose(void* handle)

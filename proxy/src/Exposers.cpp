@@ -419,12 +419,17 @@ void CkvQtPropertyExposer::Init(CkvQtBaseObjectExposer* owner)
     m_name = BstrFromLatin1(m_property.name());
     const QtTypeHandler* handler = GetTypeHandler(PropertyTypeName(m_property));
     if (!handler->IsSupported() && (m_property.isFlagType() || m_property.isEnumType())) {
-        m_enumHandler = std::make_unique<QtTypeHandler>(*handler);
-        m_enumHandler->vt = VT_I4;
-        m_enumHandler->name = QStringLiteral("long");
-        m_enumHandler->isObject = false;
-        QtTypeTable::CompleteHandler(m_enumHandler.get());
-        handler = m_enumHandler.get();
+        if (handler->pointerCount == 0) {
+            // What a copy renamed "long" would hold: the table's one description of "long".
+            handler = GetTypeHandler("long");
+        } else {
+            m_enumHandler = std::make_unique<QtTypeHandler>(*handler);
+            m_enumHandler->vt = VT_I4;
+            m_enumHandler->name = QStringLiteral("long");
+            m_enumHandler->isObject = false;
+            QtTypeTable::CompleteHandler(m_enumHandler.get());
+            handler = m_enumHandler.get();
+        }
     }
     m_handlers.clear();
     m_handlers.push_back(handler);
@@ -446,7 +451,7 @@ bool CkvQtPropertyExposer::IsExcluded()
 
 int CkvQtPropertyExposer::GetFuncDescCount()
 {
-    return (m_property.isReadable() ? 1 : 0) + (m_property.isWritable() ? 1 : 0);
+    return (m_readable ? 1 : 0) + (m_writable ? 1 : 0);
 }
 
 int CkvQtPropertyExposer::BuildFuncDescs(FUNCDESC* out, ELEMDESC*)
@@ -454,8 +459,8 @@ int CkvQtPropertyExposer::BuildFuncDescs(FUNCDESC* out, ELEMDESC*)
     if (GetFuncDescCount() == 0) return 0;
     const VARTYPE vt = m_handlers[0]->vt;
     int count = 0;
-    if (m_property.isReadable()) InitFuncDesc(&out[count++], INVOKE_PROPERTYGET, vt);
-    if (m_property.isWritable()) InitFuncDesc(&out[count++], INVOKE_PROPERTYPUT, vt);
+    if (m_readable) InitFuncDesc(&out[count++], INVOKE_PROPERTYGET, vt);
+    if (m_writable) InitFuncDesc(&out[count++], INVOKE_PROPERTYPUT, vt);
     return count;
 }
 

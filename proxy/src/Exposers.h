@@ -133,7 +133,10 @@ private:
 class CkvQtPropertyExposer final : public CkvQtBaseMemberExposer
 {
 public:
-    explicit CkvQtPropertyExposer(const QMetaProperty& property) : m_property(property) {}
+    explicit CkvQtPropertyExposer(const QMetaProperty& property)
+        : m_property(property), m_readable(property.isReadable()), m_writable(property.isWritable())
+    {
+    }
 
     bool IsExcluded() override;
     int BuildFuncDescs(FUNCDESC* out, ELEMDESC* params) override;
@@ -148,7 +151,10 @@ private:
     HRESULT Write(IUnknown* instance, DISPPARAMS* params);
 
     QMetaProperty m_property;
-    std::unique_ptr<QtTypeHandler> m_enumHandler;  // an enumeration or flags as "long"
+    // The meta-object's flags, asked once: the description counts and reads them for every build.
+    bool m_readable;
+    bool m_writable;
+    std::unique_ptr<QtTypeHandler> m_enumHandler;  // an enumeration or flags as "long", when not the shared one
     // For a type Qt knows by number, its number and the property's index: the
     // read then goes straight into the value handed on (QtTypeTable::ReadProperty).
     int m_directType = 0;

@@ -154,9 +154,10 @@ HRESULT CkvQtCustomTypeInfo::BuildTables()
         ITypeInfo* super = nullptr;
         hr = m_manager->ExposerAt(position)->GetTypeInfo(&super);
         if (FAILED(hr)) return hr;
-        hr = AddImplementedType(super);
+        // The exposer's cached object is the one its GetTypeInfo answered.
+        CkvQtCustomTypeInfo* own = m_manager->ExposerAt(position)->CachedTypeInfo();
+        hr = AddImplementedType(super, own);
         if (SUCCEEDED(hr)) {
-            CkvQtCustomTypeInfo* own = m_manager->ExposerAt(position)->CachedTypeInfo();
             own->MarkOwnReference(+1);
             m_ownSuperclasses.push_back(own);
         }

@@ -234,6 +234,31 @@ TEST(ModuleLoader, DeferredCloseLeavesNoThreadAtExit)
     EXPECT_EQ(WEXITSTATUS(status), 1) << "threads left when the exit handlers ran";
 }
 
+// The worker sleeps until the earliest close it knows of: a close handed
+// over behind a far later one wakes it, one due after another is not lost.
+TEST(ModuleLoader, DeferredClosesRunInTheOrderTheyAreDue)
+{
+    void* late = dlopen("libm.so.6", RTLD_NOW);  // loaded anyway: its close unloads nothing
+    ASSERT_NE(late, nullptr);
+    winplat_DlcloseLater(late, 600000);
+    struct Case {
+        DWORD firstDelay, secondDelay;
+    };
+    for (const Case& c : {Case{50, 10}, Case{10, 50}}) {
+        void* first = dlopen(fixture::Path().c_str(), RTLD_NOW);
+        void* second = dlopen(fixture::Path().c_str(), RTLD_NOW);
+        ASSERT_NE(first, nullptr);
+        ASSERT_EQ(second, first);
+        winplat_DlcloseLater(first, c.firstDelay);
+        winplat_DlcloseLater(second, c.secondDelay);
+        // Both references go long before the one pending ahead of them.
+        for (int i = 0; i < 2000 && FixtureIfLoaded(); ++i) usleep(5000);
+        EXPECT_EQ(FixtureIfLoaded(), nullptr) << c.firstDelay << " then " << c.secondDelay;
+    }
+    EXPECT_TRUE(winplat_ReclaimDlclose(late));
+    dlclose(late);
+}
+
 TEST(ModuleLoader, RefusedAttachFailsTheLoadAndUnloads)
 {
     fixture::Log log;
