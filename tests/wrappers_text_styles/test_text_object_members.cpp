@@ -452,16 +452,17 @@ TEST(TextObjectMembers, FormatsOfAnotherTypeOrSizeAreRefused)
     floatingFrame.setPosition(QTextFrameFormat::FloatRight);
     QTextTableFormat floatingTable = table;
     floatingTable.setPosition(QTextFrameFormat::Position(1000));  // any but in the flow floats
-    // A table of frames in its cells: an image placed by position (a frame of
-    // its own), then a frame, each with text before it.
+    // A table with frames in its second row: an image placed by position (a
+    // frame of its own) first, a frame last; text in the first row.
     QTextDocument merging;
     QTextTable* framed = QTextCursor(&merging).insertTable(2, 3);
     for (int column : {0, 1, 2}) framed->cellAt(0, column).firstCursorPosition().insertText("x");
-    framed->cellAt(0, 1).lastCursorPosition().insertImage(picture, QTextFrameFormat::FloatLeft);
-    framed->cellAt(1, 1).firstCursorPosition().insertFrame(frame);
+    framed->cellAt(1, 0).firstCursorPosition().insertImage(picture, QTextFrameFormat::FloatLeft);
+    framed->cellAt(1, 2).firstCursorPosition().insertFrame(frame);
     QTextCursor imageCells = framed->cellAt(0, 0).firstCursorPosition();
-    imageCells.setPosition(framed->cellAt(0, 1).firstPosition(), QTextCursor::KeepAnchor);
+    imageCells.setPosition(framed->cellAt(1, 0).firstPosition(), QTextCursor::KeepAnchor);
     CComPtr<IDispatch> ft = Make(u"QTextTable", framed);
+    merging.documentLayout()->documentSize();  // laid out before the block, as a shown one is
     QTextCursor cursor(&d.doc), editing(&d.doc);
     cursor.movePosition(QTextCursor::End);
     editing.beginEditBlock();
@@ -556,11 +557,11 @@ TEST(TextObjectMembers, FormatsOfAnotherTypeOrSizeAreRefused)
         // in that text leave the document's tree until the block ends, and one
         // laid out as a float (an image placed by position, at no width)
         // reads the parent it lacks.
-        {"cells merged over an image placed by position inside an edit block", ft, "QTextTable_mergeCells", {Int(0), Int(0), Int(1), Int(2)}, E_INVALIDARG},
-        {"cells merged over a frame inside an edit block", ft, "QTextTable_mergeCells", {Int(1), Int(0), Int(1), Int(3)}, E_INVALIDARG},
+        {"cells merged over an image placed by position inside an edit block", ft, "QTextTable_mergeCells", {Int(0), Int(0), Int(2), Int(1)}, E_INVALIDARG},
+        {"cells merged over a frame inside an edit block", ft, "QTextTable_mergeCells", {Int(1), Int(1), Int(1), Int(2)}, E_INVALIDARG},
         {"the cells a cursor selects over the image merged inside an edit block", ft, "QTextTable_mergeCells_2", {keep(u"QTextCursor", &imageCells)}, E_INVALIDARG},
-        {"cells merged into the image's own cell inside an edit block", ft, "QTextTable_mergeCells", {Int(0), Int(1), Int(1), Int(2)}, S_OK},
-        {"cells merged over both where Qt merges none (a merged cell crosses the edge)", ft, "QTextTable_mergeCells", {Int(0), Int(0), Int(2), Int(2)}, S_OK},
+        {"cells merged into the image's own cell inside an edit block", ft, "QTextTable_mergeCells", {Int(1), Int(0), Int(1), Int(2)}, S_OK},
+        {"cells merged over the image where Qt merges none (a merged cell crosses the edge)", ft, "QTextTable_mergeCells", {Int(0), Int(0), Int(2), Int(1)}, S_OK},
         {"a table given more rows inside an edit block", d.t, "QTextTable_resize", {Int(4), Int(2)}, S_OK},
     };
     for (const MemberCase& k : cases) {
@@ -571,9 +572,9 @@ TEST(TextObjectMembers, FormatsOfAnotherTypeOrSizeAreRefused)
     }
     // Laid out inside the block, as a new font or width would.
     merging.setUseDesignMetrics(true);
-    EXPECT_EQ(framed->cellAt(0, 1).columnSpan(), 2);
+    EXPECT_EQ(framed->cellAt(1, 0).columnSpan(), 2);
     EXPECT_EQ(framed->cellAt(0, 0).rowSpan(), 1);
-    EXPECT_EQ(framed->cellAt(1, 1).columnSpan(), 1);
+    EXPECT_EQ(framed->cellAt(1, 2).columnSpan(), 1);
     editMerging.endEditBlock();
     editing.endEditBlock();
     editEditing.endEditBlock();
