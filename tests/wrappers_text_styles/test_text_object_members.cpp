@@ -452,11 +452,24 @@ TEST(TextObjectMembers, FormatsOfAnotherTypeOrSizeAreRefused)
     floatingFrame.setPosition(QTextFrameFormat::FloatRight);
     QTextTableFormat floatingTable = table;
     floatingTable.setPosition(QTextFrameFormat::Position(1000));  // any but in the flow floats
+    // A table with frames in its second row: an image placed by position (a
+    // frame of its own) first, a frame last; text in the first row.
+    QTextDocument merging;
+    QTextTable* framed = QTextCursor(&merging).insertTable(2, 3);
+    for (int column : {0, 1, 2}) framed->cellAt(0, column).firstCursorPosition().insertText("x");
+    framed->cellAt(1, 0).firstCursorPosition().insertImage(picture, QTextFrameFormat::FloatLeft);
+    framed->cellAt(1, 2).firstCursorPosition().insertFrame(frame);
+    QTextCursor imageCells = framed->cellAt(0, 0).firstCursorPosition();
+    imageCells.setPosition(framed->cellAt(1, 0).firstPosition(), QTextCursor::KeepAnchor);
+    CComPtr<IDispatch> ft = Make(u"QTextTable", framed);
+    merging.documentLayout()->documentSize();  // laid out before the block, as a shown one is
     QTextCursor cursor(&d.doc), editing(&d.doc);
     cursor.movePosition(QTextCursor::End);
     editing.beginEditBlock();
     QTextCursor editEditing(edit.document());
     editEditing.beginEditBlock();
+    QTextCursor editMerging(&merging);
+    editMerging.beginEditBlock();
     CComPtr<IDispatch> c = Make(u"QTextCursor", &cursor);
     QTextCursor nullCursor;
     CComPtr<IDispatch> nc = Make(u"QTextCursor", &nullCursor);
@@ -540,6 +553,15 @@ TEST(TextObjectMembers, FormatsOfAnotherTypeOrSizeAreRefused)
         {"an undo inside an edit block", d.d, "QTextDocument_undo_2", {}, E_INVALIDARG},
         {"a redo inside an edit block", d.d, "QTextDocument_redo", {}, E_INVALIDARG},
         {"a text edit's undo inside an edit block", e, "QTextEdit_undo_2", {}, E_INVALIDARG},
+        // A merge moves the text of its other cells into its first; the frames
+        // in that text leave the document's tree until the block ends, and one
+        // laid out as a float (an image placed by position, at no width)
+        // reads the parent it lacks.
+        {"cells merged over an image placed by position inside an edit block", ft, "QTextTable_mergeCells", {Int(0), Int(0), Int(2), Int(1)}, E_INVALIDARG},
+        {"cells merged over a frame inside an edit block", ft, "QTextTable_mergeCells", {Int(1), Int(1), Int(1), Int(2)}, E_INVALIDARG},
+        {"the cells a cursor selects over the image merged inside an edit block", ft, "QTextTable_mergeCells_2", {keep(u"QTextCursor", &imageCells)}, E_INVALIDARG},
+        {"cells merged into the image's own cell inside an edit block", ft, "QTextTable_mergeCells", {Int(1), Int(0), Int(1), Int(2)}, S_OK},
+        {"cells merged over the image where Qt merges none (a merged cell crosses the edge)", ft, "QTextTable_mergeCells", {Int(0), Int(0), Int(2), Int(1)}, S_OK},
         {"a table given more rows inside an edit block", d.t, "QTextTable_resize", {Int(4), Int(2)}, S_OK},
     };
     for (const MemberCase& k : cases) {
@@ -548,6 +570,12 @@ TEST(TextObjectMembers, FormatsOfAnotherTypeOrSizeAreRefused)
         EXPECT_EQ(CallArgs(k.d, k.member, k.args).hr, k.expected);
         if (k.expected != S_OK) EXPECT_EQ(d.doc.allFormats().size(), objects);
     }
+    // Laid out inside the block, as a new font or width would.
+    merging.setUseDesignMetrics(true);
+    EXPECT_EQ(framed->cellAt(1, 0).columnSpan(), 2);
+    EXPECT_EQ(framed->cellAt(0, 0).rowSpan(), 1);
+    EXPECT_EQ(framed->cellAt(1, 2).columnSpan(), 1);
+    editMerging.endEditBlock();
     editing.endEditBlock();
     editEditing.endEditBlock();
     // Qt deletes no mark: before each cell, nor the table's last.

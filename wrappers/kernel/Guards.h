@@ -197,6 +197,8 @@
 //                              frame's or cell's mark given an image's type
 //   RemovedRows(t, pos, n)     rows a table removes: each cell spanning rows loses at most one (RemovedColumns: Qt's
 //                              count of what a cell spanning columns loses is the right one)
+//   MergedCells(t, r, c, nr, nc) cells a table merges (MergedCells(t, cursor): those of cursor's selection):
+//                              inside an edit block, none Qt moves holds a frame's character
 //   Breakable(text)            a text Qt lays out: the squares of its runs without a break within kLayoutWork
 //   SourceFile(browser, url)   a source a text browser reads: each local file it may take for url within
 //                              kDocumentText bytes, Breakable
@@ -1322,6 +1324,17 @@ const QTextCursor& FrameAround(const QTextCursor& cursor);
 // else refused (E_INVALIDARG). Gives num back.
 int RemovedRows(const QTextTable& table, qint64 pos, qint64 num);
 int RemovedColumns(const QTextTable& table, qint64 pos, qint64 num);
+
+// Cells a table merges: Qt moves the text of each cell but the first into it,
+// and each frame whose characters move (a frame, a table, an image placed by
+// position) leaves the document's tree of frames until the edit block ends.
+// Inside an edit block Qt lays the document out when asked (a new font or
+// width), and one such frame positioned as a float, or made one, is placed
+// from the parent frame it lacks. Inside an edit block, no frame's character
+// in a cell the merge moves (of a merge Qt makes); else refused
+// (E_INVALIDARG). With a cursor: the cells of its selection, as Qt takes them.
+void MergedCells(const QTextTable& table, qint64 row, qint64 column, qint64 numRows, qint64 numCols);
+void MergedCells(const QTextTable& table, const QTextCursor& cursor);
 
 // A text Qt lays out (or measures by laying it out): Qt breaks a run of
 // characters without a line-break opportunity into lines by measuring the

@@ -611,6 +611,39 @@ int RemovedColumns(const QTextTable& table, qint64 pos, qint64 num)
     return int(num);
 }
 
+void MergedCells(const QTextTable& table, qint64 row, qint64 column, qint64 numRows, qint64 numCols)
+{
+    const QTextDocumentPrivate* p = table.document()->docHandle();
+    if (!p->isInEditBlock() || row < 0 || column < 0 || row >= table.rows() || column >= table.columns()) return;
+    const QTextTableCell cell = table.cellAt(int(row), int(column));
+    if (!cell.isValid() || cell.row() != row || cell.column() != column) return;
+    numRows = qMin<qint64>(numRows, table.rows() - row);
+    numCols = qMin<qint64>(numCols, table.columns() - column);
+    if (numRows < cell.rowSpan() || numCols < cell.columnSpan()) return;
+    // Qt merges nothing where a cell spans the edge of the merged cells.
+    const auto at = [&](qint64 r, qint64 c) { return table.cellAt(int(r), int(c)); };
+    for (qint64 r = row; r < row + numRows; ++r)
+        if (at(r, column) == at(r, column - 1) || at(r, column + numCols) == at(r, column + numCols - 1)) return;
+    for (qint64 c = column; c < column + numCols; ++c)
+        if (at(row, c) == at(row - 1, c) || at(row + numRows, c) == at(row + numRows - 1, c)) return;
+    for (qint64 r = row; r < row + numRows; ++r) {
+        for (qint64 c = column; c < column + numCols; ++c) {
+            const QTextTableCell moved = at(r, c);
+            if (moved == cell || moved.row() != r || moved.column() != c) continue;
+            for (auto it = p->find(moved.firstPosition()); !it.atEnd() && it.position() < moved.lastPosition(); ++it)
+                Require(!qobject_cast<QTextFrame*>(p->objectForFormat(it.value()->format)));
+        }
+    }
+}
+
+void MergedCells(const QTextTable& table, const QTextCursor& cursor)
+{
+    if (cursor.isNull() || !cursor.hasComplexSelection()) return;
+    int row = 0, rows = 0, column = 0, columns = 0;
+    cursor.selectedTableCells(&row, &rows, &column, &columns);
+    MergedCells(table, row, column, rows, columns);
+}
+
 QTextBlock& LiveHandle(QTextBlock& block)
 {
     const QTextDocumentPrivate* p = block.docHandle();
