@@ -496,6 +496,18 @@ TEST(ContainerMembers, BadIndexesAndWidgetsRefused)
              return Call(Make(u"QWidgetAction", s.action), "QWidgetAction_setDefaultWidget", {Obj(Make(u"QLabel", s.owned))}); }},
         {"own widget of an action that no window leads to made a tab widget's corner widget", [](Scene& s) {
              return Call(Make(u"QTabWidget", s.tabs), "QTabWidget_setCornerWidget", {Obj(Make(u"QLabel", s.hiddenOwned)), I4(Qt::TopLeftCorner)}); }},
+        // ... and deleting either deletes the other again: the action's window
+        // (or one above) never goes inside the action's widget.
+        {"window moved under its widget action's own widget", [](Scene& s) {
+             return Call(s.win, "QWidget_setParent", {Obj(Make(u"QLabel", s.owned))}); }},
+        {"window given to a status bar a tool bar cleared of gave back to its widget action", [](Scene& s) {
+             QStatusBar* released = nullptr;
+             QMetaObject::invokeMethod(&s.window, [&] {
+                 released = new QStatusBar;
+                 s.tools->addWidget(released);
+                 s.tools->clear();
+             }, Qt::BlockingQueuedConnection);
+             return Call(Make(u"QStatusBar", released), "QStatusBar_addPermanentWidget", {Obj(s.win), Int(1)}); }},
         // Parts Qt made for a widget of its own: it reads their parent as that
         // widget's class, or keeps them by plain pointers.
         {"tool box's button made a dock widget's widget", [](Scene& s) {
