@@ -868,7 +868,8 @@ struct ToolButtonHead : QAbstractButtonPrivate {
 };
 static_assert(QT_VERSION >= QT_VERSION_CHECK(5, 15, 0) && QT_VERSION < QT_VERSION_CHECK(6, 0, 0));
 
-const QAction* MenuActionOf(const QToolButton& b)
+// Qt exports no type information of the button's private class to check.
+__attribute__((no_sanitize("vptr"))) const QAction* MenuActionOf(const QToolButton& b)
 {
     return static_cast<const ToolButtonHead*>(QObjectPrivate::get(const_cast<QToolButton*>(&b)))->menuAction;
 }
