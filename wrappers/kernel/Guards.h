@@ -853,15 +853,14 @@ const QWidget* AncestorOf(const QWidget* w, const QWidget& s);
 // set on it does: DefaultFont for each text edit it reaches. An object that
 // is no widget, or a widget holding no text edit, passes at once.
 void MovedFonts(const QObject& parent, const QObject* child);
-// An object to be placed under parent: never parent itself or one of its
-// ancestors (the cycle would make every walk up the tree endless), nor an owner
-// of a widget action whose own widget holds parent (deleting either deletes the
-// other again); a widget
-// with the fonts it then inherits (MovedFonts).
 // Whether o is parent or one of its owners: its ancestors, and past a widget a
 // widget action keeps as its own, that action and its ancestors (the action
 // deletes the widget with itself).
 bool OwnsOrIs(const QObject* o, const QObject& parent);
+// An object to be placed under parent: never parent itself or one of its
+// ancestors (the cycle would make every walk up the tree endless), nor an owner
+// of a widget action whose own widget holds parent (deleting either deletes the
+// other again); a widget with the fonts it then inherits (MovedFonts).
 template <class T>
 T* Adopted(const QObject& parent, T* child)
 {
