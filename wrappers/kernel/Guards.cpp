@@ -1038,9 +1038,9 @@ bool OwnsOrIs(const QObject* o, const QObject& parent)
     if (!o) return false;
     for (const QObject* up = &parent; up; up = up->parent())
         if (up == o) return true;
-    // Reached past a widget action's widget, o is above the last such action:
-    // without one inside o the walk ends here.
-    if (o->findChildren<QWidgetAction*>().isEmpty()) return false;
+    // Reached past a widget action's widget, o is the last such action or
+    // above it: without one inside o the walk ends here.
+    if (!qobject_cast<const QWidgetAction*>(o) && o->findChildren<QWidgetAction*>().isEmpty()) return false;
     const auto owners = WidgetActions();
     // Up through parents and the actions keeping widgets on the way: a
     // widget's parent and its action may differ, and a cycle already made
