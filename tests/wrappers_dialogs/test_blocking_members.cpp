@@ -81,6 +81,20 @@ TEST(BlockingMembers, LoopsNothingCouldEndAreRefused)
     withMenu.setMenu(&plain);
     toolOfAction.setDefaultAction(&withMenu);
     toolOfAction.setPopupMode(QToolButton::InstantPopup);
+    // A tool button keeps the menu it is given as that menu's action, and
+    // opens that action's menu: the action given no menu, or one whose menu
+    // was deleted, stays the button's without a menu to open.
+    QToolButton menuLost, menuDeleted;
+    QMenu given;
+    given.addAction(QStringLiteral("Five"));
+    menuLost.setMenu(&given);
+    menuLost.setPopupMode(QToolButton::InstantPopup);
+    given.menuAction()->setMenu(nullptr);
+    QAction keeper(QStringLiteral("Six"));
+    auto* gone = new QMenu;
+    keeper.setMenu(gone);
+    menuDeleted.setMenu(gone);
+    delete gone;
     auto* doomed = new QWidget;
     doomed->deleteLater();
     static QString title("Title"), text("Text");
@@ -145,6 +159,11 @@ TEST(BlockingMembers, LoopsNothingCouldEndAreRefused)
         {"a push button clicked, animated", Make(u"QPushButton", &push), "QAbstractButton_animateClick", {Int(100)}},
         {"a button clicked, animated for a time below 0", Make(u"QPushButton", &bare), "QAbstractButton_animateClick", {Int(-2)}},
         {"a tool button with its action's menu", Make(u"QToolButton", &toolOfAction), "QAbstractButton_click", {}},
+        {"a tool button whose menu's action lost its menu", Make(u"QToolButton", &menuLost), "QToolButton_showMenu", {}},
+        {"a tool button whose menu's action lost its menu, clicked", Make(u"QToolButton", &menuLost),
+         "QAbstractButton_click", {}},
+        {"a tool button whose menu was deleted, its action kept", Make(u"QToolButton", &menuDeleted),
+         "QToolButton_showMenu", {}},
         // Qt's default parent is null, the parent given is not.
         {"a font dialog under a parent to be deleted", Make(u"QFontDialog", nullptr), "QFontDialog_getFont_3",
          {RefI4(&fontOk), Obj(doomedX)}},
@@ -178,6 +197,7 @@ TEST(BlockingMembers, LoopsNothingCouldEndAreRefused)
     EXPECT_FALSE(menu.isVisible());
     EXPECT_FALSE(push.isDown());
     EXPECT_FALSE(bare.isDown());
+    EXPECT_FALSE(menuLost.isDown());
     doomedX.Release();
     delete doomed;  // its posted deletion goes with it
 
@@ -233,31 +253,42 @@ TEST(BlockingMembers, InputDialogsOfEveryWindowKindRunUntilClosed)
 }
 
 // A button's menu that is a popup runs its loop, which closing the popup ends.
+// A tool button with no menu given (or given none again) shows its own actions
+// in a popup Qt makes under it.
 TEST(BlockingMembers, ButtonMenusRunUntilClosed)
 {
-    QToolButton tool;
+    QToolButton tool, ofActions, menuTakenBack;
     QPushButton push;
-    QMenu toolMenu, pushMenu;
+    QMenu toolMenu, pushMenu, takenBack;
     toolMenu.addAction(QStringLiteral("One"));
     pushMenu.addAction(QStringLiteral("Two"));
     tool.setMenu(&toolMenu);
     push.setMenu(&pushMenu);
+    QAction three(QStringLiteral("Three")), four(QStringLiteral("Four"));
+    ofActions.addAction(&three);
+    menuTakenBack.setMenu(&takenBack);
+    menuTakenBack.setMenu(nullptr);
+    menuTakenBack.addAction(&four);
     const struct {
         CComPtr<IDispatch> d;
         const char* member;
-        QMenu* menu;
+        QMenu* menu;  // null: one Qt makes under the button
+        QWidget* button;
     } rows[] = {
-        {Make(u"QToolButton", &tool), "QToolButton_showMenu", &toolMenu},
-        {Make(u"QPushButton", &push), "QPushButton_showMenu", &pushMenu},
-        {Make(u"QPushButton", &push), "QAbstractButton_click", &pushMenu},
+        {Make(u"QToolButton", &tool), "QToolButton_showMenu", &toolMenu, &tool},
+        {Make(u"QPushButton", &push), "QPushButton_showMenu", &pushMenu, &push},
+        {Make(u"QPushButton", &push), "QAbstractButton_click", &pushMenu, &push},
+        {Make(u"QToolButton", &ofActions), "QToolButton_showMenu", nullptr, &ofActions},
+        {Make(u"QToolButton", &menuTakenBack), "QToolButton_showMenu", nullptr, &menuTakenBack},
     };
     for (const auto& r : rows) {
         auto result = Blocking(r.d, r.member, {}, [&](QWidget* popup) {
-            EXPECT_EQ(popup, r.menu) << r.member;
+            if (r.menu) EXPECT_EQ(popup, r.menu) << r.member;
+            else EXPECT_TRUE(qobject_cast<QMenu*>(popup) && popup->parentWidget() == r.button) << r.member;
             popup->close();
         });
         EXPECT_EQ(result->hr, S_OK) << r.member;
-        EXPECT_FALSE(r.menu->isVisible()) << r.member;
+        if (r.menu) EXPECT_FALSE(r.menu->isVisible()) << r.member;
     }
 }
 

@@ -496,6 +496,32 @@ TEST(ContainerMembers, BadIndexesAndWidgetsRefused)
              return Call(Make(u"QWidgetAction", s.action), "QWidgetAction_setDefaultWidget", {Obj(Make(u"QLabel", s.owned))}); }},
         {"own widget of an action that no window leads to made a tab widget's corner widget", [](Scene& s) {
              return Call(Make(u"QTabWidget", s.tabs), "QTabWidget_setCornerWidget", {Obj(Make(u"QLabel", s.hiddenOwned)), I4(Qt::TopLeftCorner)}); }},
+        // ... and deleting either deletes the other again: a window above the
+        // action never goes inside the action's widget (one a tool bar let go
+        // of too). The window is deleted after, with everything it holds.
+        {"window moved under its widget action's own widget", [](Scene& s) {
+             QWidget* top = nullptr;
+             QLabel* own = nullptr;
+             QMetaObject::invokeMethod(&s.window, [&] {
+                 top = new QWidget;
+                 own = new QLabel("own");
+                 (new QWidgetAction(top))->setDefaultWidget(own);
+             }, Qt::BlockingQueuedConnection);
+             Result r = Call(Make(u"QWidget", top), "QWidget_setParent", {Obj(Make(u"QLabel", own))});
+             QMetaObject::invokeMethod(&s.window, [top] { delete top; }, Qt::BlockingQueuedConnection);
+             return r; }},
+        {"window given to a status bar its tool bar gave back to a widget action", [](Scene& s) {
+             QWidget* top = nullptr;
+             QStatusBar* released = nullptr;
+             QMetaObject::invokeMethod(&s.window, [&] {
+                 top = new QWidget;
+                 auto* tools = new QToolBar(top);
+                 released = new QStatusBar;
+                 tools->removeAction(tools->addWidget(released));
+             }, Qt::BlockingQueuedConnection);
+             Result r = Call(Make(u"QStatusBar", released), "QStatusBar_addPermanentWidget", {Obj(Make(u"QWidget", top)), Int(1)});
+             QMetaObject::invokeMethod(&s.window, [top] { delete top; }, Qt::BlockingQueuedConnection);
+             return r; }},
         // Parts Qt made for a widget of its own: it reads their parent as that
         // widget's class, or keeps them by plain pointers.
         {"tool box's button made a dock widget's widget", [](Scene& s) {

@@ -92,6 +92,7 @@
 #include <QtCore/private/qobject_p.h>
 #include <QtGui/private/qpainter_p.h>
 #include <QtGui/private/qtextdocument_p.h>
+#include <QtWidgets/private/qabstractbutton_p.h>
 #include <QtWidgets/private/qabstractitemview_p.h>
 #include <QtWidgets/private/qwidgetaction_p.h>
 #include <QtWidgets/private/qwidget_p.h>
@@ -854,11 +855,37 @@ const QWidget& Modal(const QWidget& w)
     return w;
 }
 
+namespace {
+
+// The head of Qt's private part of a tool button, declared only in Qt's source
+// (the same from Qt 4 to 6): it keeps the menu it was given as that menu's
+// action, and reads its menu only through that action.
+struct ToolButtonHead : QAbstractButtonPrivate {
+    QStyle::SubControl hoverControl;
+    QRect hoverRect;
+    QPointer<QAction> menuAction;
+};
+static_assert(QT_VERSION >= QT_VERSION_CHECK(5, 15, 0) && QT_VERSION < QT_VERSION_CHECK(6, 0, 0));
+
+// Qt exports no type information of the button's private class to check.
+__attribute__((no_sanitize("vptr"))) const QAction* MenuActionOf(const QToolButton& b)
+{
+    return static_cast<const ToolButtonHead*>(QObjectPrivate::get(const_cast<QToolButton*>(&b)))->menuAction;
+}
+
+}  // namespace
+
 const QWidget* ButtonMenu(const QAbstractButton& b)
 {
     if (auto* push = qobject_cast<const QPushButton*>(&b)) return push->menu();
     if (auto* tool = qobject_cast<const QToolButton*>(&b)) {
-        if (QMenu* menu = tool->menu()) return menu;
+        // Qt shows the menu of the action it keeps whenever it keeps one: that
+        // action can lose its menu (given none, or the menu deleted while the
+        // action lives) and stay the button's, and Qt opens a null menu.
+        if (MenuActionOf(*tool)) {
+            Require(tool->menu() != nullptr);
+            return tool->menu();
+        }
         if (QAction* action = tool->defaultAction()) return action->menu();
     }
     return nullptr;
@@ -955,6 +982,26 @@ bool ActionsWidget(const QWidget* w)
     return false;
 }
 
+// The application's widget actions by the widgets they keep as their own,
+// sought as ActionsWidget does.
+QHash<const QObject*, const QObject*> WidgetActions()
+{
+    QHash<const QObject*, const QObject*> owners;
+    const auto add = [&owners](const QObject* o) {
+        if (const auto* action = qobject_cast<const QWidgetAction*>(o); action && action->defaultWidget())
+            owners.insert(action->defaultWidget(), action);
+    };
+    for (const QObject* o : ObjectsHere(QWidgetAction::staticMetaObject)) add(o);
+    for (const QWidget* shown : QApplication::allWidgets())
+        for (const QAction* a : shown->actions()) add(a);
+    QObjectList tops;
+    for (QWidget* top : QApplication::topLevelWidgets()) tops.append(top);
+    if (QObject* app = QCoreApplication::instance()) tops.append(app);
+    for (const QObject* top : tops)
+        for (const QWidgetAction* a : top->findChildren<QWidgetAction*>()) add(a);
+    return owners;
+}
+
 // The platform windows Qt deletes and forgets when it takes a window's own
 // away: the window's, and those of its native children, each torn down with
 // its own native children first.
@@ -983,6 +1030,30 @@ QWidget* Unstranded(QWidget* w)
     if (lost.isEmpty()) return w;
     for (const QWidget* other : QApplication::allWidgets()) Require(!lost.contains(other->windowHandle()));
     return w;
+}
+
+bool OwnsOrIs(const QObject* o, const QObject& parent)
+{
+    if (!o) return false;
+    for (const QObject* up = &parent; up; up = up->parent())
+        if (up == o) return true;
+    // Reached past a widget action's widget, o is the last such action or
+    // above it: without one inside o the walk ends here.
+    if (!qobject_cast<const QWidgetAction*>(o) && o->findChildren<QWidgetAction*>().isEmpty()) return false;
+    const auto owners = WidgetActions();
+    // Up through parents and the actions keeping widgets on the way: a
+    // widget's parent and its action may differ, and a cycle already made
+    // ends the walk.
+    QSet<const QObject*> seen;
+    QVector<const QObject*> next{&parent};
+    while (!next.isEmpty()) {
+        for (const QObject* up = next.takeLast(); up && !seen.contains(up); up = up->parent()) {
+            if (up == o) return true;
+            seen.insert(up);
+            if (const QObject* action = owners.value(up)) next.append(action);
+        }
+    }
+    return false;
 }
 
 QWidget* Unheld(QWidget* w, bool child)

@@ -138,7 +138,8 @@
 //   ActivePainter(p)           a painter Qt draws through: not null (E_POINTER) and active
 //   ActiveEngine(e)            a paint engine drawn through: active, its painter active on it
 //   AncestorOf(w, s)           a widget Qt maps s's points to: s or one of its ancestors
-//   Adopted(parent, child)     an object placed under parent: neither parent nor an ancestor; a widget's
+//   Adopted(parent, child)     an object placed under parent: neither parent nor an ancestor, nor above a
+//                              widget action whose own widget holds parent (OwnsOrIs); a widget's
 //                              inherited font within DefaultFont for each text edit in it (MovedFonts)
 //   Unheld(w)                  a widget taken over: no scroll area's part or widget, no view's header or editor, no
 //                              focus frame's, splitter's, dialog's, combo box's or completer's part (its line edit,
@@ -174,7 +175,8 @@
 //   MainLoop()                 the application's main loop: never run inside a call (E_ACCESSDENIED)
 //   Modal(w)                   a dialog or menu a modal loop runs for: one its closing ends, with a size to be shown
 //                              at (null passes)
-//   ButtonMenu(b)              the menu a button's press or showMenu runs a modal loop for (null: none)
+//   ButtonMenu(b)              the menu a button's press or showMenu runs a modal loop for (null: none); a tool
+//                              button's menu action still with a menu
 //   Lasting(w)                 a parent a modal loop keeps its dialog under: no deletion of it or above asked
 //   Span(p, n)                 a pointer Qt reads n elements from (n < 0: up to a zero one)
 //   Within(p, n)               a count of elements Qt reads from p: no more than lie there
@@ -853,13 +855,18 @@ const QWidget* AncestorOf(const QWidget* w, const QWidget& s);
 // set on it does: DefaultFont for each text edit it reaches. An object that
 // is no widget, or a widget holding no text edit, passes at once.
 void MovedFonts(const QObject& parent, const QObject* child);
+// Whether o is parent or one of its owners: its ancestors, and past a widget a
+// widget action keeps as its own, that action and its ancestors (the action
+// deletes the widget with itself).
+bool OwnsOrIs(const QObject* o, const QObject& parent);
 // An object to be placed under parent: never parent itself or one of its
-// ancestors (the cycle would make every walk up the tree endless); a widget
-// with the fonts it then inherits (MovedFonts).
+// ancestors (the cycle would make every walk up the tree endless), nor an owner
+// of a widget action whose own widget holds parent (deleting either deletes the
+// other again); a widget with the fonts it then inherits (MovedFonts).
 template <class T>
 T* Adopted(const QObject& parent, T* child)
 {
-    for (const QObject* o = &parent; o; o = o->parent()) Require(o != child);
+    Require(!OwnsOrIs(child, parent));
     MovedFonts(parent, child);
     return child;
 }
@@ -1018,7 +1025,9 @@ const QWidget& Modal(const QWidget& w);
 inline const QWidget* Modal(const QWidget* w) { return w ? &Modal(*w) : w; }
 // The menu whose modal loop a button runs when pressed or asked to show it:
 // a push button's, a tool button's own or its default action's (one Qt makes
-// for a tool button's actions is a popup of its own); null: none.
+// for a tool button's actions is a popup of its own); null: none. A tool
+// button still keeping the action of a menu it was given opens that action's
+// menu, which must still be there.
 const QWidget* ButtonMenu(const QAbstractButton& b);
 // The parent of a dialog a static member makes on its own stack and runs a
 // modal loop for (null passes): the loop runs the deletions asked before
