@@ -1236,7 +1236,7 @@ TEST(GuardRules, HeaderContentsWithinTheMemoryBudget)
     fine.setPixelSize(qMax(1, breadth / 2));
     QVariant largeFont = QVariant::fromValue(large), fineFont = QVariant::fromValue(fine);
     QString tall = QString("x\n").repeated(2 * breadth), two("a\nb");
-    QSize tallHint(10, 3 * breadth), fineHint(10, breadth);
+    QSize tallHint(10, 4 * breadth + 64), fineHint(10, breadth);
     // Refused, so never the table's.
     QTableWidgetItem given("g");
     given.setFont(large);
@@ -1263,6 +1263,7 @@ TEST(GuardRules, HeaderContentsWithinTheMemoryBudget)
         {tw, "QTableWidget_setHorizontalHeaderItem", {Int(0), Obj(gi)}, E_INVALIDARG},
         {si, "QStandardItem_setFont", {Obj(lf)}, E_INVALIDARG},
         {si, "QStandardItem_setData", {Obj(lv), Int(font)}, E_INVALIDARG},
+        {si, "QStandardItem_setSizeHint", {Obj(th2)}, E_INVALIDARG},
         {px, "QSortFilterProxyModel_setHeaderData", {Int(0), I4(Qt::Horizontal), Obj(lv), Int(font)}, E_INVALIDARG},
         {rh, "QHeaderView_setSortIndicatorShown", {I4(1)}, E_INVALIDARG},
         {sh, "QHeaderView_resizeSection", {Int(0), Int(100000)}, E_INVALIDARG},
