@@ -851,7 +851,9 @@ const QWidget& Modal(const QWidget& w)
     // An empty window is never shown on the screen, nor counted modal: no one
     // can close it. Kept to no width or height, or resized to none.
     Require(w.maximumWidth() > 0 && w.maximumHeight() > 0);
-    Require(!w.testAttribute(Qt::WA_Resized) || (w.width() > 0 && w.height() > 0));
+    // Sides reckoned in 64 bits: a geometry moved far off wraps Qt's int ones.
+    const QRect g = w.geometry();
+    Require(!w.testAttribute(Qt::WA_Resized) || (qint64(g.right()) >= g.left() && qint64(g.bottom()) >= g.top()));
     return w;
 }
 
