@@ -1,11 +1,17 @@
 // Fragments, frames, tables, cells and lists of a document.
+#include <QtCore/QFile>
+#include <QtCore/QMimeData>
+#include <QtCore/QTemporaryDir>
 #include <QtGui/QAbstractTextDocumentLayout>
+#include <QtGui/QClipboard>
+#include <QtGui/QGuiApplication>
 #include <QtGui/QTextCursor>
 #include <QtGui/QTextDocument>
 #include <QtGui/QTextDocumentFragment>
 #include <QtGui/QTextFrame>
 #include <QtGui/QTextList>
 #include <QtGui/QTextTable>
+#include <QtWidgets/QTextBrowser>
 #include <QtWidgets/QTextEdit>
 
 #include <cmath>
@@ -463,6 +469,54 @@ TEST(TextObjectMembers, FormatsOfAnotherTypeOrSizeAreRefused)
     imageCells.setPosition(framed->cellAt(1, 0).firstPosition(), QTextCursor::KeepAnchor);
     CComPtr<IDispatch> ft = Make(u"QTextTable", framed);
     merging.documentLayout()->documentSize();  // laid out before the block, as a shown one is
+    // Rich text and fragments of an image placed by position (each image of
+    // a rich text): Qt links the frame it makes for it into the tree of
+    // frames only at the end of the outermost edit block, and a layout inside
+    // the block places one floating or at no width from the parent it lacks.
+    QString floatingImage = "<p>x</p><img src=\"none.png\" style=\"float: left\">";
+    QString alignedImage = "<img src=\"none.png\" align=\"right\">";
+    QString imageInCell = "<table><tr><td><img src=\"none.png\" style=\"float: left\"></td></tr></table>";
+    QString flowingImage = "<img src=\"none.png\">", flatImage = "<img src=\"none.png\" height=\"0\">";
+    QString floatingTableText = "<table style=\"float: right\"><tr><td>x</td></tr></table>";
+    QTextDocumentFragment floatingFragment = QTextDocumentFragment::fromHtml(floatingImage);
+    QTextDocumentFragment flowingFragment = QTextDocumentFragment::fromHtml(flowingImage);
+    const auto wholeOf = [](const std::function<void(QTextCursor&)>& make) {
+        QTextDocument source;
+        QTextCursor cursor(&source);
+        make(cursor);
+        cursor.select(QTextCursor::Document);
+        return cursor.selection();
+    };
+    QTextImageFormat noWidth = picture;
+    noWidth.setWidth(0);
+    QTextDocumentFragment placedFragment =
+        wholeOf([&](QTextCursor& k) { k.insertImage(noWidth, QTextFrameFormat::InFlow); });
+    QTextDocumentFragment formatFragment = wholeOf([&](QTextCursor& k) { k.insertImage(noWidth); });
+    QTextDocumentFragment framedFragment = wholeOf([&](QTextCursor& k) { k.insertFrame(frame); });
+    QTextCursor mergingEnd(&merging);
+    mergingEnd.movePosition(QTextCursor::End);
+    CComPtr<IDispatch> me = Make(u"QTextCursor", &mergingEnd);
+    merging.setDefaultStyleSheet("img { float: right }");
+    auto* pasted = new QMimeData;
+    pasted->setHtml(floatingImage);
+    QGuiApplication::clipboard()->setMimeData(pasted);
+    QTextEdit plainEdit;
+    plainEdit.setAcceptRichText(false);
+    QTemporaryDir folder;
+    const QString page = folder.filePath("page.html");
+    {
+        QFile file(page);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(floatingImage.toUtf8());
+    }
+    QTextBrowser browser, calmBrowser;
+    browser.setSource(QUrl::fromLocalFile(page));
+    calmBrowser.setSource(QUrl::fromLocalFile(page));
+    CComPtr<IDispatch> pe = Make(u"QTextEdit", &plainEdit), br = Make(u"QTextBrowser", &browser);
+    CComPtr<IDispatch> calm = Make(u"QTextBrowser", &calmBrowser);
+    QTextCursor plainEditing(plainEdit.document()), browsing(browser.document());
+    plainEditing.beginEditBlock();
+    browsing.beginEditBlock();
     QTextCursor cursor(&d.doc), editing(&d.doc);
     cursor.movePosition(QTextCursor::End);
     editing.beginEditBlock();
@@ -563,6 +617,29 @@ TEST(TextObjectMembers, FormatsOfAnotherTypeOrSizeAreRefused)
         {"cells merged into the image's own cell inside an edit block", ft, "QTextTable_mergeCells", {Int(1), Int(0), Int(1), Int(2)}, S_OK},
         {"cells merged over the image where Qt merges none (a merged cell crosses the edge)", ft, "QTextTable_mergeCells", {Int(0), Int(0), Int(2), Int(1)}, S_OK},
         {"a table given more rows inside an edit block", d.t, "QTextTable_resize", {Int(4), Int(2)}, S_OK},
+        // An image placed by position waits outside the tree of frames for
+        // the block's end, and a layout inside the block places it.
+        {"rich text of a floating image inside an edit block", c, "QTextCursor_insertHtml", {keep(u"QString", &floatingImage)}, E_INVALIDARG},
+        {"an image aligned right (floating) inside an edit block", c, "QTextCursor_insertHtml", {keep(u"QString", &alignedImage)}, E_INVALIDARG},
+        {"a floating image in a table's cell inside an edit block", c, "QTextCursor_insertHtml", {keep(u"QString", &imageInCell)}, E_INVALIDARG},
+        {"an image floating by the document's style sheet inside an edit block", me, "QTextCursor_insertHtml", {keep(u"QString", &flowingImage)}, E_INVALIDARG},
+        // Qt places every image of a rich text by position: one laid out at no width floats.
+        {"an image in the flow of rich text inside an edit block", c, "QTextCursor_insertHtml", {keep(u"QString", &flowingImage)}, E_INVALIDARG},
+        {"an image of no height in rich text inside an edit block", c, "QTextCursor_insertHtml", {keep(u"QString", &flatImage)}, E_INVALIDARG},
+        {"a floating table of rich text, no image, inside an edit block (Qt links it at once)", c, "QTextCursor_insertHtml", {keep(u"QString", &floatingTableText)}, S_OK},
+        {"a fragment of a floating image inside an edit block", c, "QTextCursor_insertFragment", {keep(u"QTextDocumentFragment", &floatingFragment)}, E_INVALIDARG},
+        {"a fragment of an image placed in the flow at no width inside an edit block", c, "QTextCursor_insertFragment", {keep(u"QTextDocumentFragment", &placedFragment)}, E_INVALIDARG},
+        {"a fragment of an image of rich text inside an edit block", c, "QTextCursor_insertFragment", {keep(u"QTextDocumentFragment", &flowingFragment)}, E_INVALIDARG},
+        {"a fragment of an image of a format alone inside an edit block", c, "QTextCursor_insertFragment", {keep(u"QTextDocumentFragment", &formatFragment)}, S_OK},
+        {"a fragment of a frame inside an edit block", c, "QTextCursor_insertFragment", {keep(u"QTextDocumentFragment", &framedFragment)}, S_OK},
+        {"a document given rich text of a floating image inside an edit block", d.d, "QTextDocument_setHtml", {keep(u"QString", &floatingImage)}, E_INVALIDARG},
+        {"a text edit's insertion of it inside an edit block", e, "QTextEdit_insertHtml", {keep(u"QString", &floatingImage)}, E_INVALIDARG},
+        {"a text edit appending it inside an edit block", e, "QTextEdit_append", {keep(u"QString", &floatingImage)}, E_INVALIDARG},
+        {"a text edit given it inside an edit block", e, "QTextEdit_setText", {keep(u"QString", &floatingImage)}, E_INVALIDARG},
+        {"a text edit pasting it inside an edit block", e, "QTextEdit_paste", {}, E_INVALIDARG},
+        {"an edit taking no rich text pasting it inside an edit block", pe, "QTextEdit_paste", {}, S_OK},
+        {"a browser's source of it reloaded inside an edit block", br, "QTextBrowser_reload", {}, E_INVALIDARG},
+        {"a browser's source of it reloaded outside any", calm, "QTextBrowser_reload", {}, S_OK},
     };
     for (const MemberCase& k : cases) {
         SCOPED_TRACE(k.what);
@@ -572,6 +649,10 @@ TEST(TextObjectMembers, FormatsOfAnotherTypeOrSizeAreRefused)
     }
     // Laid out inside the block, as a new font or width would.
     merging.setUseDesignMetrics(true);
+    for (QTextDocument* doc : {&d.doc, edit.document(), plainEdit.document(), browser.document()}) doc->setUseDesignMetrics(true);
+    QGuiApplication::clipboard()->clear();
+    browsing.endEditBlock();
+    plainEditing.endEditBlock();
     EXPECT_EQ(framed->cellAt(1, 0).columnSpan(), 2);
     EXPECT_EQ(framed->cellAt(0, 0).rowSpan(), 1);
     EXPECT_EQ(framed->cellAt(1, 2).columnSpan(), 1);

@@ -1,6 +1,10 @@
 #include "Guards.h"
 
 #include <QtCore/QAbstractProxyModel>
+#include <QtGui/QTextFrame>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QClipboard>
+#include <QtCore/QMimeData>
 #include <QtCore/QBuffer>
 #include <QtCore/QFileInfo>
 #include <QtCore/QMetaMethod>
@@ -2204,7 +2208,25 @@ void BroughtImages(const QTextDocument* doc, const QTextDocument& parsed, const 
 
 namespace {
 
-const QString& MeasuredImages(const QTextDocument* doc, const QString& text, bool maybe, bool anew)
+// Qt makes an image placed by position (every image of a rich text) a frame
+// object of its own, linked into the document's tree of frames only when the
+// outermost edit block ends; a layout inside the block positions one that
+// floats, or whose width comes out as none (a height of 0 will do), from the
+// parent frame it lacks. While doc is in an edit block, brought (the text or
+// fragment as Qt makes it) holds no such image.
+void UnplacedInBlock(const QTextDocument* doc, const QTextDocument& brought)
+{
+    if (!doc || !doc->docHandle()->isInEditBlock()) return;
+    for (QTextBlock b = brought.begin(); b.isValid(); b = b.next()) {
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat f = it.fragment().charFormat();
+            Require(!f.isImageFormat() || !qobject_cast<QTextFrame*>(brought.objectForFormat(f)));
+        }
+    }
+}
+
+// placed: the text is Qt's own, of a fragment whose objects are checked instead.
+const QString& MeasuredImages(const QTextDocument* doc, const QString& text, bool maybe, bool anew, bool placed = true)
 {
     if (maybe && !Qt::mightBeRichText(text)) return text;
     // Only an image or a background names one (a style sheet's rules too).
@@ -2220,6 +2242,7 @@ const QString& MeasuredImages(const QTextDocument* doc, const QString& text, boo
     }
     parsed.setHtml(text);
     BroughtImages(doc, parsed, parsed.asked, anew);
+    if (placed) UnplacedInBlock(doc, parsed);
     return text;
 }
 
@@ -2238,9 +2261,37 @@ const QString& RichImagesAnew(const QTextDocument& doc, const QString& text, boo
 const QTextDocumentFragment& RichImages(const QTextCursor& cursor, const QTextDocumentFragment& fragment)
 {
     // Each image stands as an object's mark in the text.
-    if (!cursor.isNull() && fragment.toPlainText().contains(QChar::ObjectReplacementCharacter))
-        RichImages(cursor.document(), fragment.toHtml());
+    if (cursor.isNull() || !fragment.toPlainText().contains(QChar::ObjectReplacementCharacter)) return fragment;
+    // Its html would make every image one placed by position: the fragment's own objects.
+    MeasuredImages(cursor.document(), fragment.toHtml(), false, false, false);
+    if (cursor.document()->docHandle()->isInEditBlock()) {
+        QTextDocument copied;
+        QTextCursor(&copied).insertFragment(fragment);
+        UnplacedInBlock(cursor.document(), copied);
+    }
     return fragment;
+}
+
+const QTextEdit& PastedImages(const QTextEdit& edit)
+{
+    const QTextDocument* doc = edit.document();
+    if (!doc->docHandle()->isInEditBlock() || !edit.acceptRichText() ||
+        !(edit.textInteractionFlags() & Qt::TextEditable))
+        return edit;
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    if (!data) return edit;
+    // Qt's own rich text first, then html.
+    const QString ours = QStringLiteral("application/x-qrichtext");
+    QString html;
+    if (data->hasFormat(ours)) html = QStringLiteral("<meta name=\"qrichtext\" content=\"1\" />") + QString::fromUtf8(data->data(ours));
+    else if (data->hasHtml()) html = data->html();
+    else return edit;
+    ResourceRecorder parsed;
+    parsed.setBaseUrl(doc->baseUrl());
+    parsed.setDefaultStyleSheet(doc->defaultStyleSheet());
+    parsed.setHtml(html);
+    UnplacedInBlock(doc, parsed);
+    return edit;
 }
 
 void NamedImage(const QTextCursor& cursor, const QTextImageFormat& format)

@@ -209,8 +209,11 @@
 //                              or none, the new ones' pixels within kMemoryBudget, its images' given sides LayoutLength,
 //                              doc's image heights with its own within kImageHeights
 //   RichImagesAnew(doc, text[, maybe]) a rich text replacing doc's content: RichImages, doc's images not counted
-//   RichImages(cursor, frag)   a fragment inserted at cursor: the images of its rich text, as above
+//   RichImages(cursor, frag)   a fragment inserted at cursor: the images of its rich text, as above; all three:
+//                              inside an edit block, no image placed by position (each of a rich text is)
 //   NamedImage(cursor, f)      an image format inserted at cursor: as the images of RichImages
+//   PastedImages(edit)         an edit pasting into a document in an edit block: the clipboard's rich text
+//                              places no image by position (as the RichImages above inside a block)
 //   ResourceImage(type, v)     a resource a document takes: an image's bytes declaring pixels within kMemoryBudget
 //   LayoutLength(v)            a length Qt's text layout keeps in fixed point: a number within +-kLayoutLength
 //   LayoutLengths(f)           a text format or option entering a layout: each length it gives a LayoutLength,
@@ -254,6 +257,7 @@
 
 class QTextBlock;
 class QTextBrowser;
+class QTextEdit;
 class QUrl;
 class QTextFragment;
 class QTextDocument;
@@ -1397,14 +1401,25 @@ inline constexpr double kImageHeights = double(1 << 22);
 // kMemoryBudget bytes; the pixels of the images it reads anew (not those doc
 // holds decoded), summed, within the budget; each image's given width and
 // height a LayoutLength; the heights of doc's images and its own within
-// kImageHeights. Else refused (E_INVALIDARG). Gives text back.
+// kImageHeights. While doc is in an edit block, no image at all: Qt places
+// each image of a rich text by position, making it a frame linked into the
+// document's tree of frames only when the outermost block ends, and a
+// layout inside the block positions one floating (by its style, alignment
+// or the document's style sheet) or laid out at no width from the parent it
+// lacks. Else refused (E_INVALIDARG). Gives text back.
 const QString& RichImages(const QTextDocument* doc, const QString& text, bool maybe = false);
 // The same for a text that replaces doc's content: the heights of the images
 // doc holds now do not count.
 const QString& RichImagesAnew(const QTextDocument& doc, const QString& text, bool maybe = false);
 // A fragment inserted at cursor (a null cursor passes): the images it holds
-// as those of its text in rich form. Gives the fragment back.
+// as those of its text in rich form, and inside an edit block none placed by
+// position (in the flow too). Gives the fragment back.
 const QTextDocumentFragment& RichImages(const QTextCursor& cursor, const QTextDocumentFragment& fragment);
+// An edit pasting the clipboard into a document in an edit block: the rich
+// text Qt would take from it (its own, else html; none where the edit takes
+// no rich text or no edits) places no image by position, as RichImages.
+// Gives the edit back.
+const QTextEdit& PastedImages(const QTextEdit& edit);
 // An image format inserted at cursor (a null cursor: only its lengths): its
 // image as RichImages measures one.
 void NamedImage(const QTextCursor& cursor, const QTextImageFormat& format);
