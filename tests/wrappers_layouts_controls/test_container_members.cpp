@@ -35,6 +35,7 @@
 #include <QtWidgets/QSpinBox>
 #include <QtWidgets/QSplitter>
 #include <QtWidgets/QStackedWidget>
+#include <QtWidgets/QSizeGrip>
 #include <QtWidgets/QStatusBar>
 #include <QtWidgets/QTabWidget>
 #include <QtWidgets/QTableView>
@@ -390,6 +391,9 @@ TEST(ContainerMembers, BadIndexesAndWidgetsRefused)
         // extension, a widget holding one a focus frame follows.
         {"splitter handle given to the stack", [](Scene& s) {
              return Call(s.st, "QStackedWidget_addWidget", {Obj(Make(u"QSplitterHandle", s.splitter->handle(0)))}); }},
+        // A status bar reformats with its size grip after another took it.
+        {"status bar's size grip given to the stack", [](Scene& s) {
+             return Call(s.st, "QStackedWidget_addWidget", {Obj(Make(u"QWidget", s.bar->findChild<QSizeGrip*>()))}); }},
         {"splitter handle made an action's default widget", [](Scene& s) {
              return Call(Make(u"QWidgetAction", s.action), "QWidgetAction_setDefaultWidget", {Obj(Make(u"QSplitterHandle", s.splitter->handle(0)))}); }},
         {"widget holding a focus frame's widget given to the stack", [](Scene& s) {

@@ -60,6 +60,7 @@
 #include <QtGui/QMovie>
 #include <QtWidgets/QGestureEvent>
 #include <QtWidgets/QLayout>
+#include <QtWidgets/QSizeGrip>
 #include <QtWidgets/QStatusBar>
 #include <QtWidgets/QStyle>
 #include <QtWidgets/QTableWidget>
@@ -1085,8 +1086,11 @@ QWidget* Unheld(QWidget* w, bool child)
     // bar opens it, after a delay too: taken into another widget it is no
     // window, and closing the application's popup no longer ends that loop.
     Require(!qobject_cast<const QMenu*>(w) || !w->isWindow());
-    // A splitter keeps its handles, a dialog its extension, by plain pointers.
+    // A splitter keeps its handles, a dialog its extension, by plain pointers;
+    // a status bar or a dialog its size grip too.
     Require(!qobject_cast<const QSplitterHandle*>(w));
+    Require(!qobject_cast<const QSizeGrip*>(w) ||
+            !(qobject_cast<const QStatusBar*>(w->parentWidget()) || qobject_cast<const QDialog*>(w->parentWidget())));
     if (const auto* dialog = qobject_cast<const QDialog*>(w->parentWidget())) Require(ExtensionOf(*dialog) != w);
     // A combo box keeps its line edit by a plain pointer too, and goes on
     // setting its text after the new owner deleted it.
