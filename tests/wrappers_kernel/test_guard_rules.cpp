@@ -200,6 +200,11 @@ TEST(GuardRules, RectanglesAndWidgetGeometry)
     QRect wrapsRight(QPoint(INT_MAX, 0), QPoint(-INT_MAX, 5)), inside(2, 3, 40, 20);
     QSize hugeIcon(1 << 16, 1 << 16), icon(24, 24);
     widget.setGeometry(10, 10, 100, 50);
+    // A menu shown at a point moves there, as a move does.
+    QMenu menu;
+    menu.addAction("item");
+    QPoint farDown(0, INT_MAX - 1);
+    CComPtr<IDispatch> mu = Make(u"QMenu", &menu), fd = Make(u"QPoint", &farDown);
     ExpectAll({
         {w, "QWidget_setGeometry", {Obj(Make(u"QRect", &endsApart))}, E_INVALIDARG},
         {sl, "QStackedLayout_setGeometry", {Obj(Make(u"QRect", &wrapsRight))}, E_INVALIDARG},
@@ -212,6 +217,7 @@ TEST(GuardRules, RectanglesAndWidgetGeometry)
         {w, "QWidget_setGeometry_2", {Int(INT_MIN), Int(0), Int(0), Int(0)}, E_INVALIDARG},
         {w, "QWidget_update", {Int(INT_MIN), Int(0), Int(0), Int(0)}, E_INVALIDARG},
         {w, "QWidget_move_2", {Int(INT_MAX), Int(0)}, E_INVALIDARG},
+        {mu, "QMenu_popup", {Obj(fd), Null()}, E_INVALIDARG},
         {w, "QWidget_setFixedHeight", {Int(1 << 30)}, E_INVALIDARG},
         {w, "QWidget_setFixedWidth", {Int(INT_MAX - 1)}, E_INVALIDARG},
         {w, "QWidget_setMinimumWidth", {Int(1 << 30)}, E_INVALIDARG},
