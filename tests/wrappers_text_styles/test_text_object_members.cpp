@@ -390,8 +390,9 @@ TEST(TextObjectMembers, FormatsOfAnotherTypeOrSizeAreRefused)
     picture.setWidth(8);
     // A block format names its list by an object index; a character format
     // written over a cell's first character gives the cell its spans.
-    QTextBlockFormat unknownObject, ofTheList = d.list->item(0).blockFormat();
+    QTextBlockFormat unknownObject, negativeObject, ofTheList = d.list->item(0).blockFormat();
     unknownObject.setObjectIndex(1 << 24);
+    negativeObject.setObjectIndex(-2147483647);  // Qt takes only -1 for none
     QTextCharFormat wideCell, tallCell, negativeSpan, oneSpan, plain;
     wideCell.setTableCellColumnSpan(1 << 20);
     tallCell.setTableCellRowSpan(2147483646);
@@ -556,6 +557,7 @@ TEST(TextObjectMembers, FormatsOfAnotherTypeOrSizeAreRefused)
         {"a block given a list the document never made", c, "QTextCursor_setBlockFormat", {keep(u"QTextBlockFormat", &unknownObject)}, E_INVALIDARG},
         {"a block merged with such a list", c, "QTextCursor_mergeBlockFormat", {keep(u"QTextBlockFormat", &unknownObject)}, E_INVALIDARG},
         {"a block made with such a list", c, "QTextCursor_insertBlock_2", {keep(u"QTextBlockFormat", &unknownObject)}, E_INVALIDARG},
+        {"a block given an object index below -1", c, "QTextCursor_setBlockFormat", {keep(u"QTextBlockFormat", &negativeObject)}, E_INVALIDARG},
         {"a block given the document's list", c, "QTextCursor_setBlockFormat", {keep(u"QTextBlockFormat", &ofTheList)}, S_OK},
         {"a cell given a column span past its table", cell, "QTextCursor_setBlockCharFormat", {keep(u"QTextCharFormat", &wideCell)}, E_INVALIDARG},
         {"a cell merged with a row span past its table", cell, "QTextCursor_mergeBlockCharFormat", {keep(u"QTextCharFormat", &tallCell)}, E_INVALIDARG},

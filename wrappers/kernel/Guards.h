@@ -188,7 +188,7 @@
 //   LiveObjects(list)          objects of a list Qt dereferences: each null or a live T here
 //   ModelRow(i, model, parent) a row under parent in model (ModelColumn: a column)
 //   LiveHandle(handle)         a text block or fragment of a document alive here
-//   KnownObject(doc, i)        an object index Qt looks up in doc's table: none (negative) or one doc made
+//   KnownObject(doc, i)        an object index Qt looks up in doc's table: none (-1) or one doc made
 //   WholeFrames(cursor)        a cursor whose selection is removed: the one Qt would make from its anchor and position
 //   OutsideEditBlock(doc)      a document whose table loses rows or changes columns, or whose edits are undone
 //                              or redone: in no edit block
@@ -1298,8 +1298,9 @@ QTextBlock& LiveHandle(QTextBlock& block);
 QTextFragment& LiveHandle(QTextFragment& fragment);
 
 // An object index Qt looks up in doc's table of object formats without a
-// check (a block format's names the list the block joins): negative (no
-// object) or one of an object doc made. Else refused (E_INVALIDARG).
+// check (a block format's names the list the block joins): -1 (no object;
+// Qt reads any other below 0 as an index) or one of an object doc made. Else
+// refused (E_INVALIDARG).
 int KnownObject(const QTextDocument& doc, int index);
 
 // A table cell's spans are properties of the format of its first character,

@@ -245,7 +245,7 @@ void NoteHandle(const QTextFragment& fragment) noexcept
 
 int KnownObject(const QTextDocument& doc, int index)
 {
-    Require(index < doc.docHandle()->formatCollection()->objFormats.size());
+    Require(index == -1 || (index >= 0 && index < doc.docHandle()->formatCollection()->objFormats.size()));
     return index;
 }
 
