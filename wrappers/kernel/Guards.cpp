@@ -2887,24 +2887,31 @@ void HeaderItemData(const QTreeWidgetItem& item, qint64 column, qint64 role, con
     if (t && t->headerItem() == &item) HeaderData(t->model(), column, Qt::Horizontal, role, value);
 }
 
+namespace {
+
+// HeaderData for each section of model m whose header item in `owner` (a
+// table widget, a standard item model) is `item`.
+template <typename Owner, typename Item>
+void HeaderItemSections(const Owner& owner, const QAbstractItemModel* m, const Item& item, qint64 role, const QVariant& value)
+{
+    for (int c = 0, n = owner.columnCount(); c < n; ++c)
+        if (owner.horizontalHeaderItem(c) == &item) HeaderData(m, c, Qt::Horizontal, role, value);
+    for (int r = 0, n = owner.rowCount(); r < n; ++r)
+        if (owner.verticalHeaderItem(r) == &item) HeaderData(m, r, Qt::Vertical, role, value);
+}
+
+}  // namespace
+
 void HeaderItemData(const QTableWidgetItem& item, qint64 role, const QVariant& value)
 {
     const QTableWidget* t = item.tableWidget();
-    if (!t || item.row() >= 0) return;
-    for (int c = 0, n = t->columnCount(); c < n; ++c)
-        if (t->horizontalHeaderItem(c) == &item) HeaderData(t->model(), c, Qt::Horizontal, role, value);
-    for (int r = 0, n = t->rowCount(); r < n; ++r)
-        if (t->verticalHeaderItem(r) == &item) HeaderData(t->model(), r, Qt::Vertical, role, value);
+    if (t && item.row() < 0) HeaderItemSections(*t, t->model(), item, role, value);
 }
 
 void HeaderItemData(const QStandardItem& item, qint64 role, const QVariant& value)
 {
     const QStandardItemModel* m = item.model();
-    if (!m || item.parent() || item.index().isValid()) return;
-    for (int c = 0, n = m->columnCount(); c < n; ++c)
-        if (m->horizontalHeaderItem(c) == &item) HeaderData(m, c, Qt::Horizontal, role, value);
-    for (int r = 0, n = m->rowCount(); r < n; ++r)
-        if (m->verticalHeaderItem(r) == &item) HeaderData(m, r, Qt::Vertical, role, value);
+    if (m && !item.parent() && !item.index().isValid()) HeaderItemSections(*m, m, item, role, value);
 }
 
 void HeaderItem(const QAbstractItemModel* m, qint64 section, qint64 o, const QTableWidgetItem* item)
