@@ -68,6 +68,23 @@ bool MapAllows(uintptr_t start, size_t length, Pred ok)
 
 bool Overflows(uintptr_t start, size_t length) { return start + (length - 1) < start; }
 
+}  // namespace
+
+// A process built with AddressSanitizer aborts on touching the bytes it has
+// poisoned (freed blocks, the red zones around live ones): to a pointer check
+// they are not there. Its runtime is present only in such a process.
+extern "C" void* __asan_region_is_poisoned(void* beg, size_t size) __attribute__((weak));
+
+namespace {
+
+// How many bytes from `start` on the sanitizer lets us touch (all, without one).
+size_t SanitizerAllows(uintptr_t start, size_t length)
+{
+    if (!__asan_region_is_poisoned || length == 0) return length;
+    const void* first = __asan_region_is_poisoned(reinterpret_cast<void*>(start), length);
+    return first ? size_t(reinterpret_cast<uintptr_t>(first) - start) : length;
+}
+
 // One byte of every page the range touches.
 bool RangeReadable(uintptr_t start, size_t length)
 {
@@ -159,13 +176,15 @@ bool StringReadable(const void* text, size_t width, UINT_PTR most)
         } else if (probe == Probe::Refused) {
             return false;
         }
-        for (size_t i = 0; i < got; ++i) {
+        const size_t allowed = SanitizerAllows(at, got);
+        for (size_t i = 0; i < allowed; ++i) {
             partial[have++] = buf[i];
             if (have < width) continue;
             const bool nul = partial[0] == 0 && (width == 1 || partial[1] == 0);
             have = 0;
             if (nul || --left == 0) return true;
         }
+        if (allowed < got) return false;
         at += got;
     }
 }
@@ -177,7 +196,7 @@ BOOL WINAPI IsBadReadPtr(const void* lp, UINT_PTR ucb)
     if (ucb == 0) return FALSE;
     const auto start = reinterpret_cast<uintptr_t>(lp);
     if (!lp || Overflows(start, ucb)) return TRUE;
-    return RangeReadable(start, ucb) ? FALSE : TRUE;
+    return RangeReadable(start, ucb) && SanitizerAllows(start, ucb) == ucb ? FALSE : TRUE;
 }
 
 BOOL WINAPI IsBadWritePtr(LPVOID lp, UINT_PTR ucb)
@@ -185,7 +204,7 @@ BOOL WINAPI IsBadWritePtr(LPVOID lp, UINT_PTR ucb)
     if (ucb == 0) return FALSE;
     const auto start = reinterpret_cast<uintptr_t>(lp);
     if (!lp || Overflows(start, ucb)) return TRUE;
-    return RangeWritable(start, ucb) ? FALSE : TRUE;
+    return RangeWritable(start, ucb) && SanitizerAllows(start, ucb) == ucb ? FALSE : TRUE;
 }
 
 BOOL WINAPI IsBadCodePtr(FARPROC lpfn)

@@ -145,6 +145,29 @@ TEST(ModuleMemory, StringCheckStopsAtTheTerminatorOrTheLimit)
     EXPECT_FALSE(IsBadStringPtrW(nullptr, 0));
 }
 
+// In a process built with AddressSanitizer a heap block ends where the
+// sanitizer's red zone begins: reading on aborts the process.
+TEST(ModuleMemory, SanitizerPoisonedBytesAreNotAccessible)
+{
+#if !defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "needs AddressSanitizer";
+#else
+    constexpr size_t kChars = 16;
+    auto* block = static_cast<WCHAR*>(std::malloc(kChars * sizeof(WCHAR)));
+    for (size_t i = 0; i < kChars; ++i) block[i] = u'a';
+    EXPECT_FALSE(IsBadReadPtr(block, kChars * sizeof(WCHAR)));
+    EXPECT_FALSE(IsBadWritePtr(block, kChars * sizeof(WCHAR)));
+    EXPECT_TRUE(IsBadReadPtr(block, kChars * sizeof(WCHAR) + 1));
+    EXPECT_TRUE(IsBadWritePtr(block, kChars * sizeof(WCHAR) + 1));
+    EXPECT_FALSE(IsBadStringPtrW(block, kChars));
+    EXPECT_TRUE(IsBadStringPtrW(block, UINT_PTR(-1))) << "no terminator inside the block";
+    block[kChars - 1] = 0;
+    EXPECT_FALSE(IsBadStringPtrW(block, UINT_PTR(-1)));
+    std::free(block);
+    EXPECT_TRUE(IsBadReadPtr(block, 1)) << "a freed block";
+#endif
+}
+
 MEMORY_BASIC_INFORMATION Query(const void* p)
 {
     MEMORY_BASIC_INFORMATION info{};
