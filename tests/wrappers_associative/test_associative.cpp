@@ -465,9 +465,10 @@ TEST(AssociativeArrays, GrowingPastTheInlineBuffer)
     CComPtr<IDispatch> s = Make(u"QVarLengthArray<char,256>", &small);
     QByteArray expected;
     for (int i = 0; i < 300; ++i) {
-        const char c = char('a' + i % 26);
-        expected.append(c);
-        ASSERT_EQ(Call(s, "QVarLengthArray_char_256__append", {Text(&c)}).hr, S_OK);
+        // A raw address is taken as a text up to its terminator.
+        const char c[2] = {char('a' + i % 26), 0};
+        expected.append(c[0]);
+        ASSERT_EQ(Call(s, "QVarLengthArray_char_256__append", {Text(c)}).hr, S_OK);
     }
     EXPECT_EQ(small.size(), 300);
     EXPECT_GE(small.capacity(), 300);

@@ -187,11 +187,11 @@ TEST(PixmapMembers, PixmapsBitmapsAndIcons)
     // One byte of bits makes an 8 x 1 bitmap; Qt copies rows into a mono image only.
     QBitmap none;
     CComPtr<IDispatch> b = Make(u"QBitmap", &none);
-    unsigned char bits = 0xA5;
+    const unsigned char bits[2] = {0xA5, 0};  // a raw address is taken as a text up to its terminator
     QSize eight(8, 1);
-    Result bitmap = Call(b, "QBitmap_fromData", {Obj(Make(u"QSize", &eight)), Text(reinterpret_cast<const char*>(&bits)), I4(QImage::Format_MonoLSB)});
+    Result bitmap = Call(b, "QBitmap_fromData", {Obj(Make(u"QSize", &eight)), Text(reinterpret_cast<const char*>(bits)), I4(QImage::Format_MonoLSB)});
     ASSERT_NE(Out<QBitmap>(bitmap), nullptr);
-    EXPECT_EQ(Out<QBitmap>(bitmap)->toImage(), QBitmap::fromData(eight, &bits, QImage::Format_MonoLSB).toImage());
+    EXPECT_EQ(Out<QBitmap>(bitmap)->toImage(), QBitmap::fromData(eight, bits, QImage::Format_MonoLSB).toImage());
     EXPECT_EQ(Num(Call(bitmap.Dispatch(), "QPixmap_width")), 8);
     for (LONG format : {LONG(QImage::Format_Invalid), LONG(QImage::Format_ARGB32), LONG(-5)})
         EXPECT_EQ(Call(b, "QBitmap_fromData", {Obj(Make(u"QSize", &eight)), Text(reinterpret_cast<const char*>(&bits)), I4(format)}).hr,

@@ -42,6 +42,20 @@ bool HasZero(const char* p, size_t bytes, size_t width) noexcept
     return false;
 }
 
+// How many of the chunk's bytes from next on can be read: all of them, or
+// (where a sanitizer poisons the end of a heap block) the longest readable
+// prefix, found by halving.
+size_t ReadablePrefix(const char* next, size_t chunk) noexcept
+{
+    if (!IsBadReadPtr(next, chunk)) return chunk;
+    size_t readable = 0, unreadable = chunk;
+    while (unreadable - readable > 1) {
+        const size_t mid = readable + (unreadable - readable) / 2;
+        (IsBadReadPtr(next, mid) ? unreadable : readable) = mid;
+    }
+    return readable;
+}
+
 }  // namespace
 
 __attribute__((no_sanitize("address"))) bool AddressReadable(const void* address, size_t width, qint64 count) noexcept
@@ -51,12 +65,15 @@ __attribute__((no_sanitize("address"))) bool AddressReadable(const void* address
     if (count >= 0) return count == 0 || !IsBadReadPtr(p, UINT_PTR(count) * width);
     constexpr size_t kPage = 4096, kMostBytes = size_t(1) << 30;
     size_t readable = 0;  // bytes from p known to be readable
+    bool ended = false;   // the byte after those is not
     for (size_t at = 0; at < kMostBytes; at += width) {
         while (readable < at + width) {
+            if (ended) return false;
             const char* next = p + readable;
             const size_t chunk = kPage - (reinterpret_cast<uintptr_t>(next) & (kPage - 1));
-            if (IsBadReadPtr(next, chunk)) return false;
-            readable += chunk;
+            const size_t got = ReadablePrefix(next, chunk);
+            readable += got;
+            ended = got < chunk;
         }
         if (IsZero(p + at, width)) return true;
     }
