@@ -535,6 +535,19 @@ TEST(TextLayoutMembers, LengthsPastFixedPointAndFloatingObjectsAreRefused)
     wrapEdit.document()->documentLayout()->setPaintDevice(nullptr);
     QTextDocument wordsDoc(longWords);
     CComPtr<IDispatch> we = Make(u"QTextEdit", &wrapEdit), wd = Make(u"QTextDocument", &wordsDoc);
+    // That text added to a page of almost no width takes a line a character,
+    // past that page bottom; at 600 pixels, two words a line.
+    QTextDocument narrow, roomy;
+    narrow.setTextWidth(3);
+    roomy.setTextWidth(600);
+    QTextCursor narrowAt(&narrow);
+    QTextEdit narrowEdit;
+    narrowEdit.setLineWrapMode(QTextEdit::FixedPixelWidth);
+    narrowEdit.setLineWrapColumnOrWidth(3);
+    QString addedWords = longWords;
+    CComPtr<IDispatch> nd = Make(u"QTextDocument", &narrow), rd = Make(u"QTextDocument", &roomy);
+    CComPtr<IDispatch> nc = Make(u"QTextCursor", &narrowAt), ne = Make(u"QTextEdit", &narrowEdit);
+    CComPtr<IDispatch> aw = Make(u"QString", &addedWords);
     // A family name the font database reads whole at each look-up.
     QString longFamily(40000, QChar('f')), family = QStringLiteral("Sans");
     QTextCharFormat familyFormat;
@@ -577,6 +590,10 @@ TEST(TextLayoutMembers, LengthsPastFixedPointAndFloatingObjectsAreRefused)
         {"that text wrapped at no width", we, "QTextEdit_setLineWrapColumnOrWidth", {Int(0)}, E_INVALIDARG},
         {"that text wrapped at a column", we, "QTextEdit_setLineWrapMode", {I4(QTextEdit::FixedColumnWidth)}, S_OK},
         {"a document of that text on a page of no width", wd, "QTextDocument_setTextWidth", {R8(0)}, E_INVALIDARG},
+        {"that text set on a page three pixels wide", nd, "QTextDocument_setPlainText", {Obj(aw)}, E_INVALIDARG},
+        {"that text inserted there", nc, "QTextCursor_insertText_2", {Obj(aw)}, E_INVALIDARG},
+        {"that text set in an edit wrapping at three pixels", ne, "QTextEdit_setPlainText", {Obj(aw)}, E_INVALIDARG},
+        {"that text set on a page of 600 pixels", rd, "QTextDocument_setPlainText", {Obj(aw)}, S_OK},
         {"an edit laid out again on its new viewport", e, "QWidget_adjustSize", {}, S_OK},
         {"a plain edit laid out again on its new viewport", pe, "QWidget_adjustSize", {}, S_OK},
         {"a block's line beside a floating image, by width", fl, "QTextLine_setLineWidth", {R8(50)}, E_INVALIDARG},

@@ -222,6 +222,7 @@
 //   FrameHeights(frame, f)     a frame given format f: it and each frame inside it laid out at no negative
 //                              height (FrameHeights(cursor, f): a frame inserted at cursor with f)
 //   EditWrap(e, mode, w, word), PageWidth(doc, w) a document's lines wrapped anew: as DefaultFont reckons them
+//   TextLines(doc, text)       a text added to a document: its lines and the document's as DefaultFont reckons them
 //   DefaultFont(doc, font)     a document's default font: the lines its text may take in it within
 //                              three quarters of kLayoutReach
 //   ReleaseDevice(w)           a widget Qt deletes (a viewport it replaces): no document is laid out on it after
@@ -1490,6 +1491,12 @@ void DefaultFont(const QTextDocument& doc, const QFont& font);
 // Else refused (E_INVALIDARG).
 void EditWrap(const QTextEdit& edit, qint64 lineWrap, qint64 width, qint64 wordWrap);
 void PageWidth(const QTextDocument& doc, double width);
+// A text added to a document (or replacing its content) laid out at the
+// document's page width in its default font, as a block of the root frame:
+// the lines it and the document's text may take as DefaultFont reckons them
+// (a page of almost no width takes a line per character). A null document
+// takes any. Else refused (E_INVALIDARG).
+void TextLines(const QTextDocument* doc, const QString& text);
 // A text edit lays its document out on its viewport (the paint device of the
 // document's layout, whose resolution it reads on every layout and shaping),
 // and Qt leaves the layout with the viewport it deletes when given another.

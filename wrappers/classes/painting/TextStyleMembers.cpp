@@ -11,6 +11,7 @@
 #include <QtGui/QTextObject>
 #include <QtGui/QTextOption>
 #include <QtGui/QTextTable>
+#include <QtGui/private/qfont_p.h>
 #include <QtGui/private/qtextdocument_p.h>
 #include <QtGui/private/qtexttable_p.h>
 #include <QtWidgets/QApplication>
@@ -419,43 +420,54 @@ double Advance(const QFontMetricsF& metrics, const QString& text)
     return advance;
 }
 
-// The lines doc's text may take laid out in font as w has it, each at its
-// block's line height: within three quarters of kLayoutReach (DefaultFont).
-void DocumentLines(const QTextDocument& doc, const QFont& font, const Wrapping& w)
+// The lines doc's text, and a text added to it, may take laid out in font
+// as w has it, each at its block's line height: within three quarters of
+// kLayoutReach (DefaultFont).
+void DocumentLines(const QTextDocument& doc, const QFont& font, const Wrapping& w, const QString* added = nullptr)
 {
     QPaintDevice* device = doc.documentLayout() ? doc.documentLayout()->paintDevice() : nullptr;
     const QFontMetricsF metrics = device ? QFontMetricsF(font, device) : QFontMetricsF(font);
     const double scaling = device ? qMax(1.0, device->logicalDpiY() / 96.0) : 1.0;
     const double line = std::ceil(metrics.ascent() + metrics.descent() + qMax(0.0, metrics.leading()));
     const double bound = kLayoutReach * 3 / 4;
-    // Widths are known only in a root frame laid out at the screen's
-    // resolution (Qt scales some lengths to another), beside no float.
-    bool roomKnown = !device || device->logicalDpiY() == 96;
+    // Widths are known only in a root frame laid out at the resolution Qt
+    // takes lengths in (it scales them to another), beside no float.
+    bool roomKnown = !device || device->logicalDpiY() == qt_defaultDpiY();
     for (const QTextFrame* child : doc.rootFrame()->childFrames())
         roomKnown = roomKnown && child->frameFormat().position() == QTextFrameFormat::InFlow;
-    for (const bool refined : {false, true}) {
-        double height = 0;
-        for (QTextBlock block = doc.begin(); block.isValid() && height <= bound; block = block.next()) {
-            const QTextBlockFormat f = block.blockFormat();
-            const double advance = qMax(line, f.lineHeight(line, scaling));
-            const bool wraps = Wraps(w, f);
-            const double room = wraps && refined && roomKnown && doc.frameAt(block.position()) == doc.rootFrame() &&
-                                        InDefaultFont(block)
-                                    ? RootRoom(doc, w.page, f, metrics)
-                                    : 0;
-            double lines = double(block.length());
-            // Fixed columns break a line at most that many characters on.
-            if (wraps && w.columns > 0) lines = qMin(lines, std::ceil(lines / double(w.columns)) * 2 + 1);
-            if (!wraps || room > 0) {
-                const QString text = block.text();
-                const double breaks = double(std::count_if(text.begin(), text.end(), BreaksLine));
-                // Of two lines one after the other, the second's first
-                // character did not fit after the first's.
-                lines = wraps ? qMin(lines, std::ceil(2 * Advance(metrics, text) / room) + 1 + breaks) : 1 + breaks;
-            }
-            height += lines * advance;
+    // The height of a block of format f and length characters; where its
+    // room is known, by the advance of its text (textOf()) in that room.
+    const auto height = [&](const QTextBlockFormat& f, const auto& textOf, double length, bool known) {
+        const double advance = qMax(line, f.lineHeight(line, scaling));
+        const bool wraps = Wraps(w, f);
+        const double room = wraps && known ? RootRoom(doc, w.page, f, metrics) : 0;
+        double lines = length;
+        // Fixed columns break a line at most that many characters on.
+        if (wraps && w.columns > 0) lines = qMin(lines, std::ceil(lines / double(w.columns)) * 2 + 1);
+        if (!wraps || room > 0) {
+            const QString text = textOf();
+            const double breaks = double(std::count_if(text.begin(), text.end(), BreaksLine));
+            // Of two lines one after the other, the second's first
+            // character did not fit after the first's.
+            lines = wraps ? qMin(lines, std::ceil(2 * Advance(metrics, text) / room) + 1 + breaks) : 1 + breaks;
         }
-        if (height <= bound) return;
+        return lines * advance;
+    };
+    // An added text is a block in the default font: its paragraphs end lines
+    // as line separators do.
+    QString text = added ? *added : QString();
+    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    const bool addedPlain = !text.contains(QLatin1Char('\t')) && !text.contains(QChar::ObjectReplacementCharacter);
+    for (const bool refined : {false, true}) {
+        double sum = 0;
+        for (QTextBlock block = doc.begin(); block.isValid() && sum <= bound; block = block.next())
+            sum += height(block.blockFormat(), [&] { return block.text(); }, double(block.length()),
+                          refined && roomKnown && doc.frameAt(block.position()) == doc.rootFrame() &&
+                              InDefaultFont(block));
+        if (added && sum <= bound)
+            sum += height(QTextBlockFormat(), [&] { return text; }, double(text.size() + 1),
+                          refined && roomKnown && addedPlain);
+        if (sum <= bound) return;
     }
     Require(false);
 }
@@ -475,6 +487,11 @@ void EditWrap(const QTextEdit& edit, qint64 lineWrap, qint64 width, qint64 wordW
     if (lineWrap == QTextEdit::FixedPixelWidth) w.page = double(width);
     else if (lineWrap == QTextEdit::FixedColumnWidth) w.columns = qMax<qint64>(1, width);
     DocumentLines(*doc, doc->defaultFont(), w);
+}
+
+void TextLines(const QTextDocument* doc, const QString& text)
+{
+    if (doc) DocumentLines(*doc, doc->defaultFont(), WrappingOf(*doc), &text);
 }
 
 void PageWidth(const QTextDocument& doc, double width)
