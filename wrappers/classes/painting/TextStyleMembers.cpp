@@ -420,8 +420,9 @@ double Advance(const QFontMetricsF& metrics, const QString& text)
 }
 
 // The lines doc's text may take laid out in font as w has it, each at its
-// block's line height: within three quarters of kLayoutReach (DefaultFont).
-void DocumentLines(const QTextDocument& doc, const QFont& font, const Wrapping& w)
+// block's line height, and `more` lines of the font's height: within three
+// quarters of kLayoutReach (DefaultFont).
+void DocumentLines(const QTextDocument& doc, const QFont& font, const Wrapping& w, double more = 0)
 {
     QPaintDevice* device = doc.documentLayout() ? doc.documentLayout()->paintDevice() : nullptr;
     const QFontMetricsF metrics = device ? QFontMetricsF(font, device) : QFontMetricsF(font);
@@ -434,7 +435,7 @@ void DocumentLines(const QTextDocument& doc, const QFont& font, const Wrapping& 
     for (const QTextFrame* child : doc.rootFrame()->childFrames())
         roomKnown = roomKnown && child->frameFormat().position() == QTextFrameFormat::InFlow;
     for (const bool refined : {false, true}) {
-        double height = 0;
+        double height = more * line;
         for (QTextBlock block = doc.begin(); block.isValid() && height <= bound; block = block.next()) {
             const QTextBlockFormat f = block.blockFormat();
             const double advance = qMax(line, f.lineHeight(line, scaling));
@@ -465,6 +466,21 @@ void DocumentLines(const QTextDocument& doc, const QFont& font, const Wrapping& 
 void DefaultFont(const QTextDocument& doc, const QFont& font)
 {
     DocumentLines(doc, font, WrappingOf(doc));
+}
+
+void TableLines(const QTextCursor& cursor, qint64 cells)
+{
+    if (cursor.isNull() || !cursor.document()->docHandle()->isInEditBlock()) return;
+    const QTextDocument& doc = *cursor.document();
+    DocumentLines(doc, doc.defaultFont(), WrappingOf(doc), double(qMax<qint64>(cells, 0)));
+}
+
+void TableLines(const QTextTable& table, qint64 cells)
+{
+    // Only the root frame has no parent once in the tree.
+    if (table.parentFrame()) return;
+    const QTextDocument& doc = *table.document();
+    DocumentLines(doc, doc.defaultFont(), WrappingOf(doc), double(qMax<qint64>(cells, 0)));
 }
 
 void EditWrap(const QTextEdit& edit, qint64 lineWrap, qint64 width, qint64 wordWrap)
@@ -761,6 +777,7 @@ KV_MEMBER(wrp_QTextTable, QTextTable_resize, int p0, int p1)
             Require(a0 >= 1 && a1 >= 1);
             // Qt changes the columns first, with the rows the table has.
             RequireCells(qMax<qint64>(Count(a0), s.rows()), Count(a1));
+            TableLines(s, qMax<qint64>(qint64(a0) - s.rows(), 0) * a1);
             // It removes the columns and rows past the new counts as their
             // removals do.
             RemovedColumns(s, a1, qint64(s.columns()) - a1);
@@ -775,7 +792,9 @@ KV_MEMBER(wrp_QTextTable, QTextTable_insertRows, int p0, int p1)
     return Call<kvT_QTextTable>(
         this, None(),
         [](kvT_QTextTable& s, int a0, int a1) {
-            return s.kvT_QTextTable::insertRows(a0, (RequireCells(qint64(s.rows()) + qMax(a1, 0), s.columns()), a1));
+            RequireCells(qint64(s.rows()) + qMax(a1, 0), s.columns());
+            TableLines(s, qint64(qMax(a1, 0)) * s.columns());
+            return s.kvT_QTextTable::insertRows(a0, a1);
         },
         p0, p1);
 }
@@ -810,7 +829,9 @@ KV_MEMBER(wrp_QTextCursor, QTextCursor_insertTable, int p0, int p1, IDispatch* p
             PlacedFloat(s, a2.position());
             LayoutLengths(a2);
             FrameHeights(s, a2);
-            return Inserting(s).kvT_QTextCursor::insertTable((RequireCells(Count(a0), Count(a1)), a0), a1, a2);
+            RequireCells(Count(a0), Count(a1));
+            TableLines(s, qint64(a0) * a1);
+            return Inserting(s).kvT_QTextCursor::insertTable(a0, a1, a2);
         },
         p0, p1, Ref<QTextTableFormat>(p2));
 }
@@ -820,7 +841,9 @@ KV_MEMBER(wrp_QTextCursor, QTextCursor_insertTable_2, int p0, int p1, IDispatch*
         this, Object(r, u"QTextTable"),
         [](kvT_QTextCursor& s, int a0, int a1) {
             FrameHeights(s, QTextTableFormat());
-            return Inserting(s).kvT_QTextCursor::insertTable((RequireCells(Count(a0), Count(a1)), a0), a1);
+            RequireCells(Count(a0), Count(a1));
+            TableLines(s, qint64(a0) * a1);
+            return Inserting(s).kvT_QTextCursor::insertTable(a0, a1);
         },
         p0, p1);
 }
