@@ -525,7 +525,7 @@ TEST(TextObjectMembers, FormatsOfAnotherTypeOrSizeAreRefused)
     vast.setPixelSize(55296);
     QTextDocument tall, settled;
     QTextTable* tallOuter = QTextCursor(&tall).insertTable(2, 3);
-    QTextCursor tallCell = tallOuter->cellAt(1, 1).firstCursorPosition();
+    QTextCursor vastCell = tallOuter->cellAt(1, 1).firstCursorPosition();
     QTextCursor settledCell = QTextCursor(&settled).insertTable(2, 3)->cellAt(1, 1).firstCursorPosition();
     for (QTextDocument* doc : {&tall, &settled}) {
         doc->setDefaultFont(vast);
@@ -535,8 +535,12 @@ TEST(TextObjectMembers, FormatsOfAnotherTypeOrSizeAreRefused)
     tallEditing.beginEditBlock();
     QTextTable* waiting = QTextCursor(tallOuter->cellAt(0, 0).firstCursorPosition()).insertTable(2, 2);
     ASSERT_EQ(waiting->parentFrame(), nullptr);
-    CComPtr<IDispatch> tcc = Make(u"QTextCursor", &tallCell), scc = Make(u"QTextCursor", &settledCell);
+    CComPtr<IDispatch> tcc = Make(u"QTextCursor", &vastCell), scc = Make(u"QTextCursor", &settledCell);
     CComPtr<IDispatch> wt = Make(u"QTextTable", waiting), ot = Make(u"QTextTable", tallOuter);
+    // Rich text's and fragments' tables wait outside the tree alike.
+    const QString row = "<tr>" + QString("<td>x</td>").repeated(10) + "</tr>";
+    QString manyCells = "<table>" + row.repeated(63) + "</table>", fewCells = "<table>" + row + "</table>";
+    QTextDocumentFragment manyCellsFragment = wholeOf([](QTextCursor& k) { k.insertTable(63, 10); });
     QTextCursor plainEditing(plainEdit.document()), browsing(browser.document());
     plainEditing.beginEditBlock();
     browsing.beginEditBlock();
@@ -669,6 +673,9 @@ TEST(TextObjectMembers, FormatsOfAnotherTypeOrSizeAreRefused)
         {"rows of a hundred cells added to a table still out of the tree", wt, "QTextTable_insertRows", {Int(0), Int(50)}, E_INVALIDARG},
         {"that table resized to a hundred cells more", wt, "QTextTable_resize", {Int(52), Int(2)}, E_INVALIDARG},
         {"a row added to it", wt, "QTextTable_insertRows", {Int(2), Int(1)}, S_OK},
+        {"rich text of a table of 630 cells there", tcc, "QTextCursor_insertHtml", {keep(u"QString", &manyCells)}, E_INVALIDARG},
+        {"a fragment of such a table there", tcc, "QTextCursor_insertFragment", {keep(u"QTextDocumentFragment", &manyCellsFragment)}, E_INVALIDARG},
+        {"rich text of a table of ten cells there", tcc, "QTextCursor_insertHtml", {keep(u"QString", &fewCells)}, S_OK},
         {"a table of four cells in that font inside the block", tcc, "QTextCursor_insertTable_2", {Int(2), Int(2)}, S_OK},
         {"sixty cells added to a table in the tree", ot, "QTextTable_insertRows", {Int(2), Int(20)}, S_OK},
         {"a table of 630 cells in that font outside any", scc, "QTextCursor_insertTable_2", {Int(63), Int(10)}, S_OK},

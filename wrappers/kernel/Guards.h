@@ -226,6 +226,7 @@
 //                              three quarters of kLayoutReach
 //   TableLines(cursor, n), TableLines(table, n) n cells a new table inside an edit block lays out as lines of
 //                              the flow it lands in: those lines and the text's, as DefaultFont reckons them
+//                              (TableLines(doc, brought): the cells of a rich text's or fragment's tables)
 //   ReleaseDevice(w)           a widget Qt deletes (a viewport it replaces): no document is laid out on it after
 //   Orphan(item), Orphans(l)   item results that now belong to nobody
 //   Adopt(item)                an item argument the callee takes over: only an orphan
@@ -1496,6 +1497,9 @@ void DefaultFont(const QTextDocument& doc, const QFont& font);
 // table in the tree, passes.
 void TableLines(const QTextCursor& cursor, qint64 cells);
 void TableLines(const QTextTable& table, qint64 cells);
+// So do the tables of a rich text or fragment brought into doc (brought: as
+// Qt makes it), all their cells.
+void TableLines(const QTextDocument* doc, const QTextDocument& brought);
 // A text edit's document laid out anew as the edit wraps its lines (its line
 // wrap mode, width or columns, and word wrap mode), or a document given a
 // page width: the lines its text may take then as DefaultFont reckons them

@@ -483,6 +483,20 @@ void TableLines(const QTextTable& table, qint64 cells)
     DocumentLines(doc, doc.defaultFont(), WrappingOf(doc), double(qMax<qint64>(cells, 0)));
 }
 
+void TableLines(const QTextDocument* doc, const QTextDocument& brought)
+{
+    if (!doc || !doc->docHandle()->isInEditBlock()) return;
+    qint64 cells = 0;
+    std::vector<const QTextFrame*> frames{brought.rootFrame()};
+    while (!frames.empty()) {
+        const QTextFrame* frame = frames.back();
+        frames.pop_back();
+        if (const auto* table = qobject_cast<const QTextTable*>(frame)) cells += qint64(table->rows()) * table->columns();
+        for (const QTextFrame* child : frame->childFrames()) frames.push_back(child);
+    }
+    if (cells > 0) DocumentLines(*doc, doc->defaultFont(), WrappingOf(*doc), double(cells));
+}
+
 void EditWrap(const QTextEdit& edit, qint64 lineWrap, qint64 width, qint64 wordWrap)
 {
     const QTextDocument* doc = edit.document();
