@@ -491,7 +491,8 @@ void TableLines(const QTextDocument* doc, const QTextDocument& brought)
     while (!frames.empty()) {
         const QTextFrame* frame = frames.back();
         frames.pop_back();
-        if (const auto* table = qobject_cast<const QTextTable*>(frame)) cells += qint64(table->rows()) * table->columns();
+        if (const auto* table = qobject_cast<const QTextTable*>(frame))
+            cells += qint64(table->rows()) * table->columns();
         for (const QTextFrame* child : frame->childFrames()) frames.push_back(child);
     }
     if (cells > 0) DocumentLines(*doc, doc->defaultFont(), WrappingOf(*doc), double(cells));
