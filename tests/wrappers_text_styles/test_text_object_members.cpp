@@ -515,6 +515,32 @@ TEST(TextObjectMembers, FormatsOfAnotherTypeOrSizeAreRefused)
     calmBrowser.setSource(QUrl::fromLocalFile(page));
     CComPtr<IDispatch> pe = Make(u"QTextEdit", &plainEdit), br = Make(u"QTextBrowser", &browser);
     CComPtr<IDispatch> calm = Make(u"QTextBrowser", &calmBrowser);
+    // Inside an edit block a new table waits outside the tree of frames too,
+    // and a layout meanwhile (a highlighter's) lays each of its cells out as a
+    // line of the flow it lands in: in a font of 55,296 pixels a table of 630
+    // cells in a cell (a hundred cells added to such a table) passes the page
+    // bottom Qt's layout keeps, past which it never ends. Outside the block,
+    // and in a table already in the tree, a cell takes its place in its row.
+    QFont vast;
+    vast.setPixelSize(55296);
+    QTextDocument tall, settled;
+    QTextTable* tallOuter = QTextCursor(&tall).insertTable(2, 3);
+    QTextCursor vastCell = tallOuter->cellAt(1, 1).firstCursorPosition();
+    QTextCursor settledCell = QTextCursor(&settled).insertTable(2, 3)->cellAt(1, 1).firstCursorPosition();
+    for (QTextDocument* doc : {&tall, &settled}) {
+        doc->setDefaultFont(vast);
+        doc->documentLayout()->documentSize();
+    }
+    QTextCursor tallEditing(&tall);
+    tallEditing.beginEditBlock();
+    QTextTable* waiting = QTextCursor(tallOuter->cellAt(0, 0).firstCursorPosition()).insertTable(2, 2);
+    ASSERT_EQ(waiting->parentFrame(), nullptr);
+    CComPtr<IDispatch> tcc = Make(u"QTextCursor", &vastCell), scc = Make(u"QTextCursor", &settledCell);
+    CComPtr<IDispatch> wt = Make(u"QTextTable", waiting), ot = Make(u"QTextTable", tallOuter);
+    // Rich text's and fragments' tables wait outside the tree alike.
+    const QString row = "<tr>" + QString("<td>x</td>").repeated(10) + "</tr>";
+    QString manyCells = "<table>" + row.repeated(63) + "</table>", fewCells = "<table>" + row + "</table>";
+    QTextDocumentFragment manyCellsFragment = wholeOf([](QTextCursor& k) { k.insertTable(63, 10); });
     QTextCursor plainEditing(plainEdit.document()), browsing(browser.document());
     plainEditing.beginEditBlock();
     browsing.beginEditBlock();
@@ -642,6 +668,17 @@ TEST(TextObjectMembers, FormatsOfAnotherTypeOrSizeAreRefused)
         {"an edit taking no rich text pasting it inside an edit block", pe, "QTextEdit_paste", {}, S_OK},
         {"a browser's source of it reloaded inside an edit block", br, "QTextBrowser_reload", {}, E_INVALIDARG},
         {"a browser's source of it reloaded outside any", calm, "QTextBrowser_reload", {}, S_OK},
+        {"a table of 630 cells in a vast font inside an edit block", tcc, "QTextCursor_insertTable_2", {Int(63), Int(10)}, E_INVALIDARG},
+        {"such a table of a table format", tcc, "QTextCursor_insertTable", {Int(63), Int(10), keep(u"QTextTableFormat", &table)}, E_INVALIDARG},
+        {"rows of a hundred cells added to a table still out of the tree", wt, "QTextTable_insertRows", {Int(0), Int(50)}, E_INVALIDARG},
+        {"that table resized to a hundred cells more", wt, "QTextTable_resize", {Int(52), Int(2)}, E_INVALIDARG},
+        {"a row added to it", wt, "QTextTable_insertRows", {Int(2), Int(1)}, S_OK},
+        {"rich text of a table of 630 cells there", tcc, "QTextCursor_insertHtml", {keep(u"QString", &manyCells)}, E_INVALIDARG},
+        {"a fragment of such a table there", tcc, "QTextCursor_insertFragment", {keep(u"QTextDocumentFragment", &manyCellsFragment)}, E_INVALIDARG},
+        {"rich text of a table of ten cells there", tcc, "QTextCursor_insertHtml", {keep(u"QString", &fewCells)}, S_OK},
+        {"a table of four cells in that font inside the block", tcc, "QTextCursor_insertTable_2", {Int(2), Int(2)}, S_OK},
+        {"sixty cells added to a table in the tree", ot, "QTextTable_insertRows", {Int(2), Int(20)}, S_OK},
+        {"a table of 630 cells in that font outside any", scc, "QTextCursor_insertTable_2", {Int(63), Int(10)}, S_OK},
     };
     for (const MemberCase& k : cases) {
         SCOPED_TRACE(k.what);
@@ -649,7 +686,13 @@ TEST(TextObjectMembers, FormatsOfAnotherTypeOrSizeAreRefused)
         EXPECT_EQ(CallArgs(k.d, k.member, k.args).hr, k.expected);
         if (k.expected != S_OK) EXPECT_EQ(d.doc.allFormats().size(), objects);
     }
-    // Laid out inside the block, as a new font or width would.
+    // Laid out inside the block, as a new font or width would (a highlighter's
+    // formats mark the text changed).
+    tall.markContentsDirty(0, tall.characterCount());
+    EXPECT_EQ(waiting->rows(), 3);
+    tallEditing.endEditBlock();
+    EXPECT_EQ(tallOuter->rows(), 22);
+    settled.documentLayout()->documentSize();
     merging.setUseDesignMetrics(true);
     for (QTextDocument* doc : {&d.doc, edit.document(), plainEdit.document(), browser.document()}) doc->setUseDesignMetrics(true);
     QGuiApplication::clipboard()->clear();

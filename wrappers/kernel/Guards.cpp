@@ -2235,18 +2235,22 @@ const QString& MeasuredImages(const QTextDocument* doc, const QString& text, boo
     if (maybe && !Qt::mightBeRichText(text)) return text;
     // Only an image or a background names one (a style sheet's rules too).
     const QString sheet = doc ? doc->defaultStyleSheet() : QString();
-    if (!text.contains(QLatin1String("img"), Qt::CaseInsensitive) &&
-        !text.contains(QLatin1String("background"), Qt::CaseInsensitive) &&
-        !sheet.contains(QLatin1String("background"), Qt::CaseInsensitive))
-        return text;
+    const bool images = text.contains(QLatin1String("img"), Qt::CaseInsensitive) ||
+                        text.contains(QLatin1String("background"), Qt::CaseInsensitive) ||
+                        sheet.contains(QLatin1String("background"), Qt::CaseInsensitive);
+    // Inside an edit block its tables wait outside the tree of frames as well.
+    const bool tables = placed && doc && doc->docHandle()->isInEditBlock() &&
+                        text.contains(QLatin1String("table"), Qt::CaseInsensitive);
+    if (!images && !tables) return text;
     ResourceRecorder parsed;
     if (doc) {
         parsed.setBaseUrl(doc->baseUrl());
         parsed.setDefaultStyleSheet(sheet);
     }
     parsed.setHtml(text);
-    BroughtImages(doc, parsed, parsed.asked, anew);
+    if (images) BroughtImages(doc, parsed, parsed.asked, anew);
     if (placed) UnplacedInBlock(doc, parsed);
+    if (tables) TableLines(doc, parsed);
     return text;
 }
 
@@ -2264,14 +2268,16 @@ const QString& RichImagesAnew(const QTextDocument& doc, const QString& text, boo
 
 const QTextDocumentFragment& RichImages(const QTextCursor& cursor, const QTextDocumentFragment& fragment)
 {
+    if (cursor.isNull()) return fragment;
     // Each image stands as an object's mark in the text.
-    if (cursor.isNull() || !fragment.toPlainText().contains(QChar::ObjectReplacementCharacter)) return fragment;
+    const bool images = fragment.toPlainText().contains(QChar::ObjectReplacementCharacter);
     // Its html would make every image one placed by position: the fragment's own objects.
-    MeasuredImages(cursor.document(), fragment.toHtml(), false, false, false);
+    if (images) MeasuredImages(cursor.document(), fragment.toHtml(), false, false, false);
     if (cursor.document()->docHandle()->isInEditBlock()) {
         QTextDocument copied;
         QTextCursor(&copied).insertFragment(fragment);
-        UnplacedInBlock(cursor.document(), copied);
+        if (images) UnplacedInBlock(cursor.document(), copied);
+        TableLines(cursor.document(), copied);
     }
     return fragment;
 }
@@ -2295,6 +2301,7 @@ const QTextEdit& PastedImages(const QTextEdit& edit)
     parsed.setDefaultStyleSheet(doc->defaultStyleSheet());
     parsed.setHtml(html);
     UnplacedInBlock(doc, parsed);
+    TableLines(doc, parsed);
     return edit;
 }
 

@@ -225,6 +225,9 @@
 //   TextLines(doc, text)       a text added to a document: its lines and the document's as DefaultFont reckons them
 //   DefaultFont(doc, font)     a document's default font: the lines its text may take in it within
 //                              three quarters of kLayoutReach
+//   TableLines(cursor, n), TableLines(table, n) n cells a new table inside an edit block lays out as lines of
+//                              the flow it lands in: those lines and the text's, as DefaultFont reckons them
+//                              (TableLines(doc, brought): the cells of a rich text's or fragment's tables)
 //   ReleaseDevice(w)           a widget Qt deletes (a viewport it replaces): no document is laid out on it after
 //   Orphan(item), Orphans(l)   item results that now belong to nobody
 //   Adopt(item)                an item argument the callee takes over: only an orphan
@@ -1484,6 +1487,20 @@ inline constexpr double kLayoutReach = double(INT_MAX / 256);
 // object, at most two lines per width of the room it is laid out in; one that
 // cannot wrap a line more per line separator. Else refused (E_INVALIDARG).
 void DefaultFont(const QTextDocument& doc, const QFont& font);
+// Inside an edit block Qt keeps a new table out of the document's tree of
+// frames until the block ends, and a layout meanwhile (a highlighter's, a
+// paint's) lays each of its cells out as a line of the flow the table lands
+// in, one below the other: a table of n cells inserted at cursor inside an
+// edit block, or n cells added to a table still out of the tree, leave the
+// lines the document's text may take in its default font (as DefaultFont
+// reckons them) and a line per such cell within three quarters of
+// kLayoutReach. Else refused (E_INVALIDARG); outside an edit block, and for a
+// table in the tree, passes.
+void TableLines(const QTextCursor& cursor, qint64 cells);
+void TableLines(const QTextTable& table, qint64 cells);
+// So do the tables of a rich text or fragment brought into doc (brought: as
+// Qt makes it), all their cells.
+void TableLines(const QTextDocument* doc, const QTextDocument& brought);
 // A text edit's document laid out anew as the edit wraps its lines (its line
 // wrap mode, width or columns, and word wrap mode), or a document given a
 // page width: the lines its text may take then as DefaultFont reckons them

@@ -421,9 +421,10 @@ double Advance(const QFontMetricsF& metrics, const QString& text)
 }
 
 // The lines doc's text, and a text added to it, may take laid out in font
-// as w has it, each at its block's line height: within three quarters of
-// kLayoutReach (DefaultFont).
-void DocumentLines(const QTextDocument& doc, const QFont& font, const Wrapping& w, const QString* added = nullptr)
+// as w has it, each at its block's line height, and `more` lines of the
+// font's height: within three quarters of kLayoutReach (DefaultFont).
+void DocumentLines(const QTextDocument& doc, const QFont& font, const Wrapping& w, const QString* added = nullptr,
+                   double more = 0)
 {
     QPaintDevice* device = doc.documentLayout() ? doc.documentLayout()->paintDevice() : nullptr;
     const QFontMetricsF metrics = device ? QFontMetricsF(font, device) : QFontMetricsF(font);
@@ -459,7 +460,7 @@ void DocumentLines(const QTextDocument& doc, const QFont& font, const Wrapping& 
     text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
     const bool addedPlain = !text.contains(QLatin1Char('\t')) && !text.contains(QChar::ObjectReplacementCharacter);
     for (const bool refined : {false, true}) {
-        double sum = 0;
+        double sum = more * line;
         for (QTextBlock block = doc.begin(); block.isValid() && sum <= bound; block = block.next())
             sum += height(block.blockFormat(), [&] { return block.text(); }, double(block.length()),
                           refined && roomKnown && doc.frameAt(block.position()) == doc.rootFrame() &&
@@ -477,6 +478,36 @@ void DocumentLines(const QTextDocument& doc, const QFont& font, const Wrapping& 
 void DefaultFont(const QTextDocument& doc, const QFont& font)
 {
     DocumentLines(doc, font, WrappingOf(doc));
+}
+
+void TableLines(const QTextCursor& cursor, qint64 cells)
+{
+    if (cursor.isNull() || !cursor.document()->docHandle()->isInEditBlock()) return;
+    const QTextDocument& doc = *cursor.document();
+    DocumentLines(doc, doc.defaultFont(), WrappingOf(doc), nullptr, double(qMax<qint64>(cells, 0)));
+}
+
+void TableLines(const QTextTable& table, qint64 cells)
+{
+    // Only the root frame has no parent once in the tree.
+    if (table.parentFrame()) return;
+    const QTextDocument& doc = *table.document();
+    DocumentLines(doc, doc.defaultFont(), WrappingOf(doc), nullptr, double(qMax<qint64>(cells, 0)));
+}
+
+void TableLines(const QTextDocument* doc, const QTextDocument& brought)
+{
+    if (!doc || !doc->docHandle()->isInEditBlock()) return;
+    qint64 cells = 0;
+    std::vector<const QTextFrame*> frames{brought.rootFrame()};
+    while (!frames.empty()) {
+        const QTextFrame* frame = frames.back();
+        frames.pop_back();
+        if (const auto* table = qobject_cast<const QTextTable*>(frame))
+            cells += qint64(table->rows()) * table->columns();
+        for (const QTextFrame* child : frame->childFrames()) frames.push_back(child);
+    }
+    if (cells > 0) DocumentLines(*doc, doc->defaultFont(), WrappingOf(*doc), nullptr, double(cells));
 }
 
 void EditWrap(const QTextEdit& edit, qint64 lineWrap, qint64 width, qint64 wordWrap)
@@ -778,6 +809,7 @@ KV_MEMBER(wrp_QTextTable, QTextTable_resize, int p0, int p1)
             Require(a0 >= 1 && a1 >= 1);
             // Qt changes the columns first, with the rows the table has.
             RequireCells(qMax<qint64>(Count(a0), s.rows()), Count(a1));
+            TableLines(s, qMax<qint64>(qint64(a0) - s.rows(), 0) * a1);
             // It removes the columns and rows past the new counts as their
             // removals do.
             RemovedColumns(s, a1, qint64(s.columns()) - a1);
@@ -792,7 +824,9 @@ KV_MEMBER(wrp_QTextTable, QTextTable_insertRows, int p0, int p1)
     return Call<kvT_QTextTable>(
         this, None(),
         [](kvT_QTextTable& s, int a0, int a1) {
-            return s.kvT_QTextTable::insertRows(a0, (RequireCells(qint64(s.rows()) + qMax(a1, 0), s.columns()), a1));
+            RequireCells(qint64(s.rows()) + qMax(a1, 0), s.columns());
+            TableLines(s, qint64(qMax(a1, 0)) * s.columns());
+            return s.kvT_QTextTable::insertRows(a0, a1);
         },
         p0, p1);
 }
@@ -827,7 +861,9 @@ KV_MEMBER(wrp_QTextCursor, QTextCursor_insertTable, int p0, int p1, IDispatch* p
             PlacedFloat(s, a2.position());
             LayoutLengths(a2);
             FrameHeights(s, a2);
-            return Inserting(s).kvT_QTextCursor::insertTable((RequireCells(Count(a0), Count(a1)), a0), a1, a2);
+            RequireCells(Count(a0), Count(a1));
+            TableLines(s, qint64(a0) * a1);
+            return Inserting(s).kvT_QTextCursor::insertTable(a0, a1, a2);
         },
         p0, p1, Ref<QTextTableFormat>(p2));
 }
@@ -837,7 +873,9 @@ KV_MEMBER(wrp_QTextCursor, QTextCursor_insertTable_2, int p0, int p1, IDispatch*
         this, Object(r, u"QTextTable"),
         [](kvT_QTextCursor& s, int a0, int a1) {
             FrameHeights(s, QTextTableFormat());
-            return Inserting(s).kvT_QTextCursor::insertTable((RequireCells(Count(a0), Count(a1)), a0), a1);
+            RequireCells(Count(a0), Count(a1));
+            TableLines(s, qint64(a0) * a1);
+            return Inserting(s).kvT_QTextCursor::insertTable(a0, a1);
         },
         p0, p1);
 }
