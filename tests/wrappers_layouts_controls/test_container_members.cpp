@@ -379,6 +379,26 @@ Result FloatingRestored(Scene& s, bool bar, bool keptFloating)
                 {Obj(Make(u"QByteArray", keptFloating ? &floating : &docked)), Int(0)});
 }
 
+// A floating dock widget made that window, of the scene's main window (own)
+// or of another, given to member (tabifyDockWidget or splitDockWidget) of the
+// scene's main window beside a dock widget it has.
+Result FloatingDockTaken(Scene& s, const char* member, bool own)
+{
+    QDockWidget* dock = nullptr;
+    QDockWidget* first = nullptr;
+    ShownWindowWithDialog(s, true, [&](QWidget& window) -> QWidget* {
+        first = new QDockWidget("first", s.main);
+        s.main->addDockWidget(Qt::LeftDockWidgetArea, first);
+        dock = new QDockWidget("floating", own ? s.main : new QMainWindow(&window));
+        dock->setFloating(true);
+        return dock;
+    });
+    CComPtr<IDispatch> beside = Make(u"QDockWidget", first), taken = Make(u"QDockWidget", dock);
+    std::vector<VARIANT> args{Obj(beside), Obj(taken)};
+    if (std::string(member) == "QMainWindow_splitDockWidget") args.push_back(I4(Qt::Vertical));
+    return Call(Make(u"QMainWindow", s.main), member, args);
+}
+
 TEST(ContainerMembers, BadIndexesAndWidgetsRefused)
 {
     struct Row {
@@ -628,6 +648,17 @@ TEST(ContainerMembers, BadIndexesAndWidgetsRefused)
              return FloatingRestored(s, false, true); }, S_OK},
         {"floating tool bar holding another widget's platform window kept floating by its main window's state", [](Scene& s) {
              return FloatingRestored(s, true, true); }, S_OK},
+        // A floating dock widget tabified with or split beside one of the
+        // scene's main window: another main window's is moved under it as a
+        // child, the main window's own stays a window.
+        {"another main window's floating dock widget holding another widget's platform window tabified", [](Scene& s) {
+             return FloatingDockTaken(s, "QMainWindow_tabifyDockWidget", false); }},
+        {"another main window's floating dock widget holding another widget's platform window split beside", [](Scene& s) {
+             return FloatingDockTaken(s, "QMainWindow_splitDockWidget", false); }},
+        {"main window's own floating dock widget holding another widget's platform window tabified", [](Scene& s) {
+             return FloatingDockTaken(s, "QMainWindow_tabifyDockWidget", true); }, S_OK},
+        {"main window's own floating dock widget holding another widget's platform window split beside", [](Scene& s) {
+             return FloatingDockTaken(s, "QMainWindow_splitDockWidget", true); }, S_OK},
         // Given flags of a window's kind (a dialog moved under a main window)
         // it stays a window: nothing is made a child.
         {"shown window holding another widget's platform window moved under a main window with a plain widget's flags", [](Scene& s) {
