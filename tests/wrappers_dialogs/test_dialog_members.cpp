@@ -1,5 +1,6 @@
 // Dialog, progress, message box, button box, error message, splash screen and
 // file and colour dialog members called from a host thread on GUI-thread objects.
+#include <QtCore/QDataStream>
 #include <QtCore/QDir>
 #include <QtCore/QSortFilterProxyModel>
 #include <QtCore/QtEndian>
@@ -11,15 +12,18 @@
 #include <QtWidgets/QColorDialog>
 #include <QtWidgets/QDialog>
 #include <QtWidgets/QDialogButtonBox>
+#include <QtWidgets/QDockWidget>
 #include <QtWidgets/QErrorMessage>
 #include <QtWidgets/QFileDialog>
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QInputDialog>
+#include <QtWidgets/QMainWindow>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QProgressDialog>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QSplashScreen>
 #include <QtWidgets/QTableWidget>
+#include <QtWidgets/QToolBar>
 
 #include <cctype>
 #include <climits>
@@ -300,15 +304,23 @@ TEST(DialogMembers, FileDialogSettings)
 
 // Qt reads a saved state back trusting its counts: it reserves a list's count
 // before reading the list, repeats a header section as often as its count
-// says, and rounds the hidden sections' bits up in 32 bits. Each state saved
-// by Qt, one count forged, is refused and leaves its owner as it was.
+// says, and rounds the hidden sections' bits up in 32 bits. A main window
+// indexes its dock areas by the area its state names, and reads a tool bar
+// line's tool bars (and the lines) one by one for as many as the counts say,
+// past the end too. Each state saved by Qt, one count forged, is refused and
+// leaves its owner as it was.
 TEST(DialogMembers, SavedStatesWithForgedCountsAreRefused)
 {
     QFileDialog dialog;
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     QTableWidget table(2, 3);
     QHeaderView* header = table.horizontalHeader();
-    const QByteArray files = dialog.saveState(), sections = header->saveState();
+    QMainWindow main;
+    auto* dock = new QDockWidget("dock", &main);
+    dock->setObjectName("dock");
+    main.addDockWidget(Qt::LeftDockWidgetArea, dock);
+    main.addToolBar("tools")->setObjectName("tools");
+    const QByteArray files = dialog.saveState(), sections = header->saveState(), layout = main.saveState();
     const auto word = [](const QByteArray& a, int at) { return qFromBigEndian<quint32>(a.constData() + at); };
     const int splitterBytes = int(word(files, 8));
     // A header's state ends with its sections (12 bytes each, after their
@@ -316,6 +328,16 @@ TEST(DialogMembers, SavedStatesWithForgedCountsAreRefused)
     const int sectionsAt = sections.size() - 9 - 12 * header->count();
     ASSERT_EQ(word(sections, sectionsAt - 4), quint32(header->count()));
     ASSERT_EQ(word(sections, 21), 0u);
+    // A main window's state: after its version and the dock widgets' marker
+    // and count, the first dock area (the left one, 0); it ends with the tool
+    // bars' marker, their lines, one line's area and count, then the tool
+    // bar (its name and 17 bytes).
+    const int toolBarAt = layout.size() - (4 + 10 + 17);
+    ASSERT_EQ(word(layout, 9), 1u);
+    ASSERT_EQ(word(layout, 13), 0u);
+    ASSERT_EQ(quint8(layout[toolBarAt - 13]), 0xfc);
+    ASSERT_EQ(word(layout, toolBarAt - 12), 1u);
+    ASSERT_EQ(word(layout, toolBarAt - 4), 1u);
     struct Row {
         const char* what;
         IDispatch* target;
@@ -323,8 +345,10 @@ TEST(DialogMembers, SavedStatesWithForgedCountsAreRefused)
         QByteArray state;
         int at;
         quint32 count;
+        bool versioned = false;  // the member's version follows (0)
     };
     CComPtr<IDispatch> fd = Make(u"QFileDialog", &dialog), hv = Make(u"QHeaderView", header);
+    CComPtr<IDispatch> mw = Make(u"QMainWindow", &main);
     const std::vector<Row> rows = {
         {"file dialog's places, counted -1", fd, "QFileDialog_restoreState", files, 12 + splitterBytes, 0xffffffffu},
         {"file dialog's splitter sizes", fd, "QFileDialog_restoreState", files, 20, 0x7fffffffu},
@@ -332,16 +356,44 @@ TEST(DialogMembers, SavedStatesWithForgedCountsAreRefused)
         {"header's hidden bits, wrapping", hv, "QHeaderView_restoreState", sections, 29, 0xfffffffcu},
         {"header's sections", hv, "QHeaderView_restoreState", sections, sectionsAt - 4, 0x7fffffffu},
         {"header's section repeated", hv, "QHeaderView_restoreState", sections, sectionsAt + 4, 0x7fffffffu},
+        {"main window's dock area past its four", mw, "QMainWindow_restoreState", layout, 13, 4, true},
+        {"main window's dock area below 0", mw, "QMainWindow_restoreState", layout, 13, 0x80000000u, true},
+        {"main window's tool bar lines", mw, "QMainWindow_restoreState", layout, toolBarAt - 12, 0x7fffffffu, true},
+        {"main window's tool bars in a line", mw, "QMainWindow_restoreState", layout, toolBarAt - 4, 0x7fffffffu, true},
+    };
+    const auto call = [](const Row& row, QByteArray* state) {
+        CComPtr<IDispatch> bytes = Make(u"QByteArray", state);
+        std::vector<VARIANT> args{Obj(bytes)};
+        if (row.versioned) args.push_back(Int(0));
+        return Call(row.target, row.member, args);
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         QByteArray forged = row.state;
         qToBigEndian(row.count, forged.data() + row.at);
-        EXPECT_EQ(Call(row.target, row.member, {Obj(Make(u"QByteArray", &forged))}).hr, E_INVALIDARG);
-        EXPECT_EQ(Num(Call(row.target, row.member, {Obj(Make(u"QByteArray", const_cast<QByteArray*>(&row.state)))})), 1);
+        EXPECT_EQ(call(row, &forged).hr, E_INVALIDARG);
+        EXPECT_EQ(Num(call(row, const_cast<QByteArray*>(&row.state))), 1);
     }
+    // Sequences of dock widgets nested in one another in the left dock area,
+    // each read by Qt in a call of its own: 1,024 levels restored, one more
+    // refused (50,000 overflowed Qt's stack).
+    const auto nested = [](int levels) {
+        QByteArray state;
+        QDataStream out(&state, QIODevice::WriteOnly);
+        out << qint32(0xff) << qint32(0) << quint8(0xfd) << qint32(1) << qint32(0) << QSize();
+        for (int i = 1; i < levels; ++i)
+            out << quint8(0xfc) << quint8(Qt::Vertical) << qint32(1) << quint8(0xfc) << qint32(0) << qint32(0) << qint32(0)
+                << qint32(0);
+        out << quint8(0xfc) << quint8(Qt::Vertical) << qint32(0) << QSize() << qint32(4) << qint32(4) << qint32(8) << qint32(8);
+        return state;
+    };
+    QByteArray deepest = nested(1024), deeper = nested(1025);
+    EXPECT_EQ(Call(mw, "QMainWindow_restoreState", {Obj(Make(u"QByteArray", &deeper)), Int(0)}).hr, E_INVALIDARG);
+    EXPECT_EQ(Num(Call(mw, "QMainWindow_restoreState", {Obj(Make(u"QByteArray", &deepest)), Int(0)})), 1);
+    EXPECT_EQ(Num(Call(mw, "QMainWindow_restoreState", {Obj(Make(u"QByteArray", const_cast<QByteArray*>(&layout))), Int(0)})), 1);
     EXPECT_EQ(header->count(), 3);
     EXPECT_EQ(dialog.saveState(), files);
+    EXPECT_EQ(main.dockWidgetArea(dock), Qt::LeftDockWidgetArea);
 }
 
 // A file dialog makes the proxy it is given its own child over its file

@@ -324,7 +324,7 @@ struct Scene {
 // screen with a dialog shown over it. Made a window of no parent and taken in
 // again before it was shown anew, the dialog keeps its old platform window,
 // now under the window's.
-QWidget* ShownWindowWithDialog(Scene& s, bool takenInAgain, QWidget* (*make)(QWidget&) = nullptr)
+QWidget* ShownWindowWithDialog(Scene& s, bool takenInAgain, const std::function<QWidget*(QWidget&)>& make = nullptr)
 {
     QWidget* top = nullptr;
     QMetaObject::invokeMethod(&s.window, [&] {
@@ -338,6 +338,65 @@ QWidget* ShownWindowWithDialog(Scene& s, bool takenInAgain, QWidget* (*make)(QWi
         }
     }, Qt::BlockingQueuedConnection);
     return top;
+}
+
+// That window given a parent (the scene's main window, or none) and window
+// flags at once; left without one, it is deleted after.
+Result ShownWindowReparented(Scene& s, bool parent, Qt::WindowFlags flags)
+{
+    QWidget* top = ShownWindowWithDialog(s, true);
+    Result r = Call(Make(u"QWidget", top), "QWidget_setParent_2",
+                    {Obj(parent ? Make(u"QMainWindow", s.main) : nullptr), Obj(Make(u"QFlags<enum Qt::DropAction>", &flags))});
+    if (!parent) QMetaObject::invokeMethod(&s.window, [top] { delete top; }, Qt::BlockingQueuedConnection);
+    return r;
+}
+
+// A main window's dock widget or tool bar made that window: the main window's
+// state saved with both docked, the one made a window floating, a dialog
+// shown over it as above. Then the main window restores the state saved with
+// both docked, or the one saved now (with it floating).
+Result FloatingRestored(Scene& s, bool bar, bool keptFloating)
+{
+    QMainWindow* main = nullptr;
+    QByteArray docked, floating;
+    ShownWindowWithDialog(s, true, [&](QWidget& window) -> QWidget* {
+        main = new QMainWindow(&window);
+        auto* dock = new QDockWidget("dock", main);
+        dock->setObjectName("dock");
+        main->addDockWidget(Qt::LeftDockWidgetArea, dock);
+        QToolBar* tools = main->addToolBar("tools");
+        tools->setObjectName("tools");
+        docked = main->saveState();
+        if (bar) {
+            tools->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
+            return tools;
+        }
+        dock->setFloating(true);
+        return dock;
+    });
+    QMetaObject::invokeMethod(main, [&] { floating = main->saveState(); }, Qt::BlockingQueuedConnection);
+    return Call(Make(u"QMainWindow", main), "QMainWindow_restoreState",
+                {Obj(Make(u"QByteArray", keptFloating ? &floating : &docked)), Int(0)});
+}
+
+// A floating dock widget made that window, of the scene's main window (own)
+// or of another, given to member (tabifyDockWidget or splitDockWidget) of the
+// scene's main window beside a dock widget it has.
+Result FloatingDockTaken(Scene& s, const char* member, bool own)
+{
+    QDockWidget* dock = nullptr;
+    QDockWidget* first = nullptr;
+    ShownWindowWithDialog(s, true, [&](QWidget& window) -> QWidget* {
+        first = new QDockWidget("first", s.main);
+        s.main->addDockWidget(Qt::LeftDockWidgetArea, first);
+        dock = new QDockWidget("floating", own ? s.main : new QMainWindow(&window));
+        dock->setFloating(true);
+        return dock;
+    });
+    CComPtr<IDispatch> beside = Make(u"QDockWidget", first), taken = Make(u"QDockWidget", dock);
+    std::vector<VARIANT> args{Obj(beside), Obj(taken)};
+    if (std::string(member) == "QMainWindow_splitDockWidget") args.push_back(I4(Qt::Vertical));
+    return Call(Make(u"QMainWindow", s.main), member, args);
 }
 
 TEST(ContainerMembers, BadIndexesAndWidgetsRefused)
@@ -579,6 +638,41 @@ TEST(ContainerMembers, BadIndexesAndWidgetsRefused)
                  return d;
              });
              return Call(Make(u"QDockWidget", dock), "QDockWidget_setFloating", {I4(0)}); }},
+        // A main window docks the dock widgets and tool bars its state names
+        // docked, each made a child as setFloating(false) does.
+        {"floating dock widget holding another widget's platform window docked by its main window's state", [](Scene& s) {
+             return FloatingRestored(s, false, false); }},
+        {"floating tool bar holding another widget's platform window docked by its main window's state", [](Scene& s) {
+             return FloatingRestored(s, true, false); }},
+        {"floating dock widget holding another widget's platform window kept floating by its main window's state", [](Scene& s) {
+             return FloatingRestored(s, false, true); }, S_OK},
+        {"floating tool bar holding another widget's platform window kept floating by its main window's state", [](Scene& s) {
+             return FloatingRestored(s, true, true); }, S_OK},
+        // A floating dock widget tabified with or split beside one of the
+        // scene's main window: another main window's is moved under it as a
+        // child, the main window's own stays a window.
+        {"another main window's floating dock widget holding another widget's platform window tabified", [](Scene& s) {
+             return FloatingDockTaken(s, "QMainWindow_tabifyDockWidget", false); }},
+        {"another main window's floating dock widget holding another widget's platform window split beside", [](Scene& s) {
+             return FloatingDockTaken(s, "QMainWindow_splitDockWidget", false); }},
+        {"main window's own floating dock widget holding another widget's platform window tabified", [](Scene& s) {
+             return FloatingDockTaken(s, "QMainWindow_tabifyDockWidget", true); }, S_OK},
+        {"main window's own floating dock widget holding another widget's platform window split beside", [](Scene& s) {
+             return FloatingDockTaken(s, "QMainWindow_splitDockWidget", true); }, S_OK},
+        // Given flags of a window's kind (a dialog moved under a main window)
+        // it stays a window: nothing is made a child.
+        {"shown window holding another widget's platform window moved under a main window with a plain widget's flags", [](Scene& s) {
+             return ShownWindowReparented(s, true, Qt::Widget); }},
+        {"shown window holding another widget's platform window moved under a main window as a sub-window", [](Scene& s) {
+             return ShownWindowReparented(s, true, Qt::SubWindow); }},
+        {"shown window holding another widget's platform window moved under a main window as a window", [](Scene& s) {
+             return ShownWindowReparented(s, true, Qt::Window); }, S_OK},
+        {"shown window holding another widget's platform window moved under a main window as a dialog", [](Scene& s) {
+             return ShownWindowReparented(s, true, Qt::Dialog); }, S_OK},
+        {"shown window holding another widget's platform window moved under a main window as a frameless tool window", [](Scene& s) {
+             return ShownWindowReparented(s, true, Qt::Tool | Qt::FramelessWindowHint); }, S_OK},
+        {"shown window holding another widget's platform window given no parent with a plain widget's flags", [](Scene& s) {
+             return ShownWindowReparented(s, false, Qt::Widget); }, S_OK},
         // A button box and a tool bar make the widget a window of no parent
         // first: taken in then, it keeps its platform window.
         {"shown window holding another widget's platform window added to a button box", [](Scene& s) {

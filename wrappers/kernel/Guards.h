@@ -70,6 +70,9 @@
 //                              largest font size: DefaultFont
 //   SplitterState(a), HeaderState(a), FileDialogState(a) a state Qt reads back: each list's count within the bytes
 //                              after it, a header's sections within kElementsMade, its hidden bits within their bytes
+//   MainWindowState(m, a, v)   a main window's state: dock areas Qt has, tool bar counts within the bytes after them,
+//                              dock areas nested within kDockNesting; each floating dock widget or tool bar it docks
+//                              Unstranded
 //   MovieFrames(m, file, scaled, cache[, label]) a movie's frames read from file at scaled size: within
 //                              kMemoryBudget (all of them where cached), each label showing it grown to one WidgetGrowth
 //   ShownPicture(p, r[, own])  picture p (and the copies sharing its data) given bounds r: each label showing it
@@ -296,6 +299,7 @@ class QStringList;
 class QVariant;
 class QRegExp;
 class QByteArray;
+class QMainWindow;
 class QBitArray;
 class QHeaderView;
 class QBoxLayout;
@@ -720,6 +724,16 @@ const QByteArray& HeaderState(const QByteArray& state);
 // A file dialog's: its places and history, and the splitter's and header's
 // states inside it, as above.
 const QByteArray& FileDialogState(const QByteArray& state);
+// A main window's (m's, asked for as version), walked as Qt reads it, going
+// on past a fault as Qt does: Qt indexes its four dock areas by the area the
+// state names (none outside them), reads a tool bar line's tool bars, and the
+// lines, one by one for as many as their counts say (each count within the
+// bytes after it), and reads each sequence nested in a dock area in a call of
+// its own (at most kDockNesting deep). Where the whole state reads back, Qt
+// docks each dock widget and tool bar of m the state names docked: each that
+// is a window Unstranded.
+inline constexpr qint64 kDockNesting = 1024;
+const QByteArray& MainWindowState(const QMainWindow& m, const QByteArray& state, int version);
 
 // ---- long texts ----------------------------------------------------------------
 

@@ -1,7 +1,12 @@
 // Guards of saved states: Qt reads a state back (a splitter's, a header's, a
 // file dialog's) trusting the counts in it (Guards.h, "saved states").
 #include <QtCore/QByteArray>
+#include <QtCore/QStringList>
+#include <QtCore/QVector>
 #include <QtCore/QtEndian>
+#include <QtWidgets/QDockWidget>
+#include <QtWidgets/QMainWindow>
+#include <QtWidgets/QToolBar>
 
 #include "Guards.h"
 
@@ -62,6 +67,158 @@ private:
     qint64 m_at = 0;
 };
 
+// Reads a state as Qt's data stream does where Qt goes on reading after a
+// fault: past the end each field reads 0 and the stream stays failed.
+class StreamReader {
+public:
+    explicit StreamReader(const QByteArray& state) : m_state(state) {}
+
+    bool AtEnd() const { return m_at >= m_state.size(); }
+    bool Ok() const { return m_ok; }
+    qint64 Left() const { return m_state.size() - m_at; }
+
+    quint8 Byte() { return Fits(1) ? quint8(m_state[int(m_at++)]) : 0; }
+    quint32 Word()
+    {
+        if (!Fits(4)) return 0;
+        const quint32 v = qFromBigEndian<quint32>(m_state.constData() + m_at);
+        m_at += 4;
+        return v;
+    }
+    void Skip(qint64 n)
+    {
+        if (Fits(n)) m_at += n;
+    }
+    // A text: Qt leaves the bytes of one of odd length unread, reads one
+    // longer than what is left to the end; either reads empty.
+    QString Text()
+    {
+        const quint32 n = Word();
+        if (n == 0xffffffffu || n == 0) return QString();
+        if (n & 1) {
+            m_ok = false;
+            return QString();
+        }
+        if (!Fits(n)) return QString();
+        QString text(int(n / 2), Qt::Uninitialized);
+        for (int i = 0; i < text.size(); ++i)
+            text[i] = QChar(qFromBigEndian<quint16>(m_state.constData() + m_at + 2 * i));
+        m_at += n;
+        return text;
+    }
+
+private:
+    bool Fits(qint64 n)
+    {
+        if (n <= Left()) return true;
+        m_at = m_state.size();
+        m_ok = false;
+        return false;
+    }
+
+    const QByteArray& m_state;
+    qint64 m_at = 0;
+    bool m_ok = true;
+};
+
+// Qt's markers in a main window's state.
+enum : quint8 {
+    kToolBars = 0xfe,
+    kToolBarsEx = 0xfc,  // with floating tool bars' places
+    kDockWidgets = 0xfd,
+    kFloatingTabs = 0xf9,
+    kTabbed = 0xfa,
+    kSequence = 0xfc,
+    kDockWidget = 0xfb,
+};
+constexpr quint8 kFloating = 2;  // a dock widget's flag
+
+// One dock area's part of a main window's state (a plain or tabbed sequence
+// of dock widgets and nested sequences), read as Qt reads it; the names of the
+// dock widgets it docks added to docked. False where Qt refuses it.
+bool DockArea(StreamReader& in, QStringList& docked)
+{
+    QVector<qint32> left;  // the items still to read at each level
+    const auto level = [&] {
+        const quint8 marker = in.Byte();
+        if (marker != kTabbed && marker != kSequence) return false;
+        in.Skip(marker == kTabbed ? 5 : 1);  // the current tab, the orientation
+        left.append(qint32(in.Word()));
+        Require(left.size() <= kDockNesting);
+        return true;
+    };
+    if (!level()) return false;
+    while (!left.isEmpty()) {
+        if (left.last() <= 0) {
+            left.removeLast();
+            continue;
+        }
+        --left.last();
+        const quint8 marker = in.Byte();
+        if (marker == kDockWidget) {
+            const QString name = in.Text();
+            const quint8 flags = in.Byte();
+            in.Skip(16);  // its place and size, or its window's geometry
+            if (!name.isEmpty() && !(flags & kFloating)) docked.append(name);
+        } else if (marker == kSequence) {
+            in.Skip(16);
+            if (!level()) return false;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The dock widgets (docks) and tool bars (bars) a main window's state docks,
+// read after its version as Qt first tests it whole; false where Qt refuses
+// it (it then restores nothing).
+bool DockedByState(StreamReader& in, QStringList& docks, QStringList& bars)
+{
+    while (!in.AtEnd()) {
+        const quint8 marker = in.Byte();
+        if (marker == kToolBars || marker == kToolBarsEx) {
+            // A line's area and count; a tool bar's name, shown flags,
+            // place, size and (floating) geometry.
+            const qint64 least = marker == kToolBarsEx ? 21 : 17;
+            const qint32 lines = qint32(in.Word());
+            Require(lines <= in.Left() / 8);
+            for (qint32 j = 0; j < lines; ++j) {
+                const qint32 area = qint32(in.Word());
+                if (area < 0 || area >= 4) return false;
+                const qint32 count = qint32(in.Word());
+                Require(count <= in.Left() / least);
+                for (qint32 k = 0; k < count; ++k) {
+                    const QString name = in.Text();
+                    in.Skip(9);
+                    const quint32 geometry = in.Word();
+                    if (marker == kToolBarsEx) in.Skip(4);
+                    if (marker != kToolBarsEx || !(geometry & 1)) bars.append(name);
+                }
+            }
+            if (!in.Ok()) return false;
+        } else if (marker == kDockWidgets) {
+            const qint32 areas = qint32(in.Word());
+            for (qint32 i = 0; i < areas; ++i) {
+                // Qt indexes its four dock areas by it unchecked.
+                const qint32 area = qint32(in.Word());
+                Require(area >= 0 && area < 4);
+                in.Skip(8);
+                if (!DockArea(in, docks)) return false;
+            }
+            in.Skip(8);  // the central widget's size
+            if (!in.Ok()) return false;
+            in.Skip(16);  // the corners, read only then
+        } else if (marker == kFloatingTabs) {
+            in.Skip(16);
+            if (!DockArea(in, docks)) return false;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 const QByteArray& SplitterState(const QByteArray& state)
@@ -112,6 +269,25 @@ const QByteArray& FileDialogState(const QByteArray& state)
     SplitterState(splitter);
     if (!in.Texts() || !in.Texts() || !in.Bytes() || !in.Bytes(&header)) return state;
     HeaderState(header);
+    return state;
+}
+
+const QByteArray& MainWindowState(const QMainWindow& m, const QByteArray& state, int version)
+{
+    StreamReader in(state);
+    const quint32 marker = in.Word();
+    if (marker != 0xff || qint32(in.Word()) != version || !in.Ok()) return state;
+    QStringList docks, bars;
+    if (!DockedByState(in, docks, bars)) return state;
+    // Qt takes the dock widgets and tool bars among m's children (a floating
+    // tab group's dock widgets are no windows).
+    for (QObject* o : m.children()) {
+        auto* w = qobject_cast<QWidget*>(o);
+        if (!w || !w->isWindow()) continue;
+        if ((qobject_cast<QDockWidget*>(w) && docks.contains(w->objectName())) ||
+            (qobject_cast<QToolBar*>(w) && bars.contains(w->objectName())))
+            Unstranded(w);
+    }
     return state;
 }
 
