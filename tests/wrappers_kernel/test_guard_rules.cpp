@@ -923,7 +923,38 @@ TEST(GuardRules, SizesWithinTheMemoryBudget)
     QVariant tallData(tall), wideData{QSizeF(wide)}, fineData(fine);
     CComPtr<IDispatch> tv = Make(u"QVariant", &tallData), wv = Make(u"QVariant", &wideData), fv = Make(u"QVariant", &fineData);
     const int hint = Qt::SizeHintRole;
+    // Smooth scaling weighs the rows a side shrinks by in int: a side shrunk
+    // to 2^18 pixels or more wraps them and reads past the image.
+    QImage tallImage(4, 1 << 20, QImage::Format_ARGB32);
+    tallImage.fill(0);
+    QSize halfTall(2, 1 << 19);
+    CComPtr<IDispatch> ti = Make(u"QImage", &tallImage), ht = Make(u"QSize", &halfTall);
+    // Transforms are taken only as values the plug-in handed out: a painter's.
+    QImage canvas(4, 4, QImage::Format_ARGB32);
+    QPainter halving(&canvas);
+    CComPtr<IDispatch> pa = Make(u"QPainter", &halving);
+    CarryingNotificator carrying;
+    SetNotificator(&carrying);
+    halving.scale(0.5, 0.5);
+    Result halved = Call(pa, "QPainter_transform");
+    halving.scale(2000, 2000);
+    Result vast = Call(pa, "QPainter_transform");
+    SetNotificator(nullptr);
+    halving.end();
+    ASSERT_EQ(halved.hr, S_OK);
+    ASSERT_EQ(vast.hr, S_OK);
+    IDispatch *hv = halved.Dispatch(), *va = vast.Dispatch();
+    const LONG smooth = Qt::SmoothTransformation, fast = Qt::FastTransformation, ignore = Qt::IgnoreAspectRatio;
     ExpectAll({
+        {ti, "QImage_scaled_2", {Obj(ht), I4(ignore), I4(smooth)}, E_INVALIDARG},
+        {ti, "QImage_scaled", {Int(4), Int((1 << 20) - 1), I4(ignore), I4(smooth)}, E_INVALIDARG},
+        {ti, "QImage_scaledToHeight", {Int(1 << 19), I4(smooth)}, E_INVALIDARG},
+        {ti, "QImage_transformed_2", {Obj(hv), I4(smooth)}, E_INVALIDARG},
+        {ti, "QImage_scaled_2", {Obj(ht), I4(ignore), I4(fast)}, S_OK},
+        {ti, "QImage_scaled", {Int(2), Int(100000), I4(ignore), I4(smooth)}, S_OK},
+        {im, "QImage_transformed_2", {Obj(va), I4(fast)}, E_INVALIDARG},
+        {px, "QPixmap_transformed_2", {Obj(va), I4(fast)}, E_INVALIDARG},
+        {im, "QImage_transformed_2", {Obj(hv), I4(smooth)}, S_OK},
         {hd, "QTreeWidgetItem_setSizeHint", {Int(0), Obj(ta)}, E_INVALIDARG},
         {li, "QListWidgetItem_setSizeHint", {Obj(wi)}, E_INVALIDARG},
         {hi, "QStandardItem_setSizeHint", {Obj(ta)}, E_INVALIDARG},

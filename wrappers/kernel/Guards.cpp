@@ -123,7 +123,15 @@ void RequireMethodWithoutArguments(const QMetaObject& meta, LONG call, int id)
             m.methodType() != QMetaMethod::Signal && m.methodSignature() != "deleteLater()");
 }
 
-void ScaledPixels(const QSize& from, qint64 w, qint64 h, int mode)
+void SmoothScale(const QSize& from, qint64 w, qint64 h, int transform)
+{
+    if (transform != Qt::SmoothTransformation) return;
+    // A size rounded up by one where Qt rounds it.
+    for (const auto& [source, target] : {std::pair<qint64, qint64>{from.width(), w + 1}, {from.height(), h + 1}})
+        if (target <= source) Require(target * 16384 + source - 1 <= INT_MAX);
+}
+
+void ScaledPixels(const QSize& from, qint64 w, qint64 h, int mode, int transform)
 {
     if (from.isEmpty()) return;
     // As QSize::scaled, in 64 bits: Qt takes any mode but ignoring or keeping
@@ -136,6 +144,7 @@ void ScaledPixels(const QSize& from, qint64 w, qint64 h, int mode)
         else th = tw * from.height() / from.width();
     }
     Pixels(qMax<qint64>(tw, 1), qMax<qint64>(th, 1));
+    SmoothScale(from, tw, th, transform);
 }
 
 qint64 TextSize(const unsigned char* p)
@@ -143,17 +152,18 @@ qint64 TextSize(const unsigned char* p)
     return p ? qint64(std::strlen(Chars(p))) : 0;
 }
 
-void TransformedPixels(const QSize& from, const QTransform& t)
+void TransformedPixels(const QSize& from, const QTransform& t, int transform)
 {
     if (from.isEmpty()) return;
     const QRectF r = t.mapRect(QRectF(0, 0, from.width(), from.height()));
     // NaN and infinities compare false: refused as well.
     Require(r.width() * r.height() <= double(kMemoryBudget / 4) && r.width() < INT_MAX && r.height() < INT_MAX);
+    SmoothScale(from, qint64(std::ceil(r.width())), qint64(std::ceil(r.height())), transform);
 }
 
-void TransformedPixels(const QSize& from, const QMatrix& m)
+void TransformedPixels(const QSize& from, const QMatrix& m, int transform)
 {
-    TransformedPixels(from, QTransform(m));
+    TransformedPixels(from, QTransform(m), transform);
 }
 
 namespace {

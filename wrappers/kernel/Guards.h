@@ -31,6 +31,7 @@
 //   Pixels(w, h)               a w x h image or pixmap made at once: within kMemoryBudget
 //   ScaledPixels(from, w, h, m) the image of size from scaled to w x h (aspect mode m): the same
 //   TransformedPixels(from, t) the image of size from transformed by t: the same
+//   SmoothScale(from, w, h, m) an image scaled smoothly: each side it shrinks within Qt's int reckoning of weights
 //   PixmapFormat(f, image)     a pixmap made from an image (or a file or data read) with conversion flags f: none
 //                              kept in the 8-bit indexed format, which Qt cannot paint into
 //   Mapped(t, shape)           an int shape (point, line, rectangle, polygon, region) t maps: it and its image
@@ -636,11 +637,18 @@ void TipFont(const QFont& font);
 // a role; a button of another value is kept after it is deleted, and a later
 // change of style reaches it. None (no button) or exactly one of Qt's.
 inline int DialogButton(qint64 v) { Require(v == 0 || (v >= 0x400 && v <= 0x08000000 && (v & (v - 1)) == 0)); return int(v); }
-// The image of size `from` scaled to w x h by aspect mode `mode` (an empty one stays empty).
-void ScaledPixels(const QSize& from, qint64 w, qint64 h, int mode);
-// The image of size `from` transformed by t (a QTransform or QMatrix).
-void TransformedPixels(const QSize& from, const QTransform& t);
-void TransformedPixels(const QSize& from, const QMatrix& m);
+// The image of size `from` scaled to w x h by aspect mode `mode` (an empty
+// one stays empty); smoothly (transform), SmoothScale as well.
+void ScaledPixels(const QSize& from, qint64 w, qint64 h, int mode, int transform = Qt::FastTransformation);
+// The image of size `from` transformed by t (a QTransform or QMatrix);
+// smoothly, SmoothScale to the size it maps to as well.
+void TransformedPixels(const QSize& from, const QTransform& t, int transform = Qt::FastTransformation);
+void TransformedPixels(const QSize& from, const QMatrix& m, int transform = Qt::FastTransformation);
+// Qt's smooth scaling reckons a side shrunk from s to d pixels in int as
+// (d << 14) + s - 1: past INT_MAX the weight of a source row wraps to none or
+// below, and the loop that sums rows reads past the image. An image of size
+// `from` scaled smoothly (transform) to w x h: each side it shrinks within that.
+void SmoothScale(const QSize& from, qint64 w, qint64 h, int transform);
 // A pixmap made from an image without conversion (Qt::NoFormatConversion)
 // keeps the image's format, and Qt's raster engine has no functions to draw
 // into an 8-bit indexed one: any painter on that pixmap (a fill, a widget

@@ -168,7 +168,10 @@ KV_MEMBER(wrp_QPainterPath, QPainterPath_toSubpathPolygons_2, IDispatch* p0, IDi
 }
 KV_MEMBER(wrp_QImage, QImage_transformed_2, IDispatch* p0, LONG p1, IDispatch** r)
 {
-    return Call<kvT_QImage>(this, Copy(r, u"QImage"), [](kvT_QImage& s, QTransform& t, LONG mode) { return s.transformed(t, Qt::TransformationMode(mode)); },
+    return Call<kvT_QImage>(this, Copy(r, u"QImage"), [](kvT_QImage& s, QTransform& t, LONG mode) {
+        TransformedPixels(s.size(), t, mode);
+        return s.transformed(t, Qt::TransformationMode(mode));
+    },
                             OwnCopy<QTransform>(p0), p1);
 }
 KV_MEMBER(wrp_QImage, QImage_trueMatrix_2, IDispatch* p0, int p1, int p2, IDispatch** r)
@@ -177,7 +180,10 @@ KV_MEMBER(wrp_QImage, QImage_trueMatrix_2, IDispatch* p0, int p1, int p2, IDispa
 }
 KV_MEMBER(wrp_QPixmap, QPixmap_transformed_2, IDispatch* p0, LONG p1, IDispatch** r)
 {
-    return Call<kvT_QPixmap>(this, Copy(r, u"QPixmap"), [](kvT_QPixmap& s, QTransform& t, LONG mode) { return s.transformed(t, Qt::TransformationMode(mode)); },
+    return Call<kvT_QPixmap>(this, Copy(r, u"QPixmap"), [](kvT_QPixmap& s, QTransform& t, LONG mode) {
+        TransformedPixels(s.size(), t, mode);
+        return s.transformed(t, Qt::TransformationMode(mode));
+    },
                              OwnCopy<QTransform>(p0), p1);
 }
 KV_MEMBER(wrp_QPixmap, QPixmap_trueMatrix_2, IDispatch* p0, int p1, int p2, IDispatch** r)
@@ -186,7 +192,10 @@ KV_MEMBER(wrp_QPixmap, QPixmap_trueMatrix_2, IDispatch* p0, int p1, int p2, IDis
 }
 KV_MEMBER(wrp_QBitmap, QBitmap_transformed, IDispatch* p0, IDispatch** r)
 {
-    return Call<kvT_QBitmap>(this, Copy(r, u"QBitmap"), [](kvT_QBitmap& s, QTransform& t) { return s.transformed(t); }, OwnCopy<QTransform>(p0));
+    return Call<kvT_QBitmap>(this, Copy(r, u"QBitmap"), [](kvT_QBitmap& s, QTransform& t) {
+        TransformedPixels(s.size(), t);
+        return s.transformed(t);
+    }, OwnCopy<QTransform>(p0));
 }
 KV_MEMBER(wrp_QPainterPathStroker, QPainterPathStroker_setDashPattern_2, IDispatch* p0)
 {
