@@ -1324,6 +1324,21 @@ TEST(GuardRules, HeaderContentsWithinTheMemoryBudget)
     });
     EXPECT_EQ(tree.headerItem()->font(0), fine);
     EXPECT_EQ(standard.headerData(1, Qt::Horizontal, Qt::FontRole), fineFont);
+
+    // Qt measures each section it sizes to its contents on every layout of
+    // its header, and so do these checks: past 65,536 of them, refused.
+    QTreeWidget sized;
+    sized.header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    QStringList many, some;
+    for (int i = 0; i < 70000; ++i) many << QString();
+    for (int i = 0; i < 1000; ++i) some << QStringLiteral("c");
+    CComPtr<IDispatch> sz = Make(u"QTreeWidget", &sized);
+    CComPtr<IDispatch> ml = Make(u"QStringList", &many), sl = Make(u"QStringList", &some);
+    ExpectAll({
+        {sz, "QTreeWidget_setHeaderLabels", {Obj(ml)}, E_INVALIDARG},
+        {sz, "QTreeWidget_setHeaderLabels", {Obj(sl)}, S_OK},
+    });
+    EXPECT_EQ(sized.columnCount(), 1000);
 }
 
 // A header adds a section at its default size for each row or column its

@@ -2848,6 +2848,7 @@ void SectionsGiven(const QAbstractItemModel* m, const QVector<int>& sections, qi
         const bool across = h->orientation() == Qt::Horizontal;
         const int n = h->count();
         const bool newSized = n == 0 || h->sectionResizeMode(n - 1) == QHeaderView::ResizeToContents;
+        qint64 measured = 0;
         int before = -1, after = -1;
         qint64 breadth = 0;
         QHash<int, qint64> lengths;
@@ -2856,6 +2857,8 @@ void SectionsGiven(const QAbstractItemModel* m, const QVector<int>& sections, qi
             const bool sampled = Sampled(*h, logical, &before, &after);
             const bool sized = logical < n ? h->sectionResizeMode(logical) == QHeaderView::ResizeToContents : newSized;
             if (!sampled && !sized) continue;
+            // Qt measures each section it sizes on every layout of the header.
+            Require(++measured <= kMeasuredSections);
             const QSize asked = SectionContents(*h, [&](int role) { return data(*h, logical, role); });
             if (sampled) breadth = qMax<qint64>(breadth, across ? asked.height() : asked.width());
             if (sized) lengths.insert(logical, across ? asked.width() : asked.height());

@@ -1227,7 +1227,10 @@ void SectionsAcross(const QHeaderView& h, qint64 breadth, double grown, const QH
 // a header sizes its breadth from its sections' contents (a size hint, else
 // the text in the section's font), so each header showing the section (over
 // m, or over a proxy of it, which may transpose it) SectionsAcross by what its
-// contents then ask. Roles other than display, edit, font and size hint pass.
+// contents then ask; at most kMeasuredSections of them sized to their
+// contents or sampled (Qt measures each section it sizes on every layout).
+// Roles other than display, edit, font and size hint pass.
+inline constexpr qint64 kMeasuredSections = qint64(1) << 16;
 void HeaderData(const QAbstractItemModel* m, qint64 section, qint64 o, qint64 role, const QVariant& value);
 // The same for data given to a header item: a tree widget's header item (its
 // column), a table widget's or a standard item model's header item (its
