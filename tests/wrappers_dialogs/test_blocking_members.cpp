@@ -592,6 +592,14 @@ TEST(BlockingMembers, FileDialogGettersReturnTheFilesChosen)
     ASSERT_EQ(save->hr, S_OK);
     EXPECT_EQ(QDir::cleanPath(*Out<QString>(*save)), QDir::cleanPath(fresh));
 
+    // A start that names a file: the dialog opens in its folder with that name to be saved.
+    QString named = dir.filePath("named.txt");
+    CComPtr<IDispatch> namedX = Str(&named);
+    auto prefilled = Blocking(files, "QFileDialog_getSaveFileName", {Obj(none), Obj(tx), Obj(namedX), Obj(fx), Obj(nx), Obj(opts)},
+                              [](QWidget* m) { static_cast<QDialog*>(m)->accept(); });
+    ASSERT_EQ(prefilled->hr, S_OK);
+    EXPECT_EQ(QDir::cleanPath(*Out<QString>(*prefilled)), QDir::cleanPath(named));
+
     auto cancelled = Blocking(files, "QFileDialog_getSaveFileName", args(false),
                               [](QWidget* m) { static_cast<QDialog*>(m)->reject(); });
     ASSERT_EQ(cancelled->hr, S_OK);
