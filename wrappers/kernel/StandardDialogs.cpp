@@ -93,7 +93,8 @@ QColor ColorDialog(const QColor& initial, QWidget* parent)
     auto* dialog = new QColorDialog(parent);
     dialog->setOptions({});
     dialog->setCurrentColor(initial);
-    return Run(dialog, [](QColorDialog& d, int) { return d.selectedColor(); }, QColor());
+    return Run(
+        dialog, [](QColorDialog& d, int) { return d.selectedColor(); }, QColor());
 }
 
 QRgb RgbaDialog(QRgb initial, bool* ok, QWidget* parent)
@@ -101,7 +102,8 @@ QRgb RgbaDialog(QRgb initial, bool* ok, QWidget* parent)
     auto* dialog = new QColorDialog(parent);
     dialog->setOptions(QColorDialog::ShowAlphaChannel);
     dialog->setCurrentColor(QColor::fromRgba(initial));
-    const QColor color = Run(dialog, [](QColorDialog& d, int) { return d.selectedColor(); }, QColor());
+    const QColor color = Run(
+        dialog, [](QColorDialog& d, int) { return d.selectedColor(); }, QColor());
     if (ok) *ok = color.isValid();
     return color.isValid() ? color.rgba() : initial;
 }
@@ -109,15 +111,15 @@ QRgb RgbaDialog(QRgb initial, bool* ok, QWidget* parent)
 QString OpenFileDialog(QWidget* parent, const QString& caption, const QString& dir, const QString& filter,
                        QString* selectedFilter, QFileDialog::Options options)
 {
-    return RunFileDialog(FileDialog(parent, caption, dir, filter, QFileDialog::ExistingFile, options),
-                         selectedFilter, FirstFile);
+    return RunFileDialog(FileDialog(parent, caption, dir, filter, QFileDialog::ExistingFile, options), selectedFilter,
+                         FirstFile);
 }
 
 QStringList OpenFilesDialog(QWidget* parent, const QString& caption, const QString& dir, const QString& filter,
                             QString* selectedFilter, QFileDialog::Options options)
 {
-    return RunFileDialog(FileDialog(parent, caption, dir, filter, QFileDialog::ExistingFiles, options),
-                         selectedFilter, AllFiles);
+    return RunFileDialog(FileDialog(parent, caption, dir, filter, QFileDialog::ExistingFiles, options), selectedFilter,
+                         AllFiles);
 }
 
 QString SaveFileDialog(QWidget* parent, const QString& caption, const QString& dir, const QString& filter,
@@ -144,8 +146,7 @@ QMessageBox::StandardButton MessageBox(QWidget* parent, QMessageBox::Icon icon, 
 {
     // A default button outside the buttons makes Qt fall back on the older form.
     if (defaultButton && !(buttons & defaultButton))
-        return QMessageBox::StandardButton(
-            MessageBox(parent, icon, title, text, int(buttons), int(defaultButton), 0));
+        return QMessageBox::StandardButton(MessageBox(parent, icon, title, text, int(buttons), int(defaultButton), 0));
     auto* box = new QMessageBox(icon, title, text, QMessageBox::NoButton, parent);
     auto* buttonBox = box->findChild<QDialogButtonBox*>();
     for (uint mask = QMessageBox::FirstButton; mask <= QMessageBox::LastButton; mask <<= 1) {
@@ -160,9 +161,7 @@ QMessageBox::StandardButton MessageBox(QWidget* parent, QMessageBox::Icon icon, 
     }
     return Run(
         box,
-        [](QMessageBox& b, int code) {
-            return code == -1 ? QMessageBox::Cancel : b.standardButton(b.clickedButton());
-        },
+        [](QMessageBox& b, int code) { return code == -1 ? QMessageBox::Cancel : b.standardButton(b.clickedButton()); },
         QMessageBox::NoButton);
 }
 
@@ -170,7 +169,8 @@ int MessageBox(QWidget* parent, QMessageBox::Icon icon, const QString& title, co
                int button1, int button2)
 {
     auto* box = new QMessageBox(title, text, icon, button0, button1, button2, parent);
-    return Run(box, [](QMessageBox&, int code) { return code; }, int(QDialog::Rejected));
+    return Run(
+        box, [](QMessageBox&, int code) { return code; }, int(QDialog::Rejected));
 }
 
 int MessageBox(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text,
@@ -185,7 +185,8 @@ int MessageBox(QWidget* parent, QMessageBox::Icon icon, const QString& title, co
     box->setDefaultButton(static_cast<QPushButton*>(buttons.value(defaultButtonNumber)));
     box->setEscapeButton(buttons.value(escapeButtonNumber));
     // Gone, none of the buttons was clicked: Qt's number for no button.
-    return Run(box, [](QMessageBox&, int code) { return code; }, -1);
+    return Run(
+        box, [](QMessageBox&, int code) { return code; }, -1);
 }
 
 }  // namespace kvqt::members
