@@ -3,6 +3,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QPointer>
 #include <QtCore/QTemporaryDir>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>
@@ -15,6 +16,7 @@
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QSlider>
 #include <QtWidgets/QToolButton>
 
 #include <functional>
@@ -96,7 +98,9 @@ TEST(BlockingMembers, LoopsNothingCouldEndAreRefused)
     menuDeleted.setMenu(gone);
     delete gone;
     auto* doomed = new QWidget;
+    auto* doomedChild = new QSlider(doomed);
     doomed->deleteLater();
+    static QFont font;
     static QString title("Title"), text("Text");
     static QMessageBox::StandardButtons ok = QMessageBox::Ok;
     LONG fontOk = 0;
@@ -106,6 +110,7 @@ TEST(BlockingMembers, LoopsNothingCouldEndAreRefused)
     // Argument exposers live as long as the calls that take them.
     CComPtr<IDispatch> atX = Make(u"QPoint", &at), noAction = Make(u"QAction", nullptr);
     CComPtr<IDispatch> doomedX = Make(u"QWidget", doomed), titleX = Str(&title), textX = Str(&text);
+    CComPtr<IDispatch> doomedChildX = Make(u"QSlider", doomedChild), fontX = Make(u"QFont", &font);
     // Window flags of no window's kind make an input dialog a plain child of its
     // parent (Qt reads the parent it has not got); a splash screen's kind runs
     // the pending events inside Qt's show, before the loop starts; a desktop's
@@ -167,6 +172,8 @@ TEST(BlockingMembers, LoopsNothingCouldEndAreRefused)
         // Qt's default parent is null, the parent given is not.
         {"a font dialog under a parent to be deleted", Make(u"QFontDialog", nullptr), "QFontDialog_getFont_3",
          {RefI4(&fontOk), Obj(doomedX)}},
+        {"a font dialog titled in narrow text, under a child of a widget to be deleted", Make(u"QFontDialog", nullptr),
+         "QFontDialog_getFont_4", {RefI4(&fontOk), Obj(fontX), Obj(doomedChildX), Text("Title")}},
         {"an input dialog of no window's kind, under a shown parent", input, "QInputDialog_getText", getText(shownX, childKindX)},
         {"an input dialog of no window's kind, under a hidden parent", input, "QInputDialog_getText", getText(hiddenX, childKindX)},
         {"an input dialog of no window's kind, without a parent", input, "QInputDialog_getText", getText(noParent, childKindX)},
@@ -199,6 +206,7 @@ TEST(BlockingMembers, LoopsNothingCouldEndAreRefused)
     EXPECT_FALSE(bare.isDown());
     EXPECT_FALSE(menuLost.isDown());
     doomedX.Release();
+    doomedChildX.Release();
     delete doomed;  // its posted deletion goes with it
 
     // Hidden again, the dialog runs its loop as ever.
@@ -584,6 +592,14 @@ TEST(BlockingMembers, FileDialogGettersReturnTheFilesChosen)
     ASSERT_EQ(save->hr, S_OK);
     EXPECT_EQ(QDir::cleanPath(*Out<QString>(*save)), QDir::cleanPath(fresh));
 
+    // A start that names a file: the dialog opens in its folder with that name to be saved.
+    QString named = dir.filePath("named.txt");
+    CComPtr<IDispatch> namedX = Str(&named);
+    auto prefilled = Blocking(files, "QFileDialog_getSaveFileName", {Obj(none), Obj(tx), Obj(namedX), Obj(fx), Obj(nx), Obj(opts)},
+                              [](QWidget* m) { static_cast<QDialog*>(m)->accept(); });
+    ASSERT_EQ(prefilled->hr, S_OK);
+    EXPECT_EQ(QDir::cleanPath(*Out<QString>(*prefilled)), QDir::cleanPath(named));
+
     auto cancelled = Blocking(files, "QFileDialog_getSaveFileName", args(false),
                               [](QWidget* m) { static_cast<QDialog*>(m)->reject(); });
     ASSERT_EQ(cancelled->hr, S_OK);
@@ -594,6 +610,123 @@ TEST(BlockingMembers, FileDialogGettersReturnTheFilesChosen)
                            [](QWidget* m) { static_cast<QDialog*>(m)->accept(); });
     ASSERT_EQ(folder->hr, S_OK);
     EXPECT_EQ(QDir::cleanPath(*Out<QString>(*folder)), QDir::cleanPath(start));
+}
+
+// A static's dialog is a child of the parent it is given: the parent deleted
+// inside the modal loop, at once or by a deferred deletion of its window that
+// the loop runs, takes the dialog with it. Each call then returns as if the
+// dialog were rejected (an ok flag written false) and writes nothing else.
+struct GoneCase {
+    IDispatch* d;
+    const char* member;
+    std::function<std::vector<VARIANT>(IDispatch* parent)> args;
+    std::function<void(const Result&)> check;
+    bool okFlag;
+};
+
+TEST(BlockingMembers, StaticDialogsReturnWhenTheLoopDeletesTheirParent)
+{
+    static QFont initial("DejaVu Sans", 12);
+    static QColor red(Qt::red);
+    static QString title("Title"), text("Text"), a("A"), b("B"), start(QDir::tempPath()), filter("All (*)"),
+        selected;
+    static QMessageBox::StandardButtons yesNo = QMessageBox::Yes | QMessageBox::No;
+    static QFileDialog::Options options = QFileDialog::DontUseNativeDialog;
+    static QStringList items{"a", "b"};
+    static Qt::WindowFlags noFlags;
+    LONG ok = 0;
+    CComPtr<IDispatch> box = Make(u"QMessageBox", nullptr), fonts = Make(u"QFontDialog", nullptr);
+    CComPtr<IDispatch> colours = Make(u"QColorDialog", nullptr), files = Make(u"QFileDialog", nullptr);
+    CComPtr<IDispatch> input = Make(u"QInputDialog", nullptr);
+    // Argument exposers live as long as the calls that take them.
+    CComPtr<IDispatch> font = Make(u"QFont", &initial), colour = Make(u"QColor", &red);
+    CComPtr<IDispatch> tx = Str(&title), xx = Str(&text), ax = Str(&a), bx = Str(&b), dx = Str(&start),
+                       fx = Str(&filter), sx = Str(&selected);
+    CComPtr<IDispatch> flags = Make(u"QFlags<enum Qt::DropAction>", &yesNo);
+    CComPtr<IDispatch> opts = Make(u"QFlags<enum Qt::DropAction>", &options);
+    CComPtr<IDispatch> noFlagsX = Make(u"QFlags<enum Qt::DropAction>", &noFlags), itemsX = Make(u"QStringList", &items);
+    auto texts = [&](IDispatch* p, std::vector<VARIANT> rest) {
+        std::vector<VARIANT> v{Obj(p), Obj(tx), Obj(xx)};
+        v.insert(v.end(), rest.begin(), rest.end());
+        return v;
+    };
+    auto fileArgs = [&](IDispatch* p) { return std::vector<VARIANT>{Obj(p), Obj(tx), Obj(dx), Obj(fx), Obj(sx), Obj(opts)}; };
+    auto initialFont = [](const Result& r) { EXPECT_EQ(*Out<QFont>(r), initial); };
+    auto number = [](double n) { return [n](const Result& r) { EXPECT_EQ(Num(r), n); }; };
+    auto noText = [](const Result& r) { EXPECT_TRUE(Out<QString>(r)->isEmpty()); };
+    const std::vector<GoneCase> cases = {
+        {fonts, "QFontDialog_getFont", [&](IDispatch* p) { return std::vector<VARIANT>{RefI4(&ok), Obj(font), Obj(p), Obj(tx)}; },
+         initialFont, true},
+        {fonts, "QFontDialog_getFont_2", [&](IDispatch* p) { return std::vector<VARIANT>{RefI4(&ok), Obj(font), Obj(p)}; },
+         initialFont, true},
+        {fonts, "QFontDialog_getFont_3", [&](IDispatch* p) { return std::vector<VARIANT>{RefI4(&ok), Obj(p)}; },
+         [](const Result& r) { EXPECT_EQ(*Out<QFont>(r), QFont()); }, true},
+        {fonts, "QFontDialog_getFont_4",
+         [&](IDispatch* p) { return std::vector<VARIANT>{RefI4(&ok), Obj(font), Obj(p), Text("Pick a font")}; },
+         initialFont, true},
+        {colours, "QColorDialog_getColor", [&](IDispatch* p) { return std::vector<VARIANT>{Obj(colour), Obj(p)}; },
+         [](const Result& r) { EXPECT_FALSE(Out<QColor>(r)->isValid()); }, false},
+        {colours, "QColorDialog_getRgba",
+         [&](IDispatch* p) { return std::vector<VARIANT>{UInt(0x80FF0000u), RefI4(&ok), Obj(p)}; },
+         number(double(0x80FF0000u)), true},
+        {files, "QFileDialog_getOpenFileName", fileArgs, noText, false},
+        {files, "QFileDialog_getOpenFileNames", fileArgs,
+         [](const Result& r) { EXPECT_TRUE(Out<QStringList>(r)->isEmpty()); }, false},
+        {files, "QFileDialog_getSaveFileName", fileArgs, noText, false},
+        {files, "QFileDialog_getExistingDirectory",
+         [&](IDispatch* p) { return std::vector<VARIANT>{Obj(p), Obj(tx), Obj(dx), Obj(opts)}; }, noText, false},
+        // Each form of message box: standard buttons (no button), button codes
+        // (none), button texts (no number: none of them was clicked).
+        {box, "QMessageBox_question", [&](IDispatch* p) { return texts(p, {Obj(flags), I4(QMessageBox::Yes)}); },
+         number(QMessageBox::NoButton), false},
+        {box, "QMessageBox_warning_4", [&](IDispatch* p) { return texts(p, {I4(QMessageBox::Retry), I4(QMessageBox::Abort)}); },
+         number(QMessageBox::NoButton), false},
+        // A default button outside the buttons: Qt falls back on the button codes.
+        {box, "QMessageBox_information_3", [&](IDispatch* p) { return texts(p, {Obj(flags), I4(QMessageBox::Ok)}); },
+         number(QMessageBox::NoButton), false},
+        {box, "QMessageBox_critical_2",
+         [&](IDispatch* p) { return texts(p, {Int(QMessageBox::Ok), Int(QMessageBox::Cancel), Int(0)}); },
+         number(QMessageBox::NoButton), false},
+        {box, "QMessageBox_question_3", [&](IDispatch* p) { return texts(p, {Obj(ax), Obj(bx), Obj(ax), Int(0), Int(1)}); },
+         number(-1), false},
+        // Qt's own dialogs on the heap.
+        {box, "QMessageBox_about", [&](IDispatch* p) { return texts(p, {}); }, [](const Result&) {}, false},
+        {input, "QInputDialog_getItem",
+         [&](IDispatch* p) {
+             return std::vector<VARIANT>{Obj(p), Obj(tx), Obj(xx), Obj(itemsX), Int(1), I4(-1), RefI4(&ok), Obj(noFlagsX)};
+         },
+         [](const Result& r) { EXPECT_EQ(TextOf(r.Dispatch()), "b"); }, true},  // Qt's: the current item
+    };
+    for (const GoneCase& k : cases) {
+        for (bool deferred : {false, true}) {
+            SCOPED_TRACE(std::string(k.member) + (deferred ? ", its window's deletion deferred" : ", deleted at once"));
+            QPointer<QWidget> window = new QWidget;
+            QPointer<QWidget> parent = new QSlider(window);
+            CComPtr<IDispatch> px = Make(u"QWidget", parent);
+            ok = 0x7FFFFF01;
+            selected = "untouched";
+            QWidget* seenParent = nullptr;
+            auto r = Blocking(k.d, k.member, k.args(px), [&](QWidget* m) {
+                seenParent = m->parentWidget();
+                if (deferred)
+                    window->deleteLater();
+                else
+                    delete parent;
+            });
+            ASSERT_EQ(r->hr, S_OK);
+            k.check(*r);
+            EXPECT_NE(seenParent, nullptr);
+            EXPECT_TRUE(parent.isNull());
+            EXPECT_EQ(window.isNull(), deferred);
+            EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+            if (k.okFlag) {
+                EXPECT_EQ(ok, 0);
+            }
+            EXPECT_EQ(selected, "untouched");
+            px.Release();
+            delete window;
+        }
+    }
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 //   Items.h           items of item widgets and models, and orphaned items
 //   HeapCopies.h      the record of the heap copies made for value results
 //   ReadableMemory.h  how far memory behind a pointer argument is readable
+//   StandardDialogs.h the standard dialogs' modal statics, their dialog on the heap
 #pragma once
 
 #include "Arguments.h"
@@ -28,4 +29,5 @@
 #include "MemberCall.h"
 #include "ObjectThreads.h"
 #include "ReadableMemory.h"
+#include "StandardDialogs.h"
 #include "Results.h"

@@ -106,14 +106,15 @@ KV_MEMBER(wrp_QMessageBox, QMessageBox_standardButton, IDispatch* p0, LONG* r)
 KV_MEMBER(wrp_QMessageBox, QMessageBox_text, IDispatch** r) { return Call<QMessageBox>(this, Copy(r, u"QString"), [](QMessageBox& s) { return s.QMessageBox::text(); }); }
 KV_MEMBER(wrp_QMessageBox, QMessageBox_textFormat, LONG* r) { return Call<QMessageBox>(this, Value(r), [](QMessageBox& s) { return s.QMessageBox::textFormat(); }); }
 
-// static getFont(bool*, const QFont&, QWidget*, const QString&) with the title as narrow text
+// static getFont(bool*, const QFont&, QWidget*, const QString&) with the title as narrow text; as
+// the other getFont members, its dialog on the heap under a parent with no deletion asked
 KV_MEMBER(wrp_QFontDialog, QFontDialog_getFont_4, LONG* p0, IDispatch* p1, IDispatch* p2, unsigned char* p3,
           IDispatch** r)
 {
     return GuiStatic(
         this, Copy(r, u"QFont"),
         [](bool* a0, QFont& a1, QWidget* a2, unsigned char* a3) {
-            return QFontDialog::getFont(a0, a1, a2, QString(Chars(a3)));
+            return FontDialog(a0, a1, Lasting(a2), QString(Chars(a3)));
         },
         OkFlag(p0), Ref<QFont>(p1), Ptr<QWidget>(p2), p3);
 }
