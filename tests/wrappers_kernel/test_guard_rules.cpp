@@ -20,6 +20,7 @@
 #include <QtCore/QVector>
 #include <QtGui/QFontInfo>
 #include <QtGui/QImage>
+#include <QtGui/QBitmap>
 #include <QtGui/QPainter>
 #include <QtGui/QPicture>
 #include <QtGui/QPixmap>
@@ -939,11 +940,15 @@ TEST(GuardRules, SizesWithinTheMemoryBudget)
     Result halved = Call(pa, "QPainter_transform");
     halving.scale(2000, 2000);
     Result vast = Call(pa, "QPainter_transform");
+    Result vastMatrix = Call(pa, "QPainter_worldMatrix");
     SetNotificator(nullptr);
     halving.end();
     ASSERT_EQ(halved.hr, S_OK);
     ASSERT_EQ(vast.hr, S_OK);
-    IDispatch *hv = halved.Dispatch(), *va = vast.Dispatch();
+    ASSERT_EQ(vastMatrix.hr, S_OK);
+    IDispatch *hv = halved.Dispatch(), *va = vast.Dispatch(), *vm = vastMatrix.Dispatch();
+    QBitmap bitmap(32, 32);
+    CComPtr<IDispatch> bm = Make(u"QBitmap", &bitmap);
     const LONG smooth = Qt::SmoothTransformation, fast = Qt::FastTransformation, ignore = Qt::IgnoreAspectRatio;
     ExpectAll({
         {ti, "QImage_scaled_2", {Obj(ht), I4(ignore), I4(smooth)}, E_INVALIDARG},
@@ -954,6 +959,8 @@ TEST(GuardRules, SizesWithinTheMemoryBudget)
         {ti, "QImage_scaled", {Int(2), Int(100000), I4(ignore), I4(smooth)}, S_OK},
         {im, "QImage_transformed_2", {Obj(va), I4(fast)}, E_INVALIDARG},
         {px, "QPixmap_transformed_2", {Obj(va), I4(fast)}, E_INVALIDARG},
+        {bm, "QBitmap_transformed", {Obj(va)}, E_INVALIDARG},
+        {bm, "QBitmap_transformed_2", {Obj(vm)}, E_INVALIDARG},
         {im, "QImage_transformed_2", {Obj(hv), I4(smooth)}, S_OK},
         {hd, "QTreeWidgetItem_setSizeHint", {Int(0), Obj(ta)}, E_INVALIDARG},
         {li, "QListWidgetItem_setSizeHint", {Obj(wi)}, E_INVALIDARG},
