@@ -156,7 +156,18 @@ TEST(GuardRules, RowsColumnsAndPositions)
     CComPtr<IDispatch> p = Make(u"QSortFilterProxyModel", &proxy);
     CComPtr<IDispatch> s = Make(u"QString", &text);
     CComPtr<IDispatch> st = Make(u"QStyle", QApplication::style());
+    // A tree widget's item edited or made current at a column past its last.
+    QTreeWidget tree;
+    tree.setColumnCount(2);
+    auto* row = new QTreeWidgetItem(&tree, QStringList{"a", "b"});
+    row->setFlags(row->flags() | Qt::ItemIsEditable);
+    CComPtr<IDispatch> tr = Make(u"QTreeWidget", &tree), ti = Make(u"QTreeWidgetItem", row);
     ExpectAll({
+        {tr, "QTreeWidget_editItem", {Obj(ti), Int(INT_MAX)}, E_INVALIDARG},
+        {tr, "QTreeWidget_openPersistentEditor", {Obj(ti), Int(2)}, E_INVALIDARG},
+        {tr, "QTreeWidget_setCurrentItem", {Obj(ti), Int(-1)}, E_INVALIDARG},
+        {tr, "QTreeWidget_editItem", {Obj(ti), Int(1)}, S_OK},
+        {tr, "QTreeWidget_setCurrentItem", {Obj(ti), Int(1)}, S_OK},
         {t, "QTableWidget_removeRow", {Int(INT_MAX)}, E_INVALIDARG},
         {st, "QStyle_sliderPositionFromValue", {Int(-1), Int(INT_MAX), Int(1048576), Int(268435456), I4(0)}, E_INVALIDARG},
         {st, "QStyle_sliderPositionFromValue", {Int(INT_MIN), Int(INT_MAX), Int(5), Int(100), I4(1)}, E_INVALIDARG},
