@@ -21,6 +21,7 @@
 #include <QtGui/QFontInfo>
 #include <QtGui/QImage>
 #include <QtGui/QBitmap>
+#include <QtGui/QImageReader>
 #include <QtGui/QPainter>
 #include <QtGui/QPicture>
 #include <QtGui/QPixmap>
@@ -960,6 +961,11 @@ TEST(GuardRules, SizesWithinTheMemoryBudget)
     IDispatch *hv = halved.Dispatch(), *va = vast.Dispatch(), *vm = vastMatrix.Dispatch();
     QBitmap bitmap(32, 32);
     CComPtr<IDispatch> bm = Make(u"QBitmap", &bitmap);
+    // A reader copies a clip rectangle its format cannot clip out of the image it read.
+    QImageReader reader;
+    QRect vastRect(0, 0, 30000, 30000), smallRect(0, 0, 16, 16);
+    CComPtr<IDispatch> rd = Make(u"QImageReader", &reader);
+    CComPtr<IDispatch> vr = Make(u"QRect", &vastRect), sr = Make(u"QRect", &smallRect);
     const LONG smooth = Qt::SmoothTransformation, fast = Qt::FastTransformation, ignore = Qt::IgnoreAspectRatio;
     ExpectAll({
         {ti, "QImage_scaled_2", {Obj(ht), I4(ignore), I4(smooth)}, E_INVALIDARG},
@@ -972,6 +978,9 @@ TEST(GuardRules, SizesWithinTheMemoryBudget)
         {px, "QPixmap_transformed_2", {Obj(va), I4(fast)}, E_INVALIDARG},
         {bm, "QBitmap_transformed", {Obj(va)}, E_INVALIDARG},
         {bm, "QBitmap_transformed_2", {Obj(vm)}, E_INVALIDARG},
+        {rd, "QImageReader_setClipRect", {Obj(vr)}, E_INVALIDARG},
+        {rd, "QImageReader_setScaledClipRect", {Obj(vr)}, E_INVALIDARG},
+        {rd, "QImageReader_setScaledClipRect", {Obj(sr)}, S_OK},
         {im, "QImage_transformed_2", {Obj(hv), I4(smooth)}, S_OK},
         {hd, "QTreeWidgetItem_setSizeHint", {Int(0), Obj(ta)}, E_INVALIDARG},
         {li, "QListWidgetItem_setSizeHint", {Obj(wi)}, E_INVALIDARG},
