@@ -163,7 +163,20 @@ TEST(GuardRules, RowsColumnsAndPositions)
     auto* row = new QTreeWidgetItem(&tree, QStringList{"a", "b"});
     row->setFlags(row->flags() | Qt::ItemIsEditable);
     CComPtr<IDispatch> tr = Make(u"QTreeWidget", &tree), ti = Make(u"QTreeWidgetItem", row);
+    // A sort-filter proxy over an item's model shifts its mapping of each
+    // row after an insertion once for every new row.
+    QStandardItemModel shown;
+    auto* many = new QStandardItem("many");
+    shown.appendRow(many);
+    many->setRowCount(32767);
+    QSortFilterProxyModel shownProxy;
+    shownProxy.setSourceModel(&shown);
+    QTreeView shownView;
+    shownView.setModel(&shownProxy);
+    CComPtr<IDispatch> mi = Make(u"QStandardItem", many);
     ExpectAll({
+        {mi, "QStandardItem_insertRows_2", {Int(5), Int(1000000)}, E_INVALIDARG},
+        {mi, "QStandardItem_insertRows_2", {Int(5), Int(10000)}, S_OK},
         {tr, "QTreeWidget_editItem", {Obj(ti), Int(INT_MAX)}, E_INVALIDARG},
         {tr, "QTreeWidget_openPersistentEditor", {Obj(ti), Int(2)}, E_INVALIDARG},
         {tr, "QTreeWidget_setCurrentItem", {Obj(ti), Int(-1)}, E_INVALIDARG},

@@ -2561,6 +2561,7 @@ void SourceRows(const QAbstractProxyModel& proxy, const QModelIndex& parent, qin
     Extent(added, source->columnCount(at));
     // The proxy's row may be any of the source's: counted from the first.
     if (source->inherits("QStringListModel")) ListRows(source->rowCount(at), 0, added);
+    ShiftedRows(source->rowCount(at), 0, added);
 }
 
 void SourceColumns(const QAbstractProxyModel& proxy, const QModelIndex& parent, qint64 added)
@@ -2582,6 +2583,12 @@ int ListRows(qint64 size, qint64 row, qint64 n)
     if (n < 1 || row < 0 || row > size) return int(n);
     Budget(size + n, 256);
     Require(n <= kMaxCells && n * (size - row) + n * (n - 1) / 2 <= kMaxCells);
+    return int(n);
+}
+
+int ShiftedRows(qint64 size, qint64 row, qint64 n)
+{
+    if (n >= 1 && row >= 0 && row <= size) Require(n <= 16 * kMaxCells / qMax<qint64>(1, size - row));
     return int(n);
 }
 

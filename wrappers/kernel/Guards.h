@@ -105,6 +105,7 @@
 //   SourceRows(p, parent, n)   n rows a proxy model inserts into its source under parent: a standard item's bounds
 //   SourceColumns(p, parent, n) n columns a proxy inserts (0: removes) in its source under parent: the same, with ColumnMoves
 //   ListRows(size, row, n)     n rows a list model inserts one by one at row of size: the rows within 2^20, the moves kMaxCells
+//   ShiftedRows(size, row, n)  n rows inserted at row of size under a proxy's mapping: the shifts within 16 x kMaxCells
 //   ItemSize(size)             an item's size hint: each side within kWindowSide (invalid passes)
 //   ItemText(t), ItemTexts(l)  a text a view shows as an item's or a header section's (each of a list): within kItemText
 //   ItemData(role, v)          an item's or header's data for role: a size hint an ItemSize, a text shown (display,
@@ -1160,6 +1161,12 @@ void SourceColumns(const QAbstractProxyModel& proxy, const QModelIndex& parent, 
 // and the moves within kMaxCells; a count Qt refuses (below 1, or a row
 // outside) passes. Gives n back.
 int ListRows(qint64 size, qint64 row, qint64 n);
+// n rows inserted at row among size rows of a model a sort-filter proxy may
+// show: the proxy shifts its mapping of every row after the place once for
+// each new row, n x (size - row) moves (seconds past 2^34). The moves within
+// 16 x kMaxCells; a count Qt refuses (below 1, or a row outside) passes.
+// Gives n back.
+int ShiftedRows(qint64 size, qint64 row, qint64 n);
 // An item's size hint (a list, table or tree widget item's, a standard
 // item's): its view gives the item's row, column or header section that size,
 // and a style paints a header section through a pixmap of it. Each side

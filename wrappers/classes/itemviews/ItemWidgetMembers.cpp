@@ -192,6 +192,7 @@ void InsertRow(QStandardItem& s, int row, StandardItems& items)
 void InsertRows(QStandardItem& s, int row, StandardItems& items)
 {
     At(row, qint64(s.rowCount()) + 1);
+    ShiftedRows(s.rowCount(), row, items.size());
     Extent(qint64(s.rowCount()) + items.size(), qMax(s.columnCount(), 1));
     NewSections(s, items.size(), items.isEmpty() ? 0 : 1 - s.columnCount());
     s.QStandardItem::insertRows(row, NewChildren(&s, items, false));
