@@ -417,6 +417,10 @@ TEST(ContainerMembers, BadIndexesAndWidgetsRefused)
              return Call(s.sp, "QSplitter_getRange", {Int(1), RefInt(&v[0]), RefInt(&v[1])}); }},
         {"splitter insertWidget past the end", [](Scene& s) { return Call(s.sp, "QSplitter_insertWidget", {Int(2), Obj(Make(u"QLabel", &s.stranger))}); }},
         {"splitter handle width growing the window past the budget", [](Scene& s) { return Call(s.sp, "QSplitter_setHandleWidth", {Int(65536)}); }},
+        {"splitter taking a widget whose least size grows the window past the budget", [](Scene& s) {
+             auto* wide = new QWidget(&s.stranger);
+             (new QHBoxLayout(wide))->addSpacerItem(new QSpacerItem(10000, 1, QSizePolicy::Fixed));
+             return Call(s.sp, "QSplitter_addWidget", {Obj(Make(u"QWidget", wide))}); }},
         {"splitter addWidget null", [](Scene& s) { return Call(s.sp, "QSplitter_addWidget", {Obj(nullptr)}); }, E_POINTER},
         {"splitter addWidget of its window", [](Scene& s) { return Call(s.sp, "QSplitter_addWidget", {Obj(s.win)}); }},
         {"stack widget 1", [](Scene& s) { return Call(s.st, "QStackedWidget_widget", {Int(1)}); }},
