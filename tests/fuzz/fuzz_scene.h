@@ -55,7 +55,7 @@ public:
     std::map<std::string, int> byLabel;
 
     // Parents of what the makers create.
-    QMainWindow* window = nullptr;
+    QPointer<QMainWindow> window;  // a call may hand it to an owner that deletes it
     QWidget* board = nullptr;      // shown; every plain widget lives on it
     QObject* root = nullptr;       // parent of the non-widget QObjects
     QPointer<QWidget> paintProbe;  // calls on its painter run in its paint event (gone with its window)

@@ -479,7 +479,7 @@ public:
             // What the application does between calls: lay out and paint everything.
             g_call = index;
             g_started = NowMs();
-            m_scene.window->repaint();
+            if (m_scene.window) m_scene.window->repaint();
             QCoreApplication::processEvents();
             g_started = 0;
             *hr = S_OK;
