@@ -32,6 +32,7 @@
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QCompleter>
 #include <QtWidgets/QDateTimeEdit>
+#include <QtWidgets/QDialog>
 #include <QtWidgets/QDialogButtonBox>
 #include <QtWidgets/QDirModel>
 #include <QtWidgets/QFileDialog>
@@ -1780,6 +1781,37 @@ TEST(GuardRules, QtsStatedPreconditions)
         {se, "QSemaphore_acquire", {Int(1)}, S_OK},
     });
     EXPECT_EQ(semaphore.available(), 0);
+}
+
+TEST(GuardRules, AShownModalWindowStaysModal)
+{
+    QDialog dialog;
+    QMessageBox box;
+    CComPtr<IDispatch> d = Make(u"QDialog", &dialog);
+    CComPtr<IDispatch> mb = Make(u"QMessageBox", &box);
+    for (QWidget* w : {static_cast<QWidget*>(&dialog), static_cast<QWidget*>(&box)}) {
+        w->setWindowModality(Qt::ApplicationModal);
+        w->show();
+    }
+    // Made non-modal while shown, Qt's list of modal windows would keep the
+    // window hidden, and twice once shown modal again.
+    ExpectAll({
+        {d, "QDialog_setModal", {Int(0)}, E_INVALIDARG},
+        {d, "QWidget_setWindowModality", {Int(Qt::NonModal)}, E_INVALIDARG},
+        {d, "QWidget_setAttribute", {Int(Qt::WA_ShowModal), Int(0)}, E_INVALIDARG},
+        {mb, "QMessageBox_setWindowModality", {Int(Qt::NonModal)}, E_INVALIDARG},
+    });
+    EXPECT_EQ(dialog.windowModality(), Qt::ApplicationModal);
+    EXPECT_EQ(box.windowModality(), Qt::ApplicationModal);
+    // Modal another way, or hidden first, is Qt's.
+    ExpectAll({
+        {d, "QWidget_setWindowModality", {Int(Qt::WindowModal)}, S_OK},
+        {d, "QWidget_hide", {}, S_OK},
+        {d, "QDialog_setModal", {Int(0)}, S_OK},
+        {mb, "QWidget_hide", {}, S_OK},
+        {mb, "QMessageBox_setWindowModality", {Int(Qt::NonModal)}, S_OK},
+    });
+    EXPECT_EQ(QGuiApplication::modalWindow(), nullptr);
 }
 
 TEST(GuardRules, OwnershipAndCycles)

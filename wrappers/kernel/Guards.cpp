@@ -2,6 +2,7 @@
 
 #include <QtCore/QAbstractProxyModel>
 #include <QtGui/QTextFrame>
+#include <QtGui/QWindow>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QClipboard>
 #include <QtCore/QMimeData>
@@ -870,6 +871,13 @@ const QWidget& Modal(const QWidget& w)
     const QRect g = w.geometry();
     Require(!w.testAttribute(Qt::WA_Resized) || (qint64(g.right()) >= g.left() && qint64(g.bottom()) >= g.top()));
     return w;
+}
+
+Qt::WindowModality ModalKept(const QWidget& w, Qt::WindowModality m)
+{
+    const QWindow* h = w.windowHandle();
+    Require(m != Qt::NonModal || !h || !h->isVisible() || !h->isModal());
+    return m;
 }
 
 namespace {

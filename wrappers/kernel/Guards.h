@@ -183,6 +183,7 @@
 //   ButtonMenu(b)              the menu a button's press or showMenu runs a modal loop for (null: none); a tool
 //                              button's menu action still with a menu
 //   Lasting(w)                 a parent a modal loop keeps its dialog under: no deletion of it or above asked
+//   ModalKept(w, m)            a widget's new modality m: a shown window Qt counts modal stays modal
 //   Span(p, n)                 a pointer Qt reads n elements from (n < 0: up to a zero one)
 //   Within(p, n)               a count of elements Qt reads from p: no more than lie there
 //   Chars(p[, n])              a narrow text (or n bytes) as Qt takes it, read as Span
@@ -1065,6 +1066,12 @@ const QWidget* ButtonMenu(const QAbstractButton& b);
 // (deleteLater, a close that deletes), and deleting the parent or one of its
 // ancestors would delete that dialog from the stack.
 QWidget* Lasting(QWidget* w);
+// A widget's new modality: a window shown modal stays modal until hidden. Qt
+// keeps a shown modal window in its list of modal windows until it hides as
+// a modal one: made non-modal first, it stays listed hidden (blocking every
+// other window), and shown modal again it is listed twice, once more than its
+// deletion takes out (the list then names a deleted window).
+Qt::WindowModality ModalKept(const QWidget& w, Qt::WindowModality m);
 // qt_metacall of Q's own: Qt hands the argument array to the method it runs,
 // and a script's array is nothing Qt may read or write. Only the invocation of
 // a public method without parameters or result that is no signal (a faked one

@@ -89,7 +89,7 @@ KV_MEMBER(wrp_QMessageBox, QMessageBox_setTextFormat, LONG p0) { return Call<QMe
 KV_MEMBER(wrp_QMessageBox, QMessageBox_setWindowModality, LONG p0)
 {
     return Call<QMessageBox>(
-        this, None(), [](QMessageBox& s, LONG a0) { s.QMessageBox::setWindowModality(Qt::WindowModality(a0)); }, p0);
+        this, None(), [](QMessageBox& s, LONG a0) { s.QMessageBox::setWindowModality(ModalKept(s, Qt::WindowModality(a0))); }, p0);
 }
 KV_MEMBER(wrp_QMessageBox, QMessageBox_setWindowTitle, IDispatch* p0)
 {
