@@ -187,7 +187,7 @@ std::vector<std::string> Frames(const std::string& err, size_t from, size_t coun
 }
 
 struct Judgement {
-    std::string outcome;  // crash, hang, sanitizer
+    std::string outcome;  // crash, hang, sanitizer, invariant
     std::string what;     // the report's first line
     std::vector<std::string> frames;
 };
@@ -197,7 +197,7 @@ Judgement Judge(const Ending& e, const std::string& err)
     Judgement j;
     j.outcome = e.end == End::Hang ? "hang" : "crash";
     static const char* const markers[] = {"ERROR: AddressSanitizer", "runtime error:", "@@ qfatal", "@@ hang",
-                                          "ERROR: LeakSanitizer"};
+                                          "ERROR: LeakSanitizer", "@@ invariant"};
     size_t at = std::string::npos;
     for (const char* m : markers) at = std::min(at, err.find(m));
     if (at != std::string::npos) {
@@ -206,6 +206,7 @@ Judgement Judge(const Ending& e, const std::string& err)
         j.what = err.substr(begin, err.find('\n', at) - begin);
         if (j.what.find("@@ hang") == std::string::npos) j.outcome = "sanitizer";
         if (j.what.find("SEGV") != std::string::npos) j.outcome = "crash";
+        if (j.what.find("@@ invariant") != std::string::npos) j.outcome = "invariant";
         const size_t stack = err.find("@@ stack of the GUI thread:");
         j.frames = Frames(err, e.end == End::Hang && stack != std::string::npos ? stack : at, 4);
         // A fault in the fuzzer's own code (or in what it frees itself) is no finding.

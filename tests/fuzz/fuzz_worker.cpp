@@ -9,6 +9,7 @@
 #include <QtCore/QtCore>
 #include <QtGui/QtGui>
 #include <QtWidgets/QtWidgets>
+#include <QtGui/private/qguiapplication_p.h>
 
 #include <atomic>
 #include <chrono>
@@ -367,6 +368,27 @@ void MessageHandler(QtMsgType type, const QMessageLogContext&, const QString& te
     }
 }
 
+// Qt's list of modal windows after a call: each entry a live, shown window,
+// listed once. Broken, Qt reads a deleted window at some later modal check,
+// calls after the one that broke it, where no replay finds it: reported at
+// the call itself.
+void CheckModalWindows(long call)
+{
+    const QWindowList& modal = QGuiApplicationPrivate::instance()->modalWindowList;
+    if (modal.isEmpty()) return;
+    const QWindowList all = QGuiApplication::allWindows();
+    for (int i = 0; i < modal.size(); ++i) {
+        const char* broken = !all.contains(modal[i])          ? "names a deleted window"
+                             : modal.indexOf(modal[i], i + 1) > 0 ? "holds a window twice"
+                             : !modal[i]->isVisible()           ? "holds a hidden window"
+                                                                 : nullptr;
+        if (!broken) continue;
+        std::fprintf(stderr, "@@ invariant %ld Qt's list of modal windows %s\n", call, broken);
+        std::fflush(stderr);
+        abort();
+    }
+}
+
 // ---- one process's calls ----------------------------------------------------
 
 
@@ -482,6 +504,7 @@ public:
             if (m_scene.window) m_scene.window->repaint();
             QCoreApplication::processEvents();
             g_started = 0;
+            CheckModalWindows(index);
             *hr = S_OK;
             return Ran::Done;
         }
@@ -529,6 +552,7 @@ public:
         }
         QCoreApplication::processEvents();
         g_started = 0;
+        CheckModalWindows(index);
         if (!known) {
             for (BSTR b : call.strings) SysFreeString(b);
             return Ran::Unresolved;
