@@ -383,7 +383,13 @@ void CheckModalWindows(long call)
                              : !modal[i]->isVisible()           ? "holds a hidden window"
                                                                  : nullptr;
         if (!broken) continue;
-        std::fprintf(stderr, "@@ invariant %ld Qt's list of modal windows %s\n", call, broken);
+        const QWidget* widget = nullptr;
+        if (all.contains(modal[i]))
+            for (const QWidget* w : QApplication::allWidgets())
+                if (w->windowHandle() == modal[i]) widget = w;
+        std::fprintf(stderr, "@@ invariant %ld Qt's list of modal windows %s (%s, modality %d, widget shown %d)\n",
+                     call, broken, widget ? widget->metaObject()->className() : "?",
+                     widget ? int(widget->windowModality()) : -1, widget ? int(widget->isVisible()) : -1);
         std::fflush(stderr);
         abort();
     }

@@ -16,6 +16,7 @@
 #include <QtCore/QStringMatcher>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTransposeProxyModel>
+#include <QtCore/QTimer>
 #include <QtCore/QUrl>
 #include <QtCore/QVector>
 #include <QtGui/QFontInfo>
@@ -1937,6 +1938,20 @@ TEST(GuardRules, TheApplicationsMainLoop)
         {app, "QCoreApplication_processEvents", {Obj(flags), Int(INT_MAX)}, E_INVALIDARG},
         {app, "QCoreApplication_processEvents", {Obj(flags), Int(10)}, S_OK},
     });
+    // Ended while it does not run, every loop started after would return at
+    // once: a dialog's exec leaving its dialog shown and listed modal.
+    ExpectAll({
+        {app, "QCoreApplication_exit", {Int(0)}, E_UNEXPECTED},
+        {app, "QCoreApplication_quit", {}, E_UNEXPECTED},
+    });
+    QEventLoop loop;
+    QTimer::singleShot(0, &loop, [&] { loop.exit(7); });
+    EXPECT_EQ(loop.exec(), 7);
+    // While it runs, it ends.
+    HRESULT ended = E_FAIL;
+    QTimer::singleShot(0, [&] { ended = Call(app, "QCoreApplication_exit", {Int(5)}).hr; });
+    EXPECT_EQ(QCoreApplication::exec(), 5);
+    EXPECT_EQ(ended, S_OK);
 }
 
 }  // namespace

@@ -143,7 +143,9 @@ TEST(ApplicationMembers, InstanceExecAndAttributes)
               E_INVALIDARG);
     ASSERT_GE(quit, 0);
     void* slot = nullptr;
-    EXPECT_EQ(Call(a, "QCoreApplication_qt_metacall", {I4(QMetaObject::InvokeMetaMethod), Int(quit), RefAddress(&slot)}).hr, S_OK);
+    // quit() ends the main loop, which does not run here (a running one ends: see the guard rules' tests).
+    EXPECT_EQ(Call(a, "QCoreApplication_qt_metacall", {I4(QMetaObject::InvokeMetaMethod), Int(quit), RefAddress(&slot)}).hr,
+              E_UNEXPECTED);
     EXPECT_EQ(Call(a, "QCoreApplication_DTOR_QCoreApplication").hr, E_ACCESSDENIED);
 }
 

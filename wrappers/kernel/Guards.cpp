@@ -95,6 +95,7 @@
 #include <QtGui/QTextBlock>
 #include <QtGui/QTextDocumentFragment>
 
+#include <QtCore/private/qcoreapplication_p.h>
 #include <QtCore/private/qobject_p.h>
 #include <QtGui/private/qpainter_p.h>
 #include <QtGui/private/qtextdocument_p.h>
@@ -122,6 +123,7 @@ void RequireMethodWithoutArguments(const QMetaObject& meta, LONG call, int id)
     const QMetaMethod m = meta.method(id);
     Require(m.access() == QMetaMethod::Public && m.parameterCount() == 0 && m.returnType() == QMetaType::Void &&
             m.methodType() != QMetaMethod::Signal && m.methodSignature() != "deleteLater()");
+    if (m.enclosingMetaObject() == &QCoreApplication::staticMetaObject && m.methodSignature() == "quit()") MainLoopRuns();
 }
 
 void SmoothScale(const QSize& from, qint64 w, qint64 h, int transform)
@@ -2557,6 +2559,12 @@ const char* Signature(const unsigned char* p)
 void MainLoop()
 {
     throw Refusal{E_ACCESSDENIED};
+}
+
+void MainLoopRuns()
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    Require(app && static_cast<QCoreApplicationPrivate*>(QObjectPrivate::get(app))->in_exec, E_UNEXPECTED);
 }
 
 void SourceRows(const QAbstractProxyModel& proxy, const QModelIndex& parent, qint64 added)

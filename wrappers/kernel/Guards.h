@@ -178,6 +178,7 @@
 //   Windowed(w)                a widget Qt waits to see shown: a window or one with its own
 //   Signature(p)               a method signature Qt scans to its '(': a text holding one
 //   MainLoop()                 the application's main loop: never run inside a call (E_ACCESSDENIED)
+//   MainLoopRuns()             the application's main loop asked to end (exit, quit): only while it runs (E_UNEXPECTED)
 //   Modal(w)                   a dialog or menu a modal loop runs for: one its closing ends, with a size to be shown
 //                              at (null passes)
 //   ButtonMenu(b)              the menu a button's press or showMenu runs a modal loop for (null: none); a tool
@@ -1046,6 +1047,12 @@ const char* Signature(const unsigned char* p);
 // The application's main loop runs in the application's own code, never
 // inside a script's call (it would not return while the application lives).
 [[noreturn]] void MainLoop();
+// The application's main loop asked to end (exit, quit): only while it runs.
+// Qt documents the call as doing nothing otherwise, yet Qt 5 marks the thread
+// as quitting for good: every event loop started later returns at once, and a
+// dialog's exec then leaves its dialog shown, made non-modal again while Qt
+// still lists it among the modal windows.
+void MainLoopRuns();
 // A dialog or menu whose modal loop (exec) runs until it closes: a window,
 // hidden or already the active modal (popup) one, and a menu a popup. Qt's
 // exec shows it: a visible one stays as it was, not modal, one that is no
