@@ -15,6 +15,7 @@
 #include <QtWidgets/QTextEdit>
 
 #include <cmath>
+#include <cstring>
 
 #include "text_test_support.h"
 
@@ -210,6 +211,14 @@ TEST(TextTableCellMembers, CellsOfTheTableAndInvalidOnes)
     QTextTableCell ofColumn = d.table->cellAt(0, 1), ofRow = d.table->cellAt(1, 0), left = d.table->cellAt(0, 0);
     CComPtr<IDispatch> column = Make(u"QTextTableCell", &ofColumn), row = Make(u"QTextTableCell", &ofRow);
     CComPtr<IDispatch> kept = Make(u"QTextTableCell", &left);
+    // One kept after its table was deleted and another object made in the
+    // table's place: the cell's table field set by hand, as where a new
+    // object lands is the allocator's choice.
+    QObject newcomer;
+    QTextTableCell ofNewcomer = left;
+    const QObject* place = &newcomer;
+    std::memcpy(static_cast<void*>(&ofNewcomer), &place, sizeof place);
+    CComPtr<IDispatch> taken = Make(u"QTextTableCell", &ofNewcomer);
     d.table->removeColumns(1, 1);
     d.table->removeRows(1, 1);
     struct Read {
@@ -224,7 +233,8 @@ TEST(TextTableCellMembers, CellsOfTheTableAndInvalidOnes)
         {"QTextTableCell_format", {}},
         {"QTextTableCell_setFormat", {keep(u"QTextCharFormat", &bold)}},
     };
-    const std::pair<IDispatch*, HRESULT> keptCells[] = {{column, E_INVALIDARG}, {row, E_INVALIDARG}, {kept, S_OK}};
+    const std::pair<IDispatch*, HRESULT> keptCells[] = {
+        {column, E_INVALIDARG}, {row, E_INVALIDARG}, {taken, E_INVALIDARG}, {kept, S_OK}};
     for (const auto& [keptCell, hr] : keptCells) {
         for (const Read& r : reads) {
             SCOPED_TRACE(r.member);

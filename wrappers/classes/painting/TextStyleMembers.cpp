@@ -67,19 +67,23 @@ __attribute__((no_sanitize("vptr"))) bool HoldsCell(const QTextTable* table, int
 }
 
 // A cell reads through its table: an invalid cell has none, one kept after
-// its table went away a deleted one. It reads its first character through
-// the fragment it holds: one kept after its row or column was removed holds
-// a freed one (or one made anew for other text), which Qt walks from for ever
-// or reads freed blocks through. The table and the fragment are the cell's fields.
+// its table went away a deleted one, whose place another object may have
+// taken since (its private data is no table's). It reads its first character
+// through the fragment it holds: one kept after its row or column was removed
+// holds a freed one (or one made anew for other text), which Qt walks from for
+// ever or reads freed blocks through. The table and the fragment are the
+// cell's fields; the table is held as a QObject until it is known to be one.
 QTextTableCell& LiveCell(QTextTableCell& cell)
 {
     struct Fields {
-        const QTextTable* table;
+        const QObject* table;
         int fragment;
     } f;
     static_assert(sizeof(QTextTableCell) == sizeof(Fields));
     std::memcpy(&f, &cell, sizeof(f));
-    Require(f.table && ObjectLivesHere(f.table) && HoldsCell(f.table, f.fragment));
+    Require(f.table && ObjectLivesHere(f.table));
+    const auto* table = qobject_cast<const QTextTable*>(f.table);
+    Require(table && HoldsCell(table, f.fragment));
     return cell;
 }
 
