@@ -302,6 +302,9 @@ struct Scene {
         otherDocument = otherEdit->document();
         combo->completer()->setCompletionMode(QCompleter::PopupCompletion);
         popup = combo->completer()->popup();
+        comboPopup = combo->view()->parentWidget();
+        for (QWidget* inside : comboPopup->findChildren<QWidget*>())
+            if (inside->inherits("QComboBoxPrivateScroller")) comboArrow = inside;
         tabs->setCornerWidget(corner);
         owning->setDefaultWidget(owned);
         bar->addWidget(listed);
@@ -316,6 +319,8 @@ struct Scene {
     }
     QWidget* frameParent = nullptr;  // where the focus frame placed itself
     QAbstractItemView* popup = nullptr;  // the editable combo box's completer's
+    QWidget* comboPopup = nullptr;       // the popup the combo box made for its view
+    QWidget* comboArrow = nullptr;       // one of that popup's scroll arrows
     QLineEdit* otherLine = nullptr;
     QTextDocument* otherDocument = nullptr;
 };
@@ -494,6 +499,17 @@ TEST(ContainerMembers, BadIndexesAndWidgetsRefused)
              return Call(s.st, "QStackedWidget_addWidget", {Obj(Make(u"QAbstractItemView", s.combo->view()))}); }},
         {"combo box's view moved under its window", [](Scene& s) {
              return Call(Make(u"QAbstractItemView", s.combo->view()), "QWidget_setParent", {Obj(s.win)}); }},
+        // And the popup holding it (the view's window), with the popup's
+        // scroll arrows: a scroll area taking the popup as its corner widget
+        // deleted it with itself, and the combo box read it freed.
+        {"combo box's popup made a scroll area's corner widget", [](Scene& s) {
+             return Call(s.sa, "QAbstractScrollArea_setCornerWidget", {Obj(Make(u"QWidget", s.comboPopup))}); }},
+        {"combo box's popup given to the stack", [](Scene& s) {
+             return Call(s.st, "QStackedWidget_addWidget", {Obj(Make(u"QWidget", s.comboPopup))}); }},
+        {"combo box's popup moved under its window", [](Scene& s) {
+             return Call(Make(u"QWidget", s.comboPopup), "QWidget_setParent", {Obj(s.win)}); }},
+        {"combo box's popup's scroll arrow given to the stack", [](Scene& s) {
+             return Call(s.st, "QStackedWidget_addWidget", {Obj(Make(u"QWidget", s.comboArrow))}); }},
         // A completer keeps its popup by a plain pointer too, and hides it
         // when given another widget.
         {"completer's popup given to the stack", [](Scene& s) {
@@ -733,6 +749,10 @@ TEST(ContainerMembers, BadIndexesAndWidgetsRefused)
         EXPECT_EQ(s.desktop->windowType(), Qt::Desktop);
         EXPECT_EQ(s.desktop->parentWidget(), nullptr);
         EXPECT_EQ(s.combo->lineEdit()->parentWidget(), s.combo);
+        EXPECT_EQ(s.comboPopup->parentWidget(), s.combo);
+        ASSERT_NE(s.comboArrow, nullptr);
+        EXPECT_EQ(s.comboArrow->parentWidget(), s.comboPopup);
+        EXPECT_EQ(s.area->cornerWidget(), nullptr);
         EXPECT_EQ(s.otherCombo->lineEdit(), s.otherLine);
         EXPECT_EQ(s.otherEdit->document(), s.otherDocument);
         EXPECT_EQ(s.filledBox->buttons(), QList<QAbstractButton*>{s.boxButton});

@@ -1115,6 +1115,10 @@ QWidget* Unheld(QWidget* w, bool child)
     // A combo box keeps its line edit by a plain pointer too, and goes on
     // setting its text after the new owner deleted it.
     if (const auto* combo = qobject_cast<const QComboBox*>(w->parentWidget())) Require(combo->lineEdit() != w);
+    // And the popup it made for its view, with the popup's scroll arrows: the
+    // combo box reads its popup at each change of its view or model, the popup
+    // its arrows, wherever they went (deleted with their new owner).
+    Require(!w->inherits("QComboBoxPrivateContainer") && !w->inherits("QComboBoxPrivateScroller"));
     // So does a tab widget its corner widgets, and a button box its buttons (a
     // message box's are its box's): the box deletes them when cleared or given
     // other standard buttons, wherever they went.

@@ -909,7 +909,8 @@ T* Adopted(const QObject& parent, T* child)
 // watching them, and would use one its new owner deleted), no focus frame and
 // none a focus frame follows, itself or inside
 // (it maps the widget's place into its own parent), no splitter's handle and
-// no dialog's extension, no combo box's line edit, no completer's popup and
+// no dialog's extension, no combo box's line edit or popup (nor the popup's
+// scroll arrows), no completer's popup and
 // no tab widget's corner widget and no layout's menu bar (kept by plain
 // pointers as well), no button a button box lists, no progress dialog's
 // label, bar or cancel button, no widget action's own
