@@ -3,6 +3,7 @@
 #include <QtCore/QThread>
 #include <QtGui/QAbstractTextDocumentLayout>
 #include <QtWidgets/QPlainTextDocumentLayout>
+#include <QtWidgets/QTextEdit>
 #include <QtGui/QSyntaxHighlighter>
 #include <QtGui/QTextCursor>
 #include <QtGui/QTextDocument>
@@ -397,7 +398,11 @@ TEST(TextBlockMembers, HandlesKeptPastTheirDocument)
         const char* member;
         std::vector<VARIANT> args;
     };
+    // An editor given that cursor reads its selection there too.
+    QTextEdit edit;
+    CComPtr<IDispatch> te = Make(u"QTextEdit", &edit);
     const Case refused[] = {
+        {te, "QTextEdit_setTextCursor", {Obj(sc)}},
         {third, "QTextBlock_text", {}},
         {third, "QTextBlock_isValid", {}},
         {third, "QTextBlock_length", {}},
