@@ -404,6 +404,30 @@ Result FloatingDockTaken(Scene& s, const char* member, bool own)
     return Call(Make(u"QMainWindow", s.main), member, args);
 }
 
+// A dock widget of another main window, followed by a focus frame or not,
+// given to member of the scene's main window: tabified with itself (beside
+// none of the main window's) or placed beside a dock widget the main window has.
+Result OtherDockTaken(Scene& s, const char* member, bool followed, bool besideItself = false)
+{
+    QDockWidget* dock = nullptr;
+    QDockWidget* first = nullptr;
+    QMainWindow* other = nullptr;
+    QMetaObject::invokeMethod(&s.window, [&] {
+        first = new QDockWidget("first", s.main);
+        s.main->addDockWidget(Qt::LeftDockWidgetArea, first);
+        other = new QMainWindow(&s.window);
+        dock = new QDockWidget("other", other);
+        other->addDockWidget(Qt::LeftDockWidgetArea, dock);
+        if (followed) (new QFocusFrame(&s.window))->setWidget(dock);
+    }, Qt::BlockingQueuedConnection);
+    CComPtr<IDispatch> beside = Make(u"QDockWidget", besideItself ? dock : first), taken = Make(u"QDockWidget", dock);
+    std::vector<VARIANT> args{Obj(beside), Obj(taken)};
+    if (std::string(member) == "QMainWindow_splitDockWidget") args.push_back(I4(Qt::Vertical));
+    Result r = Call(Make(u"QMainWindow", s.main), member, args);
+    EXPECT_EQ(dock->parentWidget(), r.hr == S_OK ? static_cast<QWidget*>(s.main) : other);
+    return r;
+}
+
 TEST(ContainerMembers, BadIndexesAndWidgetsRefused)
 {
     struct Row {
@@ -679,6 +703,19 @@ TEST(ContainerMembers, BadIndexesAndWidgetsRefused)
              return FloatingDockTaken(s, "QMainWindow_tabifyDockWidget", true); }, S_OK},
         {"main window's own floating dock widget holding another widget's platform window split beside", [](Scene& s) {
              return FloatingDockTaken(s, "QMainWindow_splitDockWidget", true); }, S_OK},
+        // Another main window's dock widget is moved under the main window (also
+        // beside itself, placed nowhere): a focus frame following it would map
+        // its place into the parent it left, walking up past the top.
+        {"another main window's dock widget a focus frame follows tabified with itself", [](Scene& s) {
+             return OtherDockTaken(s, "QMainWindow_tabifyDockWidget", true, true); }},
+        {"another main window's dock widget a focus frame follows tabified", [](Scene& s) {
+             return OtherDockTaken(s, "QMainWindow_tabifyDockWidget", true); }},
+        {"another main window's dock widget a focus frame follows split beside", [](Scene& s) {
+             return OtherDockTaken(s, "QMainWindow_splitDockWidget", true); }},
+        {"another main window's dock widget tabified", [](Scene& s) {
+             return OtherDockTaken(s, "QMainWindow_tabifyDockWidget", false); }, S_OK},
+        {"another main window's dock widget split beside", [](Scene& s) {
+             return OtherDockTaken(s, "QMainWindow_splitDockWidget", false); }, S_OK},
         // Given flags of a window's kind (a dialog moved under a main window)
         // it stays a window: nothing is made a child.
         {"shown window holding another widget's platform window moved under a main window with a plain widget's flags", [](Scene& s) {
