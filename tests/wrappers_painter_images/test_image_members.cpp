@@ -200,6 +200,11 @@ TEST(PixmapMembers, PixmapsBitmapsAndIcons)
     EXPECT_EQ(Call(b, "QBitmap_fromData", {Obj(Make(u"QSize", &negative)), Text(reinterpret_cast<const char*>(&bits)), I4(QImage::Format_Mono)}).hr,
               E_INVALIDARG);
     EXPECT_EQ(Call(b, "QBitmap_fromData", {Obj(Make(u"QSize", &eight)), Text(nullptr), I4(QImage::Format_Mono)}).hr, E_INVALIDARG);
+    // No width but the largest height: a null bitmap at once (Qt walks every row).
+    QSize tall(0, INT_MAX);
+    Result empty = Call(b, "QBitmap_fromData", {Obj(Make(u"QSize", &tall)), Text(nullptr), I4(QImage::Format_Mono)});
+    ASSERT_NE(Out<QBitmap>(empty), nullptr);
+    EXPECT_TRUE(Out<QBitmap>(empty)->isNull());
 
     // An icon's pixmaps per mode are Qt's.
     QIcon icon(QPixmap::fromImage(sample.scaled(32, 32)));

@@ -258,14 +258,17 @@ KV_MEMBER(wrp_QRegion, QRegion_operator_OR_ASSIGMENT, IDispatch* p0, IDispatch**
 }
 
 // Qt copies (width + 7) / 8 bytes a row from the bits into a monochrome
-// image of the size, which must exist.
+// image of the size, which must exist. An empty size makes a null bitmap,
+// yet Qt still walks its height row by row (2^31 rows take minutes): made
+// at no size at once.
 KV_MEMBER(wrp_QBitmap, QBitmap_fromData, IDispatch* p0, unsigned char* p1, LONG p2, IDispatch** r)
 {
     return Static(this, Copy(r, u"QBitmap"), [](QSize& size, unsigned char* bits, LONG format) {
         Require(format == QImage::Format_Mono || format == QImage::Format_MonoLSB);
         Require(size.width() >= 0 && size.height() >= 0);
         Span(bits, (qint64(size.width()) + 7) / 8 * size.height());
-        Require(size.isEmpty() || !QImage(size, QImage::Format(format)).isNull(), E_OUTOFMEMORY);
+        if (size.isEmpty()) return QBitmap::fromData(QSize(), bits, QImage::Format(format));
+        Require(!QImage(size, QImage::Format(format)).isNull(), E_OUTOFMEMORY);
         return QBitmap::fromData(size, bits, QImage::Format(format));
     }, Ref<QSize>(p0), p1, p2);
 }
