@@ -140,6 +140,28 @@ TEST(BlockingMembers, LoopsNothingCouldEndAreRefused)
     // repeats clicks on, each opening its menu's loop again.
     QPushButton bare;
     bare.setAutoRepeat(true);
+    // A push button's repeats press it again inside its menu's loop and run
+    // that loop again: closing the menu ends only the innermost, so a push
+    // button never both repeats and has a menu, even a popup one. A tool
+    // button held down opens its menu later: after its delay, or at a repeat.
+    QMenu popup;
+    popup.addAction(QStringLiteral("Seven"));
+    QPushButton repeating, heldRepeating, withPopup, bothByTheApplication, heldPlain;
+    repeating.setAutoRepeat(true);
+    heldRepeating.setAutoRepeat(true);
+    heldRepeating.setDown(true);
+    withPopup.setMenu(&popup);
+    bothByTheApplication.setMenu(&popup);
+    bothByTheApplication.setAutoRepeat(true);
+    heldPlain.setDown(true);
+    QToolButton heldTool, toolRepeating, toolHeld;
+    heldTool.setDown(true);
+    toolRepeating.setMenu(&menu);
+    toolRepeating.setAutoRepeat(true);
+    toolHeld.setMenu(&menu);
+    toolHeld.setDown(true);
+    CComPtr<IDispatch> popupX = Make(u"QMenu", &popup), menuX = Make(u"QMenu", &menu);
+    CComPtr<IDispatch> withMenuX = Make(u"QAction", &withMenu);
     struct Row {
         const char* what;
         CComPtr<IDispatch> d;
@@ -164,6 +186,26 @@ TEST(BlockingMembers, LoopsNothingCouldEndAreRefused)
         {"a push button clicked, animated", Make(u"QPushButton", &push), "QAbstractButton_animateClick", {Int(100)}},
         {"a button clicked, animated for a time below 0", Make(u"QPushButton", &bare), "QAbstractButton_animateClick", {Int(-2)}},
         {"a tool button with its action's menu", Make(u"QToolButton", &toolOfAction), "QAbstractButton_click", {}},
+        {"a push button that repeats, given a menu", Make(u"QPushButton", &repeating), "QPushButton_setMenu",
+         {Obj(popupX)}},
+        {"a push button held down repeating, given a menu", Make(u"QPushButton", &heldRepeating),
+         "QPushButton_setMenu", {Obj(popupX)}},
+        {"a push button with a menu, made to repeat", Make(u"QPushButton", &withPopup), "QAbstractButton_setAutoRepeat",
+         {I4(1)}},
+        {"a push button the application gave a menu and repeats, held down",
+         Make(u"QPushButton", &bothByTheApplication), "QAbstractButton_setDown", {I4(1)}},
+        {"a push button the application gave a menu and repeats, clicked, animated",
+         Make(u"QPushButton", &bothByTheApplication), "QAbstractButton_animateClick", {Int(100)}},
+        {"a push button the application gave a menu and repeats, showing its menu",
+         Make(u"QPushButton", &bothByTheApplication), "QPushButton_showMenu", {}},
+        {"a tool button held down, given a menu taken into another widget", Make(u"QToolButton", &heldTool),
+         "QToolButton_setMenu", {Obj(menuX)}},
+        {"a tool button held down, given an action whose menu is no popup", Make(u"QToolButton", &heldTool),
+         "QToolButton_setDefaultAction", {Obj(withMenuX)}},
+        {"a tool button that repeats, its menu taken into another widget, held down",
+         Make(u"QToolButton", &toolRepeating), "QAbstractButton_setDown", {I4(1)}},
+        {"a tool button held down, its menu taken into another widget, made to repeat", Make(u"QToolButton", &toolHeld),
+         "QAbstractButton_setAutoRepeat", {I4(1)}},
         {"a tool button whose menu's action lost its menu", Make(u"QToolButton", &menuLost), "QToolButton_showMenu", {}},
         {"a tool button whose menu's action lost its menu, clicked", Make(u"QToolButton", &menuLost),
          "QAbstractButton_click", {}},
@@ -205,6 +247,25 @@ TEST(BlockingMembers, LoopsNothingCouldEndAreRefused)
     EXPECT_FALSE(push.isDown());
     EXPECT_FALSE(bare.isDown());
     EXPECT_FALSE(menuLost.isDown());
+    EXPECT_EQ(repeating.menu(), nullptr);
+    EXPECT_EQ(heldRepeating.menu(), nullptr);
+    EXPECT_FALSE(withPopup.autoRepeat());
+    EXPECT_FALSE(bothByTheApplication.isDown());
+    EXPECT_EQ(heldTool.menu(), nullptr);
+    EXPECT_EQ(heldTool.defaultAction(), nullptr);
+    EXPECT_FALSE(toolRepeating.isDown());
+    EXPECT_FALSE(toolHeld.autoRepeat());
+    {
+        // Held down without repeating, a push button is given a menu as ever:
+        // nothing presses it again.
+        CComPtr<IDispatch> heldPlainX = Make(u"QPushButton", &heldPlain);
+        std::unique_ptr<Result> given;
+        gui_test::OnHostThread(
+            [&] { given = std::make_unique<Result>(Call(heldPlainX, "QPushButton_setMenu", {Obj(popupX)})); });
+        EXPECT_EQ(given->hr, S_OK);
+        EXPECT_EQ(heldPlain.menu(), &popup);
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    }
     doomedX.Release();
     doomedChildX.Release();
     delete doomed;  // its posted deletion goes with it

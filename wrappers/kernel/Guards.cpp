@@ -904,7 +904,12 @@ __attribute__((no_sanitize("vptr"))) const QAction* MenuActionOf(const QToolButt
 
 const QWidget* ButtonMenu(const QAbstractButton& b)
 {
-    if (auto* push = qobject_cast<const QPushButton*>(&b)) return push->menu();
+    if (auto* push = qobject_cast<const QPushButton*>(&b)) {
+        // Closing the menu ends only the innermost of its loops: the one
+        // outside is left running with nothing shown to close.
+        Require(!push->menu() || !push->autoRepeat());
+        return push->menu();
+    }
     if (auto* tool = qobject_cast<const QToolButton*>(&b)) {
         // Qt shows the menu of the action it keeps whenever it keeps one: that
         // action can lose its menu (given none, or the menu deleted while the

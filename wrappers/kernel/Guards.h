@@ -182,7 +182,7 @@
 //   Modal(w)                   a dialog or menu a modal loop runs for: one its closing ends, with a size to be shown
 //                              at (null passes)
 //   ButtonMenu(b)              the menu a button's press or showMenu runs a modal loop for (null: none); a tool
-//                              button's menu action still with a menu
+//                              button's menu action still with a menu, a push button's with no repeated clicks
 //   Lasting(w)                 a parent a modal loop keeps its dialog under: no deletion of it or above asked
 //   ModalKept(w, m)            a widget's new modality m: a shown window Qt counts modal stays modal
 //   Span(p, n)                 a pointer Qt reads n elements from (n < 0: up to a zero one)
@@ -1067,7 +1067,9 @@ inline const QWidget* Modal(const QWidget* w) { return w ? &Modal(*w) : w; }
 // a push button's, a tool button's own or its default action's (one Qt makes
 // for a tool button's actions is a popup of its own); null: none. A tool
 // button still keeping the action of a menu it was given opens that action's
-// menu, which must still be there.
+// menu, which must still be there. A push button that repeats its clicks
+// presses itself again at each repeat while its menu's loop runs, and runs
+// that loop again inside: refused.
 const QWidget* ButtonMenu(const QAbstractButton& b);
 // The parent of a dialog a static member makes on its own stack and runs a
 // modal loop for (null passes): the loop runs the deletions asked before
