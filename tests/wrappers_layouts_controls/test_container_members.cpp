@@ -3,6 +3,7 @@
 #include <QtCore/QPointer>
 #include <QtGui/QAbstractTextDocumentLayout>
 #include <QtGui/QTextDocument>
+#include <QtGui/QWindow>
 #include <QtWidgets/QCompleter>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QBoxLayout>
@@ -428,6 +429,49 @@ Result OtherDockTaken(Scene& s, const char* member, bool followed, bool besideIt
     return r;
 }
 
+// A main window shown inside a plain widget of a shown window `top` (a plain
+// window of the scene's unless `make` makes another and the widget in it):
+// Qt names top's platform window the main window's transient parent. That
+// widget then moved under the scene's window takes the main window along, and
+// Qt leaves the link as it was. The main window has a status bar and a
+// central widget with a layout.
+// Whether a platform window is its own ancestor through parents and
+// transient parents, as Qt walks them to tell what a modal window blocks.
+bool WindowOwnAncestor()
+{
+    const QWindowList all = QGuiApplication::allWindows();
+    for (const QWindow* w : all) {
+        int steps = 0;
+        for (const QWindow* up = w->parent(QWindow::IncludeTransients); up; up = up->parent(QWindow::IncludeTransients))
+            if (up == w || ++steps > all.size()) return true;
+    }
+    return false;
+}
+
+struct LeftBehind {
+    QWidget* top = nullptr;
+    QMainWindow* inner = nullptr;
+    QVBoxLayout* layout = nullptr;
+};
+LeftBehind TransientLeftBehind(Scene& s, const std::function<QWidget*(QWidget& window, QWidget** holder)>& make = nullptr)
+{
+    LeftBehind l;
+    QMetaObject::invokeMethod(&s.window, [&] {
+        QWidget* holder = nullptr;
+        l.top = make ? make(s.window, &holder) : new QWidget(&s.window, Qt::Window);
+        if (!holder) holder = new QWidget(l.top);
+        l.inner = new QMainWindow(holder);
+        l.inner->statusBar();
+        l.layout = new QVBoxLayout(new QWidget);
+        l.inner->setCentralWidget(l.layout->parentWidget());
+        l.top->show();
+        l.inner->show();
+        holder->setParent(&s.window);
+    }, Qt::BlockingQueuedConnection);
+    EXPECT_EQ(l.inner->windowHandle()->transientParent(), l.top->windowHandle());
+    return l;
+}
+
 TEST(ContainerMembers, BadIndexesAndWidgetsRefused)
 {
     struct Row {
@@ -743,6 +787,46 @@ TEST(ContainerMembers, BadIndexesAndWidgetsRefused)
              return Call(Make(u"QDialogButtonBox", box), "QDialogButtonBox_addButton", {Obj(Make(u"QPushButton", button)), I4(QDialogButtonBox::ActionRole)}); }, S_OK},
         {"shown window holding another widget's platform window added to a tool bar", [](Scene& s) {
              return Call(Make(u"QToolBar", s.tools), "QToolBar_addWidget", {Obj(Make(u"QWidget", ShownWindowWithDialog(s, true)))}); }, S_OK},
+        // A window moved under a main window its platform window is still the
+        // transient parent of would be its own ancestor: Qt's check of what a
+        // modal window blocks walks round for ever. Another window is taken.
+        {"window given to the status bar of a main window it is still the transient parent of", [](Scene& s) {
+             LeftBehind l = TransientLeftBehind(s);
+             return Call(Make(u"QStatusBar", l.inner->statusBar()), "QStatusBar_insertWidget", {Int(-2), Obj(Make(u"QWidget", l.top)), Int(63)}); }},
+        {"window made a window under the status bar of a main window it is still the transient parent of", [](Scene& s) {
+             static Qt::WindowFlags window = Qt::Window;
+             LeftBehind l = TransientLeftBehind(s);
+             return Call(Make(u"QWidget", l.top), "QWidget_setParent_2",
+                         {Obj(Make(u"QStatusBar", l.inner->statusBar())), Obj(Make(u"QFlags<enum Qt::DropAction>", &window))}); }},
+        {"window added to a layout in a main window it is still the transient parent of", [](Scene& s) {
+             LeftBehind l = TransientLeftBehind(s);
+             return Call(Make(u"QVBoxLayout", l.layout), "QLayout_addWidget", {Obj(Make(u"QWidget", l.top))}); }},
+        {"floating dock widget tabified in a main window it is still the transient parent of", [](Scene& s) {
+             QDockWidget* first = nullptr;
+             LeftBehind l = TransientLeftBehind(s, [](QWidget& window, QWidget** holder) -> QWidget* {
+                 auto* other = new QMainWindow(&window);
+                 auto* d = new QDockWidget("floating", other);
+                 other->addDockWidget(Qt::LeftDockWidgetArea, d);
+                 d->setFloating(true);
+                 other->show();
+                 *holder = new QWidget;
+                 d->setWidget(*holder);
+                 return d;
+             });
+             QMetaObject::invokeMethod(&s.window, [&] {
+                 first = new QDockWidget("first", l.inner);
+                 l.inner->addDockWidget(Qt::LeftDockWidgetArea, first);
+             }, Qt::BlockingQueuedConnection);
+             return Call(Make(u"QMainWindow", l.inner), "QMainWindow_tabifyDockWidget",
+                         {Obj(Make(u"QDockWidget", first)), Obj(Make(u"QDockWidget", l.top))}); }},
+        {"another window given to the status bar of a main window a window is still the transient parent of", [](Scene& s) {
+             LeftBehind l = TransientLeftBehind(s);
+             QWidget* other = nullptr;
+             QMetaObject::invokeMethod(&s.window, [&] {
+                 other = new QWidget(&s.window, Qt::Window);
+                 other->show();
+             }, Qt::BlockingQueuedConnection);
+             return Call(Make(u"QStatusBar", l.inner->statusBar()), "QStatusBar_insertWidget", {Int(-2), Obj(Make(u"QWidget", other)), Int(63)}); }, S_OK},
         {"shown window with a dialog of its own made a scroll bar widget", [](Scene& s) {
              static Qt::Alignment right = Qt::AlignRight;
              return Call(s.sa, "QAbstractScrollArea_addScrollBarWidget",
@@ -754,6 +838,7 @@ TEST(ContainerMembers, BadIndexesAndWidgetsRefused)
         HRESULT hr = S_OK;
         FromHost([&] { hr = row.call(s).hr; });
         EXPECT_EQ(hr, row.hr);
+        EXPECT_FALSE(WindowOwnAncestor());
         EXPECT_EQ(s.splitter->count(), 1);
         EXPECT_EQ(s.stack->count(), 1);
         EXPECT_EQ(s.stack->currentIndex(), 0);

@@ -1046,7 +1046,36 @@ void ForgottenWindows(const QWidget* w, QSet<const QWindow*>& windows)
             ForgottenWindows(child, windows);
 }
 
+// The platform windows at and above widget, and those they lead to through
+// their parents and transient parents (a loop already made ends the walk).
+QSet<const QWindow*> WindowsAbove(const QWidget& widget)
+{
+    QSet<const QWindow*> reached;
+    QVector<const QWindow*> next;
+    for (const QWidget* p = &widget; p; p = p->parentWidget())
+        if (const QWindow* handle = p->windowHandle()) next.append(handle);
+    while (!next.isEmpty()) {
+        const QWindow* h = next.takeLast();
+        if (!h || reached.contains(h)) continue;
+        reached.insert(h);
+        next.append(h->parent(QWindow::ExcludeTransients));
+        next.append(h->transientParent());
+    }
+    return reached;
+}
+
 }  // namespace
+
+void Untangled(const QObject& parent, const QObject* w)
+{
+    const auto* p = qobject_cast<const QWidget*>(&parent);
+    const auto* widget = qobject_cast<const QWidget*>(w);
+    if (!p || !widget) return;
+    const QSet<const QWindow*> above = WindowsAbove(*p);
+    const auto reached = [&above](const QWidget* x) { return x->windowHandle() && above.contains(x->windowHandle()); };
+    Require(!reached(widget));
+    for (const QWidget* inside : widget->findChildren<QWidget*>()) Require(!reached(inside));
+}
 
 QWidget* Unstranded(QWidget* w)
 {
@@ -1353,6 +1382,7 @@ QWidget* Placed(const QLayout& layout, QWidget* w)
     Unheld(w);
     if (const QWidget* parent = layout.parentWidget()) {
         Require(!AtOrAbove(w, parent));
+        Untangled(*parent, w);
         MovedFonts(*parent, w);
         // The widget's least size joins the window's (one sized while it was elsewhere).
         const QSize least = w->minimumSizeHint().expandedTo(w->minimumSize());

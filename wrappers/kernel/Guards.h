@@ -145,7 +145,11 @@
 //   AncestorOf(w, s)           a widget Qt maps s's points to: s or one of its ancestors
 //   Adopted(parent, child)     an object placed under parent: neither parent nor an ancestor, nor above a
 //                              widget action whose own widget holds parent (OwnsOrIs); a widget's
-//                              inherited font within DefaultFont for each text edit in it (MovedFonts)
+//                              inherited font within DefaultFont for each text edit in it (MovedFonts);
+//                              Untangled
+//   Untangled(parent, w)       a widget placed under widget parent: no platform window at or inside it that
+//                              the platform windows at and above parent reach through their parents and
+//                              transient parents
 //   Unheld(w)                  a widget taken over: no scroll area's part or widget, no view's header or editor, no
 //                              focus frame's, splitter's, dialog's, combo box's or completer's part (its line edit,
 //                              its view, its popup), no tab widget's corner widget, no button box's button, no progress
@@ -159,8 +163,8 @@
 //   BoxButton(held, b)         a button a button box takes or gives up: one of its own (in held) Unfollowed, else Unheld
 //   OwnWidget(a)               a widget action's widget it deletes when given another: of no parent still
 //   Unlisted(bar, w)           a widget a status bar takes: none it lists already
-//   Placed(layout, w)          a widget a layout takes: not null, Unheld, not above its widget (a layout
-//                              without one: a widget of no parent)
+//   Placed(layout, w)          a widget a layout takes: not null, Unheld, not above its widget, Untangled
+//                              there (a layout without one: a widget of no parent)
 //   Spared(w, held)            a widget taken in place of `held`, which Qt deletes first: not inside held
 //   GivenUp(item), GivenUp(l, i) an item a layout gives up: no layout holding a widget
 //   ReleasedPage(box, i)       a tool box's page i given up: out of the scroll area Qt showed it in (Qt deletes
@@ -892,14 +896,24 @@ void MovedFonts(const QObject& parent, const QObject* child);
 // widget action keeps as its own, that action and its ancestors (the action
 // deletes the widget with itself).
 bool OwnsOrIs(const QObject* o, const QObject& parent);
+// A widget moved under widget parent: Qt links its platform window (or one
+// inside it, made a child or a window there later) to those at and above the
+// parent, whose own links stay as Qt made them when a widget above them moved
+// (a window's transient parent is its window's of then). Reached from there,
+// the window would be its own ancestor, and Qt's check of what a modal window
+// blocks walks that loop for ever: none at or inside w may be. Null and
+// objects that are no widgets pass.
+void Untangled(const QObject& parent, const QObject* w);
 // An object to be placed under parent: never parent itself or one of its
 // ancestors (the cycle would make every walk up the tree endless), nor an owner
 // of a widget action whose own widget holds parent (deleting either deletes the
-// other again); a widget with the fonts it then inherits (MovedFonts).
+// other again); a widget with the fonts it then inherits (MovedFonts), and
+// Untangled.
 template <class T>
 T* Adopted(const QObject& parent, T* child)
 {
     Require(!OwnsOrIs(child, parent));
+    Untangled(parent, child);
     MovedFonts(parent, child);
     return child;
 }
@@ -992,8 +1006,8 @@ int LayoutGrowth(const QLayout& l, qint64 n);
 // this one with them, as growth of its window (LayoutGrowth). Gives n back.
 int SpacerLength(const QLayout& l, qint64 n);
 // A widget a layout puts into its parent widget: not null (E_POINTER),
-// Unheld, and neither that widget nor one of its ancestors, with the fonts it
-// inherits there (MovedFonts). A layout without
+// Unheld, and neither that widget nor one of its ancestors, Untangled there,
+// with the fonts it inherits there (MovedFonts). A layout without
 // a widget learns of no widget's end (a widget's parent tells its own
 // layout): it takes only a widget of no parent, none another widget deletes.
 QWidget* Placed(const QLayout& layout, QWidget* w);
