@@ -385,6 +385,16 @@ Result FloatingRestored(Scene& s, bool bar, bool keptFloating)
                 {Obj(Make(u"QByteArray", keptFloating ? &floating : &docked)), Int(0)});
 }
 
+// Dock widget taken placed by member (tabifyDockWidget or splitDockWidget) of
+// the scene's main window beside dock widget beside.
+Result DockPlaced(Scene& s, const char* member, QDockWidget* beside, QDockWidget* taken)
+{
+    CComPtr<IDispatch> b = Make(u"QDockWidget", beside), t = Make(u"QDockWidget", taken);
+    std::vector<VARIANT> args{Obj(b), Obj(t)};
+    if (std::string(member) == "QMainWindow_splitDockWidget") args.push_back(I4(Qt::Vertical));
+    return Call(Make(u"QMainWindow", s.main), member, args);
+}
+
 // A floating dock widget made that window, of the scene's main window (own)
 // or of another, given to member (tabifyDockWidget or splitDockWidget) of the
 // scene's main window beside a dock widget it has.
@@ -399,10 +409,7 @@ Result FloatingDockTaken(Scene& s, const char* member, bool own)
         dock->setFloating(true);
         return dock;
     });
-    CComPtr<IDispatch> beside = Make(u"QDockWidget", first), taken = Make(u"QDockWidget", dock);
-    std::vector<VARIANT> args{Obj(beside), Obj(taken)};
-    if (std::string(member) == "QMainWindow_splitDockWidget") args.push_back(I4(Qt::Vertical));
-    return Call(Make(u"QMainWindow", s.main), member, args);
+    return DockPlaced(s, member, first, dock);
 }
 
 // A dock widget of another main window, followed by a focus frame or not,
@@ -421,10 +428,7 @@ Result OtherDockTaken(Scene& s, const char* member, bool followed, bool besideIt
         other->addDockWidget(Qt::LeftDockWidgetArea, dock);
         if (followed) (new QFocusFrame(&s.window))->setWidget(dock);
     }, Qt::BlockingQueuedConnection);
-    CComPtr<IDispatch> beside = Make(u"QDockWidget", besideItself ? dock : first), taken = Make(u"QDockWidget", dock);
-    std::vector<VARIANT> args{Obj(beside), Obj(taken)};
-    if (std::string(member) == "QMainWindow_splitDockWidget") args.push_back(I4(Qt::Vertical));
-    Result r = Call(Make(u"QMainWindow", s.main), member, args);
+    Result r = DockPlaced(s, member, besideItself ? dock : first, dock);
     EXPECT_EQ(dock->parentWidget(), r.hr == S_OK ? static_cast<QWidget*>(s.main) : other);
     return r;
 }
