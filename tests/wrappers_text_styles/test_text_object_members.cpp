@@ -5,6 +5,7 @@
 #include <QtGui/QAbstractTextDocumentLayout>
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
+#include <QtGui/QPen>
 #include <QtGui/QTextCursor>
 #include <QtGui/QTextDocument>
 #include <QtGui/QTextDocumentFragment>
@@ -16,6 +17,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "text_test_support.h"
 
@@ -450,6 +452,16 @@ TEST(TextObjectMembers, FormatsOfAnotherTypeOrSizeAreRefused)
     QTextCharFormat wordSpaced, cellPadded;
     wordSpaced.setFontWordSpacing(std::nan(""));
     cellPadded.setProperty(QTextFormat::TableCellLeftPadding, 1e12);
+    // A text outline's dash pattern is walked along each line's glyphs on
+    // every paint: one of no finite length never ends.
+    QTextCharFormat nanDashes, endlessDashes, dashed;
+    QPen dashes(QBrush(Qt::green), 2.5, Qt::DashLine);
+    dashed.setTextOutline(dashes);
+    dashes.setWidthF(std::nan(""));
+    nanDashes.setTextOutline(dashes);
+    dashes.setWidthF(1);
+    dashes.setDashPattern({4, std::numeric_limits<double>::infinity()});
+    endlessDashes.setTextOutline(dashes);
     QTextImageFormat wideImage = picture;
     wideImage.setWidth(-1e300);
     QTextFrameFormat wideFrame;
@@ -625,6 +637,11 @@ TEST(TextObjectMembers, FormatsOfAnotherTypeOrSizeAreRefused)
         {"text of a word spacing not a number", c, "QTextCursor_insertText", {keep(u"QString", &words), keep(u"QTextCharFormat", &wordSpaced)}, E_INVALIDARG},
         {"text given such a word spacing", over, "QTextCursor_mergeCharFormat", {keep(u"QTextCharFormat", &wordSpaced)}, E_INVALIDARG},
         {"a cell given a padding past fixed point", tc, "QTextTableCell_setFormat", {keep(u"QTextCharFormat", &cellPadded)}, E_INVALIDARG},
+        {"an edit's text merged with a dashed outline of a width not a number", all, "QTextEdit_mergeCurrentCharFormat", {keep(u"QTextCharFormat", &nanDashes)}, E_INVALIDARG},
+        {"text given such an outline", over, "QTextCursor_setCharFormat", {keep(u"QTextCharFormat", &nanDashes)}, E_INVALIDARG},
+        {"text of an outline dashed without end", c, "QTextCursor_insertText", {keep(u"QString", &words), keep(u"QTextCharFormat", &endlessDashes)}, E_INVALIDARG},
+        {"a block's character given such an outline", start, "QTextCursor_mergeBlockCharFormat", {keep(u"QTextCharFormat", &endlessDashes)}, E_INVALIDARG},
+        {"text merged with a dashed outline", over, "QTextCursor_mergeCharFormat", {keep(u"QTextCharFormat", &dashed)}, S_OK},
         {"an image far narrower than nothing", start, "QTextCursor_insertImage", {keep(u"QTextImageFormat", &wideImage), I4(QTextFrameFormat::InFlow)}, E_INVALIDARG},
         {"such an image in the flow", start, "QTextCursor_insertImage_3", {keep(u"QTextImageFormat", &wideImage)}, E_INVALIDARG},
         {"a frame of a width past fixed point", c, "QTextCursor_insertFrame", {keep(u"QTextFrameFormat", &wideFrame)}, E_INVALIDARG},

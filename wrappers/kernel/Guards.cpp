@@ -1835,11 +1835,7 @@ Outline OutlineFor(const QPainter& p) { return Outline(p.isActive() ? p.combined
 void Check(const QPainter& p, const Outline& o, const QPen& pen)
 {
     if (pen.style() <= Qt::SolidLine || pen.style() > Qt::CustomDashLine) return;
-    // Qt's dash lengths: the pattern's first 32 entries in pen widths (0: one pixel).
-    const QVector<qreal> pattern = pen.dashPattern();
-    double length = 0;
-    for (int i = 0; i < qMin(pattern.size(), 32); ++i) length += qMax(pattern[i], qreal(0));
-    length *= pen.widthF() ? pen.widthF() : 1;
+    const double length = DashLength(pen);
     Require(qIsFinite(length));
     if (qFuzzyIsNull(length)) return;  // Qt strokes nothing
     const bool cosmetic = pen.isCosmetic() || (pen.widthF() == 0 && p.testRenderHint(QPainter::Qt4CompatiblePainting));
@@ -1853,6 +1849,15 @@ const QPainter* PainterOf(const QPaintEngine& e)
 }
 
 }  // namespace
+
+double DashLength(const QPen& pen)
+{
+    if (pen.style() <= Qt::SolidLine || pen.style() > Qt::CustomDashLine) return 0;
+    const QVector<qreal> pattern = pen.dashPattern();
+    double length = 0;
+    for (int i = 0; i < qMin(pattern.size(), 32); ++i) length += qMax(pattern[i], qreal(0));
+    return length * (pen.widthF() ? pen.widthF() : 1);
+}
 
 template <class Shape>
 const Shape& Stroked(const QPainter& p, const Shape& shape, const QPen& pen)

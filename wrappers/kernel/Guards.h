@@ -229,7 +229,7 @@
 //   LayoutLength(v)            a length Qt's text layout keeps in fixed point: a number within +-kLayoutLength
 //   LayoutLengths(f)           a text format or option entering a layout: each length it gives a LayoutLength,
 //                              each indent level within kLayoutLength / kIndentWidth, an image's name within
-//                              kImageName
+//                              kImageName, its text outline's dash pattern of a finite DashLength
 //   FrameHeights(frame, f)     a frame given format f: it and each frame inside it laid out at no negative
 //                              height (FrameHeights(cursor, f): a frame inserted at cursor with f)
 //   EditWrap(e, mode, w, word), PageWidth(doc, w) a document's lines wrapped anew: as DefaultFont reckons them
@@ -477,6 +477,10 @@ const QPainterPath& Bounded(const QPainterPath& p);
 // painter active on it (none: nothing to check, the engine's own guard
 // refuses). The shape (or the count) is given back for Qt's call.
 inline constexpr qint64 kMaxDashes = qint64(1) << 20;
+// The length of a dashed pen's pattern as Qt walks it: its first 32 entries
+// (none below 0) in pen widths (a width of 0 counts one pixel); 0 for a pen
+// not dashed. Not finite, the walk never ends.
+double DashLength(const QPen& pen);
 template <class Shape>
 const Shape& Stroked(const QPainter& p, const Shape& shape);
 template <class Shape>
@@ -1520,8 +1524,10 @@ inline constexpr qint64 kDateFormat = 4096;
 // A format or text option that enters a layout (written into a document, given
 // to a frame, table, list or cell, or to a document's or layout's option):
 // every length it holds a LayoutLength, its indent levels within
-// kLayoutLength / kIndentWidth, its image's name within kImageName. Else
-// refused (E_INVALIDARG).
+// kLayoutLength / kIndentWidth, its image's name within kImageName, the
+// dash pattern of its text outline pen (Qt strokes each line's glyphs with
+// it on every paint, unchecked) of a finite DashLength. Else refused
+// (E_INVALIDARG).
 void LayoutLengths(const QTextFormat& format);
 void LayoutLengths(const QTextOption& option);
 // Qt lays a frame of a fixed height (or a percentage of a bounded one) out

@@ -272,6 +272,7 @@ void LayoutLengths(const QTextFormat& format)
     for (int property : {QTextFormat::BlockIndent, QTextFormat::ListIndent})
         LayoutLength(double(format.intProperty(property)) * kIndentWidth);
     Require(TextSize(format.stringProperty(QTextFormat::ImageName)) <= kImageName);
+    if (format.hasProperty(QTextFormat::TextOutline)) Require(qIsFinite(DashLength(format.penProperty(QTextFormat::TextOutline))));
 }
 
 void LayoutLengths(const QTextOption& option)
