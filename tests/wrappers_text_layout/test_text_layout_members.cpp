@@ -593,6 +593,7 @@ TEST(TextLayoutMembers, LengthsPastFixedPointAndFloatingObjectsAreRefused)
         {"that text set on a page three pixels wide", nd, "QTextDocument_setPlainText", {Obj(aw)}, E_INVALIDARG},
         {"that text inserted there", nc, "QTextCursor_insertText_2", {Obj(aw)}, E_INVALIDARG},
         {"that text set in an edit wrapping at three pixels", ne, "QTextEdit_setPlainText", {Obj(aw)}, E_INVALIDARG},
+        {"a document of that text taken by that edit", ne, "QTextEdit_setDocument", {Obj(wd)}, E_INVALIDARG},
         {"that text set on a page of 600 pixels", rd, "QTextDocument_setPlainText", {Obj(aw)}, S_OK},
         {"an edit laid out again on its new viewport", e, "QWidget_adjustSize", {}, S_OK},
         {"a plain edit laid out again on its new viewport", pe, "QWidget_adjustSize", {}, S_OK},

@@ -232,7 +232,8 @@
 //                              kImageName, its text outline's dash pattern of a finite DashLength
 //   FrameHeights(frame, f)     a frame given format f: it and each frame inside it laid out at no negative
 //                              height (FrameHeights(cursor, f): a frame inserted at cursor with f)
-//   EditWrap(e, mode, w, word), PageWidth(doc, w) a document's lines wrapped anew: as DefaultFont reckons them
+//   EditWrap(e, mode, w, word[, doc]), PageWidth(doc, w) a document's lines wrapped anew (doc: one edit e takes): as
+//                              DefaultFont reckons them
 //   TextLines(doc, text)       a text added to a document: its lines and the document's as DefaultFont reckons them
 //   DefaultFont(doc, font)     a document's default font: the lines its text may take in it within
 //                              three quarters of kLayoutReach
@@ -1570,12 +1571,13 @@ void TableLines(const QTextTable& table, qint64 cells);
 // So do the tables of a rich text or fragment brought into doc (brought: as
 // Qt makes it), all their cells.
 void TableLines(const QTextDocument* doc, const QTextDocument& brought);
-// A text edit's document laid out anew as the edit wraps its lines (its line
-// wrap mode, width or columns, and word wrap mode), or a document given a
+// A text edit's document (given: one it takes) laid out anew as the edit
+// wraps its lines (its line wrap mode, width or columns, and word wrap mode),
+// or a document given a
 // page width: the lines its text may take then as DefaultFont reckons them
 // (fixed columns: a line per that many characters, twice over, at most).
 // Else refused (E_INVALIDARG).
-void EditWrap(const QTextEdit& edit, qint64 lineWrap, qint64 width, qint64 wordWrap);
+void EditWrap(const QTextEdit& edit, qint64 lineWrap, qint64 width, qint64 wordWrap, const QTextDocument* given = nullptr);
 void PageWidth(const QTextDocument& doc, double width);
 // A text added to a document (or replacing its content) laid out at the
 // document's page width in its default font, as a block of the root frame:

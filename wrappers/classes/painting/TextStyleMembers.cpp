@@ -515,9 +515,9 @@ void TableLines(const QTextDocument* doc, const QTextDocument& brought)
     if (cells > 0) DocumentLines(*doc, doc->defaultFont(), WrappingOf(*doc), nullptr, double(cells));
 }
 
-void EditWrap(const QTextEdit& edit, qint64 lineWrap, qint64 width, qint64 wordWrap)
+void EditWrap(const QTextEdit& edit, qint64 lineWrap, qint64 width, qint64 wordWrap, const QTextDocument* given)
 {
-    const QTextDocument* doc = edit.document();
+    const QTextDocument* doc = given ? given : edit.document();
     if (!doc || lineWrap == QTextEdit::NoWrap || wordWrap == QTextOption::NoWrap) return;
     Wrapping w{double(edit.viewport()->width()), 0, QTextOption::WrapMode(wordWrap)};
     if (lineWrap == QTextEdit::FixedPixelWidth) w.page = double(width);
