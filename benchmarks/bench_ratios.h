@@ -16,10 +16,13 @@
 
 namespace benchratio {
 
+// A row of the closing table; `goal` is the largest acceptable ratio, 0 for
+// a row without one.
 struct Pair {
     const char* row;
     const char* project;
     const char* baseline;
+    double goal = 0;
 };
 
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -58,11 +61,16 @@ inline int RunWithRatios(int argc, char** argv, std::initializer_list<Pair> pair
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\n%-62s %12s %12s %8s\n", "pair", "project ns", "baseline ns", "ratio");
+    std::printf("\n%-62s %12s %12s %8s %6s\n", "pair", "project ns", "baseline ns", "ratio", "goal");
     for (const Pair& p : pairs) {
         const double a = reporter.Ns(p.project), b = reporter.Ns(p.baseline);
         if (a < 0 || b <= 0) continue;
-        std::printf("%-62s %12.1f %12.1f %8.2f\n", p.row, a, b, a / b);
+        const double ratio = a / b;
+        if (p.goal <= 0)
+            std::printf("%-62s %12.1f %12.1f %8.2f %6s\n", p.row, a, b, ratio, "-");
+        else
+            std::printf("%-62s %12.1f %12.1f %8.2f %6.2f %s\n", p.row, a, b, ratio, p.goal,
+                        ratio <= p.goal ? "met" : "MISSED");
     }
     if (differences.size()) std::printf("\n%-70s %12s\n", "difference", "ns");
     for (const Pair& p : differences) {

@@ -412,14 +412,14 @@ int main(int argc, char** argv)
 {
     return benchratio::RunInApplication(
         argc, argv,
-        {{"QString_size, whole path / invokeMethod by name", "BM_MemberSize", "BM_InvokeMethodSize"},
+        {{"QString_size, whole path / invokeMethod by name", "BM_MemberSize", "BM_InvokeMethodSize", 0.4},
          {"QString_compare(QString), whole path / invokeMethod by name", "BM_MemberCompareWithString",
           "BM_QtInvokeMethodRowCount"},
          {"QString_toUpper, whole path / invokeMethod by name", "BM_MemberToUpper", "BM_QtInvokeMethodRowCount"},
          {"QString_size, whole path / direct call", "BM_MemberSize", "BM_DirectSize"},
          {"QString_compare(QString), whole path / direct call", "BM_MemberCompareWithString", "BM_DirectCompare"},
          {"QString_toUpper, whole path / direct call", "BM_MemberToUpper", "BM_DirectToUpper"},
-         {"QString_toUpper, whole path / invokeMethod of the same", "BM_MemberToUpper", "BM_InvokeMethodToUpper"},
+         {"QString_toUpper, whole path / invokeMethod of the same", "BM_MemberToUpper", "BM_InvokeMethodToUpper", 1.5},
          {"QString_compare(QString), whole path / invokeMethod of the same", "BM_MemberCompareWithString",
           "BM_InvokeMethodCompare"},
          {"QWidget_isWindow, whole path / invokeMethod of the same", "BM_MemberWidgetNoArgument",
