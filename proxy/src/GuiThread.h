@@ -55,7 +55,13 @@ void Store(T** out, U* value)
 // Exact for objects made after the process's live-object table; older ones
 // are probed. Call on the thread that owns the object. Inline: every call
 // on the GUI thread takes it.
-inline HRESULT LiveObjectHere(const void* p, QObject** out) { return Quellmar::LiveQObjectHere(p, out); }
+inline HRESULT LiveObjectHere(const void* p, QObject** out)
+{
+    // The table's answer taken here: one call fewer than the two-argument form.
+    *out = nullptr;
+    if (!p) return E_POINTER;
+    return Quellmar::LiveQObjectHere(p, winplat_QObjectState(p), out);
+}
 
 // Runs callback(data) on the GUI thread, synchronously and directly when the
 // caller is already there; false when it did not run.

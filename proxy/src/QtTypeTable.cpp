@@ -116,6 +116,22 @@ void* NewValueOfType(int type, const void* copy = nullptr)
     return value;
 }
 
+// The variant a dynamic meta-object may answer a read with. Most objects
+// leave it invalid, and an invalid variant holds nothing: its destructor's
+// out-of-line call is then skipped.
+struct VariantAnswer {
+    union {
+        QVariant value;
+    };
+    VariantAnswer() { new (&value) QVariant(); }
+    ~VariantAnswer()
+    {
+        if (value.isValid()) value.~QVariant();
+    }
+    VariantAnswer(const VariantAnswer&) = delete;
+    VariantAnswer& operator=(const VariantAnswer&) = delete;
+};
+
 struct FoundRow {
     Storage storage;
     int metaType;
@@ -656,7 +672,8 @@ void* QtTypeTable::ReadProperty(QObject* object, int propertyIndex, int metaType
     // The steps of QMetaProperty::read, with the value's own storage where it
     // puts a variant's.
     int status = -1;
-    QVariant answered;
+    VariantAnswer answer;
+    QVariant& answered = answer.value;
     void* argv[] = {storage, &answered, &status};
     QMetaObject::metacall(object, QMetaObject::ReadProperty, propertyIndex, argv);
     if (status != -1) {

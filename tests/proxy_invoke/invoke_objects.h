@@ -3,6 +3,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QVariant>
 #include <QWidget>
 
 class CallTarget : public QObject
@@ -63,6 +64,26 @@ public:
     {
         if (call == QMetaObject::ReadProperty && id == metaObject()->indexOfProperty("label")) {
             argv[0] = &kept;
+            return -1;
+        }
+        return PropertyHolder::qt_metacall(call, id, argv);
+    }
+};
+
+// Answers reads with a variant and a status, as a dynamic meta-object does;
+// the text lives on the heap, so a variant not let go of is a leak.
+class VariantAnswers : public PropertyHolder
+{
+public:
+    int qt_metacall(QMetaObject::Call call, int id, void** argv) override
+    {
+        const QMetaObject* meta = metaObject();
+        if (call == QMetaObject::ReadProperty &&
+            (id == meta->indexOfProperty("label") || id == meta->indexOfProperty("count"))) {
+            *static_cast<QVariant*>(argv[1]) = id == meta->indexOfProperty("label")
+                                                   ? QVariant(QString::fromLatin1("from a variant"))
+                                                   : QVariant(8);
+            *static_cast<int*>(argv[2]) = 1;
             return -1;
         }
         return PropertyHolder::qt_metacall(call, id, argv);

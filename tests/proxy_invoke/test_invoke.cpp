@@ -266,6 +266,7 @@ TEST_F(InvokeTest, PropertyReadsGiveWhatQtReads)
     QLineEdit empty;
     PropertyHolder holder;
     AddressAnswers answers;
+    VariantAnswers variants;
     struct Row {
         QObject* object;
         const char16_t* name;
@@ -283,6 +284,8 @@ TEST_F(InvokeTest, PropertyReadsGiveWhatQtReads)
         {&holder, u"count", "count"},
         {&answers, u"label", "label"},            // answered with an address
         {&answers, u"count", "count"},
+        {&variants, u"label", "label"},           // answered with a variant
+        {&variants, u"count", "count"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.property);
