@@ -330,6 +330,9 @@ TEST(GuardRules, LeastSizesKeepTheirWindowWithinTheBudget)
         {lo, "QWidget_resize_2", {Int(2), Int(1 << 20)}, E_INVALIDARG},
         {w, "QWidget_setContentsMargins", {Int(2), Int(1000000), Int(1000000), Int(-1)}, E_INVALIDARG},
         {w, "QWidget_setContentsMargins", {Int(0), Int(9000), Int(0), Int(0)}, E_INVALIDARG},
+        // Below 0 they widen the contents its layout fills past the window.
+        {w, "QWidget_setContentsMargins", {Int(65536), Int(6), Int(-1000000), Int(3)}, E_INVALIDARG},
+        {w, "QWidget_setContentsMargins", {Int(0), Int(-4000), Int(0), Int(-4500)}, E_INVALIDARG},
         {le, "QWidget_setGeometry_2", {Int(0), Int(0), Int(2), Int(500)}, S_OK},
         {lo, "QWidget_resize_2", {Int(2), Int(500)}, S_OK},
         {w, "QWidget_setContentsMargins", {Int(4), Int(4), Int(4), Int(4)}, S_OK},
