@@ -15,7 +15,6 @@
 #include <limits>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 
 #include "Quellmar/FileScopeOrder.h"
@@ -295,19 +294,30 @@ QtTypeTable g_qtTypeTable KVQT_FILE_SCOPE(QtTypeTable);
 
 const QtTypeTable& GetQtTypeTable() { return g_qtTypeTable; }
 
+struct QtTypeTable::HandlerEntry {
+    uint32_t hash;
+    int mask;
+    std::string key;  // the raw name
+    QtTypeHandler handler;
+};
+
 QtTypeTable::QtTypeTable()
 {
     for (const NamedVt& row : kAutomationTypesRows) m_automationTypes.emplace_back(row.name, row.vt);
     for (const NamedVt& row : kComTypesRows) m_comTypes.emplace_back(row.name, row.vt);
     for (const char* name : kValueClassesRows) m_valueClasses.insert(name);
     for (const char* name : kExtraValueClassesRows) m_extraValueClasses.insert(name);
-    // The type names of the first few classes described: no rehash while the first type information is built.
-    m_handlerCache.reserve(256);
+    // The type names of the first few classes described: no regrowth while the first type information is built.
+    m_handlerSlots.assign(512, nullptr);
 }
 
 QtTypeTable::~QtTypeTable()
 {
-    m_handlerCache.clear();
+    for (HandlerEntry*& entry : m_handlerSlots) {
+        delete entry;
+        entry = nullptr;
+    }
+    m_handlerCount = 0;
     m_extraValueClasses.clear();
     m_valueClasses.clear();
     m_comTypes.clear();
@@ -353,6 +363,50 @@ void QtTypeTable::StripPointer(const QString& name, QString& out)
     out.remove(QLatin1Char('*'));
 }
 
+namespace {
+
+// FNV-1a of the name's bytes and its length, then of the mask.
+uint32_t HashName(const char* name, size_t* length)
+{
+    uint32_t h = 2166136261u;
+    const char* c = name;
+    for (; *c; ++c) h = (h ^ static_cast<unsigned char>(*c)) * 16777619u;
+    *length = size_t(c - name);
+    return h;
+}
+
+uint32_t WithMask(uint32_t hash, int mask) { return (hash ^ uint32_t(mask) ^ 0x5bd1e995u) * 16777619u; }
+
+// A name of Latin-1 bytes as RowOf(QString) takes it.
+const QtValueRow* RowOfLatin1(const char* bytes, size_t length)
+{
+    if (length >= 32) return nullptr;
+    for (size_t i = 0; i < length; ++i)
+        if (static_cast<unsigned char>(bytes[i]) > 0x7F) return RowOf(QString::fromLatin1(bytes, int(length)));
+    return RowOf(bytes, length);
+}
+
+// IsWideInteger of a Latin-1 name.
+bool IsWideLatin1(const char* bytes, size_t length, bool* isSigned)
+{
+    char key[6];
+    size_t n = 0;
+    for (size_t i = 0; i < length; ++i) {
+        const char c = bytes[i];
+        if (c == '*') continue;
+        if (n == sizeof key || static_cast<unsigned char>(c) > 0x7F) return false;
+        key[n++] = LowerAscii(c);
+    }
+    const std::string_view folded(key, n);
+    if (folded == "long" || folded == "ulong") {
+        *isSigned = folded == "long";
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 void QtTypeTable::FillTypeHandler(const char* rawTypeName, QtTypeHandler* handler, int tableMask) const
 {
     *handler = *SharedTypeHandler(rawTypeName, tableMask);
@@ -360,32 +414,45 @@ void QtTypeTable::FillTypeHandler(const char* rawTypeName, QtTypeHandler* handle
 
 const QtTypeHandler* QtTypeTable::SharedTypeHandler(const char* rawTypeName, int tableMask) const
 {
-    // The key is the name, a NUL and the mask; a look-up that finds it allocates nothing.
-    char room[128];
-    std::string spill;
-    const size_t length = rawTypeName ? std::strlen(rawTypeName) : 0;
-    char* key = room;
-    if (length + 2 > sizeof room) {
-        spill.resize(length + 2);
-        key = &spill[0];
-    }
-    if (length) std::memcpy(key, rawTypeName, length);
-    key[length] = '\0';
-    key[length + 1] = char('0' + tableMask);
-    const std::string_view wanted(key, length + 2);
+    const char* raw = rawTypeName ? rawTypeName : "";
+    size_t length = 0;
+    const uint32_t hash = WithMask(HashName(raw, &length), tableMask);
+    auto matches = [&](const HandlerEntry* e) {
+        return e->hash == hash && e->mask == tableMask && e->key.size() == length &&
+               std::memcmp(e->key.data(), raw, length) == 0;
+    };
     {
         std::lock_guard<std::mutex> lock(m_handlerCacheLock);
-        const auto found = m_handlerCache.find(wanted);
-        if (found != m_handlerCache.end()) return &found->second->handler;
+        const size_t mask = m_handlerSlots.size() - 1;
+        for (size_t at = hash & mask; HandlerEntry* e = m_handlerSlots[at]; at = (at + 1) & mask)
+            if (matches(e)) return &e->handler;
     }
     auto entry = std::make_unique<HandlerEntry>();
-    entry->key.assign(wanted);
-    Describe(rawTypeName, &entry->handler, tableMask);
+    entry->hash = hash;
+    entry->mask = tableMask;
+    entry->key.assign(raw, length);
+    Describe(raw, length, &entry->handler, tableMask);
     std::lock_guard<std::mutex> lock(m_handlerCacheLock);
     // Another thread may have described the name meanwhile: the first answer stays.
-    const std::string_view stored(entry->key);
-    const auto placed = m_handlerCache.emplace(stored, std::move(entry));
-    return &placed.first->second->handler;
+    size_t mask = m_handlerSlots.size() - 1;
+    size_t at = hash & mask;
+    for (; HandlerEntry* e = m_handlerSlots[at]; at = (at + 1) & mask)
+        if (matches(e)) return &e->handler;
+    if ((m_handlerCount + 1) * 2 > m_handlerSlots.size()) {
+        std::vector<HandlerEntry*> grown(m_handlerSlots.size() * 2, nullptr);
+        mask = grown.size() - 1;
+        for (HandlerEntry* e : m_handlerSlots) {
+            if (!e) continue;
+            size_t to = e->hash & mask;
+            while (grown[to]) to = (to + 1) & mask;
+            grown[to] = e;
+        }
+        m_handlerSlots.swap(grown);
+        for (at = hash & mask; m_handlerSlots[at];) at = (at + 1) & mask;
+    }
+    m_handlerSlots[at] = entry.release();
+    ++m_handlerCount;
+    return &m_handlerSlots[at]->handler;
 }
 
 void QtTypeTable::CompleteHandler(QtTypeHandler* handler)
@@ -402,43 +469,60 @@ void QtTypeTable::CompleteHandler(QtTypeHandler* handler)
     handler->wide = IsWideInteger(handler->name, &handler->wideSigned);
 }
 
-void QtTypeTable::Describe(const char* rawTypeName, QtTypeHandler* handler, int tableMask) const
-{
-    DescribeName(rawTypeName, handler, tableMask);
-    CompleteHandler(handler);
-}
-
-void QtTypeTable::DescribeName(const char* rawTypeName, QtTypeHandler* handler, int tableMask) const
+// What NormalizeTypeName and CompleteHandler make of the name, from its
+// Latin-1 bytes: a name Qt already wrote in normal form (nearly all) is
+// copied once, and its Latin-1 form is those same bytes.
+void QtTypeTable::Describe(const char* raw, size_t length, QtTypeHandler* handler, int tableMask) const
 {
     handler->vt = VARTYPE(-1);
     handler->isReference = false;
     handler->isObject = false;
     handler->pointerCount = 0;
-    NormalizeTypeName(rawTypeName, handler->name);
-    if (!rawTypeName || !*rawTypeName) {
+    QByteArray normal;
+    if (length && IsNormalName(raw)) {
+        normal = QByteArray(raw, int(length));
+    } else {
+        QString name;
+        NormalizeTypeName(raw, name);
+        normal = name.toLatin1();
+    }
+    handler->name = QString::fromLatin1(normal);
+    handler->latin1 = normal;
+    const char* bytes = normal.constData();
+    const size_t size = size_t(normal.size());
+    const bool pointer = std::memchr(bytes, '*', size) != nullptr;
+    // The name without its '*'s: the storage's name, and the key of the tables below.
+    char room[128];
+    std::string spill;
+    char* key = room;
+    if (size > sizeof room) {
+        spill.resize(size);
+        key = &spill[0];
+    }
+    size_t keyLength = 0;
+    for (size_t i = 0; i < size; ++i)
+        if (bytes[i] != '*') key[keyLength++] = bytes[i];
+    handler->storageLatin1 = pointer ? QByteArray(key, int(keyLength)) : normal;
+    handler->row = RowOfLatin1(bytes, size);
+    handler->storageRow = pointer ? RowOfLatin1(key, keyLength) : handler->row;
+    handler->wideSigned = false;
+    handler->wide = IsWideLatin1(bytes, size, &handler->wideSigned);
+
+    if (!length) {
         handler->vt = VT_VOID;
         return;
     }
-    handler->pointerCount = CountOf(rawTypeName, '*');
+    handler->pointerCount = CountOf(raw, '*');
     if (handler->pointerCount >= 2) return;
 
     // The name is Latin-1 and the tables ASCII: no Latin-1 letter beyond
     // ASCII folds to an ASCII one, so ASCII case folding of the bytes answers
     // as Qt's case-insensitive comparison would.
-    char room[128];
-    std::string spill;
-    char* bytes = room;
-    if (size_t(handler->name.size()) > sizeof room) {
-        spill.resize(size_t(handler->name.size()));
-        bytes = &spill[0];
-    }
-    size_t length = 0;
-    for (const QChar c : handler->name)
-        if (c != QLatin1Char('*')) bytes[length++] = char(c.unicode());
-    const std::string_view key(bytes, length);
-    auto scan = [key](const std::vector<std::pair<std::string, VARTYPE>>& table) -> SHORT {
+    const std::string_view wanted(key, keyLength);
+    auto scan = [wanted](const std::vector<std::pair<std::string, VARTYPE>>& table) -> SHORT {
         for (const auto& row : table)
-            if (row.first.size() == key.size() && CompareLower(key.data(), key.size(), row.first.c_str()) == 0)
+            if (row.first.size() == wanted.size() &&
+                CompareLower(wanted.data(), wanted.size(), row.first.c_str()) == 0)
                 return SHORT(row.second);
         return -1;
     };
@@ -447,7 +531,7 @@ void QtTypeTable::DescribeName(const char* rawTypeName, QtTypeHandler* handler, 
     if (vt == -1 && (tableMask & kComTypes)) vt = scan(m_comTypes);
     if (vt != -1) {
         if (handler->pointerCount == 1) vt |= VT_BYREF;
-        if (std::strchr(rawTypeName, '&')) {
+        if (std::memchr(raw, '&', length)) {
             vt |= VT_BYREF;
             handler->isReference = true;
         }
@@ -455,8 +539,8 @@ void QtTypeTable::DescribeName(const char* rawTypeName, QtTypeHandler* handler, 
         handler->isObject = false;
         return;
     }
-    if (((tableMask & kValueClasses) && m_valueClasses.count(key)) ||
-        ((tableMask & kExtraValueClasses) && m_extraValueClasses.count(key))) {
+    if (((tableMask & kValueClasses) && m_valueClasses.count(wanted)) ||
+        ((tableMask & kExtraValueClasses) && m_extraValueClasses.count(wanted))) {
         handler->vt = VT_DISPATCH;
         handler->isObject = true;
     }

@@ -13,7 +13,6 @@
 #include <mutex>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -109,15 +108,14 @@ private:
     std::set<std::string, std::less<>> m_valueClasses;
     std::set<std::string, std::less<>> m_extraValueClasses;
     // A class's members repeat a few type names many times; the answer for a
-    // name and mask never changes.
-    void Describe(const char* rawTypeName, QtTypeHandler* handler, int tableMask) const;
-    void DescribeName(const char* rawTypeName, QtTypeHandler* handler, int tableMask) const;
+    // name and mask never changes. Entries live as long as the table.
+    struct HandlerEntry;
+    // The description of a name of `length` bytes, normalised as Qt would.
+    void Describe(const char* rawTypeName, size_t length, QtTypeHandler* handler, int tableMask) const;
     mutable std::mutex m_handlerCacheLock;
-    struct HandlerEntry {
-        std::string key;  // what the map's key views
-        QtTypeHandler handler;
-    };
-    mutable std::unordered_map<std::string_view, std::unique_ptr<HandlerEntry>> m_handlerCache;
+    // Open addressing by the name's hash, a power of two in size, at most half full.
+    mutable std::vector<HandlerEntry*> m_handlerSlots;
+    mutable size_t m_handlerCount = 0;
 };
 
 // The proxy's one table, filled at load.
