@@ -227,7 +227,7 @@ void CkvQtBaseMemberExposer::Init(CkvQtBaseObjectExposer* owner)
     if (m_initialized) return;
     m_initialized = true;
     m_owner = owner;
-    const auto* objectExposer = dynamic_cast<const CkvQtObjectExposer*>(owner);
+    const CkvQtObjectExposer* objectExposer = owner ? owner->AsObjectExposer() : nullptr;
     // An object exposer's name is its class name: its own copy is shared rather than converted again.
     if (objectExposer && owner->Name())
         m_ownerClass = objectExposer->ClassLatin1();
