@@ -443,8 +443,9 @@ void CkvQtPropertyExposer::Init(CkvQtBaseObjectExposer* owner)
 
 bool CkvQtPropertyExposer::IsExcluded()
 {
-    if (m_owner && m_owner->Name() && m_name && std::u16string_view(m_owner->Name()) == u"QDockWidget" &&
-        std::u16string_view(m_name) == u"windowTitle")
+    // The property's own name first: it rules out nearly every property at its first letter.
+    if (m_name && m_name[0] == u'w' && std::u16string_view(m_name) == u"windowTitle" && m_owner &&
+        m_owner->Name() && std::u16string_view(m_owner->Name()) == u"QDockWidget")
         return true;
     return !m_handlers[0]->IsSupported();
 }

@@ -209,21 +209,43 @@ ValueRowTable<I...> TableOf(std::index_sequence<I...>);
 // Constant-initialised: only the found meta-types are written later.
 decltype(TableOf(std::make_index_sequence<kRowOrder.count>())) g_valueRows;
 
+// The rows by the FNV-1a hash of their lower-cased names, also made when
+// the plug-in is compiled: a name is found in a probe or two.
+constexpr uint32_t FoldedHash(const char* s, size_t length)
+{
+    uint32_t h = 2166136261u;
+    for (size_t i = 0; i < length; ++i) h = (h ^ static_cast<unsigned char>(LowerAscii(s[i]))) * 16777619u;
+    return h;
+}
+
+constexpr size_t kRowSlots = 256;  // a power of two, over twice the rows
+static_assert(kRowOrder.count * 2 < kRowSlots && kRowOrder.count < 255);
+
+struct RowIndex {
+    unsigned char at[kRowSlots] = {};  // a row's place in g_valueRows + 1; 0: empty
+};
+
+constexpr RowIndex IndexRows()
+{
+    RowIndex index;
+    for (size_t i = 0; i < kRowOrder.count; ++i) {
+        const char* name = CandidateRow(kRowOrder.at[i]).name;
+        size_t slot = FoldedHash(name, LengthOf(name)) & (kRowSlots - 1);
+        while (index.at[slot]) slot = (slot + 1) & (kRowSlots - 1);
+        index.at[slot] = static_cast<unsigned char>(i + 1);
+    }
+    return index;
+}
+
+constexpr RowIndex kRowIndex = IndexRows();
+
 // A name given as Latin-1 bytes.
 const QtValueRow* RowOf(const char* name, size_t length)
 {
-    const QtValueRow* first = g_valueRows.rows;
-    size_t count = sizeof g_valueRows.rows / sizeof g_valueRows.rows[0];
-    while (count > 0) {
-        const size_t half = count / 2;
-        const int order = CompareLower(name, length, first[half].name);
-        if (order == 0) return &first[half];
-        if (order > 0) {
-            first += half + 1;
-            count -= half + 1;
-        } else {
-            count = half;
-        }
+    for (size_t slot = FoldedHash(name, length) & (kRowSlots - 1); const unsigned char k = kRowIndex.at[slot];
+         slot = (slot + 1) & (kRowSlots - 1)) {
+        const QtValueRow* row = &g_valueRows.rows[k - 1];
+        if (CompareLower(name, length, row->name) == 0) return row;
     }
     return nullptr;
 }
@@ -301,6 +323,16 @@ struct QtTypeTable::HandlerEntry {
     QtTypeHandler handler;
 };
 
+struct QtTypeTable::HandlerSlots {
+    explicit HandlerSlots(size_t count) : mask(count - 1), at(new std::atomic<HandlerEntry*>[count])
+    {
+        for (size_t i = 0; i < count; ++i) at[i].store(nullptr, std::memory_order_relaxed);
+    }
+    size_t mask;
+    std::unique_ptr<std::atomic<HandlerEntry*>[]> at;
+    std::unique_ptr<HandlerSlots> older;  // replaced, kept for readers still probing them
+};
+
 QtTypeTable::QtTypeTable()
 {
     for (const NamedVt& row : kAutomationTypesRows) m_automationTypes.emplace_back(row.name, row.vt);
@@ -308,15 +340,17 @@ QtTypeTable::QtTypeTable()
     for (const char* name : kValueClassesRows) m_valueClasses.insert(name);
     for (const char* name : kExtraValueClassesRows) m_extraValueClasses.insert(name);
     // The type names of the first few classes described: no regrowth while the first type information is built.
-    m_handlerSlots.assign(512, nullptr);
+    m_handlerSlotsOwned = std::make_unique<HandlerSlots>(512);
+    m_handlerSlots.store(m_handlerSlotsOwned.get(), std::memory_order_release);
 }
 
 QtTypeTable::~QtTypeTable()
 {
-    for (HandlerEntry*& entry : m_handlerSlots) {
-        delete entry;
-        entry = nullptr;
-    }
+    // Every entry is in the newest slots; older ones only point at them.
+    if (m_handlerSlotsOwned)
+        for (size_t i = 0; i <= m_handlerSlotsOwned->mask; ++i) delete m_handlerSlotsOwned->at[i].load();
+    m_handlerSlots.store(nullptr);
+    m_handlerSlotsOwned.reset();
     m_handlerCount = 0;
     m_extraValueClasses.clear();
     m_valueClasses.clear();
@@ -417,16 +451,16 @@ const QtTypeHandler* QtTypeTable::SharedTypeHandler(const char* rawTypeName, int
     const char* raw = rawTypeName ? rawTypeName : "";
     size_t length = 0;
     const uint32_t hash = WithMask(HashName(raw, &length), tableMask);
-    auto matches = [&](const HandlerEntry* e) {
-        return e->hash == hash && e->mask == tableMask && e->key.size() == length &&
-               std::memcmp(e->key.data(), raw, length) == 0;
+    auto find = [&](const HandlerSlots* table, size_t* free) -> HandlerEntry* {
+        size_t at = hash & table->mask;
+        for (; HandlerEntry* e = table->at[at].load(std::memory_order_acquire); at = (at + 1) & table->mask)
+            if (e->hash == hash && e->mask == tableMask && e->key.size() == length &&
+                std::memcmp(e->key.data(), raw, length) == 0)
+                return e;
+        if (free) *free = at;
+        return nullptr;
     };
-    {
-        std::lock_guard<std::mutex> lock(m_handlerCacheLock);
-        const size_t mask = m_handlerSlots.size() - 1;
-        for (size_t at = hash & mask; HandlerEntry* e = m_handlerSlots[at]; at = (at + 1) & mask)
-            if (matches(e)) return &e->handler;
-    }
+    if (HandlerEntry* e = find(m_handlerSlots.load(std::memory_order_acquire), nullptr)) return &e->handler;
     auto entry = std::make_unique<HandlerEntry>();
     entry->hash = hash;
     entry->mask = tableMask;
@@ -434,25 +468,26 @@ const QtTypeHandler* QtTypeTable::SharedTypeHandler(const char* rawTypeName, int
     Describe(raw, length, &entry->handler, tableMask);
     std::lock_guard<std::mutex> lock(m_handlerCacheLock);
     // Another thread may have described the name meanwhile: the first answer stays.
-    size_t mask = m_handlerSlots.size() - 1;
-    size_t at = hash & mask;
-    for (; HandlerEntry* e = m_handlerSlots[at]; at = (at + 1) & mask)
-        if (matches(e)) return &e->handler;
-    if ((m_handlerCount + 1) * 2 > m_handlerSlots.size()) {
-        std::vector<HandlerEntry*> grown(m_handlerSlots.size() * 2, nullptr);
-        mask = grown.size() - 1;
-        for (HandlerEntry* e : m_handlerSlots) {
+    size_t at = 0;
+    if (HandlerEntry* e = find(m_handlerSlotsOwned.get(), &at)) return &e->handler;
+    if ((m_handlerCount + 1) * 2 > m_handlerSlotsOwned->mask + 1) {
+        auto grown = std::make_unique<HandlerSlots>((m_handlerSlotsOwned->mask + 1) * 2);
+        for (size_t i = 0; i <= m_handlerSlotsOwned->mask; ++i) {
+            HandlerEntry* e = m_handlerSlotsOwned->at[i].load(std::memory_order_relaxed);
             if (!e) continue;
-            size_t to = e->hash & mask;
-            while (grown[to]) to = (to + 1) & mask;
-            grown[to] = e;
+            size_t to = e->hash & grown->mask;
+            while (grown->at[to].load(std::memory_order_relaxed)) to = (to + 1) & grown->mask;
+            grown->at[to].store(e, std::memory_order_relaxed);
         }
-        m_handlerSlots.swap(grown);
-        for (at = hash & mask; m_handlerSlots[at];) at = (at + 1) & mask;
+        grown->older = std::move(m_handlerSlotsOwned);
+        m_handlerSlotsOwned = std::move(grown);
+        m_handlerSlots.store(m_handlerSlotsOwned.get(), std::memory_order_release);
+        find(m_handlerSlotsOwned.get(), &at);
     }
-    m_handlerSlots[at] = entry.release();
+    HandlerEntry* placed = entry.release();
+    m_handlerSlotsOwned->at[at].store(placed, std::memory_order_release);
     ++m_handlerCount;
-    return &m_handlerSlots[at]->handler;
+    return &placed->handler;
 }
 
 void QtTypeTable::CompleteHandler(QtTypeHandler* handler)

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <set>
@@ -112,9 +113,13 @@ private:
     struct HandlerEntry;
     // The description of a name of `length` bytes, normalised as Qt would.
     void Describe(const char* rawTypeName, size_t length, QtTypeHandler* handler, int tableMask) const;
-    mutable std::mutex m_handlerCacheLock;
-    // Open addressing by the name's hash, a power of two in size, at most half full.
-    mutable std::vector<HandlerEntry*> m_handlerSlots;
+    // Open addressing by the name's hash, a power of two in size, at most half
+    // full. Read without the lock: entries are published whole, and a table
+    // that grows leaves its old slots to readers still in them.
+    struct HandlerSlots;
+    mutable std::mutex m_handlerCacheLock;  // for adding
+    mutable std::unique_ptr<HandlerSlots> m_handlerSlotsOwned;
+    mutable std::atomic<const HandlerSlots*> m_handlerSlots{nullptr};
     mutable size_t m_handlerCount = 0;
 };
 
