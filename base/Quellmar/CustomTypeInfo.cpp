@@ -470,6 +470,9 @@ HRESULT CCustomTypeInfo::MakeUniqueName(LPCWSTR name, BSTR* uniqueName, BSTR* ke
 
 namespace {
 void SanitizeText(char16_t* text, size_t length);
+// SanitizeText into a copy: true when the copy is ASCII, *hash then its
+// folded hash as FoldedName finds it. One pass for the names of a build.
+bool CopySanitized(const char16_t* text, size_t length, char16_t* out, uint32_t* hash);
 }  // namespace
 
 // The unique name kept in the arena: its text, and behind it its key when
@@ -484,6 +487,7 @@ HRESULT CCustomTypeInfo::StoreUniqueName(LPCWSTR name, MEMBERID id, NamedMember*
     std::u16string_view unique;
     HRESULT hr = S_OK;
     bool hashed = false;  // *hash is the free candidate's, found by its look-up
+    bool ascii = false;   // known to be ASCII without a look
     try {
         if (!m_baseNamingSteps) {
             hr = UniqueCandidate(name, &candidate);
@@ -497,8 +501,12 @@ HRESULT CCustomTypeInfo::StoreUniqueName(LPCWSTR name, MEMBERID id, NamedMember*
                 spill.resize(base.size() + kSuffixRoom);
                 text = &spill[0];
             }
-            std::char_traits<char16_t>::copy(text, base.data(), base.size());
-            if (!given.empty()) SanitizeText(text, base.size());
+            bool asciiKnown = false;  // the text is ASCII, firstHash its folded hash
+            uint32_t firstHash = 0;
+            if (given.empty())
+                std::char_traits<char16_t>::copy(text, base.data(), base.size());
+            else
+                asciiKnown = CopySanitized(base.data(), base.size(), text, &firstHash);
             size_t length = base.size();
             text[length] = u'\0';
             // Asked once, not per candidate: inside a build it takes the build lock.
@@ -506,7 +514,8 @@ HRESULT CCustomTypeInfo::StoreUniqueName(LPCWSTR name, MEMBERID id, NamedMember*
             for (int n = 2; SUCCEEDED(hr); ++n) {
                 // As GetIDsOfNames(candidate) would answer.
                 MEMBERID existing = 0;
-                const FoldedName key(text, length);
+                const FoldedName key = n == 2 && asciiKnown ? FoldedName(text, length, firstHash)
+                                                            : FoldedName(text, length);
                 *hash = key.Hash();
                 hashed = true;
                 hr = FindName(key, text, &existing);
@@ -519,9 +528,11 @@ HRESULT CCustomTypeInfo::StoreUniqueName(LPCWSTR name, MEMBERID id, NamedMember*
             }
             if (hr == DISP_E_UNKNOWNNAME) hr = S_OK;
             unique = std::u16string_view(text, length);
+            // Suffixes are ASCII.
+            ascii = asciiKnown;
         }
         if (SUCCEEDED(hr)) {
-            const bool ascii = IsAscii(unique);
+            ascii = ascii || IsAscii(unique);
             auto* at = static_cast<char16_t*>(m_arena.Allocate(
                 std::max<size_t>(1, unique.size() * (ascii ? 1 : 2)) * sizeof(char16_t), alignof(char16_t)));
             std::char_traits<char16_t>::copy(at, unique.data(), unique.size());
@@ -1216,6 +1227,21 @@ void SanitizeText(char16_t* text, size_t length)
     if (!IsLetter(text[0])) text[0] = u'z';
     for (size_t i = 0; i < length; ++i)
         if (!IsLetterOrDigit(text[i])) text[i] = u'_';
+}
+
+bool CopySanitized(const char16_t* text, size_t length, char16_t* out, uint32_t* hash)
+{
+    uint32_t h = 0;
+    char16_t high = 0;  // any unit beyond ASCII
+    for (size_t i = 0; i < length; ++i) {
+        char16_t c = text[i];
+        if (i == 0 ? !IsLetter(c) : !IsLetterOrDigit(c)) c = i == 0 ? u'z' : u'_';
+        out[i] = c;
+        high |= c & 0xFF80;
+        h = h * 31 + AsciiUpper(c);
+    }
+    *hash = h;
+    return high == 0;
 }
 
 }  // namespace

@@ -112,6 +112,11 @@ class FoldedName
 {
 public:
     FoldedName(const char16_t* text, size_t length);
+    // ASCII text whose hash the caller found as this class finds it.
+    FoldedName(const char16_t* asciiText, size_t length, uint32_t hash)
+        : m_text(asciiText), m_length(length), m_folded(false), m_hash(hash)
+    {
+    }
     uint32_t Hash() const { return m_hash; }
     bool Matches(const NamedMember& member) const;
     // The hash of a stored member's key.

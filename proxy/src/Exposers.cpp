@@ -227,7 +227,7 @@ void CkvQtBaseMemberExposer::Init(CkvQtBaseObjectExposer* owner)
     if (m_initialized) return;
     m_initialized = true;
     m_owner = owner;
-    const auto* objectExposer = dynamic_cast<const CkvQtObjectExposer*>(owner);
+    const CkvQtObjectExposer* objectExposer = owner ? owner->AsObjectExposer() : nullptr;
     // An object exposer's name is its class name: its own copy is shared rather than converted again.
     if (objectExposer && owner->Name())
         m_ownerClass = objectExposer->ClassLatin1();
@@ -443,8 +443,9 @@ void CkvQtPropertyExposer::Init(CkvQtBaseObjectExposer* owner)
 
 bool CkvQtPropertyExposer::IsExcluded()
 {
-    if (m_owner && m_owner->Name() && m_name && std::u16string_view(m_owner->Name()) == u"QDockWidget" &&
-        std::u16string_view(m_name) == u"windowTitle")
+    // The property's own name first: it rules out nearly every property at its first letter.
+    if (m_name && m_name[0] == u'w' && std::u16string_view(m_name) == u"windowTitle" && m_owner &&
+        m_owner->Name() && std::u16string_view(m_owner->Name()) == u"QDockWidget")
         return true;
     return !m_handlers[0]->IsSupported();
 }

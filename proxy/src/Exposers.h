@@ -16,6 +16,7 @@
 
 class IExposerCatalog;
 class CkvQtBaseObjectExposer;
+class CkvQtObjectExposer;
 class CkvQtCustomTypeInfo;
 
 // What a class's type information is built from. The members' function
@@ -170,6 +171,8 @@ public:
     virtual void Reset();
     virtual void Init(IExposerCatalog* manager, IHostWrapperFactory* factory);
     virtual ExposerDescription* BuildDescription() = 0;
+    // This exposer as a class's own, without a cast looked up for each of its members.
+    virtual const CkvQtObjectExposer* AsObjectExposer() const { return nullptr; }
     virtual HRESULT InvokeMember(int memberIndex, IUnknown* instance, DISPPARAMS* params, VARIANT* result) = 0;
 
     HRESULT GetTypeInfo(ITypeInfo** out);
@@ -198,6 +201,7 @@ public:
     void Reset() override;
     void Init(IExposerCatalog* manager, IHostWrapperFactory* factory) override;
     ExposerDescription* BuildDescription() override;
+    const CkvQtObjectExposer* AsObjectExposer() const final { return this; }
     // Final and here: the type information's call runs it in its own frame.
     HRESULT InvokeMember(int memberIndex, IUnknown* instance, DISPPARAMS* params, VARIANT* result) final
     {

@@ -15,7 +15,6 @@
 #include <limits>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 
 #include "Quellmar/FileScopeOrder.h"
@@ -226,21 +225,43 @@ ValueRowTable<I...> TableOf(std::index_sequence<I...>);
 // Constant-initialised: only the found meta-types are written later.
 decltype(TableOf(std::make_index_sequence<kRowOrder.count>())) g_valueRows;
 
+// The rows by the FNV-1a hash of their lower-cased names, also made when
+// the plug-in is compiled: a name is found in a probe or two.
+constexpr uint32_t FoldedHash(const char* s, size_t length)
+{
+    uint32_t h = 2166136261u;
+    for (size_t i = 0; i < length; ++i) h = (h ^ static_cast<unsigned char>(LowerAscii(s[i]))) * 16777619u;
+    return h;
+}
+
+constexpr size_t kRowSlots = 256;  // a power of two, over twice the rows
+static_assert(kRowOrder.count * 2 < kRowSlots && kRowOrder.count < 255);
+
+struct RowIndex {
+    unsigned char at[kRowSlots] = {};  // a row's place in g_valueRows + 1; 0: empty
+};
+
+constexpr RowIndex IndexRows()
+{
+    RowIndex index;
+    for (size_t i = 0; i < kRowOrder.count; ++i) {
+        const char* name = CandidateRow(kRowOrder.at[i]).name;
+        size_t slot = FoldedHash(name, LengthOf(name)) & (kRowSlots - 1);
+        while (index.at[slot]) slot = (slot + 1) & (kRowSlots - 1);
+        index.at[slot] = static_cast<unsigned char>(i + 1);
+    }
+    return index;
+}
+
+constexpr RowIndex kRowIndex = IndexRows();
+
 // A name given as Latin-1 bytes.
 const QtValueRow* RowOf(const char* name, size_t length)
 {
-    const QtValueRow* first = g_valueRows.rows;
-    size_t count = sizeof g_valueRows.rows / sizeof g_valueRows.rows[0];
-    while (count > 0) {
-        const size_t half = count / 2;
-        const int order = CompareLower(name, length, first[half].name);
-        if (order == 0) return &first[half];
-        if (order > 0) {
-            first += half + 1;
-            count -= half + 1;
-        } else {
-            count = half;
-        }
+    for (size_t slot = FoldedHash(name, length) & (kRowSlots - 1); const unsigned char k = kRowIndex.at[slot];
+         slot = (slot + 1) & (kRowSlots - 1)) {
+        const QtValueRow* row = &g_valueRows.rows[k - 1];
+        if (CompareLower(name, length, row->name) == 0) return row;
     }
     return nullptr;
 }
@@ -311,19 +332,42 @@ QtTypeTable g_qtTypeTable KVQT_FILE_SCOPE(QtTypeTable);
 
 const QtTypeTable& GetQtTypeTable() { return g_qtTypeTable; }
 
+struct QtTypeTable::HandlerEntry {
+    uint32_t hash;
+    int mask;
+    std::string key;  // the raw name
+    QtTypeHandler handler;
+};
+
+struct QtTypeTable::HandlerSlots {
+    explicit HandlerSlots(size_t count) : mask(count - 1), at(new std::atomic<HandlerEntry*>[count])
+    {
+        for (size_t i = 0; i < count; ++i) at[i].store(nullptr, std::memory_order_relaxed);
+    }
+    size_t mask;
+    std::unique_ptr<std::atomic<HandlerEntry*>[]> at;
+    std::unique_ptr<HandlerSlots> older;  // replaced, kept for readers still probing them
+};
+
 QtTypeTable::QtTypeTable()
 {
     for (const NamedVt& row : kAutomationTypesRows) m_automationTypes.emplace_back(row.name, row.vt);
     for (const NamedVt& row : kComTypesRows) m_comTypes.emplace_back(row.name, row.vt);
     for (const char* name : kValueClassesRows) m_valueClasses.insert(name);
     for (const char* name : kExtraValueClassesRows) m_extraValueClasses.insert(name);
-    // The type names of the first few classes described: no rehash while the first type information is built.
-    m_handlerCache.reserve(256);
+    // The type names of the first few classes described: no regrowth while the first type information is built.
+    m_handlerSlotsOwned = std::make_unique<HandlerSlots>(512);
+    m_handlerSlots.store(m_handlerSlotsOwned.get(), std::memory_order_release);
 }
 
 QtTypeTable::~QtTypeTable()
 {
-    m_handlerCache.clear();
+    // Every entry is in the newest slots; older ones only point at them.
+    if (m_handlerSlotsOwned)
+        for (size_t i = 0; i <= m_handlerSlotsOwned->mask; ++i) delete m_handlerSlotsOwned->at[i].load();
+    m_handlerSlots.store(nullptr);
+    m_handlerSlotsOwned.reset();
+    m_handlerCount = 0;
     m_extraValueClasses.clear();
     m_valueClasses.clear();
     m_comTypes.clear();
@@ -369,6 +413,50 @@ void QtTypeTable::StripPointer(const QString& name, QString& out)
     out.remove(QLatin1Char('*'));
 }
 
+namespace {
+
+// FNV-1a of the name's bytes and its length, then of the mask.
+uint32_t HashName(const char* name, size_t* length)
+{
+    uint32_t h = 2166136261u;
+    const char* c = name;
+    for (; *c; ++c) h = (h ^ static_cast<unsigned char>(*c)) * 16777619u;
+    *length = size_t(c - name);
+    return h;
+}
+
+uint32_t WithMask(uint32_t hash, int mask) { return (hash ^ uint32_t(mask) ^ 0x5bd1e995u) * 16777619u; }
+
+// A name of Latin-1 bytes as RowOf(QString) takes it.
+const QtValueRow* RowOfLatin1(const char* bytes, size_t length)
+{
+    if (length >= 32) return nullptr;
+    for (size_t i = 0; i < length; ++i)
+        if (static_cast<unsigned char>(bytes[i]) > 0x7F) return RowOf(QString::fromLatin1(bytes, int(length)));
+    return RowOf(bytes, length);
+}
+
+// IsWideInteger of a Latin-1 name.
+bool IsWideLatin1(const char* bytes, size_t length, bool* isSigned)
+{
+    char key[6];
+    size_t n = 0;
+    for (size_t i = 0; i < length; ++i) {
+        const char c = bytes[i];
+        if (c == '*') continue;
+        if (n == sizeof key || static_cast<unsigned char>(c) > 0x7F) return false;
+        key[n++] = LowerAscii(c);
+    }
+    const std::string_view folded(key, n);
+    if (folded == "long" || folded == "ulong") {
+        *isSigned = folded == "long";
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 void QtTypeTable::FillTypeHandler(const char* rawTypeName, QtTypeHandler* handler, int tableMask) const
 {
     *handler = *SharedTypeHandler(rawTypeName, tableMask);
@@ -376,32 +464,46 @@ void QtTypeTable::FillTypeHandler(const char* rawTypeName, QtTypeHandler* handle
 
 const QtTypeHandler* QtTypeTable::SharedTypeHandler(const char* rawTypeName, int tableMask) const
 {
-    // The key is the name, a NUL and the mask; a look-up that finds it allocates nothing.
-    char room[128];
-    std::string spill;
-    const size_t length = rawTypeName ? std::strlen(rawTypeName) : 0;
-    char* key = room;
-    if (length + 2 > sizeof room) {
-        spill.resize(length + 2);
-        key = &spill[0];
-    }
-    if (length) std::memcpy(key, rawTypeName, length);
-    key[length] = '\0';
-    key[length + 1] = char('0' + tableMask);
-    const std::string_view wanted(key, length + 2);
-    {
-        std::lock_guard<std::mutex> lock(m_handlerCacheLock);
-        const auto found = m_handlerCache.find(wanted);
-        if (found != m_handlerCache.end()) return &found->second->handler;
-    }
+    const char* raw = rawTypeName ? rawTypeName : "";
+    size_t length = 0;
+    const uint32_t hash = WithMask(HashName(raw, &length), tableMask);
+    auto find = [&](const HandlerSlots* table, size_t* free) -> HandlerEntry* {
+        size_t at = hash & table->mask;
+        for (; HandlerEntry* e = table->at[at].load(std::memory_order_acquire); at = (at + 1) & table->mask)
+            if (e->hash == hash && e->mask == tableMask && e->key.size() == length &&
+                std::memcmp(e->key.data(), raw, length) == 0)
+                return e;
+        if (free) *free = at;
+        return nullptr;
+    };
+    if (HandlerEntry* e = find(m_handlerSlots.load(std::memory_order_acquire), nullptr)) return &e->handler;
     auto entry = std::make_unique<HandlerEntry>();
-    entry->key.assign(wanted);
-    Describe(rawTypeName, &entry->handler, tableMask);
+    entry->hash = hash;
+    entry->mask = tableMask;
+    entry->key.assign(raw, length);
+    Describe(raw, length, &entry->handler, tableMask);
     std::lock_guard<std::mutex> lock(m_handlerCacheLock);
     // Another thread may have described the name meanwhile: the first answer stays.
-    const std::string_view stored(entry->key);
-    const auto placed = m_handlerCache.emplace(stored, std::move(entry));
-    return &placed.first->second->handler;
+    size_t at = 0;
+    if (HandlerEntry* e = find(m_handlerSlotsOwned.get(), &at)) return &e->handler;
+    if ((m_handlerCount + 1) * 2 > m_handlerSlotsOwned->mask + 1) {
+        auto grown = std::make_unique<HandlerSlots>((m_handlerSlotsOwned->mask + 1) * 2);
+        for (size_t i = 0; i <= m_handlerSlotsOwned->mask; ++i) {
+            HandlerEntry* e = m_handlerSlotsOwned->at[i].load(std::memory_order_relaxed);
+            if (!e) continue;
+            size_t to = e->hash & grown->mask;
+            while (grown->at[to].load(std::memory_order_relaxed)) to = (to + 1) & grown->mask;
+            grown->at[to].store(e, std::memory_order_relaxed);
+        }
+        grown->older = std::move(m_handlerSlotsOwned);
+        m_handlerSlotsOwned = std::move(grown);
+        m_handlerSlots.store(m_handlerSlotsOwned.get(), std::memory_order_release);
+        find(m_handlerSlotsOwned.get(), &at);
+    }
+    HandlerEntry* placed = entry.release();
+    m_handlerSlotsOwned->at[at].store(placed, std::memory_order_release);
+    ++m_handlerCount;
+    return &placed->handler;
 }
 
 void QtTypeTable::CompleteHandler(QtTypeHandler* handler)
@@ -418,43 +520,60 @@ void QtTypeTable::CompleteHandler(QtTypeHandler* handler)
     handler->wide = IsWideInteger(handler->name, &handler->wideSigned);
 }
 
-void QtTypeTable::Describe(const char* rawTypeName, QtTypeHandler* handler, int tableMask) const
-{
-    DescribeName(rawTypeName, handler, tableMask);
-    CompleteHandler(handler);
-}
-
-void QtTypeTable::DescribeName(const char* rawTypeName, QtTypeHandler* handler, int tableMask) const
+// What NormalizeTypeName and CompleteHandler make of the name, from its
+// Latin-1 bytes: a name Qt already wrote in normal form (nearly all) is
+// copied once, and its Latin-1 form is those same bytes.
+void QtTypeTable::Describe(const char* raw, size_t length, QtTypeHandler* handler, int tableMask) const
 {
     handler->vt = VARTYPE(-1);
     handler->isReference = false;
     handler->isObject = false;
     handler->pointerCount = 0;
-    NormalizeTypeName(rawTypeName, handler->name);
-    if (!rawTypeName || !*rawTypeName) {
+    QByteArray normal;
+    if (length && IsNormalName(raw)) {
+        normal = QByteArray(raw, int(length));
+    } else {
+        QString name;
+        NormalizeTypeName(raw, name);
+        normal = name.toLatin1();
+    }
+    handler->name = QString::fromLatin1(normal);
+    handler->latin1 = normal;
+    const char* bytes = normal.constData();
+    const size_t size = size_t(normal.size());
+    const bool pointer = std::memchr(bytes, '*', size) != nullptr;
+    // The name without its '*'s: the storage's name, and the key of the tables below.
+    char room[128];
+    std::string spill;
+    char* key = room;
+    if (size > sizeof room) {
+        spill.resize(size);
+        key = &spill[0];
+    }
+    size_t keyLength = 0;
+    for (size_t i = 0; i < size; ++i)
+        if (bytes[i] != '*') key[keyLength++] = bytes[i];
+    handler->storageLatin1 = pointer ? QByteArray(key, int(keyLength)) : normal;
+    handler->row = RowOfLatin1(bytes, size);
+    handler->storageRow = pointer ? RowOfLatin1(key, keyLength) : handler->row;
+    handler->wideSigned = false;
+    handler->wide = IsWideLatin1(bytes, size, &handler->wideSigned);
+
+    if (!length) {
         handler->vt = VT_VOID;
         return;
     }
-    handler->pointerCount = CountOf(rawTypeName, '*');
+    handler->pointerCount = CountOf(raw, '*');
     if (handler->pointerCount >= 2) return;
 
     // The name is Latin-1 and the tables ASCII: no Latin-1 letter beyond
     // ASCII folds to an ASCII one, so ASCII case folding of the bytes answers
     // as Qt's case-insensitive comparison would.
-    char room[128];
-    std::string spill;
-    char* bytes = room;
-    if (size_t(handler->name.size()) > sizeof room) {
-        spill.resize(size_t(handler->name.size()));
-        bytes = &spill[0];
-    }
-    size_t length = 0;
-    for (const QChar c : handler->name)
-        if (c != QLatin1Char('*')) bytes[length++] = char(c.unicode());
-    const std::string_view key(bytes, length);
-    auto scan = [key](const std::vector<std::pair<std::string, VARTYPE>>& table) -> SHORT {
+    const std::string_view wanted(key, keyLength);
+    auto scan = [wanted](const std::vector<std::pair<std::string, VARTYPE>>& table) -> SHORT {
         for (const auto& row : table)
-            if (row.first.size() == key.size() && CompareLower(key.data(), key.size(), row.first.c_str()) == 0)
+            if (row.first.size() == wanted.size() &&
+                CompareLower(wanted.data(), wanted.size(), row.first.c_str()) == 0)
                 return SHORT(row.second);
         return -1;
     };
@@ -463,7 +582,7 @@ void QtTypeTable::DescribeName(const char* rawTypeName, QtTypeHandler* handler, 
     if (vt == -1 && (tableMask & kComTypes)) vt = scan(m_comTypes);
     if (vt != -1) {
         if (handler->pointerCount == 1) vt |= VT_BYREF;
-        if (std::strchr(rawTypeName, '&')) {
+        if (std::memchr(raw, '&', length)) {
             vt |= VT_BYREF;
             handler->isReference = true;
         }
@@ -471,8 +590,8 @@ void QtTypeTable::DescribeName(const char* rawTypeName, QtTypeHandler* handler, 
         handler->isObject = false;
         return;
     }
-    if (((tableMask & kValueClasses) && m_valueClasses.count(key)) ||
-        ((tableMask & kExtraValueClasses) && m_extraValueClasses.count(key))) {
+    if (((tableMask & kValueClasses) && m_valueClasses.count(wanted)) ||
+        ((tableMask & kExtraValueClasses) && m_extraValueClasses.count(wanted))) {
         handler->vt = VT_DISPATCH;
         handler->isObject = true;
     }

@@ -7,13 +7,13 @@
 #include <QString>
 #include <QVariant>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <set>
 #include <mutex>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -109,15 +109,18 @@ private:
     std::set<std::string, std::less<>> m_valueClasses;
     std::set<std::string, std::less<>> m_extraValueClasses;
     // A class's members repeat a few type names many times; the answer for a
-    // name and mask never changes.
-    void Describe(const char* rawTypeName, QtTypeHandler* handler, int tableMask) const;
-    void DescribeName(const char* rawTypeName, QtTypeHandler* handler, int tableMask) const;
-    mutable std::mutex m_handlerCacheLock;
-    struct HandlerEntry {
-        std::string key;  // what the map's key views
-        QtTypeHandler handler;
-    };
-    mutable std::unordered_map<std::string_view, std::unique_ptr<HandlerEntry>> m_handlerCache;
+    // name and mask never changes. Entries live as long as the table.
+    struct HandlerEntry;
+    // The description of a name of `length` bytes, normalised as Qt would.
+    void Describe(const char* rawTypeName, size_t length, QtTypeHandler* handler, int tableMask) const;
+    // Open addressing by the name's hash, a power of two in size, at most half
+    // full. Read without the lock: entries are published whole, and a table
+    // that grows leaves its old slots to readers still in them.
+    struct HandlerSlots;
+    mutable std::mutex m_handlerCacheLock;  // for adding
+    mutable std::unique_ptr<HandlerSlots> m_handlerSlotsOwned;
+    mutable std::atomic<const HandlerSlots*> m_handlerSlots{nullptr};
+    mutable size_t m_handlerCount = 0;
 };
 
 // The proxy's one table, filled at load.

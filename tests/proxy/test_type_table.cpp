@@ -10,8 +10,10 @@
 #include <QSize>
 #include <QTime>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "QtTypeTable.h"
@@ -110,6 +112,53 @@ TEST(QtTypeTable, SharedHandlersAreOnePerNameAndMask)
     }
     EXPECT_NE(table.SharedTypeHandler(longName.c_str(), kMethodTables),
               table.SharedTypeHandler((longName + "y").c_str(), kMethodTables));
+}
+
+// Far more names than the first slots hold, asked from several threads at
+// once: each name and mask still has one handler, which stays where it was
+// while the table grows, and answers as a table that met the name alone.
+TEST(QtTypeTable, SharedHandlersStayOnePerNameWhileTheTableGrows)
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < 1500; ++i) {
+        static const char* const shapes[] = {"Type%d", "const Type%d&", "Type%d*", "int%d"};
+        char name[48];
+        std::snprintf(name, sizeof name, shapes[i % 4], i);
+        names.push_back(name);
+    }
+    names.insert(names.end(), {"int", "QString", "const QRect&", "QWidget*", "bool"});
+    QtTypeTable table;
+    constexpr int kThreads = 4;
+    std::vector<std::vector<const QtTypeHandler*>> seen(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            // Each thread walks the names from its own place, so that they meet on new names.
+            for (size_t k = 0; k < names.size(); ++k) {
+                const std::string& raw = names[(k + size_t(t) * 397) % names.size()];
+                seen[size_t(t)].push_back(table.SharedTypeHandler(raw.c_str(), t % 2 ? kPropertyTables : kMethodTables));
+            }
+        });
+    for (std::thread& thread : threads) thread.join();
+    QtTypeTable alone;
+    for (size_t i = 0; i < names.size(); ++i) {
+        SCOPED_TRACE(names[i]);
+        for (int mask : {int(kMethodTables), int(kPropertyTables)}) {
+            const QtTypeHandler* shared = table.SharedTypeHandler(names[i].c_str(), mask);
+            for (int t = mask == kPropertyTables ? 1 : 0; t < kThreads; t += 2)
+                EXPECT_EQ(seen[size_t(t)][(i + names.size() - size_t(t) * 397 % names.size()) % names.size()], shared);
+            QtTypeHandler single;
+            alone.FillTypeHandler(names[i].c_str(), &single, mask);
+            EXPECT_EQ(shared->vt, single.vt);
+            EXPECT_EQ(shared->name, single.name);
+            EXPECT_EQ(shared->latin1, single.latin1);
+            EXPECT_EQ(shared->storageLatin1, single.storageLatin1);
+            EXPECT_EQ(shared->pointerCount, single.pointerCount);
+            EXPECT_EQ(shared->isReference, single.isReference);
+            EXPECT_EQ(shared->isObject, single.isObject);
+            EXPECT_EQ(shared->row, single.row);
+        }
+    }
 }
 
 // Names already in Qt's normal form are taken as they are: every type name of
