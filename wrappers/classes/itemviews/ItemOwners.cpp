@@ -586,6 +586,15 @@ const void* At(const Holder& h, const Place& p) noexcept
     }
 }
 
+// Starts fetching the first lines of an item, which the check or the call
+// reads once the item is known live. A prefetch reads nothing: harmless
+// whatever the pointer.
+inline void Prefetch(const void* item) noexcept
+{
+    __builtin_prefetch(item);
+    __builtin_prefetch(reinterpret_cast<const void*>(uintptr_t(item) + 64));
+}
+
 // The top-level item at row (column 0) of a live holder whose items have
 // parents.
 const void* AtTop(const Holder& h, int row) noexcept
@@ -641,6 +650,7 @@ bool Indexed(const KindIndex& index, const void* item, Holder** where)
 {
     const Place* place = index.places.Find(item);
     if (!place) return false;
+    if (place->parent) Prefetch(place->parent);
     if (where) *where = &index.HolderOf(*place);
     return StillThere(index, item, *place);
 }
@@ -871,6 +881,8 @@ bool FreeItemKnown(const KindIndex& index, const void* item)
 
 bool Find(ItemKind kind, const void* item)
 {
+    // Its lines come while the index is looked up.
+    Prefetch(item);
     KindIndex& index = IndexOf(kind);
     Holder* last = nullptr;
     if (Indexed(index, item, &last)) return InHolder(kind, item);
