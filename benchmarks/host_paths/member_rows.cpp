@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include <ctime>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -123,27 +124,42 @@ struct TextCall {
     VARIANT column;
 };
 
+// First calls in a forest; a repetition has several forests, made anew with
+// the timer stopped, so that it times enough calls (1,000 take about a
+// millisecond) to be steady.
 constexpr int kFirstCalls = 1000;
+constexpr int kForests = 10;
 
 // Each iteration calls a member on an item no call has named before, the
-// items spread over every tree and over every position. The exposers are
-// made beforehand; a call on the first item of each tree first lets the
-// plug-in meet every tree (BM_TreeItemText_FirstEver is that cost).
+// items spread over every tree and over every position. A call on the first
+// item of each tree first lets the plug-in meet every tree
+// (BM_TreeItemText_FirstEver is that cost); the exposers are made after it,
+// as a host makes one just before its call, so that meeting 100,000 items
+// does not push them out of the cache where meeting 1,000 does not.
 void BM_TreeItemText_FirstCall(benchmark::State& state)
 {
     OnGuiThread([&state] {
         const int count = int(state.range(0));
-        Forest forest(count);
+        std::unique_ptr<Forest> forest;
         std::vector<TextCall> calls;
         calls.reserve(kFirstCalls);
-        for (int k = 0; k < kFirstCalls; ++k)
-            calls.emplace_back(forest.Item(k % count, (k * 7919 + 1) % (kItemsPerTree - 1) + 1));
-        for (int t = 0; t < count; ++t)
-            TextCall(forest.Item(t, 0))();
         HRESULT hr = S_OK;
         size_t k = 0;
         for (auto _ : state) {
-            const HRESULT one = calls[k++ % calls.size()]();
+            if (k == calls.size()) {
+                state.PauseTiming();
+                // The exposers go before their items.
+                calls.clear();
+                forest.reset();
+                forest = std::make_unique<Forest>(count);
+                for (int t = 0; t < count; ++t)
+                    TextCall(forest->Item(t, 0))();
+                for (int n = 0; n < kFirstCalls; ++n)
+                    calls.emplace_back(forest->Item(n % count, (n * 7919 + 1) % (kItemsPerTree - 1) + 1));
+                k = 0;
+                state.ResumeTiming();
+            }
+            const HRESULT one = calls[k++]();
             if (FAILED(one))
                 hr = one;
         }
@@ -151,7 +167,12 @@ void BM_TreeItemText_FirstCall(benchmark::State& state)
             state.SkipWithError("QTreeWidgetItem_text failed");
     });
 }
-BENCHMARK(BM_TreeItemText_FirstCall)->ArgName("trees")->Arg(1)->Arg(10)->Arg(100)->Iterations(kFirstCalls);
+BENCHMARK(BM_TreeItemText_FirstCall)
+    ->ArgName("trees")
+    ->Arg(1)
+    ->Arg(10)
+    ->Arg(100)
+    ->Iterations(kFirstCalls * kForests);
 
 double ThreadSeconds()
 {
@@ -233,10 +254,10 @@ void BM_TreeItemText_QtInvokeData(benchmark::State& state)
 BENCHMARK(BM_TreeItemText_QtInvokeData);
 
 const host_paths::Pair firstCallScaling("QTreeWidgetItem_text first call, 100 trees / 1",
-                                        "BM_TreeItemText_FirstCall/trees:100/iterations:1000",
-                                        "BM_TreeItemText_FirstCall/trees:1/iterations:1000", 3.0);
+                                        "BM_TreeItemText_FirstCall/trees:100/iterations:10000",
+                                        "BM_TreeItemText_FirstCall/trees:1/iterations:10000", 3.0);
 const host_paths::Pair firstCallQt("QTreeWidgetItem_text first call, 100 trees / Qt's",
-                                   "BM_TreeItemText_FirstCall/trees:100/iterations:1000",
+                                   "BM_TreeItemText_FirstCall/trees:100/iterations:10000",
                                    "BM_TreeItemText_QtInvokeData", 0);
 const host_paths::Pair usedPosition("QTreeWidgetItem_text used, item 1,000 / item 1",
                                     "BM_TreeItemText_Used/trees:100/item:1000", "BM_TreeItemText_Used/trees:100/item:1",
@@ -247,7 +268,7 @@ const host_paths::Pair usedQt("QTreeWidgetItem_text used / Qt's", "BM_TreeItemTe
                               "BM_TreeItemText_QtInvokeData", 0);
 
 const host_paths::Limit firstCallLimit("QTreeWidgetItem_text first call, 100 trees of 1,000",
-                                       "BM_TreeItemText_FirstCall/trees:100/iterations:1000", 50000);
+                                       "BM_TreeItemText_FirstCall/trees:100/iterations:10000", 50000);
 const bool usedLimits = [] {
     for (const char* run : {"BM_TreeItemText_Used/trees:1/item:1", "BM_TreeItemText_Used/trees:1/item:1000",
                             "BM_TreeItemText_Used/trees:100/item:1", "BM_TreeItemText_Used/trees:100/item:1000"})

@@ -84,6 +84,29 @@ const std::vector<Kind>& Kinds()
              return Scene{model, Make(u"QStandardItem", first), Make(u"QStandardItem", second),
                           [first] { delete first; }};
          }},
+        {"child of a removed top-level standard item", "QStandardItem_rowCount", [] {
+             auto model = std::make_shared<QStandardItemModel>();
+             auto* gone = new QStandardItem("gone");
+             model->appendRow(gone);
+             auto* child = new QStandardItem("child");
+             gone->appendRow(child);
+             auto* stays = new QStandardItem("stays");
+             model->appendRow(stays);
+             QStandardItemModel* m = model.get();
+             return Scene{model, Make(u"QStandardItem", child), Make(u"QStandardItem", stays),
+                          [m] { m->removeRow(0); }};
+         }},
+        {"child of a standard item in the second column", "QStandardItem_rowCount", [] {
+             auto model = std::make_shared<QStandardItemModel>();
+             auto* side = new QStandardItem("side");
+             model->appendRow({new QStandardItem("top"), side});
+             auto* first = new QStandardItem("first");
+             auto* second = new QStandardItem("second");
+             side->appendRow(first);
+             side->appendRow(second);
+             return Scene{model, Make(u"QStandardItem", first), Make(u"QStandardItem", second),
+                          [first] { delete first; }};
+         }},
     };
     return kinds;
 }

@@ -198,21 +198,28 @@ bool Here(QObject* o) noexcept
 // (null: the holder's top level); the other slots are the holder's own items.
 enum class Slot : unsigned char { Cell, HorizontalHeader, VerticalHeader, Header, Root, Prototype };
 
-struct Holder;
-
+// Where an item was found: 24 bytes, so that an index entry is half a cache
+// line. The holder is named by its number in its kind's index.
 struct Place {
-    Holder* holder;
     const void* parent;
-    int row;
-    int column;
-    Slot slot;
+    uint32_t holder : 28;
+    uint32_t slot : 4;
+    int32_t row;
+    int32_t column;
+    // The parent's row when the parent is a top-level item of the holder in
+    // column 0: the parent is then checked from the holder without a second
+    // look-up. -1 otherwise.
+    int32_t upRow;
+    Slot Where() const noexcept { return Slot(slot); }
 };
+constexpr uint32_t kMaxHolders = 1u << 28;
 
 // A widget or model whose items are in the index. Lives on the
 // application's thread, as its holder does.
 struct Holder {
     QPointer<QObject> object;
     ItemKind kind;
+    uint32_t number = 0;  // in its kind's index, for the places found in it
     // Set by its model's signals: it may hold items the index does not have.
     // Shared with the connections, which may outlive the record.
     std::shared_ptr<bool> gained = std::make_shared<bool>(true);
@@ -289,8 +296,8 @@ public:
             }
         }
     }
-    // Removes key when its place is in holder h.
-    void Erase(const void* key, const Holder* h) noexcept
+    // Removes key when its place is in holder number h.
+    void Erase(const void* key, uint32_t h) noexcept
     {
         if (!m_size) return;
         for (size_t at = Home(key);; at = (at + 1) & Mask()) {
@@ -310,6 +317,7 @@ private:
         const void* key;
         Place place;
     };
+    static_assert(sizeof(Entry) == 32, "two entries a cache line");
     // A removed entry: probes go on past it.
     static const void* Gone() noexcept { return reinterpret_cast<const void*>(uintptr_t(1)); }
     size_t Mask() const noexcept { return m_size - 1; }
@@ -318,13 +326,13 @@ private:
         return size_t((uint64_t(uintptr_t(key)) * 0x9E3779B97F4A7C15ull) >> m_shift);
     }
     // Four times the room when more than half is live, else the same room
-    // without the removed entries. The room comes zeroed from the system.
+    // without the removed entries. The room comes zeroed from the system, and
+    // is aligned to a cache line so that no entry straddles two.
     void Grow()
     {
         size_t size = m_size ? m_size : 1024;
         while (m_live * 2 >= size) size *= 4;
-        Entries old(static_cast<Entry*>(std::calloc(size, sizeof(Entry))));
-        if (!old) throw std::bad_alloc();
+        Entries old(size);
         old.swap(m_entries);
         const size_t oldSize = std::exchange(m_size, size);
         m_shift = 64 - __builtin_ctzll(size);
@@ -333,10 +341,30 @@ private:
             if (old[i].key && old[i].key != Gone()) Put(old[i].key, old[i].place);
     }
 
-    struct Free {
-        void operator()(Entry* p) const noexcept { std::free(p); }
+    class Entries
+    {
+    public:
+        Entries() = default;
+        explicit Entries(size_t size) : m_room(std::calloc(size * sizeof(Entry) + kLine, 1))
+        {
+            if (!m_room) throw std::bad_alloc();
+            m_at = reinterpret_cast<Entry*>((uintptr_t(m_room) + kLine - 1) & ~uintptr_t(kLine - 1));
+        }
+        Entries(const Entries&) = delete;
+        Entries& operator=(const Entries&) = delete;
+        ~Entries() { std::free(m_room); }
+        void swap(Entries& other) noexcept
+        {
+            std::swap(m_room, other.m_room);
+            std::swap(m_at, other.m_at);
+        }
+        Entry& operator[](size_t i) const noexcept { return m_at[i]; }
+
+    private:
+        static constexpr uintptr_t kLine = 64;
+        void* m_room = nullptr;
+        Entry* m_at = nullptr;
     };
-    using Entries = std::unique_ptr<Entry[], Free>;
     Entries m_entries;
     size_t m_size = 0;  // a power of two
     unsigned m_shift = 64;
@@ -347,6 +375,30 @@ private:
 struct KindIndex {
     PlaceTable places;
     std::vector<std::unique_ptr<Holder>> holders;
+    // Holders by number; the numbers of those dropped are given again.
+    std::vector<Holder*> numbered;
+    std::vector<uint32_t> freeNumbers;
+
+    Holder& HolderOf(const Place& p) const noexcept { return *numbered[p.holder]; }
+    void Number(Holder& h)
+    {
+        if (!freeNumbers.empty()) {
+            h.number = freeNumbers.back();
+            freeNumbers.pop_back();
+            numbered[h.number] = &h;
+            return;
+        }
+        if (numbered.size() >= kMaxHolders) throw std::bad_alloc();
+        h.number = uint32_t(numbered.size());
+        numbered.push_back(&h);
+    }
+    // Once no place names h (Forget).
+    void Unnumber(const Holder& h)
+    {
+        freeNumbers.reserve(numbered.size());
+        numbered[h.number] = nullptr;
+        freeNumbers.push_back(h.number);
+    }
 };
 
 // Only on the application's thread (ItemAliveHere checks), so without a lock.
@@ -358,39 +410,53 @@ KindIndex& IndexOf(ItemKind kind) { return LastingTable<ItemIndex>().kinds[int(k
 
 // ---- walking a holder ------------------------------------------------------------
 
+Place PlaceIn(const Holder& h, const void* parent, int row, int column, Slot slot, int upRow = -1) noexcept
+{
+    Place p{};
+    p.parent = parent;
+    p.holder = h.number;
+    p.slot = uint32_t(slot);
+    p.row = row;
+    p.column = column;
+    p.upRow = upRow;
+    return p;
+}
+
+// Items under a parent item are added with the parent's row when the parent
+// is a top-level item in column 0 (top: the parent is the holder's root).
 struct Builder {
     KindIndex& index;
     Holder& holder;
-    void Add(const void* item, const void* parent, int row, int column, Slot slot)
+    void Add(const void* item, const void* parent, int row, int column, Slot slot, int upRow = -1)
     {
         if (!item) return;
-        index.places.Put(item, Place{&holder, parent, row, column, slot});
+        index.places.Put(item, PlaceIn(holder, parent, row, column, slot, upRow));
         holder.items.push_back(item);
         if (MetOnce(holder.kind)) MeetItem(holder.kind, item);
     }
-    void Commands(const QUndoCommand* parent)
+    void Commands(const QUndoCommand* parent, int upRow)
     {
         for (int i = 0, n = parent->childCount(); i < n; ++i) {
             const QUndoCommand* child = parent->child(i);
-            Add(child, parent, i, 0, Slot::Cell);
-            if (child) Commands(child);
+            Add(child, parent, i, 0, Slot::Cell, upRow);
+            if (child) Commands(child, -1);
         }
     }
-    void Tree(const QTreeWidgetItem* parent)
+    void Tree(const QTreeWidgetItem* parent, int upRow, bool top)
     {
         for (int i = 0, n = parent->childCount(); i < n; ++i) {
             const QTreeWidgetItem* child = parent->child(i);
-            Add(child, parent, i, 0, Slot::Cell);
-            if (child) Tree(child);
+            Add(child, parent, i, 0, Slot::Cell, upRow);
+            if (child) Tree(child, top ? i : -1, false);
         }
     }
-    void Standard(const QStandardItem* parent)
+    void Standard(const QStandardItem* parent, int upRow, bool top)
     {
         for (int r = 0, rows = parent->rowCount(), columns = parent->columnCount(); r < rows; ++r)
             for (int c = 0; c < columns; ++c) {
                 const QStandardItem* child = parent->child(r, c);
-                Add(child, parent, r, c, Slot::Cell);
-                if (child) Standard(child);
+                Add(child, parent, r, c, Slot::Cell, upRow);
+                if (child) Standard(child, top && c == 0 ? r : -1, false);
             }
     }
 };
@@ -398,7 +464,7 @@ struct Builder {
 // Drops what the index has from h.
 void Forget(KindIndex& index, Holder& h)
 {
-    for (const void* item : h.items) index.places.Erase(item, &h);
+    for (const void* item : h.items) index.places.Erase(item, h.number);
     h.items.clear();
 }
 
@@ -433,7 +499,7 @@ void Build(KindIndex& index, Holder& h)
         b.Add(tree->headerItem(), nullptr, 0, 0, Slot::Header);
         const QTreeWidgetItem* root = tree->invisibleRootItem();
         b.Add(root, nullptr, 0, 0, Slot::Root);
-        b.Tree(root);
+        b.Tree(root, -1, true);
         break;
     }
     case ItemKind::Standard: {
@@ -445,7 +511,7 @@ void Build(KindIndex& index, Holder& h)
             b.Add(model->verticalHeaderItem(r), nullptr, r, 0, Slot::VerticalHeader);
         const QStandardItem* root = model->invisibleRootItem();
         b.Add(root, nullptr, 0, 0, Slot::Root);
-        b.Standard(root);
+        b.Standard(root, -1, true);
         break;
     }
     case ItemKind::UndoCommand: {
@@ -453,7 +519,7 @@ void Build(KindIndex& index, Holder& h)
         for (int i = 0, n = stack->count(); i < n; ++i) {
             const QUndoCommand* command = stack->command(i);
             b.Add(command, nullptr, i, 0, Slot::Cell);
-            if (command) b.Commands(command);
+            if (command) b.Commands(command, i);
         }
         break;
     }
@@ -476,7 +542,7 @@ const void* At(const Holder& h, const Place& p) noexcept
         return static_cast<QListWidget*>(o)->item(p.row);
     case ItemKind::Table: {
         auto* table = static_cast<QTableWidget*>(o);
-        switch (p.slot) {
+        switch (p.Where()) {
         case Slot::Cell: return table->item(p.row, p.column);
         case Slot::HorizontalHeader: return table->horizontalHeaderItem(p.column);
         case Slot::VerticalHeader: return table->verticalHeaderItem(p.row);
@@ -486,7 +552,7 @@ const void* At(const Holder& h, const Place& p) noexcept
     }
     case ItemKind::Tree: {
         auto* tree = static_cast<QTreeWidget*>(o);
-        switch (p.slot) {
+        switch (p.Where()) {
         case Slot::Cell:
             return p.parent ? static_cast<const QTreeWidgetItem*>(p.parent)->child(p.row) : tree->topLevelItem(p.row);
         case Slot::Header: return tree->headerItem();
@@ -496,7 +562,7 @@ const void* At(const Holder& h, const Place& p) noexcept
     }
     case ItemKind::Standard: {
         auto* model = static_cast<QStandardItemModel*>(o);
-        switch (p.slot) {
+        switch (p.Where()) {
         case Slot::Cell:
             return p.parent ? static_cast<const QStandardItem*>(p.parent)->child(p.row, p.column)
                             : model->item(p.row, p.column);
@@ -520,11 +586,34 @@ const void* At(const Holder& h, const Place& p) noexcept
     }
 }
 
+// Starts fetching the first lines of an item, which the check or the call
+// reads once the item is known live. A prefetch reads nothing: harmless
+// whatever the pointer.
+inline void Prefetch(const void* item) noexcept
+{
+    __builtin_prefetch(item);
+    __builtin_prefetch(reinterpret_cast<const void*>(uintptr_t(item) + 64));
+}
+
+// The top-level item at row (column 0) of a live holder whose items have
+// parents.
+const void* AtTop(const Holder& h, int row) noexcept
+{
+    QObject* o = h.object.data();
+    switch (h.kind) {
+    case ItemKind::Tree: return static_cast<QTreeWidget*>(o)->topLevelItem(row);
+    case ItemKind::Standard: return static_cast<QStandardItemModel*>(o)->item(row, 0);
+    case ItemKind::UndoCommand: return static_cast<QUndoStack*>(o)->command(row);
+    default: return nullptr;
+    }
+}
+
 // Whether item still sits at its indexed place: checked from the live holder
 // down through each parent, so that only pointers Qt gives are read through.
+// A parent at the top level is found from the holder by its row.
 bool StillThere(const KindIndex& index, const void* item, const Place& place)
 {
-    Holder& h = *place.holder;
+    const Holder& h = index.HolderOf(place);
     if (!Here(h.object)) return false;
     // The chain of parents up to the top level, each then checked top down.
     using Link = std::pair<const void*, const Place*>;
@@ -542,12 +631,14 @@ bool StillThere(const KindIndex& index, const void* item, const Place& place)
         ++depth;
     };
     add(item, &place);
-    for (const void* parent = place.parent; parent;) {
-        const Place* above = index.places.Find(parent);
-        if (!above || above->holder != &h) return false;
-        add(parent, above);
-        parent = above->parent;
+    const Place* at = &place;
+    while (at->parent && at->upRow < 0) {
+        const Place* above = index.places.Find(at->parent);
+        if (!above || above->holder != place.holder) return false;
+        add(at->parent, above);
+        at = above;
     }
+    if (at->parent && AtTop(h, at->upRow) != at->parent) return false;
     const Link* chain = depth <= kShallow ? shallow : deep.data();
     for (size_t i = depth; i-- > 0;)
         if (At(h, *chain[i].second) != chain[i].first) return false;
@@ -559,7 +650,8 @@ bool Indexed(const KindIndex& index, const void* item, Holder** where)
 {
     const Place* place = index.places.Find(item);
     if (!place) return false;
-    if (where) *where = place->holder;
+    if (place->parent) Prefetch(place->parent);
+    if (where) *where = &index.HolderOf(*place);
     return StillThere(index, item, *place);
 }
 
@@ -652,6 +744,12 @@ Holder& Meet(KindIndex& index, ItemKind kind, QObject* o)
 {
     index.holders.push_back(std::make_unique<Holder>());
     Holder& h = *index.holders.back();
+    try {
+        index.Number(h);
+    } catch (...) {
+        index.holders.pop_back();
+        throw;
+    }
     h.object = o;
     h.kind = kind;
     QAbstractItemModel* model = ModelOf(h);
@@ -686,6 +784,7 @@ void Discover(KindIndex& index, ItemKind kind)
             continue;
         }
         Forget(index, h);
+        index.Unnumber(h);
         g_watches.Drop(&h);
         holders[i] = std::move(holders.back());
         holders.pop_back();
@@ -747,7 +846,7 @@ bool AmongOwnItems(KindIndex& index, const void* item)
         if (!Here(h.object)) continue;
         const Slot slot = OwnSlot(h, item);
         if (slot == Slot::Cell) continue;
-        index.places.Put(item, Place{&h, nullptr, 0, 0, slot});
+        index.places.Put(item, PlaceIn(h, nullptr, 0, 0, slot));
         h.items.push_back(item);
         return true;
     }
@@ -782,6 +881,8 @@ bool FreeItemKnown(const KindIndex& index, const void* item)
 
 bool Find(ItemKind kind, const void* item)
 {
+    // Its lines come while the index is looked up.
+    Prefetch(item);
     KindIndex& index = IndexOf(kind);
     Holder* last = nullptr;
     if (Indexed(index, item, &last)) return InHolder(kind, item);
