@@ -130,18 +130,30 @@ struct TextCall {
 constexpr int kFirstCalls = 1000;
 constexpr int kForests = 10;
 
+// Qt's own read of the same text, for the cost the items' memory adds alone.
+struct QtTextRead {
+    explicit QtTextRead(QTreeWidgetItem* item) : item(item) {}
+    HRESULT operator()()
+    {
+        benchmark::DoNotOptimize(item->text(0));
+        return S_OK;
+    }
+    QTreeWidgetItem* item;
+};
+
 // Each iteration calls a member on an item no call has named before, the
 // items spread over every tree and over every position. A call on the first
 // item of each tree first lets the plug-in meet every tree
 // (BM_TreeItemText_FirstEver is that cost); the exposers are made after it,
 // as a host makes one just before its call, so that meeting 100,000 items
 // does not push them out of the cache where meeting 1,000 does not.
-void BM_TreeItemText_FirstCall(benchmark::State& state)
+template <typename Call>
+void FirstCalls(benchmark::State& state)
 {
     OnGuiThread([&state] {
         const int count = int(state.range(0));
         std::unique_ptr<Forest> forest;
-        std::vector<TextCall> calls;
+        std::vector<Call> calls;
         calls.reserve(kFirstCalls);
         HRESULT hr = S_OK;
         size_t k = 0;
@@ -167,12 +179,15 @@ void BM_TreeItemText_FirstCall(benchmark::State& state)
             state.SkipWithError("QTreeWidgetItem_text failed");
     });
 }
+void BM_TreeItemText_FirstCall(benchmark::State& state) { FirstCalls<TextCall>(state); }
+void BM_TreeItemText_QtFirstRead(benchmark::State& state) { FirstCalls<QtTextRead>(state); }
 BENCHMARK(BM_TreeItemText_FirstCall)
     ->ArgName("trees")
     ->Arg(1)
     ->Arg(10)
     ->Arg(100)
     ->Iterations(kFirstCalls * kForests);
+BENCHMARK(BM_TreeItemText_QtFirstRead)->ArgName("trees")->Arg(1)->Arg(100)->Iterations(kFirstCalls * kForests);
 
 double ThreadSeconds()
 {
@@ -256,6 +271,10 @@ BENCHMARK(BM_TreeItemText_QtInvokeData);
 const host_paths::Pair firstCallScaling("QTreeWidgetItem_text first call, 100 trees / 1",
                                         "BM_TreeItemText_FirstCall/trees:100/iterations:10000",
                                         "BM_TreeItemText_FirstCall/trees:1/iterations:10000", 3.0);
+// Qt reading the same texts: what 100,000 items' memory costs any reader.
+const host_paths::Pair firstReadQt("Qt's text(0) on the same first items, 100 trees / 1",
+                                   "BM_TreeItemText_QtFirstRead/trees:100/iterations:10000",
+                                   "BM_TreeItemText_QtFirstRead/trees:1/iterations:10000", 0);
 const host_paths::Pair firstCallQt("QTreeWidgetItem_text first call, 100 trees / Qt's",
                                    "BM_TreeItemText_FirstCall/trees:100/iterations:10000",
                                    "BM_TreeItemText_QtInvokeData", 0);
