@@ -6,6 +6,8 @@
 #include <QtGui/QFontDatabase>
 #include <QtGui/QFontInfo>
 #include <QtGui/QFontMetrics>
+#include <QtGui/QPainterPath>
+#include <QtGui/private/qfont_p.h>
 
 #include "painting_support.h"
 
@@ -223,4 +225,20 @@ TEST(FontMetricsMembers, TabStopsReadFromOneVariable)
                   fmf.size(Qt::TextExpandTabs, text, 0, stops)) << tab;
         EXPECT_EQ(variable, tab);
     }
+}
+
+// Qt clears a thread's font cache at the application's end. Cleared while the
+// application's fonts were in use (after application fonts came and went), a
+// text laid out later read a font engine's freed face: the plug-in leaves the
+// cache to the application's end.
+TEST(FontMembers, CleanupLeavesTheFontCacheToTheApplication)
+{
+    QFont font(kFamily, 10);
+    QPainterPath path;
+    path.addText(1, 2, font, QStringLiteral("text"));
+    QFontCache* cache = QFontCache::instance();
+    ASSERT_FALSE(cache->engineCache.isEmpty());
+    EXPECT_EQ(Call(Make(u"QFont", &font), "QFont_cleanup").hr, S_OK);
+    EXPECT_EQ(QFontCache::instance(), cache);
+    EXPECT_FALSE(QFontCache::instance()->engineCache.isEmpty());
 }
