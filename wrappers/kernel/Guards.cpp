@@ -1834,10 +1834,9 @@ Outline OutlineFor(const QPainter& p) { return Outline(p.isActive() ? p.combined
 
 void Check(const QPainter& p, const Outline& o, const QPen& pen)
 {
-    if (pen.style() <= Qt::SolidLine || pen.style() > Qt::CustomDashLine) return;
     const double length = DashLength(pen);
     Require(qIsFinite(length));
-    if (qFuzzyIsNull(length)) return;  // Qt strokes nothing
+    if (qFuzzyIsNull(length)) return;  // not dashed, or Qt strokes nothing
     const bool cosmetic = pen.isCosmetic() || (pen.widthF() == 0 && p.testRenderHint(QPainter::Qt4CompatiblePainting));
     Require((cosmetic ? o.device : o.logical) / length <= double(kMaxDashes));
 }
