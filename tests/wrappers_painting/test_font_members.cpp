@@ -2,13 +2,17 @@
 // every measure is compared with Qt's own answer in this process.
 #include <gtest/gtest.h>
 
+#include <QtCore/QFile>
 #include <QtGui/QFont>
 #include <QtGui/QFontDatabase>
 #include <QtGui/QFontInfo>
 #include <QtGui/QFontMetrics>
+#include <QtGui/QImage>
+#include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
 #include <QtGui/private/qfont_p.h>
 
+#include "gui_test_support.h"
 #include "painting_support.h"
 
 // Qt 5 keeps the integer width() members the plug-in calls, deprecated.
@@ -241,4 +245,69 @@ TEST(FontMembers, CleanupLeavesTheFontCacheToTheApplication)
     EXPECT_EQ(Call(Make(u"QFont", &font), "QFont_cleanup").hr, S_OK);
     EXPECT_EQ(QFontCache::instance(), cache);
     EXPECT_FALSE(QFontCache::instance()->engineCache.isEmpty());
+}
+
+// A font's engines come from the font cache of the thread that resolves it.
+// Resolved again from a host thread, a font the application had resolved
+// dropped the application's engines there, and the GUI thread's next text
+// read a freed face: what resolves a font runs on the application's thread,
+// where the application's resolution stays.
+TEST(FontMembers, HostThreadsLeaveTheApplicationsFontsResolved)
+{
+    QFont font(kFamily, 17);
+    QFontInfo info(font);
+    QFontMetrics fm(font);
+    QFontMetricsF fmf(font);
+    QPainterPath path;
+    QImage image(64, 32, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&image);
+    painter.setFont(font);
+    QString text = QStringLiteral("text");
+    CComPtr<IDispatch> f = Make(u"QFont", &font), t = Str(text);
+    struct Row {
+        const char* member;
+        CComPtr<IDispatch> target;
+        std::vector<VARIANT> args;
+        QFont resolved;  // shares the data the member resolves
+    };
+    const Row rows[] = {
+        {"QFont_exactMatch", f, {}, font},
+        {"QFontInfo_pixelSize", Make(u"QFontInfo", &info), {}, font},
+        {"QFontMetrics_height", Make(u"QFontMetrics", &fm), {}, font},
+        {"QFontMetricsF_width", Make(u"QFontMetricsF", &fmf), {Obj(t)}, font},
+        {"QPainterPath_addText", Make(u"QPainterPath", &path), {R8(1), R8(20), Obj(f), Obj(t)}, font},
+        {"QPainter_drawText_13", Make(u"QPainter", &painter), {Int(1), Int(20), Obj(t)}, painter.font()},
+    };
+    for (const Row& row : rows) {
+        const QFontPrivate* d = QFontPrivate::get(row.resolved);
+        ASSERT_NE(d->engineForScript(QChar::Script_Common), nullptr) << row.member;
+        QFontEngineData* resolved = d->engineData;
+        HRESULT hr = E_FAIL;
+        gui_test::OnHostThread([&] { hr = Call(row.target, row.member, row.args).hr; });
+        EXPECT_EQ(hr, S_OK) << row.member;
+        EXPECT_EQ(d->engineData, resolved) << row.member;
+    }
+    painter.end();
+}
+
+// Adding and removing application fonts clears the font cache of the thread
+// that calls: from a host thread, the application's cache is the one cleared.
+TEST(FontMembers, ApplicationFontsChangeTheApplicationsFontCache)
+{
+    QFile file(QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QByteArray bytes = file.readAll();
+    QFontDatabase database;
+    CComPtr<IDispatch> db = Make(u"QFontDatabase", &database), data = Make(u"QByteArray", &bytes);
+    int id = -1;
+    gui_test::OnHostThread([&] { id = IntOf(Call(db, "QFontDatabase_addApplicationFontFromData", {Obj(data)})); });
+    ASSERT_GE(id, 0);
+    EXPECT_EQ(QFontDatabase::applicationFontFamilies(id), QStringList(QStringLiteral("DejaVu Sans Mono")));
+    QFontPrivate::get(QFont(kFamily, 9))->engineForScript(QChar::Script_Common);
+    ASSERT_FALSE(QFontCache::instance()->engineCache.isEmpty());
+    HRESULT hr = E_FAIL;
+    gui_test::OnHostThread([&] { hr = Call(db, "QFontDatabase_removeApplicationFont", {Int(id)}).hr; });
+    EXPECT_EQ(hr, S_OK);
+    EXPECT_TRUE(QFontDatabase::applicationFontFamilies(id).isEmpty());
+    EXPECT_TRUE(QFontCache::instance()->engineCache.isEmpty());
 }

@@ -139,7 +139,7 @@ def main():
             print('%s: %s hands %s "%s", the data %s' % (path, name, found.group(1), found.group(2), m['result']))
             faults += 1
         is_static = body.startswith(('Static(', 'GuiStatic('))
-        if body.startswith(('Static(', 'GuiStatic(', 'Call<')) and static is not None and is_static != static:
+        if body.startswith(('Static(', 'GuiStatic(', 'Call<', 'GuiCall<')) and static is not None and is_static != static:
             print('%s: %s is %s, the data: %s' % (path, name, 'static' if is_static else 'an instance member',
                                                    m['qt_member']))
             faults += 1

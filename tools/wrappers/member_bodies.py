@@ -13,9 +13,12 @@ changes what the generator makes, one line per member:
     <member>  hand                  the body is written by hand in the family's
                                     sources (KV_MEMBER)
     <member>  skip  <reason>        no body: the member stays E_NOTIMPL
-    <member>  gui  [<expression>]   a static member run on the GUI thread
-                                    (dialogs, tool tips ...): the made call,
-                                    or the expression as with `call`
+    <member>  gui  [<expression>]   a member run on the GUI thread: a static
+                                    one (dialogs, tool tips ...) or a value
+                                    class's member that reaches application-
+                                    wide GUI state (text laid out in a font):
+                                    the made call, or the expression as with
+                                    `call`
 
 The build's own list of members whose made body does not compile against
 Qt 5 is wrappers/classes/members.skip (made by tools/wrappers/find_member_skips.py).
@@ -305,8 +308,7 @@ def make_body(cls, alias, m, call_override=None, gui=False, guards=()):
         return None, str(e)
     lam = ', '.join(([] if static else ['%s& s' % alias]) + ['%s a%d' % (f[0], i) for i, f in enumerate(forms)])
     specs = ''.join(', ' + f[1] for f in forms)
-    if gui and not static:
-        return None, 'gui names an instance member (it runs on its object\'s thread)'
-    head = ('GuiStatic(this, ' if gui else 'Static(this, ') if static else 'Call<%s>(this, ' % alias
+    head = ('GuiStatic(this, ' if gui else 'Static(this, ') if static else \
+        ('GuiCall<%s>(this, ' if gui else 'Call<%s>(this, ') % alias
     pre = ''.join('%s; ' % g for g in guards)
     return ('%s%s, [](%s) { %sreturn %s; }%s)' % (head, res, lam, pre, call, specs)), None

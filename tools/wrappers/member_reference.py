@@ -213,13 +213,13 @@ def _partner(text, open_at):
 def kernel_class_rules(headers):
     """Classes whose members the kernel runs elsewhere than on the caller's
     thread, as the kernel's headers (Items.h, ObjectThreads.h) declare them:
-    (item classes, model readers)."""
+    (item classes, model readers and font holders)."""
     text = ''
     for header in headers:
         with open(header, encoding='utf-8') as f:
             text += f.read()
     items = set(re.findall(r'kItemKind<(\w+)>\s*=\s*ItemKind::\w+', text))
-    readers = set(re.findall(r'struct ReadsModel<(\w+)>\s*:\s*std::true_type', text))
+    readers = set(re.findall(r'struct (?:ReadsModel|HoldsFont)<(\w+)>\s*:\s*std::true_type', text))
     if not items or not readers:
         raise SystemExit('%s: the item classes or model readers are no longer declared as expected'
                          % ', '.join(headers))
@@ -250,8 +250,8 @@ class ClassFacts:
         return {cls} | self.bases.get(cls, set())
 
     def thread(self, cls, form):
-        """Where a body of form Call/Static/GuiStatic/Destroy on cls runs."""
-        if form == 'GuiStatic':
+        """Where a body of form Call/GuiCall/Static/GuiStatic/Destroy on cls runs."""
+        if form in ('GuiStatic', 'GuiCall'):
             return "the GUI thread (the caller waits; a modal dialog returns when it closes)"
         if form == 'Static':
             return "the caller's"
@@ -367,7 +367,7 @@ def hand_bodies(sources):
 
 
 def body_form(body):
-    m = re.search(r'\b(GuiStatic|Static|Call|Destroy)\b(?:<[^>]*>)?\(', body or '')
+    m = re.search(r'\b(GuiStatic|Static|GuiCall|Call|Destroy)\b(?:<[^>]*>)?\(', body or '')
     return m.group(1) if m else None
 
 

@@ -1,7 +1,8 @@
 // The call every member makes: its arguments unwrapped, its guards and Qt
 // body run on the thread the instance belongs to, its result handed back,
 // and whatever the body throws turned into the member's HRESULT. Instance
-// members (Call), static ones (Static, GuiStatic) and destructors (Destroy).
+// members (Call, GuiCall), static ones (Static, GuiStatic) and destructors
+// (Destroy).
 #pragma once
 
 #include <windows.h>
@@ -112,7 +113,7 @@ HRESULT Call(W* wrapper, Res res, F body, S... specs) noexcept
         if (!self) return E_POINTER;
         return OnItemThread(kItemKind<Q>, self, [](void* ctx) noexcept { return (*static_cast<decltype(run)*>(ctx))(); },
                             &run);
-    } else if constexpr (ReadsModel<Q>::value) {
+    } else if constexpr (kOnApplicationThread<Q>) {
         auto made = [&]() noexcept {
             const MadeNow scope;
             return run();
@@ -143,6 +144,16 @@ template <class W, class Res, class F, class... S>
 HRESULT GuiStatic(W* wrapper, Res res, F body, S... specs) noexcept
 {
     auto run = [&]() noexcept { return Static(wrapper, res, body, specs...); };
+    return OnGuiThread([](void* ctx) noexcept { return (*static_cast<decltype(run)*>(ctx))(); }, &run);
+}
+
+// A member of a value class that reaches application-wide GUI state (a text
+// laid out in a font resolves it in the thread's font cache): like Call, on the
+// GUI thread.
+template <class Q, class W, class Res, class F, class... S>
+HRESULT GuiCall(W* wrapper, Res res, F body, S... specs) noexcept
+{
+    auto run = [&]() noexcept { return Call<Q>(wrapper, res, std::move(body), std::move(specs)...); };
     return OnGuiThread([](void* ctx) noexcept { return (*static_cast<decltype(run)*>(ctx))(); }, &run);
 }
 
@@ -195,7 +206,7 @@ HRESULT Destroy(W* wrapper) noexcept
 {
     Q* self = static_cast<Q*>(wrapper->m_pInstance);
     if (!self) return E_POINTER;
-    if constexpr (ReadsModel<Q>::value) {
+    if constexpr (kOnApplicationThread<Q>) {
         auto run = [self]() noexcept { return detail::DestroyCopy(self); };
         return OnApplicationThread([](void* ctx) noexcept { return (*static_cast<decltype(run)*>(ctx))(); }, &run);
     } else {

@@ -24,6 +24,11 @@ class QTextTableCell;
 class QTextLayout;
 class QTextLine;
 class QTextInlineObject;
+class QFont;
+class QFontInfo;
+class QFontMetrics;
+class QFontMetricsF;
+class QPainter;
 
 namespace kvqt::members {
 
@@ -71,6 +76,30 @@ template <>
 struct ReadsModel<QTextLine> : std::true_type {};
 template <>
 struct ReadsModel<QTextInlineObject> : std::true_type {};
+
+// Value classes that hold a font and resolve it: they run on the application's
+// thread too. A copy of a font shares its data with the application's fonts,
+// and resolving it makes and drops font engines in the calling thread's font
+// cache, whose faces belong to that thread: an engine dropped on another
+// thread than the one that made it leaves the first thread's faces holding a
+// freed one (the next text laid out there crashes). A painter holds its
+// state's font and resolves it to draw and measure text.
+template <class Q>
+struct HoldsFont : std::false_type {};
+template <>
+struct HoldsFont<QFont> : std::true_type {};
+template <>
+struct HoldsFont<QFontInfo> : std::true_type {};
+template <>
+struct HoldsFont<QFontMetrics> : std::true_type {};
+template <>
+struct HoldsFont<QFontMetricsF> : std::true_type {};
+template <>
+struct HoldsFont<QPainter> : std::true_type {};
+
+// Value classes whose members, destructor included, run on the application's thread.
+template <class Q>
+inline constexpr bool kOnApplicationThread = ReadsModel<Q>::value || HoldsFont<Q>::value;
 
 // Runs fn(ctx) on o's thread after checking there that o is alive: directly
 // when already there, else through the window-thread executor. E_INVALIDARG
