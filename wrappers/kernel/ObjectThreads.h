@@ -1,7 +1,7 @@
 // Where a member runs: QObjects on their own thread and only while alive
-// there, value classes that read a model or document on the application's
-// thread, UI on the GUI thread; and the dispatch call a member serves,
-// known also on the thread the call was handed to.
+// there, value classes that read a model or document or hold a font on the
+// application's thread, UI on the GUI thread; and the dispatch call a member
+// serves, known also on the thread the call was handed to.
 #pragma once
 
 #include <windows.h>
