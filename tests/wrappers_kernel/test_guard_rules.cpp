@@ -1581,8 +1581,10 @@ TEST(GuardRules, LongTextsWithinTheirBudgets)
     CComPtr<IDispatch> st = Make(u"QRegExp", &star), em = Make(u"QRegExp", &empty);
     CComPtr<IDispatch> ne = Make(u"QString", &nested), x64 = Make(u"QString", &xs), x16 = Make(u"QString", &xs16);
     CComPtr<IDispatch> ha = Make(u"QString", &half), sh = Make(u"QString", &shortText), wd = Make(u"QString", &words);
-    QString twoMillion(1 << 21, QChar('m'));
-    CComPtr<IDispatch> mb = Make(u"QString", &twoMillion);
+    QString twoMillion(1 << 21, QChar('m')), nothing;
+    QChar m('m'), space(' ');
+    CComPtr<IDispatch> mb = Make(u"QString", &twoMillion), no = Make(u"QString", &nothing);
+    CComPtr<IDispatch> mc = Make(u"QChar", &m), sp = Make(u"QChar", &space);
     CComPtr<IDispatch> fu = Make(u"QByteArray", &full), lu = Make(u"QByteArray", &longUrl), b = Make(u"QByteArray", &bytes);
     CComPtr<IDispatch> l = Make(u"QStringList", &list), u = Make(u"QUrl", &url), ch = Make(u"QChar", &x);
     // 2^16 a's, and half as many with a b in front: 2^30 comparisons to find.
@@ -1638,6 +1640,11 @@ TEST(GuardRules, LongTextsWithinTheirBudgets)
         // Every empty match removed: Qt copies the whole text after each 2047.
         {mb, "QString_remove", {Obj(em)}, E_INVALIDARG},
         {b, "QByteArray_replace_7", {Int(1 << 28), Int(9), Text("http://example.com/p?q=1#f")}, E_INVALIDARG},
+        // A long text split into a part at each place: past kBlocksMade parts.
+        {mb, "QString_split", {Obj(em), I4(1)}, E_INVALIDARG},
+        {mb, "QString_split_2", {Obj(no), I4(0), I4(Qt::CaseSensitive)}, E_INVALIDARG},
+        {mb, "QString_split_3", {Obj(mc), I4(0), I4(Qt::CaseSensitive)}, E_INVALIDARG},
+        {fu, "QByteArray_split", {UI1('a')}, E_INVALIDARG},
         // Texts grown past it.
         {fu, "QByteArray_append_3", {Text("1")}, E_INVALIDARG},
         {ha, "QString_operator_PLUS_ASSIGMENT_6", {Obj(ha)}, E_INVALIDARG},
@@ -1689,6 +1696,8 @@ TEST(GuardRules, LongTextsWithinTheirBudgets)
     EXPECT_EQ(Call(r, "QRegExp_setPattern", {Obj(dg)}).hr, S_OK);
     EXPECT_EQ(Call(wd, "QString_indexOf", {Obj(nu), Int(0)}).value.intVal, -1);
     EXPECT_EQ(Call(wd, "QString_lastIndexOf", {Obj(he), Int(-1)}).value.intVal, words.size() - 23);
+    EXPECT_EQ(As<QStringList>(Call(wd, "QString_split_3", {Obj(sp), I4(1), I4(Qt::CaseSensitive)}).Dispatch())->size(),
+              4 * 40000);
     EXPECT_EQ(Call(x16, "QString_replace_10", {Obj(em), Obj(ys)}).hr, S_OK);
     EXPECT_EQ(xs16.size(), 2 * 16384 + 1);
     EXPECT_EQ(Call(u, "QUrl_fromEncoded_2", {Obj(b)}).hr, S_OK);

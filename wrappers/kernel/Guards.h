@@ -25,6 +25,8 @@
 //   Searched(rx, text[, false]) rx searched in a text (or a list of texts; false: an exact match): Pattern,
 //                              and Qt's tries within kMatchWork
 //   Sought(n, m)               a text of m elements Qt finds in one of n: its comparisons within kSearchWork
+//   SplitParts(text, sep)      the parts Qt splits a text into at sep (SplitParts(n, rx): at a pattern's
+//                              matches): within kBlocksMade
 //   Normalized(t, mode)        text t normalized in form mode: one of Qt's four; its moves within kTextCopies,
 //                              its swaps within kMatchWork
 //   MatchedCells(n, flags)     the cells a view's items found walk with flags: 2^19, 2^13 matching a pattern
@@ -827,6 +829,16 @@ const QRegExp& Searched(const QRegExp& rx, const QStringList& texts);
 // kSearchWork. One of at most 5 elements Qt finds another way.
 inline constexpr qint64 kSearchWork = qint64(1) << 28;
 inline void Sought(qint64 n, qint64 m) { Require(m <= 5 || (n - m + 1) * m <= kSearchWork); }
+// Qt splits a text into a list of its parts, each non-empty one in a heap
+// block of its own (an empty separator or match: a part at every place): the
+// places it finds the separator (in any case, so whatever the case
+// sensitivity), or a pattern's shortest match fits in n characters, within
+// kBlocksMade (a text of 2^24 characters split at each took seconds and a
+// gigabyte).
+void SplitParts(const QString& text, const QString& sep);
+void SplitParts(const QString& text, const QChar& sep);
+void SplitParts(const QByteArray& text, char sep);
+void SplitParts(qint64 n, const QRegExp& rx);
 // Qt normalizes a text in place: each character it decomposes or composes
 // moves the rest of the text, and it orders each run of combining marks by
 // swapping neighbours: the moves within kTextCopies, the swaps within

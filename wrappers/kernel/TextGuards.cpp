@@ -334,6 +334,27 @@ void PatternReplacement(qint64 n, const QRegExp& rx, const QString& after)
     Require(Product(copies, qMax(n, longest)) <= kTextCopies);
 }
 
+void SplitParts(const QString& text, const QString& sep)
+{
+    Require(text.count(sep, Qt::CaseInsensitive) < kBlocksMade);
+}
+
+void SplitParts(const QString& text, const QChar& sep)
+{
+    Require(text.count(sep, Qt::CaseInsensitive) < kBlocksMade);
+}
+
+void SplitParts(const QByteArray& text, char sep)
+{
+    Require(text.count(sep) < kBlocksMade);
+}
+
+void SplitParts(qint64 n, const QRegExp& rx)
+{
+    const qint64 shortest = Search(rx).shape.shortest;
+    Require(n / (shortest > 0 ? shortest : 1) + 1 < kBlocksMade);
+}
+
 const QRegExp& Searched(const QRegExp& rx, const QString& text, bool everyPlace)
 {
     Require(Search(rx).Work(text, everyPlace) <= kMatchWork);
