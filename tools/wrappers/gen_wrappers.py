@@ -380,7 +380,9 @@ def main():
             raise SystemExit('no member %s' % a.show)
         body = bodies[a.show]
         if body == 'hand':
-            print('%s: written by hand (%s)' % (a.show, exceptions[a.show][2]))
+            where = exceptions[a.show][2]
+            print('%s: written by hand in %s (%s)' % (a.show, os.path.join(os.path.dirname(where.rsplit(':', 1)[0]),
+                                                                           exceptions[a.show][1]), where))
         elif body is None:
             print('%s: E_NOTIMPL: %s' % (a.show, dict(sum(unmade.values(), []))[a.show]))
         else:

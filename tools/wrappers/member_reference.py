@@ -507,7 +507,7 @@ def main():
                 counts['hand'] += 1
                 found = hand.get(m['name'])
                 text = found[0] if found else None
-                src = family_path(found[1]) if found else family_path(os.path.dirname(exc[2].rsplit(':', 1)[0]))
+                src = family_path(os.path.join(os.path.dirname(exc[2].rsplit(':', 1)[0]), exc[1]))
                 status = 'written by hand (%s)' % src
             elif body is None:
                 counts['unmade'] += 1
