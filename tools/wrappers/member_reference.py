@@ -34,6 +34,7 @@ sys.path.insert(0, os.path.join(HERE, '..', 'typelib'))
 import gen_wrappers  # noqa: E402
 import member_bodies  # noqa: E402
 import check_members  # noqa: E402
+from guard_index import index_lines  # noqa: E402
 try:
     import guard_rules  # noqa: E402
 except ImportError:  # the generator without guard rules
@@ -60,33 +61,30 @@ RESULT_WORDS = {'Orphan', 'Orphans'}
 
 
 def guard_index(path):
-    """word -> what it checks, from the index at the top of Guards.h: a line
+    """word -> what it checks, from the index (guard_index.py): a line
     a word (or two), its call, then what it checks."""
     words = {}
-    with open(path, encoding='utf-8') as f:
-        for line in f:
-            if not line.startswith('//'):
+    for line in index_lines(path):
+        text = line[2:].strip()
+        if not line[2:].startswith('  ') or not re.match(r'[A-Z]\w*(<\w+>)?\(', text):
+            continue
+        calls, at = [], 0
+        while True:
+            m = re.match(r'\s*([A-Z]\w*)(?:<\w+>)?\(', text[at:])
+            if not m:
                 break
-            text = line[2:].strip()
-            if not line[2:].startswith('  ') or not re.match(r'[A-Z]\w*(<\w+>)?\(', text):
-                continue
-            calls, at = [], 0
-            while True:
-                m = re.match(r'\s*([A-Z]\w*)(?:<\w+>)?\(', text[at:])
-                if not m:
-                    break
-                calls.append(m.group(1))
-                at = _partner(text, at + m.end() - 1) + 1
-                if not text[at:].startswith(','):
-                    break
-                at += 1
-            what = re.sub(r'^\w+\.h: ', '', text[at:].strip())
-            # "(Other: ...)": a second word described in passing.
-            for other, rest in re.findall(r'\(([A-Z]\w*): ([^)]*)\)', what):
-                what = re.sub(r'\s*\(%s: [^)]*\)' % other, '', what)
-                words[other] = '%s (as %s: %s)' % (rest, calls[0], what)
-            for word in calls:
-                words[word] = what
+            calls.append(m.group(1))
+            at = _partner(text, at + m.end() - 1) + 1
+            if not text[at:].startswith(','):
+                break
+            at += 1
+        what = re.sub(r'^\w+\.h: ', '', text[at:].strip())
+        # "(Other: ...)": a second word described in passing.
+        for other, rest in re.findall(r'\(([A-Z]\w*): ([^)]*)\)', what):
+            what = re.sub(r'\s*\(%s: [^)]*\)' % other, '', what)
+            words[other] = '%s (as %s: %s)' % (rest, calls[0], what)
+        for word in calls:
+            words[word] = what
     if 'Require' not in words:
         raise SystemExit('%s: no index of guard words at its top' % path)
     return words
