@@ -18,7 +18,8 @@ other members hand out as pointers into the application.
 
 The bodies are the generator's own (gen_wrappers.py, member_bodies.py): this
 script only describes what they decide. A guard is shown as the body makes it,
-described by the index of guard words at the top of Guards.h (and the
+described by the index of guard words (guard_index.py: the `//:` lines of the
+section headers Guards.h includes, and its top for the kernel's words; and the
 comments of the families' own guard words); with guard rules, the generator's
 record of each member says which rule put a guard in.
 """
@@ -430,7 +431,7 @@ def main():
     ap.add_argument('--skip', nargs='*', default=[])
     ap.add_argument('--sources', nargs='*', default=[], help="the families' hand-written sources")
     ap.add_argument('--kernel', nargs='+', required=True, help="the kernel's headers that place members on threads")
-    ap.add_argument('--guards', required=True, help="Guards.h, whose index names the guard words")
+    ap.add_argument('--guards', required=True, help="Guards.h, whose index (with its section headers') names the guard words")
     ap.add_argument('--family-headers', nargs='*', default=[], help="the families' headers, with their own guard words")
     ap.add_argument('--rules', help='the guard rules the generator applies (guards.rules), where there are any')
     ap.add_argument('--qt-include', help="Qt's header folder, for the rules (default: found)")
