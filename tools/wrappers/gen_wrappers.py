@@ -139,6 +139,7 @@ def chunk_source(part, group, bodies):
            '#include "WrapperLevel.h"',
            '#include "UnimplementedMember.h"',
            '#include "MemberKernel.h"',
+           '#include "Guards.h"',
            '#include "wrapper_types.h"',
            '',
            '#pragma GCC diagnostic ignored "-Wdeprecated-declarations"',

@@ -18,7 +18,8 @@ other members hand out as pointers into the application.
 
 The bodies are the generator's own (gen_wrappers.py, member_bodies.py): this
 script only describes what they decide. A guard is shown as the body makes it,
-described by the index of guard words at the top of Guards.h (and the
+described by the index of guard words (guard_index.py: the `//:` lines of the
+section headers Guards.h includes, and its top for the kernel's words; and the
 comments of the families' own guard words); with guard rules, the generator's
 record of each member says which rule put a guard in.
 """
@@ -34,6 +35,7 @@ sys.path.insert(0, os.path.join(HERE, '..', 'typelib'))
 import gen_wrappers  # noqa: E402
 import member_bodies  # noqa: E402
 import check_members  # noqa: E402
+from guard_index import index_lines  # noqa: E402
 try:
     import guard_rules  # noqa: E402
 except ImportError:  # the generator without guard rules
@@ -60,33 +62,30 @@ RESULT_WORDS = {'Orphan', 'Orphans'}
 
 
 def guard_index(path):
-    """word -> what it checks, from the index at the top of Guards.h: a line
+    """word -> what it checks, from the index (guard_index.py): a line
     a word (or two), its call, then what it checks."""
     words = {}
-    with open(path, encoding='utf-8') as f:
-        for line in f:
-            if not line.startswith('//'):
+    for line in index_lines(path):
+        text = line[2:].strip()
+        if not line[2:].startswith('  ') or not re.match(r'[A-Z]\w*(<\w+>)?\(', text):
+            continue
+        calls, at = [], 0
+        while True:
+            m = re.match(r'\s*([A-Z]\w*)(?:<\w+>)?\(', text[at:])
+            if not m:
                 break
-            text = line[2:].strip()
-            if not line[2:].startswith('  ') or not re.match(r'[A-Z]\w*(<\w+>)?\(', text):
-                continue
-            calls, at = [], 0
-            while True:
-                m = re.match(r'\s*([A-Z]\w*)(?:<\w+>)?\(', text[at:])
-                if not m:
-                    break
-                calls.append(m.group(1))
-                at = _partner(text, at + m.end() - 1) + 1
-                if not text[at:].startswith(','):
-                    break
-                at += 1
-            what = re.sub(r'^\w+\.h: ', '', text[at:].strip())
-            # "(Other: ...)": a second word described in passing.
-            for other, rest in re.findall(r'\(([A-Z]\w*): ([^)]*)\)', what):
-                what = re.sub(r'\s*\(%s: [^)]*\)' % other, '', what)
-                words[other] = '%s (as %s: %s)' % (rest, calls[0], what)
-            for word in calls:
-                words[word] = what
+            calls.append(m.group(1))
+            at = _partner(text, at + m.end() - 1) + 1
+            if not text[at:].startswith(','):
+                break
+            at += 1
+        what = re.sub(r'^\w+\.h: ', '', text[at:].strip())
+        # "(Other: ...)": a second word described in passing.
+        for other, rest in re.findall(r'\(([A-Z]\w*): ([^)]*)\)', what):
+            what = re.sub(r'\s*\(%s: [^)]*\)' % other, '', what)
+            words[other] = '%s (as %s: %s)' % (rest, calls[0], what)
+        for word in calls:
+            words[word] = what
     if 'Require' not in words:
         raise SystemExit('%s: no index of guard words at its top' % path)
     return words
@@ -432,7 +431,7 @@ def main():
     ap.add_argument('--skip', nargs='*', default=[])
     ap.add_argument('--sources', nargs='*', default=[], help="the families' hand-written sources")
     ap.add_argument('--kernel', nargs='+', required=True, help="the kernel's headers that place members on threads")
-    ap.add_argument('--guards', required=True, help="Guards.h, whose index names the guard words")
+    ap.add_argument('--guards', required=True, help="Guards.h, whose index (with its section headers') names the guard words")
     ap.add_argument('--family-headers', nargs='*', default=[], help="the families' headers, with their own guard words")
     ap.add_argument('--rules', help='the guard rules the generator applies (guards.rules), where there are any')
     ap.add_argument('--qt-include', help="Qt's header folder, for the rules (default: found)")

@@ -6,6 +6,7 @@
 #include <QtWidgets/QStylePainter>
 #include <QtWidgets/QWidget>
 
+#include "Guards.h"
 #include "MemberKernel.h"
 #include "wrapper_types.h"
 #include "wrp_QCommonStyle.h"
