@@ -1203,6 +1203,8 @@ constexpr size_t kDeepest = 1024;
 bool AlongParents(KindIndex& index, Holder& h, const void* item, const void* parent)
 {
     const void* root = RootOf(h);
+    // A model cleared while its signals were blocked has a new root.
+    if (!Indexed(index, root, nullptr)) PutOwn(index, h);
     std::vector<const void*> chain{item};
     // A tree's top-level item names no parent.
     const void* up = parent ? parent : root;
