@@ -274,12 +274,12 @@ struct OneSlot : Item {
     static inline bool taken = false;
 };
 
-// Whether the exposer of the slot's address is served, and the text it reads.
+// The text the item at the slot's address gives, or "<refused>".
 template <class Item>
-QString TextAt(const char16_t* type, const char* member)
+QString TextAt(const char16_t* type, const char* member, std::initializer_list<VARIANT> args = {})
 {
-    members_test::Result r = Call(Make(type, reinterpret_cast<Item*>(OneSlot<Item>::slot)), member, {Int(0)});
-    return r.hr == S_OK ? TextOf(r) : QStringLiteral("<refused>");
+    members_test::Result r = Call(Make(type, OneSlot<Item>::slot), member, args);
+    return r.hr == S_OK ? TextOf(r) : r.hr == E_INVALIDARG ? QStringLiteral("<refused>") : QStringLiteral("<failed>");
 }
 
 TEST(ItemLiveness, AnAddressUsedAgainIsJudgedByWhatHoldsItNow)
@@ -287,7 +287,7 @@ TEST(ItemLiveness, AnAddressUsedAgainIsJudgedByWhatHoldsItNow)
     // A tree item found under a parent, deleted, then a new one at the same
     // address: in another tree, in none, and at the very place of the first.
     using Tree = OneSlot<QTreeWidgetItem>;
-    const auto treeText = [] { return TextAt<QTreeWidgetItem>(u"QTreeWidgetItem", "QTreeWidgetItem_text"); };
+    const auto treeText = [] { return TextAt<QTreeWidgetItem>(u"QTreeWidgetItem", "QTreeWidgetItem_text", {Int(0)}); };
     QTreeWidget first, second;
     auto* parent = new QTreeWidgetItem(&first, {"parent"});
     for (int i = 0; i < 3; ++i) new QTreeWidgetItem(parent, {QString("sibling %1").arg(i)});
@@ -321,10 +321,7 @@ TEST(ItemLiveness, AnAddressUsedAgainIsJudgedByWhatHoldsItNow)
     EXPECT_EQ("same place", standardText());
 
     using List = OneSlot<QListWidgetItem>;
-    const auto listText = [] {
-        members_test::Result r = Call(Make(u"QListWidgetItem", reinterpret_cast<QListWidgetItem*>(List::slot)), "QListWidgetItem_text");
-        return r.hr == S_OK ? TextOf(r) : QStringLiteral("<refused>");
-    };
+    const auto listText = [] { return TextAt<QListWidgetItem>(u"QListWidgetItem", "QListWidgetItem_text"); };
     QListWidget listA, listB;
     listA.addItems({"x", "y"});
     listA.insertItem(1, new List("old"));

@@ -17,8 +17,9 @@
 //
 // An item of an item widget or a standard model not in the index (or no
 // longer at its place) is looked for where it says it sits: the widget or
-// model and the parent item its memory names, copied where the memory probe
-// finds it readable (a deleted item's memory says anything). That holder,
+// model and the parent item its memory names, read where that memory is
+// known mapped (on a page where an item of the index starts, found live), or
+// through the memory probe (a deleted item's memory says anything). That holder,
 // checked live, is searched alone: a list or table whole, a tree or model
 // only along the item's parents, each parent's children put in the index.
 // From then on its model's signals keep the index in step: rows and columns
@@ -77,6 +78,10 @@
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
 
 #include "LastingTables.h"
 #include "Quellmar/QObjectProbe.h"
@@ -398,6 +403,10 @@ struct KindIndex {
     // last dropped.
     std::unordered_map<const QObject*, Holder*> byObject;
     size_t swept = 0;
+    // A page on which an item put in the index starts (the last one put
+    // there, or an earlier one): mapped while that item lives.
+    std::unordered_map<uintptr_t, const void*> pages;
+    uintptr_t lastPage = 0;
     // Holders by number; the numbers of those dropped are given again.
     std::vector<Holder*> numbered;
     std::vector<uint32_t> freeNumbers;
@@ -461,12 +470,23 @@ void Recount(KindIndex& index, Holder& h)
     h.counted = items.size();
 }
 
+// Pages are counted in 4 KB, the least a system maps: a page of them is
+// mapped when anything on it is. The record of them is a cache, dropped whole
+// when large.
+constexpr unsigned kPageShift = 12;
+constexpr size_t kPagesKept = 1 << 16;
+
 // item found at place in h.
 void Put(KindIndex& index, Holder& h, const void* item, const Place& place)
 {
     index.places.Put(item, place);
     h.items.push_back(item);
     if (h.items.size() >= 2 * h.counted + 1024) Recount(index, h);
+    const uintptr_t page = uintptr_t(item) >> kPageShift;
+    if (page == index.lastPage) return;
+    if (index.pages.size() >= kPagesKept) index.pages.clear();
+    index.pages[page] = item;
+    index.lastPage = page;
 }
 
 // Items under a parent item are added with the parent's row when the parent
@@ -1114,44 +1134,70 @@ const HintFields& Fields()
     return fields;
 }
 
-// The words at these offsets from at, copied in one probe where readable.
-bool ReadWords(const void* at, std::initializer_list<ptrdiff_t> offsets, void** out)
+// Whether the pages of [from, from + size) are mapped, each known to hold
+// the start of an item of the index that is live now.
+bool OnLivePages(const KindIndex& index, const char* from, size_t size)
+{
+    for (uintptr_t page = uintptr_t(from) >> kPageShift, last = (uintptr_t(from) + size - 1) >> kPageShift; page <= last;
+         ++page) {
+        const auto known = index.pages.find(page);
+        if (known == index.pages.end() || !Indexed(index, known->second, nullptr)) return false;
+    }
+#if defined(__SANITIZE_ADDRESS__)
+    // Poisoned bytes (a freed block, a red zone) count as unreadable.
+    if (__asan_region_is_poisoned(const_cast<char*>(from), size)) return false;
+#endif
+    return true;
+}
+
+// The words at these offsets from at, copied where readable: directly on a
+// page a live item starts on, else through the memory probe (a system call).
+bool ReadWords(const KindIndex& index, const void* at, std::initializer_list<ptrdiff_t> offsets, void** out)
 {
     const auto [low, high] = std::minmax(offsets);
     unsigned char bytes[128];
     const size_t span = size_t(high - low) + sizeof(void*);
-    if (span > sizeof bytes || !Quellmar::CopyReadable(static_cast<const char*>(at) + low, bytes, span)) return false;
+    const char* from = static_cast<const char*>(at) + low;
+    if (span > sizeof bytes) return false;
+    if (OnLivePages(index, from, span))
+        std::memcpy(bytes, from, span);
+    else if (!Quellmar::CopyReadable(from, bytes, span))
+        return false;
     for (ptrdiff_t offset : offsets) std::memcpy(out++, bytes + (offset - low), sizeof(void*));
     return true;
 }
 
+// A holder's address as a QObject, the first base of each holder class: not
+// converted as a pointer to its class, which would read its type there.
+QObject* Unread(void* holder) noexcept { return reinterpret_cast<QObject*>(holder); }
+
 // What item says of where it sits, read without touching it as an item: a
 // deleted item's memory holds anything by now, so a hint is only a place to
 // look, and nothing is read through it before it is found there.
-bool ReadHint(ItemKind kind, const void* item, Hint& hint)
+bool ReadHint(const KindIndex& index, ItemKind kind, const void* item, Hint& hint)
 {
     const HintFields& f = Fields();
     void* words[3] = {};
     switch (kind) {
     case ItemKind::List:
-        if (!ReadWords(item, {f.listView}, words)) return false;
-        hint.holder = static_cast<QListWidget*>(words[0]);
+        if (!ReadWords(index, item, {f.listView}, words)) return false;
+        hint.holder = Unread(words[0]);
         return true;
     case ItemKind::Table:
-        if (!ReadWords(item, {f.tableView}, words)) return false;
-        hint.holder = static_cast<QTableWidget*>(words[0]);
+        if (!ReadWords(index, item, {f.tableView}, words)) return false;
+        hint.holder = Unread(words[0]);
         return true;
     case ItemKind::Tree:
-        if (!ReadWords(item, {f.treeView, f.treeParent}, words)) return false;
-        hint.holder = static_cast<QTreeWidget*>(words[0]);
+        if (!ReadWords(index, item, {f.treeView, f.treeParent}, words)) return false;
+        hint.holder = Unread(words[0]);
         hint.parent = words[1];
         return true;
     case ItemKind::Standard:
         // Its private data, which names the item back.
-        if (!ReadWords(item, {f.standardData}, words) || !words[0]) return false;
-        if (!ReadWords(words[0], {f.standardModel, f.standardParent, f.standardSelf}, words) || words[2] != item)
+        if (!ReadWords(index, item, {f.standardData}, words) || !words[0]) return false;
+        if (!ReadWords(index, words[0], {f.standardModel, f.standardParent, f.standardSelf}, words) || words[2] != item)
             return false;
-        hint.holder = static_cast<QStandardItemModel*>(words[0]);
+        hint.holder = Unread(words[0]);
         hint.parent = words[1];
         return true;
     default:
@@ -1214,7 +1260,7 @@ bool AlongParents(KindIndex& index, Holder& h, const void* item, const void* par
             Build(index, h);
             return Indexed(index, item, nullptr);
         }
-        if (!ReadHint(h.kind, up, above) || above.holder != h.object.data()) return false;
+        if (!ReadHint(index, h.kind, up, above) || above.holder != h.object.data()) return false;
         chain.push_back(up);
         up = above.parent ? above.parent : h.kind == ItemKind::Tree ? root : nullptr;
         if (!up) return false;
@@ -1239,7 +1285,7 @@ bool AlongParents(KindIndex& index, Holder& h, const void* item, const void* par
 bool Locate(KindIndex& index, ItemKind kind, const void* item)
 {
     Hint hint;
-    if (!ReadHint(kind, item, hint)) return false;
+    if (!ReadHint(index, kind, item, hint)) return false;
     QObject* o = HolderHere(kind, hint.holder);
     if (!o) return false;
     Holder& h = HolderFor(index, kind, o);
