@@ -1,4 +1,5 @@
 #include "Quellmar/QObjectProbe.h"
+#include "Quellmar/ReadableCopy.h"
 
 #include <QObject>
 #include <QTimer>

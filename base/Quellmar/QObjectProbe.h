@@ -9,8 +9,6 @@
 
 #include <winplat/qobjects.h>
 
-#include <cstddef>
-
 class QObject;
 
 namespace Quellmar {
@@ -25,11 +23,6 @@ HRESULT LiveQObjectHere(const void* p, WINPLAT_QOBJECT_STATE state, QObject** ou
 // Whether p may be read as a QObject on any thread: known alive to the
 // table, or unknown to it and passing the probe.
 bool MayBeQObject(const void* p);
-
-// Copies size bytes at p into out where the probe finds them readable (in a
-// process built with AddressSanitizer, not poisoned either); false, and
-// nothing copied, where not. p may be anything, and so may the bytes.
-bool CopyReadable(const void* p, void* out, size_t size);
 
 // Whether the memory at p looks like a QObject whose destruction has not
 // begun, read only where it is readable; p may be anything.

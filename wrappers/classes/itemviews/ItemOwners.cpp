@@ -84,7 +84,7 @@
 #endif
 
 #include "LastingTables.h"
-#include "Quellmar/QObjectProbe.h"
+#include "Quellmar/ReadableCopy.h"
 #include "MemberKernel.h"
 
 namespace kvqt::members {
