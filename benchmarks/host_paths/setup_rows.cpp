@@ -329,7 +329,7 @@ void BM_Setup_ModelItems_Member(benchmark::State& state)
     int row = children;
     for (auto _ : state) {
         CComPtr<IDispatch> item;
-        if (FAILED(hr = Call(prototype, clone, {}, &item)) || !item ||
+        if (FAILED(hr = Call(prototype, clone, {}, std::addressof(item))) || !item ||
             FAILED(hr = Call(item, setText, {Object(label)})) ||
             FAILED(hr = Call(parent, setChild, {Int(row++), Int(0), Object(item)}))) {
             hr = FAILED(hr) ? hr : E_FAIL;
