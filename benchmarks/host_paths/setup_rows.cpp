@@ -14,6 +14,7 @@
 #include <QStandardItem>
 #include <QStandardItemModel>
 #include <QTextEdit>
+#include <QTreeView>
 #include <QWidget>
 
 #include <memory>
@@ -117,7 +118,7 @@ void BM_Setup_ListAddItem_Member(benchmark::State& state)
     QString text = QStringLiteral("one more");
     CComPtr<IDispatch> list = Exposer(u"QListWidget", shown.list), label = Exposer(u"QString", &text);
     const DISPID add = benchplugin::IdOf(list, u"QListWidget_addItem");
-    HRESULT hr = S_OK;
+    HRESULT hr = Call(list, add, {Object(label)});  // the member's first use is not a set-up call's
     for (auto _ : state)
         if (FAILED(hr = Call(list, add, {Object(label)}))) break;
     Fail(state, hr, "QListWidget_addItem failed");
@@ -160,7 +161,7 @@ void BM_Setup_TextAppend_Member(benchmark::State& state)
     QString text = QStringLiteral("one more line");
     CComPtr<IDispatch> edit = Exposer(u"QTextEdit", shown.edit), line = Exposer(u"QString", &text);
     const DISPID append = benchplugin::IdOf(edit, u"QTextEdit_append");
-    HRESULT hr = S_OK;
+    HRESULT hr = Call(edit, append, {Object(line)});  // the member's first use is not a set-up call's
     for (auto _ : state)
         if (FAILED(hr = Call(edit, append, {Object(line)}))) break;
     Fail(state, hr, "QTextEdit_append failed");
@@ -204,94 +205,73 @@ struct Buttons {
     std::vector<QPushButton*> buttons;
 };
 
-// Each iteration adds `count` buttons to the layout, one call each.
-void BM_Setup_BoxAddWidget_Member(benchmark::State& state)
+// One round of a layout row: `count` buttons made (timer paused), then
+// added to the layout or removed from it, one call each; S_OK or the first
+// failure. `state` null: an untimed round, the members' first use.
+HRESULT MemberRound(benchmark::State* state, int count, bool remove)
 {
-    const int count = int(state.range(0));
-    HRESULT hr = S_OK;
+    if (state) state->PauseTiming();
+    auto made = std::make_unique<Buttons>(count, remove);
     Qt::Alignment none;
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto made = std::make_unique<Buttons>(count, false);
-        CComPtr<IDispatch> box = Exposer(u"QVBoxLayout", made->box);
-        // Any flags exposer of the plug-in carries the 32-bit value.
-        CComPtr<IDispatch> align = Exposer(u"QFlags<enum Qt::DropAction>", &none);
-        std::vector<CComPtr<IDispatch>> buttons;
-        for (QPushButton* b : made->buttons) buttons.push_back(Exposer(u"QPushButton", b));
-        const DISPID add = benchplugin::IdOf(box, u"QBoxLayout_addWidget");
-        state.ResumeTiming();
-        for (IDispatch* b : buttons)
-            if (FAILED(hr = Call(box, add, {Object(b), Int(0), Object(align)}))) break;
-        state.PauseTiming();
-        buttons.clear();
-        box.Release();
-        align.Release();
-        made.reset();
-        state.ResumeTiming();
-        if (FAILED(hr)) break;
-    }
-    Fail(state, hr, "QBoxLayout_addWidget failed");
-}
-
-void BM_Setup_BoxAddWidget_Qt(benchmark::State& state)
-{
-    const int count = int(state.range(0));
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto made = std::make_unique<Buttons>(count, false);
-        state.ResumeTiming();
-        for (QPushButton* b : made->buttons) QtCall(made->box, [&] { made->box->addWidget(b); });
-        state.PauseTiming();
-        made.reset();
-        state.ResumeTiming();
-    }
-}
-
-// Each iteration removes `count` buttons from the layout, one call each.
-void BM_Setup_LayoutRemoveWidget_Member(benchmark::State& state)
-{
-    const int count = int(state.range(0));
+    CComPtr<IDispatch> box = Exposer(u"QVBoxLayout", made->box);
+    // Any flags exposer of the plug-in carries the 32-bit value.
+    CComPtr<IDispatch> align = Exposer(u"QFlags<enum Qt::DropAction>", &none);
+    std::vector<CComPtr<IDispatch>> buttons;
+    for (QPushButton* b : made->buttons) buttons.push_back(Exposer(u"QPushButton", b));
+    const DISPID id = benchplugin::IdOf(box, remove ? u"QLayout_removeWidget" : u"QBoxLayout_addWidget");
     HRESULT hr = S_OK;
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto made = std::make_unique<Buttons>(count, true);
-        CComPtr<IDispatch> box = Exposer(u"QVBoxLayout", made->box);
-        std::vector<CComPtr<IDispatch>> buttons;
-        for (QPushButton* b : made->buttons) buttons.push_back(Exposer(u"QPushButton", b));
-        const DISPID remove = benchplugin::IdOf(box, u"QLayout_removeWidget");
-        state.ResumeTiming();
-        for (IDispatch* b : buttons)
-            if (FAILED(hr = Call(box, remove, {Object(b)}))) break;
-        state.PauseTiming();
-        buttons.clear();
-        box.Release();
-        made.reset();
-        state.ResumeTiming();
+    if (state) state->ResumeTiming();
+    for (IDispatch* b : buttons) {
+        hr = remove ? Call(box, id, {Object(b)}) : Call(box, id, {Object(b), Int(0), Object(align)});
         if (FAILED(hr)) break;
     }
-    Fail(state, hr, "QLayout_removeWidget failed");
+    if (state) state->PauseTiming();
+    buttons.clear();
+    made.reset();
+    if (state) state->ResumeTiming();
+    return hr;
 }
 
-void BM_Setup_LayoutRemoveWidget_Qt(benchmark::State& state)
+void QtRound(benchmark::State* state, int count, bool remove)
+{
+    if (state) state->PauseTiming();
+    auto made = std::make_unique<Buttons>(count, remove);
+    if (state) state->ResumeTiming();
+    for (QPushButton* b : made->buttons)
+        QtCall(made->box, [&] { remove ? made->box->removeWidget(b) : made->box->addWidget(b); });
+    if (state) state->PauseTiming();
+    made.reset();
+    if (state) state->ResumeTiming();
+}
+
+void MemberRounds(benchmark::State& state, bool remove)
 {
     const int count = int(state.range(0));
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto made = std::make_unique<Buttons>(count, true);
-        state.ResumeTiming();
-        for (QPushButton* b : made->buttons) QtCall(made->box, [&] { made->box->removeWidget(b); });
-        state.PauseTiming();
-        made.reset();
-        state.ResumeTiming();
-    }
+    HRESULT hr = MemberRound(nullptr, count, remove);
+    for (auto _ : state)
+        if (SUCCEEDED(hr)) hr = MemberRound(&state, count, remove);
+    Fail(state, hr, remove ? "QLayout_removeWidget failed" : "QBoxLayout_addWidget failed");
 }
+
+void QtRounds(benchmark::State& state, bool remove)
+{
+    const int count = int(state.range(0));
+    QtRound(nullptr, count, remove);
+    for (auto _ : state) QtRound(&state, count, remove);
+}
+
+// Each iteration adds `count` buttons to the layout, or removes them from it.
+void BM_Setup_BoxAddWidget_Member(benchmark::State& state) { MemberRounds(state, false); }
+void BM_Setup_BoxAddWidget_Qt(benchmark::State& state) { QtRounds(state, false); }
+void BM_Setup_LayoutRemoveWidget_Member(benchmark::State& state) { MemberRounds(state, true); }
+void BM_Setup_LayoutRemoveWidget_Qt(benchmark::State& state) { QtRounds(state, true); }
 
 // ---------------------------------------------------------------- items of a model
 
 constexpr int kModelItems = 256;
 
-// A model whose one top-level item holds `children` rows; a prototype item
-// to clone beside it.
+// A model whose one top-level item holds `children` rows, a prototype item
+// to clone beside it, and a view of it.
 struct Model {
     explicit Model(int children)
     {
@@ -302,12 +282,18 @@ struct Model {
             for (int i = 0; i < children; ++i) parent->setChild(i, 0, new QStandardItem(QStringLiteral("row %1").arg(i)));
             prototype = new QStandardItem(QStringLiteral("prototype"));
             model->appendRow(prototype);
+            view = new QTreeView;
+            view->setModel(model);
         });
     }
     ~Model()
     {
-        OnGuiThread([&] { delete model; });
+        OnGuiThread([&] {
+            delete view;
+            delete model;
+        });
     }
+    QTreeView* view = nullptr;  // the plug-in finds a model's items where a view shows it
     QStandardItemModel* model = nullptr;
     QStandardItem* parent = nullptr;
     QStandardItem* prototype = nullptr;
@@ -325,18 +311,19 @@ void BM_Setup_ModelItems_Member(benchmark::State& state)
     const DISPID clone = benchplugin::IdOf(prototype, u"QStandardItem_clone"),
                  setText = benchplugin::IdOf(prototype, u"QStandardItem_setText"),
                  setChild = benchplugin::IdOf(parent, u"QStandardItem_setChild");
-    HRESULT hr = S_OK;
     int row = children;
-    for (auto _ : state) {
+    // One item made: 0, else the step that failed.
+    const auto make = [&]() -> const char* {
         CComPtr<IDispatch> item;
-        if (FAILED(hr = Call(prototype, clone, {}, std::addressof(item))) || !item ||
-            FAILED(hr = Call(item, setText, {Object(label)})) ||
-            FAILED(hr = Call(parent, setChild, {Int(row++), Int(0), Object(item)}))) {
-            hr = FAILED(hr) ? hr : E_FAIL;
-            break;
-        }
-    }
-    Fail(state, hr, "an item could not be made");
+        if (FAILED(Call(prototype, clone, {}, std::addressof(item))) || !item) return "QStandardItem_clone failed";
+        if (FAILED(Call(item, setText, {Object(label)}))) return "QStandardItem_setText failed";
+        if (FAILED(Call(parent, setChild, {Int(row++), Int(0), Object(item)}))) return "QStandardItem_setChild failed";
+        return nullptr;
+    };
+    const char* failed = make();  // the members' first use is not a set-up call's
+    for (auto _ : state)
+        if (!failed) failed = make();
+    if (failed) state.SkipWithError(failed);
 }
 
 void BM_Setup_ModelItems_Qt(benchmark::State& state)
