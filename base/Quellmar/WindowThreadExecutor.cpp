@@ -15,6 +15,10 @@
 #include <vector>
 #include <cxxabi.h>
 #include <sched.h>
+#include <fcntl.h>
+#include <unistd.h>
+#include <cstdlib>
+#include <cstring>
 
 namespace Quellmar {
 
@@ -38,7 +42,8 @@ bool WaitPumps()
 // waking a caller asleep on an idle processor costs tens of them, as much
 // as the call itself: a caller watches for the end a little while before
 // it sleeps. Only while the callers waiting leave a processor to the target
-// thread, and only while watching pays: on busy processors a caller that
+// thread, while they are not all busy, and while watching pays: on busy
+// processors a caller that
 // watches holds one the target thread may need, or is put aside mid-watch
 // and learns of the end only when its turn comes again, later than a
 // sleeper woken at the end would.
@@ -56,7 +61,7 @@ public:
             cpu_set_t set;
             return sched_getaffinity(0, sizeof set, &set) == 0 ? size_t(CPU_COUNT(&set)) : 1;
         }();
-        if (waiting >= processors)
+        if (waiting >= processors || Busy(processors))
             return false;
         if (__builtin_popcount(m_recent.load(std::memory_order_relaxed) & kWindow) >= kPaysWhen)
             return true;
@@ -74,6 +79,39 @@ public:
     }
 
 private:
+    // Whether the machine's threads ready to run fill the processors, read
+    // from the kernel's count at most every kBusyEveryMs.
+    bool Busy(size_t processors)
+    {
+        const uint32_t now = uint32_t(GetTickCount());
+        if (now - m_busyRead.load(std::memory_order_relaxed) >= kBusyEveryMs) {
+            m_busyRead.store(now, std::memory_order_relaxed);
+            m_busy.store(ReadyThreads() >= processors, std::memory_order_relaxed);
+        }
+        return m_busy.load(std::memory_order_relaxed);
+    }
+    // The fourth field of /proc/loadavg, "ready/all": 0 when it cannot be read.
+    static size_t ReadyThreads()
+    {
+        const int fd = open("/proc/loadavg", O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return 0;
+        char text[128];
+        const ssize_t n = read(fd, text, sizeof text - 1);
+        close(fd);
+        if (n <= 0)
+            return 0;
+        text[n] = 0;
+        const char* at = text;
+        for (int field = 0; field < 3 && at; ++field)
+            if ((at = std::strchr(at, ' ')))
+                ++at;
+        // The reader itself is one of them.
+        return at ? size_t(std::strtoul(at, nullptr, 10)) - 1 : 0;
+    }
+    static constexpr uint32_t kBusyEveryMs = 20;
+    std::atomic<uint32_t> m_busyRead{0};
+    std::atomic<bool> m_busy{false};
     static constexpr uint32_t kWindow = 0xFFFF;  // the last 16 watches
     static constexpr int kPaysWhen = 8;          // at least half of them saw the end
     static constexpr uint32_t kProbeEvery = 16;
