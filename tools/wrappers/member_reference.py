@@ -10,7 +10,8 @@ member_reference.py --typelib ZiZazovuVaru.jsonl --exposers exposers.jsonl
 REFERENCE is one text file: every method of the type library with its DISPID,
 the Qt member it stands for, the arguments a host passes and the result it
 gets, the guards the body applies, the thread it runs on, and E_NOTIMPL with
-its reason where no body is built; then every exposer with its levels.
+its reason where no body is built; then every exposer with its levels, and
+the further names of flags types (flags_names.py) with the exposer each makes.
 
 NAMES lists the type names under which the wrappers' notificator receives the
 heap copies of value results (the host's to free), marking the names that
@@ -481,7 +482,8 @@ def main():
     facts = ClassFacts(lib, exposers, a.kernel)
     hand = hand_bodies(a.sources)
     flags = flags_names.FlagsNames(gen_wrappers.qt_declarations_for(a))
-    factory_names = {e['type_name'] for e in exposers} | {n for n, _ in flags_names.extra_names(lib, exposers, flags)}
+    flags_extra = flags_names.extra_names(lib, exposers, flags)
+    factory_names = {e['type_name'] for e in exposers} | {n for n, _ in flags_extra}
     on_exposers = {}
     for e in exposers:
         for level in e['levels']:
@@ -565,6 +567,9 @@ def main():
     out += ['', '=' * 78, 'Exposers: type name, then the levels GetTypeInfo(0), (1), ... describe', '']
     for e in exposers:
         out.append('"%s"  %s' % (e['type_name'], ' '.join(e['levels'])))
+    out += ['', 'Further names of flags types: each makes the exposer of the type name after it', '']
+    for name, at in flags_extra:
+        out.append('"%s"  as "%s"' % (name, exposers[at]['type_name']))
     os.makedirs(os.path.dirname(os.path.abspath(a.out)), exist_ok=True)
     gen_wrappers.write_if_changed(a.out, '\n'.join(out) + '\n')
 
