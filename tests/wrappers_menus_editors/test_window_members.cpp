@@ -242,7 +242,7 @@ TEST(ToolBarMembers, ActionsWidgetsAndAreas)
     EXPECT_TRUE(Ok(Call(t, "QToolBar_setToolButtonStyle", {I4(Qt::ToolButtonTextOnly)})));
     EXPECT_EQ(Num(Call(t, "QToolBar_toolButtonStyle")), Qt::ToolButtonTextOnly);
     int areas = Qt::LeftToolBarArea | Qt::RightToolBarArea;
-    EXPECT_TRUE(Ok(Call(t, "QToolBar_setAllowedAreas", {Obj(Make(u"QFlags<enum Qt::DropAction>", &areas))})));
+    EXPECT_TRUE(Ok(Call(t, "QToolBar_setAllowedAreas", {Obj(Make(u"Qt::ToolBarAreas", &areas))})));
     EXPECT_EQ(bar->allowedAreas(), Qt::LeftToolBarArea | Qt::RightToolBarArea);
     EXPECT_EQ(Num(Call(t, "QToolBar_isAreaAllowed", {I4(Qt::LeftToolBarArea)})), 1);
     EXPECT_EQ(Num(Call(t, "QToolBar_isAreaAllowed", {I4(Qt::TopToolBarArea)})), 0);
@@ -322,11 +322,11 @@ TEST(DockWidgetMembers, ContentFloatingAndAreas)
     EXPECT_EQ(Num(Call(d, "QDockWidget_isFloating")), 1);
     EXPECT_TRUE(Ok(Call(d, "QDockWidget_setFloating", {I4(0)})));
     int areas = Qt::LeftDockWidgetArea | Qt::BottomDockWidgetArea;
-    EXPECT_TRUE(Ok(Call(d, "QDockWidget_setAllowedAreas", {Obj(Make(u"QFlags<enum Qt::DropAction>", &areas))})));
+    EXPECT_TRUE(Ok(Call(d, "QDockWidget_setAllowedAreas", {Obj(Make(u"Qt::DockWidgetAreas", &areas))})));
     EXPECT_EQ(Num(Call(d, "QDockWidget_isAreaAllowed", {I4(Qt::BottomDockWidgetArea)})), 1);
     EXPECT_EQ(Num(Call(d, "QDockWidget_isAreaAllowed", {I4(Qt::RightDockWidgetArea)})), 0);
     int features = QDockWidget::DockWidgetClosable;
-    EXPECT_TRUE(Ok(Call(d, "QDockWidget_setFeatures", {Obj(Make(u"QFlags<enum Qt::DropAction>", &features))})));
+    EXPECT_TRUE(Ok(Call(d, "QDockWidget_setFeatures", {Obj(Make(u"QDockWidget::DockWidgetFeatures", &features))})));
     EXPECT_EQ(dock->features(), QDockWidget::DockWidgetClosable);
     EXPECT_EQ(Call(d, "QDockWidget_features").hr, E_NOINTERFACE);
     EXPECT_EQ(InstanceOf(Call(d, "QDockWidget_toggleViewAction").Dispatch()), dock->toggleViewAction());

@@ -373,7 +373,7 @@ TEST(PainterMembers, ArgumentsQtWouldFaultOnAreRefused)
     QPainterPathStroker stroker;
     CComPtr<IDispatch> dashedX = Make(u"QPen", &dashed), strokerX = Make(u"QPainterPathStroker", &stroker);
     int autoColor = Qt::AutoColor;
-    CComPtr<IDispatch> flags = Make(u"QFlags<enum Qt::ItemFlag>", &autoColor);
+    CComPtr<IDispatch> flags = Make(u"Qt::ImageConversionFlags", &autoColor);
     // Source rectangles a painter stretches 65536 times or more, and one of no width.
     QBitmap mask = tile.createHeuristicMask();
     QRectF sliver(0, 0, 4, 1e-5), thread(0, 0, 1e-5, 4), denormal, unmeasured(0, 0, NAN, 4), unplaced(NAN, 0, 4, 4);
@@ -397,7 +397,7 @@ TEST(PainterMembers, ArgumentsQtWouldFaultOnAreRefused)
     QString indexedFile = dir.filePath(QStringLiteral("indexed.png"));
     ASSERT_TRUE(indexed.save(indexedFile));
     int kept = Qt::NoFormatConversion;
-    CComPtr<IDispatch> keptX = Make(u"QFlags<enum Qt::ItemFlag>", &kept), indexedX = Make(u"QImage", &indexed);
+    CComPtr<IDispatch> keptX = Make(u"Qt::ImageConversionFlags", &kept), indexedX = Make(u"QImage", &indexed);
     CComPtr<IDispatch> indexedPngX = Make(u"QByteArray", &indexedPng), noImageX = Make(u"QByteArray", &noImage);
     CComPtr<IDispatch> indexedFileX = Make(u"QString", &indexedFile);
     struct Row {
@@ -932,9 +932,8 @@ TEST(PaintEngineMembers, EngineOfAnActivePainter)
     EXPECT_EQ(InstanceOf(back.Dispatch()), painter.get());
     EXPECT_EQ(Flag(Call(e, "QPaintEngine_isActive")), 1);
 
-    // Flags go in through any flags exposer: one 32-bit integer.
     int pen = QPaintEngine::DirtyPen;
-    CComPtr<IDispatch> penX = Make(u"QFlags<enum Qt::ItemFlag>", &pen);
+    CComPtr<IDispatch> penX = Make(u"QPaintEngine::DirtyFlags", &pen);
     ASSERT_TRUE(penX);
     EXPECT_EQ(Call(e, "QPaintEngine_setDirty", {Obj(penX)}).hr, S_OK);
     EXPECT_EQ(Flag(Call(e, "QPaintEngine_testDirty", {Obj(penX)})), 1);

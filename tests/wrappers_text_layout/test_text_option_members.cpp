@@ -50,8 +50,8 @@ TEST(TextOptionMembers, FlagsAlignmentAndTabArrays)
     CComPtr<IDispatch> o = Make(u"QTextOption", &option);
     int flags = QTextOption::ShowTabsAndSpaces | QTextOption::IncludeTrailingSpaces;
     int centre = Qt::AlignHCenter | Qt::AlignBottom;
-    ASSERT_EQ(Call(o, "QTextOption_setFlags", {Obj(Make(u"QFlags<enum Qt::ItemFlag>", &flags))}).hr, S_OK);
-    ASSERT_EQ(Call(o, "QTextOption_setAlignment", {Obj(Make(u"QFlags<enum Qt::ItemFlag>", &centre))}).hr, S_OK);
+    ASSERT_EQ(Call(o, "QTextOption_setFlags", {Obj(Make(u"QTextOption::Flags", &flags))}).hr, S_OK);
+    ASSERT_EQ(Call(o, "QTextOption_setAlignment", {Obj(Make(u"Qt::Alignment", &centre))}).hr, S_OK);
     EXPECT_EQ(option.flags(), QTextOption::Flags(flags));
     EXPECT_EQ(option.alignment(), Qt::Alignment(centre));
     option.setTabArray({10, 25.5});
