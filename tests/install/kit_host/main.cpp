@@ -162,7 +162,7 @@ void Run(const std::string& dir, const Scene& scene)
     IDispatch* widget = nullptr;
     if (SUCCEEDED(hr)) hr = manager->CreateWrapperByTypeName(u"QWidget", scene.edit, &widget);
     for (const char16_t* member : {u"QWidget_geometry", u"QWidget_font", u"QWidget_actions", u"QWidget_windowTitle",
-                                   u"QWidget_palette", u"QWidget_parentWidget"}) {
+                                   u"QWidget_palette", u"QWidget_window"}) {
         VARIANT v;
         VariantInit(&v);
         if (widget) keep(Call(widget, member, &v), v);
