@@ -1016,7 +1016,7 @@ TEST(PaintEngineMembers, StateOfAnActivePainter)
     EXPECT_EQ(*Out<QPen>(Call(s, "QPaintEngineState_pen")), painter.pen());
     EXPECT_DOUBLE_EQ(Num(Call(s, "QPaintEngineState_opacity")), 0.25);
     EXPECT_EQ(*Out<QMatrix>(Call(s, "QPaintEngineState_matrix")), painter.worldTransform().toAffine());
-    for (const char* member : {"QPaintEngineState_transform", "QPaintEngineState_state"})
-        EXPECT_EQ(Call(s, member).hr, E_NOINTERFACE) << member;
+    EXPECT_EQ(Call(s, "QPaintEngineState_transform").hr, E_NOINTERFACE);
     EXPECT_EQ(FlagBits(Call(s, "QPaintEngineState_renderHints")), int(state->renderHints()));
+    EXPECT_EQ(FlagBits(Call(s, "QPaintEngineState_state")), int(state->state()));
 }
