@@ -320,10 +320,11 @@ TEST(PainterMembers, GettersHandOutSnapshots)
     EXPECT_FALSE(drawn.isEmpty());
     EXPECT_EQ(drawn, *Out<QRect>(bound));
 
-    // No factory name for a transform or the hint flags: E_NOINTERFACE without a notificator.
+    // No factory name for a transform: E_NOINTERFACE without a notificator.
     for (const char* member : {"QPainter_transform", "QPainter_worldTransform", "QPainter_deviceTransform",
-                               "QPainter_combinedTransform", "QPainter_renderHints"})
+                               "QPainter_combinedTransform"})
         EXPECT_EQ(Call(p, member).hr, E_NOINTERFACE) << member;
+    EXPECT_EQ(FlagBits(Call(p, "QPainter_renderHints")), int(painter.renderHints()));
     EXPECT_EQ(Call(p, "QPainter_matrix").hr, S_OK);
 }
 
@@ -1015,6 +1016,7 @@ TEST(PaintEngineMembers, StateOfAnActivePainter)
     EXPECT_EQ(*Out<QPen>(Call(s, "QPaintEngineState_pen")), painter.pen());
     EXPECT_DOUBLE_EQ(Num(Call(s, "QPaintEngineState_opacity")), 0.25);
     EXPECT_EQ(*Out<QMatrix>(Call(s, "QPaintEngineState_matrix")), painter.worldTransform().toAffine());
-    for (const char* member : {"QPaintEngineState_renderHints", "QPaintEngineState_transform", "QPaintEngineState_state"})
-        EXPECT_EQ(Call(s, member).hr, E_NOINTERFACE) << member;
+    EXPECT_EQ(Call(s, "QPaintEngineState_transform").hr, E_NOINTERFACE);
+    EXPECT_EQ(FlagBits(Call(s, "QPaintEngineState_renderHints")), int(state->renderHints()));
+    EXPECT_EQ(FlagBits(Call(s, "QPaintEngineState_state")), int(state->state()));
 }

@@ -171,7 +171,7 @@ TEST(CommonStyleMembers, RectanglesAndSizesFromOptions)
     // The flags result comes as an exposer over a copy of its bits.
     Result aligned = Call(none, "QStyle_visualAlignment", {I4(Qt::RightToLeft), keep(u"Qt::Alignment", &left)});
     ASSERT_EQ(aligned.hr, S_OK);
-    EXPECT_EQ(Num(Call(aligned.Dispatch(), "QFlag_operator_int")), Qt::AlignRight);
+    EXPECT_EQ(FlagBits(aligned), int(QStyle::visualAlignment(Qt::RightToLeft, Qt::AlignLeft)));
 }
 
 // A widget that paints itself through a style painter exposer.

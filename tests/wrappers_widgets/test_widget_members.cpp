@@ -340,10 +340,12 @@ TEST(WidgetMembers, MemberPatternEdgeCases)
     CComPtr<IDispatch> spinAsWidget = Make(u"QWidget", s.spin);
     EXPECT_EQ(InstanceOf(Call(spinAsWidget, "QWidget_window").Dispatch()), &s.window);
     // Results under names the factory does not know, without a notificator.
-    for (const char* member : {"QWidget_actions", "QWidget_locale", "QWidget_windowFlags", "QWidget_windowState"}) {
+    for (const char* member : {"QWidget_actions", "QWidget_locale"}) {
         SCOPED_TRACE(member);
         EXPECT_EQ(Call(s.w, member).hr, E_NOINTERFACE);
     }
+    EXPECT_EQ(FlagBits(Call(s.w, "QWidget_windowFlags")), int(s.window.windowFlags()));
+    EXPECT_EQ(FlagBits(Call(s.w, "QWidget_windowState")), int(s.window.windowState()));
     // Size hint, statically bound: QWidget's own, not the spin box's.
     QSize* hint = Out<QSize>(Call(spinAsWidget, "QWidget_sizeHint"));
     ASSERT_TRUE(hint);
