@@ -69,8 +69,9 @@ def main():
     ap.add_argument('--nm', default='nm')
     ap.add_argument('--rooms', nargs='*', default=[], help='room folders, lowest first')
     a = ap.parse_args()
-    kernel = [p for p in a.kernel.split(';') if p]
-    above = [p for p in a.above.split(';') if p]
+    # Objects and archives only: a target's objects include its precompiled header.
+    kernel = [p for p in a.kernel.split(';') if p.endswith('.o')]
+    above = [p for p in a.above.split(';') if p.endswith(('.o', '.a'))]
     k_defined, k_undefined = symbols(kernel, a.nm)
     a_defined, _ = symbols(above, a.nm)
     upward = sorted((k_undefined - k_defined) & (a_defined - k_defined))
