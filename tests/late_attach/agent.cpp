@@ -28,7 +28,7 @@
 #include <vector>
 
 #include "gui_test_support.h"
-#include "kvQtHostObjects.h"
+#include "host_objects.h"
 #include "kvQtControlHelpers.h"
 #include "kvQtEvents.h"
 #include "kvQtHostInterfaces.h"
