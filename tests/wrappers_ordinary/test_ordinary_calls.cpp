@@ -20,6 +20,7 @@
 #include <QtWidgets/QUndoStack>
 #include <QtWidgets/QVBoxLayout>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
@@ -104,7 +105,7 @@ void SplitAtNewlines()
     const QString log = ordinary::Log(1048575);
     CComPtr<IDispatch> s = h.Text(log), rx = h.Rx("\\n");
     gui_test::OnHostThread([&] {
-        Result parts = Call(s, "QString_split", {Obj(rx), I4(QString::KeepEmptyParts)});
+        Result parts = Call(s, "QString_split", {Obj(rx), I4(0 /* keep empty parts */)});
         ASSERT_EQ(parts.hr, S_OK);
         EXPECT_EQ(SizeOf<QStringList>(parts), QString(log).split(QRegExp("\\n")).size());
     });
@@ -357,7 +358,7 @@ void UndoCommandAtAReusedAddress()
             }
         });
     }
-    RecordProperty("reused", reused);
+    testing::Test::RecordProperty("reused", reused);
     EXPECT_EQ(refused, 0) << reused << " commands at a dead command's address";
 }
 
