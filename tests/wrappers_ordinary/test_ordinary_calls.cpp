@@ -113,6 +113,16 @@ void SplitAtNewlines()
 
 // ---- item searches: the widgets on the GUI thread ------------------------------
 
+// A list of items has no exposer class: its copy is carried to the test.
+Result Carried(IDispatch* d, const char* member, std::initializer_list<VARIANT> args)
+{
+    CarryingNotificator notificator;
+    SetNotificator(&notificator);
+    Result r = HostCall(d, member, args);
+    SetNotificator(nullptr);
+    return r;
+}
+
 void TableFindItems()
 {
     Held h;
@@ -120,7 +130,7 @@ void TableFindItems()
     ordinary::FillTable(table, 1000, 10);
     ordinary::FillTable(own, 1000, 10);
     CComPtr<IDispatch> t = members_test::Make(u"QTableWidget", &table);
-    Result found = HostCall(t, "QTableWidget_findItems", {Obj(h.Text("item 5*")), Obj(h.Flags(Qt::MatchWildcard))});
+    Result found = Carried(t, "QTableWidget_findItems", {Obj(h.Text("item 5*")), Obj(h.Flags(Qt::MatchWildcard))});
     ASSERT_EQ(found.hr, S_OK);
     EXPECT_EQ(SizeOf<QList<QTableWidgetItem*>>(found), own.findItems("item 5*", Qt::MatchWildcard).size());
 }
@@ -132,7 +142,7 @@ void ListFindItems()
     ordinary::FillList(list, 100000);
     ordinary::FillList(own, 100000);
     CComPtr<IDispatch> l = members_test::Make(u"QListWidget", &list);
-    Result found = HostCall(l, "QListWidget_findItems", {Obj(h.Text("item 5*")), Obj(h.Flags(Qt::MatchWildcard))});
+    Result found = Carried(l, "QListWidget_findItems", {Obj(h.Text("item 5*")), Obj(h.Flags(Qt::MatchWildcard))});
     ASSERT_EQ(found.hr, S_OK);
     EXPECT_EQ(SizeOf<QList<QListWidgetItem*>>(found), own.findItems("item 5*", Qt::MatchWildcard).size());
 }
@@ -298,12 +308,14 @@ void LineEditPastMaxLength()
     EXPECT_EQ(edit.text().size(), edit.maxLength());
 }
 
-// A refusal tells why: the member's name in EXCEPINFO.bstrDescription. A
-// pattern whose repetitions expand past what Qt compiles at once stays refused.
+// A refusal tells why: the member's name in EXCEPINFO.bstrDescription. Two
+// open repetitions over a long run of what they take (Qt backtracks through
+// every split of it at every place) stay refused. (A pattern Qt cannot
+// compile at once never reaches a search: a QRegExp compiles when made.)
 void RefusalDescribed()
 {
     Held h;
-    CComPtr<IDispatch> s = h.Text("aaaa"), rx = h.Rx("((a{1000}){1000}){1000}");
+    CComPtr<IDispatch> s = h.Text(QString(200000, QLatin1Char('a'))), rx = h.Rx("a*a*b");
     gui_test::OnHostThread([&] {
         Result r = Call(s, "QString_contains_4", {Obj(rx)});
         ASSERT_EQ(r.hr, E_INVALIDARG);
