@@ -133,6 +133,7 @@ Result Call(IDispatch* d, const char* name, const std::vector<VARIANT>& args)
     // A failing member reaches the caller as an exception carrying its HRESULT.
     if (out.hr == DISP_E_EXCEPTION) {
         out.hr = excep.scode;
+        if (excep.bstrDescription) out.description = excep.bstrDescription;
         SysFreeString(excep.bstrSource);
         SysFreeString(excep.bstrDescription);
         SysFreeString(excep.bstrHelpFile);

@@ -67,9 +67,13 @@ VARIANT RefAddress(void* p);    // a pointer parameter (PTR(PTR(...))): the addr
 struct Result {
     HRESULT hr = E_FAIL;
     VARIANT value;
+    std::u16string description;  // a refusal's EXCEPINFO.bstrDescription (empty: none)
     Result() { VariantInit(&value); }
     Result(const Result&) = delete;
-    Result(Result&& other) noexcept : hr(other.hr), value(other.value) { VariantInit(&other.value); }
+    Result(Result&& other) noexcept : hr(other.hr), value(other.value), description(std::move(other.description))
+    {
+        VariantInit(&other.value);
+    }
     ~Result() { VariantClear(&value); }
     IDispatch* Dispatch() const { return value.vt == VT_DISPATCH ? value.pdispVal : nullptr; }
     // A raw pointer result, as the dispatch layer hands it back.

@@ -1,0 +1,472 @@
+// Ordinary calls on ordinary data, as a new user's test work makes them: each
+// row calls a member through the plug-in from a host thread and compares its
+// answer with Qt's own for the same call on a copy of the same data (on the
+// GUI thread where the object lives there). A row that a guard refuses today
+// says which guard word does, and is skipped (KVQT_RUN_REFUSED=1 runs it).
+#include <QtCore/QRegExp>
+#include <QtCore/QSortFilterProxyModel>
+#include <QtGui/QStandardItemModel>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QListView>
+#include <QtWidgets/QMainWindow>
+#include <QtWidgets/QMenuBar>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QStatusBar>
+#include <QtWidgets/QTabWidget>
+#include <QtWidgets/QTextEdit>
+#include <QtWidgets/QTreeView>
+#include <QtWidgets/QUndoStack>
+#include <QtWidgets/QVBoxLayout>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "../wrappers_itemviews/itemview_test_support.h"
+#include "ordinary_data.h"
+
+using namespace members_test;
+using namespace widgets_test;
+using itemviews_test::HostCall;
+using itemviews_test::Index;
+
+namespace {
+
+// Values handed to members as exposers, kept alive for the row.
+class Held
+{
+public:
+    template <class T>
+    CComPtr<IDispatch> Make(const char16_t* type, T value)
+    {
+        auto p = std::make_shared<T>(std::move(value));
+        m_keep.push_back(p);
+        return members_test::Make(type, p.get());
+    }
+    CComPtr<IDispatch> Text(const QString& s) { return Make(u"QString", s); }
+    CComPtr<IDispatch> Rx(const QString& p, QRegExp::PatternSyntax syntax = QRegExp::RegExp)
+    {
+        return Make(u"QRegExp", QRegExp(p, Qt::CaseSensitive, syntax));
+    }
+    // Any flags exposer carries its 32-bit value.
+    CComPtr<IDispatch> Flags(int v) { return Make(u"QFlags<enum Qt::ItemFlag>", v); }
+
+private:
+    std::vector<std::shared_ptr<void>> m_keep;
+};
+
+template <class T>
+int SizeOf(const Result& r)
+{
+    const T* list = Out<T>(r);
+    return list ? int(list->size()) : -1;
+}
+
+// ---- texts: on the host's thread, against Qt on the same thread --------------
+
+void PatternInLog(const char* pattern)
+{
+    Held h;
+    const QString log = ordinary::Log(10000);
+    CComPtr<IDispatch> s = h.Text(log), rx = h.Rx(pattern);
+    gui_test::OnHostThread([&] {
+        QRegExp own(pattern);
+        const QString copy = log;
+        Result contains = Call(s, "QString_contains_4", {Obj(rx)});
+        ASSERT_EQ(contains.hr, S_OK);
+        EXPECT_EQ(Num(contains) != 0, copy.contains(own));
+        Result at = Call(rx, "QRegExp_indexIn", {Obj(s), Int(0), I4(QRegExp::CaretAtZero)});
+        ASSERT_EQ(at.hr, S_OK);
+        EXPECT_EQ(Num(at), QRegExp(pattern).indexIn(copy));
+        EXPECT_GE(Num(at), 0);  // the log has such lines
+    });
+}
+
+void ExcerptInLog()
+{
+    Held h;
+    const QString log = ordinary::Log(1000000);
+    const QString excerpt = log.mid(700000, 300);
+    CComPtr<IDispatch> s = h.Text(log), e = h.Text(excerpt);
+    gui_test::OnHostThread([&] {
+        Result at = Call(s, "QString_indexOf_2", {Obj(e), Int(0), I4(Qt::CaseSensitive)});
+        ASSERT_EQ(at.hr, S_OK);
+        EXPECT_EQ(Num(at), QString(log).indexOf(excerpt));
+    });
+}
+
+void SplitAtNewlines()
+{
+    Held h;
+    const QString log = ordinary::Log(1048575);
+    CComPtr<IDispatch> s = h.Text(log), rx = h.Rx("\\n");
+    gui_test::OnHostThread([&] {
+        Result parts = Call(s, "QString_split", {Obj(rx), I4(0 /* keep empty parts */)});
+        ASSERT_EQ(parts.hr, S_OK);
+        EXPECT_EQ(SizeOf<QStringList>(parts), QString(log).split(QRegExp("\\n")).size());
+    });
+}
+
+// ---- item searches: the widgets on the GUI thread ------------------------------
+
+// A list of items has no exposer class: its copy is carried to the test.
+Result Carried(IDispatch* d, const char* member, std::initializer_list<VARIANT> args)
+{
+    CarryingNotificator notificator;
+    SetNotificator(&notificator);
+    Result r = HostCall(d, member, args);
+    SetNotificator(nullptr);
+    return r;
+}
+
+void TableFindItems()
+{
+    Held h;
+    QTableWidget table, own;
+    ordinary::FillTable(table, 1000, 10);
+    ordinary::FillTable(own, 1000, 10);
+    CComPtr<IDispatch> t = members_test::Make(u"QTableWidget", &table);
+    Result found = Carried(t, "QTableWidget_findItems", {Obj(h.Text("item 5*")), Obj(h.Flags(Qt::MatchWildcard))});
+    ASSERT_EQ(found.hr, S_OK);
+    EXPECT_EQ(SizeOf<QList<QTableWidgetItem*>>(found), own.findItems("item 5*", Qt::MatchWildcard).size());
+}
+
+void ListFindItems()
+{
+    Held h;
+    QListWidget list, own;
+    ordinary::FillList(list, 100000);
+    ordinary::FillList(own, 100000);
+    CComPtr<IDispatch> l = members_test::Make(u"QListWidget", &list);
+    Result found = Carried(l, "QListWidget_findItems", {Obj(h.Text("item 5*")), Obj(h.Flags(Qt::MatchWildcard))});
+    ASSERT_EQ(found.hr, S_OK);
+    EXPECT_EQ(SizeOf<QList<QListWidgetItem*>>(found), own.findItems("item 5*", Qt::MatchWildcard).size());
+}
+
+// ---- model indexes ------------------------------------------------------------
+
+// Node 0.0.0 of a 100 x 100 x 10 tree, read after the host collected 256
+// other indexes; the model never changed.
+void IndexAfterManyOthers()
+{
+    QStandardItemModel model;
+    ordinary::FillTree(model, 100, 100, 10);
+    Index top(model.index(0, 0));
+    std::vector<Result> kept;
+    Result mid = HostCall(top.exposer, "QModelIndex_child", {Int(0), Int(0)});
+    ASSERT_EQ(mid.hr, S_OK);
+    Result leaf = HostCall(mid.Dispatch(), "QModelIndex_child", {Int(0), Int(0)});
+    ASSERT_EQ(leaf.hr, S_OK);
+    std::vector<std::unique_ptr<Index>> tops;
+    for (int t = 1; t <= 3; ++t) tops.push_back(std::make_unique<Index>(model.index(t, 0)));
+    gui_test::OnHostThread([&] {
+        for (int n = 0; n < 256; ++n) kept.push_back(Call(tops[n / 100]->exposer, "QModelIndex_child", {Int(n % 100), Int(0)}));
+    });
+    for (const Result& r : kept) ASSERT_EQ(r.hr, S_OK);
+    Result data = HostCall(leaf.Dispatch(), "QModelIndex_data", {Int(Qt::DisplayRole)});
+    ASSERT_EQ(data.hr, S_OK);
+    EXPECT_EQ(itemviews_test::TextOf(data), model.index(0, 0, model.index(0, 0, model.index(0, 0))).data().toString());
+}
+
+// Qt gives an invalid index for a row past the rows.
+void ChildPastTheRows()
+{
+    QStandardItemModel model;
+    ordinary::FillTree(model, 3, 2, 0);
+    Index top(model.index(0, 0));
+    Result child = HostCall(top.exposer, "QModelIndex_child", {Int(5), Int(0)});
+    ASSERT_EQ(child.hr, S_OK);
+    const QModelIndex* i = Out<QModelIndex>(child);
+    ASSERT_NE(i, nullptr);
+    EXPECT_EQ(*i, model.index(0, 0).model()->index(5, 0, model.index(0, 0)));
+    EXPECT_FALSE(i->isValid());
+}
+
+// ---- widgets: texts and fonts ----------------------------------------------------
+
+// A window with a word-wrapped status label, as an application shows one.
+struct StatusWindow {
+    QWidget window;
+    QLabel* label = new QLabel;
+    StatusWindow()
+    {
+        auto* layout = new QVBoxLayout(&window);
+        layout->addWidget(new QTextEdit);
+        label->setWordWrap(true);
+        layout->addWidget(label);
+        window.resize(800, 600);
+        window.show();
+    }
+};
+
+void WrappedLabel()
+{
+    Held h;
+    StatusWindow w, own;
+    const QString text = ordinary::Prose(900);
+    own.label->setText(text);
+    Result r = HostCall(members_test::Make(u"QLabel", w.label), "QLabel_setText", {Obj(h.Text(text))});
+    ASSERT_EQ(r.hr, S_OK);
+    EXPECT_EQ(w.label->text(), own.label->text());
+}
+
+// The same 300 lines on a fresh label and after a 100-line text: one answer.
+void LabelWithoutHistory()
+{
+    Held h;
+    StatusWindow fresh, used;
+    const QString lines = ordinary::Lines(300);
+    Result first = HostCall(members_test::Make(u"QLabel", fresh.label), "QLabel_setText", {Obj(h.Text(lines))});
+    CComPtr<IDispatch> l = members_test::Make(u"QLabel", used.label);
+    Result before = HostCall(l, "QLabel_setText", {Obj(h.Text(ordinary::Lines(100)))});
+    Result after = HostCall(l, "QLabel_setText", {Obj(h.Text(lines))});
+    EXPECT_EQ(before.hr, S_OK);
+    EXPECT_EQ(first.hr, after.hr);
+    EXPECT_EQ(after.hr, S_OK);
+    EXPECT_EQ(used.label->text(), lines);
+}
+
+// A log given to an edit on a tab never shown.
+void LogOnAnUnshownTab()
+{
+    Held h;
+    QTabWidget tabs;
+    tabs.addTab(new QLabel("summary"), "Summary");
+    auto* edit = new QTextEdit;
+    tabs.addTab(edit, "Log");
+    tabs.resize(1000, 700);
+    tabs.show();
+    const QString log = ordinary::Log(1000000);
+    Result r = HostCall(members_test::Make(u"QTextEdit", edit), "QTextEdit_setPlainText", {Obj(h.Text(log))});
+    ASSERT_EQ(r.hr, S_OK);
+    QTextEdit own;
+    own.setPlainText(log);
+    EXPECT_EQ(edit->toPlainText(), own.toPlainText());
+}
+
+void RunWithoutABreak()
+{
+    Held h;
+    QTextEdit edit;
+    edit.resize(800, 600);
+    edit.show();
+    const QString blob = ordinary::Blob(40000);
+    Result r = HostCall(members_test::Make(u"QTextEdit", &edit), "QTextEdit_setPlainText", {Obj(h.Text(blob))});
+    ASSERT_EQ(r.hr, S_OK);
+    QTextEdit own;
+    own.setPlainText(blob);
+    EXPECT_EQ(edit.toPlainText(), own.toPlainText());
+}
+
+// A main window of an ordinary application at a given size.
+struct MainWindow {
+    QMainWindow window;
+    explicit MainWindow(int w, int h)
+    {
+        window.menuBar()->addMenu("File")->addAction("Open");
+        window.menuBar()->addMenu("Edit");
+        auto* central = new QWidget;
+        auto* layout = new QVBoxLayout(central);
+        layout->addWidget(new QLabel("Connection status"));
+        layout->addWidget(new QLineEdit("server.example"));
+        layout->addWidget(new QPushButton("Connect"));
+        layout->addWidget(new QTextEdit);
+        window.setCentralWidget(central);
+        window.statusBar()->showMessage("ready");
+        window.resize(w, h);
+        window.show();
+    }
+};
+
+void LargeFont(int w, int h, int points)
+{
+    Held h_;
+    MainWindow win(w, h), own(w, h);
+    QFont font = win.window.font();
+    font.setPointSize(points);
+    own.window.setFont(font);
+    Result r = HostCall(members_test::Make(u"QMainWindow", &win.window), "QWidget_setFont_2",
+                        {Obj(h_.Make(u"QFont", font))});
+    ASSERT_EQ(r.hr, S_OK);
+    EXPECT_EQ(win.window.font(), own.window.font());
+}
+
+// Qt cuts a text to the edit's maxLength.
+void LineEditPastMaxLength()
+{
+    Held h;
+    QLineEdit edit, own;
+    const QString text = ordinary::Blob(32768);
+    own.setText(text);
+    Result r = HostCall(members_test::Make(u"QLineEdit", &edit), "QLineEdit_setText", {Obj(h.Text(text))});
+    ASSERT_EQ(r.hr, S_OK);
+    EXPECT_EQ(edit.text(), own.text());
+    EXPECT_EQ(edit.text().size(), edit.maxLength());
+}
+
+// A refusal tells why: the member's name in EXCEPINFO.bstrDescription. Two
+// open repetitions over a long run of what they take (Qt backtracks through
+// every split of it at every place) stay refused. (A pattern Qt cannot
+// compile at once never reaches a search: a QRegExp compiles when made.)
+void RefusalDescribed()
+{
+    Held h;
+    CComPtr<IDispatch> s = h.Text(QString(200000, QLatin1Char('a'))), rx = h.Rx("a*a*b");
+    gui_test::OnHostThread([&] {
+        Result r = Call(s, "QString_contains_4", {Obj(rx)});
+        ASSERT_EQ(r.hr, E_INVALIDARG);
+        const QString description = QString::fromUtf16(r.description.data(), int(r.description.size()));
+        EXPECT_TRUE(description.startsWith("QString_contains_4")) << description.toStdString();
+    });
+}
+
+// ---- records kept by address ---------------------------------------------------
+
+struct Command : QUndoCommand {
+    explicit Command(int* value) : value(value) {}
+    void redo() override { ++*value; }
+    void undo() override { --*value; }
+    int* value;
+};
+
+// A new command the allocator places where a deleted stack's command was is
+// the application's own, pushed like any other. With the allocator's
+// quarantine off (ASAN_OPTIONS=quarantine_size_mb=0) addresses come back at
+// once; elsewhere the row passes trivially.
+void UndoCommandAtAReusedAddress()
+{
+    int value = 0, reused = 0, refused = 0;
+    for (int round = 0; round < 10; ++round) {
+        std::vector<const void*> dead;
+        {
+            QUndoStack old;
+            CComPtr<IDispatch> s = members_test::Make(u"QUndoStack", &old);
+            gui_test::OnHostThread([&] {
+                for (int i = 0; i < 4; ++i) {
+                    auto* c = new Command(&value);
+                    dead.push_back(c);
+                    ASSERT_EQ(Call(s, "QUndoStack_push", {Obj(members_test::Make(u"QUndoCommand", c))}).hr, S_OK);
+                }
+                ASSERT_EQ(Call(s, "QUndoStack_undo").hr, S_OK);
+                ASSERT_EQ(Call(s, "QUndoStack_redo").hr, S_OK);
+            });
+        }
+        QUndoStack fresh;
+        CComPtr<IDispatch> s = members_test::Make(u"QUndoStack", &fresh);
+        gui_test::OnHostThread([&] {
+            for (int i = 0; i < 4; ++i) {
+                auto* c = new Command(&value);
+                const bool atDead = std::find(dead.begin(), dead.end(), c) != dead.end();
+                const HRESULT hr = Call(s, "QUndoStack_push", {Obj(members_test::Make(u"QUndoCommand", c))}).hr;
+                reused += atDead;
+                if (hr != S_OK) {
+                    ++refused;
+                    delete c;
+                }
+            }
+        });
+    }
+    testing::Test::RecordProperty("reused", reused);
+    EXPECT_EQ(refused, 0) << reused << " commands at a dead command's address";
+}
+
+// An index handed out and kept past the proxy's invalidate() names a mapping
+// the proxy freed: refused, whatever address the new mapping got.
+void IndexPastInvalidate()
+{
+    for (int round = 0; round < 20; ++round) {
+        auto model = itemviews_test::SmallModel();
+        QSortFilterProxyModel proxy;
+        proxy.setSourceModel(model.get());
+        QTreeView view;
+        view.setModel(&proxy);
+        Index a(proxy.index(0, 0));
+        Result child = HostCall(a.exposer, "QModelIndex_child", {Int(1), Int(1)});
+        ASSERT_EQ(child.hr, S_OK);
+        proxy.invalidate();
+        ASSERT_EQ(HostCall(child.Dispatch(), "QModelIndex_data", {Int(Qt::DisplayRole)}).hr, E_INVALIDARG) << round;
+    }
+}
+
+// ---- focus chains ----------------------------------------------------------------
+
+// A list view given a push button of the other window as its viewport, then
+// set before it in the tab order: Qt's setTabOrder takes the viewport (whose
+// focus proxy is the view) for the view's last focus child and links it to
+// itself, leaving the window's chain with a tail (the window's previous
+// widget is the viewport, which no widget's next is). A widget later added to
+// the window lands on that tail, and reparenting it walks the chain for ever.
+void TabOrderAfterANewViewport()
+{
+    gui_test::Watchdog watchdog(std::chrono::seconds(30), "a reparent walking a broken focus chain");
+    QMainWindow a, b;
+    auto* view = new QListView;
+    a.setCentralWidget(view);
+    auto* button = new QPushButton("push");
+    b.setCentralWidget(button);
+    a.show();
+    b.show();
+    CComPtr<IDispatch> v = members_test::Make(u"QListView", view), p = members_test::Make(u"QPushButton", button);
+    ASSERT_EQ(HostCall(v, "QAbstractScrollArea_setViewport", {Obj(p)}).hr, S_OK);
+    HostCall(v, "QWidget_setTabOrder", {Obj(v), Obj(p)});
+    // Every widget of the window on one ring, both ways.
+    for (QWidget* w : a.findChildren<QWidget*>()) {
+        if (w->window() != &a) continue;
+        SCOPED_TRACE(w->metaObject()->className());
+        EXPECT_EQ(w->nextInFocusChain()->previousInFocusChain(), w);
+    }
+    Result bar = HostCall(members_test::Make(u"QMainWindow", &a), "QMainWindow_menuBar");
+    ASSERT_EQ(bar.hr, S_OK);
+    EXPECT_EQ(HostCall(bar.Dispatch(), "QWidget_setParent", {Obj(nullptr)}).hr, S_OK);
+}
+
+struct Row {
+    const char* name;
+    const char* refusedToday;  // the guard word that refuses it now; null: answered
+    void (*check)();
+};
+
+const Row kRows[] = {
+    {"DigitsInLog", "Searched: a bracket class counted as reaching the whole text", [] { PatternInLog("[0-9]+ items"); }},
+    {"AnythingBetweenInLog", "Searched: `.*` counted as reaching the whole text from every place", [] { PatternInLog("error.*reset"); }},
+    {"WordEndingInLog", "Searched: a bracket class counted as reaching the whole text", [] { PatternInLog("[a-z]+ing"); }},
+    {"TableFindItems", "MatchedCells: over 2^13 cells with a pattern", TableFindItems},
+    {"ListFindItems", nullptr, ListFindItems},
+    {"IndexAfterManyOthers", "the index check: 256 noted indexes, a walk of 4,096 cells", IndexAfterManyOthers},
+    {"ChildPastTheRows", "ModelRow", ChildPastTheRows},
+    {"WrappedLabel", "TextGrowth: the text's unwrapped width added to the window", WrappedLabel},
+    {"LabelWithoutHistory", "TextGrowth: the window grown by the last text, counted again", LabelWithoutHistory},
+    {"LogOnAnUnshownTab", "TextLines: every character of an edit never laid out counted as a line", LogOnAnUnshownTab},
+    {"RunWithoutABreak", "Breakable: the square of a 40,000-character run", RunWithoutABreak},
+    {"Font72OnAMainWindow", "FontGrowth: the window's size scaled by the font", [] { LargeFont(1600, 1000, 72); }},
+    {"Font24OnALargeMainWindow", "FontGrowth: the window's size scaled by the font", [] { LargeFont(3840, 2160, 24); }},
+    {"ExcerptInLog", "Sought: (n - m + 1) x m over 2^28", ExcerptInLog},
+    {"SplitAtNewlines", "SplitParts: n / shortest match + 1 parts, by length alone", SplitAtNewlines},
+    {"LineEditPastMaxLength", "Require(TextSize(@) <= 32767) of QWidget * :QString", LineEditPastMaxLength},
+    {"RefusalDescribed", "no description: the member call sets no error information", RefusalDescribed},
+    {"UndoCommandAtAReusedAddress", "the met-commands record (ItemOwners.cpp WasMet) keyed by address alone",
+     UndoCommandAtAReusedAddress},
+    {"IndexPastInvalidate", nullptr, IndexPastInvalidate},
+    {"TabOrderAfterANewViewport", "no guard: setTabOrder leaves the window's focus chain broken",
+     TabOrderAfterANewViewport},
+};
+
+class OrdinaryCalls : public testing::TestWithParam<Row>
+{
+};
+
+TEST_P(OrdinaryCalls, AnsweredAsQtAnswers)
+{
+    const Row& row = GetParam();
+    if (row.refusedToday && !std::getenv("KVQT_RUN_REFUSED")) GTEST_SKIP() << "refused today by " << row.refusedToday;
+    row.check();
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, OrdinaryCalls, testing::ValuesIn(kRows),
+                         [](const testing::TestParamInfo<Row>& info) { return std::string(info.param.name); });
+
+}  // namespace
