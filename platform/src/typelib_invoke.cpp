@@ -408,7 +408,8 @@ inline HRESULT BuildResult(const ResultForm& form, const Slot& slot, VARIANT* ou
 }
 
 // After the call: a thrown exception or a failed HRESULT becomes
-// DISP_E_EXCEPTION, anything else the result.
+// DISP_E_EXCEPTION, anything else the result. A failed member's error
+// information fills the EXCEPINFO's source and description.
 HRESULT Finish(const CallPlan& plan, bool called, const Slot& rvalue, const Slot* retSlot, VARIANT* result,
                EXCEPINFO* excep)
 {
@@ -427,6 +428,13 @@ HRESULT Finish(const CallPlan& plan, bool called, const Slot& rvalue, const Slot
             if (excep) {
                 *excep = EXCEPINFO{};
                 excep->scode = hr;
+                // What the member said of its failure, as its error information.
+                IErrorInfo* info = nullptr;
+                if (GetErrorInfo(0, &info) == S_OK && info) {
+                    info->GetSource(&excep->bstrSource);
+                    info->GetDescription(&excep->bstrDescription);
+                    info->Release();
+                }
             }
             return DISP_E_EXCEPTION;
         }

@@ -134,6 +134,7 @@ Result Call(IDispatch* d, const char* name, const std::vector<VARIANT>& args)
     if (out.hr == DISP_E_EXCEPTION) {
         out.hr = excep.scode;
         if (excep.bstrDescription) out.description = excep.bstrDescription;
+        if (excep.bstrSource) out.source = excep.bstrSource;
         SysFreeString(excep.bstrSource);
         SysFreeString(excep.bstrDescription);
         SysFreeString(excep.bstrHelpFile);

@@ -68,9 +68,11 @@ struct Result {
     HRESULT hr = E_FAIL;
     VARIANT value;
     std::u16string description;  // a refusal's EXCEPINFO.bstrDescription (empty: none)
+    std::u16string source;       // and its bstrSource
     Result() { VariantInit(&value); }
     Result(const Result&) = delete;
-    Result(Result&& other) noexcept : hr(other.hr), value(other.value), description(std::move(other.description))
+    Result(Result&& other) noexcept
+        : hr(other.hr), value(other.value), description(std::move(other.description)), source(std::move(other.source))
     {
         VariantInit(&other.value);
     }

@@ -179,7 +179,13 @@ HRESULT Call(IDispatch* exposer, const char16_t* member, std::vector<VARIANT> ar
     DISPPARAMS params{args.data(), nullptr, UINT(args.size()), 0};
     EXCEPINFO error{};
     hr = exposer->Invoke(id, IID_NULL, 0, DISPATCH_METHOD, &params, result, &error, nullptr);
-    if (hr == DISP_E_EXCEPTION) hr = error.scode;
+    if (hr == DISP_E_EXCEPTION) {
+        hr = error.scode;
+        // The words a failure brings are the caller's to free.
+        SysFreeString(error.bstrSource);
+        SysFreeString(error.bstrDescription);
+        SysFreeString(error.bstrHelpFile);
+    }
     return hr;
 }
 

@@ -217,7 +217,28 @@ TEST_F(Invoke, MemberFailureBecomesException)
     EXPECT_EQ(ei.scode, E_ACCESSDENIED);
     EXPECT_EQ(ei.bstrDescription, nullptr);
     EXPECT_EQ(r.vt, VT_EMPTY);
-    EXPECT_EQ(Call(basic_.Get(), &basic, u"Basic_fail", {I4(E_FAIL)}), DISP_E_EXCEPTION);
+    // The error information a failing member leaves fills the source and
+    // description, and is taken: the next failure brings none.
+    ICreateErrorInfo* made = nullptr;
+    ASSERT_EQ(CreateErrorInfo(&made), S_OK);
+    made->SetSource(const_cast<LPOLESTR>(u"Basic_fail"));
+    made->SetDescription(const_cast<LPOLESTR>(u"Basic_fail: why"));
+    IErrorInfo* said = nullptr;
+    made->QueryInterface(IID_IErrorInfo, reinterpret_cast<void**>(&said));
+    made->Release();
+    ASSERT_NE(said, nullptr);
+    SetErrorInfo(0, said);
+    said->Release();
+    EXPECT_EQ(Call(basic_.Get(), &basic, u"Basic_fail", {I4(E_INVALIDARG)}, &r, nullptr, &ei), DISP_E_EXCEPTION);
+    EXPECT_EQ(ei.scode, E_INVALIDARG);
+    ASSERT_NE(ei.bstrSource, nullptr);
+    ASSERT_NE(ei.bstrDescription, nullptr);
+    EXPECT_EQ(std::u16string(ei.bstrSource), u"Basic_fail");
+    EXPECT_EQ(std::u16string(ei.bstrDescription), u"Basic_fail: why");
+    SysFreeString(ei.bstrSource);
+    SysFreeString(ei.bstrDescription);
+    EXPECT_EQ(Call(basic_.Get(), &basic, u"Basic_fail", {I4(E_FAIL)}, &r, nullptr, &ei), DISP_E_EXCEPTION);
+    EXPECT_EQ(ei.bstrDescription, nullptr);
     // A success code other than S_OK is still success.
     EXPECT_EQ(Call(basic_.Get(), &basic, u"Basic_fail", {I4(S_FALSE)}), S_OK);
 

@@ -89,6 +89,13 @@ HRESULT CallMethod(IDispatch* d, DISPID id, unsigned args, EXCEPINFO* excep)
     UINT argErr = 0;
     const HRESULT hr = d->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &dp, &result, excep, &argErr);
     VariantClear(&result);
+    // The tests read the scode; the texts that say why are the caller's to free.
+    if (hr == DISP_E_EXCEPTION && excep) {
+        SysFreeString(excep->bstrSource);
+        SysFreeString(excep->bstrDescription);
+        SysFreeString(excep->bstrHelpFile);
+        excep->bstrSource = excep->bstrDescription = excep->bstrHelpFile = nullptr;
+    }
     return hr;
 }
 

@@ -38,7 +38,7 @@ void UseTypeLibOf(HINSTANCE module);
 
 // Resolves one name; S_OK and *id, or the failure.
 HRESULT IdOfName(IDispatch* d, const char* name, DISPID* id);
-// Invokes id as a method with `args` empty arguments.
+// Invokes id as a method with `args` empty arguments; a failure fills excep's scode (its texts freed).
 HRESULT CallMethod(IDispatch* d, DISPID id, unsigned args, EXCEPINFO* excep = nullptr);
 
 // The name of the interface that type information describes.

@@ -308,7 +308,7 @@ void LineEditPastMaxLength()
     EXPECT_EQ(edit.text().size(), edit.maxLength());
 }
 
-// A refusal tells why: the member's name in EXCEPINFO.bstrDescription. Two
+// A refusal tells why: EXCEPINFO names the member and the rule that refused. Two
 // open repetitions over a long run of what they take (Qt backtracks through
 // every split of it at every place) stay refused. (A pattern Qt cannot
 // compile at once never reaches a search: a QRegExp compiles when made.)
@@ -320,7 +320,9 @@ void RefusalDescribed()
         Result r = Call(s, "QString_contains_4", {Obj(rx)});
         ASSERT_EQ(r.hr, E_INVALIDARG);
         const QString description = QString::fromUtf16(r.description.data(), int(r.description.size()));
-        EXPECT_TRUE(description.startsWith("QString_contains_4")) << description.toStdString();
+        EXPECT_TRUE(description.startsWith("QString_contains_4: ")) << description.toStdString();
+        EXPECT_TRUE(description.contains("(rule guards.rules:")) << description.toStdString();
+        EXPECT_EQ(QString::fromUtf16(r.source.data(), int(r.source.size())), "QString_contains_4");
     });
 }
 
@@ -447,7 +449,7 @@ const Row kRows[] = {
     {"ExcerptInLog", "Sought: (n - m + 1) x m over 2^28", ExcerptInLog},
     {"SplitAtNewlines", "SplitParts: n / shortest match + 1 parts, by length alone", SplitAtNewlines},
     {"LineEditPastMaxLength", "Require(TextSize(@) <= 32767) of QWidget * :QString", LineEditPastMaxLength},
-    {"RefusalDescribed", "no description: the member call sets no error information", RefusalDescribed},
+    {"RefusalDescribed", nullptr, RefusalDescribed},
     {"UndoCommandAtAReusedAddress", "the met-commands record (ItemOwners.cpp WasMet) keyed by address alone",
      UndoCommandAtAReusedAddress},
     {"IndexPastInvalidate", nullptr, IndexPastInvalidate},

@@ -264,7 +264,8 @@ def member_bodies_for(lib, classes, exceptions, skips, rules=None, guards=None):
                 body, why = member_bodies.make_body(cls, 'kvT_' + cls, data[m.name],
                                                     (exc[1] or None) if exc and exc[0] in ('call', 'gui') else None,
                                                     gui=bool(exc and exc[0] == 'gui'),
-                                                    guards=guard_rules.Rules.statements(selfguard, params))
+                                                    guards=guard_rules.Rules.statements(selfguard, params),
+                                                    own_rule=guard_rules.Rules.own_rule(params, exc[2]) if own else None)
                 if body and m.name in skips:
                     body, why = None, 'does not compile: ' + (skips[m.name][1] or 'Qt 5')
             bodies[m.name] = body

@@ -253,20 +253,35 @@ class Rules:
 
     @staticmethod
     def statements(selfguard, params):
-        """The C++ guard statements of a made body, in parameter order."""
+        """The C++ guard statements of a made body, in parameter order, each
+        with its rule as a refusal names it: (statement, rule)."""
         out = []
         if selfguard and selfguard.guard:
             # The instance's guard may read the arguments ({name}) as well.
-            out.append(argument_text(selfguard.guard, selfguard, params))
+            out.append((argument_text(selfguard.guard, selfguard, params), rule_text(selfguard, params)))
         for p in params:
             if p.also:
                 p = p.also
             if p.guard and p.source not in ('hand', 'exception line'):
                 text = argument_text(p.guard, p, params)
                 # A guard on several arguments (Rect(x, y, w, h)) runs once.
-                if text not in out:
-                    out.append(text)
+                if text not in (t for t, _ in out):
+                    out.append((text, rule_text(p, params)))
         return out
+
+    @staticmethod
+    def own_rule(params, where):
+        """The rule of an exception line's own checks, as a refusal names it (None: it has none)."""
+        own = [p for p in params if p.kind == 'own']
+        if not own:
+            return None
+        return '%s: %s' % (os.path.basename(where), '; '.join(describe(p, params) for p in own))
+
+
+def rule_text(p, params):
+    """'guards.rules:412 pattern, rx: Searched(rx, s)': a guard's rule row, its
+    kind and its statement on the parameters by name."""
+    return '%s %s, %s' % (p.source, p.kind, describe(p, params))
 
 
 def argument_text(guard, p, params):

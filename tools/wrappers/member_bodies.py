@@ -279,9 +279,16 @@ def call_expression(static, name, cls_alias, args):
 INTERNALS = re.compile(r'^(QHashNode|QHashDummyNode|QGlobalStaticDeleter)_|_Node$')
 
 
-def make_body(cls, alias, m, call_override=None, gui=False, guards=()):
-    """-> (body text, None) or (None, reason). guards: statements run before
-    the call (guard_rules.py), arguments a0, a1, ..., instance s."""
+def c_string(text):
+    """A C++ string literal of text."""
+    return '"%s"' % text.replace('\\', '\\\\').replace('"', '\\"')
+
+
+def make_body(cls, alias, m, call_override=None, gui=False, guards=(), own_rule=None):
+    """-> (body text, None) or (None, reason). guards: (statement, rule) pairs
+    run before the call (guard_rules.py), arguments a0, a1, ..., instance s;
+    own_rule: the rule of the checks inside call_override. A refusal names the
+    member and the rule through the body's guard site."""
     if '_DTOR_' in m['name'] and not call_override:
         if m['params']:
             return None, 'destructor with parameters'
@@ -311,5 +318,10 @@ def make_body(cls, alias, m, call_override=None, gui=False, guards=()):
     specs = ''.join(', ' + f[1] for f in forms)
     head = ('GuiStatic(this, ' if gui else 'Static(this, ') if static else \
         ('GuiCall<%s>(this, ' if gui else 'Call<%s>(this, ') % alias
-    pre = ''.join('%s; ' % g for g in guards)
+    pre = ''
+    if guards or own_rule:
+        pre = 'GuardSite site(%s); ' % c_string(m['name'])
+        pre += ''.join('site.Rule(%s); %s; ' % (c_string(rule), g) for g, rule in guards)
+        # What the call checks itself; past the guards, only the member.
+        pre += 'site.Rule(%s); ' % (c_string(own_rule) if own_rule else 'nullptr')
     return ('%s%s, [](%s) { %sreturn %s; }%s)' % (head, res, lam, pre, call, specs)), None

@@ -134,6 +134,7 @@ def rule_statements(record):
 
 
 FLAGS_WORDS = 'a flags exposer (of any flags type name), not null: the 32-bit integer it holds is read'
+SITE_WORDS = re.compile(r'\b(?:GuardSite site|site\.Rule)\((?:"(?:[^"\\]|\\.)*"|nullptr)\);\s*')
 
 
 def parameter_guards(body, count, words, rules=None, flags=None):
@@ -157,6 +158,8 @@ def parameter_guards(body, count, words, rules=None, flags=None):
     whole = []
     if not body:
         return per, whole
+    # The guard site's words name rules; only the statements guard.
+    body = SITE_WORDS.sub('', body)
 
     def add(where, text):
         if text not in where:
@@ -426,6 +429,10 @@ Calling a member
   object argument is no exposer of this plug-in or of the wrong class,
   E_POINTER for a null object, E_NOTIMPL for a member without a body,
   RPC_E_WRONG_THREAD when the object's thread cannot be reached.
+  EXCEPINFO::bstrSource names the member, bstrDescription says why: the
+  member's name, then for a guard's refusal the figure that passed its limit
+  where the guard bounds one, and the rule that refused (guards.rules:N, or
+  the member's exception line); for any other failure its code.
 
 Each entry
   <name>   DISPID, interface and vtable index

@@ -1,6 +1,7 @@
 #include "SingleExposer.h"
 
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "WrappersModuleState.h"
@@ -109,12 +110,65 @@ HRESULT WrapperGetIDsOfNames(CComPtr<ITypeInfo>& cache, REFIID iid, LPOLESTR* rg
     return info->GetIDsOfNames(rgszNames, cNames, rgDispId);
 }
 
+namespace {
+
+// The code of a failure no words came with.
+const char16_t* CodeName(HRESULT hr) noexcept
+{
+    switch (hr) {
+    case E_INVALIDARG: return u"E_INVALIDARG";
+    case E_POINTER: return u"E_POINTER";
+    case E_ACCESSDENIED: return u"E_ACCESSDENIED";
+    case E_UNEXPECTED: return u"E_UNEXPECTED";
+    case E_NOTIMPL: return u"E_NOTIMPL";
+    case E_OUTOFMEMORY: return u"E_OUTOFMEMORY";
+    case RPC_E_WRONG_THREAD: return u"RPC_E_WRONG_THREAD";
+    case E_FAIL: return u"E_FAIL";
+    default: return nullptr;
+    }
+}
+
+// A failed member's EXCEPINFO always names it: where its words name no
+// member (a hand-written body's, the kernel's own checks), its name is the
+// source and leads the description, else the failure's code does.
+void NameMember(ITypeInfo* info, DISPID member, EXCEPINFO& e) noexcept
+{
+    if (e.bstrSource) return;
+    BSTR name = nullptr;
+    if (FAILED(info->GetDocumentation(member, &name, nullptr, nullptr, nullptr)) || !name) return;
+    std::u16string text(name, SysStringLen(name));
+    text += u": ";
+    if (e.bstrDescription) text.append(e.bstrDescription, SysStringLen(e.bstrDescription));
+    else if (const char16_t* code = CodeName(e.scode)) text += std::u16string(u"failed with ") + code;
+    else {
+        text += u"failed with 0x";
+        for (int shift = 28; shift >= 0; shift -= 4) text += u"0123456789ABCDEF"[(ULONG(e.scode) >> shift) & 15];
+    }
+    BSTR description = SysAllocStringLen(text.data(), UINT(text.size()));
+    if (!description) {
+        SysFreeString(name);
+        return;
+    }
+    SysFreeString(e.bstrDescription);
+    e.bstrDescription = description;
+    e.bstrSource = name;
+}
+
+}  // namespace
+
 HRESULT WrapperInvoke(CComPtr<ITypeInfo>& cache, REFIID iid, IDispatch* instance, DISPID dispIdMember, WORD wFlags,
                       DISPPARAMS* pDispParams, VARIANT* pVarResult, EXCEPINFO* pExcepInfo, UINT* puArgErr) noexcept
 {
     ITypeInfo* info = BorrowedTypeInfo(cache, iid);
     if (!info) return E_FAIL;
-    return info->Invoke(instance, dispIdMember, wFlags, pDispParams, pVarResult, pExcepInfo, puArgErr);
+    const HRESULT hr = info->Invoke(instance, dispIdMember, wFlags, pDispParams, pVarResult, pExcepInfo, puArgErr);
+    if (hr == DISP_E_EXCEPTION && pExcepInfo) {
+        try {
+            NameMember(info, dispIdMember, *pExcepInfo);
+        } catch (...) {  // the words only: the answer stands without them
+        }
+    }
+    return hr;
 }
 
 }  // namespace kvqt::wrappers

@@ -45,7 +45,7 @@ void SmoothScale(const QSize& from, qint64 w, qint64 h, int transform)
     if (transform != Qt::SmoothTransformation) return;
     // A size rounded up by one where Qt rounds it.
     for (const auto& [source, target] : {std::pair<qint64, qint64>{from.width(), w + 1}, {from.height(), h + 1}})
-        if (target <= source) Require(target * 16384 + source - 1 <= INT_MAX);
+        if (target <= source) AtMost(target * 16384 + source - 1, INT_MAX, "the smooth scaling's fixed-point reach");
 }
 
 void ScaledPixels(const QSize& from, qint64 w, qint64 h, int mode, int transform)
@@ -74,7 +74,9 @@ void TransformedPixels(const QSize& from, const QTransform& t, int transform)
     if (from.isEmpty()) return;
     const QRectF r = t.mapRect(QRectF(0, 0, from.width(), from.height()));
     // NaN and infinities compare false: refused as well.
-    Require(r.width() * r.height() <= double(kMemoryBudget / 4) && r.width() < INT_MAX && r.height() < INT_MAX);
+    AtMost(r.width() * r.height() * 4, kMemoryBudget, "the transformed image's pixels", "bytes");
+    Below(r.width(), INT_MAX, "the transformed image's width", "pixels");
+    Below(r.height(), INT_MAX, "the transformed image's height", "pixels");
     SmoothScale(from, qint64(std::ceil(r.width())), qint64(std::ceil(r.height())), transform);
 }
 
@@ -88,7 +90,8 @@ namespace {
 // The format Qt's raster engine has no drawing functions for.
 void PaintableFormat(QImage::Format format)
 {
-    Require(format != QImage::Format_Indexed8 && format != QImage::Format_Invalid);
+    Require(format != QImage::Format_Indexed8 && format != QImage::Format_Invalid,
+            "the image's format is one Qt cannot paint on (indexed or invalid)");
 }
 
 }  // namespace
@@ -119,12 +122,13 @@ namespace {
 // past its last pixel, as Qt maps it), and their image under t.
 void MappedEnds(const QTransform& t, qint64 left, qint64 top, qint64 right, qint64 bottom)
 {
-    Require(InCoordinates(left) && InCoordinates(top) && InCoordinates(right) && InCoordinates(bottom));
+    Require(InCoordinates(left) && InCoordinates(top) && InCoordinates(right) && InCoordinates(bottom),
+            "a corner lies outside Qt's coordinates");
     const QRectF image = t.mapRect(QRectF(QPointF(left, top), QPointF(right, bottom)));
     // NaN and infinities compare false: refused as well.
     const double limit = double(kCoordinateMax);
-    Require(qAbs(image.left()) <= limit && qAbs(image.top()) <= limit && qAbs(image.right()) <= limit &&
-            qAbs(image.bottom()) <= limit);
+    for (const double end : {image.left(), image.top(), image.right(), image.bottom()})
+        AtMost(qAbs(end), limit, "the transformed shape's coordinate (either sign)");
 }
 
 void MappedBounds(const QTransform& t, const QRect& r)
@@ -199,14 +203,15 @@ int WholeLayout(const QWidget& s, qint64 w, qint64 h)
     const QLayout* layout = s.layout();
     if (layout && layout->sizeConstraint() == QLayout::SetFixedSize) {
         const QSize least = layout->totalMinimumSize();
-        Require(w >= least.width() && h >= least.height());
+        Require(w >= least.width() && h >= least.height(), "the size is below what the widget's fixing layout needs");
     }
     return int(qBound<qint64>(INT_MIN, w, INT_MAX));
 }
 
 int FixedKept(const QLayout& l, int constraint)
 {
-    Require(l.sizeConstraint() != QLayout::SetFixedSize || constraint == QLayout::SetFixedSize);
+    Require(l.sizeConstraint() != QLayout::SetFixedSize || constraint == QLayout::SetFixedSize,
+            "the layout fixes its widget's size and would leave it unfixed");
     return constraint;
 }
 
@@ -220,7 +225,7 @@ int FixedPart(const QWidget& s, qint64 w, qint64 h)
             // laid-out layout places nothing anew); a widget without a size
             // hint (the luminance picker) counts no least of its own.
             const QSize least = item->minimumSize().expandedTo(s.size());
-            Require(w >= least.width() && h >= least.height());
+            Require(w >= least.width() && h >= least.height(), "the size is below what the parent's fixing layout gives it");
         }
     }
     return int(qBound<qint64>(INT_MIN, w, INT_MAX));
@@ -249,7 +254,8 @@ void TextGrowth(const QWidget& s, const QString& text)
         Qt::mightBeRichText(text)) {
         const QSizeF extent = DocumentExtent(text, s.font());
         // Not a number compares false: refused as well.
-        Require(extent.width() <= kWindowSide && extent.height() <= kWindowSide);
+        AtMost(extent.width(), kWindowSide, "the rich text's width", "pixels");
+        AtMost(extent.height(), kWindowSide, "the rich text's height", "pixels");
         WindowGrowth(s.window(), now.width(), now.height(), qCeil(extent.width()), qCeil(extent.height()));
         return;
     }
@@ -307,7 +313,8 @@ void MovieFrames(const QMovie& m, const QString& fileName, const QSize& scaled, 
     }
     if (!frame.isValid()) return;
     Pixels(frame.width(), frame.height());
-    Require(qint64(frame.width()) * frame.height() <= kMemoryBudget / 4 / frames);
+    if (!(qint64(frame.width()) * frame.height() <= kMemoryBudget / 4 / frames))
+        RefuseFigure(double(frame.width()) * frame.height() * 4 * frames, kMemoryBudget, "the movie's cached frames", "bytes");
     QList<const QLabel*> labels;
     if (shown) labels << shown;
     for (const QWidget* w : QApplication::allWidgets())
@@ -345,7 +352,8 @@ QSize FontGrown(const QWidget& s, const QFont& font)
     const QSizeF from = SampleExtent(now), to = SampleExtent(font.resolve(now));
     const double rw = to.width() / qMax(1.0, from.width()), rh = to.height() / qMax(1.0, from.height());
     // Not a number compares false: refused as well.
-    Require(rw < kWindowSide && rh < kWindowSide);
+    Below(rw, kWindowSide, "the font's growth in width, times,");
+    Below(rh, kWindowSide, "the font's growth in height, times,");
     QSize extent = s.size().expandedTo(s.sizeHint());
     // A combo box's size hint may not hold its least contents yet.
     if (const auto* combo = qobject_cast<const QComboBox*>(&s))
@@ -567,7 +575,8 @@ void TipWindow(const QString& text, const QFont& font)
         extent = QFontMetricsF(font).size(0, text);
     }
     // Not a number compares false: refused as well.
-    Require(extent.width() <= kCoordinateMax && extent.height() <= kCoordinateMax);
+    AtMost(extent.width(), kCoordinateMax, "the text's width", "pixels");
+    AtMost(extent.height(), kCoordinateMax, "the text's height", "pixels");
     Pixels(qCeil(extent.width()) + 2, qCeil(extent.height()) + 2);
 }
 
@@ -616,7 +625,8 @@ void SheetGrowth(const QWidget& s, const QString& sheet)
 {
     const SheetLengths lengths = Lengths(s, sheet);
     // Not a number compares false: refused as well.
-    Require(lengths.box <= kWindowSide && lengths.font <= kWindowSide);
+    AtMost(lengths.box, kWindowSide, "the style sheet's box length", "pixels");
+    AtMost(lengths.font, kWindowSide, "the style sheet's font size", "pixels");
     qint64 dw = 0, dh = 0;
     if (lengths.font > 0) {
         const int pixels = qMax(1, qCeil(lengths.font));

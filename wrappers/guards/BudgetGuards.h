@@ -47,7 +47,7 @@ namespace kvqt::members {
 // application's memory: refused. Counts below 1 pass (Qt makes nothing).
 inline constexpr qint64 kMemoryBudget = qint64(256) << 20;
 //:   Budget(n, bytes)           n elements of `bytes` each allocated at once: within kMemoryBudget
-inline int Budget(qint64 n, qint64 bytes) { Require(n < 1 || n <= kMemoryBudget / (bytes > 0 ? bytes : 1)); return int(n); }
+inline int Budget(qint64 n, qint64 bytes) { if (n >= 1) AtMost(double(n) * (bytes > 0 ? bytes : 1), kMemoryBudget, "the memory allocated at once", "bytes"); return int(n); }
 //:   TextSize(t)                the elements of a text argument, for Replacement
 template <class T>
 auto TextSize(const T& t) -> decltype(qint64(t.size())) { return t.size(); }
@@ -58,13 +58,14 @@ qint64 TextSize(const unsigned char* p);
 // A text Qt takes through a pointer (null: none).
 qint64 TextSize(const QString* p);
 //:   Pixels(w, h)               a w x h image or pixmap made at once: within kMemoryBudget
-inline int Pixels(qint64 w, qint64 h) { Require(w < 1 || h < 1 || w <= kMemoryBudget / 4 / h); return int(w); }
+inline int Pixels(qint64 w, qint64 h) { if (w >= 1 && h >= 1) AtMost(double(w) * double(h) * 4, kMemoryBudget, "the image's pixels", "bytes"); return int(w); }
 //:   WidgetSize(w, h)           a widget's new size: at most Qt's largest, within the budget
 // A widget's new size (negative: Qt takes 0): no more than Qt's largest, and
 // its pixels within the budget (the window's backing store holds them).
 inline int WidgetSize(qint64 w, qint64 h)
 {
-    Require(w <= kCoordinateMax && h <= kCoordinateMax);
+    AtMost(w, kCoordinateMax, "the widget's width", "pixels");
+    AtMost(h, kCoordinateMax, "the widget's height", "pixels");
     Pixels(w > 1 ? w : 1, h > 1 ? h : 1);
     return int(w);
 }
@@ -209,7 +210,7 @@ void TipFont(const QFont& font);
 // keeps one for any value, but adds to its lists, and watches, only those of
 // a role; a button of another value is kept after it is deleted, and a later
 // change of style reaches it. None (no button) or exactly one of Qt's.
-inline int DialogButton(qint64 v) { Require(v == 0 || (v >= 0x400 && v <= 0x08000000 && (v & (v - 1)) == 0)); return int(v); }
+inline int DialogButton(qint64 v) { Require(v == 0 || (v >= 0x400 && v <= 0x08000000 && (v & (v - 1)) == 0), "the value is none of the standard buttons, nor none"); return int(v); }
 //:   ScaledPixels(from, w, h, m) the image of size from scaled to w x h (aspect mode m): the same
 // The image of size `from` scaled to w x h by aspect mode `mode` (an empty
 // one stays empty); smoothly (transform), SmoothScale as well.
@@ -293,14 +294,14 @@ constexpr qint64 ElementBytes(const C&)
 inline constexpr qint64 kElementsMade = qint64(1) << 22;
 inline constexpr qint64 kBlocksMade = qint64(1) << 20;
 //:   Made(n)                    elements a call makes one at a time in a container: within kElementsMade
-inline int Made(qint64 n) { Require(n <= kElementsMade); return int(n); }
+inline int Made(qint64 n) { AtMost(n, kElementsMade, "the elements made one by one"); return int(n); }
 //:   ListMade(c)                a QList made of container c's elements: Made, and its heap blocks within kBlocksMade
 template <class C>
 void ListMade(const C& c)
 {
     using E = std::remove_cv_t<std::remove_reference_t<decltype(*c.begin())>>;
     Made(c.size());
-    if constexpr (QTypeInfo<E>::isLarge || QTypeInfo<E>::isStatic) Require(c.size() <= kBlocksMade);
+    if constexpr (QTypeInfo<E>::isLarge || QTypeInfo<E>::isStatic) AtMost(c.size(), kBlocksMade, "the list's heap blocks allocated one by one");
 }
 
 // Words the rules give a widget's size (guards.rules, "widget sizes"), each the

@@ -22,14 +22,14 @@ namespace kvqt::members {
 
 void FinitePoints(const QPolygonF& p)
 {
-    for (const QPointF& point : p) Require(qIsFinite(point.x()) && qIsFinite(point.y()));
+    for (const QPointF& point : p) Require(qIsFinite(point.x()) && qIsFinite(point.y()), "a point is not finite");
 }
 
 void FinitePoints(const QPainterPath& p)
 {
     for (int i = 0, n = p.elementCount(); i < n; ++i) {
         const QPainterPath::Element e = p.elementAt(i);
-        Require(qIsFinite(e.x) && qIsFinite(e.y));
+        Require(qIsFinite(e.x) && qIsFinite(e.y), "a point is not finite");
     }
 }
 
@@ -44,6 +44,13 @@ bool NearPoint(double x, double y)
 
 bool NearPoint(const QPointF& p) { return NearPoint(p.x(), p.y()); }
 
+// A point within +-kCoordinateMax, else refused naming its farther coordinate.
+void Near(double x, double y, const char* what)
+{
+    if (!NearPoint(x, y)) RefuseFigure(!(qAbs(x) <= double(kCoordinateMax)) ? qAbs(x) : qAbs(y), kCoordinateMax, what, nullptr);
+}
+void Near(const QPointF& p, const char* what) { Near(p.x(), p.y(), what); }
+
 // The sides Qt's path clipper cuts shapes into: each polygon or subpath
 // closed, a curve cut into straight pieces by the size of its control
 // points' bounds (3 to 64 points, as the clipper does).
@@ -51,11 +58,11 @@ struct ClipSides {
     std::vector<QLineF> sides;
     QPointF start, last;
     bool open = false;
-    static void Near(const QPointF& p) { Require(NearPoint(p)); }
+    static void Near(const QPointF& p) { members::Near(p, "a point's coordinate (either sign)"); }
     void Add(const QPointF& a, const QPointF& b)
     {
         Near(b);
-        Require(qint64(sides.size()) < kClipSides);
+        Below(qint64(sides.size()), kClipSides, "the sides the clipper cuts the shapes into");
         sides.emplace_back(a, b);
     }
     void MoveTo(const QPointF& p)
@@ -145,7 +152,7 @@ void CheckCrossings(const std::vector<QLineF>& sides)
         for (int j : open) {
             const QLineF& t = sides[size_t(j)];
             if (qMax(s.y1(), s.y2()) < qMin(t.y1(), t.y2()) || qMax(t.y1(), t.y2()) < qMin(s.y1(), s.y2())) continue;
-            if (Meet(s, t)) Require(++crossings <= kClipCrossings);
+            if (Meet(s, t)) AtMost(++crossings, kClipCrossings, "the crossings among the shapes' sides");
         }
         open.push_back(i);
     }
@@ -173,7 +180,8 @@ void Clipped(const QPainterPath& a, const QPainterPath& b) { ClipShapes(a, b); }
 const QRect& Bounded(const QRect& r)
 {
     // The ends as Qt keeps them: right() and bottom() are x + width - 1.
-    Require(InCoordinates(r.left()) && InCoordinates(r.top()) && InCoordinates(r.right()) && InCoordinates(r.bottom()));
+    for (const qint64 end : {r.left(), r.top(), r.right(), r.bottom()})
+        Between(end, -kCoordinateMax, kCoordinateMax, "the rectangle's end");
     return r;
 }
 
@@ -181,7 +189,7 @@ const QPainterPath& Bounded(const QPainterPath& p)
 {
     for (int i = 0, n = p.elementCount(); i < n; ++i) {
         const QPainterPath::Element e = p.elementAt(i);
-        Require(NearPoint(e.x, e.y));
+        Near(e.x, e.y, "a point's coordinate (either sign)");
     }
     return p;
 }
@@ -201,7 +209,8 @@ struct Outline {
     void Add(const QLineF& l)
     {
         const QLineF d = map.map(l);
-        Require(NearPoint(l.p1()) && NearPoint(l.p2()) && NearPoint(d.p1()) && NearPoint(d.p2()));
+        for (const QPointF& p : {l.p1(), l.p2()}) Near(p, "a point's coordinate (either sign)");
+        for (const QPointF& p : {d.p1(), d.p2()}) Near(p, "a point's coordinate (either sign) the transform gives");
         logical += l.length();
         device += d.length();
     }
@@ -267,10 +276,10 @@ Outline OutlineFor(const QPainter& p) { return Outline(p.isActive() ? p.combined
 void Check(const QPainter& p, const Outline& o, const QPen& pen)
 {
     const double length = DashLength(pen);
-    Require(qIsFinite(length));
+    Require(qIsFinite(length), "the pen's dash pattern is not finite");
     if (qFuzzyIsNull(length)) return;  // not dashed, or Qt strokes nothing
     const bool cosmetic = pen.isCosmetic() || (pen.widthF() == 0 && p.testRenderHint(QPainter::Qt4CompatiblePainting));
-    Require((cosmetic ? o.device : o.logical) / length <= double(kMaxDashes));
+    AtMost((cosmetic ? o.device : o.logical) / length, double(kMaxDashes), "the dash patterns along the outline");
 }
 
 const QPainter* PainterOf(const QPaintEngine& e)
@@ -411,13 +420,13 @@ void ClipRead(const QPainterClipInfo& clip, const QTransform& m)
         for (int i = 0, n = path.elementCount(); i < n; ++i) {
             const QPainterPath::Element e = path.elementAt(i);
             const QPointF at = m.map(QPointF(e.x, e.y));
-            Require(NearPoint(at));
+            Near(at, "the clip's coordinate (either sign) the transform gives");
             left = i ? qMin(left, at.x()) : at.x();
             right = i ? qMax(right, at.x()) : at.x();
             top = i ? qMin(top, at.y()) : at.y();
             bottom = i ? qMax(bottom, at.y()) : at.y();
         }
-        Require((right - left) * (bottom - top) <= double(kMemoryBudget / 4));
+        AtMost((right - left) * (bottom - top), double(kMemoryBudget / 4), "the clip's pixels");
         return;
     }
     case QPainterClipInfo::RegionClip:
@@ -426,7 +435,7 @@ void ClipRead(const QPainterClipInfo& clip, const QTransform& m)
         return;
     case QPainterClipInfo::RectFClip:
         // Qt reads it as the rectangle of ints it rounds to.
-        Require(NearPoint(clip.rectf.topLeft()) && NearPoint(clip.rectf.bottomRight()));
+        for (const QPointF& p : {clip.rectf.topLeft(), clip.rectf.bottomRight()}) Near(p, "the clip's coordinate (either sign)");
         Mapped(m, clip.rectf.toRect());
         if (filled) TransformedPixels(clip.rectf.toRect().size(), m);
         return;
@@ -465,6 +474,13 @@ const QPainter& ClipPath(const QPainter& p)
 
 void EngineSource(const QPaintEngine& s, const QRectF& sr, const QImage& pm, const QRectF& r)
 {
-    Require((sr == QRectF(QPointF(0, 0), QSizeF(pm.size())) || (qAbs(sr.x()) <= kCoordinateMax && qAbs(sr.y()) <= kCoordinateMax && qAbs(sr.width()) <= kCoordinateMax && qAbs(sr.height()) <= kCoordinateMax && qCeil(sr.width()) >= 1 && qCeil(sr.height()) >= 1 && Pixels(qCeil(sr.width()), qCeil(sr.height())) >= 1)) && SourceSteps(sr, r, s.painter() ? s.painter()->combinedTransform() : QTransform()));
+    if (sr != QRectF(QPointF(0, 0), QSizeF(pm.size()))) {
+        for (const double v : {sr.x(), sr.y(), sr.width(), sr.height()})
+            AtMost(qAbs(v), kCoordinateMax, "the source rectangle's place or size (either sign)");
+        Require(qCeil(sr.width()) >= 1 && qCeil(sr.height()) >= 1, "the source rectangle is empty");
+        Pixels(qCeil(sr.width()), qCeil(sr.height()));
+    }
+    Require(SourceSteps(sr, r, s.painter() ? s.painter()->combinedTransform() : QTransform()),
+            "the source's scaling takes more steps than Qt's drawing can");
 }
 }  // namespace kvqt::members

@@ -31,7 +31,7 @@ inline bool InCoordinates(qint64 v) { return v >= -kCoordinateMax && v <= kCoord
 //:   Rect(x, y, w, h)           a rectangle in ints: both ends within +-kCoordinateMax
 inline int Rect(qint64 x, qint64 y, qint64 w, qint64 h)
 {
-    Require(InCoordinates(x) && InCoordinates(y) && InCoordinates(x + w) && InCoordinates(y + h));
+    for (const qint64 end : {x, y, x + w, y + h}) Between(end, -kCoordinateMax, kCoordinateMax, "the rectangle's end");
     return int(x);
 }
 //:   Width(r), Height(r)        a QRect's extent from its ends, in 64 bits (Qt's own wraps)
@@ -43,7 +43,7 @@ template <class R>
 qint64 Height(const R& r) { return qint64(r.bottom()) - r.top() + 1; }
 //:   Length(n)                  a margin, spacing or width in pixels: within +-kCoordinateMax
 // A length in pixels that Qt adds to sizes (twice for margins).
-inline int Length(qint64 n) { Require(InCoordinates(n)); return int(n); }
+inline int Length(qint64 n) { Between(n, -kCoordinateMax, kCoordinateMax, "the length in pixels"); return int(n); }
 
 //:   FinitePoints(p)            a polygon's or path's points, for Qt's clipper: all finite
 // A polygon or path given to Qt's path clipper (intersected, united,

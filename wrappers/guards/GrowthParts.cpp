@@ -25,7 +25,8 @@ QSize WindowNow(const QWidget& window)
 void WindowGrowth(const QWidget* window, qint64 w, qint64 h, qint64 dw, qint64 dh)
 {
     if (!window || (dw <= 0 && dh <= 0)) return;
-    Require(w + qMax<qint64>(dw, 0) <= kWindowSide && h + qMax<qint64>(dh, 0) <= kWindowSide);
+    AtMost(w + qMax<qint64>(dw, 0), kWindowSide, "the window's width grown", "pixels");
+    AtMost(h + qMax<qint64>(dh, 0), kWindowSide, "the window's height grown", "pixels");
 }
 
 void WindowGrowth(const QWidget* window, qint64 dw, qint64 dh)

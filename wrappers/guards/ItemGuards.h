@@ -32,7 +32,7 @@ L Orphans(L items) noexcept
 template <class T>
 T* Adopt(T* item)
 {
-    if (item && !TakeOrphan(kItemKind<T>, item)) throw Refusal{E_INVALIDARG};
+    Require(!item || TakeOrphan(kItemKind<T>, item), "the item already belongs to a holder (only one taken out or cloned may be given)");
     return item;
 }
 

@@ -61,25 +61,28 @@ int ListRows(qint64 size, qint64 row, qint64 n)
 {
     if (n < 1 || row < 0 || row > size) return int(n);
     Budget(size + n, 256);
-    Require(n <= kMaxCells && n * (size - row) + n * (n - 1) / 2 <= kMaxCells);
+    AtMost(n, kMaxCells, "the rows inserted");
+    AtMost(n * (size - row) + n * (n - 1) / 2, kMaxCells, "the rows' moves as they are inserted");
     return int(n);
 }
 
 int ShiftedRows(qint64 size, qint64 row, qint64 n)
 {
-    if (n >= 1 && row >= 0 && row <= size) Require(n <= 16 * kMaxCells / qMax<qint64>(1, size - row));
+    if (n >= 1 && row >= 0 && row <= size)
+        AtMost(double(n) * qMax<qint64>(1, size - row), 16 * kMaxCells, "the rows shifted, times the rows after them");
     return int(n);
 }
 
 const QSize& ItemSize(const QSize& size)
 {
-    Require(size.width() <= kWindowSide && size.height() <= kWindowSide);
+    AtMost(size.width(), kWindowSide, "the item's width", "pixels");
+    AtMost(size.height(), kWindowSide, "the item's height", "pixels");
     return size;
 }
 
 const QString& ItemText(const QString& text)
 {
-    Require(text.size() <= kItemText);
+    AtMost(text.size(), kItemText, "the item's text", "characters");
     return text;
 }
 
@@ -103,7 +106,7 @@ const QVariant& ItemData(qint64 role, const QVariant& value)
         break;
     case Qt::ToolTipRole: {
         const QString tip = value.toString();
-        Require(tip.size() <= 32767);
+        AtMost(tip.size(), 32767, "the item's tool tip", "characters");
         TipText(tip);
         break;
     }
@@ -118,7 +121,7 @@ int Stretches(const QBoxLayout& l, qint64 stretch, int replaced)
     qint64 sum = qAbs(stretch);
     for (int i = 0; i < l.count(); ++i)
         if (i != replaced) sum += qAbs(qint64(l.stretch(i)));
-    Require(sum <= INT_MAX);
+    AtMost(sum, INT_MAX, "the layout's stretch factors together");
     return int(stretch);
 }
 
@@ -128,7 +131,7 @@ int Stretches(const QGridLayout& l, Qt::Orientation o, int replaced, qint64 stre
     qint64 sum = qAbs(stretch);
     for (int i = 0, n = rows ? l.rowCount() : l.columnCount(); i < n; ++i)
         if (i != replaced) sum += qAbs(qint64(rows ? l.rowStretch(i) : l.columnStretch(i)));
-    Require(sum <= INT_MAX);
+    AtMost(sum, INT_MAX, "the grid's stretch factors together");
     return int(stretch);
 }
 
@@ -143,7 +146,7 @@ int SectionSizes(const QHeaderView& h, qint64 least, qint64 most)
     qint64 length = 0;
     for (int logical = 0; logical < h.count(); ++logical)
         if (!h.isSectionHidden(logical)) length += qBound(least, qint64(h.sectionSize(logical)), most);
-    Require(length <= INT_MAX);
+    AtMost(length, INT_MAX, "the header's length", "pixels");
     return int(least);
 }
 
@@ -190,7 +193,7 @@ void SectionsAcross(const QHeaderView& h, qint64 breadth, double grown, const QH
         if (h.sectionResizeMode(i) == QHeaderView::ResizeToContents)
             sized = qMax(sized, double(lengths.value(i, 0))) * qMax(1.0, grown);
         // Not a number compares false: refused as well.
-        Require(sized <= double(kCoordinateMax));
+        AtMost(sized, double(kCoordinateMax), "a section sized to its contents", "pixels");
         widestNow = qMax(widestNow, size);
         widest = qMax(widest, qint64(sized));
         if (i == sorted) sortedLength = qint64(sized);
@@ -216,7 +219,7 @@ int SectionSize(const QHeaderView& h, int logical, qint64 size)
 {
     if (size < 0 || size > kSectionMax) return int(size);
     const qint64 had = logical >= 0 && logical < h.count() ? h.sectionSize(logical) : 0;
-    Require(qint64(h.length()) - had + size <= INT_MAX);
+    AtMost(qint64(h.length()) - had + size, INT_MAX, "the header's length", "pixels");
     return SectionArea(h, size, logical);
 }
 
@@ -265,7 +268,8 @@ void NewSections(const QAbstractItemModel* m, const QModelIndex& parent, qint64 
         QModelIndex at;
         bool swapped = false;
         if (!ShownAs(h->model(), m, parent, &at, &swapped) || at != h->rootIndex()) continue;
-        Require(LengthWith(*h, (h->orientation() == Qt::Horizontal) != swapped ? columns : rows) <= INT_MAX);
+        AtMost(LengthWith(*h, (h->orientation() == Qt::Horizontal) != swapped ? columns : rows), INT_MAX,
+               "a header's length with the new sections", "pixels");
     }
 }
 
@@ -289,7 +293,9 @@ QSize SectionContents(const QHeaderView& h, const std::function<QVariant(int)>& 
     const QFontMetricsF metrics(font);
     const QSizeF extent = metrics.size(0, data(Qt::DisplayRole).toString());
     // Not a number compares false: refused as well.
-    Require(extent.width() <= kCoordinateMax && extent.height() <= kCoordinateMax && metrics.height() <= kCoordinateMax);
+    AtMost(extent.width(), kCoordinateMax, "the text's width", "pixels");
+    AtMost(extent.height(), kCoordinateMax, "the text's height", "pixels");
+    AtMost(metrics.height(), kCoordinateMax, "the font's height", "pixels");
     const int margins = 2 * h.style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, &h);
     return QSize(margins + qCeil(extent.width()), margins + qCeil(qMax(extent.height(), metrics.height())));
 }
@@ -344,7 +350,7 @@ void SectionsGiven(const QAbstractItemModel* m, const QVector<int>& sections, qi
             const bool sized = logical < n ? h->sectionResizeMode(logical) == QHeaderView::ResizeToContents : newSized;
             if (!sampled && !sized) continue;
             // Qt measures each section it sizes on every layout of the header.
-            Require(++measured <= kMeasuredSections);
+            AtMost(++measured, kMeasuredSections, "the sections measured on each layout");
             const QSize asked = SectionContents(*h, [&](int role) { return data(*h, logical, role); });
             if (sampled) breadth = qMax<qint64>(breadth, across ? asked.height() : asked.width());
             if (sized) lengths.insert(logical, across ? asked.width() : asked.height());
@@ -441,7 +447,7 @@ void SortedCells(const QTableWidget& t, qint64 row, qint64 column)
     if (column >= 0 && column != sorted) return;
     // An inserted row moves the cells at row down; an emptied cell keeps those below it.
     for (qint64 r = qMax(row + (column >= 0 ? 1 : 0), qint64(0)); r < t.rowCount(); ++r)
-        Require(!t.item(int(r), sorted));
+        Require(!t.item(int(r), sorted), "a sorted column's item below would move while Qt sorts");
 }
 
 void SortCells(const QAbstractItemModel* m)
@@ -463,7 +469,7 @@ const QModelIndex& RootSections(const QHeaderView* h, const QModelIndex& root)
     const QAbstractItemModel* m = h ? h->model() : nullptr;
     if (!m || root == h->rootIndex() || (root.isValid() && root.model() != m)) return root;
     const qint64 count = h->orientation() == Qt::Horizontal ? m->columnCount(root) : m->rowCount(root);
-    Require(LengthWith(*h, count - h->count()) <= INT_MAX);
+    AtMost(LengthWith(*h, count - h->count()), INT_MAX, "the header's length with the new root's sections", "pixels");
     return root;
 }
 
@@ -496,7 +502,8 @@ void RefilteredSections(const QAbstractProxyModel& p)
         // p's rows are the header's sections: a vertical header's, or a
         // horizontal one's through proxies that transpose them.
         if (m != &p || at.isValid() != h->rootIndex().isValid() || (h->orientation() == Qt::Vertical) == swapped) continue;
-        Require(LengthWith(*h, qint64(source->rowCount(p.mapToSource(at))) - p.rowCount(at)) <= INT_MAX);
+        AtMost(LengthWith(*h, qint64(source->rowCount(p.mapToSource(at))) - p.rowCount(at)), INT_MAX,
+               "a header's length with the new sections", "pixels");
     }
 }
 
@@ -539,7 +546,8 @@ __attribute__((no_sanitize("vptr"))) bool CellsUse(const QAbstractItemView& v, c
 __attribute__((no_sanitize("vptr"))) void OwnItemsLayout(const QAbstractItemView& v, const QMetaObject& level)
 {
     if (!v.metaObject()->inherits(&QTreeView::staticMetaObject) || level.inherits(&QTreeView::staticMetaObject)) return;
-    Require(!static_cast<const QAbstractItemViewPrivate*>(QObjectPrivate::get(&v))->delayedPendingLayout);
+    Require(!static_cast<const QAbstractItemViewPrivate*>(QObjectPrivate::get(&v))->delayedPendingLayout,
+            "the tree view's layout is still pending");
 }
 
 QAbstractItemDelegate* ViewDelegate(const QAbstractItemView& v, QAbstractItemDelegate* d)
@@ -550,25 +558,27 @@ QAbstractItemDelegate* ViewDelegate(const QAbstractItemView& v, QAbstractItemDel
     // would leave it reading nothing. (The one it has is no new risk.)
     for (const QObject* o = d->parent(); o && d != v.itemDelegate(); o = o->parent()) {
         if (!o->isWidgetType()) continue;
-        Require(o == &v || Inside(&v, o));
+        Require(o == &v || Inside(&v, o), "the delegate belongs to a widget the view is not inside");
         break;
     }
     // A combo box deletes its popup's delegate: none a row or column of the
     // popup or any role in another view uses.
     const bool popup = ComboPopupView(&v);
-    Require(!popup || !CellsUse(v, d));
+    Require(!popup || !CellsUse(v, d), "a combo box's popup would delete the delegate its cells use");
     for (QWidget* w : QApplication::allWidgets()) {
         const auto* other = qobject_cast<const QAbstractItemView*>(w);
         if (!other || other == &v) continue;
-        if (other->itemDelegate() == d) Require(!popup && !ComboPopupView(other));
-        else if (popup) Require(!CellsUse(*other, d));
+        if (other->itemDelegate() == d)
+            Require(!popup && !ComboPopupView(other), "a combo box's popup would delete the delegate another view uses");
+        else if (popup) Require(!CellsUse(*other, d), "a combo box's popup would delete the delegate another view's cells use");
     }
     return d;
 }
 
 QAbstractItemDelegate* CellDelegate(const QAbstractItemView& v, QAbstractItemDelegate* d)
 {
-    Require(!ViewDelegate(v, d) || d != v.itemDelegate() || !ComboPopupView(&v));
+    Require(!ViewDelegate(v, d) || d != v.itemDelegate() || !ComboPopupView(&v),
+            "the combo box's popup would delete its own delegate");
     return d;
 }
 

@@ -41,14 +41,15 @@ namespace kvqt::members {
 template <class I>
 const I& CurrentIndex(const I& index)
 {
-    Require(IndexCurrentHere(index));
+    Require(IndexCurrentHere(index), "the index is not one its model, alive here, gives now");
     return index;
 }
 //:   OfModel(index, model)      an index of a view's or selection's model: invalid or a current one of model
 template <class I, class M>
 const I& OfModel(const I& index, const M* model)
 {
-    Require(!index.isValid() || (index.model() == model && IndexCurrentHere(index)));
+    Require(!index.isValid() || index.model() == model, "the index belongs to another model");
+    Require(!index.isValid() || IndexCurrentHere(index), "the index is not one its model, alive here, gives now");
     return index;
 }
 //:   LiveModel(index)           an index whose model is alive on this thread and current there (or none)
@@ -57,7 +58,7 @@ const I& OfModel(const I& index, const M* model)
 template <class I>
 const I& LiveModel(const I& index)
 {
-    Require(!index.model() || IndexCurrentHere(index));
+    Require(!index.model() || IndexCurrentHere(index), "the index is not one its model, alive here, gives now");
     return index;
 }
 //:   LiveObjects(list)          objects of a list Qt dereferences: each null or a live T here
@@ -66,7 +67,9 @@ const I& LiveModel(const I& index)
 template <class T>
 const QList<T*>& LiveObjects(const QList<T*>& list)
 {
-    for (T* o : list) Require(!o || (ObjectLivesHere(o) && o->metaObject()->inherits(&T::staticMetaObject)));
+    for (T* o : list)
+        Require(!o || (ObjectLivesHere(o) && o->metaObject()->inherits(&T::staticMetaObject)),
+                "an object of the list is dead, elsewhere or of another class");
     return list;
 }
 //:   SourceRows(p, parent, n)   n rows a proxy model inserts into its source under parent: a standard item's bounds
@@ -272,13 +275,13 @@ void ItemsLayout(const V& v)
 template <class M, class I>
 int ModelRow(qint64 i, const M* model, const I& parent)
 {
-    Require(model != nullptr);
+    Require(model != nullptr, "there is no model");
     return At(i, model->rowCount(OfModel(parent, model)));
 }
 template <class M, class I>
 int ModelColumn(qint64 i, const M* model, const I& parent)
 {
-    Require(model != nullptr);
+    Require(model != nullptr, "there is no model");
     return At(i, model->columnCount(OfModel(parent, model)));
 }
 

@@ -66,10 +66,10 @@ using namespace parts;
 
 void RequireMethodWithoutArguments(const QMetaObject& meta, LONG call, int id)
 {
-    Require(call == QMetaObject::InvokeMetaMethod && id >= 0 && id < meta.methodCount());
+    Require(call == QMetaObject::InvokeMetaMethod && id >= 0 && id < meta.methodCount(), "the meta call invokes no method of the class");
     const QMetaMethod m = meta.method(id);
     Require(m.access() == QMetaMethod::Public && m.parameterCount() == 0 && m.returnType() == QMetaType::Void &&
-            m.methodType() != QMetaMethod::Signal && m.methodSignature() != "deleteLater()");
+            m.methodType() != QMetaMethod::Signal && m.methodSignature() != "deleteLater()", "the method is not a public slot of no arguments returning nothing (deleteLater too)");
     if (m.enclosingMetaObject() == &QCoreApplication::staticMetaObject && m.methodSignature() == "quit()") MainLoopRuns();
 }
 
@@ -112,15 +112,15 @@ void MovedFonts(const QObject& parent, const QObject* child)
 
 QPainter* ActivePainter(QPainter* p)
 {
-    Require(p != nullptr, E_POINTER);
-    Require(p->isActive());
+    Require(p != nullptr, E_POINTER, "the painter is null");
+    Require(p->isActive(), "the painter is not active");
     return p;
 }
 
 QPaintEngine& ActiveEngine(QPaintEngine& e)
 {
     const QPainter* painter = e.isActive() ? e.painter() : nullptr;
-    Require(painter && painter->isActive() && painter->paintEngine() == &e);
+    Require(painter && painter->isActive() && painter->paintEngine() == &e, "the engine has no active painter of its own");
     return e;
 }
 
@@ -130,21 +130,21 @@ const QWidget& Modal(const QWidget& w)
         w.windowType() == Qt::Popup ? QApplication::activePopupWidget() : QApplication::activeModalWidget();
     // No splash screen's kind: Qt's show runs the pending events first while the
     // main loop has not started, and a close among them is lost to the loop.
-    Require(w.isWindow() && w.windowType() != Qt::SplashScreen && (!w.isVisible() || active == &w));
-    Require(!qobject_cast<const QMenu*>(&w) || w.windowType() == Qt::Popup);
+    Require(w.isWindow() && w.windowType() != Qt::SplashScreen && (!w.isVisible() || active == &w), "the widget is no window, a splash screen, or shown but not the active modal one");
+    Require(!qobject_cast<const QMenu*>(&w) || w.windowType() == Qt::Popup, "the menu is no popup");
     // An empty window is never shown on the screen, nor counted modal: no one
     // can close it. Kept to no width or height, or resized to none.
-    Require(w.maximumWidth() > 0 && w.maximumHeight() > 0);
+    Require(w.maximumWidth() > 0 && w.maximumHeight() > 0, "the window has no width or height to show");
     // Sides reckoned in 64 bits: a geometry moved far off wraps Qt's int ones.
     const QRect g = w.geometry();
-    Require(!w.testAttribute(Qt::WA_Resized) || (qint64(g.right()) >= g.left() && qint64(g.bottom()) >= g.top()));
+    Require(!w.testAttribute(Qt::WA_Resized) || (qint64(g.right()) >= g.left() && qint64(g.bottom()) >= g.top()), "the window's geometry is empty");
     return w;
 }
 
 Qt::WindowModality ModalKept(const QWidget& w, Qt::WindowModality m)
 {
     const QWindow* h = w.windowHandle();
-    Require(m != Qt::NonModal || !h || !h->isVisible() || !h->isModal());
+    Require(m != Qt::NonModal || !h || !h->isVisible() || !h->isModal(), "the window is shown modal: it stays modal until hidden");
     return m;
 }
 
@@ -174,7 +174,7 @@ const QWidget* ButtonMenu(const QAbstractButton& b)
     if (auto* push = qobject_cast<const QPushButton*>(&b)) {
         // Closing the menu ends only the innermost of its loops: the one
         // outside is left running with nothing shown to close.
-        Require(!push->menu() || !push->autoRepeat());
+        Require(!push->menu() || !push->autoRepeat(), "the button repeats and has a menu: its loop would outlive the menu");
         return push->menu();
     }
     if (auto* tool = qobject_cast<const QToolButton*>(&b)) {
@@ -182,7 +182,7 @@ const QWidget* ButtonMenu(const QAbstractButton& b)
         // action can lose its menu (given none, or the menu deleted while the
         // action lives) and stay the button's, and Qt opens a null menu.
         if (MenuActionOf(*tool)) {
-            Require(tool->menu() != nullptr);
+            Require(tool->menu() != nullptr, "the button keeps a menu action whose menu is gone");
             return tool->menu();
         }
         if (QAction* action = tool->defaultAction()) return action->menu();
@@ -192,14 +192,14 @@ const QWidget* ButtonMenu(const QAbstractButton& b)
 
 QWidget* Lasting(QWidget* w)
 {
-    for (const QObject* o = w; o; o = o->parent()) Require(!QObjectPrivate::get(const_cast<QObject*>(o))->deleteLaterCalled);
+    for (const QObject* o = w; o; o = o->parent()) Require(!QObjectPrivate::get(const_cast<QObject*>(o))->deleteLaterCalled, "the widget or one above it is to be deleted with the next events");
     return w;
 }
 
 const QWidget* AncestorOf(const QWidget* w, const QWidget& s)
 {
-    Require(w != nullptr, E_POINTER);
-    for (const QWidget* o = &s; o != w; o = o->parentWidget()) Require(o != nullptr);
+    Require(w != nullptr, E_POINTER, "the widget is null");
+    for (const QWidget* o = &s; o != w; o = o->parentWidget()) Require(o != nullptr, "the widget is not above this one");
     return w;
 }
 
@@ -321,8 +321,8 @@ void Untangled(const QObject& parent, const QObject* w)
     if (!p || !widget) return;
     const QSet<const QWindow*> above = WindowsAbove(*p);
     const auto reached = [&above](const QWidget* x) { return x->windowHandle() && above.contains(x->windowHandle()); };
-    Require(!reached(widget));
-    for (const QWidget* inside : widget->findChildren<QWidget*>()) Require(!reached(inside));
+    Require(!reached(widget), "the widget's window is one the new parent's windows stand on");
+    for (const QWidget* inside : widget->findChildren<QWidget*>()) Require(!reached(inside), "a window inside the widget is one the new parent's windows stand on");
 }
 
 QWidget* Unstranded(QWidget* w)
@@ -337,7 +337,7 @@ QWidget* Unstranded(QWidget* w)
     for (const QWindow* inside : handle->findChildren<QWindow*>())
         if (!forgotten.contains(inside)) lost.insert(inside);
     if (lost.isEmpty()) return w;
-    for (const QWidget* other : QApplication::allWidgets()) Require(!lost.contains(other->windowHandle()));
+    for (const QWidget* other : QApplication::allWidgets()) Require(!lost.contains(other->windowHandle()), "a widget's window inside this one would be lost with it");
     return w;
 }
 
@@ -371,109 +371,109 @@ QWidget* Unheld(QWidget* w, bool child)
     // The desktop is the application's: taken into a window it is shown as a
     // child without the window it reads, and deleted twice (with the window,
     // then by the application).
-    Require(w->windowType() != Qt::Desktop);
+    Require(w->windowType() != Qt::Desktop, "the widget is the desktop");
     if (child) Unstranded(w);
     // Qt names the widgets it makes as parts of its own qt_... (a tool box's
     // buttons, a tab widget's bar and stack, a spin box's line edit, a message
     // box's labels, a dock widget's title buttons): it keeps them by plain
     // pointers and takes their parent for the class that made them.
     const QString name = w->objectName();
-    Require(!name.startsWith(QLatin1String("qt_")) && !name.startsWith(QLatin1String("__qt__")));
+    Require(!name.startsWith(QLatin1String("qt_")) && !name.startsWith(QLatin1String("__qt__")), "the widget is a part Qt made (its name begins qt_)");
     // A focus frame places itself beside the widget it follows and maps that
     // widget's place into its own parent, walking up from the widget: moved
     // elsewhere, either walk runs past the top.
-    Require(!qobject_cast<const QFocusFrame*>(w));
+    Require(!qobject_cast<const QFocusFrame*>(w), "the widget is a focus frame");
     Unfollowed(w);
     // A menu runs its loop as a popup window whenever its button, action or
     // bar opens it, after a delay too: taken into another widget it is no
     // window, and closing the application's popup no longer ends that loop.
-    Require(!qobject_cast<const QMenu*>(w) || !w->isWindow());
+    Require(!qobject_cast<const QMenu*>(w) || !w->isWindow(), "the widget is a menu window");
     // A splitter keeps its handles, a dialog its extension, by plain pointers;
     // a status bar or a dialog its size grip too.
-    Require(!qobject_cast<const QSplitterHandle*>(w));
+    Require(!qobject_cast<const QSplitterHandle*>(w), "the widget is a splitter's handle");
     Require(!qobject_cast<const QSizeGrip*>(w) ||
-            !(qobject_cast<const QStatusBar*>(w->parentWidget()) || qobject_cast<const QDialog*>(w->parentWidget())));
-    if (const auto* dialog = qobject_cast<const QDialog*>(w->parentWidget())) Require(ExtensionOf(*dialog) != w);
+            !(qobject_cast<const QStatusBar*>(w->parentWidget()) || qobject_cast<const QDialog*>(w->parentWidget())), "the widget is a status bar's or dialog's size grip");
+    if (const auto* dialog = qobject_cast<const QDialog*>(w->parentWidget())) Require(ExtensionOf(*dialog) != w, "the widget is its dialog's extension");
     // A combo box keeps its line edit by a plain pointer too, and goes on
     // setting its text after the new owner deleted it.
-    if (const auto* combo = qobject_cast<const QComboBox*>(w->parentWidget())) Require(combo->lineEdit() != w);
+    if (const auto* combo = qobject_cast<const QComboBox*>(w->parentWidget())) Require(combo->lineEdit() != w, "the widget is its combo box's line edit");
     // And the popup it made for its view, with the popup's scroll arrows: the
     // combo box reads its popup at each change of its view or model, the popup
     // its arrows, wherever they went (deleted with their new owner).
-    Require(!w->inherits("QComboBoxPrivateContainer") && !w->inherits("QComboBoxPrivateScroller"));
+    Require(!w->inherits("QComboBoxPrivateContainer") && !w->inherits("QComboBoxPrivateScroller"), "the widget is a combo box's popup or its scroll arrow");
     // So does a tab widget its corner widgets, and a button box its buttons (a
     // message box's are its box's): the box deletes them when cleared or given
     // other standard buttons, wherever they went.
     if (const auto* tabs = qobject_cast<const QTabWidget*>(w->parentWidget()))
-        Require(tabs->cornerWidget(Qt::TopLeftCorner) != w && tabs->cornerWidget(Qt::TopRightCorner) != w);
+        Require(tabs->cornerWidget(Qt::TopLeftCorner) != w && tabs->cornerWidget(Qt::TopRightCorner) != w, "the widget is its tab widget's corner widget");
     if (const auto* box = qobject_cast<const QDialogButtonBox*>(w->parentWidget()))
-        Require(!box->buttons().contains(qobject_cast<QAbstractButton*>(w)));
+        Require(!box->buttons().contains(qobject_cast<QAbstractButton*>(w)), "the widget is its button box's button");
     // A widget action deletes its own widget with itself or when given
     // another, wherever the widget went.
-    Require(!ActionsWidget(w));
+    Require(!ActionsWidget(w), "the widget is a widget action's own");
     // A progress dialog keeps its label, bar and cancel button by plain
     // pointers and deletes each when given another, wherever it went: no child
     // of it of those kinds (its own cannot be told from others).
     if (qobject_cast<const QProgressDialog*>(w->parentWidget()))
         Require(!qobject_cast<const QLabel*>(w) && !qobject_cast<const QProgressBar*>(w) &&
-                !qobject_cast<const QPushButton*>(w));
+                !qobject_cast<const QPushButton*>(w), "the widget is a progress dialog's label, bar or button");
     // Qt's file, font, colour and input dialogs and its error message keep
     // every part they made by plain pointers and use them at each resize or
     // change (a file dialog raises its buttons): nothing inside one is taken.
     for (const QWidget* p = w->parentWidget(); p; p = p->parentWidget())
         Require(!qobject_cast<const QFileDialog*>(p) && !qobject_cast<const QFontDialog*>(p) &&
                 !qobject_cast<const QColorDialog*>(p) && !qobject_cast<const QInputDialog*>(p) &&
-                !qobject_cast<const QErrorMessage*>(p));
+                !qobject_cast<const QErrorMessage*>(p), "the widget lies inside one of Qt's standard dialogs");
     // A layout sees a widget it holds leave only as its widget's own layout,
     // turned on: one of no widget (or turned off) keeps its item for w, and
     // reads it after w is deleted elsewhere.
     if (const QLayoutItem* item = QWidgetPrivate::get(w)->widgetItem) {
         const QWidget* p = w->parentWidget();
         const QLayout* top = p ? p->layout() : nullptr;
-        Require(top && top->isEnabled() && Holds(top, item));
+        Require(top && top->isEnabled() && Holds(top, item), "a layout other than its parent's enabled one holds the widget");
     }
     // A layout keeps its menu bar by a plain pointer too, and a main window
     // deletes (later) the one it is given another for, wherever it went.
     if (const QWidget* parent = w->parentWidget())
-        if (const QLayout* layout = parent->layout()) Require(layout->menuBar() != w);
+        if (const QLayout* layout = parent->layout()) Require(layout->menuBar() != w, "the widget is its layout's menu bar");
     // One whose deletion its owner asked for goes with the next events,
     // wherever it went (a main window's menu bar it was given another for).
-    Require(!QObjectPrivate::get(w)->deleteLaterCalled);
+    Require(!QObjectPrivate::get(w)->deleteLaterCalled, "the widget is to be deleted with the next events");
     // A completer keeps its popup by a plain pointer as well, and watches its
     // events: none of the completers watching w has it as its popup.
     if (const QObjectPrivate::ExtraData* extra = QObjectPrivate::get(w)->extraData)
         for (const QPointer<QObject>& filter : extra->eventFilters)
             if (const auto* completer = qobject_cast<const QCompleter*>(filter.data()))
-                Require(completer->popup() != w);
+                Require(completer->popup() != w, "the widget is a completer's popup");
     // A tool bar deletes (later) the button it made for an action once that
     // leaves its layout, as it does when the button is taken elsewhere.
     if (const auto* bar = qobject_cast<const QToolBar*>(w->parentWidget()))
-        for (QAction* action : bar->actions()) Require(bar->widgetForAction(action) != w);
+        for (QAction* action : bar->actions()) Require(bar->widgetForAction(action) != w, "the widget is a tool bar's button for an action");
     // The viewport and the corner widget are children of the area, a scroll
     // bar a child of one of the area's bar containers.
     QWidget* p = w->parentWidget();
     for (int up = 0; p && up < 2; ++up, p = p->parentWidget()) {
         if (const auto* area = qobject_cast<const QAbstractScrollArea*>(p)) {
             Require(area->viewport() != w && area->cornerWidget() != w && area->horizontalScrollBar() != w &&
-                    area->verticalScrollBar() != w);
+                    area->verticalScrollBar() != w, "the widget is its scroll area's viewport, corner widget or scroll bar");
         }
         // A scroll area's widget (a tool box's page too) stays watched by it
         // wherever it goes: sized by two areas, each resize calls the other's
         // again, and the area deletes it when given another.
-        if (const auto* scroll = qobject_cast<const QScrollArea*>(p)) Require(scroll->widget() != w);
+        if (const auto* scroll = qobject_cast<const QScrollArea*>(p)) Require(scroll->widget() != w, "the widget is its scroll area's widget");
         // An item view's header, a child of the view: the view keeps it unwatched too.
-        if (const auto* tree = qobject_cast<const QTreeView*>(p)) Require(tree->header() != w);
+        if (const auto* tree = qobject_cast<const QTreeView*>(p)) Require(tree->header() != w, "the widget is its tree view's header");
         if (const auto* table = qobject_cast<const QTableView*>(p))
-            Require(table->horizontalHeader() != w && table->verticalHeader() != w);
+            Require(table->horizontalHeader() != w && table->verticalHeader() != w, "the widget is its table view's header");
         // An item view's editors and index widgets, children of its viewport:
         // the view lists them by plain pointers, shows and places them at each
         // layout and deletes them when it closes them.
-        if (const auto* view = qobject_cast<const QAbstractItemView*>(p)) Require(view->viewport() != w->parentWidget());
+        if (const auto* view = qobject_cast<const QAbstractItemView*>(p)) Require(view->viewport() != w->parentWidget(), "the widget is an item view's editor or index widget");
         // A combo box's view, in the popup it made under itself: the combo
         // box sizes, shows and deletes it by a plain pointer wherever it went.
         // (Asked only of a view: view() makes the popup where there is none.)
         if (const auto* combo = qobject_cast<QComboBox*>(p); combo && qobject_cast<const QAbstractItemView*>(w))
-            Require(combo->view() != w);
+            Require(combo->view() != w, "the widget is its combo box's view");
     }
     return w;
 }
@@ -494,7 +494,7 @@ void RequireUnfollowedAlone(QWidget* w)
 {
     if (const QObjectPrivate::ExtraData* extra = QObjectPrivate::get(w)->extraData)
         for (const QPointer<QObject>& filter : extra->eventFilters)
-            if (const auto* frame = qobject_cast<const QFocusFrame*>(filter.data())) Require(frame->widget() != w);
+            if (const auto* frame = qobject_cast<const QFocusFrame*>(filter.data())) Require(frame->widget() != w, "a focus frame follows the widget");
 }
 
 }  // namespace
@@ -523,7 +523,7 @@ bool HoldsWidget(QLayout* l)
 
 QLayoutItem* GivenUp(QLayoutItem* item)
 {
-    if (QLayout* l = item ? item->layout() : nullptr) Require(!HoldsWidget(l));
+    if (QLayout* l = item ? item->layout() : nullptr) Require(!HoldsWidget(l), "the layout given up still holds widgets");
     return item;
 }
 
@@ -537,7 +537,7 @@ const QWidgetAction& OwnWidget(const QWidgetAction& a)
 {
     const auto* d = static_cast<const QWidgetActionPrivate*>(QObjectPrivate::get(const_cast<QWidgetAction*>(&a)));
     const QWidget* w = a.defaultWidget();
-    Require(d->defaultWidgetInUse || !w || !w->parent());
+    Require(d->defaultWidgetInUse || !w || !w->parent(), "the action's widget has gone to another parent");
     return a;
 }
 
@@ -575,14 +575,14 @@ QVector<const QMenu*> MenusAbove(const QWidget* w)
 QAction* Unlooped(const QWidget& w, QAction* a)
 {
     if (!a) return a;
-    for (const QMenu* menu : MenusAbove(&w)) Require(menu->menuAction() != a && menu != a->menu());
+    for (const QMenu* menu : MenusAbove(&w)) Require(menu->menuAction() != a && menu != a->menu(), "the action is, or opens, a menu the widget shows in");
     // A widget action's own widget goes into the menu or tool bar that takes
     // the action, as its child: w itself, or a widget w lies in (across
     // windows: a menu's parent too), would become its own ancestor, and Qt's
     // walks up the parents never end.
     if (const auto* wa = qobject_cast<const QWidgetAction*>(a))
         if (const QWidget* own = wa->defaultWidget())
-            for (const QWidget* p = &w; p; p = p->parentWidget()) Require(p != own);
+            for (const QWidget* p = &w; p; p = p->parentWidget()) Require(p != own, "the action's own widget is the widget or one it lies in");
     return a;
 }
 
@@ -612,7 +612,7 @@ QMenu* MenuFor(const QAction& a, QMenu* m)
 {
     if (!m) return m;
     for (const QWidget* w : a.associatedWidgets())
-        for (const QMenu* menu : MenusAbove(w)) Require(menu != m);
+        for (const QMenu* menu : MenusAbove(w)) Require(menu != m, "the menu is one the action shows in");
     return m;
 }
 
@@ -626,17 +626,17 @@ bool Inside(const QObject* o, const QObject* held)
 
 QWidget* Placed(const QLayout& layout, QWidget* w)
 {
-    Require(w != nullptr, E_POINTER);
+    Require(w != nullptr, E_POINTER, "the widget is null");
     Unheld(w);
     if (const QWidget* parent = layout.parentWidget()) {
-        Require(!AtOrAbove(w, parent));
+        Require(!AtOrAbove(w, parent), "the widget is the layout's widget or above it");
         Untangled(*parent, w);
         MovedFonts(*parent, w);
         // The widget's least size joins the window's (one sized while it was elsewhere).
         const QSize least = w->minimumSizeHint().expandedTo(w->minimumSize());
         WindowGrowth(parent->window(), least.width(), least.height());
     } else {
-        Require(!w->parent());
+        Require(!w->parent(), "the widget has a parent and the layout none");
     }
     return w;
 }
@@ -644,25 +644,25 @@ QWidget* Placed(const QLayout& layout, QWidget* w)
 QWidget* Unlisted(const QStatusBar& bar, QWidget* w)
 {
     // The bar lays out every widget it lists, a hidden one too.
-    Require(!w || !ItemOf(bar.layout(), w));
+    Require(!w || !ItemOf(bar.layout(), w), "the bar lists the widget already");
     return w;
 }
 
 QLayoutItem* FreeItem(const QLayout& layout, QLayoutItem* item)
 {
-    Require(item != nullptr, E_POINTER);
+    Require(item != nullptr, E_POINTER, "the item is null");
     if (const QLayout* taken = item->layout()) {
-        Require(!taken->parent());
-        Require(!AtOrAbove(taken, &layout));
+        Require(!taken->parent(), "the layout given has a parent");
+        Require(!AtOrAbove(taken, &layout), "the layout given is this one or holds it");
     }
     if (QWidget* w = item->widget()) {
         Unheld(w);
         // A layout learns of a widget's end from its own widget's children
         // only: an item over another's child would outlive its widget.
-        Require(w->parentWidget() == layout.parentWidget());
+        Require(w->parentWidget() == layout.parentWidget(), "the item's widget is a child of another widget than the layout's");
     }
-    Require(!HoldsAtOrAbove(item, layout.parentWidget()));
-    Require(!HolderOf(item));
+    Require(!HoldsAtOrAbove(item, layout.parentWidget()), "the item holds the layout's widget or one above it");
+    Require(!HolderOf(item), "another layout holds the item");
     if (const QLayout* taken = item->layout(); taken && layout.parentWidget()) LayoutMoved(*layout.parentWidget(), *taken);
     // The item's least size joins the window's (a spacer sized while it was free).
     const QSize least = item->minimumSize();
@@ -676,9 +676,9 @@ QLayoutItem* FreeItem(const QLayout& layout, QLayoutItem* item)
 
 QLayout* FreeLayout(const QWidget& w, QLayout* l)
 {
-    Require(l != nullptr, E_POINTER);
-    Require(!l->parent() || l->parent() == &w);
-    Require(!HoldsAtOrAbove(l, &w));
+    Require(l != nullptr, E_POINTER, "the layout is null");
+    Require(!l->parent() || l->parent() == &w, "the layout belongs to another parent");
+    Require(!HoldsAtOrAbove(l, &w), "the layout holds the widget or one above it");
     LayoutMoved(w, *l);
     return l;
 }
@@ -711,16 +711,19 @@ void CheckSlider(const QAbstractSlider& s, qint64 min, qint64 max, qint64 single
                  qint64 interval)
 {
     max = qMax(min, max);
-    Require(single > INT_MIN && page > INT_MIN);
+    Require(single > INT_MIN && page > INT_MIN, "a step is the least int, which has no magnitude");
     single = qAbs(single);
     page = qAbs(page);
     const qint64 step = qMax(single, page);
-    Require(max - min <= INT_MAX && max + step <= INT_MAX && min - step >= INT_MIN);
-    if (const auto* dial = qobject_cast<const QDial*>(&s); dial && dial->wrapping()) Require(max > min);
+    AtMost(max - min, INT_MAX, "the slider's range");
+    AtMost(max + step, INT_MAX, "the slider's maximum and a step");
+    Require(min - step >= INT_MIN, "the slider's minimum less a step passes the least int");
+    if (const auto* dial = qobject_cast<const QDial*>(&s); dial && dial->wrapping()) Require(max > min, "the wrapping dial's range is empty");
     if (!ticks) return;
     // Without an interval the style steps by a single or a page step.
     const qint64 by = interval > 0 ? interval : qMax<qint64>(1, qMin(single > 0 ? single : page, page > 0 ? page : single));
-    Require((max - min) / by <= kMaxTicks && max + 1 + by <= INT_MAX);
+    AtMost((max - min) / by, kMaxTicks, "the slider's tick marks");
+    AtMost(max + 1 + by, INT_MAX, "the slider's maximum and a tick interval");
 }
 
 // A horizontal or vertical scroll bar of an item view (inside the scroll
@@ -751,7 +754,7 @@ void SliderSteps(const QAbstractSlider& s, qint64 min, qint64 max, qint64 single
     // scrolling by items takes the value for a row of its layout, unchecked):
     // a range the view did not set puts the value on rows that are not there.
     // Its own bars keep within the range it gave them.
-    if (ViewBar(s)) Require(min >= s.minimum() && qMax(min, max) <= s.maximum());
+    if (ViewBar(s)) Require(min >= s.minimum() && qMax(min, max) <= s.maximum(), "an item view's scroll bar would leave the range its view set");
 }
 
 void SliderTicks(const QAbstractSlider& s, qint64 position, qint64 interval)
@@ -763,7 +766,7 @@ QScrollBar* TakenBar(const QAbstractScrollArea& area, QScrollBar* bar, Qt::Orien
 {
     if (!bar || !qobject_cast<const QAbstractItemView*>(&area)) return bar;
     const QScrollBar* own = o == Qt::Horizontal ? area.horizontalScrollBar() : area.verticalScrollBar();
-    Require(bar->value() >= own->minimum() && bar->value() <= own->maximum());
+    Require(bar->value() >= own->minimum() && bar->value() <= own->maximum(), "the bar's value lies outside the range the view set");
     return bar;
 }
 
@@ -854,47 +857,47 @@ const EventClass kEventClasses[] = {
 
 const QEvent* TypedEvent(const QEvent* e)
 {
-    Require(e != nullptr, E_POINTER);
+    Require(e != nullptr, E_POINTER, "the event is null");
     // Qt's own private kinds, and the deletion of the receiver.
     const QEvent::Type type = e->type();
-    Require(type != QEvent::MetaCall && type != QEvent::DeferredDelete && type != QEvent::ThreadChange);
+    Require(type != QEvent::MetaCall && type != QEvent::DeferredDelete && type != QEvent::ThreadChange, "the event is of a kind only Qt itself sends");
     for (const EventClass& c : kEventClasses)
-        if (c.type == type) Require(c.is(e));
+        if (c.type == type) Require(c.is(e), "the event is not of the class its type says");
     return e;
 }
 
 QWidget* Windowed(QWidget* w)
 {
-    Require(!w || w->isWindow() || w->windowHandle() != nullptr);
+    Require(!w || w->isWindow() || w->windowHandle() != nullptr, "the widget is no window and has no window of its own");
     return w;
 }
 
 const char* Signature(const unsigned char* p)
 {
-    Require(p != nullptr, E_POINTER);
-    Require(Readable(p, -1));
-    Require(std::strchr(reinterpret_cast<const char*>(p), '(') != nullptr);
+    Require(p != nullptr, E_POINTER, "the signature is null");
+    Require(Readable(p, -1), "the signature runs past the memory known to lie behind it");
+    Require(std::strchr(reinterpret_cast<const char*>(p), '(') != nullptr, "the signature has no argument list");
     return reinterpret_cast<const char*>(p);
 }
 
 void MainLoop()
 {
-    throw Refusal{E_ACCESSDENIED};
+    Refuse(E_ACCESSDENIED, QStringLiteral("the application's main loop never runs inside a call"));
 }
 
 void MainLoopRuns()
 {
     QCoreApplication* app = QCoreApplication::instance();
-    Require(app && static_cast<QCoreApplicationPrivate*>(QObjectPrivate::get(app))->in_exec, E_UNEXPECTED);
+    Require(app && static_cast<QCoreApplicationPrivate*>(QObjectPrivate::get(app))->in_exec, E_UNEXPECTED, "the application's main loop is not running");
 }
 
 void NewViewport(const QAbstractScrollArea& s, QWidget* w)
 {
-    (Adopted(s, Unheld(w)), Require(w == s.viewport() || !s.inherits("QAbstractItemView") || s.viewport()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly).isEmpty()), ReleaseDevice(w == s.viewport() ? nullptr : s.viewport()));
+    (Adopted(s, Unheld(w)), Require(w == s.viewport() || !s.inherits("QAbstractItemView") || s.viewport()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly).isEmpty(), "the item view's viewport still holds widgets"), ReleaseDevice(w == s.viewport() ? nullptr : s.viewport()));
 }
 
 void CompleterWidget(const QCompleter& s, const QWidget* w)
 {
-    Require(w == s.widget() || [&]{ QWidget *w = s.widget(); if (auto *l = qobject_cast<QLineEdit *>(w)) return l->completer() != &s; if (auto *c = qobject_cast<QComboBox *>(w)) return c->completer() != &s; return true; }());
+    Require(w == s.widget() || [&]{ QWidget *w = s.widget(); if (auto *l = qobject_cast<QLineEdit *>(w)) return l->completer() != &s; if (auto *c = qobject_cast<QComboBox *>(w)) return c->completer() != &s; return true; }(), "the completer's widget still completes with it");
 }
 }  // namespace kvqt::members

@@ -32,7 +32,7 @@ namespace kvqt::members {
 //:   NotNull(p)                 an object Qt dereferences: not null (else E_POINTER)
 // An object argument that Qt dereferences without a check.
 template <class T>
-T* NotNull(T* p) { Require(p != nullptr, E_POINTER); return p; }
+T* NotNull(T* p) { Require(p != nullptr, E_POINTER, "the object argument is null"); return p; }
 //:   ActivePainter(p)           a painter Qt draws through: not null (E_POINTER) and active
 // A painter Qt draws through: Qt's drawing reads the painter's state, which
 // only a painter that is painting has.
@@ -80,7 +80,7 @@ void Untangled(const QObject& parent, const QObject* w);
 template <class T>
 T* Adopted(const QObject& parent, T* child)
 {
-    Require(!OwnsOrIs(child, parent));
+    Require(!OwnsOrIs(child, parent), "the object is the new parent or owns it (a cycle of owners)");
     Untangled(parent, child);
     MovedFonts(parent, child);
     return child;
@@ -155,7 +155,7 @@ bool Inside(const QObject* o, const QObject* held);
 template <class T>
 T* Spared(T* w, const QObject* held)
 {
-    Require(!Inside(w, held));
+    Require(!Inside(w, held), "the widget lies inside the one Qt deletes first");
     return w;
 }
 //:   ReleasedPage(box, i)       a tool box's page i given up: out of the scroll area Qt showed it in (Qt deletes

@@ -20,14 +20,15 @@ namespace kvqt::members {
 template <class T>
 T* Span(T* p, qint64 count)
 {
-    Require(Readable(p, count));
+    Require(Readable(p, count), "the pointer reaches past the memory known to lie behind it");
     return p;
 }
 //:   Within(p, n)               a count of elements Qt reads from p: no more than lie there
 template <class T>
 int Within(const T* p, qint64 count)
 {
-    Require(count >= 0 && Readable(p, count));
+    Require(count >= 0, "the count is negative");
+    Require(Readable(p, count), "the count passes the elements known to lie behind the pointer");
     return int(count);
 }
 //:   Chars(p[, n])              a narrow text (or n bytes) as Qt takes it, read as Span
@@ -44,7 +45,8 @@ template <class It>
 It& HeldElement(It& it)
 {
     static_assert(kListPosition<It>, "a list position");
-    Require(*reinterpret_cast<void* const*>(&it) != nullptr && PositionUsable(&it, true));
+    Require(*reinterpret_cast<void* const*>(&it) != nullptr, "the list position is null");
+    Require(PositionUsable(&it, true), "the list position is at no element its list still holds");
     return it;
 }
 

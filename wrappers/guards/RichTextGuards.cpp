@@ -55,7 +55,7 @@ namespace kvqt::members {
 
 int KnownObject(const QTextDocument& doc, int index)
 {
-    Require(index == -1 || (index >= 0 && index < doc.docHandle()->formatCollection()->objFormats.size()));
+    Require(index == -1 || (index >= 0 && index < doc.docHandle()->formatCollection()->objFormats.size()), "the object index is none the document's formats hold");
     return index;
 }
 
@@ -76,8 +76,8 @@ void LayoutLengths(const QTextFormat& format)
         LayoutLength(l.rawValue());
     for (int property : {QTextFormat::BlockIndent, QTextFormat::ListIndent})
         LayoutLength(double(format.intProperty(property)) * kIndentWidth);
-    Require(TextSize(format.stringProperty(QTextFormat::ImageName)) <= kImageName);
-    if (format.hasProperty(QTextFormat::TextOutline)) Require(qIsFinite(DashLength(format.penProperty(QTextFormat::TextOutline))));
+    AtMost(TextSize(format.stringProperty(QTextFormat::ImageName)), kImageName, "the image name", "characters");
+    if (format.hasProperty(QTextFormat::TextOutline)) Require(qIsFinite(DashLength(format.penProperty(QTextFormat::TextOutline))), "the text outline's dash pattern is not finite");
 }
 
 void LayoutLengths(const QTextOption& option)
@@ -122,7 +122,7 @@ double RoomFrom(const QTextFrame* parent, int position)
 void Heights(const QTextFrameFormat& f, bool table, double height, const QList<QTextFrame*>& children, int first = -1,
              int last = -1)
 {
-    Require(height == kUnbounded || height >= 0);
+    Require(height == kUnbounded || height >= 0, "a frame would be laid out at a negative height");
     const double room = RoomIn(f, height);
     for (const QTextFrame* child : children) {
         if (first >= 0 && (child->firstPosition() <= first || child->lastPosition() >= last)) continue;
@@ -269,8 +269,9 @@ void DocumentLines(const QTextDocument& doc, const QFont& font, const Wrapping& 
     QString text = added ? *added : QString();
     text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
     const bool addedPlain = !text.contains(QLatin1Char('\t')) && !text.contains(QChar::ObjectReplacementCharacter);
+    double sum = 0;
     for (const bool refined : {false, true}) {
-        double sum = more * line;
+        sum = more * line;
         for (QTextBlock block = doc.begin(); block.isValid() && sum <= bound; block = block.next())
             sum += height(block.blockFormat(), [&] { return block.text(); }, double(block.length()),
                           refined && roomKnown && doc.frameAt(block.position()) == doc.rootFrame() &&
@@ -280,7 +281,7 @@ void DocumentLines(const QTextDocument& doc, const QFont& font, const Wrapping& 
                           refined && roomKnown && addedPlain);
         if (sum <= bound) return;
     }
-    Require(false);
+    RefuseFigure(sum, bound, "the document's height laid out", "pixels");
 }
 
 }  // namespace
@@ -381,7 +382,7 @@ const QTextCharFormat& CellSpans(const QTextCursor& cursor, const QTextCharForma
                 // Only the table's merges and splits change a span: they add or
                 // take the covered cells' marks, which a span written here leaves.
                 Require((!rows || format.tableCellRowSpan() == cell.rowSpan()) &&
-                        (!columns || format.tableCellColumnSpan() == cell.columnSpan()));
+                        (!columns || format.tableCellColumnSpan() == cell.columnSpan()), "the format would change a cell's span, which only merges and splits may");
             }
         }
     }
@@ -394,7 +395,7 @@ const QTextCursor& FrameAround(const QTextCursor& cursor)
     const QTextDocument* doc = cursor.document();
     const int start = cursor.selectionStart(), end = cursor.selectionEnd();
     if (const auto* table = qobject_cast<const QTextTable*>(doc->frameAt(start)))
-        Require(table->cellAt(start) == table->cellAt(end));
+        Require(table->cellAt(start) == table->cellAt(end), "the selection spans cells of a table");
     return cursor;
 }
 
@@ -414,7 +415,7 @@ const QTextCharFormat& ObjectMarks(const QTextCursor& cursor, const QTextCharFor
     // Each fragment the range reaches, from the one holding its first character.
     for (auto it = p->find(from); !it.atEnd() && it.position() < to; ++it) {
         const int object = formats->charFormat(it.value()->format).objectIndex();
-        Require(object == -1 || (cells && object == cells->objectIndex()));
+        Require(object == -1 || (cells && object == cells->objectIndex()), "the range reaches into a frame or table of its own");
     }
     return format;
 }
@@ -449,7 +450,7 @@ int RemovedRows(const QTextTable& table, qint64 pos, qint64 num)
     num = qMin<qint64>(num, rows - pos);
     if (pos == 0 && num == rows) return int(num);
     SpanningCells(table, [&](const QTextTableCell& cell) {
-        if (cell.rowSpan() > 1) Require(Crossed(cell.row(), cell.rowSpan(), pos, num) <= 1);
+        if (cell.rowSpan() > 1) Require(Crossed(cell.row(), cell.rowSpan(), pos, num) <= 1, "the rows removed cross a spanning cell more than once");
     });
     return int(num);
 }
@@ -464,7 +465,7 @@ int RemovedColumns(const QTextTable& table, qint64 pos, qint64 num)
         const qint64 span = cell.columnSpan(), lost = Crossed(cell.column(), span, pos, num);
         if (span < 2 || lost == 0) return;
         // Qt lowers the span once for each row and column crossed, down to one.
-        Require(lost < span && qMin<qint64>(lost * cell.rowSpan(), span - 1) == lost);
+        Require(lost < span && qMin<qint64>(lost * cell.rowSpan(), span - 1) == lost, "the columns removed cross a spanning cell where Qt lowers its span too far");
     });
     return int(num);
 }
@@ -489,7 +490,7 @@ void MergedCells(const QTextTable& table, qint64 row, qint64 column, qint64 numR
             const QTextTableCell moved = at(r, c);
             if (moved == cell || moved.row() != r || moved.column() != c) continue;
             for (auto it = p->find(moved.firstPosition()); !it.atEnd() && it.position() < moved.lastPosition(); ++it)
-                Require(!qobject_cast<QTextFrame*>(p->objectForFormat(it.value()->format)));
+                Require(!qobject_cast<QTextFrame*>(p->objectForFormat(it.value()->format)), "a cell merged away holds a frame");
         }
     }
 }
@@ -609,7 +610,7 @@ private:
 const QPainter& Lettering(const QPainter& p)
 {
     if (!p.isActive()) return p;
-    Require(GlyphFits(p.fontInfo().pixelSize(), p.deviceTransform()));
+    Require(GlyphFits(p.fontInfo().pixelSize(), p.deviceTransform()), "the font's glyphs, as the transform draws them, pass the size Qt's cache holds");
     return p;
 }
 
@@ -624,7 +625,7 @@ const QPainter& LetteredBy(const QPainter& p, const std::function<void(QPainter&
     if (!p.isActive() || !p.device()) return p;
     ReplayDevice device(*p.device());
     QPainter replay(&device);
-    Require(replay.isActive());
+    Require(replay.isActive(), "the device cannot be painted on");
     replay.setFont(p.font());
     replay.setPen(p.pen());
     replay.setWindow(p.window());
@@ -634,7 +635,7 @@ const QPainter& LetteredBy(const QPainter& p, const std::function<void(QPainter&
     replay.setWorldMatrixEnabled(p.worldMatrixEnabled());
     draw(replay);
     replay.end();
-    Require(!device.engine.refused);
+    Require(!device.engine.refused, "the drawing reaches what Qt cannot draw");
     return p;
 }
 
@@ -655,7 +656,7 @@ void JustifiedLines(const QPainter& p, qreal w, int flags, const QString& text)
         line.setLineWidth(qMax(qreal(0), w));
         if (line.textLength() > kJustifiedLine) {
             layout.endLayout();
-            Require(false);
+            RefuseFigure(line.textLength(), kJustifiedLine, "the justified line's characters", nullptr);
         }
     }
     layout.endLayout();
@@ -673,7 +674,7 @@ const QString& Breakable(const QString& text)
     qint64 work = 0;
     for (qint64 from = 0, at = breaks.toNextBoundary(); at >= 0; from = at, at = breaks.toNextBoundary()) {
         work += (at - from) * (at - from);
-        Require(work <= kLayoutWork);
+        AtMost(work, kLayoutWork, "the line breaking's work", "steps");
     }
     return text;
 }
@@ -684,7 +685,7 @@ const QTextCursor& WholeFrames(const QTextCursor& s)
     QTextCursor made(s);
     made.setPosition(s.anchor());
     made.setPosition(s.position(), QTextCursor::KeepAnchor);
-    Require(made.selectionStart() == s.selectionStart() && made.selectionEnd() == s.selectionEnd());
+    Require(made.selectionStart() == s.selectionStart() && made.selectionEnd() == s.selectionEnd(), "the selection cuts through a frame or table");
     return s;
 }
 
@@ -698,7 +699,7 @@ QTextCursor& Inserting(QTextCursor& cursor)
 
 const QTextDocument* OutsideEditBlock(const QTextDocument* doc)
 {
-    Require(!doc || !doc->docHandle()->isInEditBlock());
+    Require(!doc || !doc->docHandle()->isInEditBlock(), "the document is inside an edit block");
     return doc;
 }
 
@@ -737,12 +738,13 @@ const QUrl& SourceFile(const QTextBrowser& s, const QUrl& url)
     for (const QString& name : SourceNames(s, url)) {
         const QFileInfo info(name);
         if (!info.exists() || info.isDir()) continue;
-        Require(info.isFile() && info.size() <= kDocumentText);
+        Require(info.isFile(), "the source is no plain file");
+        AtMost(info.size(), kDocumentText, "the source file", "bytes");
         QFile file(name);
         if (!file.open(QIODevice::ReadOnly)) continue;  // Qt reads nothing either
         // Sizes of files the system makes up as they are read say nothing.
         const QByteArray bytes = file.read(kDocumentText + 1);
-        Require(bytes.size() <= kDocumentText);
+        AtMost(bytes.size(), kDocumentText, "the source read", "bytes");
         Breakable(QString::fromUtf8(bytes));
         RichImagesAnew(*s.document(), QString::fromUtf8(bytes));
     }
@@ -844,7 +846,8 @@ NamedSource SourceOf(const QTextDocument* doc, const QString& name)
     for (const QString& file : files) {
         const QFileInfo info(file);
         if (file.isEmpty() || !info.exists() || info.isDir()) continue;
-        Require(info.isFile() && info.size() <= kMemoryBudget);
+        Require(info.isFile(), "the image source is no plain file");
+        AtMost(info.size(), kMemoryBudget, "the image file", "bytes");
         out.size = out.size.expandedTo(QImageReader(file).size());
     }
     return out;
@@ -906,11 +909,11 @@ void BroughtImages(const QTextDocument* doc, const QTextDocument& parsed, const 
         if (!known->fresh || !known->size.isValid()) continue;
         Pixels(known->size.width(), known->size.height());
         pixels += qint64(qMax(0, known->size.width())) * qMax(0, known->size.height());
-        Require(pixels <= kMemoryBudget / 4);
+        AtMost(pixels * 4, kMemoryBudget, "the document's images' pixels", "bytes");
     }
     heights += ImageHeightsIn(parsed, doc, sources);
     // Not a number compares false: refused as well.
-    Require(heights <= kImageHeights);
+    AtMost(heights, kImageHeights, "the document's images' heights", "pixels");
 }
 
 // Qt makes an image placed by position (every image of a rich text) a frame
@@ -925,7 +928,7 @@ void UnplacedInBlock(const QTextDocument* doc, const QTextDocument& brought)
     for (QTextBlock b = brought.begin(); b.isValid(); b = b.next()) {
         for (auto it = b.begin(); !it.atEnd(); ++it) {
             const QTextCharFormat f = it.fragment().charFormat();
-            Require(!f.isImageFormat() || !qobject_cast<QTextFrame*>(brought.objectForFormat(f)));
+            Require(!f.isImageFormat() || !qobject_cast<QTextFrame*>(brought.objectForFormat(f)), "an image the text brings is placed as a frame inside an edit block");
         }
     }
 }
@@ -1033,11 +1036,11 @@ const QVariant& ResourceImage(qint64 type, const QVariant& resource)
 
 void InsertedFragment(const QTextCursor& s, const QTextDocumentFragment& fragment)
 {
-    (Require(s.isNull() || s.document()->characterCount() + fragment.toPlainText().size() <= kDocumentText), Breakable(fragment.toPlainText()), TextLines(s.isNull() ? nullptr : s.document(), fragment.toPlainText()), RichImages(s, fragment));
+    ((void)(s.isNull() || AtMost(s.document()->characterCount() + fragment.toPlainText().size(), kDocumentText, "the document's text with the fragment", "characters")), Breakable(fragment.toPlainText()), TextLines(s.isNull() ? nullptr : s.document(), fragment.toPlainText()), RichImages(s, fragment));
 }
 
 void EditDocument(const QTextEdit& s, QTextDocument* d)
 {
-    (Require(!d || d == s.document() || !d->parent() || !d->parent()->inherits("QWidgetTextControl")), (void)(!d || d == s.document() || (EditWrap(s, s.lineWrapMode(), s.lineWrapColumnOrWidth(), s.wordWrapMode(), d), true)));
+    (Require(!d || d == s.document() || !d->parent() || !d->parent()->inherits("QWidgetTextControl"), "the document belongs to another text widget"), (void)(!d || d == s.document() || (EditWrap(s, s.lineWrapMode(), s.lineWrapColumnOrWidth(), s.wordWrapMode(), d), true)));
 }
 }  // namespace kvqt::members

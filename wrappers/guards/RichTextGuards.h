@@ -199,7 +199,7 @@ const QVariant& ResourceImage(qint64 type, const QVariant& resource);
 // million pixels), so that their sums stay in range.
 inline constexpr double kLayoutLength = double(1 << 20);
 //:   LayoutLength(v)            a length Qt's text layout keeps in fixed point: a number within +-kLayoutLength
-inline double LayoutLength(double v) { Require(v >= -kLayoutLength && v <= kLayoutLength); return v; }
+inline double LayoutLength(double v) { Between(v, -kLayoutLength, kLayoutLength, "the layout length"); return v; }
 // Qt indents a block by its level times the document's indent width (40
 // pixels unless set, and never more than this): a level's indent is reckoned
 // at this width.
@@ -343,7 +343,7 @@ inline constexpr qint64 kPaintedText = qint64(1) << 18;
 // the square of the line's length (seconds for 8,000 characters).
 inline constexpr qint64 kJustifiedLine = qint64(1) << 11;
 //:   Justified(n)               a text of n characters Qt justifies on one line: at most kJustifiedLine
-inline void Justified(qint64 n) { Require(n <= kJustifiedLine); }
+inline void Justified(qint64 n) { AtMost(n, kJustifiedLine, "the justified line's characters"); }
 //:   JustifiedLines(p, w, f, t) a text painter p draws justified in a width w by flags or option f: each line
 //:                              Qt justifies at most kJustifiedLine characters
 // A text a painter draws in a rectangle of width w, justified by its flags

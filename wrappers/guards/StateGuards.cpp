@@ -47,7 +47,7 @@ public:
     bool Count(quint32& n, qint64 least)
     {
         if (!Word(n)) return false;
-        Require(n <= Left() / least);
+        AtMost(n, Left() / least, "a list count the state gives (its limit: what its bytes left hold)", "entries");
         return true;
     }
     // A list of byte arrays or texts.
@@ -144,7 +144,7 @@ bool DockArea(StreamReader& in, QStringList& docked)
         if (marker != kTabbed && marker != kSequence) return false;
         in.Skip(marker == kTabbed ? 5 : 1);  // the current tab, the orientation
         left.append(qint32(in.Word()));
-        Require(left.size() <= kDockNesting);
+        AtMost(left.size(), kDockNesting, "the state's dock areas nested");
         return true;
     };
     if (!level()) return false;
@@ -182,12 +182,12 @@ bool DockedByState(StreamReader& in, QStringList& docks, QStringList& bars)
             // place, size and (floating) geometry.
             const qint64 least = marker == kToolBarsEx ? 21 : 17;
             const qint32 lines = qint32(in.Word());
-            Require(lines <= in.Left() / 8);
+            AtMost(lines, in.Left() / 8, "the state's tool bar lines (its limit: what its bytes left hold)");
             for (qint32 j = 0; j < lines; ++j) {
                 const qint32 area = qint32(in.Word());
                 if (area < 0 || area >= 4) return false;
                 const qint32 count = qint32(in.Word());
-                Require(count <= in.Left() / least);
+                AtMost(count, in.Left() / least, "the state's tool bars in a line (its limit: what its bytes left hold)");
                 for (qint32 k = 0; k < count; ++k) {
                     const QString name = in.Text();
                     in.Skip(9);
@@ -202,7 +202,7 @@ bool DockedByState(StreamReader& in, QStringList& docks, QStringList& bars)
             for (qint32 i = 0; i < areas; ++i) {
                 // Qt indexes its four dock areas by it unchecked.
                 const qint32 area = qint32(in.Word());
-                Require(area >= 0 && area < 4);
+                Require(area >= 0 && area < 4, "a dock area of the state is none of Qt's four");
                 in.Skip(8);
                 if (!DockArea(in, docks)) return false;
             }
@@ -241,7 +241,7 @@ const QByteArray& HeaderState(const QByteArray& state)
     // The hidden sections' bits: Qt rounds their number up to bytes in 32
     // bits, and a number that wraps leaves a bit array longer than its bytes.
     if (!in.Word(bits)) return state;
-    Require(in.Skip((qint64(bits) + 7) / 8));
+    Require(in.Skip((qint64(bits) + 7) / 8), "the state's hidden sections are more than its bytes hold");
     // Hidden sizes (read one by one, stopping at the end); length and count,
     // five flags and six numbers.
     if (!in.Word(n) || !in.Skip(8 * qint64(n)) || !in.Skip(8 + 5 + 24)) return state;

@@ -289,7 +289,7 @@ struct Search {
     explicit Search(const QRegExp& rx) : cs(rx.caseSensitivity())
     {
         shape = ShapeOf(rx.pattern(), rx.patternSyntax(), &opens);
-        Require(shape.states <= kPatternStates);
+        AtMost(shape.states, kPatternStates, "the pattern's states, its repetitions expanded,");
     }
     // How far one try may run in text: first as if every open repetition
     // took all of it, then, only if that is too far, by its runs.
@@ -311,7 +311,7 @@ struct Search {
 const QString& Pattern(const QString& p, int syntax)
 {
     std::vector<Open> opens;
-    Require(ShapeOf(p, syntax, &opens).states <= kPatternStates);
+    AtMost(ShapeOf(p, syntax, &opens).states, kPatternStates, "the pattern's states, its repetitions expanded,");
     return p;
 }
 
@@ -331,33 +331,33 @@ void PatternReplacement(qint64 n, const QRegExp& rx, const QString& after)
     const qint64 longest = Sum(Sum(n, Product(places, literal)), Product(references, n));
     GrownText(n, longest);
     const qint64 copies = references > 0 ? places : places / 2047 + 1;
-    Require(Product(copies, qMax(n, longest)) <= kTextCopies);
+    AtMost(Product(copies, qMax(n, longest)), kTextCopies, "the replacement's copying of the text", "characters");
 }
 
 void SplitParts(const QString& text, const QString& sep)
 {
-    Require(text.count(sep, Qt::CaseInsensitive) < kBlocksMade);
+    AtMost(text.count(sep, Qt::CaseInsensitive) + 1, kBlocksMade, "the split's parts");
 }
 
 void SplitParts(const QString& text, const QChar& sep)
 {
-    Require(text.count(sep, Qt::CaseInsensitive) < kBlocksMade);
+    AtMost(text.count(sep, Qt::CaseInsensitive) + 1, kBlocksMade, "the split's parts");
 }
 
 void SplitParts(const QByteArray& text, char sep)
 {
-    Require(text.count(sep) < kBlocksMade);
+    AtMost(text.count(sep) + 1, kBlocksMade, "the split's parts");
 }
 
 void SplitParts(qint64 n, const QRegExp& rx)
 {
     const qint64 shortest = Search(rx).shape.shortest;
-    Require(n / (shortest > 0 ? shortest : 1) + 1 < kBlocksMade);
+    Below(n / (shortest > 0 ? shortest : 1) + 1, kBlocksMade, "the split's parts (the text over the shortest match)");
 }
 
 const QRegExp& Searched(const QRegExp& rx, const QString& text, bool everyPlace)
 {
-    Require(Search(rx).Work(text, everyPlace) <= kMatchWork);
+    AtMost(Search(rx).Work(text, everyPlace), kMatchWork, "the pattern's match work", "steps");
     return rx;
 }
 
@@ -367,14 +367,14 @@ const QRegExp& Searched(const QRegExp& rx, const QStringList& texts)
     qint64 work = 0;
     for (const QString& text : texts) {
         work = Sum(work, search.Work(text, true));
-        Require(work <= kMatchWork);
+        AtMost(work, kMatchWork, "the pattern's match work over the texts", "steps");
     }
     return rx;
 }
 
 void Normalized(const QString& text, int mode)
 {
-    Require(mode >= QString::NormalizationForm_D && mode <= QString::NormalizationForm_KC);
+    Require(mode >= QString::NormalizationForm_D && mode <= QString::NormalizationForm_KC, "the mode is none of Qt's four normalization forms");
     const bool compatibility = mode >= QString::NormalizationForm_KD;
     const qint64 n = text.size();
     qint64 reworked = 0;  // characters Qt decomposes or composes, each moving the rest
@@ -406,7 +406,8 @@ void Normalized(const QString& text, int mode)
             }
             reworked = Sum(reworked, k);
             length += k - 1;
-            Require(length <= kTextElements && Product(reworked, length) <= kTextCopies);
+            AtMost(length, kTextElements, "the decomposed text's length", "characters");
+            AtMost(Product(reworked, length), kTextCopies, "the normalization's moves", "characters");
         }
         if (p->combiningClass && p->combiningClass < last)
             ordered = false;
@@ -414,7 +415,9 @@ void Normalized(const QString& text, int mode)
         run = starter ? marks : run + marks;
         swaps = Sum(swaps, Product(run, marks));
     }
-    Require((reworked == 0 && ordered) || (swaps <= kMatchWork && Product(reworked, length) <= kTextCopies));
+    if (reworked == 0 && ordered) return;
+    AtMost(swaps, kMatchWork, "the normalization's mark swaps");
+    AtMost(Product(reworked, length), kTextCopies, "the normalization's moves", "characters");
 }
 
 }  // namespace kvqt::members

@@ -25,18 +25,18 @@ namespace kvqt::members {
 // patterns) stalls on one for seconds.
 inline constexpr qint64 kTextElements = qint64(1) << 24;
 //:   TextLength(n)              a text's new length (a fill, padding, a position Qt pads up to): within kTextElements
-inline int TextLength(qint64 n) { Require(n <= kTextElements); return int(n); }
+inline int TextLength(qint64 n) { AtMost(n, kTextElements, "the text's length", "characters"); return int(n); }
 //:   GrownText(n, m)            a text of n elements grown to m: within kTextElements (one longer already only shrinks)
 // A text of n elements grown to m: none past kTextElements (one already
 // longer, made by Qt elsewhere, may still shrink or stay).
-inline void GrownText(qint64 n, qint64 m) { Require(m <= n || m <= kTextElements); }
+inline void GrownText(qint64 n, qint64 m) { if (m > n) AtMost(m, kTextElements, "the text's new length", "characters"); }
 //:   Position(i, n)             a position Qt may read or grow a text of n elements to: 0 <= i, GrownText(n, i + 1)
 // A position in a text of n elements that Qt may read (0 beyond the end) or
 // write, growing the text to it (a character reference assigned to), but
 // never before the start.
 inline int Position(qint64 i, qint64 n)
 {
-    Require(i >= 0);
+    Require(i >= 0, "the position is before the text's start");
     GrownText(n, i + 1);
     return int(i);
 }
@@ -55,7 +55,8 @@ inline void Spliced(qint64 n, qint64 pos, qint64 len, qint64 k)
 inline void Replacement(qint64 n, qint64 before, qint64 after)
 {
     const qint64 places = n / (before > 0 ? before : 1) + 1;
-    Require(after <= before || after <= kTextElements / places - n / places);
+    if (!(after <= before || after <= kTextElements / places - n / places))
+        RefuseFigure(double(places) * after + n, kTextElements, "the replaced text's longest length", "characters");
 }
 // Qt parses, decodes and encodes a URL in time and memory that grow with its
 // length: a URL's texts within this (browsers take a few MB at most).
@@ -98,7 +99,7 @@ const QRegExp& Searched(const QRegExp& rx, const QStringList& texts);
 // kSearchWork. One of at most 5 elements Qt finds another way.
 inline constexpr qint64 kSearchWork = qint64(1) << 28;
 //:   Sought(n, m)               a text of m elements Qt finds in one of n: its comparisons within kSearchWork
-inline void Sought(qint64 n, qint64 m) { Require(m <= 5 || (n - m + 1) * m <= kSearchWork); }
+inline void Sought(qint64 n, qint64 m) { if (m > 5) AtMost(double(n - m + 1) * m, kSearchWork, "the search's comparisons"); }
 //:   SplitParts(text, sep)      the parts Qt splits a text into at sep (SplitParts(n, rx): at a pattern's
 //:                              matches): within kBlocksMade
 // Qt splits a text into a list of its parts, each non-empty one in a heap
@@ -127,7 +128,7 @@ inline void MatchedCells(qint64 cells, Qt::MatchFlags flags)
 {
     const int type = int(flags) & 0xF;
     const bool pattern = type == Qt::MatchRegExp || type == Qt::MatchWildcard || type == Qt::MatchRegularExpression;
-    Require(cells <= (pattern ? qint64(1) << 13 : qint64(1) << 19));
+    AtMost(cells, pattern ? qint64(1) << 13 : qint64(1) << 19, pattern ? "the cells matched by a pattern" : "the cells matched");
 }
 
 // clang-format on

@@ -61,6 +61,8 @@ HRESULT Run(const winplat_InvokeFrame* frame, void* instance, bool isStatic, CSt
             Res& res, F& body, S&... specs) noexcept
 {
     const detail::ArgumentScopeOf<(sizeof...(S) > 0)> arguments(frame);
+    // A guard site further out (a member whose Qt call reached this one) is not this member's.
+    const GuardSite unnamed(nullptr);
     try {
         if (!res.Valid()) return E_POINTER;
         if (!isStatic && !instance) return E_POINTER;
@@ -74,7 +76,7 @@ HRESULT Run(const winplat_InvokeFrame* frame, void* instance, bool isStatic, CSt
         (detail::FinishOne(specs), ...);
         return hr;
     } catch (const Refusal& refusal) {
-        return refusal.hr;
+        return Refused(refusal);
     } catch (...) {
         return ExceptionResult();
     }

@@ -3,6 +3,8 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QThread>
 
+#include <oleauto.h>
+
 #include <algorithm>
 #include <mutex>
 #include <new>
@@ -76,16 +78,34 @@ struct ObjectCall {
     void* ctx;
     const winplat_InvokeFrame* frame = FrameHere();
     HRESULT hr = RPC_E_WRONG_THREAD;
+    IErrorInfo* info = nullptr;  // why the call failed, for the caller's thread
 };
 
-// Runs the call with the caller's dispatch call known on this thread.
+// Runs the call with the caller's dispatch call known on this thread. What
+// a failed call says of its failure goes back with it; this thread's own
+// error information stays as it was.
 HRESULT Serve(ObjectCall* call) noexcept
 {
     const winplat_InvokeFrame* saved = t_forwarded;
     t_forwarded = call->frame;
+    IErrorInfo* own = nullptr;
+    GetErrorInfo(0, &own);
     const HRESULT hr = call->fn(call->ctx);
+    if (FAILED(hr)) GetErrorInfo(0, &call->info);
+    SetErrorInfo(0, own);
+    if (own) own->Release();
     t_forwarded = saved;
     return hr;
+}
+
+// The served call's answer on the caller's thread, with why it failed.
+HRESULT Answer(ObjectCall& call) noexcept
+{
+    if (call.info) {
+        SetErrorInfo(0, call.info);
+        call.info->Release();
+    }
+    return call.hr;
 }
 
 // The thread id of a QThread, remembered: the look-up takes the stand-in's lock.
@@ -152,15 +172,15 @@ HRESULT OnObjectThread(QObject* o, HRESULT (*fn)(void*), void* ctx) noexcept
     if (!app) {
         // No application: no event loop to reach, the caller's thread is the only one.
         RunOnThisThread(&call);
-        return call.hr == RPC_E_WRONG_THREAD ? fn(ctx) : call.hr;
+        return call.hr == RPC_E_WRONG_THREAD ? fn(ctx) : Answer(call);
     }
     QThread* appThread = app->thread();
     if (appThread == QThread::currentThread()) {
         RunOnAppThread(&call);
-        return call.hr;
+        return Answer(call);
     }
     if (!Quellmar::ExecuteInThread(ThreadIdOf(appThread), &RunOnAppThread, &call)) return RPC_E_WRONG_THREAD;
-    return call.hr;
+    return Answer(call);
 }
 
 HRESULT OnApplicationThread(HRESULT (*fn)(void*), void* ctx) noexcept

@@ -59,7 +59,7 @@ void LiveDocument(const QTextDocumentPrivate* p)
         auto it = d.known.find(p);
         if (it != d.known.end()) doc = it->second.data();
     }
-    Require(doc && ObjectLivesHere(doc) && doc->docHandle() == p);
+    Require(doc && ObjectLivesHere(doc) && doc->docHandle() == p, "the text handle's document is dead or elsewhere");
 }
 
 // Whether node n is in the tree of map: a node deleted since (in the free
@@ -135,7 +135,7 @@ QTextBlock& LiveHandle(QTextBlock& block)
     const QTextDocumentPrivate* p = block.docHandle();
     if (!p) return block;
     LiveDocument(p);
-    Require(block.fragmentIndex() == 0 || InTree(p->blockMap(), quint32(block.fragmentIndex())));
+    Require(block.fragmentIndex() == 0 || InTree(p->blockMap(), quint32(block.fragmentIndex())), "the text block is no longer in its document");
     return block;
 }
 
@@ -147,7 +147,7 @@ QTextFragment& LiveHandle(QTextFragment& fragment)
     const QTextDocumentPrivate::FragmentMap& map = f.p->fragmentMap();
     // Qt walks from the fragment's node to the one after it.
     Require(f.n == 0 || (InTree(map, quint32(f.n)) &&
-                         (f.ne == 0 || (InTree(map, quint32(f.ne)) && map.position(f.ne) > map.position(f.n)))));
+                         (f.ne == 0 || (InTree(map, quint32(f.ne)) && map.position(f.ne) > map.position(f.n)))), "the text fragment is no longer in its document");
     return fragment;
 }
 
