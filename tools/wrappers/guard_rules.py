@@ -294,7 +294,83 @@ def argument_text(guard, p, params):
             raise KeyError(m.group(1))
         return named[m.group(1)]
     text = re.sub(r'\{(\w+)\}', other, guard)
-    return text.replace('@', 'a%d' % p.index) if p.index >= 0 else text
+    text = text.replace('@', 'a%d' % p.index) if p.index >= 0 else text
+    return figures(text, {'a%d' % q.index: q.name or 'p%d' % q.index for q in params})
+
+
+# A check a rule writes as Require(figure <= limit) (or <): made AtMost
+# (Below), whose refusal names the figure, its value and the limit.
+BOUND = {' <= ': 'AtMost', ' < ': 'Below'}
+
+
+def figures(text, names):
+    """text with each Require of one bound (no hr, no &&, ||, ?: around it)
+    as AtMost/Below, the figure named by the arguments' names."""
+    out, at = '', 0
+    while True:
+        i = text.find('Require(', at)
+        if i < 0 or (i > 0 and (text[i - 1].isalnum() or text[i - 1] == '_')):
+            if i < 0:
+                return out + text[at:]
+            out, at = out + text[at:i + 8], i + 8
+            continue
+        close = _closing(text, i + 7)
+        inner = text[i + 8:close]
+        parts = _top_level(inner)
+        made = None
+        if parts is not None:
+            ops = [(op, k) for op in BOUND for k in parts if inner.startswith(op, k)]
+            if len(ops) == 1:
+                op, k = ops[0]
+                figure, limit = inner[:k].strip(), inner[k + len(op):].strip()
+                said = re.sub(r'\ba\d+\b', lambda m: names.get(m.group(0), m.group(0)), figure)
+                made = '%s(%s, %s, %s)' % (BOUND[op], figure, limit, member_bodies.c_string(said))
+        out += text[at:i] + (made or text[i:close + 1])
+        at = close + 1
+
+
+def _closing(text, open_at):
+    """The index of the parenthesis closing the one at open_at (strings skipped)."""
+    depth, k, quote = 0, open_at, None
+    while True:
+        c = text[k]
+        if quote:
+            if c == '\\':
+                k += 1
+            elif c == quote:
+                quote = None
+        elif c in '"\'':
+            quote = c
+        elif c in '([{':
+            depth += 1
+        elif c in ')]}':
+            depth -= 1
+            if depth == 0:
+                return k
+        k += 1
+
+
+def _top_level(inner):
+    """The places of inner at depth 0 where a bound may stand; None where
+    inner has a second argument, a logical operator or ?: at depth 0."""
+    depth, quote, places = 0, None, []
+    for k, c in enumerate(inner):
+        if quote:
+            if c == quote and inner[k - 1] != '\\':
+                quote = None
+            continue
+        if c in '"\'':
+            quote = c
+        elif c in '([{':
+            depth += 1
+        elif c in ')]}':
+            depth -= 1
+        elif depth == 0:
+            if c in ',?' or inner.startswith('&&', k) or inner.startswith('||', k):
+                return None
+            if c == ' ':
+                places.append(k)
+    return places
 
 
 def member_bodies_name(raw):
