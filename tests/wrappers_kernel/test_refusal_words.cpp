@@ -43,6 +43,8 @@ namespace {
 // What the rows refuse, made on the GUI thread.
 struct Objects {
     QString abc{"abc"};
+    QByteArray bytes{"abc"};
+    LONG ok = 0;
     QString run = QString(200000, QLatin1Char('a'));
     QString commas = QString(1100000, QLatin1Char(','));
     QString excerpt = QString(1000, QLatin1Char(','));
@@ -106,7 +108,7 @@ const Row kRows[] = {
     {"Budget", "QString_reserve", [](Objects& o) { return Call(o.Text(o.abc), "QString_reserve", {Int(1 << 30)}); },
      E_INVALIDARG, "the memory allocated at once 2^31 bytes passes the 2^28 limit"},
     {"Count", "QString_reserve", [](Objects& o) { return Call(o.Text(o.abc), "QString_reserve", {Int(-1)}); },
-     E_INVALIDARG, nullptr},
+     E_INVALIDARG, "the count -1 is outside 0 to 2^31-1"},
     {"Made", "QVector_int__fill",
      [](Objects& o) { return Call(Make(u"QVector<int>", &o.numbers), "QVector_int__fill", {Int(1), Int(1 << 23)}); },
      E_INVALIDARG, "the elements made one by one 2^23 passes the 2^22 limit"},
@@ -131,10 +133,22 @@ const Row kRows[] = {
      [](Objects& o) { return Call(o.Text(o.abc), "QString_normalized", {I4(9), I4(0)}); }, E_INVALIDARG,
      "the mode is none of Qt's four normalization forms"},
     {"FormatBase", "QString_number", [](Objects& o) { return Call(o.Text(o.abc), "QString_number", {I4(5), Int(1)}); },
-     E_INVALIDARG, nullptr},
+     E_INVALIDARG, "the number base 1 is outside 2 to 36"},
+    {"ParseBase", "QString_toInt",
+     [](Objects& o) { return Call(o.Text(o.abc), "QString_toInt", {RefI4(&o.ok), Int(40)}); }, E_INVALIDARG,
+     "the number base (0: from the prefix) 40 is outside 2 to 36"},
     {"Precision", "QString_setNum",
      [](Objects& o) { return Call(o.Text(o.abc), "QString_setNum", {R4(1.5f), UI1('f'), Int(5000)}); }, E_INVALIDARG,
-     nullptr},
+     "the precision's digits 5000 is outside -1 to 1000"},
+    {"Range", "QByteArray_replace_9",
+     [](Objects& o) {
+         return Call(Make(u"QByteArray", &o.bytes), "QByteArray_replace_9",
+                     {Int(1), Int(INT_MAX), Obj(Make(u"QByteArray", &o.bytes))});
+     },
+     E_INVALIDARG, "the range's end 2^31 passes the 2^31-1 limit"},
+    {"GrownText", "QByteArray_insert_4",
+     [](Objects& o) { return Call(Make(u"QByteArray", &o.bytes), "QByteArray_insert_4", {Int(1 << 24), UI1('x')}); },
+     E_INVALIDARG, "the text's new length 1.7e7 characters passes the 2^24 limit"},
     {"Pixels", "QPixmap_copy",
      [](Objects& o) {
          return Call(Make(u"QPixmap", &o.pixmap), "QPixmap_copy", {Int(0), Int(0), Int(20000), Int(20000)});
@@ -161,7 +175,7 @@ const Row kRows[] = {
      E_POINTER, "the object argument is null"},
     {"Adopted", "QWidget_setParent",
      [](Objects& o) { return Call(Make(u"QWidget", &o.window), "QWidget_setParent", {Obj(Make(u"QWidget", o.label))}); },
-     E_INVALIDARG, nullptr},
+     E_INVALIDARG, "the object is the new parent or owns it"},
     {"MainLoop", "QCoreApplication_exec",
      [](Objects&) { return Call(Make(u"QCoreApplication", QCoreApplication::instance()), "QCoreApplication_exec"); },
      E_ACCESSDENIED, "the application's main loop never runs inside a call"},

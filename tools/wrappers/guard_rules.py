@@ -324,52 +324,48 @@ def figures(text, names):
                 op, k = ops[0]
                 figure, limit = inner[:k].strip(), inner[k + len(op):].strip()
                 said = re.sub(r'\ba\d+\b', lambda m: names.get(m.group(0), m.group(0)), figure)
+                said = re.sub(r'\bTextSize\((\w+)\)', r"\1's length", said)
                 made = '%s(%s, %s, %s)' % (BOUND[op], figure, limit, member_bodies.c_string(said))
         out += text[at:i] + (made or text[i:close + 1])
         at = close + 1
 
 
-def _closing(text, open_at):
-    """The index of the parenthesis closing the one at open_at (strings skipped)."""
-    depth, k, quote = 0, open_at, None
-    while True:
+def _scan(text, start=0):
+    """(place, character, depth) of text from start, outside string and
+    character literals; depth counts the brackets open before it."""
+    depth, quote = 0, None
+    for k in range(start, len(text)):
         c = text[k]
         if quote:
-            if c == '\\':
-                k += 1
-            elif c == quote:
+            if c == quote and text[k - 1] != '\\':
                 quote = None
-        elif c in '"\'':
+            continue
+        if c in '"\'':
             quote = c
-        elif c in '([{':
-            depth += 1
-        elif c in ')]}':
+            continue
+        if c in ')]}':
             depth -= 1
-            if depth == 0:
-                return k
-        k += 1
+        yield k, c, depth
+        if c in '([{':
+            depth += 1
+
+
+def _closing(text, open_at):
+    """The place of the bracket closing the one at open_at."""
+    return next(k for k, c, depth in _scan(text, open_at) if depth == 0 and c in ')]}')
 
 
 def _top_level(inner):
     """The places of inner at depth 0 where a bound may stand; None where
     inner has a second argument, a logical operator or ?: at depth 0."""
-    depth, quote, places = 0, None, []
-    for k, c in enumerate(inner):
-        if quote:
-            if c == quote and inner[k - 1] != '\\':
-                quote = None
+    places = []
+    for k, c, depth in _scan(inner):
+        if depth:
             continue
-        if c in '"\'':
-            quote = c
-        elif c in '([{':
-            depth += 1
-        elif c in ')]}':
-            depth -= 1
-        elif depth == 0:
-            if c in ',?' or inner.startswith('&&', k) or inner.startswith('||', k):
-                return None
-            if c == ' ':
-                places.append(k)
+        if c in ',?' or inner.startswith('&&', k) or inner.startswith('||', k):
+            return None
+        if c == ' ':
+            places.append(k)
     return places
 
 
