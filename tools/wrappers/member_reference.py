@@ -431,8 +431,9 @@ Calling a member
   RPC_E_WRONG_THREAD when the object's thread cannot be reached.
   EXCEPINFO::bstrSource names the member, bstrDescription says why: the
   member's name, then for a guard's refusal the figure that passed its limit
-  where the guard bounds one, and the rule that refused (guards.rules:N, or
-  the member's exception line); for any other failure its code.
+  where the guard bounds one (else what was wrong, in plain words), and the
+  rule that refused (guards.rules:N, or the member's exception line); for any
+  other failure its code.
 
 Each entry
   <name>   DISPID, interface and vtable index
