@@ -58,7 +58,7 @@ struct Objects {
     QSize huge{20000, 20000};
     QPixmap pixmap{10, 10};
     QTableWidget table{100, 100};
-    QTableWidgetItem item;
+    QTableWidgetItem* item = new QTableWidgetItem;
     QString longText = QString(40000, QLatin1Char('x'));
     QIcon icon;
     QImage image{10, 10, QImage::Format_ARGB32};
@@ -81,6 +81,7 @@ struct Objects {
         auto* layout = new QVBoxLayout(&window);
         layout->addWidget(label);
         layout->addLayout(column);
+        table.setItem(0, 0, item);
         square.addRect(0, 0, 10, 10);
         distant.moveTo(0, 0);
         distant.lineTo(3e7, 0);
@@ -128,7 +129,7 @@ const Row kRows[] = {
      E_INVALIDARG, "the search's comparisons 1.1e9 passes the 2^28 limit"},
     {"SplitParts", "QString_split",
      [](Objects& o) { return Call(o.Text(o.commas), "QString_split", {Obj(Make(u"QRegExp", &o.comma)), I4(0)}); },
-     E_INVALIDARG, "the split's parts (the text over the shortest match) 1100001 passes the 2^20 limit"},
+     E_INVALIDARG, "the split's parts (the text over the shortest match) 1100001 reaches the 2^20 limit"},
     {"Normalized", "QString_normalized",
      [](Objects& o) { return Call(o.Text(o.abc), "QString_normalized", {I4(9), I4(0)}); }, E_INVALIDARG,
      "the mode is none of Qt's four normalization forms"},
@@ -188,11 +189,14 @@ const Row kRows[] = {
     {"Require(false, hr)", "QErrorMessage_qtHandler",
      [](Objects&) { return Call(Make(u"QErrorMessage", nullptr), "QErrorMessage_qtHandler"); }, E_ACCESSDENIED,
      nullptr},
-    {"Position", "QString_operator_INDEXING",
-     [](Objects& o) { return Call(o.Text(o.abc), "QString_operator_INDEXING", {Int(-1)}); }, E_INVALIDARG,
-     "the position is before the text's start"},
-    {"Insertion", "QString_insert_3",
-     [](Objects& o) { return Call(o.Text(o.abc), "QString_insert_3", {Int(INT_MAX), Obj(Make(u"QChar", &o.x))}); },
+    {"RangeNegative", "QByteArray_replace_9",
+     [](Objects& o) {
+         return Call(Make(u"QByteArray", &o.bytes), "QByteArray_replace_9",
+                     {Int(-1), Int(0), Obj(Make(u"QByteArray", &o.bytes))});
+     },
+     E_INVALIDARG, "the position or the count is negative"},
+    {"Insertion", "QTableWidget_removeRow",
+     [](Objects& o) { return Call(Make(u"QTableWidget", &o.table), "QTableWidget_removeRow", {Int(INT_MAX)}); },
      E_INVALIDARG, "the insertion's end 2^31 passes the"},
     {"Enum", "QIcon_pixmap",
      [](Objects& o) { return Call(Make(u"QIcon", &o.icon), "QIcon_pixmap", {Int(16), I4(7), I4(0)}); }, E_INVALIDARG,
@@ -208,9 +212,9 @@ const Row kRows[] = {
      E_INVALIDARG, "the length in pixels 2^25 is outside -(2^24-1) to 2^24-1"},
     {"ItemText", "QTableWidgetItem_setText",
      [](Objects& o) {
-         return Call(Make(u"QTableWidgetItem", &o.item), "QTableWidgetItem_setText", {Obj(o.Text(o.longText))});
+         return Call(Make(u"QTableWidgetItem", o.item), "QTableWidgetItem_setText", {Obj(o.Text(o.longText))});
      },
-     E_INVALIDARG, "the item's text 40000 characters passes the 32767 limit"},
+     E_INVALIDARG, "the item's text 40000 characters passes the 2^15-1 limit"},
     {"Clipped", "QPainterPath_intersected",
      [](Objects& o) {
          return Call(Make(u"QPainterPath", &o.square), "QPainterPath_intersected",
@@ -273,6 +277,16 @@ TEST(RefusalWords, KernelFailuresAreNamedAndNothingStaysBehind)
     EXPECT_EQ(hand.hr, E_POINTER);
     EXPECT_EQ(Q(hand.source), "QString_arg_8");
     EXPECT_EQ(Q(hand.description), "QString_arg_8: failed with E_POINTER");
+
+    // A deleted object says so.
+    auto* doomed = new QWidget;
+    CComPtr<IDispatch> gone = Make(u"QWidget", doomed);
+    delete doomed;
+    gui_test::OnHostThread([&] {
+        const Result r = Call(gone, "QWidget_show");
+        EXPECT_EQ(r.hr, E_INVALIDARG);
+        EXPECT_EQ(Q(r.description), "QWidget_show: the object is deleted");
+    });
 
     // The GUI thread's own error information survives a refused member it serves.
     CComPtr<ICreateErrorInfo> made;

@@ -1418,7 +1418,9 @@ HRESULT OnItemThread(ItemKind kind, const void* item, HRESULT (*fn)(void*), void
         app,
         [](void* data) noexcept -> HRESULT {
             auto* c = static_cast<ItemCall*>(data);
-            return ItemAliveHere(c->kind, c->item) ? c->fn(c->ctx) : E_INVALIDARG;
+            if (!ItemAliveHere(c->kind, c->item))
+                return Refused(Refusal{E_INVALIDARG, QStringLiteral("the item is no live item: deleted, or held by no widget or model"), QString()});
+            return c->fn(c->ctx);
         },
         &call);
 }

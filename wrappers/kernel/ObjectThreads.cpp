@@ -1,5 +1,7 @@
 #include "ObjectThreads.h"
 
+#include "Refusal.h"
+
 #include <QtCore/QCoreApplication>
 #include <QtCore/QThread>
 
@@ -132,13 +134,25 @@ DWORD ThreadIdOf(QThread* thread) noexcept
 
 void RunOnThisThread(void* data);
 
+// The call refused for an object not alive here, saying so to the caller's
+// thread; this thread's own error information stays as it was.
+void Gone(ObjectCall* call) noexcept
+{
+    IErrorInfo* own = nullptr;
+    GetErrorInfo(0, &own);
+    call->hr = Refused(Refusal{E_INVALIDARG, QStringLiteral("the object is deleted"), QString()});
+    GetErrorInfo(0, &call->info);
+    SetErrorInfo(0, own);
+    if (own) own->Release();
+}
+
 // On the thread of the application object: run here when o lives here, else
 // go on to o's own thread.
 void RunOnAppThread(void* data)
 {
     auto* call = static_cast<ObjectCall*>(data);
     if (!ObjectAliveHere(call->o)) {
-        call->hr = E_INVALIDARG;
+        Gone(call);
         return;
     }
     QThread* thread = call->o->thread();
@@ -153,7 +167,7 @@ void RunOnThisThread(void* data)
 {
     auto* call = static_cast<ObjectCall*>(data);
     if (!ObjectAliveHere(call->o)) {
-        call->hr = E_INVALIDARG;
+        Gone(call);
     } else if (call->o->thread() != QThread::currentThread()) {
         call->hr = RPC_E_WRONG_THREAD;
     } else {
@@ -166,7 +180,8 @@ void RunOnThisThread(void* data)
 HRESULT OnObjectThread(QObject* o, HRESULT (*fn)(void*), void* ctx) noexcept
 {
     if (!o) return E_POINTER;
-    if (winplat_QObjectState(o) == WINPLAT_QOBJECT_GONE) return E_INVALIDARG;
+    if (winplat_QObjectState(o) == WINPLAT_QOBJECT_GONE)
+        return Refused(Refusal{E_INVALIDARG, QStringLiteral("the object is deleted"), QString()});
     ObjectCall call{o, fn, ctx};
     QCoreApplication* app = QCoreApplication::instance();
     if (!app) {
