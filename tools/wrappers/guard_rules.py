@@ -211,7 +211,8 @@ class Rules:
             matched = None
             for r in self.rules:
                 if self._class_matches(r, cls) and self._member_matches(r, qt_name) and self._param_matches(r, p):
-                    if static and re.search(r'\bs\b', r.guard):
+                    # The instance s, read outside the words a statement says.
+                    if static and re.search(r'\bs\b', re.sub(r'"(?:[^"\\]|\\.)*"', '""', r.guard)):
                         continue
                     if any(n not in names for n in re.findall(r'\{(\w+)\}', r.guard)):
                         continue
