@@ -4,6 +4,7 @@
 #include <winplat/qobjects.h>
 
 #include <QtCore/QObject>
+#include <QtCore/QThread>
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@
 TEST(QObjectTable, FollowsConstructionAndDestruction)
 {
     ASSERT_TRUE(winplat_QObjectTableActive());
+    QThread::currentThread();  // Qt's object for this thread comes with its first object
     const ULONGLONG made = winplat_QObjectsMade();
     auto parent = std::make_unique<QObject>();
     auto* child = new QObject(parent.get());
