@@ -9,6 +9,7 @@
 #include <new>
 #include <vector>
 
+#include "winplat/qobject_adds.h"
 #include "winplat/qobjects.h"
 
 namespace {
@@ -115,6 +116,7 @@ struct Table {
     QHooks::AddQObjectCallback nextAdd = nullptr;
     QHooks::RemoveQObjectCallback nextRemove = nullptr;
     std::atomic<bool> active{false};
+    std::atomic<ULONGLONG> made{0};
 };
 
 // Never destroyed: Qt objects die after static destructors have run.
@@ -138,6 +140,8 @@ void Note(QObject* o, bool gone)
 void OnAdd(QObject* o)
 {
     Note(o, false);
+    // After the table has it: a reader that saw the count finds the object.
+    TheTable().made.fetch_add(1, std::memory_order_release);
     if (const auto next = TheTable().nextAdd) next(o);
 }
 
@@ -190,4 +194,9 @@ BOOL winplat_QObjectsForEach(BOOL (*visit)(void* object, void* context), void* c
 BOOL winplat_QObjectTableActive(void)
 {
     return TheTable().active.load() ? TRUE : FALSE;
+}
+
+ULONGLONG winplat_QObjectsMade(void)
+{
+    return TheTable().made.load(std::memory_order_acquire);
 }

@@ -1,8 +1,10 @@
 // The process-wide live-QObject table fed by Qt's object hooks.
 #include <windows.h>
+#include <winplat/qobject_adds.h>
 #include <winplat/qobjects.h>
 
 #include <QtCore/QObject>
+#include <QtCore/QThread>
 
 #include <gtest/gtest.h>
 
@@ -16,8 +18,11 @@
 TEST(QObjectTable, FollowsConstructionAndDestruction)
 {
     ASSERT_TRUE(winplat_QObjectTableActive());
+    QThread::currentThread();  // Qt's object for this thread comes with its first object
+    const ULONGLONG made = winplat_QObjectsMade();
     auto parent = std::make_unique<QObject>();
     auto* child = new QObject(parent.get());
+    EXPECT_EQ(winplat_QObjectsMade(), made + 2);
     EXPECT_EQ(winplat_QObjectState(parent.get()), WINPLAT_QOBJECT_LIVE);
     EXPECT_EQ(winplat_QObjectState(child), WINPLAT_QOBJECT_LIVE);
     const void* parentAddress = parent.get();
@@ -25,6 +30,7 @@ TEST(QObjectTable, FollowsConstructionAndDestruction)
     parent.reset();  // deletes the child too
     EXPECT_EQ(winplat_QObjectState(parentAddress), WINPLAT_QOBJECT_GONE) << "not left to a probe of freed memory";
     EXPECT_EQ(winplat_QObjectState(childAddress), WINPLAT_QOBJECT_GONE);
+    EXPECT_EQ(winplat_QObjectsMade(), made + 2) << "a count of objects made, not of objects live";
 }
 
 TEST(QObjectTable, NullAndForeignMemory)

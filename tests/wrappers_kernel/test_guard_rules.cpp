@@ -63,6 +63,7 @@
 #include <QtWidgets/QTreeView>
 #include <QtWidgets/QTreeWidget>
 #include <QtWidgets/QWidget>
+#include <QtCore/QThread>
 #include <QtWidgets/QWidgetAction>
 
 #include <atlbase.h>
@@ -1934,6 +1935,39 @@ TEST(GuardRules, OwnershipAndCycles)
     // Under another parent Qt hands the default widget out.
     EXPECT_EQ(Call(wa, "QWidgetAction_requestWidget", {Obj(c)}).hr, S_OK);
     EXPECT_EQ(fallback->parentWidget(), child);
+}
+
+// A widget action's own widget is refused however the application came to
+// have the action since the last call: made since, given its widget since
+// (nothing made meanwhile), or moved in from another thread.
+TEST(GuardRules, WidgetActionsTheApplicationChangedBetweenCalls)
+{
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    std::vector<QWidget*> widgets;
+    for (int i = 0; i < 6; ++i) widgets.push_back(new QWidget(&window));
+    CComPtr<IDispatch> l = Make(u"QVBoxLayout", layout);
+    const auto add = [&](QWidget* w) { return Call(l, "QLayout_addWidget", {Obj(Make(u"QWidget", w))}).hr; };
+    QWidgetAction early(nullptr);
+    QThread worker;
+    worker.start();
+    auto* away = new QWidgetAction(nullptr);
+    away->moveToThread(&worker);
+    EXPECT_EQ(add(widgets[0]), S_OK);
+    early.setDefaultWidget(widgets[1]);
+    EXPECT_EQ(add(widgets[1]), E_INVALIDARG);
+    QWidgetAction later(nullptr);
+    later.setDefaultWidget(widgets[2]);
+    EXPECT_EQ(add(widgets[2]), E_INVALIDARG);
+    EXPECT_EQ(add(widgets[3]), S_OK);
+    QMetaObject::invokeMethod(away, [away] { away->moveToThread(qApp->thread()); }, Qt::BlockingQueuedConnection);
+    away->setDefaultWidget(widgets[4]);
+    EXPECT_EQ(add(widgets[4]), E_INVALIDARG);
+    EXPECT_EQ(add(widgets[5]), S_OK);
+    EXPECT_EQ(layout->count(), 3);
+    delete away;
+    worker.quit();
+    worker.wait();
 }
 
 TEST(GuardRules, TheApplicationsMainLoop)

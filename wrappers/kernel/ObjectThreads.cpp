@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include <winplat/qobject_adds.h>
 #include <winplat/qobjects.h>
 
 #include "Quellmar/QObjectProbe.h"
@@ -33,22 +34,54 @@ bool ObjectLivesHere(const QObject* o) noexcept
     return ObjectAliveHere(o) && o->thread() == QThread::currentThread();
 }
 
-std::vector<QObject*> ObjectsHere(const QMetaObject& type)
+namespace {
+
+// Whether o, one the table has, is a type living on this thread now.
+bool OfTypeHere(QObject* o, const QMetaObject& type)
+{
+    // Its thread first (ObjectAliveHere reads it only there), and only while
+    // the table still has it.
+    return winplat_QObjectState(o) == WINPLAT_QOBJECT_LIVE && o->thread() == QThread::currentThread() &&
+           ObjectAliveHere(o) && o->metaObject()->inherits(&type);
+}
+
+// What a walk of the table for a type found on the application's thread:
+// its objects there, and every object of another thread (it may move here).
+// Good until the table has seen another object made: no object changes its
+// class, and one at a freed object's address is a new one.
+struct TypeWalk {
+    const QMetaObject* type;
+    QThread* thread;
+    ULONGLONG made;
+    std::vector<QObject*> candidates;
+};
+
+// The application's thread's walks, one per type asked for (a handful).
+std::vector<TypeWalk>& Walks()
+{
+    static std::vector<TypeWalk> walks;
+    return walks;
+}
+
+// A fresh walk of the table: the objects of type on this thread, or with
+// `candidates`, those and every object of another thread.
+std::vector<QObject*> Walk(const QMetaObject& type, bool candidates)
 {
     struct Found {
         const QMetaObject& type;
+        bool candidates;
         std::vector<QObject*> out;
         bool failed = false;
-    } found{type, {}};
+    } found{type, candidates, {}};
     const BOOL read = winplat_QObjectsForEach(
         [](void* p, void* context) -> BOOL {
             auto* f = static_cast<Found*>(context);
             auto* o = static_cast<QObject*>(p);
             try {
-                // Its thread first (ObjectAliveHere reads it only there), and
-                // only while the table still has it.
-                if (winplat_QObjectState(o) == WINPLAT_QOBJECT_LIVE && o->thread() == QThread::currentThread() &&
-                    ObjectAliveHere(o) && o->metaObject()->inherits(&f->type))
+                if (f->candidates && winplat_QObjectState(o) == WINPLAT_QOBJECT_LIVE &&
+                    o->thread() != QThread::currentThread())
+                    f->out.push_back(o);
+                else if (OfTypeHere(o, f->type))
                     f->out.push_back(o);
                 return TRUE;
             } catch (...) {
@@ -59,6 +92,31 @@ std::vector<QObject*> ObjectsHere(const QMetaObject& type)
         &found);
     if (!read || found.failed) throw std::bad_alloc();  // none missed silently
     return std::move(found.out);
+}
+
+}  // namespace
+
+std::vector<QObject*> ObjectsHere(const QMetaObject& type)
+{
+    QThread* here = QThread::currentThread();
+    const QCoreApplication* app = QCoreApplication::instance();
+    if (!app || app->thread() != here) return Walk(type, false);
+    // Guards ask on every call for objects that no parent leads to: the
+    // table is walked again only once it has seen an object made.
+    const ULONGLONG made = winplat_QObjectsMade();
+    std::vector<TypeWalk>& walks = Walks();
+    auto walk = std::find_if(walks.begin(), walks.end(), [&](const TypeWalk& w) { return w.type == &type; });
+    if (walk == walks.end()) walk = walks.insert(walks.end(), TypeWalk{&type, nullptr, 0, {}});
+    if (walk->thread != here || walk->made != made) {
+        walk->thread = nullptr;  // until the walk is whole
+        walk->candidates = Walk(type, true);
+        walk->thread = here;
+        walk->made = made;
+    }
+    std::vector<QObject*> out;
+    for (QObject* o : walk->candidates)
+        if (OfTypeHere(o, type)) out.push_back(o);
+    return out;
 }
 
 namespace {
