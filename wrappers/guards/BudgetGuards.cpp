@@ -244,9 +244,10 @@ QSizeF DocumentExtent(const QString& text, const QFont& font)
 
 namespace {
 
-// The least size label s takes with `text`, as a layout counts it: measured
-// on a copy made as s is (wrapped, a wrapped label's least is its longest
-// word by the lines the text breaks itself into).
+// The least size label s takes with `text`, as a layout counts it (its size
+// hint too where its window is sized by its hint): measured on a copy made as
+// s is (a wrapped label's least is its longest word by the lines the text
+// breaks itself into).
 QSize LabelLeast(const QLabel& s, const QString& text)
 {
     QLabel copy;
@@ -264,7 +265,8 @@ QSize LabelLeast(const QLabel& s, const QString& text)
     copy.setMaximumSize(s.maximumSize());
     copy.setSizePolicy(s.sizePolicy());
     copy.setText(text);
-    return qSmartMinSize(&copy);
+    const QSize least = qSmartMinSize(&copy);
+    return SizedByHint(s) ? least.expandedTo(copy.sizeHint()) : least;
 }
 
 }  // namespace

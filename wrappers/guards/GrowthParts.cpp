@@ -36,9 +36,16 @@ void WindowGrowth(const QWidget* window, qint64 dw, qint64 dh)
     WindowGrowth(window, now.width(), now.height(), dw, dh);
 }
 
+bool SizedByHint(const QWidget& w)
+{
+    const QLayout* layout = w.window()->layout();
+    return layout && layout->sizeConstraint() == QLayout::SetFixedSize;
+}
+
 QSize LeastSize(const QWidget& w)
 {
-    if (!w.isWindow()) return qSmartMinSize(&w);
+    const QSize hint = SizedByHint(w) ? w.sizeHint().expandedTo(QSize(0, 0)) : QSize(0, 0);
+    if (!w.isWindow()) return qSmartMinSize(&w).expandedTo(hint);
     // A layout sets a window's least size at each pass: only one set on it
     // holds on its own.
     const QWidgetPrivate* d = QWidgetPrivate::get(&w);
@@ -46,7 +53,7 @@ QSize LeastSize(const QWidget& w)
     QSize least = w.minimumSizeHint().expandedTo(QSize(0, 0));
     if (set & Qt::Horizontal) least.setWidth(qMax(least.width(), w.minimumWidth()));
     if (set & Qt::Vertical) least.setHeight(qMax(least.height(), w.minimumHeight()));
-    return least;
+    return least.expandedTo(hint);
 }
 
 void LeastGrowth(const QWidget* window, qint64 dw, qint64 dh)
