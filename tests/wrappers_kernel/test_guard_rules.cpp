@@ -543,13 +543,13 @@ TEST(GuardRules, LeastSizesKeepTheirWindowWithinTheBudget)
     QString oneWord(3000, QLatin1Char('W'));
     QString someLines = QStringLiteral("a line\n").repeated(150), manyLines = QStringLiteral("a line\n").repeated(250);
     CComPtr<IDispatch> wl = Make(u"QLabel", wrapped), pr = Make(u"QString", &prose), ow = Make(u"QString", &oneWord);
-    CComPtr<IDispatch> sl = Make(u"QString", &someLines), ml = Make(u"QString", &manyLines);
+    CComPtr<IDispatch> fl = Make(u"QString", &someLines), ml2 = Make(u"QString", &manyLines);
     ExpectAll({
         {wl, "QLabel_setText", {Obj(ow)}, E_INVALIDARG},
         {wl, "QLabel_setText", {Obj(pr)}, S_OK},
-        {wl, "QLabel_setText", {Obj(ml)}, S_OK},
-        {wl, "QLabel_setText", {Obj(sl)}, S_OK},
-        {wl, "QLabel_setText", {Obj(ml)}, S_OK},
+        {wl, "QLabel_setText", {Obj(ml2)}, S_OK},
+        {wl, "QLabel_setText", {Obj(fl)}, S_OK},
+        {wl, "QLabel_setText", {Obj(ml2)}, S_OK},
         {wl, "QLabel_setText", {Obj(lt)}, E_INVALIDARG},
     });
     EXPECT_EQ(wrapped->text(), manyLines);

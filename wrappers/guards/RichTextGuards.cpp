@@ -175,7 +175,7 @@ struct Wrapping {
 // the edit is first resized (as it is shown), when Qt lays it out at the
 // viewport's width. For such an edit, that width: its viewport's now (the
 // resize Qt sends on showing it carries it), within the widest the edit and
-// the widgets holding it may be, and its window's width where shown.
+// the widgets holding it may be, and the width of each of them given one.
 double PageWidthOf(const QTextDocument& doc)
 {
     const QSizeF page = doc.pageSize();
@@ -187,10 +187,10 @@ double PageWidthOf(const QTextDocument& doc)
     int width = viewport->width();
     for (const QWidget* w = viewport; w; w = w->parentWidget()) {
         width = qMin(width, w->maximumWidth());
-        if (w->isWindow()) {
-            if (w->isVisible()) width = qMin(width, w->width());
-            break;
-        }
+        // A widget given its size (shown, resized, or laid out) holds the
+        // widgets its layout places within it.
+        if (w->isVisible() || w->testAttribute(Qt::WA_Resized)) width = qMin(width, w->width());
+        if (w->isWindow()) break;
     }
     return qMax(0, width);
 }
@@ -313,7 +313,9 @@ void DocumentLines(const QTextDocument& doc, const QFont& font, const Wrapping& 
         if (!Wraps(w, f) || w.mode != QTextOption::WrapAtWordBoundaryOrAnywhere) return 0.0;
         if (!refined) return length * length;
         const double room = known && w.columns <= 0 ? RootRoom(doc, w.page, f, metrics) : 0;
-        return RunWork(textOf(), qMax(1.0, std::floor(room / qMax(1.0, metrics.maxWidth()))));
+        // A line holds at least half the room over the font's widest glyph
+        // (a fallback font's glyphs may be wider).
+        return RunWork(textOf(), qMax(1.0, std::floor(room / qMax(1.0, metrics.maxWidth()) / 2)));
     };
     for (const bool refined : {false, true}) {
         double sum = more * line, work = 0;
