@@ -529,6 +529,31 @@ TEST(GuardRules, LeastSizesKeepTheirWindowWithinTheBudget)
     EXPECT_TRUE(buttons->buttons().isEmpty());
     EXPECT_EQ(far.parentWidget(), nullptr);
     EXPECT_LT(texts.minimumSizeHint().width(), 1000);
+
+    // A word-wrapped label grows its window by its longest word and the lines
+    // it breaks itself into, not by the text's unwrapped width; a window
+    // grown by an earlier text is judged by its state alone. Its window is
+    // maximised wide: room beyond the least is no growth.
+    QWidget status;
+    auto* statusColumn = new QVBoxLayout(&status);
+    auto* wrapped = new QLabel;
+    wrapped->setWordWrap(true);
+    statusColumn->addWidget(wrapped);
+    status.resize(7000, 300);
+    QString prose = QStringLiteral("the connection was reset ").repeated(400);
+    QString oneWord(3000, QLatin1Char('W'));
+    QString someLines = QStringLiteral("a line\n").repeated(150), manyLines = QStringLiteral("a line\n").repeated(250);
+    CComPtr<IDispatch> wl = Make(u"QLabel", wrapped), pr = Make(u"QString", &prose), ow = Make(u"QString", &oneWord);
+    CComPtr<IDispatch> fl = Make(u"QString", &someLines), ml2 = Make(u"QString", &manyLines);
+    ExpectAll({
+        {wl, "QLabel_setText", {Obj(ow)}, E_INVALIDARG},
+        {wl, "QLabel_setText", {Obj(pr)}, S_OK},
+        {wl, "QLabel_setText", {Obj(ml2)}, S_OK},
+        {wl, "QLabel_setText", {Obj(fl)}, S_OK},
+        {wl, "QLabel_setText", {Obj(ml2)}, S_OK},
+        {wl, "QLabel_setText", {Obj(lt)}, E_INVALIDARG},
+    });
+    EXPECT_EQ(wrapped->text(), manyLines);
 }
 
 // A font, a style sheet, a tab's or item's text and an icon grow the widgets

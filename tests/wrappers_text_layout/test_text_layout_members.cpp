@@ -545,6 +545,22 @@ TEST(TextLayoutMembers, LengthsPastFixedPointAndFloatingObjectsAreRefused)
     narrowEdit.setLineWrapMode(QTextEdit::FixedPixelWidth);
     narrowEdit.setLineWrapColumnOrWidth(3);
     QString addedWords = longWords;
+    // An edit never shown lays nothing out until it is: then at its
+    // viewport's width, within the widest its window lets it be.
+    QWidget heldNarrow;
+    heldNarrow.setMaximumWidth(3);
+    auto* unshownNarrow = new QTextEdit(&heldNarrow);
+    QTextEdit unshownRoomy;
+    unshownRoomy.resize(600, 400);
+    CComPtr<IDispatch> un = Make(u"QTextEdit", unshownNarrow), ur = Make(u"QTextEdit", &unshownRoomy);
+    // An edit made narrower lays its document out anew at once: a run of
+    // 40,000 characters, which Qt breaks by measuring the rest of it for
+    // each line, at a few characters a line takes seconds; at 500 pixels,
+    // some fifty lines. (Never shown: Qt lays nothing out before the call.)
+    QTextEdit runEdit;
+    runEdit.resize(600, 400);
+    runEdit.setPlainText(QString(40000, QChar('a')));
+    CComPtr<IDispatch> re = Make(u"QTextEdit", &runEdit);
     CComPtr<IDispatch> nd = Make(u"QTextDocument", &narrow), rd = Make(u"QTextDocument", &roomy);
     CComPtr<IDispatch> nc = Make(u"QTextCursor", &narrowAt), ne = Make(u"QTextEdit", &narrowEdit);
     CComPtr<IDispatch> aw = Make(u"QString", &addedWords);
@@ -595,6 +611,12 @@ TEST(TextLayoutMembers, LengthsPastFixedPointAndFloatingObjectsAreRefused)
         {"that text set in an edit wrapping at three pixels", ne, "QTextEdit_setPlainText", {Obj(aw)}, E_INVALIDARG},
         {"a document of that text taken by that edit", ne, "QTextEdit_setDocument", {Obj(wd)}, E_INVALIDARG},
         {"that text set on a page of 600 pixels", rd, "QTextDocument_setPlainText", {Obj(aw)}, S_OK},
+        {"that text set in an edit never shown, in a window held three pixels wide", un, "QTextEdit_setPlainText", {Obj(aw)}, E_INVALIDARG},
+        {"that text set in an edit never shown, 600 pixels wide", ur, "QTextEdit_setPlainText", {Obj(aw)}, S_OK},
+        {"a long run's edit resized to its least", re, "QWidget_resize_2", {Int(10), Int(400)}, E_INVALIDARG},
+        {"a long run's edit given a fixed width of ten pixels", re, "QWidget_setFixedWidth", {Int(10)}, E_INVALIDARG},
+        {"a long run's edit given a geometry of ten pixels", re, "QWidget_setGeometry_2", {Int(0), Int(0), Int(10), Int(400)}, E_INVALIDARG},
+        {"a long run's edit resized to 500 pixels", re, "QWidget_resize_2", {Int(500), Int(400)}, S_OK},
         {"an edit laid out again on its new viewport", e, "QWidget_adjustSize", {}, S_OK},
         {"a plain edit laid out again on its new viewport", pe, "QWidget_adjustSize", {}, S_OK},
         {"a block's line beside a floating image, by width", fl, "QTextLine_setLineWidth", {R8(50)}, E_INVALIDARG},
@@ -611,6 +633,7 @@ TEST(TextLayoutMembers, LengthsPastFixedPointAndFloatingObjectsAreRefused)
     EXPECT_EQ(edit.tabStopDistance(), 40);
     EXPECT_EQ(wrapEdit.lineWrapColumnOrWidth(), 600);
     EXPECT_EQ(wordsDoc.textWidth(), -1);
+    EXPECT_EQ(runEdit.width(), 500);
     doc.documentLayout()->documentSize();  // lays the document out again
     for (QTextDocument* d : {&manyLines, &cellDoc, &prose, &cellProse, &longProse}) d->documentLayout()->documentSize();
     EXPECT_EQ(manyLines.defaultFont().pixelSize(), 2000);

@@ -2,6 +2,8 @@
 #include "Guards.h"
 #include "GrowthParts.h"
 
+#include <QtWidgets/private/qlayoutengine_p.h>
+
 #include <QtWidgets/QSplitter>
 #include <QtCore/QBuffer>
 #include <QtCore/QFileInfo>
@@ -245,27 +247,55 @@ QSizeF DocumentExtent(const QString& text, const QFont& font)
 
 }  // namespace
 
+namespace {
+
+// The least size label s takes with `text`, as a layout counts it (its size
+// hint too where its window is sized by its hint): measured on a copy made as
+// s is (a wrapped label's least is its longest word by the lines the text
+// breaks itself into).
+QSize LabelLeast(const QLabel& s, const QString& text)
+{
+    QLabel copy;
+    copy.setFont(s.font());
+    copy.setTextFormat(s.textFormat());
+    copy.setWordWrap(s.wordWrap());
+    copy.setAlignment(s.alignment());
+    copy.setMargin(s.margin());
+    copy.setIndent(s.indent());
+    copy.setFrameStyle(s.frameStyle());
+    copy.setLineWidth(s.lineWidth());
+    copy.setMidLineWidth(s.midLineWidth());
+    copy.setContentsMargins(s.contentsMargins());
+    copy.setMinimumSize(s.minimumSize());
+    copy.setMaximumSize(s.maximumSize());
+    copy.setSizePolicy(s.sizePolicy());
+    copy.setText(text);
+    const QSize least = qSmartMinSize(&copy);
+    return SizedByHint(s) ? least.expandedTo(copy.sizeHint()) : least;
+}
+
+}  // namespace
+
 void TextGrowth(const QWidget& s, const QString& text)
 {
     if (text.isEmpty()) return;
-    const QSize now = WindowNow(*s.window());
-    // A label shows what looks like rich text as a document.
-    if (qobject_cast<const QLabel*>(&s) && static_cast<const QLabel&>(s).textFormat() != Qt::PlainText &&
-        Qt::mightBeRichText(text)) {
-        const QSizeF extent = DocumentExtent(text, s.font());
-        // Not a number compares false: refused as well.
-        AtMost(extent.width(), kWindowSide, "the rich text's width", "pixels");
-        AtMost(extent.height(), kWindowSide, "the rich text's height", "pixels");
-        WindowGrowth(s.window(), now.width(), now.height(), qCeil(extent.width()), qCeil(extent.height()));
+    // A label's least size with the text against its least with the text it
+    // has: the window's least grows by the difference.
+    if (const auto* label = qobject_cast<const QLabel*>(&s)) {
+        // A label shows what looks like rich text as a document.
+        if (label->textFormat() != Qt::PlainText && Qt::mightBeRichText(text)) RichImages(nullptr, text);
+        const QSize from = LabelLeast(*label, label->text()), to = LabelLeast(*label, text);
+        LeastGrowth(s.window(), qint64(to.width()) - from.width(), qint64(to.height()) - from.height());
         return;
     }
     const QFontMetrics metrics(s.font());
+    const QSize least = LeastSize(*s.window());
     // A bound first (every character as wide as the widest): measured only past it.
     const qint64 lines = text.count(QLatin1Char('\n')) + 1;
     const qint64 wide = qint64(text.size()) * qMax(1, metrics.maxWidth()), high = lines * qMax(1, metrics.lineSpacing());
-    if (now.width() + wide <= kWindowSide && now.height() + high <= kWindowSide) return;
+    if (least.width() + wide <= kWindowSide && least.height() + high <= kWindowSide) return;
     const QSize extent = metrics.size(0, text);
-    WindowGrowth(s.window(), now.width(), now.height(), extent.width(), extent.height());
+    LeastGrowth(s.window(), extent.width(), extent.height());
 }
 
 void WidgetGrowth(const QWidget& s, qint64 dw, qint64 dh)
@@ -345,8 +375,9 @@ qint64 ContentsWidth(const QComboBox& s, qint64 n)
     return n * qMax(1, s.fontMetrics().horizontalAdvance(QLatin1Char('X'))) + s.iconSize().width() + 4;
 }
 
-// What widget s grows by when its texts take `font` in place of its own.
-QSize FontGrown(const QWidget& s, const QFont& font)
+// How many times as wide and as high widget s's texts grow when they take
+// `font` in place of its own.
+QSizeF FontRatio(const QWidget& s, const QFont& font)
 {
     const QFont now = s.font();
     const QSizeF from = SampleExtent(now), to = SampleExtent(font.resolve(now));
@@ -354,12 +385,37 @@ QSize FontGrown(const QWidget& s, const QFont& font)
     // Not a number compares false: refused as well.
     Below(rw, kWindowSide, "the font's growth in width, times,");
     Below(rh, kWindowSide, "the font's growth in height, times,");
-    QSize extent = s.size().expandedTo(s.sizeHint());
-    // A combo box's size hint may not hold its least contents yet.
+    return QSizeF(rw, rh);
+}
+
+// An extent grown by a font's ratio: what it grows by.
+QSize Scaled(const QSize& extent, const QSizeF& ratio)
+{
+    return QSize(int(qBound(0.0, extent.width() * (ratio.width() - 1), double(kWindowSide) + 1)),
+                 int(qBound(0.0, extent.height() * (ratio.height() - 1), double(kWindowSide) + 1)));
+}
+
+// A combo box's size hint may not hold its least contents yet.
+QSize WithContents(const QWidget& s, QSize extent)
+{
     if (const auto* combo = qobject_cast<const QComboBox*>(&s))
         extent.setWidth(int(qMax<qint64>(extent.width(), qMin<qint64>(ContentsWidth(*combo, combo->minimumContentsLength()), INT_MAX))));
-    return QSize(int(qBound(0.0, extent.width() * (rw - 1), double(kWindowSide) + 1)),
-                 int(qBound(0.0, extent.height() * (rh - 1), double(kWindowSide) + 1)));
+    return extent;
+}
+
+// What widget s grows by when its texts take `font` in place of its own.
+QSize FontGrown(const QWidget& s, const QFont& font)
+{
+    return Scaled(WithContents(s, s.size().expandedTo(s.sizeHint())), FontRatio(s, font));
+}
+
+// The window of widget s when s's texts take `font`: its least size grows as
+// s's does, and the window with it where that passes its size (a window's
+// size beyond its least is room, not text).
+void FontLeast(const QWidget& s, const QFont& font)
+{
+    const QSize grown = Scaled(WithContents(s, LeastSize(s)), FontRatio(s, font));
+    LeastGrowth(s.window(), grown.width(), grown.height());
 }
 
 // How many boxes lie side by side along one axis inside widget w, its own
@@ -584,8 +640,7 @@ void TipWindow(const QString& text, const QFont& font)
 
 void FontGrowth(const QWidget& s, const QFont& font)
 {
-    const QSize grown = FontGrown(s, font);
-    WidgetGrowth(s, grown.width(), grown.height());
+    FontLeast(s, font);
     EditFonts(s, font, font.resolve());
     // A header's sections grow across it with its font, and along it those
     // Qt sizes to their contents.
@@ -601,10 +656,7 @@ void FontGrowth(const QWidget& s, const QFont& font)
 void FontGrowth(const QAction& s, const QFont& font)
 {
     // Qt draws an action's font in the widgets showing it: none takes it as its own.
-    for (const QWidget* w : s.associatedWidgets()) {
-        const QSize grown = FontGrown(*w, font);
-        WidgetGrowth(*w, grown.width(), grown.height());
-    }
+    for (const QWidget* w : s.associatedWidgets()) FontLeast(*w, font);
 }
 
 void Zoomed(const QWidget& s, qint64 range)

@@ -9,6 +9,7 @@
 #include <QtWidgets/QLayout>
 #include <QtWidgets/QTextEdit>
 #include <QtWidgets/QWidget>
+#include <QtWidgets/private/qlayoutengine_p.h>
 #include <QtWidgets/private/qwidget_p.h>
 
 namespace kvqt::members {
@@ -34,6 +35,34 @@ void WindowGrowth(const QWidget* window, qint64 dw, qint64 dh)
     if (!window || (dw <= 0 && dh <= 0)) return;
     const QSize now = WindowNow(*window);
     WindowGrowth(window, now.width(), now.height(), dw, dh);
+}
+
+bool SizedByHint(const QWidget& w)
+{
+    const QLayout* layout = w.window()->layout();
+    return layout && layout->sizeConstraint() == QLayout::SetFixedSize;
+}
+
+QSize LeastSize(const QWidget& w)
+{
+    const QSize hint = SizedByHint(w) ? w.sizeHint().expandedTo(QSize(0, 0)) : QSize(0, 0);
+    if (!w.isWindow()) return qSmartMinSize(&w).expandedTo(hint);
+    // A layout sets a window's least size at each pass: only one set on it
+    // holds on its own.
+    const QWidgetPrivate* d = QWidgetPrivate::get(&w);
+    const uint set = d->extra ? d->extra->explicitMinSize : 0;
+    QSize least = w.minimumSizeHint().expandedTo(QSize(0, 0));
+    if (set & Qt::Horizontal) least.setWidth(qMax(least.width(), w.minimumWidth()));
+    if (set & Qt::Vertical) least.setHeight(qMax(least.height(), w.minimumHeight()));
+    return least.expandedTo(hint);
+}
+
+void LeastGrowth(const QWidget* window, qint64 dw, qint64 dh)
+{
+    if (!window || (dw <= 0 && dh <= 0)) return;
+    const QSize least = LeastSize(*window), now = WindowNow(*window);
+    WindowGrowth(window, now.width(), now.height(), least.width() + qMax<qint64>(dw, 0) - now.width(),
+                 least.height() + qMax<qint64>(dh, 0) - now.height());
 }
 
 // The item of layout l (or of a layout inside it) that places widget w.

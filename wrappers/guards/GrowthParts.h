@@ -19,6 +19,20 @@ void WindowGrowth(const QWidget* window, qint64 w, qint64 h, qint64 dw, qint64 d
 
 void WindowGrowth(const QWidget* window, qint64 dw, qint64 dh);
 
+// Whether Qt sizes widget w's window to its layout's size hint (a layout
+// fixing its size, as a dialog's does) rather than to its least.
+bool SizedByHint(const QWidget& w);
+
+// The least size Qt keeps a widget at: a window's as its layout makes it
+// (and a least set on it), a child's as a layout counts it; where its window
+// is sized by its hint, its size hint at least.
+QSize LeastSize(const QWidget& w);
+
+// Window `window` (null: none) whose least size grows by dw x dh: where that
+// passes its size it grows to it, each side within kWindowSide. The same
+// state gives the same answer whatever grew the window before.
+void LeastGrowth(const QWidget* window, qint64 dw, qint64 dh);
+
 // The item of layout l (or of a layout inside it) that places widget w.
 QLayoutItem* ItemOf(const QLayout* l, const QWidget* w);
 

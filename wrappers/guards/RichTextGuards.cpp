@@ -171,9 +171,33 @@ struct Wrapping {
     QTextOption::WrapMode mode;
 };
 
+// Qt lays out nothing of a document whose page is null: a text edit's until
+// the edit is first resized (as it is shown), when Qt lays it out at the
+// viewport's width. For such an edit, that width: its viewport's now (the
+// resize Qt sends on showing it carries it), within the widest the edit and
+// the widgets holding it may be, and the width of each of them given one.
+double PageWidthOf(const QTextDocument& doc)
+{
+    const QSizeF page = doc.pageSize();
+    if (!page.isNull()) return page.width();
+    const QAbstractTextDocumentLayout* layout = doc.documentLayout();
+    const auto* viewport = layout ? dynamic_cast<const QWidget*>(layout->paintDevice()) : nullptr;
+    const auto* edit = viewport ? qobject_cast<const QTextEdit*>(viewport->parentWidget()) : nullptr;
+    if (!edit || edit->viewport() != viewport || edit->document() != &doc) return page.width();
+    int width = viewport->width();
+    for (const QWidget* w = viewport; w; w = w->parentWidget()) {
+        width = qMin(width, w->maximumWidth());
+        // A widget given its size (shown, resized, or laid out) holds the
+        // widgets its layout places within it.
+        if (w->isVisible() || w->testAttribute(Qt::WA_Resized)) width = qMin(width, w->width());
+        if (w->isWindow()) break;
+    }
+    return qMax(0, width);
+}
+
 Wrapping WrappingOf(const QTextDocument& doc)
 {
-    return {doc.pageSize().width(), 0, doc.defaultTextOption().wrapMode()};
+    return {PageWidthOf(doc), 0, doc.defaultTextOption().wrapMode()};
 }
 
 // Whether Qt may wrap a block of format f: the document has a page width,
@@ -230,6 +254,19 @@ double Advance(const QFontMetricsF& metrics, const QString& text)
     return advance;
 }
 
+// Qt breaks a run of characters without a line-break opportunity, where it
+// wraps at word boundaries or anywhere, by measuring the rest of the run for
+// each line it makes of it: the run's square over the characters a line
+// holds (perLine; at least one).
+double RunWork(const QString& text, double perLine)
+{
+    QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, text);
+    double work = 0;
+    for (qint64 from = 0, at = breaks.toNextBoundary(); at >= 0; from = at, at = breaks.toNextBoundary())
+        work += double(at - from) * double(at - from) / perLine;
+    return work;
+}
+
 // The lines doc's text, and a text added to it, may take laid out in font
 // as w has it, each at its block's line height, and `more` lines of the
 // font's height: within three quarters of kLayoutReach (DefaultFont).
@@ -269,19 +306,36 @@ void DocumentLines(const QTextDocument& doc, const QFont& font, const Wrapping& 
     QString text = added ? *added : QString();
     text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
     const bool addedPlain = !text.contains(QLatin1Char('\t')) && !text.contains(QChar::ObjectReplacementCharacter);
-    double sum = 0;
+    // The work of a block's runs without a break where Qt wraps them at word
+    // boundaries or anywhere (RunWork): first each block as one run broken a
+    // character a line, then its runs at the characters its room holds.
+    const auto runs = [&](const QTextBlockFormat& f, const auto& textOf, double length, bool refined, bool known) {
+        if (!Wraps(w, f) || w.mode != QTextOption::WrapAtWordBoundaryOrAnywhere) return 0.0;
+        if (!refined) return length * length;
+        const double room = known && w.columns <= 0 ? RootRoom(doc, w.page, f, metrics) : 0;
+        // A line holds at least half the room over the font's widest glyph
+        // (a fallback font's glyphs may be wider).
+        return RunWork(textOf(), qMax(1.0, std::floor(room / qMax(1.0, metrics.maxWidth()) / 2)));
+    };
+    double sum = 0, work = 0;
     for (const bool refined : {false, true}) {
-        sum = more * line;
-        for (QTextBlock block = doc.begin(); block.isValid() && sum <= bound; block = block.next())
-            sum += height(block.blockFormat(), [&] { return block.text(); }, double(block.length()),
-                          refined && roomKnown && doc.frameAt(block.position()) == doc.rootFrame() &&
-                              InDefaultFont(block));
-        if (added && sum <= bound)
-            sum += height(QTextBlockFormat(), [&] { return text; }, double(text.size() + 1),
-                          refined && roomKnown && addedPlain);
-        if (sum <= bound) return;
+        sum = more * line, work = 0;
+        const auto fits = [&] { return sum <= bound && work <= double(kLayoutWork); };
+        for (QTextBlock block = doc.begin(); block.isValid() && fits(); block = block.next()) {
+            const bool known = refined && roomKnown && doc.frameAt(block.position()) == doc.rootFrame() &&
+                               InDefaultFont(block);
+            sum += height(block.blockFormat(), [&] { return block.text(); }, double(block.length()), known);
+            work += runs(block.blockFormat(), [&] { return block.text(); }, double(block.length()), refined, known);
+        }
+        if (added && fits()) {
+            const bool known = refined && roomKnown && addedPlain;
+            sum += height(QTextBlockFormat(), [&] { return text; }, double(text.size() + 1), known);
+            work += runs(QTextBlockFormat(), [&] { return text; }, double(text.size()), refined, known);
+        }
+        if (fits()) return;
     }
-    RefuseFigure(sum, bound, "the document's height laid out", "pixels");
+    if (sum > bound) RefuseFigure(sum, bound, "the document's height laid out", "pixels");
+    RefuseFigure(work, double(kLayoutWork), "the line breaking's work", "steps");
 }
 
 }  // namespace
@@ -341,6 +395,22 @@ void PageWidth(const QTextDocument& doc, double width)
     Wrapping w = WrappingOf(doc);
     w.page = width;
     DocumentLines(doc, doc.defaultFont(), w);
+}
+
+void NarrowedEdits(const QWidget& s, qint64 w)
+{
+    const qint64 by = qint64(s.width()) - w;
+    if (by <= 0) return;
+    std::vector<const QTextEdit*> edits;
+    if (const auto* edit = qobject_cast<const QTextEdit*>(&s)) edits.push_back(edit);
+    for (const QTextEdit* edit : s.findChildren<const QTextEdit*>()) edits.push_back(edit);
+    for (const QTextEdit* edit : edits) {
+        const QTextDocument* doc = edit->document();
+        if (!doc || edit->lineWrapMode() != QTextEdit::WidgetWidth) continue;
+        Wrapping narrowed = WrappingOf(*doc);
+        narrowed.page = double(qMax<qint64>(0, edit->viewport()->width() - by));
+        DocumentLines(*doc, doc->defaultFont(), narrowed);
+    }
 }
 
 void ReleaseDevice(const QWidget* w)
@@ -670,12 +740,7 @@ void JustifiedLines(const QPainter& p, qreal w, const QTextOption& option, const
 
 const QString& Breakable(const QString& text)
 {
-    QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, text);
-    qint64 work = 0;
-    for (qint64 from = 0, at = breaks.toNextBoundary(); at >= 0; from = at, at = breaks.toNextBoundary()) {
-        work += (at - from) * (at - from);
-        AtMost(work, kLayoutWork, "the line breaking's work", "steps");
-    }
+    AtMost(RunWork(text, 1), double(kLayoutWork), "the line breaking's work", "steps");
     return text;
 }
 
@@ -1036,7 +1101,7 @@ const QVariant& ResourceImage(qint64 type, const QVariant& resource)
 
 void InsertedFragment(const QTextCursor& s, const QTextDocumentFragment& fragment)
 {
-    ((void)(s.isNull() || AtMost(s.document()->characterCount() + fragment.toPlainText().size(), kDocumentText, "the document's text with the fragment", "characters")), Breakable(fragment.toPlainText()), TextLines(s.isNull() ? nullptr : s.document(), fragment.toPlainText()), RichImages(s, fragment));
+    ((void)(s.isNull() || AtMost(s.document()->characterCount() + fragment.toPlainText().size(), kDocumentText, "the document's text with the fragment", "characters")), TextLines(s.isNull() ? nullptr : s.document(), fragment.toPlainText()), RichImages(s, fragment));
 }
 
 void EditDocument(const QTextEdit& s, QTextDocument* d)

@@ -94,13 +94,18 @@ int RemovedColumns(const QTextTable& table, qint64 pos, qint64 num);
 void MergedCells(const QTextTable& table, qint64 row, qint64 column, qint64 numRows, qint64 numCols);
 void MergedCells(const QTextTable& table, const QTextCursor& cursor);
 
-// A text Qt lays out (or measures by laying it out): Qt breaks a run of
-// characters without a line-break opportunity into lines by measuring the
-// rest of the run for each line, in time that grows with the run's square
-// (a run of 100,000 characters takes seconds). The squares of the text's
-// runs within kLayoutWork: any run up to 32,768 characters on its own.
+// A text Qt lays out (or measures by laying it out): where it wraps at word
+// boundaries or anywhere, Qt breaks a run of characters without a
+// line-break opportunity into lines by measuring the rest of the run for
+// each line, in time that grows with the run's square over the characters a
+// line holds (50,000 characters two a line take ten seconds). The squares of
+// the text's runs, over the characters a line holds, within kLayoutWork: at
+// a character a line any run up to 32,768 characters on its own. A document's
+// text is reckoned at its width as TextLines reckons its lines; a text laid
+// out at a width not known, at a character a line (Breakable).
 inline constexpr qint64 kLayoutWork = qint64(1) << 30;
-//:   Breakable(text)            a text Qt lays out: the squares of its runs without a break within kLayoutWork
+//:   Breakable(text)            a text Qt lays out at a width not known: the squares of its runs without a break
+//:                              within kLayoutWork
 const QString& Breakable(const QString& text);
 
 //:   WholeFrames(cursor)        a cursor whose selection is removed: the one Qt would make from its anchor and position
@@ -282,13 +287,25 @@ void TableLines(const QTextDocument* doc, const QTextDocument& brought);
 // Else refused (E_INVALIDARG).
 void EditWrap(const QTextEdit& edit, qint64 lineWrap, qint64 width, qint64 wordWrap, const QTextDocument* given = nullptr);
 void PageWidth(const QTextDocument& doc, double width);
-//:   TextLines(doc, text)       a text added to a document: its lines and the document's as DefaultFont reckons them
+//:   TextLines(doc, text)       a text added to a document: its lines and the document's as DefaultFont reckons them,
+//:                              their runs' work at that width within kLayoutWork
 // A text added to a document (or replacing its content) laid out at the
 // document's page width in its default font, as a block of the root frame:
 // the lines it and the document's text may take as DefaultFont reckons them
-// (a page of almost no width takes a line per character). A null document
-// takes any. Else refused (E_INVALIDARG).
+// (a page of almost no width takes a line per character), and the work of
+// their runs without a break at the characters a line of that width holds
+// within kLayoutWork (DefaultFont, EditWrap, PageWidth and TableLines reckon
+// the document's own runs so as well). A null document takes any. Else
+// refused (E_INVALIDARG).
 void TextLines(const QTextDocument* doc, const QString& text);
+//:   NarrowedEdits(s, w)        widget s given width w: each text edit in it laid out anew at a viewport narrowed by
+//:                              as much, as TextLines reckons its document
+// Widget s given width w (a resize, a geometry, a fixed or largest width): a
+// text edit wrapping at its widget's width lays its document out anew at
+// once at its viewport's new width, which narrows by as much as s does at
+// most (s itself, or an edit inside it). Each such document's lines and runs
+// at that width as TextLines reckons them. Else refused (E_INVALIDARG).
+void NarrowedEdits(const QWidget& s, qint64 w);
 //:   ReleaseDevice(w)           a widget Qt deletes (a viewport it replaces): no document is laid out on it after
 // A text edit lays its document out on its viewport (the paint device of the
 // document's layout, whose resolution it reads on every layout and shaping),
