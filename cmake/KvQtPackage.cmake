@@ -28,6 +28,6 @@ set(KVQT_MEMBER_REFERENCE ${CMAKE_BINARY_DIR}/doc/member_reference.txt)
 set(KVQT_VALUE_TYPE_NAMES ${CMAKE_BINARY_DIR}/doc/value_type_names.txt)
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${KVQT_MEMBER_REFERENCE} ${KVQT_VALUE_TYPE_NAMES}
         DESTINATION ${KVQT_INSTALL_DOCDIR})
-install(FILES ${PROJECT_SOURCE_DIR}/tools/sample_host/main.cpp ${PROJECT_SOURCE_DIR}/tools/sample_host/host_objects.h
+install(FILES ${PROJECT_SOURCE_DIR}/tools/sample_host/main.cpp
               ${PROJECT_SOURCE_DIR}/tools/sample_host/CMakeLists.txt
         DESTINATION ${KVQT_INSTALL_DOCDIR}/sample_host)

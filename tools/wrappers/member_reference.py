@@ -415,6 +415,16 @@ Finding a member
   reached through another exposer of the same instance made with that class's
   type name (CreateWrapperByTypeName).
 
+QObject's own members
+  The type library has no QObject interface: no QObject_... method and no
+  "QObject" exposer. QObject's members are the proxy's: IkvQtObjectsManager::
+  GetTypeInfo(object) describes an object's class from its meta-object, the
+  superclasses first, so every object answers QObject's properties
+  (objectName) and invokable methods (deleteLater, the destroyed signal)
+  there, beside its own class's, through ITypeInfo::Invoke; the proxy's
+  objects helper (IkvQtObjectsHelper) gives names, class names, type tests
+  and liveness, the widgets helper a widget's children.
+
 Calling a member
   IDispatch::GetIDsOfNames, then Invoke with DISPATCH_METHOD. Arguments stand
   in DISPPARAMS::rgvarg in the usual IDispatch order, the last argument first.
