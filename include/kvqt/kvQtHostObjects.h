@@ -86,9 +86,11 @@ private:
 //   member destroys only a copy the plug-in made (E_ACCESSDENIED for any
 //   other object, E_UNEXPECTED for a copy a script destroyed already), and
 //   the copy's storage (::operator new) is then given back; a class without
-//   a destructor member (QRect, QList<QWidget *>) is freed as its meta-type
-//   frees it when its name is one members hand out only as copies
-//   (kvQtValueCopies.h) and Qt knows the meta-type.
+//   a destructor member (QRect, QFlags<...>, a list's position), when its
+//   name is one that members hand out only as copies (kvQtValueCopies.h),
+//   is freed as its meta-type frees it, or, unknown to Qt's meta-types, has
+//   nothing to destroy (every such class is trivially destructible) and only
+//   its storage is given back.
 class HostFactory : public Unknown<IHostWrapperFactory, IWrapperNotificator>
 {
 public:
@@ -159,20 +161,27 @@ private:
                 ::operator delete(instance);
                 break;
             case NoDestructor:
-                // A class without a destructor member: a copy by its name alone, as its meta-type frees it.
-                if (const int type = OnlyCopyType(name); type != QMetaType::UnknownType)
-                    QMetaType::destroy(type, instance);
+                // A class without a destructor member, a copy by its name alone:
+                // as its meta-type frees it, or, a class with nothing to destroy
+                // (flags, positions, text blocks), its storage alone.
+                if (IsOnlyCopy(name)) {
+                    const int type = QMetaType::type(QString::fromStdU16String(name).toLatin1().constData());
+                    if (type != QMetaType::UnknownType)
+                        QMetaType::destroy(type, instance);
+                    else
+                        ::operator delete(instance);
+                }
                 break;
             case NotACopy:
                 break;
             }
         }
     }
-    static int OnlyCopyType(const std::u16string& name)
+    static bool IsOnlyCopy(const std::u16string& name)
     {
         for (const char16_t* copy : kvqt_value_copies::kOnlyCopies)
-            if (name == copy) return QMetaType::type(QString::fromStdU16String(name).toLatin1().constData());
-        return QMetaType::UnknownType;
+            if (name == copy) return true;
+        return false;
     }
     // Destroyed: the destructor member of the class named destroyed the copy
     // at instance (now or before), whose storage is then the host's to give

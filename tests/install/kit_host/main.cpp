@@ -165,8 +165,8 @@ void Run(const std::string& dir, const Scene& scene)
     };
     IDispatch* widget = nullptr;
     if (SUCCEEDED(hr)) hr = manager->CreateWrapperByTypeName(u"QWidget", scene.edit, &widget);
-    for (const char16_t* member : {u"QWidget_geometry", u"QWidget_font", u"QWidget_actions", u"QWidget_windowTitle",
-                                   u"QWidget_palette", u"QWidget_window"}) {
+    for (const char16_t* member : {u"QWidget_geometry", u"QWidget_font", u"QWidget_saveGeometry", u"QWidget_windowTitle",
+                                   u"QWidget_palette", u"QWidget_sizePolicy", u"QWidget_window"}) {
         VARIANT v;
         VariantInit(&v);
         if (widget) keep(member, Call(widget, member, &v), v);
@@ -180,7 +180,7 @@ void Run(const std::string& dir, const Scene& scene)
         if (typeInfo) keep(property, Property(typeInfo, scene.edit, property, &v), v);
     }
     if (typeInfo) typeInfo->Release();
-    Check("value copies", SUCCEEDED(hr) && copies == 10, std::to_string(copies) + " results wrapped" + (missing.empty() ? "" : ", not:" + missing));
+    Check("value copies", SUCCEEDED(hr) && copies == 11, std::to_string(copies) + " results wrapped" + (missing.empty() ? "" : ", not:" + missing));
 
     // The hold-back event: a call waits while it exists, however long, and
     // runs as soon as it is gone.
