@@ -28,6 +28,7 @@
 #include "kvQtEvents.h"
 #include "kvQtHostInterfaces.h"
 #include "kvQtModule.h"
+#include "kvQtValueCopies.h"
 #include "kvQtWrappersInterfaces.h"
 
 namespace host_objects {
@@ -73,9 +74,10 @@ private:
 // factory.
 //
 // Neither plug-in frees the heap copies behind value results; this factory
-// frees every one it was given when it is itself destroyed, so release it
-// after the exposers and before the plug-ins are unloaded, while the GUI
-// thread runs (it destroys the proxy's copies there):
+// frees every one it was given in FreeCopies, which the host calls once the
+// exposers of those results are released, while the GUI thread runs and
+// before it unloads the proxy (which holds the factory until its unload
+// ends); the copies still left when the factory goes are freed then:
 // - the proxy's copies (a name without '*') are made as their meta-type
 //   makes them, and go as it destroys them (QMetaType::destroy);
 // - the wrappers' results come without '*' whether they are copies or
@@ -83,26 +85,24 @@ private:
 //   of its own class (<Class>_DTOR_..., on the exposer's last level): that
 //   member destroys only a copy the plug-in made (E_ACCESSDENIED for any
 //   other object, E_UNEXPECTED for a copy a script destroyed already), and
-//   the copy's storage (::operator new) is then given back.
+//   the copy's storage (::operator new) is then given back; a class without
+//   a destructor member (QRect, QFlags<...>, a list's position), when its
+//   name is one that members hand out only as copies (kvQtValueCopies.h),
+//   is freed as its meta-type frees it, or, unknown to Qt's meta-types, has
+//   nothing to destroy (every such class is trivially destructible) and only
+//   its storage is given back.
 class HostFactory : public Unknown<IHostWrapperFactory, IWrapperNotificator>
 {
 public:
     explicit HostFactory(IWrappersManager* wrappers) : m_wrappers(wrappers) { m_wrappers->AddRef(); }
     ~HostFactory() override
     {
-        // Values that reach application-wide state (fonts) go on the GUI thread, as they are made.
-        auto destroy = [this] {
-            for (auto& [instance, type] : m_proxyCopies) QMetaType::destroy(type, instance);
-        };
-        QCoreApplication* application = QCoreApplication::instance();
-        if (!m_proxyCopies.empty() && application && QThread::currentThread() != application->thread())
-            QMetaObject::invokeMethod(application, destroy, Qt::BlockingQueuedConnection);
-        else
-            destroy();
-        for (const auto& [instance, name] : m_wrapperResults)
-            if (DestroyCopy(instance, name.c_str())) ::operator delete(instance);
+        Free(false);
         m_wrappers->Release();
     }
+    // Frees the value copies given so far. Copies whose exposers are still in
+    // use must not be freed yet: call it when the host is done with them.
+    void FreeCopies() { Free(true); }
     STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override { return Answer<IHostWrapperFactory>(riid, ppv); }
 
     // From the proxy: a pointer type ("QWidget*") comes as a slot holding the
@@ -135,12 +135,62 @@ public:
     }
 
 private:
-    // Whether the destructor member of the class named destroyed the copy at
-    // instance (now or before): its storage is then the host's to give back.
-    bool DestroyCopy(void* instance, const WCHAR* typeName)
+    // onGuiThread: the proxy's copies of values that reach application-wide
+    // state (fonts) go on the GUI thread, where they were made; at the
+    // factory's end, which the proxy's unload may bring, on the thread it ends on.
+    void Free(bool onGuiThread)
+    {
+        std::vector<std::pair<void*, int>> proxyCopies;
+        std::set<std::pair<void*, std::u16string>> wrapperResults;
+        {
+            std::lock_guard<std::mutex> hold(m_lock);
+            proxyCopies.swap(m_proxyCopies);
+            wrapperResults.swap(m_wrapperResults);
+        }
+        auto destroy = [&proxyCopies] {
+            for (auto& [instance, type] : proxyCopies) QMetaType::destroy(type, instance);
+        };
+        QCoreApplication* application = QCoreApplication::instance();
+        if (onGuiThread && !proxyCopies.empty() && application && QThread::currentThread() != application->thread())
+            QMetaObject::invokeMethod(application, destroy, Qt::BlockingQueuedConnection);
+        else
+            destroy();
+        for (const auto& [instance, name] : wrapperResults) {
+            switch (DestroyCopy(instance, name.c_str())) {
+            case Destroyed:
+                ::operator delete(instance);
+                break;
+            case NoDestructor:
+                // A class without a destructor member, a copy by its name alone:
+                // as its meta-type frees it, or, a class with nothing to destroy
+                // (flags, positions, text blocks), its storage alone.
+                if (IsOnlyCopy(name)) {
+                    const int type = QMetaType::type(QString::fromStdU16String(name).toLatin1().constData());
+                    if (type != QMetaType::UnknownType)
+                        QMetaType::destroy(type, instance);
+                    else
+                        ::operator delete(instance);
+                }
+                break;
+            case NotACopy:
+                break;
+            }
+        }
+    }
+    static bool IsOnlyCopy(const std::u16string& name)
+    {
+        for (const char16_t* copy : kvqt_value_copies::kOnlyCopies)
+            if (name == copy) return true;
+        return false;
+    }
+    // Destroyed: the destructor member of the class named destroyed the copy
+    // at instance (now or before), whose storage is then the host's to give
+    // back; NotACopy: the member refused it (an object of the application).
+    enum Outcome { Destroyed, NotACopy, NoDestructor };
+    Outcome DestroyCopy(void* instance, const WCHAR* typeName)
     {
         IDispatch* exposer = nullptr;
-        if (FAILED(m_wrappers->CreateWrapperByTypeName(typeName, instance, &exposer)) || !exposer) return false;
+        if (FAILED(m_wrappers->CreateWrapperByTypeName(typeName, instance, &exposer)) || !exposer) return NotACopy;
         const DISPID destructor = DestructorOf(exposer);
         HRESULT hr = E_FAIL;
         if (destructor != DISPID_UNKNOWN) {
@@ -156,7 +206,8 @@ private:
             VariantClear(&result);
         }
         exposer->Release();
-        return hr == S_OK || hr == E_UNEXPECTED;
+        if (destructor == DISPID_UNKNOWN) return NoDestructor;
+        return hr == S_OK || hr == E_UNEXPECTED ? Destroyed : NotACopy;
     }
     // The destructor member of the exposer's own class (its last level).
     static DISPID DestructorOf(IDispatch* exposer)

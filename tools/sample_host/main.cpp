@@ -316,6 +316,8 @@ struct Host {
     // until the proxy unloads: the wrappers plug-in goes last.
     ~Host()
     {
+        // The exposers are gone: the value copies behind them go too.
+        if (factory) factory->FreeCopies();
         if (objects) objects->Release();
         if (proxyModule) proxyModule->Release();
         if (proxyHandle) dlclose(proxyHandle);
@@ -592,6 +594,10 @@ int Run(const std::string& pluginDir)
     if (listening) {
         const std::string file = listener->Wait(std::chrono::seconds(10));
         Step("unload notified", file.empty() ? E_FAIL : S_OK, file.empty() ? "no notice within 10 s" : file);
+        // The notice comes from inside the unload, which then lets go of what
+        // the proxy held (the host's factory); the loader answers a look-up
+        // only once the unload has ended, so the host's exit never overtakes it.
+        if (void* still = dlopen((pluginDir + "/" KVQT_PROXY_FILE).c_str(), RTLD_NOW | RTLD_NOLOAD)) dlclose(still);
     }
     listener->Release();
     return early;

@@ -152,20 +152,24 @@ void Run(const std::string& dir, const Scene& scene)
     if (SUCCEEDED(hr)) hr = objects->Initialize(static_cast<IHostWrapperFactory*>(factory));
 
     // Value copies of every kind, from both plug-ins; the factory frees them
-    // all when it goes (the sanitizers' leak check sees any it misses), and
-    // leaves the application's objects alone.
+    // all (the sanitizers' leak check sees any it misses) and leaves the
+    // application's objects alone.
     int copies = 0;
-    auto keep = [&](HRESULT call, VARIANT& v) {
-        if (SUCCEEDED(call) && v.vt == VT_DISPATCH) ++copies;
+    std::string missing;
+    auto keep = [&](const char16_t* name, HRESULT call, VARIANT& v) {
+        if (SUCCEEDED(call) && v.vt == VT_DISPATCH)
+            ++copies;
+        else
+            missing += " " + QString::fromStdU16String(name).toStdString();
         VariantClear(&v);
     };
     IDispatch* widget = nullptr;
     if (SUCCEEDED(hr)) hr = manager->CreateWrapperByTypeName(u"QWidget", scene.edit, &widget);
-    for (const char16_t* member : {u"QWidget_geometry", u"QWidget_font", u"QWidget_actions", u"QWidget_windowTitle",
-                                   u"QWidget_palette", u"QWidget_window"}) {
+    for (const char16_t* member : {u"QWidget_geometry", u"QWidget_font", u"QWidget_saveGeometry", u"QWidget_windowTitle",
+                                   u"QWidget_palette", u"QWidget_sizePolicy", u"QWidget_window"}) {
         VARIANT v;
         VariantInit(&v);
-        if (widget) keep(Call(widget, member, &v), v);
+        if (widget) keep(member, Call(widget, member, &v), v);
     }
     if (widget) widget->Release();
     ITypeInfo* typeInfo = nullptr;
@@ -173,10 +177,10 @@ void Run(const std::string& dir, const Scene& scene)
     for (const char16_t* property : {u"text", u"geometry", u"font", u"palette"}) {
         VARIANT v;
         VariantInit(&v);
-        if (typeInfo) keep(Property(typeInfo, scene.edit, property, &v), v);
+        if (typeInfo) keep(property, Property(typeInfo, scene.edit, property, &v), v);
     }
     if (typeInfo) typeInfo->Release();
-    Check("value copies", SUCCEEDED(hr) && copies == 10, std::to_string(copies) + " results wrapped");
+    Check("value copies", SUCCEEDED(hr) && copies == 11, std::to_string(copies) + " results wrapped" + (missing.empty() ? "" : ", not:" + missing));
 
     // The hold-back event: a call waits while it exists, however long, and
     // runs as soon as it is gone.
@@ -211,14 +215,15 @@ void Run(const std::string& dir, const Scene& scene)
 
     // Unload: the proxy, its type information released a second ago, goes
     // within dlclose; the wrappers plug-in, whose exposers the factory
-    // released just now, 0.2 s after that.
+    // released a second ago too, once its manager is released.
+    factory->FreeCopies();  // every exposer of a result is released
     objects->Release();
     proxy.module->Release();
     std::this_thread::sleep_for(std::chrono::seconds(1));
     dlclose(proxy.handle);
     Check("unload at once", proxy.listener->Told(std::chrono::milliseconds(0)),
           "nothing released for a second: the proxy unloaded within dlclose");
-    factory->Release();  // held by the proxy until it unloaded; frees the copies now
+    factory->Release();  // the proxy held it until it unloaded
     notificator->SetDispatchNotificator(nullptr);
     notificator->Release();
     manager->Release();
