@@ -182,6 +182,37 @@ void Run(const std::string& dir, const Scene& scene)
     if (typeInfo) typeInfo->Release();
     Check("value copies", SUCCEEDED(hr) && copies == 11, std::to_string(copies) + " results wrapped" + (missing.empty() ? "" : ", not:" + missing));
 
+    // Copies a script destroyed itself through their destructor members: a
+    // container is built again empty and stays usable, any other copy is
+    // refused from then on; FreeCopies frees each once (the sanitizers see a
+    // second free or a destructor run on freed storage).
+    struct Destroyed {
+        const char16_t* member;
+        const char16_t* destructor;
+        HRESULT again;  // the destructor member called a second time
+    };
+    std::string destroyed;
+    IDispatch* source = nullptr;
+    if (SUCCEEDED(hr)) hr = manager->CreateWrapperByTypeName(u"QWidget", scene.edit, &source);
+    for (const Destroyed& c : {Destroyed{u"QWidget_windowTitle", u"QString_DTOR_QString", S_OK},
+                               Destroyed{u"QWidget_font", u"QFont_DTOR_QFont", E_UNEXPECTED}}) {
+        VARIANT copy, none;
+        VariantInit(&copy);
+        VariantInit(&none);
+        HRESULT first = source ? Call(source, c.member, &copy) : E_FAIL, second = E_FAIL;
+        if (SUCCEEDED(first) && copy.vt == VT_DISPATCH) {
+            first = Call(copy.pdispVal, c.destructor, &none);
+            second = Call(copy.pdispVal, c.destructor, &none);
+        }
+        if (first != S_OK || second != c.again)
+            destroyed += " " + QString::fromStdU16String(c.destructor).toStdString();
+        VariantClear(&copy);
+    }
+    if (source) source->Release();
+    Check("destroyed by the host", SUCCEEDED(hr) && destroyed.empty(),
+          destroyed.empty() ? "a string copy stays usable, a font copy is refused; each freed once"
+                            : "unexpected answers from:" + destroyed);
+
     // The hold-back event: a call waits while it exists, however long, and
     // runs as soon as it is gone.
     IkvQtLineEditHelper* lineEdit = nullptr;
