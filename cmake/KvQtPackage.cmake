@@ -26,8 +26,12 @@ install(FILES ${CMAKE_CURRENT_LIST_DIR}/kvQtConfig.cmake DESTINATION ${CMAKE_INS
 set(KVQT_INSTALL_DOCDIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/kvQt)
 set(KVQT_MEMBER_REFERENCE ${CMAKE_BINARY_DIR}/doc/member_reference.txt)
 set(KVQT_VALUE_TYPE_NAMES ${CMAKE_BINARY_DIR}/doc/value_type_names.txt)
+# Generated with them: the names of the value copies a host may always free
+# (kvQtHostObjects.h includes it).
+set(KVQT_VALUE_COPIES_HEADER ${CMAKE_BINARY_DIR}/include/kvQtValueCopies.h)
+install(FILES ${KVQT_VALUE_COPIES_HEADER} DESTINATION ${KVQT_INSTALL_INCLUDEDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${KVQT_MEMBER_REFERENCE} ${KVQT_VALUE_TYPE_NAMES}
         DESTINATION ${KVQT_INSTALL_DOCDIR})
-install(FILES ${PROJECT_SOURCE_DIR}/tools/sample_host/main.cpp ${PROJECT_SOURCE_DIR}/tools/sample_host/host_objects.h
+install(FILES ${PROJECT_SOURCE_DIR}/tools/sample_host/main.cpp
               ${PROJECT_SOURCE_DIR}/tools/sample_host/CMakeLists.txt
         DESTINATION ${KVQT_INSTALL_DOCDIR}/sample_host)

@@ -350,13 +350,28 @@ bool WindowThreadExecutor::ExecuteOnThread(DWORD threadId, WindowThreadCallback 
     // One wait for the end of the call; after a slice, the state tells a
     // taken request from one still queued.
     const bool spin = MaySpin(m_tables->waiting.fetch_add(1, std::memory_order_relaxed) + 1);
-    for (;;) {
-        if (WaitDone(request, g_windowThreadWaitSlice, spin))
+    // Waited for in short steps, so that a call held back runs as soon as
+    // the hold-back event is gone and the thread is free.
+    DWORD sliceLeft = g_windowThreadWaitSlice;
+    for (bool first = true;; first = false) {
+        const DWORD step = std::min(sliceLeft, kHoldBackPollMs);
+        if (WaitDone(request, step, spin && first))
             break;
-        if (request.state.load(std::memory_order_acquire) & WindowThreadRequest::Taken) {
+        sliceLeft -= step;
+        const LONG state = request.state.load(std::memory_order_acquire);
+        if (state & WindowThreadRequest::Taken) {
             WaitDone(request, INFINITE);
             break;
         }
+        if (state & WindowThreadRequest::HeldBack) {
+            sliceLeft = g_windowThreadWaitSlice;
+            if (!ThreadLockEventExists(threadId))
+                WakeAfterHoldBack(&request);  // and a whole slice for the thread to take it
+            continue;
+        }
+        if (sliceLeft)
+            continue;
+        sliceLeft = g_windowThreadWaitSlice;
         if (ThreadLockEventExists(threadId))
             continue;
         if (WithdrawRequest(&request))
@@ -533,6 +548,32 @@ WindowThreadRequest* WindowThreadExecutor::TakeRequest(DWORD threadId, uint64_t 
     return request;
 }
 
+void WindowThreadExecutor::MarkHeldBack(DWORD threadId, uint64_t upTo)
+{
+    Lock lock(m_tables->queueLock);
+    auto it = m_tables->queues.find(threadId);
+    if (it == m_tables->queues.end())
+        return;
+    for (WindowThreadRequest* r = it->second.first; r && r->sequence <= upTo; r = r->next)
+        r->state.fetch_or(WindowThreadRequest::HeldBack, std::memory_order_acq_rel);
+}
+
+void WindowThreadExecutor::WakeAfterHoldBack(WindowThreadRequest* request)
+{
+    bool post = false;
+    {
+        Lock lock(m_tables->queueLock);
+        if (request->state.load(std::memory_order_relaxed) & WindowThreadRequest::Taken)
+            return;
+        request->state.fetch_and(~LONG(WindowThreadRequest::HeldBack), std::memory_order_acq_rel);
+        auto it = m_tables->queues.find(request->threadId);
+        if (it != m_tables->queues.end())
+            post = !std::exchange(it->second.wakePosted, true);
+    }
+    if (post)
+        Wake(request->threadId);
+}
+
 void WindowThreadExecutor::RunPendingRequests(DWORD threadId)
 {
     if (!m_tables)
@@ -553,8 +594,10 @@ void WindowThreadExecutor::RunPendingRequests(DWORD threadId)
         it->second.wakePosted = false;
         upTo = m_tables->lastSequence;
     }
-    if (ThreadLockEventExists(threadId))
+    if (ThreadLockEventExists(threadId)) {
+        MarkHeldBack(threadId, upTo);
         return;
+    }
     while (WindowThreadRequest* request = TakeRequest(threadId, upTo)) {
         request->Run();
         request->Finish();

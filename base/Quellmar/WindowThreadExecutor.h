@@ -19,7 +19,12 @@ typedef void (*WindowThreadCallback2)(void* first, void* second);
 // of the two, decided under the queue lock), then done.
 struct WindowThreadRequest {
     // Bits of state; none while queued.
-    enum : LONG { Taken = 1, Done = 2, Sleeping = 4 /* the caller waits on state */ };
+    enum : LONG {
+        Taken = 1,
+        Done = 2,
+        Sleeping = 4,  // the caller waits on state
+        HeldBack = 8,  // a pass went by it for the hold-back event: its wake-up is spent
+    };
 
     WindowThreadCallback callback = nullptr;
     void* data = nullptr;
@@ -84,6 +89,9 @@ public:
     void CloseThreadLockEvent(DWORD threadId);
 
     static constexpr DWORD kUnloadBudgetMs = 1000;
+    // How often a caller whose call is held back looks whether the hold-back
+    // event is gone, and a caller still queued whether it was held back.
+    static constexpr DWORD kHoldBackPollMs = 50;
     // Hooks stay this long after the last call that needed them, so that
     // calls in a row do not install and remove them each time.
     static constexpr DWORD kHookLingerMs = 1000;
@@ -121,6 +129,10 @@ private:
     ThreadHooks* AcquireThreadHooksLocked(DWORD threadId);
     void Wake(DWORD threadId);
     WindowThreadRequest* TakeRequest(DWORD threadId, uint64_t upTo);
+    void MarkHeldBack(DWORD threadId, uint64_t upTo);
+    // The caller of a held-back request wakes the target thread once the
+    // event is gone: the pass that went by it spent the wake-up it came with.
+    void WakeAfterHoldBack(WindowThreadRequest* request);
     // At unload: removes every hook and waits (within kUnloadBudgetMs) for
     // the hooked threads to leave their procedures.
     void UnhookAllForUnload();

@@ -1,8 +1,17 @@
-// Helper interfaces for item views. Rows are 0-based.
+// Helper interfaces for item views. Rows are 0-based. They serve the item
+// widgets only (QListWidget, QTableWidget, QTreeWidget), whatever the "View"
+// in their names: a QListView, QTableView or QTreeView gives E_INVALIDARG.
+// For those a host uses the wrapper members of the view and its indexes
+// (QAbstractItemView_currentIndex, QTableView_indexAt, QModelIndex_sibling,
+// QModelIndex_data, QTableView_visualRect, QAbstractItemView_selectionModel,
+// QTreeView_isExpanded, ...) and, for the model, the proxy's type
+// information (rowCount, data, headerData are invokable). A row or column the
+// application hides gives 0 x 0 rectangles (its header section E_FAIL).
 #pragma once
 
 #include "kvQtControlHelpers.h"
 
+// QListWidget.
 DECLARE_INTERFACE_IID(IkvQtListViewHelper, "912D3C2E-A4AB-4710-A9E0-DF1FAE89F97B")
 struct IkvQtListViewHelper : public IUnknown {
     // rows: VT_ARRAY | VT_I4, one element per selected item.
@@ -19,7 +28,8 @@ struct IkvQtListViewHelper : public IUnknown {
 struct IkvQtListWidgetHelper : public IkvQtListViewHelper {
 };
 
-// Cells by row and column; -1 for one of them names the other's header section.
+// QTableWidget. Cells by row and column; -1 for one of them names the
+// other's header section.
 DECLARE_INTERFACE_IID(IkvQtTableViewHelper, "D6309FD5-8D1B-41F4-9701-1A7C1E74C851")
 struct IkvQtTableViewHelper : public IUnknown {
     virtual HRESULT STDMETHODCALLTYPE GetRowCount(QWidget* widget, int* count) = 0;
@@ -35,7 +45,7 @@ struct IkvQtTableViewHelper : public IUnknown {
 struct IkvQtTableWidgetHelper : public IkvQtTableViewHelper {
 };
 
-// Items by path: a VT_ARRAY|VT_VARIANT of child indexes (VT_I4) or column-0
+// QTreeWidget. Items by path: a VT_ARRAY|VT_VARIANT of child indexes (VT_I4) or column-0
 // texts (VT_BSTR) from the top. failedAt: -1, or the position of the first
 // element that matched nothing.
 DECLARE_INTERFACE_IID(IkvQtTreeViewHelper, "8B40CC55-DADF-49CF-8E6E-B0813EBDD01F")

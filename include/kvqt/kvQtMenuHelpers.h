@@ -6,6 +6,7 @@
 
 class QAction;
 
+// QMenu (from the objects manager) or QMenuBar (from the menu-bar helper).
 struct IkvQtMenuHelper : public IUnknown {
     virtual HRESULT STDMETHODCALLTYPE GetItemText(QWidget* widget, int index, BSTR* out) = 0;
     virtual HRESULT STDMETHODCALLTYPE GetItemCount(QWidget* widget, int* out) = 0;
@@ -26,6 +27,7 @@ struct IkvQtMenuHelper : public IUnknown {
     virtual HRESULT STDMETHODCALLTYPE GetWindowHandle(QWidget* menu, int index, int* window) = 0;
 };
 
+// QMenuBar.
 struct IkvQtMenuBarHelper : public IUnknown {
     virtual HRESULT STDMETHODCALLTYPE FindMenu(QObject* object, BSTR title, QMenu** out) = 0;
     virtual HRESULT STDMETHODCALLTYPE IsItemVisible(QWidget* menuBar, int index, VARIANT_BOOL* out) = 0;

@@ -460,7 +460,7 @@ private:
     HANDLE event_ = nullptr;
 };
 
-TEST(WindowThreadExecutor, HoldBackEventKeepsTheCallerWaitingUntilItIsGone)
+TEST(WindowThreadExecutor, HoldBackEventKeepsTheCallerWaitingAndTheCallRunsAsSoonAsItIsGone)
 {
     QWidget w;
     HWND h = Handle(&w);
@@ -471,28 +471,26 @@ TEST(WindowThreadExecutor, HoldBackEventKeepsTheCallerWaitingUntilItIsGone)
 
     Probe probe;
     std::atomic<int> result{-1};
-    std::atomic<long long> elapsed{0};
-    std::thread host([&] {
-        const auto start = Clock::now();
-        result = ExecuteInWindowThread(h, &Record, &probe);
-        elapsed = MsSince(start);
-    });
-    // The GUI thread pumps (and passes its hooks) while held back: nothing runs.
+    std::thread host([&] { result = ExecuteInWindowThread(h, &Record, &probe); });
+    // The GUI thread pumps (and passes its hooks) while held back, past a
+    // whole slice: nothing runs, and its wake-up is spent.
     exectest::PumpUntil([] { return false; }, 4000);
     EXPECT_EQ(result.load(), -1);
     EXPECT_EQ(probe.runs.load(), 0);
 
+    // Gone: the waiting caller wakes the thread again itself, well within a slice.
     hold.Close();
     EXPECT_FALSE(Quellmar::ThreadLockEventExists(gui));
-    PostThreadMessageW(gui, WM_NULL, 0, 0);  // the thread next passes a hook
-    EXPECT_TRUE(exectest::PumpUntil([&] { return result.load() != -1; }));
+    const auto closed = Clock::now();
+    EXPECT_TRUE(exectest::PumpUntil([&] { return result.load() != -1; }, 10000));
+    const long long afterClose = MsSince(closed);
     host.join();
     EXPECT_EQ(result.load(), 1);
     EXPECT_EQ(probe.runs.load(), 1);
-    EXPECT_GT(elapsed.load(), 3500);  // past the first slice
+    EXPECT_LT(afterClose, 2000);
 }
 
-TEST(WindowThreadExecutor, RequestStillQueuedWhenTheHoldBackEventVanishesIsWithdrawn)
+TEST(WindowThreadExecutor, HeldCallWhoseThreadStaysBusyAfterTheEventIsGoneIsWithdrawnASliceLater)
 {
     QWidget w;
     HWND h = Handle(&w);
@@ -502,12 +500,14 @@ TEST(WindowThreadExecutor, RequestStillQueuedWhenTheHoldBackEventVanishesIsWithd
     std::thread host([&] { result = ExecuteInWindowThread(h, &Record, &probe); });
     exectest::PumpUntil([] { return false; }, 500);  // the wake-up passes while held back
     hold.Close();
-    // Nothing makes the thread pass a hook again before the slice ends.
+    // The thread is busy (no events) from now on: the call waits one slice for it.
     const auto start = Clock::now();
     while (result.load() == -1 && MsSince(start) < 10000)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const long long elapsed = MsSince(start);
     host.join();
     EXPECT_EQ(result.load(), 0);
+    EXPECT_GE(elapsed, 2900);
     exectest::PumpUntil([] { return false; }, 200);
     EXPECT_EQ(probe.runs.load(), 0);
 }

@@ -3,7 +3,8 @@
 # Installs the tree into a prefix inside it, checks the kit (plug-ins, headers,
 # the guide, the member reference, the value type names, the sample host's
 # source), builds the installed sample host on its own against the prefix
-# (find_package(kvQt)) and checks its trace, its arguments and the RUNPATHs.
+# (find_package(kvQt)) and checks its trace, its arguments and the RUNPATHs;
+# then builds kit_host against the prefix and runs its checks.
 set -euo pipefail
 build=$(cd "$1" && pwd) sanitize=${2:-}
 work=$build/install_test
@@ -20,12 +21,12 @@ for f in "$plugins"/*.so "$build"/plugins/*.so; do
   [ "$(basename "$f")" != libwinplat.so ] || want=''
   [ "$runpath" = "$want" ] || fail "$f has RUNPATH '$runpath', expected '$want'"
 done
-for h in kvQtModule.h kvQtHostInterfaces.h kvQtProxyInterfaces.h kvQtWrappersInterfaces.h platform/windows.h; do
+for h in kvQtModule.h kvQtHostInterfaces.h kvQtHostObjects.h kvQtValueCopies.h kvQtProxyInterfaces.h kvQtWrappersInterfaces.h platform/windows.h; do
   [ -f "$work/prefix/include/kvqt/$h" ] || fail "include/kvqt/$h is not installed"
 done
 
 # The documents: the guide, a reference entry for every method, the copies' names.
-for d in README.md member_reference.txt value_type_names.txt sample_host/main.cpp sample_host/host_objects.h sample_host/CMakeLists.txt; do
+for d in README.md member_reference.txt value_type_names.txt sample_host/main.cpp sample_host/CMakeLists.txt; do
   [ -s "$docs/$d" ] || fail "share/doc/kvQt/$d is not installed"
 done
 grep -q '^## Writing a host' "$docs/README.md" || fail "the installed guide has no section 'Writing a host'"
@@ -75,4 +76,10 @@ expect 'QMessageBox "Keep the changes?", owned by the main window'
 expect 'answer 65536 (QMessageBox::No)'
 expect "$(ls "$plugins" | grep '^kvQtProxy')"
 [ "$(tail -n 1 <<<"$trace")" = 'done: 0 step(s) failed' ] || fail "the trace does not end with 'done: 0 step(s) failed'"
+
+# A host of the kit alone checks what the kit promises (kit_host/main.cpp).
+cmake -S "$(dirname "$0")/kit_host" -B "$work/kit" -G Ninja -DCMAKE_PREFIX_PATH="$work/prefix" \
+      -DCMAKE_CXX_FLAGS="$flags" "${launcher[@]}" >/dev/null
+cmake --build "$work/kit" >/dev/null
+"$work/kit/kit_host" --plugin-dir "$plugins" 2>"$work/kit.err" || { cat "$work/kit.err" >&2; fail "kit_host failed"; }
 rm -rf "$work"

@@ -28,7 +28,7 @@
 #include <vector>
 
 #include "gui_test_support.h"
-#include "host_objects.h"
+#include "kvQtHostObjects.h"
 #include "kvQtControlHelpers.h"
 #include "kvQtEvents.h"
 #include "kvQtHostInterfaces.h"

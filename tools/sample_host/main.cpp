@@ -36,8 +36,8 @@
 #include <thread>
 #include <vector>
 
-#include "host_objects.h"
 #include "kvQtEvents.h"
+#include "kvQtHostObjects.h"
 #include "kvQtProxyInterfaces.h"
 #include "kvQtWrappersInterfaces.h"
 
@@ -98,37 +98,6 @@ std::string Quoted(const QString& s) { return "\"" + s.toStdString() + "\""; }
 std::string Text(BSTR b) { return b ? QString::fromUtf16(b, int(SysStringLen(b))).toStdString() : std::string(); }
 
 // ---------------------------------------------------------------- host objects
-// Events arrive on the GUI thread, inside the emission; the host reads them
-// on its own thread.
-class HostEventSink : public Unknown<IHostEventSink>
-{
-public:
-    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override { return Answer<IHostEventSink>(riid, ppv); }
-    STDMETHODIMP OnEvent(QObject* sender, const GUID*, const GUID* eventId, VARIANT value, LONG_PTR) override
-    {
-        const char* name = *eventId == CheckStateChangedEvent ? "CheckStateChanged" : "another event";
-        VARIANT text;
-        VariantInit(&text);
-        const bool shown = SUCCEEDED(VariantChangeType(&text, &value, 0, VT_BSTR));
-        // The sender lives on this (its own) thread: it may be read here.
-        const std::string seen = std::string(name) + " from " + sender->metaObject()->className() + " " +
-                                 Quoted(sender->objectName()) + ", value " + (shown ? Text(text.bstrVal) : "?");
-        VariantClear(&text);
-        std::lock_guard<std::mutex> hold(m_lock);
-        m_seen.push_back(seen);
-        return S_OK;
-    }
-    std::vector<std::string> Seen()
-    {
-        std::lock_guard<std::mutex> hold(m_lock);
-        return m_seen;
-    }
-
-private:
-    std::mutex m_lock;
-    std::vector<std::string> m_seen;
-};
-
 class UnloadListener : public Unknown<IModuleUnloadListener>
 {
 public:
@@ -234,7 +203,7 @@ HRESULT Property(ITypeInfo* typeInfo, QObject* object, const char16_t* name, WOR
     DISPID put = DISPID_PROPERTYPUT;
     DISPPARAMS params{};
     if (flags == DISPATCH_PROPERTYPUT) params = {value, &put, 1, 1};
-    hr = typeInfo->Invoke(static_cast<IUnknown*>(instance), id, flags, &params,
+    hr = typeInfo->Invoke(static_cast<IHostInstanceAccessor*>(instance), id, flags, &params,
                           flags == DISPATCH_PROPERTYGET ? value : nullptr, nullptr, nullptr);
     instance->Release();
     return hr;
@@ -347,6 +316,8 @@ struct Host {
     // until the proxy unloads: the wrappers plug-in goes last.
     ~Host()
     {
+        // The exposers are gone: the value copies behind them go too.
+        if (factory) factory->FreeCopies();
         if (objects) objects->Release();
         if (proxyModule) proxyModule->Release();
         if (proxyHandle) dlclose(proxyHandle);
@@ -557,8 +528,18 @@ int Drive(Host& host, UnloadListener* listener, const std::string& pluginDir)
             if (SUCCEEDED(hr)) hr = CallByName(button, u"QAbstractButton_click", &none);
             if (button) button->Release();
             Step("click", hr, "QAbstractButton_click on QCheckBox \"remember\"");
-            for (const std::string& seen : sink->Seen()) Step("event fired", S_OK, seen);
-            if (sink->Seen().empty()) Step("event fired", E_FAIL, "a click reached no sink");
+            // The sink keeps the events (called on the GUI thread, inside the
+            // emission); the host reads them here, on its own thread.
+            const std::vector<HostEvent> seen = sink->Take();
+            for (const HostEvent& e : seen) {
+                CComVariant text;
+                const bool shown = SUCCEEDED(VariantChangeType(&text, &e.value, 0, VT_BSTR));
+                Step("event fired", S_OK,
+                     std::string(e.eventId == CheckStateChangedEvent ? "CheckStateChanged" : "another event") +
+                         " from " + e.senderClass.toStdString() + " " + Quoted(e.senderName) + ", value " +
+                         (shown ? Text(text.bstrVal) : "?"));
+            }
+            if (seen.empty()) Step("event fired", E_FAIL, "a click reached no sink");
         }
         if (events) {
             events->UnsubscribeAll();
@@ -613,6 +594,10 @@ int Run(const std::string& pluginDir)
     if (listening) {
         const std::string file = listener->Wait(std::chrono::seconds(10));
         Step("unload notified", file.empty() ? E_FAIL : S_OK, file.empty() ? "no notice within 10 s" : file);
+        // The notice comes from inside the unload, which then lets go of what
+        // the proxy held (the host's factory); the loader answers a look-up
+        // only once the unload has ended, so the host's exit never overtakes it.
+        if (void* still = dlopen((pluginDir + "/" KVQT_PROXY_FILE).c_str(), RTLD_NOW | RTLD_NOLOAD)) dlclose(still);
     }
     listener->Release();
     return early;

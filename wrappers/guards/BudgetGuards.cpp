@@ -321,7 +321,11 @@ const QRect& ShownPicture(const QPicture& p, const QRect& r, bool own)
     const QPicturePrivate* data = const_cast<QPicture&>(p).data_ptr().data();
     for (const QWidget* w : QApplication::allWidgets()) {
         const auto* label = qobject_cast<const QLabel*>(w);
+        // The label's own picture by address: the by-value overload loses which one it shows.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
         const QPicture* shown = label ? label->picture() : nullptr;
+#pragma GCC diagnostic pop
         if (shown && (own ? shown == &p : const_cast<QPicture*>(shown)->data_ptr().data() == data))
             WidgetGrowth(*label, Width(r) - label->width(), Height(r) - label->height());
     }

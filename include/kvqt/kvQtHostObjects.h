@@ -1,0 +1,346 @@
+// The host's own objects, as every host of the plug-ins makes them: reference
+// counting, the wrapper factory that both plug-ins' results go through (and
+// that frees the value copies they hand over), the object that hands the
+// proxy a Qt instance, and an event sink that keeps what it is told. A host
+// may use them as they are or derive from them.
+#pragma once
+
+#include <windows.h>
+#include <atlbase.h>
+#include <oleauto.h>
+
+#include <QCoreApplication>
+#include <QMetaType>
+#include <QObject>
+#include <QString>
+#include <QThread>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <new>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "kvQtEvents.h"
+#include "kvQtHostInterfaces.h"
+#include "kvQtModule.h"
+#include "kvQtValueCopies.h"
+#include "kvQtWrappersInterfaces.h"
+
+namespace host_objects {
+
+// Reference counting shared by the host's objects.
+template <class... I>
+class Unknown : public I...
+{
+public:
+    virtual ~Unknown() = default;
+    STDMETHODIMP_(ULONG) AddRef() override { return ++m_refs; }
+    STDMETHODIMP_(ULONG) Release() override
+    {
+        const ULONG left = --m_refs;
+        if (!left) delete this;
+        return left;
+    }
+
+protected:
+    // The first interface answers IID_IUnknown.
+    template <class First, class... Rest>
+    HRESULT Answer(REFIID riid, void** ppv)
+    {
+        if (!ppv) return E_POINTER;
+        *ppv = nullptr;
+        if (riid == IID_IUnknown) *ppv = static_cast<First*>(this);
+        (void)((riid == __uuidof(First) ? (*ppv = static_cast<First*>(this), true) : false) || ... ||
+               (riid == __uuidof(Rest) ? (*ppv = static_cast<Rest*>(this), true) : false));
+        if (!*ppv) return E_NOINTERFACE;
+        AddRef();
+        return S_OK;
+    }
+
+private:
+    std::atomic<ULONG> m_refs{1};
+};
+
+// The host's wrapper factory. The proxy asks it to wrap object and value
+// results (IHostWrapperFactory, handed to IkvQtObjectsManager::Initialize);
+// the wrappers manager, once this object is its notificator
+// (IkvQtDispatchNotificator::SetDispatchNotificator), asks it to wrap the
+// results of wrapper members. Both go to the wrappers manager's type-name
+// factory.
+//
+// Neither plug-in frees the heap copies behind value results; this factory
+// frees every one it was given in FreeCopies, which the host calls once the
+// exposers of those results are released, while the GUI thread runs and
+// before it unloads the proxy (which holds the factory until its unload
+// ends); the copies still left when the factory goes are freed then:
+// - the proxy's copies (a name without '*') are made as their meta-type
+//   makes them, and go as it destroys them (QMetaType::destroy);
+// - the wrappers' results come without '*' whether they are copies or
+//   objects of the application, so each is offered to the destructor member
+//   of its own class (<Class>_DTOR_..., on the exposer's last level): that
+//   member destroys only a copy the plug-in made (E_ACCESSDENIED for any
+//   other object, E_UNEXPECTED for a copy a script destroyed already), and
+//   the copy's storage (::operator new) is then given back; a class without
+//   a destructor member (QRect, QFlags<...>, a list's position), when its
+//   name is one that members hand out only as copies (kvQtValueCopies.h),
+//   is freed as its meta-type frees it, or, unknown to Qt's meta-types, has
+//   nothing to destroy (every such class is trivially destructible) and only
+//   its storage is given back.
+class HostFactory : public Unknown<IHostWrapperFactory, IWrapperNotificator>
+{
+public:
+    explicit HostFactory(IWrappersManager* wrappers) : m_wrappers(wrappers) { m_wrappers->AddRef(); }
+    ~HostFactory() override
+    {
+        Free(false);
+        m_wrappers->Release();
+    }
+    // Frees the value copies given so far. Copies whose exposers are still in
+    // use must not be freed yet: call it when the host is done with them.
+    void FreeCopies() { Free(true); }
+    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override { return Answer<IHostWrapperFactory>(riid, ppv); }
+
+    // From the proxy: a pointer type ("QWidget*") comes as a slot holding the
+    // pointer, a value type as a heap copy.
+    STDMETHODIMP CreateWrapper(void* instance, int, BSTR typeName, VARIANT_BOOL, VARIANT_BOOL, VARIANT_BOOL,
+                               IDispatch** out) override
+    {
+        std::u16string name(typeName ? typeName : u"", SysStringLen(typeName));
+        if (!name.empty() && name.back() == u'*') {
+            name.pop_back();
+            return m_wrappers->CreateWrapperByTypeName(name.c_str(), *static_cast<void**>(instance), out);
+        }
+        const HRESULT hr = m_wrappers->CreateWrapperByTypeName(name.c_str(), instance, out);
+        const int type = QMetaType::type(QString::fromStdU16String(name).toLatin1().constData());
+        std::lock_guard<std::mutex> hold(m_lock);
+        if (type != QMetaType::UnknownType) m_proxyCopies.emplace_back(instance, type);
+        return hr;
+    }
+    // From the wrappers manager (the notificator's shape): the object itself
+    // for a pointer result, a heap copy for a value; no '*' either way.
+    STDMETHODIMP CreateWrapper(void* instance, int, const WCHAR* typeName, VARIANT_BOOL, VARIANT_BOOL, VARIANT_BOOL,
+                               IDispatch** out) override
+    {
+        const HRESULT hr = m_wrappers->CreateWrapperByTypeName(typeName, instance, out);
+        if (SUCCEEDED(hr) && instance && typeName) {
+            std::lock_guard<std::mutex> hold(m_lock);
+            m_wrapperResults.emplace(instance, typeName);
+        }
+        return hr;
+    }
+
+private:
+    // onGuiThread: the proxy's copies of values that reach application-wide
+    // state (fonts) go on the GUI thread, where they were made; at the
+    // factory's end, which the proxy's unload may bring, on the thread it ends on.
+    void Free(bool onGuiThread)
+    {
+        std::vector<std::pair<void*, int>> proxyCopies;
+        std::set<std::pair<void*, std::u16string>> wrapperResults;
+        {
+            std::lock_guard<std::mutex> hold(m_lock);
+            proxyCopies.swap(m_proxyCopies);
+            wrapperResults.swap(m_wrapperResults);
+        }
+        auto destroy = [&proxyCopies] {
+            for (auto& [instance, type] : proxyCopies) QMetaType::destroy(type, instance);
+        };
+        QCoreApplication* application = QCoreApplication::instance();
+        if (onGuiThread && !proxyCopies.empty() && application && QThread::currentThread() != application->thread())
+            QMetaObject::invokeMethod(application, destroy, Qt::BlockingQueuedConnection);
+        else
+            destroy();
+        for (const auto& [instance, name] : wrapperResults) {
+            switch (DestroyCopy(instance, name.c_str())) {
+            case Destroyed:
+                ::operator delete(instance);
+                break;
+            case NoDestructor:
+                // A class without a destructor member, a copy by its name alone:
+                // as its meta-type frees it, or, a class with nothing to destroy
+                // (flags, positions, text blocks), its storage alone.
+                if (IsOnlyCopy(name)) {
+                    const int type = QMetaType::type(QString::fromStdU16String(name).toLatin1().constData());
+                    if (type != QMetaType::UnknownType)
+                        QMetaType::destroy(type, instance);
+                    else
+                        ::operator delete(instance);
+                }
+                break;
+            case NotACopy:
+                break;
+            }
+        }
+    }
+    static bool IsOnlyCopy(const std::u16string& name)
+    {
+        for (const char16_t* copy : kvqt_value_copies::kOnlyCopies)
+            if (name == copy) return true;
+        return false;
+    }
+    // Destroyed: the destructor member of the class named destroyed the copy
+    // at instance (now or before), whose storage is then the host's to give
+    // back; NotACopy: the member refused it (an object of the application).
+    enum Outcome { Destroyed, NotACopy, NoDestructor };
+    Outcome DestroyCopy(void* instance, const WCHAR* typeName)
+    {
+        IDispatch* exposer = nullptr;
+        if (FAILED(m_wrappers->CreateWrapperByTypeName(typeName, instance, &exposer)) || !exposer) return NotACopy;
+        const DISPID destructor = DestructorOf(exposer);
+        HRESULT hr = E_FAIL;
+        if (destructor != DISPID_UNKNOWN) {
+            DISPPARAMS none{};
+            VARIANT result;
+            VariantInit(&result);
+            EXCEPINFO failure{};
+            hr = exposer->Invoke(destructor, IID_NULL, 0, DISPATCH_METHOD, &none, &result, &failure, nullptr);
+            if (hr == DISP_E_EXCEPTION) hr = failure.scode;
+            SysFreeString(failure.bstrSource);
+            SysFreeString(failure.bstrDescription);
+            SysFreeString(failure.bstrHelpFile);
+            VariantClear(&result);
+        }
+        exposer->Release();
+        if (destructor == DISPID_UNKNOWN) return NoDestructor;
+        return hr == S_OK || hr == E_UNEXPECTED ? Destroyed : NotACopy;
+    }
+    // The destructor member of the exposer's own class (its last level).
+    static DISPID DestructorOf(IDispatch* exposer)
+    {
+        UINT levels = 0;
+        ITypeInfo* level = nullptr;
+        if (FAILED(exposer->GetTypeInfoCount(&levels)) || !levels ||
+            FAILED(exposer->GetTypeInfo(levels - 1, 0, &level)) || !level)
+            return DISPID_UNKNOWN;
+        DISPID found = DISPID_UNKNOWN;
+        TYPEATTR* attributes = nullptr;
+        if (SUCCEEDED(level->GetTypeAttr(&attributes)) && attributes) {
+            for (UINT i = 0; i < attributes->cFuncs && found == DISPID_UNKNOWN; ++i) {
+                FUNCDESC* function = nullptr;
+                if (FAILED(level->GetFuncDesc(i, &function)) || !function) continue;
+                BSTR name = nullptr;
+                if (SUCCEEDED(level->GetDocumentation(function->memid, &name, nullptr, nullptr, nullptr)) && name &&
+                    std::u16string(name, SysStringLen(name)).find(u"_DTOR_") != std::u16string::npos)
+                    found = function->memid;
+                SysFreeString(name);
+                level->ReleaseFuncDesc(function);
+            }
+            level->ReleaseTypeAttr(attributes);
+        }
+        level->Release();
+        return found;
+    }
+
+    IWrappersManager* m_wrappers;
+    std::mutex m_lock;  // results arrive on the threads the members run on
+    std::vector<std::pair<void*, int>> m_proxyCopies;  // the copy and its meta-type
+    // Every wrapper result, once per address and name: which are copies only
+    // their destructor members tell.
+    std::set<std::pair<void*, std::u16string>> m_wrapperResults;
+};
+
+// The object handed to ITypeInfo::Invoke as pvInstance: yields the QObject,
+// and the context id the proxy passes on to the factory for object results.
+class HostInstance : public Unknown<IHostInstanceAccessor, IHostInstanceInfo>
+{
+public:
+    explicit HostInstance(QObject* object, int contextId = 0) : m_object(object), m_contextId(contextId) {}
+    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override
+    {
+        return Answer<IHostInstanceAccessor, IHostInstanceInfo>(riid, ppv);
+    }
+    STDMETHODIMP GetInstance(void** out) override
+    {
+        if (!out) return E_POINTER;
+        *out = m_object;
+        return S_OK;
+    }
+    STDMETHODIMP Reserved() override { return E_NOTIMPL; }
+    STDMETHODIMP GetContextId(int* out) override
+    {
+        if (!out) return E_POINTER;
+        *out = m_contextId;
+        return S_OK;
+    }
+
+private:
+    QObject* m_object;
+    int m_contextId;
+};
+
+// An event as the sink keeps it. The value and, for clicks in a table or tree
+// (ItemClickInfo) or on a header section (SectionClickInfo), the record
+// behind extra are copied: the plug-in's own are valid during the call only.
+struct HostEvent {
+    QObject* sender = nullptr;  // not to be touched off its thread
+    QString senderClass;        // read on the sender's thread, during the call
+    QString senderName;
+    GUID kind{};
+    GUID eventId{};
+    CComVariant value;
+    LONG_PTR extra = 0;      // the plain extra (a list's double click), else the record's address then
+    CComVariant column;      // ItemClickInfo::column
+    int doubleClick = -1;    // from either record; -1 without one
+    int vertical = -1;       // SectionClickInfo::vertical
+};
+
+// The host's event sink: keeps every event it is told, in order, for a host
+// thread to take. OnEvent runs on the GUI thread inside the emission and
+// returns at once; it never waits for a host thread.
+class HostEventSink : public Unknown<IHostEventSink>
+{
+public:
+    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override { return Answer<IHostEventSink>(riid, ppv); }
+    STDMETHODIMP OnEvent(QObject* sender, const GUID* kind, const GUID* eventId, VARIANT value, LONG_PTR extra) override
+    {
+        HostEvent e;
+        e.sender = sender;
+        if (sender) {
+            e.senderClass = QString::fromLatin1(sender->metaObject()->className());
+            e.senderName = sender->objectName();
+        }
+        if (kind) e.kind = *kind;
+        if (eventId) e.eventId = *eventId;
+        e.value = CComVariant(value);
+        e.extra = extra;
+        if (extra && eventId && (*eventId == TableCellClickedEvent || *eventId == TreeItemClickedEvent)) {
+            const auto* info = reinterpret_cast<const ItemClickInfo*>(extra);
+            e.column = CComVariant(info->column);
+            e.doubleClick = info->doubleClick;
+        } else if (extra && eventId && *eventId == HeaderSectionClickedEvent) {
+            const auto* info = reinterpret_cast<const SectionClickInfo*>(extra);
+            e.doubleClick = info->doubleClick;
+            e.vertical = info->vertical;
+        } else if (eventId && *eventId == ListItemClickedEvent) {
+            e.doubleClick = int(extra);
+        }
+        std::lock_guard<std::mutex> hold(m_lock);
+        m_events.push_back(std::move(e));
+        m_told.notify_all();
+        return S_OK;
+    }
+    // The events so far, taken out of the sink.
+    std::vector<HostEvent> Take()
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        return std::exchange(m_events, {});
+    }
+    // Waits up to limit for the sink to hold at least count events.
+    bool WaitFor(size_t count, std::chrono::milliseconds limit)
+    {
+        std::unique_lock<std::mutex> hold(m_lock);
+        return m_told.wait_for(hold, limit, [&] { return m_events.size() >= count; });
+    }
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_told;
+    std::vector<HostEvent> m_events;
+};
+
+}  // namespace host_objects

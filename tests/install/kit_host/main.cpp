@@ -1,0 +1,292 @@
+// kit_host --plugin-dir DIR: one line per check ("<check>  ok|FAILED  <what>"),
+// exit status 1 when one failed. The GUI thread runs the application; the
+// checks run on a host thread, as a host's do.
+#include <windows.h>
+#include <oleauto.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QVBoxLayout>
+
+#include <dlfcn.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "kvQtControlHelpers.h"
+#include "kvQtHostObjects.h"
+#include "kvQtProxyInterfaces.h"
+#include "kvQtWrappersInterfaces.h"
+
+namespace {
+
+using namespace host_objects;
+using Clock = std::chrono::steady_clock;
+
+std::atomic<int> g_failures{0};
+
+void Check(const char* name, bool ok, const std::string& what)
+{
+    if (!ok) ++g_failures;
+    std::printf("%-24s %-7s %s\n", name, ok ? "ok" : "FAILED", what.c_str());
+    std::fflush(stdout);
+}
+
+template <class I>
+HRESULT Query(IUnknown* from, I** out)
+{
+    *out = nullptr;
+    return from ? from->QueryInterface(__uuidof(I), reinterpret_cast<void**>(out)) : E_POINTER;
+}
+
+class UnloadListener : public Unknown<IModuleUnloadListener>
+{
+public:
+    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override { return Answer<IUnknown>(riid, ppv); }
+    STDMETHODIMP OnModuleUnload(BSTR, IovModuleIntf*) override
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        m_told = true;
+        m_wake.notify_all();
+        return S_OK;
+    }
+    bool Told(std::chrono::milliseconds limit)
+    {
+        std::unique_lock<std::mutex> hold(m_lock);
+        return m_wake.wait_for(hold, limit, [this] { return m_told; });
+    }
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_wake;
+    bool m_told = false;
+};
+
+struct Plugin {
+    void* handle = nullptr;
+    IUnknown* module = nullptr;
+    UnloadListener* listener = new UnloadListener;
+    HRESULT Open(const std::string& path)
+    {
+        handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+        auto get = handle ? reinterpret_cast<PFN_GetModuleIntf>(dlsym(handle, "GetModuleIntf")) : nullptr;
+        HRESULT hr = get ? get(&module) : E_FAIL;
+        IovModuleIntf* intf = nullptr;
+        if (SUCCEEDED(hr)) hr = Query(module, &intf);
+        if (SUCCEEDED(hr)) hr = intf->AddUnloadListener(listener);
+        if (intf) intf->Release();
+        return hr;
+    }
+};
+
+HRESULT Call(IDispatch* object, const char16_t* name, VARIANT* result)
+{
+    LPOLESTR names[] = {const_cast<LPOLESTR>(name)};
+    DISPID id = DISPID_UNKNOWN;
+    HRESULT hr = object->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id);
+    if (FAILED(hr)) return hr;
+    DISPPARAMS none{};
+    EXCEPINFO failure{};
+    hr = object->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &none, result, &failure, nullptr);
+    if (hr == DISP_E_EXCEPTION) hr = failure.scode;
+    SysFreeString(failure.bstrSource);
+    SysFreeString(failure.bstrDescription);
+    SysFreeString(failure.bstrHelpFile);
+    return hr;
+}
+
+HRESULT Property(ITypeInfo* typeInfo, QObject* object, const char16_t* name, VARIANT* value)
+{
+    LPOLESTR names[] = {const_cast<LPOLESTR>(name)};
+    MEMBERID id = MEMBERID_NIL;
+    HRESULT hr = typeInfo->GetIDsOfNames(names, 1, &id);
+    if (FAILED(hr)) return hr;
+    auto* instance = new HostInstance(object);
+    DISPPARAMS none{};
+    hr = typeInfo->Invoke(static_cast<IHostInstanceAccessor*>(instance), id, DISPATCH_PROPERTYGET, &none, value,
+                          nullptr, nullptr);
+    instance->Release();
+    return hr;
+}
+
+struct Scene {
+    QMainWindow* window;
+    QLineEdit* edit;
+    DWORD guiThread;
+};
+
+void Run(const std::string& dir, const Scene& scene)
+{
+    Plugin proxy, wrappers;
+    HRESULT hr = proxy.Open(dir + "/" KVQT_PROXY_FILE);
+    if (SUCCEEDED(hr)) hr = wrappers.Open(dir + "/" KVQT_WRAPPERS_FILE);
+    IkvQtObjectsManager* objects = nullptr;
+    IWrappersManager* manager = nullptr;
+    IkvQtProxyModule* proxyModule = nullptr;
+    IWrappersModule* wrappersModule = nullptr;
+    IUnknown* unknown = nullptr;
+    if (SUCCEEDED(hr)) hr = Query(proxy.module, &proxyModule);
+    if (SUCCEEDED(hr)) hr = proxyModule->GetObjectsManager(&unknown);
+    if (SUCCEEDED(hr)) hr = Query(unknown, &objects);
+    if (unknown) unknown->Release(), unknown = nullptr;
+    if (SUCCEEDED(hr)) hr = Query(wrappers.module, &wrappersModule);
+    if (SUCCEEDED(hr)) hr = wrappersModule->CreateWrappersManager(&unknown);
+    if (SUCCEEDED(hr)) hr = Query(unknown, &manager);
+    if (unknown) unknown->Release();
+    if (proxyModule) proxyModule->Release();
+    if (wrappersModule) wrappersModule->Release();
+    Check("load", SUCCEEDED(hr), "both plug-ins and their managers");
+    if (FAILED(hr)) return;
+
+    auto* factory = new HostFactory(manager);
+    IkvQtDispatchNotificator* notificator = nullptr;
+    hr = Query(manager, &notificator);
+    if (SUCCEEDED(hr)) hr = notificator->SetDispatchNotificator(static_cast<IWrapperNotificator*>(factory));
+    if (SUCCEEDED(hr)) hr = objects->Initialize(static_cast<IHostWrapperFactory*>(factory));
+
+    // Value copies of every kind, from both plug-ins; the factory frees them
+    // all (the sanitizers' leak check sees any it misses) and leaves the
+    // application's objects alone.
+    int copies = 0;
+    std::string missing;
+    auto keep = [&](const char16_t* name, HRESULT call, VARIANT& v) {
+        if (SUCCEEDED(call) && v.vt == VT_DISPATCH)
+            ++copies;
+        else
+            missing += " " + QString::fromStdU16String(name).toStdString();
+        VariantClear(&v);
+    };
+    IDispatch* widget = nullptr;
+    if (SUCCEEDED(hr)) hr = manager->CreateWrapperByTypeName(u"QWidget", scene.edit, &widget);
+    for (const char16_t* member : {u"QWidget_geometry", u"QWidget_font", u"QWidget_saveGeometry", u"QWidget_windowTitle",
+                                   u"QWidget_palette", u"QWidget_sizePolicy", u"QWidget_window"}) {
+        VARIANT v;
+        VariantInit(&v);
+        if (widget) keep(member, Call(widget, member, &v), v);
+    }
+    if (widget) widget->Release();
+    ITypeInfo* typeInfo = nullptr;
+    if (SUCCEEDED(hr)) hr = objects->GetTypeInfo(scene.edit, &typeInfo);
+    for (const char16_t* property : {u"text", u"geometry", u"font", u"palette"}) {
+        VARIANT v;
+        VariantInit(&v);
+        if (typeInfo) keep(property, Property(typeInfo, scene.edit, property, &v), v);
+    }
+    if (typeInfo) typeInfo->Release();
+    Check("value copies", SUCCEEDED(hr) && copies == 11, std::to_string(copies) + " results wrapped" + (missing.empty() ? "" : ", not:" + missing));
+
+    // Copies a script destroyed itself through their destructor members: a
+    // container is built again empty and stays usable, any other copy is
+    // refused from then on; FreeCopies frees each once (the sanitizers see a
+    // second free or a destructor run on freed storage).
+    struct Destroyed {
+        const char16_t* member;
+        const char16_t* destructor;
+        HRESULT again;  // the destructor member called a second time
+    };
+    std::string destroyed;
+    IDispatch* source = nullptr;
+    if (SUCCEEDED(hr)) hr = manager->CreateWrapperByTypeName(u"QWidget", scene.edit, &source);
+    for (const Destroyed& c : {Destroyed{u"QWidget_windowTitle", u"QString_DTOR_QString", S_OK},
+                               Destroyed{u"QWidget_font", u"QFont_DTOR_QFont", E_UNEXPECTED}}) {
+        VARIANT copy, none;
+        VariantInit(&copy);
+        VariantInit(&none);
+        HRESULT first = source ? Call(source, c.member, &copy) : E_FAIL, second = E_FAIL;
+        if (SUCCEEDED(first) && copy.vt == VT_DISPATCH) {
+            first = Call(copy.pdispVal, c.destructor, &none);
+            second = Call(copy.pdispVal, c.destructor, &none);
+        }
+        if (first != S_OK || second != c.again)
+            destroyed += " " + QString::fromStdU16String(c.destructor).toStdString();
+        VariantClear(&copy);
+    }
+    if (source) source->Release();
+    Check("destroyed by the host", SUCCEEDED(hr) && destroyed.empty(),
+          destroyed.empty() ? "a string copy stays usable, a font copy is refused; each freed once"
+                            : "unexpected answers from:" + destroyed);
+
+    // The hold-back event: a call waits while it exists, however long, and
+    // runs as soon as it is gone.
+    IkvQtLineEditHelper* lineEdit = nullptr;
+    hr = Query(objects, &lineEdit);
+    const std::string name = "OVTLE" + std::to_string(GetCurrentProcessId()) + "P" + std::to_string(scene.guiThread);
+    const std::u16string wide(name.begin(), name.end());
+    HANDLE hold = SUCCEEDED(hr) ? CreateEventW(nullptr, TRUE, FALSE, wide.c_str()) : nullptr;
+    std::atomic<bool> returned{false};
+    HRESULT heldHr = E_FAIL;
+    BSTR text = SysAllocString(u"held back");
+    std::thread held([&] {
+        heldHr = lineEdit ? lineEdit->SetText(scene.edit, text) : E_FAIL;
+        returned = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(3500));  // past a whole wait slice
+    const bool waited = hold && !returned;
+    if (hold) CloseHandle(hold);
+    const auto closed = Clock::now();
+    while (!returned && Clock::now() - closed < std::chrono::seconds(10))
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const auto ran = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - closed).count();
+    held.join();
+    SysFreeString(text);
+    BSTR now = nullptr;
+    if (lineEdit) lineEdit->GetText(scene.edit, &now);
+    const bool set = now && std::u16string(now) == u"held back";
+    SysFreeString(now);
+    if (lineEdit) lineEdit->Release();
+    Check("hold-back event", waited && heldHr == S_OK && set && ran < 2000,
+          "held 3.5 s, ran " + std::to_string(ran) + " ms after the event was gone");
+
+    // Unload: the proxy, its type information released a second ago, goes
+    // within dlclose; the wrappers plug-in, whose exposers the factory
+    // released a second ago too, once its manager is released.
+    factory->FreeCopies();  // every exposer of a result is released
+    objects->Release();
+    proxy.module->Release();
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    dlclose(proxy.handle);
+    Check("unload at once", proxy.listener->Told(std::chrono::milliseconds(0)),
+          "nothing released for a second: the proxy unloaded within dlclose");
+    factory->Release();  // the proxy held it until it unloaded
+    notificator->SetDispatchNotificator(nullptr);
+    notificator->Release();
+    manager->Release();
+    wrappers.module->Release();
+    dlclose(wrappers.handle);
+    Check("unload a moment later", wrappers.listener->Told(std::chrono::seconds(5)),
+          "the wrappers plug-in unloaded after its last exposer was released");
+    proxy.listener->Release();
+    wrappers.listener->Release();
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    std::string dir = ".";
+    for (int i = 1; i + 1 < argc; ++i)
+        if (!std::strcmp(argv[i], "--plugin-dir")) dir = argv[++i];
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    int qtArgc = 1;
+    QApplication app(qtArgc, argv);
+    QMainWindow window;
+    auto* edit = new QLineEdit(QStringLiteral("typed"));
+    window.setCentralWidget(edit);
+    window.show();
+    const Scene scene{&window, edit, GetCurrentThreadId()};
+    std::thread host([&] {
+        Run(dir, scene);
+        QMetaObject::invokeMethod(&app, &QApplication::quit, Qt::QueuedConnection);
+    });
+    app.exec();
+    host.join();
+    std::printf("%s: %d check(s) failed\n", g_failures ? "FAILED" : "done", g_failures.load());
+    return g_failures ? 1 : 0;
+}
