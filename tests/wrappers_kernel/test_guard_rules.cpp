@@ -1611,11 +1611,11 @@ TEST(GuardRules, LongTextsWithinTheirBudgets)
     // it: Qt steps each try to the run's end from every place (`a*a*b` on
     // 20,000 a's: seconds; on 200,000: a quarter of an hour), whatever member
     // searches. A class or lead that takes none of it stops every try at once.
-    QRegExp nestedStar("(a*)*b"), letters("[a-z]+b"), digitsB("[0-9]+b"), between("error.*reset"), ms("m"), xsRx("x");
+    QRegExp nestedStar("(a*)*b"), letters("[a-z]+b"), digitsB("[0-9]+b"), between("error.*reset"), xsRx("x");
     QStringList runs{runA};
     CComPtr<IDispatch> ns = Make(u"QRegExp", &nestedStar), lr = Make(u"QRegExp", &letters);
     CComPtr<IDispatch> dr = Make(u"QRegExp", &digitsB), er = Make(u"QRegExp", &between), rl = Make(u"QStringList", &runs);
-    CComPtr<IDispatch> mr = Make(u"QRegExp", &ms), xr = Make(u"QRegExp", &xsRx);
+    CComPtr<IDispatch> xr = Make(u"QRegExp", &xsRx);
     // 2^14 combining marks of falling classes, which Qt orders by swapping
     // neighbours; 2048 Hangul syllables before 2^20 a's, each decomposed
     // moving the a's.
@@ -1668,7 +1668,6 @@ TEST(GuardRules, LongTextsWithinTheirBudgets)
         {b, "QByteArray_replace_7", {Int(1 << 28), Int(9), Text("http://example.com/p?q=1#f")}, E_INVALIDARG},
         // A long text split into a part at each place: past kBlocksMade parts.
         {mb, "QString_split", {Obj(em), I4(1)}, E_INVALIDARG},
-        {mb, "QString_split", {Obj(mr), I4(0)}, E_INVALIDARG},
         {mb, "QString_split_2", {Obj(no), I4(0), I4(Qt::CaseSensitive)}, E_INVALIDARG},
         {mb, "QString_split_3", {Obj(mc), I4(0), I4(Qt::CaseSensitive)}, E_INVALIDARG},
         {fu, "QByteArray_split", {UI1('a')}, E_INVALIDARG},

@@ -32,11 +32,14 @@ struct CharSet {
     static CharSet Of(uint category) { return CharSet{false, false, category, {}}; }
     bool In(QChar c) const
     {
-        const bool word = c.isLetterOrNumber() || c.isMark() || c == QLatin1Char('_');
-        bool found = ((categories & Digit) && c.isDigit()) || ((categories & NotDigit) && !c.isDigit()) ||
-                     ((categories & Space) && c.isSpace()) || ((categories & NotSpace) && !c.isSpace()) ||
-                     ((categories & Word) && word) || ((categories & NotWord) && !word);
+        bool found = false;
         for (const auto& r : ranges) found = found || (c.unicode() >= r.first && c.unicode() <= r.second);
+        if (!found && categories) {
+            const bool word = c.isLetterOrNumber() || c.isMark() || c == QLatin1Char('_');
+            found = ((categories & Digit) && c.isDigit()) || ((categories & NotDigit) && !c.isDigit()) ||
+                    ((categories & Space) && c.isSpace()) || ((categories & NotSpace) && !c.isSpace()) ||
+                    ((categories & Word) && word) || ((categories & NotWord) && !word);
+        }
         return found != negative;
     }
     // Case-insensitive, Qt tries a character's lower and upper case: any of
@@ -531,8 +534,10 @@ void SplitParts(const QByteArray& text, char sep)
 
 void SplitParts(const QString& text, const QRegExp& rx)
 {
-    // Qt finds at most one match more than the text has characters.
-    Require(text.size() + 1 < kBlocksMade || MatchesFound(rx, text, kBlocksMade) < kBlocksMade);
+    // Counted only where the pattern's shortest match leaves room for that many.
+    const qint64 shortest = Search(rx).pattern.shape.shortest;
+    Require(text.size() / (shortest > 0 ? shortest : 1) + 1 < kBlocksMade ||
+            MatchesFound(rx, text, kBlocksMade) < kBlocksMade);
 }
 
 const QRegExp& Searched(const QRegExp& rx, const QString& text, bool everyPlace)
