@@ -475,7 +475,7 @@ TEST(GuardRules, LeastSizesKeepTheirWindowWithinTheBudget)
     QLineEdit edit, roomy;
     roomy.setMaxLength(1 << 20);
     QString pastLongest(40000, QLatin1Char('p'));
-    CComPtr<IDispatch> le = Make(u"QLineEdit", &edit), rm = Make(u"QLineEdit", &roomy), pl = Make(u"QString", &pastLongest);
+    CComPtr<IDispatch> ed = Make(u"QLineEdit", &edit), rm = Make(u"QLineEdit", &roomy), pl = Make(u"QString", &pastLongest);
     QString wideText(3000, QLatin1Char('W')), tallText = QStringLiteral("x\n").repeated(1000), shortText = QStringLiteral("$ ");
     CComPtr<IDispatch> lw = Make(u"QString", &wideText), lt = Make(u"QString", &tallText), sh = Make(u"QString", &shortText);
     CComPtr<IDispatch> la = Make(u"QLabel", label), sp = Make(u"QSpinBox", spin), bu = Make(u"QToolButton", button);
@@ -497,7 +497,7 @@ TEST(GuardRules, LeastSizesKeepTheirWindowWithinTheBudget)
         {la, "QLabel_setText", {Obj(lt)}, E_INVALIDARG},
         {rm, "QLineEdit_setText", {Obj(pl)}, E_INVALIDARG},
         {rm, "QLineEdit_insert", {Obj(pl)}, E_INVALIDARG},
-        {le, "QLineEdit_setText", {Obj(pl)}, S_OK},
+        {ed, "QLineEdit_setText", {Obj(pl)}, S_OK},
         {bu, "QAbstractButton_setText", {Obj(lw)}, E_INVALIDARG},
         {gr, "QGroupBox_setTitle", {Obj(lw)}, E_INVALIDARG},
         {sp, "QSpinBox_setPrefix", {Obj(lw)}, E_INVALIDARG},
