@@ -42,6 +42,7 @@
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QItemDelegate>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMenuBar>
@@ -470,6 +471,12 @@ TEST(GuardRules, LeastSizesKeepTheirWindowWithinTheBudget)
     column->setMenuBar(bar);
     QMenu* menu = bar->addMenu(QStringLiteral("menu"));
     QAction* action = menu->addAction(QStringLiteral("action"));
+    // A line edit keeps a text cut to its maximum length (Qt's 32,767 unless
+    // raised), and lays out only that.
+    QLineEdit edit, roomy;
+    roomy.setMaxLength(1 << 20);
+    QString pastLongest(40000, QLatin1Char('p'));
+    CComPtr<IDispatch> ed = Make(u"QLineEdit", &edit), rm = Make(u"QLineEdit", &roomy), pl = Make(u"QString", &pastLongest);
     QString wideText(3000, QLatin1Char('W')), tallText = QStringLiteral("x\n").repeated(1000), shortText = QStringLiteral("$ ");
     CComPtr<IDispatch> lw = Make(u"QString", &wideText), lt = Make(u"QString", &tallText), sh = Make(u"QString", &shortText);
     CComPtr<IDispatch> la = Make(u"QLabel", label), sp = Make(u"QSpinBox", spin), bu = Make(u"QToolButton", button);
@@ -489,6 +496,9 @@ TEST(GuardRules, LeastSizesKeepTheirWindowWithinTheBudget)
         {bu, "QAbstractButton_setIconSize", {Obj(wi)}, E_INVALIDARG},
         {la, "QLabel_setText", {Obj(lw)}, E_INVALIDARG},
         {la, "QLabel_setText", {Obj(lt)}, E_INVALIDARG},
+        {rm, "QLineEdit_setText", {Obj(pl)}, E_INVALIDARG},
+        {rm, "QLineEdit_insert", {Obj(pl)}, E_INVALIDARG},
+        {ed, "QLineEdit_setText", {Obj(pl)}, S_OK},
         {bu, "QAbstractButton_setText", {Obj(lw)}, E_INVALIDARG},
         {gr, "QGroupBox_setTitle", {Obj(lw)}, E_INVALIDARG},
         {sp, "QSpinBox_setPrefix", {Obj(lw)}, E_INVALIDARG},
@@ -516,6 +526,8 @@ TEST(GuardRules, LeastSizesKeepTheirWindowWithinTheBudget)
         {si, "QSpacerItem_changeSize", {Int(40), Int(5), I4(QSizePolicy::Fixed), I4(QSizePolicy::Fixed)}, S_OK},
     });
     EXPECT_EQ(label->text(), shortText);
+    EXPECT_EQ(edit.text(), pastLongest.left(edit.maxLength()));
+    EXPECT_TRUE(roomy.text().isEmpty());
     EXPECT_EQ(spin->suffix(), QString());
     EXPECT_EQ(spin->specialValueText(), QString());
     EXPECT_EQ(label->margin(), 12);
@@ -1621,6 +1633,15 @@ TEST(GuardRules, LongTextsWithinTheirBudgets)
     CComPtr<IDispatch> ra = Make(u"QString", &runA), ba2 = Make(u"QString", &runBA), bs = Make(u"QString", &baShort);
     CComPtr<IDispatch> abx = Make(u"QByteArray", &abytes), bba = Make(u"QByteArray", &babytes);
     CComPtr<IDispatch> mt = Make(u"QStringMatcher", &matcher);
+    // Two open repetitions over one long run, and a class that takes all of
+    // it: Qt steps each try to the run's end from every place (`a*a*b` on
+    // 20,000 a's: seconds; on 200,000: a quarter of an hour), whatever member
+    // searches. A class or lead that takes none of it stops every try at once.
+    QRegExp nestedStar("(a*)*b"), letters("[a-z]+b"), digitsB("[0-9]+b"), between("error.*reset"), xsRx("x");
+    QStringList runs{runA};
+    CComPtr<IDispatch> ns = Make(u"QRegExp", &nestedStar), lr = Make(u"QRegExp", &letters);
+    CComPtr<IDispatch> dr = Make(u"QRegExp", &digitsB), er = Make(u"QRegExp", &between), rl = Make(u"QStringList", &runs);
+    CComPtr<IDispatch> xr = Make(u"QRegExp", &xsRx);
     // 2^14 combining marks of falling classes, which Qt orders by swapping
     // neighbours; 2048 Hangul syllables before 2^20 a's, each decomposed
     // moving the a's.
@@ -1660,6 +1681,11 @@ TEST(GuardRules, LongTextsWithinTheirBudgets)
         {x16, "QString_split", {Obj(st), I4(0)}, E_INVALIDARG},
         {x16, "QString_replace_10", {Obj(st), Obj(sh)}, E_INVALIDARG},
         {l, "QStringList_filter", {Obj(st)}, E_INVALIDARG},
+        {ra, "QString_contains_4", {Obj(ns)}, E_INVALIDARG},
+        {ns, "QRegExp_indexIn", {Obj(ra), Int(0), I4(QRegExp::CaretAtZero)}, E_INVALIDARG},
+        {rl, "QStringList_filter", {Obj(ns)}, E_INVALIDARG},
+        {ra, "QString_split", {Obj(ns), I4(0)}, E_INVALIDARG},
+        {ra, "QString_count_3", {Obj(lr)}, E_INVALIDARG},
         // Replacements that make a text past kTextElements.
         {sh, "QString_replace_10", {Obj(em), Obj(x64)}, E_INVALIDARG},
         {x16, "QString_replace_8", {Obj(ch), Obj(x16), I4(1)}, E_INVALIDARG},
@@ -1733,6 +1759,12 @@ TEST(GuardRules, LongTextsWithinTheirBudgets)
     EXPECT_EQ(Call(fu, "QByteArray_remove", {Int(0), Int(1)}).hr, S_OK);
     EXPECT_EQ(Call(fu, "QByteArray_append_3", {Text("1")}).hr, S_OK);
     EXPECT_EQ(full.size(), 1 << 24);
+    // Patterns whose tries stop at once on the run, and a split whose
+    // pattern the long text does not have: one part.
+    EXPECT_EQ(Call(ra, "QString_indexOf", {Obj(dr), Int(0)}).value.intVal, -1);
+    EXPECT_EQ(Call(ra, "QString_indexOf", {Obj(er), Int(0)}).value.intVal, -1);
+    EXPECT_EQ(Call(dr, "QRegExp_indexIn", {Obj(ra), Int(0), I4(QRegExp::CaretAtZero)}).value.intVal, -1);
+    EXPECT_EQ(As<QStringList>(Call(mb, "QString_split", {Obj(xr), I4(0)}).Dispatch())->size(), 1);
     // A shorter one is sought as ever: 2^26 comparisons.
     EXPECT_EQ(Call(ra, "QString_indexOf_2", {Obj(bs), Int(0), I4(Qt::CaseSensitive)}).value.intVal, -1);
     EXPECT_EQ(Call(ba2, "QString_indexOf_2", {Obj(bs), Int(0), I4(Qt::CaseSensitive)}).value.intVal, 0);

@@ -48,9 +48,9 @@ public:
         return members_test::Make(type, p.get());
     }
     CComPtr<IDispatch> Text(const QString& s) { return Make(u"QString", s); }
-    CComPtr<IDispatch> Rx(const QString& p, QRegExp::PatternSyntax syntax = QRegExp::RegExp)
+    CComPtr<IDispatch> Rx(const QString& p, Qt::CaseSensitivity cs = Qt::CaseSensitive)
     {
-        return Make(u"QRegExp", QRegExp(p, Qt::CaseSensitive, syntax));
+        return Make(u"QRegExp", QRegExp(p, cs));
     }
     // Any flags exposer carries its 32-bit value.
     CComPtr<IDispatch> Flags(int v) { return Make(u"QFlags<enum Qt::ItemFlag>", v); }
@@ -68,20 +68,20 @@ int SizeOf(const Result& r)
 
 // ---- texts: on the host's thread, against Qt on the same thread --------------
 
-void PatternInLog(const char* pattern)
+void PatternInLog(const char* pattern, Qt::CaseSensitivity cs = Qt::CaseSensitive)
 {
     Held h;
     const QString log = ordinary::Log(10000);
-    CComPtr<IDispatch> s = h.Text(log), rx = h.Rx(pattern);
+    CComPtr<IDispatch> s = h.Text(log), rx = h.Rx(pattern, cs);
     gui_test::OnHostThread([&] {
-        QRegExp own(pattern);
+        QRegExp own(pattern, cs);
         const QString copy = log;
         Result contains = Call(s, "QString_contains_4", {Obj(rx)});
         ASSERT_EQ(contains.hr, S_OK);
         EXPECT_EQ(Num(contains) != 0, copy.contains(own));
         Result at = Call(rx, "QRegExp_indexIn", {Obj(s), Int(0), I4(QRegExp::CaretAtZero)});
         ASSERT_EQ(at.hr, S_OK);
-        EXPECT_EQ(Num(at), QRegExp(pattern).indexIn(copy));
+        EXPECT_EQ(Num(at), QRegExp(pattern, cs).indexIn(copy));
         EXPECT_GE(Num(at), 0);  // the log has such lines
     });
 }
@@ -433,9 +433,10 @@ struct Row {
 };
 
 const Row kRows[] = {
-    {"DigitsInLog", "Searched: a bracket class counted as reaching the whole text", [] { PatternInLog("[0-9]+ items"); }},
-    {"AnythingBetweenInLog", "Searched: `.*` counted as reaching the whole text from every place", [] { PatternInLog("error.*reset"); }},
-    {"WordEndingInLog", "Searched: a bracket class counted as reaching the whole text", [] { PatternInLog("[a-z]+ing"); }},
+    {"DigitsInLog", nullptr, [] { PatternInLog("[0-9]+ items"); }},
+    // The log's lines say ERROR.
+    {"AnythingBetweenInLog", nullptr, [] { PatternInLog("error.*reset", Qt::CaseInsensitive); }},
+    {"WordEndingInLog", nullptr, [] { PatternInLog("[a-z]+ing"); }},
     {"TableFindItems", "MatchedCells: over 2^13 cells with a pattern", TableFindItems},
     {"ListFindItems", nullptr, ListFindItems},
     {"IndexAfterManyOthers", "the index check: 256 noted indexes, a walk of 4,096 cells", IndexAfterManyOthers},
@@ -446,9 +447,9 @@ const Row kRows[] = {
     {"RunWithoutABreak", nullptr, RunWithoutABreak},
     {"Font72OnAMainWindow", nullptr, [] { LargeFont(1600, 1000, 72); }},
     {"Font24OnALargeMainWindow", nullptr, [] { LargeFont(3840, 2160, 24); }},
-    {"ExcerptInLog", "Sought: (n - m + 1) x m over 2^28", ExcerptInLog},
-    {"SplitAtNewlines", "SplitParts: n / shortest match + 1 parts, by length alone", SplitAtNewlines},
-    {"LineEditPastMaxLength", "Require(TextSize(@) <= 32767) of QWidget * :QString", LineEditPastMaxLength},
+    {"ExcerptInLog", nullptr, ExcerptInLog},
+    {"SplitAtNewlines", nullptr, SplitAtNewlines},
+    {"LineEditPastMaxLength", nullptr, LineEditPastMaxLength},
     {"RefusalDescribed", nullptr, RefusalDescribed},
     {"UndoCommandAtAReusedAddress", "the met-commands record (ItemOwners.cpp WasMet) keyed by address alone",
      UndoCommandAtAReusedAddress},

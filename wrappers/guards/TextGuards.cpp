@@ -19,11 +19,42 @@ constexpr qint64 kEndless = qint64(1) << 40;
 qint64 Sum(qint64 a, qint64 b) { return a + b > kEndless ? kEndless : a + b; }
 qint64 Product(qint64 a, qint64 b) { return a == 0 || b == 0 ? 0 : (a > kEndless / b ? kEndless : a * b); }
 
+// The characters one atom of a pattern takes: `.`, a character, an escape
+// (\d, \s, \w and their negations) or a bracket class, read as Qt reads them.
+struct CharSet {
+    enum Category { Digit = 1, NotDigit = 2, Space = 4, NotSpace = 8, Word = 16, NotWord = 32 };
+    bool any = true;
+    bool negative = false;
+    uint categories = 0;
+    std::vector<std::pair<ushort, ushort>> ranges;
+
+    static CharSet Of(QChar c) { return CharSet{false, false, 0, {{c.unicode(), c.unicode()}}}; }
+    static CharSet Of(uint category) { return CharSet{false, false, category, {}}; }
+    bool In(QChar c) const
+    {
+        bool found = false;
+        for (const auto& r : ranges) found = found || (c.unicode() >= r.first && c.unicode() <= r.second);
+        if (!found && categories) {
+            const bool word = c.isLetterOrNumber() || c.isMark() || c == QLatin1Char('_');
+            found = ((categories & Digit) && c.isDigit()) || ((categories & NotDigit) && !c.isDigit()) ||
+                    ((categories & Space) && c.isSpace()) || ((categories & NotSpace) && !c.isSpace()) ||
+                    ((categories & Word) && word) || ((categories & NotWord) && !word);
+        }
+        return found != negative;
+    }
+    // Case-insensitive, Qt tries a character's lower and upper case: any of
+    // its cases taken counts (as many as Qt's, or more).
+    bool Takes(QChar c, Qt::CaseSensitivity cs) const
+    {
+        if (any || In(c)) return true;
+        return cs == Qt::CaseInsensitive && (In(c.toLower()) || In(c.toUpper()) || In(c.toCaseFolded()));
+    }
+};
+
 // What one character of an open repetition (x*, \d+, [a-z]{2,}) may be, and
 // how many times the repetition occurs once enclosing ones are expanded.
 struct Open {
-    enum Kind { Any, Char, Digit, NotDigit, Space, NotSpace, Word, NotWord } kind;
-    QChar c;
+    CharSet set;
     qint64 times;
 };
 
@@ -36,7 +67,9 @@ struct Shape {
 // Reads a pattern as Qt's regular-expression syntax does, for its shape:
 // atoms, groups and lookaheads, classes, escapes, alternatives and
 // repetitions. What it cannot tell (a back reference, an escape it does not
-// know) it counts as reaching as far as anything does.
+// know) it counts as reaching as far as anything does. Its lead: the
+// characters every match starts with, one atom each (a try at a place where
+// they are not ends there).
 class PatternReader
 {
 public:
@@ -49,6 +82,7 @@ public:
         return s;
     }
     std::vector<Open> opens;
+    std::vector<CharSet> lead;
 
 private:
     bool More() const { return m_at < m_p.size(); }
@@ -59,6 +93,9 @@ private:
         Shape all = Sequence();
         while (More() && Peek() == QLatin1Char('|')) {
             ++m_at;
+            // Alternatives at the top: a match starts with either.
+            if (m_depth == 0) lead.clear();
+            m_leading = false;
             const Shape next = Sequence();
             all.states = Sum(all.states, next.states);
             all.shortest = qMin(all.shortest, next.shortest);
@@ -72,11 +109,18 @@ private:
         Shape seq;
         while (More() && Peek() != QLatin1Char('|') && Peek() != QLatin1Char(')')) {
             const size_t firstOpen = opens.size();
-            Open one{Open::Any, QChar(), 1};
+            CharSet one;
             bool single = false;
+            const bool leading = m_leading && m_depth == 0;
             Shape atom = Atom(&one, &single);
             qint64 min = 1, max = 1;
-            if (Quantifier(&min, &max)) {
+            const bool quantified = Quantifier(&min, &max);
+            if (leading) {
+                // The atom's first copy leads when it must be there.
+                if (single && min >= 1) lead.push_back(one);
+                m_leading = single && !quantified;
+            }
+            if (quantified) {
                 // Qt makes a copy of the atom for each repetition it must count.
                 const qint64 copies = max < 0 ? qMax<qint64>(min, 1) + 1 : qMax<qint64>(max, 1);
                 atom.states = Product(atom.states, copies);
@@ -85,8 +129,7 @@ private:
                 atom.shortest = Product(atom.shortest, min);
                 if (max < 0) {
                     atom.longest = Product(atom.longest, min);
-                    if (single) opens.push_back(one);
-                    else opens.push_back({Open::Any, QChar(), 1});
+                    opens.push_back({single ? one : CharSet(), 1});
                 } else {
                     atom.longest = Product(atom.longest, max);
                 }
@@ -137,13 +180,96 @@ private:
         return true;
     }
 
-    Shape Atom(Open* one, bool* single)
+    // The escape after a backslash (read past): a character, a category, or
+    // (unknown) anything.
+    CharSet Escape()
+    {
+        if (!More()) return CharSet();
+        const QChar e = Peek();
+        ++m_at;
+        switch (e.unicode()) {
+        case 'd': return CharSet::Of(CharSet::Digit);
+        case 'D': return CharSet::Of(CharSet::NotDigit);
+        case 's': return CharSet::Of(CharSet::Space);
+        case 'S': return CharSet::Of(CharSet::NotSpace);
+        case 'w': return CharSet::Of(CharSet::Word);
+        case 'W': return CharSet::Of(CharSet::NotWord);
+        case 'n': return CharSet::Of(QLatin1Char('\n'));
+        case 'r': return CharSet::Of(QLatin1Char('\r'));
+        case 't': return CharSet::Of(QLatin1Char('\t'));
+        case 'f': return CharSet::Of(QLatin1Char('\f'));
+        case 'v': return CharSet::Of(QLatin1Char('\v'));
+        case 'a': return CharSet::Of(QLatin1Char('\a'));
+        case 'x': {
+            ushort v = 0;
+            for (int k = 0; k < 4 && Peek().unicode() < 128 && std::isxdigit(Peek().unicode()); ++k, ++m_at)
+                v = ushort(v * 16 + QString(Peek()).toUShort(nullptr, 16));
+            return CharSet::Of(QChar(v));
+        }
+        case '0': {
+            ushort v = 0;
+            for (int k = 0; k < 3 && Peek() >= QLatin1Char('0') && Peek() <= QLatin1Char('7'); ++k, ++m_at)
+                v = ushort(v * 8 + Peek().digitValue());
+            return CharSet::Of(QChar(v));
+        }
+        default: return e.isLetterOrNumber() ? CharSet() : CharSet::Of(e);
+        }
+    }
+
+    // One character or category of a bracket class; \b there is a backspace.
+    CharSet BracketItem()
+    {
+        const QChar c = Peek();
+        ++m_at;
+        if (c != QLatin1Char('\\')) return CharSet::Of(c);
+        if (Peek() != QLatin1Char('b')) return Escape();
+        ++m_at;
+        return CharSet::Of(QLatin1Char('\b'));
+    }
+
+    // A bracket class after its '[' (read past), as Qt's tokenizer reads it:
+    // a ']' first is one of its characters, ranges a-z, escapes.
+    CharSet Bracket()
+    {
+        CharSet set;
+        set.any = false;
+        if (Peek() == QLatin1Char('^')) {
+            set.negative = true;
+            ++m_at;
+        }
+        bool first = true;
+        while (More() && (first || Peek() != QLatin1Char(']'))) {
+            first = false;
+            CharSet one = BracketItem();
+            if (one.any) return CharSet();
+            if (one.ranges.size() == 1 && Peek() == QLatin1Char('-') && m_at + 1 < m_p.size() &&
+                m_p.at(m_at + 1) != QLatin1Char(']')) {
+                ++m_at;
+                const CharSet end = BracketItem();
+                if (end.any) return CharSet();
+                if (end.ranges.size() == 1) {
+                    // Either way round, as many as Qt takes or more.
+                    one.ranges[0] = {qMin(one.ranges[0].first, end.ranges[0].first),
+                                     qMax(one.ranges[0].second, end.ranges[0].second)};
+                } else {
+                    one.ranges.push_back({'-', '-'});
+                    one.categories |= end.categories;
+                }
+            }
+            set.categories |= one.categories;
+            set.ranges.insert(set.ranges.end(), one.ranges.begin(), one.ranges.end());
+        }
+        if (More()) ++m_at;
+        return set;
+    }
+
+    Shape Atom(CharSet* one, bool* single)
     {
         const QChar c = Peek();
         ++m_at;
         Shape s{1, 1, 1};
         *single = true;
-        one->kind = Open::Any;
+        *one = CharSet();
         if (c == QLatin1Char('(')) {
             bool lookahead = false;
             if (Peek() == QLatin1Char('?') && (Peek(1) == QLatin1Char('=') || Peek(1) == QLatin1Char('!') ||
@@ -151,7 +277,9 @@ private:
                 lookahead = Peek(1) != QLatin1Char(':');
                 m_at += 2;
             }
+            ++m_depth;
             Shape inner = Alternatives();
+            --m_depth;
             if (More() && Peek() == QLatin1Char(')')) ++m_at;
             *single = false;
             inner.states = Sum(inner.states, 1);
@@ -159,115 +287,103 @@ private:
             return inner;
         }
         if (c == QLatin1Char('[')) {
-            if (Peek() == QLatin1Char('^')) ++m_at;
-            if (Peek() == QLatin1Char(']')) ++m_at;
-            while (More() && Peek() != QLatin1Char(']')) m_at += Peek() == QLatin1Char('\\') ? 2 : 1;
-            if (More()) ++m_at;
+            *one = Bracket();
             return s;
         }
-        if (c == QLatin1Char('^') || c == QLatin1Char('$')) return Shape{1, 0, 0};
-        if (c == QLatin1Char('.')) return s;
-        if (c != QLatin1Char('\\')) {
-            one->kind = Open::Char;
-            one->c = c;
-            return s;
-        }
-        if (!More()) return s;
-        const QChar e = Peek();
-        ++m_at;
-        switch (e.unicode()) {
-        case 'd': one->kind = Open::Digit; return s;
-        case 'D': one->kind = Open::NotDigit; return s;
-        case 's': one->kind = Open::Space; return s;
-        case 'S': one->kind = Open::NotSpace; return s;
-        case 'w': one->kind = Open::Word; return s;
-        case 'W': one->kind = Open::NotWord; return s;
-        case 'b':
-        case 'B': return Shape{1, 0, 0};
-        case 'x':
-            for (int k = 0; k < 4 && Peek().unicode() < 128 && std::isxdigit(Peek().unicode()); ++k) ++m_at;
-            return s;
-        case '0':
-            for (int k = 0; k < 3 && Peek() >= QLatin1Char('0') && Peek() <= QLatin1Char('7'); ++k) ++m_at;
-            return s;
-        default:
-            break;
-        }
-        if (e >= QLatin1Char('1') && e <= QLatin1Char('9')) {
-            // A back reference matches what its group did: as far as anything.
-            opens.push_back({Open::Any, QChar(), 1});
+        if (c == QLatin1Char('^') || c == QLatin1Char('$')) {
             *single = false;
             return Shape{1, 0, 0};
         }
-        if (!e.isLetterOrNumber()) {
-            one->kind = Open::Char;
-            one->c = e;
+        if (c == QLatin1Char('.')) return s;
+        if (c != QLatin1Char('\\')) {
+            *one = CharSet::Of(c);
+            return s;
         }
+        const QChar e = Peek();
+        if (e == QLatin1Char('b') || e == QLatin1Char('B')) {
+            ++m_at;
+            *single = false;
+            return Shape{1, 0, 0};
+        }
+        if (e >= QLatin1Char('1') && e <= QLatin1Char('9')) {
+            // A back reference matches what its group did: as far as anything.
+            while (Peek().isDigit()) ++m_at;
+            opens.push_back({CharSet(), 1});
+            *single = false;
+            return Shape{1, 0, 0};
+        }
+        *one = Escape();
         return s;
     }
 
     const QString& m_p;
     int m_at = 0;
+    int m_depth = 0;
+    bool m_leading = true;
 };
 
-// The shape of a pattern in syntax, and its open repetitions.
-Shape ShapeOf(const QString& p, int syntax, std::vector<Open>* opens)
+// What Qt does with a pattern: its shape, open repetitions and lead.
+struct Reading {
+    Shape shape;
+    std::vector<Open> opens;
+    std::vector<CharSet> lead;
+};
+
+// The shape of a pattern in syntax, its open repetitions and lead.
+Reading ShapeOf(const QString& p, int syntax)
 {
+    Reading r;
     switch (syntax) {
-    case QRegExp::FixedString: return Shape{p.size(), p.size(), p.size()};
+    case QRegExp::FixedString:
+        r.shape = Shape{p.size(), p.size(), p.size()};
+        for (const QChar c : p) r.lead.push_back(CharSet::Of(c));
+        return r;
     case QRegExp::Wildcard:
     case QRegExp::WildcardUnix: {
-        Shape s;
+        Shape& s = r.shape;
+        bool leading = true;
         for (int at = 0; at < p.size(); ++at) {
             const QChar c = p.at(at);
             ++s.states;
             if (c == QLatin1Char('*')) {
-                opens->push_back({Open::Any, QChar(), 1});
+                r.opens.push_back({CharSet(), 1});
+                leading = false;
                 continue;
             }
             ++s.shortest;
             ++s.longest;
+            CharSet one;  // `?` and a class: anything
             if (c == QLatin1Char('[')) {
                 while (at + 1 < p.size() && p.at(at + 1) != QLatin1Char(']')) ++at;
                 ++at;
             } else if (c == QLatin1Char('\\') && syntax == QRegExp::WildcardUnix) {
                 ++at;
+                if (at < p.size()) one = CharSet::Of(p.at(at));
+            } else if (c != QLatin1Char('?')) {
+                one = CharSet::Of(c);
             }
+            if (leading) r.lead.push_back(one);
         }
-        return s;
+        return r;
     }
     default: {
         // Qt reads every other value as its regular-expression syntax.
         PatternReader reader(p);
-        const Shape s = reader.Whole();
-        *opens = std::move(reader.opens);
-        return s;
+        r.shape = reader.Whole();
+        r.opens = std::move(reader.opens);
+        r.lead = std::move(reader.lead);
+        return r;
     }
     }
-}
-
-bool Takes(const Open& o, QChar c, Qt::CaseSensitivity cs)
-{
-    switch (o.kind) {
-    case Open::Any: return true;
-    case Open::Char: return cs == Qt::CaseSensitive ? c == o.c : c.toCaseFolded() == o.c.toCaseFolded();
-    case Open::Digit: return c.isDigit();
-    case Open::NotDigit: return !c.isDigit();
-    case Open::Space: return c.isSpace();
-    case Open::NotSpace: return !c.isSpace();
-    case Open::Word: return c.isLetterOrNumber() || c.isMark() || c == QLatin1Char('_');
-    case Open::NotWord: return !(c.isLetterOrNumber() || c.isMark() || c == QLatin1Char('_'));
-    }
-    return true;
 }
 
 // The longest run of characters of text that o takes.
 qint64 LongestRun(const Open& o, const QString& text, Qt::CaseSensitivity cs)
 {
-    if (o.kind == Open::Any) return text.size();
+    if (o.set.any) return text.size();
     qint64 longest = 0, run = 0;
     for (const QChar c : text) {
-        run = Takes(o, c, cs) ? run + 1 : 0;
+        run = o.set.Takes(c, cs) ? run + 1 : 0;
         longest = qMax(longest, run);
     }
     return longest;
@@ -282,40 +398,71 @@ qint64 TriesWork(qint64 n, qint64 reach)
 }
 
 struct Search {
-    Shape shape;
-    std::vector<Open> opens;
+    Reading pattern;
     Qt::CaseSensitivity cs;
 
-    explicit Search(const QRegExp& rx) : cs(rx.caseSensitivity())
+    explicit Search(const QRegExp& rx) : pattern(ShapeOf(rx.pattern(), rx.patternSyntax())), cs(rx.caseSensitivity())
     {
-        shape = ShapeOf(rx.pattern(), rx.patternSyntax(), &opens);
-        AtMost(shape.states, kPatternStates, "the pattern's states, its repetitions expanded,");
+        AtMost(pattern.shape.states, kPatternStates, "the pattern's states, its repetitions expanded,");
     }
     // How far one try may run in text: first as if every open repetition
-    // took all of it, then, only if that is too far, by its runs.
+    // took all of it, then, only if that is too far, by its runs (read only
+    // where that reading is itself within the bound).
     qint64 Work(const QString& text, bool everyPlace) const
     {
         const qint64 n = text.size();
-        qint64 reach = shape.longest;
-        for (const Open& o : opens) reach = Sum(reach, Product(o.times, n));
-        auto work = [&] { return everyPlace ? TriesWork(n, reach) : Sum(n, qMin(n, reach)); };
-        if (work() <= kMatchWork || opens.empty()) return work();
-        reach = shape.longest;
-        for (const Open& o : opens) reach = Sum(reach, Product(o.times, LongestRun(o, text, cs)));
-        return work();
+        qint64 reach = pattern.shape.longest;
+        for (const Open& o : pattern.opens) reach = Sum(reach, Product(o.times, n));
+        qint64 work = Tries(text, reach, everyPlace);
+        if (work <= kMatchWork || pattern.opens.empty() || Product(n, qint64(pattern.opens.size())) > kMatchWork)
+            return work;
+        reach = pattern.shape.longest;
+        for (const Open& o : pattern.opens) reach = Sum(reach, Product(o.times, LongestRun(o, text, cs)));
+        return Tries(text, reach, everyPlace);
+    }
+
+private:
+    // The tries' steps: a try at a place where the pattern's lead is not
+    // ends at the first character that differs; one where it is runs on as
+    // far as reach. Summed until past the bound.
+    qint64 Tries(const QString& text, qint64 reach, bool everyPlace) const
+    {
+        const qint64 n = text.size();
+        const std::vector<CharSet>& lead = pattern.lead;
+        if (!everyPlace) return Sum(n, qMin(n, reach));
+        if (lead.empty()) return TriesWork(n, reach);
+        qint64 work = 0;
+        for (qint64 i = 0; i < n && work <= kMatchWork; ++i) {
+            size_t k = 0;
+            while (k < lead.size() && i + qint64(k) < n && lead[k].Takes(text.at(int(i + k)), cs)) ++k;
+            work = Sum(work, k < lead.size() ? qint64(k) + 1 : qMin(reach, n - i) + 1);
+        }
+        return work;
     }
 };
+
+// The matches Qt's split and replace find of rx in text, one after another
+// (an empty one steps on a place): counted up to `enough`.
+qint64 MatchesFound(const QRegExp& rx, const QString& text, qint64 enough)
+{
+    QRegExp copy(rx);
+    qint64 found = 0;
+    for (int at = 0; found < enough && (at = copy.indexIn(text, at)) != -1; ++found) {
+        at += copy.matchedLength() > 0 ? copy.matchedLength() : 1;
+        if (at > text.size()) return found + 1;
+    }
+    return found;
+}
 
 }  // namespace
 
 const QString& Pattern(const QString& p, int syntax)
 {
-    std::vector<Open> opens;
-    AtMost(ShapeOf(p, syntax, &opens).states, kPatternStates, "the pattern's states, its repetitions expanded,");
+    AtMost(ShapeOf(p, syntax).shape.states, kPatternStates, "the pattern's states, its repetitions expanded,");
     return p;
 }
 
-void PatternReplacement(qint64 n, const QRegExp& rx, const QString& after)
+void PatternReplacement(const QString& text, const QRegExp& rx, const QString& after)
 {
     qint64 literal = 0, references = 0;
     for (int at = 0; at < after.size(); ++at) {
@@ -326,12 +473,53 @@ void PatternReplacement(qint64 n, const QRegExp& rx, const QString& after)
             ++literal;
         }
     }
-    const qint64 shortest = Search(rx).shape.shortest;
-    const qint64 places = n / (shortest > 0 ? shortest : 1) + 1;
-    const qint64 longest = Sum(Sum(n, Product(places, literal)), Product(references, n));
-    GrownText(n, longest);
-    const qint64 copies = references > 0 ? places : places / 2047 + 1;
-    AtMost(Product(copies, qMax(n, longest)), kTextCopies, "the replacement's copying of the text", "characters");
+    const qint64 n = text.size();
+    // The places Qt really replaces at (those a first try may take already
+    // pass when the text could hold no more).
+    auto passes = [&](qint64 places) {
+        const qint64 longest = Sum(Sum(n, Product(places, literal)), Product(references, n));
+        const qint64 copies = references > 0 ? places : places / 2047 + 1;
+        return (longest <= n || longest <= kTextElements) && Product(copies, qMax(n, longest)) <= kTextCopies;
+    };
+    if (passes(n + 1)) return;
+    qint64 places = 0, enough = 1024;
+    while ((places = MatchesFound(rx, text, enough)) == enough && passes(places)) enough *= 2;
+    if (!passes(places)) {
+        const qint64 longest = Sum(Sum(n, Product(places, literal)), Product(references, n));
+        const qint64 copies = references > 0 ? places : places / 2047 + 1;
+        GrownText(n, longest);
+        AtMost(Product(copies, qMax(n, longest)), kTextCopies, "the replacement's copying of the text", "characters");
+    }
+}
+
+namespace {
+
+// The comparisons of Sought at every place of text, until past the bound.
+template <class E, class Same>
+void Agreements(const E* text, qint64 n, const E* sought, qint64 m, Same same)
+{
+    constexpr qint64 kFar = 16;
+    if (m <= 5 || m > n) return;
+    qint64 work = 0;
+    for (qint64 end = m - 1; end < n; ++end) {
+        qint64 k = 0;
+        while (k < kFar && k < m && same(text[end - k], sought[m - 1 - k])) ++k;
+        work = Sum(work, k < kFar ? k + 1 : m);
+        AtMost(work, kSearchWork, "the search's comparisons");
+    }
+}
+
+}  // namespace
+
+void Sought(const QString& text, const QString& sought)
+{
+    Agreements(text.constData(), text.size(), sought.constData(), sought.size(),
+               [](QChar a, QChar b) { return a == b || a.toCaseFolded() == b.toCaseFolded(); });
+}
+
+void Sought(const QByteArray& text, const QByteArray& sought)
+{
+    Agreements(text.constData(), text.size(), sought.constData(), sought.size(), [](char a, char b) { return a == b; });
 }
 
 void SplitParts(const QString& text, const QString& sep)
@@ -349,10 +537,12 @@ void SplitParts(const QByteArray& text, char sep)
     AtMost(text.count(sep) + 1, kBlocksMade, "the split's parts");
 }
 
-void SplitParts(qint64 n, const QRegExp& rx)
+void SplitParts(const QString& text, const QRegExp& rx)
 {
-    const qint64 shortest = Search(rx).shape.shortest;
-    Below(n / (shortest > 0 ? shortest : 1) + 1, kBlocksMade, "the split's parts (the text over the shortest match)");
+    // Counted only where the pattern's shortest match leaves room for that many.
+    const qint64 shortest = Search(rx).pattern.shape.shortest;
+    if (text.size() / (shortest > 0 ? shortest : 1) + 1 < kBlocksMade) return;
+    Below(MatchesFound(rx, text, kBlocksMade), kBlocksMade, "the split's parts (the pattern's matches)");
 }
 
 const QRegExp& Searched(const QRegExp& rx, const QString& text, bool everyPlace)

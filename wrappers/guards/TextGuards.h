@@ -7,6 +7,8 @@
 
 #include "Refusal.h"
 
+#include <type_traits>
+
 class QString;
 class QStringList;
 class QRegExp;
@@ -63,13 +65,16 @@ inline void Replacement(qint64 n, qint64 before, qint64 after)
 inline constexpr qint64 kUrlText = qint64(1) << 21;
 // Qt compiles a pattern into a state for each of its characters once its
 // repetitions are expanded (x{1000} makes a thousand, nested ones multiply),
-// in time that grows faster than their number (a million: seconds): a
-// pattern within kPatternStates states (syntax: QRegExp::PatternSyntax).
+// in time that grows faster than their number (a million: seconds), and
+// holds its process-wide cache of compiled patterns locked meanwhile: every
+// pattern of the application (a proxy model's filter, a validator on the GUI
+// thread) waits. A pattern within kPatternStates states (syntax:
+// QRegExp::PatternSyntax).
 inline constexpr qint64 kPatternStates = qint64(1) << 14;
 //:   Pattern(p, syntax)         a pattern Qt compiles: its states, repetitions expanded, within kPatternStates
 const QString& Pattern(const QString& p, int syntax);
-// Replacing every match of rx (an empty one: at every place) in a text of n
-// characters by `after`, whose \1 to \9 put in what a match took (all
+// Replacing every match of rx (an empty one: at every place) in a text by
+// `after` (the matches Qt really finds, counted where a guess passes), whose \1 to \9 put in what a match took (all
 // matches together take the text at most once): the longest result within
 // kTextElements (or no longer than the text). Qt copies the whole text after
 // each 2047 replacements, and moves the rest of it at each replacement that
@@ -77,15 +82,23 @@ const QString& Pattern(const QString& p, int syntax);
 // tenth of a second, seconds where the memory is checked: a million
 // characters rid of every empty match took 17 s there).
 inline constexpr qint64 kTextCopies = qint64(1) << 27;
-//:   PatternReplacement(n, rx, after) every match of rx in n elements replaced by after: within kTextElements,
+//:   PatternReplacement(t, rx, after) every match of rx in text t replaced by after: within kTextElements,
 //:                              Qt's copies of the text within kTextCopies
-void PatternReplacement(qint64 n, const QRegExp& rx, const QString& after);
-// Qt tries a pattern at each place of the text it searches, each try running
-// as far as a match could reach from there: up to the pattern's longest match,
-// or through the longest run of characters its open repetitions (*, +, {n,})
-// take. The sum of the tries' reaches, over every text searched, within
-// kMatchWork steps (a second or two); the pattern within kPatternStates.
-// everyPlace false: one try at the start (an exact match).
+void PatternReplacement(const QString& text, const QRegExp& rx, const QString& after);
+// Qt tries a pattern at each place of the text it searches, stepping all the
+// states a match may be in along the text (no recursion: no depth to
+// exhaust). A try at a place where the characters every match starts with
+// (its lead: `error` of `error.*reset`, a digit of `[0-9]+ items`) are not
+// ends at the first that differs; any other runs as far as a match could
+// reach from there: up to the pattern's longest match, or through the longest
+// run of characters its open repetitions (*, +, {n,}) take (a class takes
+// only its own characters; `.`, a group or a back reference anything). The
+// sum of the tries' steps, over every text searched, within kMatchWork (a
+// second or two). This bounds the time on the caller's own thread: Qt cannot
+// be stopped once it has begun, and two open repetitions over one long run
+// (`a*a*b`, `(a*)*b` along 200,000 `a`s) run for a quarter of an hour. The
+// pattern within kPatternStates; everyPlace false: one try at the start (an
+// exact match).
 inline constexpr qint64 kMatchWork = qint64(1) << 25;
 //:   Searched(rx, text[, false]) rx searched in a text (or a list of texts; false: an exact match): Pattern,
 //:                              and Qt's tries within kMatchWork
@@ -93,25 +106,35 @@ const QRegExp& Searched(const QRegExp& rx, const QString& text, bool everyPlace 
 const QRegExp& Searched(const QRegExp& rx, const QStringList& texts);
 // A text of m elements Qt finds in one of n (QString's and QByteArray's
 // searches, replacements and matchers): it compares at each place where their
-// last elements agree, each comparison running as long as the two agree, so
-// in a text that repeats the start of the one sought (n - m + 1) x m steps of
-// a few nanoseconds (case-insensitive ones fold each character): within
-// kSearchWork. One of at most 5 elements Qt finds another way.
+// last elements agree, each comparison running back as long as the two agree
+// (case-insensitive ones fold each character). Those comparisons, counted at
+// every place of the text (a place agreeing in 16 or more counted at m),
+// within kSearchWork: a text that repeats the end of the one sought makes
+// (n - m + 1) x m steps of a few nanoseconds, which on a 2^24-element text
+// run for hours on the caller's thread and no call can stop. One of at most 5
+// elements Qt finds another way. Sizes alone (texts of other kinds): the
+// places times m.
 inline constexpr qint64 kSearchWork = qint64(1) << 28;
-//:   Sought(n, m)               a text of m elements Qt finds in one of n: its comparisons within kSearchWork
+//:   Sought(text, t)            a text t Qt finds in text: its comparisons within kSearchWork
 inline void Sought(qint64 n, qint64 m) { if (m > 5) AtMost(double(n - m + 1) * m, kSearchWork, "the search's comparisons"); }
-//:   SplitParts(text, sep)      the parts Qt splits a text into at sep (SplitParts(n, rx): at a pattern's
-//:                              matches): within kBlocksMade
+void Sought(const QString& text, const QString& sought);
+void Sought(const QByteArray& text, const QByteArray& sought);
+template <class S, class T, class = std::enable_if_t<!std::is_arithmetic_v<S>>>
+void Sought(const S& text, const T& sought)
+{
+    Sought(qint64(TextSize(text)), qint64(TextSize(sought)));
+}
+//:   SplitParts(text, sep)      the parts Qt splits a text into at sep (or at a pattern's matches):
+//:                              within kBlocksMade
 // Qt splits a text into a list of its parts, each non-empty one in a heap
 // block of its own (an empty separator or match: a part at every place): the
 // places it finds the separator (in any case, so whatever the case
-// sensitivity), or a pattern's shortest match fits in n characters, within
-// kBlocksMade (a text of 2^24 characters split at each took seconds and a
-// gigabyte).
+// sensitivity) or the pattern's matches (found as Qt finds them), within
+// kBlocksMade: a text of 2^24 characters split at each took a gigabyte.
 void SplitParts(const QString& text, const QString& sep);
 void SplitParts(const QString& text, const QChar& sep);
 void SplitParts(const QByteArray& text, char sep);
-void SplitParts(qint64 n, const QRegExp& rx);
+void SplitParts(const QString& text, const QRegExp& rx);
 //:   Normalized(t, mode)        text t normalized in form mode: one of Qt's four; its moves within kTextCopies,
 //:                              its swaps within kMatchWork
 // Qt normalizes a text in place: each character it decomposes or composes
