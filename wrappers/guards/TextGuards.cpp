@@ -355,6 +355,14 @@ void SplitParts(qint64 n, const QRegExp& rx)
     Require(n / (shortest > 0 ? shortest : 1) + 1 < kBlocksMade);
 }
 
+struct PatternSearch : Search {
+    using Search::Search;
+};
+
+PatternSteps::PatternSteps(const QRegExp& rx) : m_search(new PatternSearch(rx)) {}
+PatternSteps::~PatternSteps() { delete m_search; }
+qint64 PatternSteps::In(const QString& text, bool everyPlace) const { return m_search->Work(text, everyPlace); }
+
 const QRegExp& Searched(const QRegExp& rx, const QString& text, bool everyPlace)
 {
     Require(Search(rx).Work(text, everyPlace) <= kMatchWork);
