@@ -451,7 +451,7 @@ const Row kRows[] = {
     {"UndoCommandAtAReusedAddress", "the met-commands record (ItemOwners.cpp WasMet) keyed by address alone",
      UndoCommandAtAReusedAddress},
     {"IndexPastInvalidate", nullptr, IndexPastInvalidate},
-    {"TabOrderAfterANewViewport", "no guard: setTabOrder leaves the window's focus chain broken",
+    {"TabOrderAfterANewViewport", nullptr,
      TabOrderAfterANewViewport},
 };
 
