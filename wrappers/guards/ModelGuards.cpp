@@ -584,7 +584,7 @@ void DefaultSection(const QHeaderView& s, int size)
 namespace {
 
 // Qt::MatchRegExp, deprecated in Qt 5.15 but still searched with.
-constexpr int kMatchRegExp = 1;
+constexpr int kMatchRegExp = 4;
 
 qint64 Add(qint64 a, qint64 b) { return a > kMatchWork || b > kMatchWork ? kMatchWork + 1 : a + b; }
 
