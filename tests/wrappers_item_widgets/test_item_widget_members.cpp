@@ -152,6 +152,53 @@ TEST(ListWidgetMembers, RefusesWhatQtCannotTake)
     s.list.setParent(nullptr);
 }
 
+// A search is counted as Qt will run it, the same way for every item widget:
+// each cell's text read and compared, a wildcard made anew for each cell and
+// its tries. Refused only where that passes the GUI thread's bound: 40,000
+// texts of 400 characters are searched for a text they contain at once, but
+// a wildcard tried through each of them takes twice as long again.
+TEST(ItemWidgetMembers, SearchesAreCountedAsTheyWillRun)
+{
+    Held held;
+    const QString a(400, QLatin1Char('a'));
+    constexpr int kCells = 40000;
+    QListWidget list;
+    QTableWidget table(kCells / 2, 2);
+    QTreeWidget tree;
+    for (int i = 0; i < kCells; ++i) {
+        const QString text = a + QString::number(i);
+        list.addItem(text);
+        table.setItem(i / 2, i % 2, new QTableWidgetItem(text));
+        tree.addTopLevelItem(new QTreeWidgetItem({text}));
+    }
+    struct Search {
+        const char* what;
+        QString text;
+        int flags;
+        HRESULT expected;
+    } const searches[] = {
+        {"a text contained", "a9", Qt::MatchContains, S_OK},
+        {"a wildcard", "*a9", Qt::MatchWildcard, E_INVALIDARG},
+        {"a text itself", a + "7", Qt::MatchExactly | Qt::MatchRecursive, S_OK},
+    };
+    const std::pair<const char*, CComPtr<IDispatch>> widgets[] = {
+        {"QListWidget_findItems", Make(u"QListWidget", &list)},
+        {"QTableWidget_findItems", Make(u"QTableWidget", &table)},
+        {"QTreeWidget_findItems", Make(u"QTreeWidget", &tree)},
+    };
+    for (const Search& search : searches)
+        for (const auto& [member, w] : widgets) {
+            SCOPED_TRACE(std::string(search.what) + ": " + member);
+            CComPtr<IDispatch> text = held.Text(search.text), flags = held.Make(u"QFlags<enum Qt::ItemFlag>", search.flags);
+            CarryingNotificator notificator;
+            SetNotificator(&notificator);
+            const bool tree = std::string(member) == "QTreeWidget_findItems";
+            Result r = tree ? Call(w, member, {Obj(text), Obj(flags), Int(0)}) : Call(w, member, {Obj(text), Obj(flags)});
+            SetNotificator(nullptr);
+            EXPECT_EQ(r.hr, search.expected);
+        }
+}
+
 // ---- items whose widget is gone ----------------------------------------------
 
 using Made = std::pair<QWidget*, CComPtr<IDispatch>>;

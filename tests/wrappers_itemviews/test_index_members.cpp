@@ -76,7 +76,10 @@ TEST(IndexMembers, ReadsThroughTheIndex)
     EXPECT_EQ(*As<int>(flags.Dispatch()), int(model->flags(b1)));
 }
 
-TEST(IndexMembers, RowsAndColumnsOutsideTheModelAreRefused)
+// Qt's answer for a cell past the model's rows or columns: an invalid index,
+// given without asking the model for it (a model may index its own data
+// unchecked).
+TEST(IndexMembers, RowsAndColumnsOutsideTheModelGiveAnInvalidIndex)
 {
     auto model = SmallModel();
     const QModelIndex a = model->index(0, 0);
@@ -95,11 +98,15 @@ TEST(IndexMembers, RowsAndColumnsOutsideTheModelAreRefused)
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string(row.member) + " " + std::to_string(row.row) + "," + std::to_string(row.column));
         Index on(row.on);
-        EXPECT_EQ(Call(on.exposer, row.member, {Int(row.row), Int(row.column)}).hr, E_INVALIDARG);
+        Result r = HostCall(on.exposer, row.member, {Int(row.row), Int(row.column)});
+        ASSERT_EQ(r.hr, S_OK);
+        EXPECT_FALSE(IndexOf(r).isValid());
         QPersistentModelIndex p(row.on);
         CComPtr<IDispatch> persistent = Make(u"QPersistentModelIndex", &p);
         const std::string member = std::string("QPersistentModelIndex_") + (row.member + std::string("QModelIndex_").size());
-        EXPECT_EQ(Call(persistent, member.c_str(), {Int(row.row), Int(row.column)}).hr, E_INVALIDARG);
+        Result pr = HostCall(persistent, member.c_str(), {Int(row.row), Int(row.column)});
+        ASSERT_EQ(pr.hr, S_OK);
+        EXPECT_FALSE(IndexOf(pr).isValid());
     }
 }
 
@@ -230,7 +237,7 @@ TEST(IndexMembers, AnIndexKeptPastAChangeIsRefusedNotRead)
             {"flags", kept.exposer, "QModelIndex_flags", {}, row.expected},
             {"parent", kept.exposer, "QModelIndex_parent", {}, row.expected},
             {"sibling", kept.exposer, "QModelIndex_sibling", {Int(0), Int(0)}, row.expected},
-            {"child", kept.exposer, "QModelIndex_child", {Int(0), Int(0)}, row.expected == S_OK ? E_INVALIDARG : row.expected},
+            {"child", kept.exposer, "QModelIndex_child", {Int(0), Int(0)}, row.expected},
             {"asked of a selection", sx, "QItemSelection_contains", {Obj(kept.exposer)}, row.expected},
             {"kept as a persistent index", px, "QPersistentModelIndex_operator_ASSIGMENT_2", {Obj(kept.exposer)}, row.expected},
         };

@@ -48,7 +48,6 @@ struct Objects {
     QString run = QString(200000, QLatin1Char('a'));
     QString commas = QString(1100000, QLatin1Char(','));
     QString excerpt = QString(1000, QLatin1Char(','));
-    QString star{"x*"};
     QString wide = QString(3000, QLatin1Char('W'));
     QRegExp twoRuns{"a*a*b"};
     QRegExp comma{","};
@@ -73,7 +72,6 @@ struct Objects {
     QSplitter splitter;
     // A splitter's state whose list of sizes counts more than its bytes hold.
     QByteArray state = QByteArray::fromHex("000000ff00000000000003e8");
-    Qt::MatchFlags wildcard = Qt::MatchWildcard;
     QEventLoop::ProcessEventsFlags waiting = QEventLoop::WaitForMoreEvents;
 
     Objects()
@@ -158,12 +156,6 @@ const Row kRows[] = {
     {"WidgetSize", "QWidget_setBaseSize",
      [](Objects& o) { return Call(Make(u"QWidget", &o.window), "QWidget_setBaseSize", {Obj(Make(u"QSize", &o.huge))}); },
      E_INVALIDARG, "the image's pixels 1.6e9 bytes passes the 2^28 limit"},
-    {"MatchedCells", "QTableWidget_findItems",
-     [](Objects& o) {
-         return Call(Make(u"QTableWidget", &o.table), "QTableWidget_findItems",
-                     {Obj(o.Text(o.star)), Obj(Make(u"QFlags<enum Qt::MatchFlag>", &o.wildcard))});
-     },
-     E_INVALIDARG, "the cells matched by a pattern 10000 passes the 2^13 limit"},
     {"TextGrowth", "QLabel_setText",
      [](Objects& o) { return Call(Make(u"QLabel", o.label), "QLabel_setText", {Obj(o.Text(o.wide))}); }, E_INVALIDARG,
      "the window's width grown"},

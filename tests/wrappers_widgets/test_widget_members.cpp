@@ -10,6 +10,8 @@
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QDesktopWidget>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QListView>
+#include <QtWidgets/QPushButton>
 #include <QtWidgets/QSpinBox>
 #include <QtWidgets/QVBoxLayout>
 #include <QtWidgets/QWidget>
@@ -158,6 +160,12 @@ TEST(WidgetMembers, RefusalsChangeNothing)
     // A window the main window owns: Qt's ancestor test stops at a window's edge.
     QWidget owned(&s.window, Qt::Window);
     CComPtr<IDispatch> ownedWindow = Make(u"QWidget", &owned);
+    // A list view whose viewport is a push button: the button's focus proxy
+    // is the view, and it sits inside the view.
+    auto* view = new QListView(&s.window);
+    auto* button = new QPushButton;
+    view->setViewport(button);
+    CComPtr<IDispatch> viewx = Make(u"QListView", view), buttonx = Make(u"QPushButton", button);
     struct Case {
         const char* what;
         IDispatch* d;
@@ -184,6 +192,11 @@ TEST(WidgetMembers, RefusalsChangeNothing)
         {"a scroll that moves a child past the coordinates", s.w, "QWidget_scroll", {Int(5), Int(INT_MAX - 1)}, E_INVALIDARG},
         {"a scroll by more than the coordinates", child, "QWidget_scroll", {Int(-(1 << 24)), Int(0)}, E_INVALIDARG},
         {"a scroll within them", s.w, "QWidget_scroll", {Int(5), Int(1 << 20)}, S_OK},
+        {"a tab order putting a view's viewport after the view", s.w, "QWidget_setTabOrder", {Obj(viewx), Obj(buttonx)},
+         E_INVALIDARG},
+        {"a tab order putting a view after its viewport", s.w, "QWidget_setTabOrder", {Obj(buttonx), Obj(viewx)},
+         E_INVALIDARG},
+        {"a tab order between a spin box and a view", s.w, "QWidget_setTabOrder", {Obj(spin), Obj(viewx)}, S_OK},
     };
     for (Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -197,6 +210,8 @@ TEST(WidgetMembers, RefusalsChangeNothing)
         });
         EXPECT_EQ(hr, c.expected);
     }
+    // The window's tab chain is one ring, both ways.
+    for (QWidget* w : s.window.findChildren<QWidget*>()) EXPECT_EQ(w->nextInFocusChain()->previousInFocusChain(), w);
     EXPECT_EQ(s.window.parentWidget(), nullptr);
     EXPECT_EQ(s.child->parentWidget(), &s.window);
     EXPECT_EQ(s.window.backgroundRole(), QPalette::Window);

@@ -1,7 +1,12 @@
 // Guards, item models: the bodies of the words of ModelGuards.h.
 #include "Guards.h"
 
+#include <memory>
+
 #include <QtCore/QAbstractProxyModel>
+#include <QtWidgets/QListWidget>
+#include <QtCore/QRegularExpression>
+#include <QtCore/QRegExp>
 #include <QtCore/QStringList>
 #include <QtCore/QVariant>
 #include <QtCore/QSize>
@@ -586,4 +591,105 @@ void DefaultSection(const QHeaderView& s, int size)
 {
     (void)(size < 0 || size > kSectionMax || (SectionSizes(s, qBound(qint64(s.minimumSectionSize()), qint64(size), qint64(s.maximumSectionSize())), qBound(qint64(s.minimumSectionSize()), qint64(size), qint64(s.maximumSectionSize()))), SectionArea(s, size)));
 }
+namespace {
+
+// Qt::MatchRegExp, deprecated in Qt 5.15 but still searched with.
+constexpr int kMatchRegExp = 4;
+
+qint64 Add(qint64 a, qint64 b) { return a > kMatchWork || b > kMatchWork ? kMatchWork + 1 : a + b; }
+
+// A search counted as Qt will run it (QAbstractItemModel::match), each cell's
+// text read as Qt reads it; refused once its steps pass kMatchWork.
+class MatchWalk
+{
+public:
+    MatchWalk(const QAbstractItemModel& model, int role, const QVariant& value, Qt::MatchFlags flags)
+        : m_model(model), m_role(role), m_flags(flags), m_type(int(flags) & 0xF)
+    {
+        m_text = value.userType() == QMetaType::QRegularExpression ? value.toRegularExpression().pattern() : value.toString();
+        const Qt::CaseSensitivity cs = flags & Qt::MatchCaseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
+        // A wildcard or QRegExp pattern must match a whole text; a regular
+        // expression is looked for in it.
+        if (m_type == Qt::MatchWildcard) m_pattern.reset(new PatternSteps(QRegExp(m_text, cs, QRegExp::Wildcard)));
+        if (m_type == kMatchRegExp) m_pattern.reset(new PatternSteps(QRegExp(m_text, cs, QRegExp::RegExp)));
+        if (m_type == Qt::MatchRegularExpression) m_pattern.reset(new PatternSteps(QRegExp(m_text, cs, QRegExp::RegExp2)));
+    }
+
+    void From(const QModelIndex& start, int depth = 0)
+    {
+        // Qt goes down the children by calling itself.
+        Below(depth, 1024, "the depth of children searched");
+        const QModelIndex p = m_model.parent(start);
+        const int column = start.column();
+        int from = start.row(), to = m_model.rowCount(p);
+        for (int round = 0; round < (m_flags & Qt::MatchWrap ? 2 : 1); ++round) {
+            for (int r = from; r < to; ++r) {
+                Spend(1);
+                const QModelIndex idx = m_model.index(r, column, p);
+                if (!idx.isValid()) continue;
+                Cell(idx);
+                if (!(m_flags & Qt::MatchRecursive)) continue;
+                const QModelIndex parent = column != 0 ? idx.sibling(idx.row(), 0) : idx;
+                if (m_model.hasChildren(parent)) From(m_model.index(0, column, parent), depth + 1);
+            }
+            from = 0;
+            to = start.row();
+        }
+    }
+
+private:
+    void Spend(qint64 steps)
+    {
+        m_steps = Add(m_steps, steps);
+        AtMost(m_steps, kMatchWork, "the search's steps over the cells");
+    }
+    void Cell(const QModelIndex& idx)
+    {
+        const QString t = m_model.data(idx, m_role).toString();
+        const qint64 n = t.size(), m = m_text.size();
+        qint64 steps = Add(kCellSteps, n);
+        if (m_pattern)
+            steps = Add(steps, Add(m_type == Qt::MatchRegularExpression ? 0 : kPatternSteps,
+                                   m_pattern->In(t, m_type == Qt::MatchRegularExpression)));
+        else if (m_type == Qt::MatchContains && m > 5 && n >= m)
+            steps = Add(steps, qMin((n - m + 1), kMatchWork) * qMin(m, qint64(1) << 20));
+        Spend(steps);
+    }
+
+    const QAbstractItemModel& m_model;
+    int m_role;
+    Qt::MatchFlags m_flags;
+    int m_type;
+    QString m_text;
+    std::unique_ptr<PatternSteps> m_pattern;
+    qint64 m_steps = 0;
+};
+
+}  // namespace
+
+void Matched(const QAbstractItemModel* model, const QModelIndex& start, int role, const QVariant& value, int hits,
+             Qt::MatchFlags flags)
+{
+    if (!model || hits == 0) return;
+    MatchWalk(*model, role, value, flags).From(start);
+}
+
+void FoundItems(const QListWidget& w, const QString& text, Qt::MatchFlags flags)
+{
+    Matched(w.model(), w.model()->index(0, 0), Qt::DisplayRole, text, -1, flags);
+}
+
+void FoundItems(const QTableWidget& w, const QString& text, Qt::MatchFlags flags)
+{
+    // One walk for every column: their steps count together.
+    const QAbstractItemModel* model = w.model();
+    MatchWalk walk(*model, Qt::DisplayRole, text, flags);
+    for (int column = 0; column < w.columnCount(); ++column) walk.From(model->index(0, column));
+}
+
+void FoundItems(const QTreeWidget& w, const QString& text, Qt::MatchFlags flags, int column)
+{
+    Matched(w.model(), w.model()->index(0, column), Qt::DisplayRole, text, -1, flags);
+}
+
 }  // namespace kvqt::members

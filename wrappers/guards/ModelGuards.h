@@ -23,6 +23,7 @@ class QAbstractProxyModel;
 class QAbstractItemModel;
 class QStandardItem;
 class QTreeWidget;
+class QListWidget;
 class QTableWidget;
 class QTreeWidgetItem;
 class QTableWidgetItem;
@@ -284,6 +285,36 @@ int ModelColumn(qint64 i, const M* model, const I& parent)
     Require(model != nullptr, "there is no model");
     return At(i, model->columnCount(OfModel(parent, model)));
 }
+
+//:   ModelCell(model, r, c, parent) whether row r, column c is a cell under parent in model: Qt's answer for one
+//:                              past them is an invalid index, given without asking the model (which may
+//:                              index its own data unchecked)
+template <class M, class I>
+bool ModelCell(const M* model, qint64 r, qint64 c, const I& parent)
+{
+    const QModelIndex p = OfModel(parent, model);
+    return r >= 0 && c >= 0 && r < model->rowCount(p) && c < model->columnCount(p);
+}
+
+// Qt's searches of a model (match, and the item widgets' findItems over
+// their models) read each cell of the column searched (from the start row,
+// round to it again with MatchWrap, down every row's children with
+// MatchRecursive) and compare its text with the value: a cell read and its
+// text compared cost kCellSteps and the text's length (a text contained: as
+// Sought counts it), a wildcard or regular expression that Qt makes anew for
+// each cell kPatternSteps more, and its tries as Searched counts them. The
+// steps of a search, counted as it will run, within kMatchWork (a second or
+// two of the GUI thread): refused once the count passes it. No cell is read
+// where no hit is asked for.
+inline constexpr qint64 kCellSteps = 16;
+inline constexpr qint64 kPatternSteps = 64;
+//:   Matched(model, start, role, value, hits, flags) a model's search from start: its steps within kMatchWork
+void Matched(const QAbstractItemModel* model, const QModelIndex& start, int role, const QVariant& value, int hits,
+             Qt::MatchFlags flags);
+//:   FoundItems(w, text, flags[, column]) an item widget's search of its items: Matched over each column it searches
+void FoundItems(const QListWidget& w, const QString& text, Qt::MatchFlags flags);
+void FoundItems(const QTableWidget& w, const QString& text, Qt::MatchFlags flags);
+void FoundItems(const QTreeWidget& w, const QString& text, Qt::MatchFlags flags, int column);
 
 //:   DefaultSection(s, size)    header s's new default section size: SectionSizes of every section at it, SectionArea
 void DefaultSection(const QHeaderView& s, int size);

@@ -2,6 +2,8 @@
 #include "Guards.h"
 #include "GrowthParts.h"
 
+#include <array>
+
 #include <QtWidgets/QLineEdit>
 #include <QtGui/QWindow>
 #include <QtCore/QMetaMethod>
@@ -900,4 +902,24 @@ void CompleterWidget(const QCompleter& s, const QWidget* w)
 {
     Require(w == s.widget() || [&]{ QWidget *w = s.widget(); if (auto *l = qobject_cast<QLineEdit *>(w)) return l->completer() != &s; if (auto *c = qobject_cast<QComboBox *>(w)) return c->completer() != &s; return true; }(), "the completer's widget still completes with it");
 }
+void TabOrder(const QWidget* first, const QWidget* second)
+{
+    if (!first || !second || first->focusPolicy() == Qt::NoFocus || second->focusPolicy() == Qt::NoFocus ||
+        first->window() != second->window())
+        return;
+    // A widget and the deepest of its focus proxies (Qt refuses a proxy loop;
+    // a long chain is refused here).
+    auto withProxy = [](const QWidget* w) {
+        const QWidget* proxy = w;
+        for (int depth = 0; proxy->focusProxy(); ++depth) {
+            Below(depth, 64, "the chain of focus proxies");
+            proxy = proxy->focusProxy();
+        }
+        return std::array<const QWidget*, 2>{w, proxy};
+    };
+    for (const QWidget* a : withProxy(first))
+        for (const QWidget* b : withProxy(second)) Require(a != b && !a->isAncestorOf(b) && !b->isAncestorOf(a),
+                                                            "one widget, or its focus proxy, is the other or inside it");
+}
+
 }  // namespace kvqt::members

@@ -122,6 +122,15 @@ QWidget* Unheld(QWidget* w, bool child = true);
 // reads it later (a dialog placed over it): none such inside. Null, a window
 // never made on screen, a native one or a child pass.
 QWidget* Unstranded(QWidget* w);
+//:   TabOrder(first, second)    second set after first in their window's tab chain: neither, nor its focus proxy,
+//:                              is the other's, the other or inside it
+// Qt moves second's part of the tab chain (it and the focus children after
+// it) to after first's (first or its focus proxy, and the focus children
+// after them). Parts that meet (a widget inside the other, or its focus
+// proxy: a scroll area's viewport) link a widget to itself, and the window's
+// chain keeps a tail that a widget reparented later walks for ever. Where Qt
+// does nothing (either null or taking no focus, two windows) it passes.
+void TabOrder(const QWidget* first, const QWidget* second);
 //:   Unfollowed(w)              a widget a member makes a window: no focus frame follows it or a widget inside it
 // A widget a member gives up and makes a window (a scroll area's widget
 // taken, a tool box's page removed, an action's widget released): a focus

@@ -545,6 +545,14 @@ void SplitParts(const QString& text, const QRegExp& rx)
     Below(MatchesFound(rx, text, kBlocksMade), kBlocksMade, "the split's parts (the pattern's matches)");
 }
 
+struct PatternSearch : Search {
+    using Search::Search;
+};
+
+PatternSteps::PatternSteps(const QRegExp& rx) : m_search(new PatternSearch(rx)) {}
+PatternSteps::~PatternSteps() { delete m_search; }
+qint64 PatternSteps::In(const QString& text, bool everyPlace) const { return m_search->Work(text, everyPlace); }
+
 const QRegExp& Searched(const QRegExp& rx, const QString& text, bool everyPlace)
 {
     AtMost(Search(rx).Work(text, everyPlace), kMatchWork, "the pattern's match work", "steps");

@@ -104,6 +104,22 @@ inline constexpr qint64 kMatchWork = qint64(1) << 25;
 //:                              and Qt's tries within kMatchWork
 const QRegExp& Searched(const QRegExp& rx, const QString& text, bool everyPlace = true);
 const QRegExp& Searched(const QRegExp& rx, const QStringList& texts);
+// The steps of Qt's tries of one pattern in text after text, as Searched
+// reckons them (the pattern read once): for searches of many texts, which
+// sum them against a bound of their own. The pattern within kPatternStates.
+struct PatternSearch;
+class PatternSteps
+{
+public:
+    explicit PatternSteps(const QRegExp& rx);
+    ~PatternSteps();
+    PatternSteps(const PatternSteps&) = delete;
+    PatternSteps& operator=(const PatternSteps&) = delete;
+    qint64 In(const QString& text, bool everyPlace) const;
+
+private:
+    PatternSearch* m_search;
+};
 // A text of m elements Qt finds in one of n (QString's and QByteArray's
 // searches, replacements and matchers): it compares at each place where their
 // last elements agree, each comparison running back as long as the two agree
@@ -143,17 +159,6 @@ void SplitParts(const QString& text, const QRegExp& rx);
 // kMatchWork, the decomposed text within kTextElements. Qt shifts its tables by the form:
 // one of its four.
 void Normalized(const QString& text, int mode);
-//:   MatchedCells(n, flags)     the cells a view's items found walk with flags: 2^19, 2^13 matching a pattern
-// The cells a view's items found walk, each text read and compared (a
-// microsecond or more), tens where Qt makes a wildcard or regular expression
-// anew for each cell: at most 2^19 cells, 2^13 for those.
-inline void MatchedCells(qint64 cells, Qt::MatchFlags flags)
-{
-    const int type = int(flags) & 0xF;
-    const bool pattern = type == Qt::MatchRegExp || type == Qt::MatchWildcard || type == Qt::MatchRegularExpression;
-    AtMost(cells, pattern ? qint64(1) << 13 : qint64(1) << 19, pattern ? "the cells matched by a pattern" : "the cells matched");
-}
-
 // clang-format on
 
 }  // namespace kvqt::members

@@ -27,7 +27,7 @@ KV_MEMBER(wrp_QWidget, QWidget_mouseGrabber, IDispatch** r) { return GuiStatic(t
 KV_MEMBER(wrp_QWidget, QWidget_setTabOrder, IDispatch* p0, IDispatch* p1)
 {
     return GuiStatic(
-        this, None(), [](QWidget* a0, QWidget* a1) { QWidget::setTabOrder(a0, a1); }, Ptr<QWidget>(p0),
+        this, None(), [](QWidget* a0, QWidget* a1) { TabOrder(a0, a1); QWidget::setTabOrder(a0, a1); }, Ptr<QWidget>(p0),
         Ptr<QWidget>(p1));
 }
 
