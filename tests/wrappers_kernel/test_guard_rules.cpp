@@ -1134,7 +1134,7 @@ TEST(GuardRules, WorkWithinItsBudget)
     CComPtr<IDispatch> pm = Make(u"QSortFilterProxyModel", &proxy), sp2 = Make(u"QSortFilterProxyModel", &smallProxy);
     CComPtr<IDispatch> top = Make(u"QModelIndex", &root);
     CComPtr<IDispatch> sl = Make(u"QStringListModel", &strings), slp = Make(u"QSortFilterProxyModel", &stringsProxy);
-    // Items found walk every cell: a wildcard made anew for each one costs more.
+    // Items found walk every cell: empty ones cost little, so Qt's walk runs.
     QTableWidget huge(1 << 16, 9);
     Qt::MatchFlags contains(Qt::MatchContains), wildcard(Qt::MatchWildcard | Qt::MatchCaseSensitive);
     QString sought("x");
@@ -1194,8 +1194,6 @@ TEST(GuardRules, WorkWithinItsBudget)
         {sx, "QSortFilterProxyModel_setHeaderData", {Int(0), I4(Qt::Horizontal), Obj(ld), Int(display)}, E_INVALIDARG},
         {app, "QCoreApplication_setLibraryPaths", {Obj(mp)}, E_INVALIDARG},
         {app, "QCoreApplication_addLibraryPath", {Obj(lp)}, E_INVALIDARG},
-        {hg, "QTableWidget_findItems", {Obj(so), Obj(mc)}, E_INVALIDARG},
-        {mn, "QTableWidget_findItems", {Obj(so), Obj(mw)}, E_INVALIDARG},
         {sl, "QStringListModel_insertRows", {Int(3), Int(1000000), Obj(top)}, E_INVALIDARG},
         {sl, "QStringListModel_insertRows", {Int(0), Int(20000), Obj(top)}, E_INVALIDARG},
         {slp, "QSortFilterProxyModel_insertRows", {Int(0), Int(1 << 16), Obj(top)}, E_INVALIDARG},
@@ -1285,6 +1283,8 @@ TEST(GuardRules, WorkWithinItsBudget)
         {t, "QTableWidget_setColumnCount", {Int(8)}, S_OK},
         {sm, "QTableView_resizeRowsToContents", {}, S_OK},
         // Qt's search runs; its list of items has no exposer class.
+        {hg, "QTableWidget_findItems", {Obj(so), Obj(mc)}, E_NOINTERFACE},
+        {mn, "QTableWidget_findItems", {Obj(so), Obj(mw)}, E_NOINTERFACE},
         {mn, "QTableWidget_findItems", {Obj(so), Obj(mc)}, E_NOINTERFACE},
         {sm, "QTableWidget_findItems", {Obj(so), Obj(mw)}, E_NOINTERFACE},
         {mh, "QHeaderView_resizeSections", {I4(QHeaderView::Fixed)}, S_OK},

@@ -225,9 +225,10 @@ TEST(TextDocumentMembers, SettersReachTheDocument)
 }
 
 // Qt lays a document's text out at once: no call makes a document, or a
-// fragment to be inserted into one, of more than 2^21 characters, or with runs
-// without a break whose squares pass 2^30 (Qt breaks such a run into lines
-// in time that grows with its square).
+// fragment to be inserted into one, of more than 2^21 characters, or a
+// fragment with runs without a break whose squares pass 2^30. A document of
+// its own wraps at word boundaries, where Qt breaks such a run in time linear
+// in its length: it takes the run.
 TEST(TextDocumentMembers, TextIsBounded)
 {
     Keep keep;
@@ -252,10 +253,10 @@ TEST(TextDocumentMembers, TextIsBounded)
         {"a document of one too many", {}, d, "QTextDocument_setPlainText", &over, E_INVALIDARG},
         {"html of one too many", {}, d, "QTextDocument_setHtml", &over, E_INVALIDARG},
         {"a fragment of one too many", {}, f, "QTextDocumentFragment_fromPlainText", &over, E_INVALIDARG},
-        {"a run that takes long to break", {}, d, "QTextDocument_setPlainText", &longer, E_INVALIDARG},
-        {"html with it", {}, d, "QTextDocument_setHtml", &longer, E_INVALIDARG},
+        {"a long run without a break", {}, d, "QTextDocument_setPlainText", &longer, S_OK},
+        {"html with it", {}, d, "QTextDocument_setHtml", &longer, S_OK},
         {"a fragment with it", {}, f, "QTextDocumentFragment_fromPlainText", &longer, E_INVALIDARG},
-        {"an insertion of it", {}, c, "QTextCursor_insertText_2", &longer, E_INVALIDARG},
+        {"an insertion of it", {}, c, "QTextCursor_insertText_2", &longer, S_OK},
         {"the longest run", {}, d, "QTextDocument_setPlainText", &run, S_OK},
         {"a document of the most", {}, d, "QTextDocument_setPlainText", &most, S_OK},
         {"an insertion up to the most",
