@@ -4,6 +4,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdio>
 #include <initializer_list>
 #include <map>
@@ -25,6 +26,15 @@ struct Pair {
     double goal = 0;
 };
 
+// A row of the closing table of absolute goals: a counter of a run (its
+// median with repetitions) at most `most`.
+struct Limit {
+    const char* row;
+    const char* run;
+    const char* counter;
+    double most;
+};
+
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
@@ -33,10 +43,13 @@ public:
             if (r.error_occurred) continue;
             const double t = r.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(r.time_unit) * 1e9;
             const std::string name = r.run_name.str();
-            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
+            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") {
                 medians_[name] = t;
-            else if (r.run_type == Run::RT_Iteration)
+                for (const auto& [counter, value] : r.counters) counterMedians_[name][counter] = value;
+            } else if (r.run_type == Run::RT_Iteration) {
                 ns_[name] = t;
+                for (const auto& [counter, value] : r.counters) counters_[name][counter] = value;
+            }
         }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -48,14 +61,24 @@ public:
         return -1;
     }
 
+    // A counter of a run; NaN when it did not run.
+    double Counter(const std::string& name, const std::string& counter) const
+    {
+        for (const auto* table : {&counterMedians_, &counters_})
+            if (const auto run = table->find(name); run != table->end())
+                if (const auto it = run->second.find(counter); it != run->second.end()) return it->second;
+        return std::nan("");
+    }
+
 private:
     std::map<std::string, double> ns_, medians_;
+    std::map<std::string, std::map<std::string, double>> counters_, counterMedians_;
 };
 
 // Pairs are printed as ratios; differences (optional) as project minus
 // baseline in nanoseconds, the cost of what the project row adds.
 inline int RunWithRatios(int argc, char** argv, std::initializer_list<Pair> pairs,
-                         std::initializer_list<Pair> differences = {})
+                         std::initializer_list<Pair> differences = {}, std::initializer_list<Limit> limits = {})
 {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
@@ -78,6 +101,12 @@ inline int RunWithRatios(int argc, char** argv, std::initializer_list<Pair> pair
         if (a < 0 || b < 0) continue;
         std::printf("%-70s %12.1f\n", p.row, a - b);
     }
+    if (limits.size()) std::printf("\n%-62s %12s %12s %8s\n", "limit", "counter", "measured", "goal");
+    for (const Limit& l : limits) {
+        const double value = reporter.Counter(l.run, l.counter);
+        if (std::isnan(value)) continue;
+        std::printf("%-62s %12s %12.4g %8.4g %s\n", l.row, l.counter, value, l.most, value <= l.most ? "met" : "MISSED");
+    }
     return 0;
 }
 
@@ -85,12 +114,12 @@ inline int RunWithRatios(int argc, char** argv, std::initializer_list<Pair> pair
 // RunWithRatios in an application object on the offscreen platform: widgets
 // need one, as in the application under test.
 inline int RunInApplication(int argc, char** argv, std::initializer_list<Pair> pairs,
-                            std::initializer_list<Pair> differences = {})
+                            std::initializer_list<Pair> differences = {}, std::initializer_list<Limit> limits = {})
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     int qtArgc = 1;
     QApplication app(qtArgc, argv);
-    return RunWithRatios(argc, argv, pairs, differences);
+    return RunWithRatios(argc, argv, pairs, differences, limits);
 }
 #endif
 

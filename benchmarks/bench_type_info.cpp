@@ -7,6 +7,7 @@
 // measured; only the type information itself counts.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
+#include <sys/resource.h>
 
 #include <QApplication>
 #include <QMetaMethod>
@@ -14,10 +15,13 @@
 #include <QObject>
 #include <QWidget>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "ExposerCatalog.h"
@@ -81,9 +85,8 @@ public:
     ULONG STDMETHODCALLTYPE Release() override { return 1; }
     int FindExposerIndex(const char* className) override
     {
-        for (size_t i = 0; i < m_exposers.size(); ++i)
-            if (std::strcmp(m_exposers[i]->MetaObject()->className(), className) == 0) return int(i);
-        return -1;
+        const auto found = m_index.find(className);
+        return found == m_index.end() ? -1 : found->second;
     }
     CkvQtObjectExposer* ExposerAt(int position) override { return m_exposers[size_t(position)]; }
     size_t ExposerCount() const override { return m_exposers.size(); }
@@ -101,6 +104,7 @@ public:
         if (meta->superClass()) Exposer(meta->superClass());
         auto* exposer = new CkvQtObjectExposer(meta);
         exposer->Init(this, nullptr);
+        m_index.emplace(meta->className(), int(m_exposers.size()));
         m_exposers.push_back(exposer);
         return exposer;
     }
@@ -111,6 +115,7 @@ public:
         auto* exposer = new CkvQtObjectExposer(meta);
         exposer->Init(this, nullptr);
         if (at < 0) {
+            m_index.emplace(meta->className(), int(m_exposers.size()));
             m_exposers.push_back(exposer);
         } else {
             delete m_exposers[size_t(at)];
@@ -122,6 +127,7 @@ public:
 private:
     CComObject<Quellmar::CStubManager>* m_registry = nullptr;
     std::vector<CkvQtObjectExposer*> m_exposers;
+    std::unordered_map<std::string, int> m_index;  // by class name, as the manager keeps it
 };
 
 class Instance : public host_paths::Fake<IHostInstanceAccessor>
@@ -223,6 +229,122 @@ BENCHMARK(BM_SmallClassFirstUse_Object)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SmallClassFirstUse_Widget)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SmallClassMetaObjectRead)->Unit(benchmark::kMicrosecond);
 
+// ---------------------------------------------------------------- many classes
+// Copies of a class's meta-object that differ by their class name alone:
+// distinct classes of the same shape, as many as a row needs. A name keeps
+// its length: "C" and ten digits for the eleven letters of SmallObject.
+class ClassCopies
+{
+public:
+    ClassCopies(const QMetaObject& original, int count)
+    {
+        const QByteArrayData* strings = original.d.stringdata;
+        // The strings' heads come first, each text's offset counted from its head.
+        const size_t heads = size_t(strings[0].offset) / sizeof(QByteArrayData);
+        size_t bytes = 0;
+        for (size_t i = 0; i < heads; ++i)
+            bytes = std::max(bytes, i * sizeof(QByteArrayData) + size_t(strings[i].offset) + size_t(strings[i].size) + 1);
+        const size_t stride = (bytes + alignof(QByteArrayData) - 1) / alignof(QByteArrayData) * alignof(QByteArrayData);
+        m_strings.reset(new QByteArrayData[stride / sizeof(QByteArrayData) * size_t(count)]);
+        m_metas.resize(size_t(count), original);
+        static unsigned named = 0;
+        for (int i = 0; i < count; ++i) {
+            auto* copy = reinterpret_cast<QByteArrayData*>(reinterpret_cast<char*>(m_strings.get()) + stride * size_t(i));
+            std::memcpy(static_cast<void*>(copy), strings, bytes);
+            char* name = reinterpret_cast<char*>(copy) + copy[0].offset;
+            char text[16];
+            std::snprintf(text, sizeof text, "C%0*u", int(copy[0].size) - 1, ++named);
+            std::memcpy(name, text, size_t(copy[0].size));
+            m_metas[size_t(i)].d.stringdata = copy;
+        }
+    }
+    const QMetaObject* operator[](int i) const { return &m_metas[size_t(i)]; }
+
+private:
+    std::unique_ptr<QByteArrayData[]> m_strings;
+    std::vector<QMetaObject> m_metas;
+};
+
+// An object of Small that answers as an object of any of its copies.
+template <class Small>
+class Posing : public Small
+{
+public:
+    const QMetaObject* as = &Small::staticMetaObject;
+    const QMetaObject* metaObject() const override { return as; }
+};
+
+long PageFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt + usage.ru_majflt;
+}
+
+size_t HeapInUse()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+// The first use of classes never met, one after another, as a host meets an
+// application's classes: each class's exposer and type information made, a
+// name looked up and a property read, and all of it kept. The heap grows as
+// they are made (nothing made before is freed), so its fresh pages are part
+// of the time; bytes: the heap each class keeps, its exposer's included.
+constexpr int kDistinctClasses = 10000;
+
+template <class Small>
+void FirstUseOfMany(benchmark::State& state)
+{
+    // Kept for the run: a repetition's classes never reuse an earlier one's heap.
+    struct Kept {
+        std::vector<std::unique_ptr<ClassCopies>> classes;  // outlive their exposers, which share their strings
+        Catalog catalog;
+        std::vector<ITypeInfo*> typeInfos;
+        Posing<Small> object;
+    };
+    static Kept* const kept = [] {
+        auto* made = new Kept;
+        ITypeInfo* super = nullptr;
+        made->catalog.Exposer(Small::staticMetaObject.superClass())->GetTypeInfo(&super);
+        LPOLESTR anyName[] = {const_cast<LPOLESTR>(u"objectName")};
+        MEMBERID unused;
+        super->GetIDsOfNames(anyName, 1, &unused);  // built
+        made->typeInfos.push_back(super);
+        return made;
+    }();
+    double bytes = 0, faults = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        kept->classes.push_back(std::make_unique<ClassCopies>(Small::staticMetaObject, kDistinctClasses));
+        const ClassCopies& copies = *kept->classes.back();
+        kept->typeInfos.reserve(kept->typeInfos.size() + kDistinctClasses);
+        const size_t before = HeapInUse();
+        const long faultsBefore = PageFaults();
+        state.ResumeTiming();
+        for (int i = 0; i < kDistinctClasses; ++i) {
+            kept->object.as = copies[i];
+            ITypeInfo* typeInfo = nullptr;
+            if (!BuildAndUse(state, kept->catalog.Exposer(copies[i]), &kept->object, &typeInfo)) break;
+            kept->typeInfos.push_back(typeInfo);
+        }
+        state.PauseTiming();
+        bytes = (double(HeapInUse()) - double(before)) / kDistinctClasses;
+        faults = double(PageFaults() - faultsBefore) / kDistinctClasses;
+        state.ResumeTiming();
+    }
+    state.counters["bytes"] = bytes;
+    state.counters["faults"] = faults;  // pages first touched, per class
+    state.counters["per_function"] = benchmark::Counter(double(kDistinctClasses) * kFunctions,
+                                                        benchmark::Counter::kIsIterationInvariantRate |
+                                                            benchmark::Counter::kInvert);
+}
+void BM_ClassFirstUse_DistinctObjects(benchmark::State& state) { FirstUseOfMany<SmallObject>(state); }
+void BM_ClassFirstUse_DistinctWidgets(benchmark::State& state) { FirstUseOfMany<SmallWidget>(state); }
+BENCHMARK(BM_ClassFirstUse_DistinctObjects)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ClassFirstUse_DistinctWidgets)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 // The heap a built and used type information of the class keeps: bytes in
 // use after making many of them, less before, per type information (their
 // exposers made before, a first one made and used before too).
@@ -271,7 +393,13 @@ int main(int argc, char** argv)
           "BM_SmallTypeInfoBuild_Object", "BM_SmallClassMetaObjectRead"},
          {"same, with its exposer / its meta-object read", "BM_SmallClassFirstUse_Object",
           "BM_SmallClassMetaObjectRead"},
-         {"same, a widget class / the object class", "BM_SmallTypeInfoBuild_Widget", "BM_SmallTypeInfoBuild_Object"}});
+         {"same, a widget class / the object class", "BM_SmallTypeInfoBuild_Widget", "BM_SmallTypeInfoBuild_Object"}},
+        {},
+        {{"a class's first use, 10,000 distinct classes: heap per class", "BM_ClassFirstUse_DistinctObjects/iterations:1",
+          "bytes", 4096},
+         {"same: time per function", "BM_ClassFirstUse_DistinctObjects/iterations:1", "per_function", 10e-6},
+         {"same, widget classes: heap per class", "BM_ClassFirstUse_DistinctWidgets/iterations:1", "bytes", 4096},
+         {"same: time per function", "BM_ClassFirstUse_DistinctWidgets/iterations:1", "per_function", 10e-6}});
 }
 
 #include "bench_type_info.moc"

@@ -363,9 +363,10 @@ void BM_InvokeMethodCompare(benchmark::State& state)
 BENCHMARK(BM_InvokeMethodCompare);
 
 // ---- the heap a used exposer keeps -------------------------------------------
-// Bytes in use after making many exposers of one class and calling one member
-// of each, less before, per exposer (the class's shared state made by a first
-// one before): a QString (one level) and a QListWidget (six levels).
+// Bytes in use after making many exposers of one class and using each as a
+// script does, less before, per exposer (the class's shared state made by a
+// first one before): its member's name looked up, then the member called, on
+// an instance of its own. A QString (one level) and a QListWidget (six levels).
 struct ExposerCase {
     const char16_t* type;
     const char16_t* member;
@@ -376,32 +377,38 @@ void BM_UsedExposerMemory(benchmark::State& state)
 {
     constexpr int kMany = 256;
     const ExposerCase& c = kExposerCases[state.range(0)];
-    QString text("abcdef");
-    QListWidget list;
-    void* instance = state.range(0) == 0 ? static_cast<void*>(&text) : static_cast<void*>(&list);
+    const bool strings = state.range(0) == 0;
+    // The instances, made before the heap is read.
+    std::vector<QString> texts(strings ? kMany + 1 : 0, QString("abcdef"));
+    std::vector<std::unique_ptr<QListWidget>> lists;
+    for (int i = 0; !strings && i <= kMany; ++i) lists.push_back(std::make_unique<QListWidget>());
+    const auto instance = [&](int i) {
+        return strings ? static_cast<void*>(&texts[size_t(i)]) : static_cast<void*>(lists[size_t(i)].get());
+    };
     DISPPARAMS none = {nullptr, nullptr, 0, 0};
-    const auto makeAndUse = [&](CComPtr<IDispatch>* out, DISPID* id) {
-        Manager()->CreateWrapperByTypeName(c.type, instance, &out->p);
+    const auto makeAndUse = [&](CComPtr<IDispatch>* out, void* on) {
+        Manager()->CreateWrapperByTypeName(c.type, on, &out->p);
         if (!*out) return false;
-        if (*id == DISPID_UNKNOWN) *id = IdOf(*out, c.member);
+        const DISPID id = IdOf(*out, c.member);
         HRESULT hr = E_FAIL;
-        InvokeScalar(*out, *id, &none, &hr);
+        InvokeScalar(*out, id, &none, &hr);
         return SUCCEEDED(hr);
     };
     CComPtr<IDispatch> first;
-    DISPID id = DISPID_UNKNOWN;
-    if (!makeAndUse(std::addressof(first), &id)) {
+    if (!makeAndUse(std::addressof(first), instance(kMany))) {
         state.SkipWithError("the exposer could not be made or called");
         return;
     }
     double bytes = 0;
+    bool used = true;
     for (auto _ : state) {
         std::vector<CComPtr<IDispatch>> made(kMany);
         malloc_trim(0);
         const size_t before = mallinfo2().uordblks;
-        for (auto& e : made) makeAndUse(std::addressof(e), &id);
+        for (int i = 0; i < kMany; ++i) used = makeAndUse(std::addressof(made[size_t(i)]), instance(i)) && used;
         bytes = (double(mallinfo2().uordblks) - double(before)) / kMany;
     }
+    if (!used) state.SkipWithError("an exposer could not be made or called");
     state.counters["bytes"] = bytes;
 }
 BENCHMARK(BM_UsedExposerMemory)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMicrosecond);
@@ -432,7 +439,10 @@ int main(int argc, char** argv)
          {"QWidget argument: QWidget_isAncestorOf - QWidget_isWindow", "BM_MemberWidgetArgument",
           "BM_MemberWidgetNoArgument"},
          {"QWidget argument: invokeMethod isAncestorOf(QWidget*) - isWindow()", "BM_InvokeMethodWidgetArgument",
-          "BM_InvokeMethodWidgetNoArgument"}});
+          "BM_InvokeMethodWidgetNoArgument"}},
+        {{"used exposer, 1 level (QString): heap per exposer", "BM_UsedExposerMemory/0/iterations:1", "bytes", 512},
+         {"used exposer, 6 levels (QListWidget): heap per exposer", "BM_UsedExposerMemory/1/iterations:1", "bytes",
+          1024}});
 }
 
 #include "bench_wrapper_member.moc"

@@ -405,11 +405,11 @@ HRESULT CCustomTypeInfo::AddVariable(LPCWSTR name, const VARDESC* desc, MEMBERID
 
 HREFTYPE CCustomTypeInfo::RegisterReference(ITypeInfo* typeInfo)
 {
-    auto found = m_refIds.find(typeInfo);
-    if (found != m_refIds.end()) return found->second;
+    for (const auto& [known, refType] : m_refs)
+        if (known == typeInfo) return refType;
+    m_refs.reserve(m_refs.size() + 1);  // the push below cannot throw
     const HREFTYPE refType = HREFTYPE(++g_nextRefType);
-    m_refIds.emplace(typeInfo, refType);
-    m_refTypes.emplace(refType, typeInfo);
+    m_refs.emplace_back(typeInfo, refType);
     if (typeInfo) typeInfo->AddRef();
     return refType;
 }
@@ -672,7 +672,7 @@ bool CCustomTypeInfo::HasMember(MEMBERID id)
 void CCustomTypeInfo::Clear()
 {
     // The parameter arrays and the names live in the arena.
-    for (auto& ref : m_refIds)
+    for (auto& ref : m_refs)
         if (ref.first) ref.first->Release();
     m_names.Clear();
     m_named.clear();
@@ -687,8 +687,7 @@ void CCustomTypeInfo::Clear()
     m_funcs.clear();
     m_vars.clear();
     m_members.Clear();
-    m_refIds.clear();
-    m_refTypes.clear();
+    m_refs.clear();
     m_typeAttr.cImplTypes = 0;
     m_typeAttr.cFuncs = 0;
     m_typeAttr.cVars = 0;
@@ -1175,9 +1174,9 @@ STDMETHODIMP CCustomTypeInfo::GetRefTypeInfo(HREFTYPE hRefType, ITypeInfo** ppTI
 {
     HRESULT hr = EnsureBuilt();
     if (FAILED(hr)) return hr;
-    auto found = m_refTypes.find(hRefType);
-    if (found == m_refTypes.end() || !ppTInfo || !found->second) return E_INVALIDARG;
-    *ppTInfo = found->second;
+    const auto found = std::find_if(m_refs.begin(), m_refs.end(), [&](const auto& ref) { return ref.second == hRefType; });
+    if (found == m_refs.end() || !ppTInfo || !found->first) return E_INVALIDARG;
+    *ppTInfo = found->first;
     (*ppTInfo)->AddRef();
     return S_OK;
 }

@@ -320,8 +320,8 @@ protected:
     TYPEATTR m_typeAttr;
     std::vector<HREFTYPE> m_implTypes;
     std::vector<VARDESC> m_vars;
-    std::map<ITypeInfo*, HREFTYPE> m_refIds;  // one reference on each key
-    std::map<HREFTYPE, ITypeInfo*> m_refTypes;
+    // Each type referred to, one reference each, with its handle: a class refers to a few.
+    std::vector<std::pair<ITypeInfo*, HREFTYPE>> m_refs;
     // Made once, after the build, on the first look-up of a subclass.
     std::atomic<bool> m_chainTried{false};  // the making ran (with a chain or without)
     std::unique_ptr<Chain> m_chain;

@@ -1,4 +1,5 @@
 #include "Quellmar/QObjectProbe.h"
+#include "Quellmar/ReadableCopy.h"
 
 #include <QObject>
 #include <QTimer>
@@ -54,14 +55,18 @@ const DataLayout& Layout()
 
 bool Readable(const void* p, size_t size) { return p && !::IsBadReadPtr(p, size); }
 
-// Reads a pointer-sized word that the probe found readable. Not instrumented:
-// the word may lie beyond what a sanitizer knows as the object.
-__attribute__((no_sanitize("address", "undefined", "thread"))) void* ReadWord(const void* at)
+// Copies bytes that the probe found readable. Not instrumented: they may lie
+// beyond what a sanitizer knows as the object.
+__attribute__((no_sanitize("address", "undefined", "thread"))) void CopyBytes(const void* at, void* out, size_t size)
 {
-    unsigned char bytes[sizeof(void*)];
-    for (size_t i = 0; i < sizeof bytes; ++i) bytes[i] = static_cast<const volatile unsigned char*>(at)[i];
+    for (size_t i = 0; i < size; ++i)
+        static_cast<unsigned char*>(out)[i] = static_cast<const volatile unsigned char*>(at)[i];
+}
+
+void* ReadWord(const void* at)
+{
     void* word;
-    std::memcpy(&word, bytes, sizeof word);
+    CopyBytes(at, &word, sizeof word);
     return word;
 }
 
@@ -132,6 +137,13 @@ bool ProbeQObject(const void* p)
     if (!Readable(table - sizeof(void*), sizeof(void*))) return false;
     const void* type = ReadWord(table - sizeof(void*));
     return !type || DerivesFromQObject(type);
+}
+
+bool CopyReadable(const void* p, void* out, size_t size)
+{
+    if (!Readable(p, size)) return false;
+    CopyBytes(p, out, size);
+    return true;
 }
 
 bool MayBeQObject(const void* p)

@@ -15,6 +15,10 @@
 #include <vector>
 #include <cxxabi.h>
 #include <sched.h>
+#include <fcntl.h>
+#include <unistd.h>
+#include <cstdlib>
+#include <cstring>
 
 namespace Quellmar {
 
@@ -38,32 +42,109 @@ bool WaitPumps()
 // waking a caller asleep on an idle processor costs tens of them, as much
 // as the call itself: a caller watches for the end a little while before
 // it sleeps. Only while the callers waiting leave a processor to the target
-// thread, so that spinning never takes the time it needs.
+// thread, while they are not all busy, and while watching pays: on busy
+// processors a caller that
+// watches holds one the target thread may need, or is put aside mid-watch
+// and learns of the end only when its turn comes again, later than a
+// sleeper woken at the end would.
 constexpr auto kSpinBeforeSleep = std::chrono::microseconds(50);
+// A gap this long between two looks at the clock means the watcher was put aside.
+constexpr auto kPutAside = std::chrono::microseconds(20);
 
-bool MaySpin(size_t waiting)
-{
-    // The processors this process may run on, not the machine's.
-    static const size_t processors = [] {
-        cpu_set_t set;
-        return sched_getaffinity(0, sizeof set, &set) == 0 ? size_t(CPU_COUNT(&set)) : 1;
-    }();
-    return waiting < processors;
-}
+class SpinAdvice {
+public:
+    // Whether a caller, one of `waiting`, should watch before it sleeps.
+    bool Watch(size_t waiting)
+    {
+        // The processors this process may run on, not the machine's.
+        static const size_t processors = [] {
+            cpu_set_t set;
+            return sched_getaffinity(0, sizeof set, &set) == 0 ? size_t(CPU_COUNT(&set)) : 1;
+        }();
+        if (waiting >= processors || Busy(processors))
+            return false;
+        if (__builtin_popcount(m_recent.load(std::memory_order_relaxed) & kWindow) >= kPaysWhen)
+            return true;
+        // Watching did not pay lately: one call in kProbeEvery watches all the
+        // same, so that it is taken up again once the processors are free.
+        return m_skipped.fetch_add(1, std::memory_order_relaxed) % kProbeEvery == 0;
+    }
+    // The outcome of a watch: paid when it saw the end without being put aside.
+    void Learn(bool paid)
+    {
+        uint32_t recent = m_recent.load(std::memory_order_relaxed);
+        while (!m_recent.compare_exchange_weak(recent, recent << 1 | (paid ? 1u : 0u), std::memory_order_relaxed))
+        {
+        }
+    }
+
+private:
+    // Whether the machine's threads ready to run fill the processors, read
+    // from the kernel's count at most every kBusyEveryMs.
+    bool Busy(size_t processors)
+    {
+        const uint32_t now = uint32_t(GetTickCount());
+        if (now - m_busyRead.load(std::memory_order_relaxed) >= kBusyEveryMs) {
+            m_busyRead.store(now, std::memory_order_relaxed);
+            m_busy.store(ReadyThreads() >= processors, std::memory_order_relaxed);
+        }
+        return m_busy.load(std::memory_order_relaxed);
+    }
+    // The fourth field of /proc/loadavg, "ready/all": 0 when it cannot be read.
+    static size_t ReadyThreads()
+    {
+        const int fd = open("/proc/loadavg", O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return 0;
+        char text[128];
+        const ssize_t n = read(fd, text, sizeof text - 1);
+        close(fd);
+        if (n <= 0)
+            return 0;
+        text[n] = 0;
+        const char* at = text;
+        for (int field = 0; field < 3 && at; ++field)
+            if ((at = std::strchr(at, ' ')))
+                ++at;
+        // The reader itself is one of them.
+        return at ? size_t(std::strtoul(at, nullptr, 10)) - 1 : 0;
+    }
+    static constexpr uint32_t kBusyEveryMs = 20;
+    std::atomic<uint32_t> m_busyRead{0};
+    std::atomic<bool> m_busy{false};
+    static constexpr uint32_t kWindow = 0xFFFF;  // the last 16 watches
+    static constexpr int kPaysWhen = 8;          // at least half of them saw the end
+    static constexpr uint32_t kProbeEvery = 16;
+    std::atomic<uint32_t> m_recent{kWindow};
+    std::atomic<uint32_t> m_skipped{0};
+};
+
+SpinAdvice g_spinAdvice;
+
+bool MaySpin(size_t waiting) { return g_spinAdvice.Watch(waiting); }
 
 bool SpinUntilDone(const WindowThreadRequest& request)
 {
-    const auto end = std::chrono::steady_clock::now() + kSpinBeforeSleep;
+    auto last = std::chrono::steady_clock::now();
+    const auto end = last + kSpinBeforeSleep;
     for (unsigned i = 1;; ++i) {
-        if (request.state.load(std::memory_order_acquire) & WindowThreadRequest::Done)
+        if (request.state.load(std::memory_order_acquire) & WindowThreadRequest::Done) {
+            g_spinAdvice.Learn(true);
             return true;
+        }
 #if defined(__x86_64__) || defined(__i386__)
         __builtin_ia32_pause();
 #elif defined(__aarch64__)
         asm volatile("yield");
 #endif
-        if (i % 64 == 0 && std::chrono::steady_clock::now() >= end)
-            return false;
+        if (i % 64 == 0) {
+            const auto now = std::chrono::steady_clock::now();
+            if (now >= end || now - last >= kPutAside) {
+                g_spinAdvice.Learn(false);
+                return false;
+            }
+            last = now;
+        }
     }
 }
 

@@ -116,6 +116,8 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // Rows show windows of their own and close them: the loop runs on.
+    app.setQuitOnLastWindowClosed(false);
     QWidget window;
     window.winId();  // a native window: the executor's target
     host_paths::g_mainWindow = &window;

@@ -142,11 +142,9 @@ struct QtTextRead {
 };
 
 // Each iteration calls a member on an item no call has named before, the
-// items spread over every tree and over every position. A call on the first
-// item of each tree first lets the plug-in meet every tree
-// (BM_TreeItemText_FirstEver is that cost); the exposers are made after it,
-// as a host makes one just before its call, so that meeting 100,000 items
-// does not push them out of the cache where meeting 1,000 does not.
+// items spread over every tree and over every position, in trees no call has
+// met before: the first call on each tree is timed with the rest. The
+// exposers are made before, with the timer stopped.
 template <typename Call>
 void FirstCalls(benchmark::State& state)
 {
@@ -164,8 +162,6 @@ void FirstCalls(benchmark::State& state)
                 calls.clear();
                 forest.reset();
                 forest = std::make_unique<Forest>(count);
-                for (int t = 0; t < count; ++t)
-                    TextCall(forest->Item(t, 0))();
                 for (int n = 0; n < kFirstCalls; ++n)
                     calls.emplace_back(forest->Item(n % count, (n * 7919 + 1) % (kItemsPerTree - 1) + 1));
                 k = 0;
@@ -196,9 +192,9 @@ double ThreadSeconds()
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
-// The first call on any item after the application made its trees, which
-// meets them: the GUI thread's processor time for that call (the machine may
-// be loaded).
+// The first call on any item after the application made its trees (as a
+// host attaching late meets them): the GUI thread's processor time for that
+// call (the machine may be loaded).
 void BM_TreeItemText_FirstEver(benchmark::State& state)
 {
     OnGuiThread([&state] {
@@ -288,6 +284,10 @@ const host_paths::Pair usedQt("QTreeWidgetItem_text used / Qt's", "BM_TreeItemTe
 
 const host_paths::Limit firstCallLimit("QTreeWidgetItem_text first call, 100 trees of 1,000",
                                        "BM_TreeItemText_FirstCall/trees:100/iterations:10000", 50000);
+const host_paths::Limit firstEverOne("QTreeWidgetItem_text first call after 1 tree made",
+                                     "BM_TreeItemText_FirstEver/trees:1/iterations:5/manual_time", 50000);
+const host_paths::Limit firstEverMany("QTreeWidgetItem_text first call after 100 trees made",
+                                      "BM_TreeItemText_FirstEver/trees:100/iterations:5/manual_time", 50000);
 const bool usedLimits = [] {
     for (const char* run : {"BM_TreeItemText_Used/trees:1/item:1", "BM_TreeItemText_Used/trees:1/item:1000",
                             "BM_TreeItemText_Used/trees:100/item:1", "BM_TreeItemText_Used/trees:100/item:1000"})

@@ -263,6 +263,8 @@ BENCHMARK(BM_FirstTypeInfo_QtMetaObjectWalk)->Apply(AsFirstUse);
 const host_paths::Pair firstTypeInfo("first type information of QWidget (p90)",
                                      "BM_FirstTypeInfo_Proxy/iterations:1/repeats:40_p90",
                                      "BM_FirstTypeInfo_QtMetaObjectWalk/iterations:1/repeats:40_p90", 25.0);
+const host_paths::Limit firstTypeInfoLimit("first type information of QWidget (p90)",
+                                           "BM_FirstTypeInfo_Proxy/iterations:1/repeats:40_p90", 300000);
 
 // ---------------------------------------------------------------- name look-up by depth
 

@@ -35,23 +35,23 @@ private:
     QPointer<QObject> m_guard;  // cleared by Qt when the object goes
 };
 
-class CkvQtObjectControllerProxy;
-
 // What a listener's controller answers, on itself and on its proxy alike:
 // the host asks whether the object lives, the listener reports to it.
-#define KVQT_LISTENED_CONTROLLER_ENTRIES           \
-    COM_INTERFACE_ENTRY(IkvQtObjectController) \
-    COM_INTERFACE_ENTRY(IkvQtEventsNotifierInternal)
-
-class CkvQtObjectController_ObjectListener : public CComObjectRootEx<CComMultiThreadModelNoCS>,
-                                             public IkvQtObjectController,
-                                             public IkvQtEventsNotifierInternal
+template <class ThreadModel>
+class CkvQtListenedControllerT : public CComObjectRootEx<ThreadModel>,
+                                 public IkvQtObjectController,
+                                 public IkvQtEventsNotifierInternal
 {
 public:
-    BEGIN_COM_MAP(CkvQtObjectController_ObjectListener)
-        KVQT_LISTENED_CONTROLLER_ENTRIES
+    BEGIN_COM_MAP(CkvQtListenedControllerT)
+        COM_INTERFACE_ENTRY(IkvQtObjectController)
+        COM_INTERFACE_ENTRY(IkvQtEventsNotifierInternal)
     END_COM_MAP()
+};
 
+class CkvQtObjectController_ObjectListener : public CkvQtListenedControllerT<CComMultiThreadModelNoCS>
+{
+public:
     void FinalRelease();
 
     STDMETHOD_(VARIANT_BOOL, IsAlive)() override;
@@ -71,14 +71,11 @@ private:
 };
 
 // Sits between a listener and its controller; holds the controller without a reference.
-class CkvQtObjectControllerProxy : public CComObjectRootEx<CComMultiThreadModel>,
-                                   public IkvQtObjectController,
-                                   public IkvQtEventsNotifierInternal,
-                                   public IkvQtObjectProxy
+class CkvQtObjectControllerProxy : public CkvQtListenedControllerT<CComMultiThreadModel>, public IkvQtObjectProxy
 {
 public:
     BEGIN_COM_MAP(CkvQtObjectControllerProxy)
-        KVQT_LISTENED_CONTROLLER_ENTRIES
+        COM_INTERFACE_ENTRY_CHAIN(CkvQtListenedControllerT<CComMultiThreadModel>)
         COM_INTERFACE_ENTRY(IkvQtObjectProxy)
     END_COM_MAP()
 

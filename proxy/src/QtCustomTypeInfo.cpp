@@ -108,13 +108,17 @@ HRESULT CkvQtCustomTypeInfo::AddPropertyGet(LPCWSTR name, VARTYPE vt, MEMBERID* 
 HRESULT CkvQtCustomTypeInfo::Build()
 {
     // A superclass's type information may be made here; its names can throw.
+    HRESULT hr;
     try {
-        return BuildTables();
+        hr = BuildTables();
     } catch (const CAtlException& e) {
-        return HRESULT(e);
+        hr = HRESULT(e);
     } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
+        hr = E_OUTOFMEMORY;
     }
+    // Built once: what it was built from is not kept for the life of the class.
+    m_description.reset();
+    return hr;
 }
 
 HRESULT CkvQtCustomTypeInfo::BuildTables()

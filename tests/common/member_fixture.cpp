@@ -161,4 +161,11 @@ std::string TextOf(IDispatch* d)
     return s ? s->toStdString() : "<none>";
 }
 
+int FlagBits(const Result& r)
+{
+    if (r.hr != S_OK) return -1;
+    Result bits = Call(r.Dispatch(), "QFlag_operator_int");
+    return bits.hr == S_OK && bits.value.vt == VT_INT ? bits.value.intVal : -1;
+}
+
 }  // namespace members_test

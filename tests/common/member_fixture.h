@@ -94,4 +94,8 @@ T* As(IDispatch* d) { return static_cast<T*>(InstanceOf(d)); }
 // The text of a string exposer, or "<none>".
 std::string TextOf(IDispatch* d);
 
+// The bits of a flags result whose type has no flags class of its own, read
+// as a host does through its QFlag level; -1 when the call failed.
+int FlagBits(const Result& r);
+
 }  // namespace members_test

@@ -21,6 +21,7 @@
 #include "host_fakes.h"
 #include "proxy_plugin.h"
 #include "sample_objects.h"
+#include "type_info_calls.h"
 
 using hostfake::FakeHost;
 using hostfake::FakeInstance;
@@ -28,7 +29,9 @@ using hostfake::FakeWrapperFactory;
 
 namespace {
 
-std::string Utf8(const char16_t* s) { return s ? QString::fromUtf16(s).toStdString() : std::string(); }
+using hostcall::Int;
+using hostcall::Text;
+using hostcall::Utf8;
 
 std::string TypeName(ITypeInfo* ti)
 {
@@ -61,24 +64,6 @@ HRESULT IdOf(ITypeInfo* ti, const char16_t* name, MEMBERID* id)
     return ti->GetIDsOfNames(names, 1, id);
 }
 
-VARIANT Int(int v)
-{
-    VARIANT x;
-    VariantInit(&x);
-    x.vt = VT_I4;
-    x.lVal = v;
-    return x;
-}
-
-VARIANT Text(const char16_t* s)
-{
-    VARIANT x;
-    VariantInit(&x);
-    x.vt = VT_BSTR;
-    x.bstrVal = SysAllocString(s);
-    return x;
-}
-
 class TypeInfoTest : public ::testing::Test
 {
 protected:
@@ -103,31 +88,15 @@ protected:
 
     static FakeWrapperFactory& factory() { return *host->factory; }
 
-    static CComPtr<ITypeInfo> TypeInfoOf(QObject* object)
-    {
-        CComPtr<ITypeInfo> ti;
-        EXPECT_EQ(manager->GetTypeInfo(object, &ti), S_OK);
-        return ti;
-    }
+    static CComPtr<ITypeInfo> TypeInfoOf(QObject* object) { return hostcall::TypeInfoOf(manager, object); }
 
     // ITypeInfo::Invoke on the object by member name; the first argument of
     // the array is the method's first parameter.
     static HRESULT Call(QObject* object, const char16_t* name, WORD flags, std::vector<VARIANT> args,
                         VARIANT* result, FakeInstance* instance = nullptr)
     {
-        CComPtr<ITypeInfo> ti = TypeInfoOf(object);
-        MEMBERID id = -1;
-        HRESULT hr = IdOf(ti, name, &id);
-        if (FAILED(hr)) return hr;
-        FakeInstance* own = instance ? nullptr : new FakeInstance(object);
-        IHostInstanceAccessor* inst = instance ? instance : own;
-        DISPID put = DISPID_PROPERTYPUT;
-        DISPPARAMS params{args.data(), (flags & DISPATCH_PROPERTYPUT) ? &put : nullptr, UINT(args.size()),
-                          (flags & DISPATCH_PROPERTYPUT) ? 1u : 0u};
-        hr = ti->Invoke(static_cast<IUnknown*>(inst), id, flags, &params, result, nullptr, nullptr);
-        for (VARIANT& v : args) VariantClear(&v);
-        if (own) own->Release();
-        return hr;
+        return hostcall::CallByName(manager, object, name, flags, std::move(args), result,
+                                    instance ? static_cast<IHostInstanceAccessor*>(instance) : nullptr);
     }
 
     static ProxyPlugin* plugin;

@@ -25,50 +25,18 @@
 #include "host_fakes.h"
 #include "kvQtProxyInterfaces.h"
 #include "proxy_plugin.h"
+#include "type_info_calls.h"
 
 namespace invoke_test {
 
 using gui_test::OnHostThread;
 using gui_test::PumpUntil;
 
-inline std::string Utf8(const char16_t* s) { return s ? QString::fromUtf16(s).toStdString() : std::string(); }
-
-inline VARIANT Int(int v)
-{
-    VARIANT x;
-    VariantInit(&x);
-    x.vt = VT_I4;
-    x.lVal = v;
-    return x;
-}
-
-inline VARIANT Text(const char16_t* s)
-{
-    VARIANT x;
-    VariantInit(&x);
-    x.vt = VT_BSTR;
-    x.bstrVal = SysAllocString(s);
-    return x;
-}
-
-inline VARIANT Bool(bool b)
-{
-    VARIANT x;
-    VariantInit(&x);
-    x.vt = VT_BOOL;
-    x.boolVal = b ? VARIANT_TRUE : VARIANT_FALSE;
-    return x;
-}
-
-inline VARIANT Dispatch(IDispatch* d)
-{
-    VARIANT x;
-    VariantInit(&x);
-    x.vt = VT_DISPATCH;
-    x.pdispVal = d;
-    if (d) d->AddRef();
-    return x;
-}
+using hostcall::Bool;
+using hostcall::Dispatch;
+using hostcall::Int;
+using hostcall::Text;
+using hostcall::Utf8;
 
 class PluginTest : public ::testing::Test
 {
@@ -109,34 +77,13 @@ protected:
 
     static hostfake::FakeWrapperFactory& factory() { return *host->factory; }
 
-    static CComPtr<ITypeInfo> TypeInfoOf(QObject* object)
-    {
-        CComPtr<ITypeInfo> ti;
-        EXPECT_EQ(manager->GetTypeInfo(object, &ti), S_OK);
-        return ti;
-    }
+    static CComPtr<ITypeInfo> TypeInfoOf(QObject* object) { return hostcall::TypeInfoOf(manager, object); }
 
-    // ITypeInfo::Invoke of a member by name, on the type information of
-    // `object`, with `instance` as the host's object (a fake for `object`
-    // when none is given). args[0] is the member's first parameter.
+    // ITypeInfo::Invoke of a member by name (hostcall::CallByName).
     static HRESULT Call(QObject* object, const char16_t* name, WORD flags, std::vector<VARIANT> args,
                         VARIANT* result, IUnknown* instance = nullptr)
     {
-        CComPtr<ITypeInfo> ti = TypeInfoOf(object);
-        LPOLESTR names[] = {const_cast<LPOLESTR>(name)};
-        MEMBERID id = -1;
-        HRESULT hr = ti ? ti->GetIDsOfNames(names, 1, &id) : E_FAIL;
-        if (SUCCEEDED(hr)) {
-            auto* own = instance ? nullptr : new hostfake::FakeInstance(object);
-            IUnknown* inst = instance ? instance : static_cast<IHostInstanceAccessor*>(own);
-            DISPID put = DISPID_PROPERTYPUT;
-            const bool isPut = (flags & DISPATCH_PROPERTYPUT) != 0;
-            DISPPARAMS params{args.data(), isPut ? &put : nullptr, UINT(args.size()), isPut ? 1u : 0u};
-            hr = ti->Invoke(inst, id, flags, &params, result, nullptr, nullptr);
-            if (own) own->Release();
-        }
-        for (VARIANT& v : args) VariantClear(&v);
-        return hr;
+        return hostcall::CallByName(manager, object, name, flags, std::move(args), result, instance);
     }
 
     static ProxyPlugin* plugin;

@@ -104,7 +104,7 @@ TEST(BlockingMembers, LoopsNothingCouldEndAreRefused)
     static QString title("Title"), text("Text");
     static QMessageBox::StandardButtons ok = QMessageBox::Ok;
     LONG fontOk = 0;
-    CComPtr<IDispatch> okX = Make(u"QFlags<enum Qt::DropAction>", &ok);
+    CComPtr<IDispatch> okX = Make(u"QMessageBox::StandardButtons", &ok);
     QPoint at(0, 0);
     CComPtr<IDispatch> box = Make(u"QMessageBox", nullptr);
     // Argument exposers live as long as the calls that take them.
@@ -123,10 +123,10 @@ TEST(BlockingMembers, LoopsNothingCouldEndAreRefused)
     LONG inputOk = 0;
     CComPtr<IDispatch> input = Make(u"QInputDialog", nullptr), noParent = Make(u"QWidget", nullptr);
     CComPtr<IDispatch> shownX = Make(u"QWidget", &shownParent), hiddenX = Make(u"QWidget", &holder);
-    CComPtr<IDispatch> childKindX = Make(u"QFlags<enum Qt::DropAction>", &childKind);
-    CComPtr<IDispatch> subWindowX = Make(u"QFlags<enum Qt::DropAction>", &subWindow);
-    CComPtr<IDispatch> splashX = Make(u"QFlags<enum Qt::DropAction>", &splash), itemsX = Make(u"QStringList", &items);
-    CComPtr<IDispatch> desktopX = Make(u"QFlags<enum Qt::DropAction>", &desktop);
+    CComPtr<IDispatch> childKindX = Make(u"Qt::WindowFlags", &childKind);
+    CComPtr<IDispatch> subWindowX = Make(u"Qt::WindowFlags", &subWindow);
+    CComPtr<IDispatch> splashX = Make(u"Qt::WindowFlags", &splash), itemsX = Make(u"QStringList", &items);
+    CComPtr<IDispatch> desktopX = Make(u"Qt::WindowFlags", &desktop);
     auto getText = [&](IDispatch* parent, IDispatch* flags) {
         return std::vector<VARIANT>{Obj(parent), Obj(titleX), Obj(textX), I4(QLineEdit::Normal), Obj(textX), RefI4(&inputOk), Obj(flags)};
     };
@@ -289,7 +289,7 @@ TEST(BlockingMembers, InputDialogsOfEveryWindowKindRunUntilClosed)
     LONG ok = 0;
     QWidget shown, hidden;
     shown.show();
-    CComPtr<IDispatch> input = Make(u"QInputDialog", nullptr), flagsX = Make(u"QFlags<enum Qt::DropAction>", &flags);
+    CComPtr<IDispatch> input = Make(u"QInputDialog", nullptr), flagsX = Make(u"Qt::WindowFlags", &flags);
     CComPtr<IDispatch> tx = Str(&title), lx = Str(&label);
     const struct {
         Qt::WindowFlags flags;
@@ -374,7 +374,7 @@ TEST(BlockingMembers, MessageBoxStaticsReturnTheButtonClicked)
     static QMessageBox::StandardButtons yesNo = QMessageBox::Yes | QMessageBox::No;
     // The statics read no instance: every call goes through an exposer over null.
     CComPtr<IDispatch> box = Make(u"QMessageBox", nullptr);
-    CComPtr<IDispatch> flags = Make(u"QFlags<enum Qt::DropAction>", &yesNo);
+    CComPtr<IDispatch> flags = Make(u"QFlags<enum QMessageBox::StandardButton>", &yesNo);
     // Argument exposers live as long as the calls that take them.
     CComPtr<IDispatch> tx = Str(&title), xx = Str(&text), ax = Str(&a), bx = Str(&b), cx = Str(&c);
     auto strings = [&](IDispatch* p, std::vector<VARIANT> rest) {
@@ -478,7 +478,7 @@ TEST(BlockingMembers, InputDialogGettersReturnTheValueAndTheOkFlagWhole)
     static QStringList items{"a", "b", "c"};
     static Qt::WindowFlags noFlags;
     CComPtr<IDispatch> dialog = Make(u"QInputDialog", nullptr);
-    CComPtr<IDispatch> flags = Make(u"QFlags<enum Qt::DropAction>", &noFlags);
+    CComPtr<IDispatch> flags = Make(u"Qt::WindowFlags", &noFlags);
     CComPtr<IDispatch> tx = Str(&title), lx = Str(&label), sx = Str(&text), ex = Str(&empty);
     CComPtr<IDispatch> ix = Make(u"QStringList", &items);
     auto head = [&](IDispatch* none) { return std::vector<VARIANT>{Obj(none), Obj(tx), Obj(lx)}; };
@@ -618,10 +618,11 @@ TEST(BlockingMembers, FileDialogGettersReturnTheFilesChosen)
     }
     static QString title("Files"), filter("Text (*.txt);;All (*)");
     QString start = dir.path(), selected("untouched");
-    static QFileDialog::Options options = QFileDialog::DontUseNativeDialog;
+    // The options as a host passes them: its own 32-bit integer under the flags type's name.
+    static int32_t options = QFileDialog::DontUseNativeDialog;
     CComPtr<IDispatch> files = Make(u"QFileDialog", nullptr);
     CComPtr<IDispatch> none = Make(u"QWidget", nullptr);
-    CComPtr<IDispatch> opts = Make(u"QFlags<enum Qt::DropAction>", &options);
+    CComPtr<IDispatch> opts = Make(u"QFlags<enum QFileDialog::Option>", &options);
     CComPtr<IDispatch> tx = Str(&title), dx = Str(&start), fx = Str(&filter), sx = Str(&selected);
     CComPtr<IDispatch> nx = Make(u"QString", nullptr);  // no selected-filter string: Qt gets null
     auto args = [&](bool withFilter) {
@@ -703,9 +704,9 @@ TEST(BlockingMembers, StaticDialogsReturnWhenTheLoopDeletesTheirParent)
     CComPtr<IDispatch> font = Make(u"QFont", &initial), colour = Make(u"QColor", &red);
     CComPtr<IDispatch> tx = Str(&title), xx = Str(&text), ax = Str(&a), bx = Str(&b), dx = Str(&start),
                        fx = Str(&filter), sx = Str(&selected);
-    CComPtr<IDispatch> flags = Make(u"QFlags<enum Qt::DropAction>", &yesNo);
-    CComPtr<IDispatch> opts = Make(u"QFlags<enum Qt::DropAction>", &options);
-    CComPtr<IDispatch> noFlagsX = Make(u"QFlags<enum Qt::DropAction>", &noFlags), itemsX = Make(u"QStringList", &items);
+    CComPtr<IDispatch> flags = Make(u"QFlags<enum QMessageBox::StandardButton>", &yesNo);
+    CComPtr<IDispatch> opts = Make(u"QFlags<enum QFileDialog::Option>", &options);
+    CComPtr<IDispatch> noFlagsX = Make(u"Qt::WindowFlags", &noFlags), itemsX = Make(u"QStringList", &items);
     auto texts = [&](IDispatch* p, std::vector<VARIANT> rest) {
         std::vector<VARIANT> v{Obj(p), Obj(tx), Obj(xx)};
         v.insert(v.end(), rest.begin(), rest.end());

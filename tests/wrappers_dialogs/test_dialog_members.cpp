@@ -126,9 +126,8 @@ TEST(DialogMembers, MessageBoxMembers)
         EXPECT_EQ(Call(b, "QMessageBox_setTextFormat", {I4(Qt::PlainText)}).hr, S_OK);
         EXPECT_EQ(Num(Call(b, "QMessageBox_textFormat")), Qt::PlainText);
         EXPECT_EQ(Call(b, "QMessageBox_setWindowModality", {I4(Qt::WindowModal)}).hr, S_OK);
-        EXPECT_EQ(Call(b, "QMessageBox_setStandardButtons", {Obj(Make(u"QFlags<enum Qt::DropAction>", &buttons))}).hr, S_OK);
-        // The flags type has no exposer without a notificator.
-        EXPECT_EQ(Call(b, "QMessageBox_standardButtons").hr, E_NOINTERFACE);
+        EXPECT_EQ(Call(b, "QMessageBox_setStandardButtons", {Obj(Make(u"QMessageBox::StandardButtons", &buttons))}).hr, S_OK);
+        EXPECT_EQ(FlagBits(Call(b, "QMessageBox_standardButtons")), int(buttons));
         Result ok = Call(b, "QMessageBox_button", {I4(QMessageBox::Ok)});
         ASSERT_NE(InstanceOf(ok.Dispatch()), nullptr);
         EXPECT_EQ(Num(Call(b, "QMessageBox_standardButton", {Obj(ok.Dispatch())})), QMessageBox::Ok);
@@ -184,9 +183,9 @@ TEST(DialogMembers, ButtonBoxMembers)
         EXPECT_EQ(Num(Call(b, "QDialogButtonBox_centerButtons")), 1);
         EXPECT_EQ(Call(b, "QDialogButtonBox_setOrientation", {I4(Qt::Vertical)}).hr, S_OK);
         EXPECT_EQ(Num(Call(b, "QDialogButtonBox_orientation")), Qt::Vertical);
-        EXPECT_EQ(Call(b, "QDialogButtonBox_setStandardButtons", {Obj(Make(u"QFlags<enum Qt::DropAction>", &two))}).hr, S_OK);
+        EXPECT_EQ(Call(b, "QDialogButtonBox_setStandardButtons", {Obj(Make(u"QFlags<enum QDialogButtonBox::StandardButton>", &two))}).hr, S_OK);
         EXPECT_EQ(box->standardButtons(), two);
-        EXPECT_EQ(Call(b, "QDialogButtonBox_standardButtons").hr, E_NOINTERFACE);
+        EXPECT_EQ(FlagBits(Call(b, "QDialogButtonBox_standardButtons")), int(two));
         // A temporary box with the argument as parent, gone again at once.
         const int children = holder.children().size();
         EXPECT_EQ(Call(b, "QDialogButtonBox_qt_check_for_QOBJECT_macro_QDialogButtonBox_", {Obj(Make(u"QWidget", &holder))}).hr, S_OK);

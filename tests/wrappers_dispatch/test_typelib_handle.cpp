@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "dispatch_support.h"
-#include "WrapperLevel.h"
+#include "WrapperLevels.h"
 #include "WrappersModuleState.h"
 
 using namespace dispatch_test;

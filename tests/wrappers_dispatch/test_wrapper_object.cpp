@@ -7,7 +7,7 @@
 #include <QtGui/QImage>
 
 #include "dispatch_support.h"
-#include "WrapperLevel.h"
+#include "WrapperLevels.h"
 
 using namespace dispatch_test;
 using kvqt::wrappers::g_levelMakers;

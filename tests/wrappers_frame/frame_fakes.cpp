@@ -45,3 +45,13 @@ const WrapperFactoryEntry g_wrapperFactory[] = {
 #include "WrapperTypeNames.def"
 };
 const size_t g_wrapperFactoryCount = sizeof(g_wrapperFactory) / sizeof(g_wrapperFactory[0]);
+
+// Further names as the generator gives them to flags types: one for an entry
+// of the type's own flags class, one for "QFlag", and one repeating a table
+// name, whose table entry wins.
+const WrapperFactoryAlias g_wrapperFactoryAliases[] = {
+    {u"QDir::Filters", 231},  // "QFlags<enum QDir::Filter>"
+    {u"Qt::Alignment", 312},  // "QFlag"
+    {u"QWidget", 312},
+};
+const size_t g_wrapperFactoryAliasCount = sizeof(g_wrapperFactoryAliases) / sizeof(g_wrapperFactoryAliases[0]);

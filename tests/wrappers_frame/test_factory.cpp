@@ -77,6 +77,18 @@ TEST(WrapperTypeNames, EveryNameFindsItsOwnEntry)
     }
 }
 
+// A further name finds the entry it stands for, by its text; a table name
+// is never overridden by one.
+TEST(WrapperTypeNames, FurtherNamesFindTheEntryTheyStandFor)
+{
+    const std::u16string filters(u"QDir::Filters"), alignment(u"Qt::Alignment");
+    EXPECT_EQ(FindWrapperType(filters.c_str()), FindWrapperType(u"QFlags<enum QDir::Filter>"));
+    EXPECT_EQ(FindWrapperType(alignment.c_str()), FindWrapperType(u"QFlag"));
+    EXPECT_EQ(FindWrapperType(u"QWidget"), 365);
+    EXPECT_EQ(FindWrapperType(u"Qt::Alignment "), -1);
+    EXPECT_EQ(FindWrapperType(u"Qt::Alignments"), -1);
+}
+
 // A caller's buffer reused for one name after another: each look-up answers
 // for the text there now, never for what the same address held before.
 TEST(WrapperTypeNames, OneBufferHoldingNameAfterNameFindsEachByItsText)
@@ -140,6 +152,16 @@ TEST_F(FactoryTest, EveryNameGivesAnAttachedExposerOfItsEntry)
         EXPECT_EQ(ExposerInspector::Manager(exposer), static_cast<CStaticWrappersManager*>(manager));
         EXPECT_EQ(out->Release(), 0u) << "the caller holds the only reference";
     }
+}
+
+TEST_F(FactoryTest, FurtherNameGivesAnAttachedExposerOfTheEntryItStandsFor)
+{
+    int bits = 0x84;
+    CComPtr<IDispatch> out;
+    ASSERT_EQ(manager->CreateWrapperByTypeName(u"Qt::Alignment", &bits, &out), S_OK);
+    EXPECT_EQ(Exposer(out)->factoryIndex, 313) << "QFlag";
+    EXPECT_EQ(Exposer(out)->attachCalls, 1);
+    EXPECT_EQ(Exposer(out)->Instance(), &bits);
 }
 
 TEST_F(FactoryTest, SameNameTwiceGivesTwoExposers)

@@ -19,39 +19,17 @@
 #include <vector>
 
 #include "BaseOV/ModuleIntf.h"
+#include "host_plugin.h"
 #include "kvQtWrappersInterfaces.h"
 #include "plugin_unload.h"
 
 
 namespace {
 
-typedef HRESULT (*PFN_GetModuleIntf)(IUnknown** out);
-
-class Plugin
+class Plugin : public hostfake::LoadedPlugin
 {
 public:
-    explicit Plugin(const char* path) : path(path)
-    {
-        handle = dlopen(path, RTLD_NOW | RTLD_LOCAL);
-        if (!handle) {
-            ADD_FAILURE() << "dlopen: " << dlerror();
-            return;
-        }
-        getModuleIntf = reinterpret_cast<PFN_GetModuleIntf>(dlsym(handle, "GetModuleIntf"));
-    }
-    ~Plugin() { Unload(); }
-    // dlclose, and the plug-in gone when this returns unless something still holds it.
-    void Unload()
-    {
-        if (handle) hostfake::CloseAndWaitUnmapped(handle, path);
-        handle = nullptr;
-        getModuleIntf = nullptr;
-    }
-    std::string FileName() const
-    {
-        const std::string p = path;
-        return p.substr(p.rfind('/') + 1);
-    }
+    using LoadedPlugin::LoadedPlugin;
     template <class I>
     CComPtr<I> Module()
     {
@@ -61,10 +39,6 @@ public:
             module->QueryInterface(__uuidof(I), reinterpret_cast<void**>(&intf));
         return intf;
     }
-
-    const char* path;
-    void* handle = nullptr;
-    PFN_GetModuleIntf getModuleIntf = nullptr;
 };
 
 // The unload notices, written on the thread that unloads the plug-in.

@@ -7,6 +7,11 @@
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QTableWidget>
 #include <QtWidgets/QTreeWidget>
+#include <QtWidgets/QTreeWidgetItemIterator>
+
+#include <algorithm>
+#include <cstddef>
+#include <string>
 
 #include <atomic>
 #include <cstdlib>
@@ -246,6 +251,215 @@ TEST(ItemLiveness, HostThreadsCallWhileTheGuiThreadDeletesAndMovesItems)
               }));
     for (int i = 0; i < kItems; ++i)
         EXPECT_EQ(i % 2 ? E_INVALIDARG : S_OK, Call(exposers[i], "QTreeWidgetItem_childCount").hr) << "item " << i;
+}
+
+}  // namespace
+
+namespace {
+
+// Items made in one slot of memory: each new one at the very address of the
+// one deleted before it, as an allocator that reuses addresses at once gives.
+template <class Item>
+struct OneSlot : Item {
+    using Item::Item;
+    static void* operator new(size_t size)
+    {
+        EXPECT_LE(size, sizeof(slot));
+        EXPECT_FALSE(taken);
+        taken = true;
+        return slot;
+    }
+    static void operator delete(void*) { taken = false; }
+    alignas(std::max_align_t) static inline unsigned char slot[sizeof(Item) + 64];
+    static inline bool taken = false;
+};
+
+// The text the item at the slot's address gives, or "<refused>".
+template <class Item>
+QString TextAt(const char16_t* type, const char* member, std::initializer_list<VARIANT> args = {})
+{
+    members_test::Result r = Call(Make(type, OneSlot<Item>::slot), member, args);
+    return r.hr == S_OK ? TextOf(r) : r.hr == E_INVALIDARG ? QStringLiteral("<refused>") : QStringLiteral("<failed>");
+}
+
+TEST(ItemLiveness, AnAddressUsedAgainIsJudgedByWhatHoldsItNow)
+{
+    // A tree item found under a parent, deleted, then a new one at the same
+    // address: in another tree, in none, and at the very place of the first.
+    using Tree = OneSlot<QTreeWidgetItem>;
+    const auto treeText = [] { return TextAt<QTreeWidgetItem>(u"QTreeWidgetItem", "QTreeWidgetItem_text", {Int(0)}); };
+    QTreeWidget first, second;
+    auto* parent = new QTreeWidgetItem(&first, {"parent"});
+    for (int i = 0; i < 3; ++i) new QTreeWidgetItem(parent, {QString("sibling %1").arg(i)});
+    parent->insertChild(1, new Tree(QStringList{"old"}));
+    EXPECT_EQ("old", treeText());
+    delete parent->child(1);
+    EXPECT_EQ("<refused>", treeText()) << "its memory still names the tree and the parent";
+    new Tree(&second, QStringList{"elsewhere"});
+    EXPECT_EQ("elsewhere", treeText());
+    delete second.topLevelItem(0);
+    auto* loose = new Tree(QStringList{"loose"});
+    EXPECT_EQ("<refused>", treeText());
+    delete loose;
+    parent->insertChild(1, new Tree(QStringList{"same place"}));
+    EXPECT_EQ("same place", treeText());
+
+    // The same for standard items and list items.
+    using Standard = OneSlot<QStandardItem>;
+    const auto standardText = [] { return TextAt<QStandardItem>(u"QStandardItem", "QStandardItem_text"); };
+    QStandardItemModel one, other;
+    auto* top = new QStandardItem("top");
+    one.appendRow(top);
+    top->appendRow({new QStandardItem("a"), new Standard("old")});
+    EXPECT_EQ("old", standardText());
+    top->removeRow(0);
+    EXPECT_EQ("<refused>", standardText());
+    other.appendRow(new Standard("elsewhere"));
+    EXPECT_EQ("elsewhere", standardText());
+    other.removeRow(0);
+    top->appendRow({new QStandardItem("b"), new Standard("same place")});
+    EXPECT_EQ("same place", standardText());
+
+    using List = OneSlot<QListWidgetItem>;
+    const auto listText = [] { return TextAt<QListWidgetItem>(u"QListWidgetItem", "QListWidgetItem_text"); };
+    QListWidget listA, listB;
+    listA.addItems({"x", "y"});
+    listA.insertItem(1, new List("old"));
+    EXPECT_EQ("old", listText());
+    delete listA.item(1);
+    EXPECT_EQ("<refused>", listText());
+    listB.addItem(new List("elsewhere"));
+    EXPECT_EQ("elsewhere", listText());
+    delete listB.item(0);
+}
+
+// A holder with items whose exposers a script holds, changed by the
+// application between calls: every live item served, every deleted one
+// refused, also while its model's signals are blocked.
+struct Changing {
+    const char* what;
+    std::function<std::shared_ptr<QObject>()> make;
+    // The holder's items, in order.
+    std::function<std::vector<void*>(QObject*)> items;
+    const char16_t* type;
+    const char* member;
+    // Inserts an item at the front, deletes the item at row 1, deletes all.
+    std::function<void(QObject*)> insert, remove, clear;
+};
+
+QAbstractItemModel* ModelOf(QObject* holder)
+{
+    if (auto* view = qobject_cast<QAbstractItemView*>(holder)) return view->model();
+    return qobject_cast<QAbstractItemModel*>(holder);
+}
+
+TEST(ItemLiveness, ItemsAreFollowedAsTheirHolderGainsAndLosesThem)
+{
+    const std::vector<Changing> cases = {
+        {"tree", [] {
+             auto tree = std::make_shared<QTreeWidget>();
+             for (int i = 0; i < 4; ++i) new QTreeWidgetItem(new QTreeWidgetItem(tree.get(), {"top"}), {"child"});
+             return tree;
+         },
+         [](QObject* o) {
+             std::vector<void*> out;
+             for (QTreeWidgetItemIterator it(static_cast<QTreeWidget*>(o)); *it; ++it) out.push_back(*it);
+             return out;
+         },
+         u"QTreeWidgetItem", "QTreeWidgetItem_childCount",
+         [](QObject* o) { static_cast<QTreeWidget*>(o)->insertTopLevelItem(0, new QTreeWidgetItem({"front"})); },
+         [](QObject* o) { delete static_cast<QTreeWidget*>(o)->topLevelItem(1); },
+         [](QObject* o) { static_cast<QTreeWidget*>(o)->clear(); }},
+        {"standard model", [] {
+             auto model = std::make_shared<QStandardItemModel>();
+             for (int i = 0; i < 4; ++i) {
+                 auto* top = new QStandardItem("top");
+                 top->appendRow({new QStandardItem("child"), new QStandardItem("beside")});
+                 model->appendRow(top);
+             }
+             return model;
+         },
+         [](QObject* o) {
+             std::vector<void*> out;
+             auto* model = static_cast<QStandardItemModel*>(o);
+             for (int r = 0; r < model->rowCount(); ++r) {
+                 out.push_back(model->item(r));
+                 for (int c = 0; c < 2 && model->item(r)->rowCount(); ++c) out.push_back(model->item(r)->child(0, c));
+             }
+             return out;
+         },
+         u"QStandardItem", "QStandardItem_rowCount",
+         [](QObject* o) { static_cast<QStandardItemModel*>(o)->insertRow(0, new QStandardItem("front")); },
+         [](QObject* o) { static_cast<QStandardItemModel*>(o)->removeRow(1); },
+         [](QObject* o) { static_cast<QStandardItemModel*>(o)->clear(); }},
+        {"list", [] {
+             auto list = std::make_shared<QListWidget>();
+             list->addItems({"a", "b", "c", "d"});
+             return list;
+         },
+         [](QObject* o) {
+             std::vector<void*> out;
+             for (int r = 0; r < static_cast<QListWidget*>(o)->count(); ++r) out.push_back(static_cast<QListWidget*>(o)->item(r));
+             return out;
+         },
+         u"QListWidgetItem", "QListWidgetItem_isSelected",
+         [](QObject* o) { static_cast<QListWidget*>(o)->insertItem(0, "front"); },
+         [](QObject* o) { delete static_cast<QListWidget*>(o)->item(1); },
+         [](QObject* o) { static_cast<QListWidget*>(o)->clear(); }},
+        {"table", [] {
+             auto table = std::make_shared<QTableWidget>(4, 2);
+             for (int r = 0; r < 4; ++r)
+                 for (int c = 0; c < 2; ++c) table->setItem(r, c, new QTableWidgetItem("cell"));
+             return table;
+         },
+         [](QObject* o) {
+             std::vector<void*> out;
+             auto* table = static_cast<QTableWidget*>(o);
+             for (int r = 0; r < table->rowCount(); ++r)
+                 for (int c = 0; c < table->columnCount(); ++c)
+                     if (table->item(r, c)) out.push_back(table->item(r, c));
+             return out;
+         },
+         u"QTableWidgetItem", "QTableWidgetItem_row",
+         [](QObject* o) {
+             auto* table = static_cast<QTableWidget*>(o);
+             table->insertRow(0);
+             table->setItem(0, 1, new QTableWidgetItem("front"));
+         },
+         [](QObject* o) { static_cast<QTableWidget*>(o)->removeRow(1); },
+         [](QObject* o) { static_cast<QTableWidget*>(o)->clear(); }},
+    };
+    for (const Changing& k : cases) {
+        for (const bool blocked : {false, true}) {
+            SCOPED_TRACE(std::string(k.what) + (blocked ? ", signals blocked" : ""));
+            std::shared_ptr<QObject> holder = k.make();
+            QObject* o = holder.get();
+            auto expect = [&](const std::vector<void*>& items, HRESULT hr) {
+                for (size_t i = 0; i < items.size(); ++i)
+                    EXPECT_EQ(hr, Call(Make(k.type, items[i]), k.member).hr) << "item " << i;
+            };
+            const std::vector<void*> before = k.items(o);
+            expect(before, S_OK);
+            const QSignalBlocker block(blocked ? ModelOf(o) : nullptr);
+            // Removed first, so that no new item takes a removed one's address.
+            k.remove(o);
+            const std::vector<void*> left = k.items(o);
+            std::vector<void*> gone;
+            for (void* item : before)
+                if (std::find(left.begin(), left.end(), item) == left.end()) gone.push_back(item);
+            EXPECT_FALSE(gone.empty());
+            expect(gone, E_INVALIDARG);
+            expect(left, S_OK);
+            // An item before them all moves every one a row on.
+            k.insert(o);
+            const std::vector<void*> all = k.items(o);
+            expect(all, S_OK);
+            k.clear(o);
+            expect(all, E_INVALIDARG);
+            k.insert(o);
+            expect(k.items(o), S_OK);
+        }
+    }
 }
 
 }  // namespace

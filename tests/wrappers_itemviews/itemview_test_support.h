@@ -30,12 +30,12 @@ inline std::unique_ptr<QStandardItemModel> SmallModel()
     return model;
 }
 
-// A selection command or other flags value as an argument: any flags exposer
-// of the plug-in carries its 32-bit value.
+// A selection command as an argument: an exposer of its flags type over the
+// host's 32-bit value.
 struct Flags {
     explicit Flags(int value) : value(value) {}
     int value;
-    CComPtr<IDispatch> exposer = members_test::Make(u"QFlags<enum Qt::ItemFlag>", &value);
+    CComPtr<IDispatch> exposer = members_test::Make(u"QFlags<enum QItemSelectionModel::SelectionFlag>", &value);
 };
 
 // An index exposer over a copy that lives as long as the holder.

@@ -112,8 +112,7 @@ TEST(ViewMembers, CurrentIndexAndSelectionThroughTheAbstractView)
     EXPECT_EQ(Num(HostCall(v.t, "QAbstractItemView_hasAutoScroll")), 1);
     EXPECT_EQ(HostCall(v.t, "QAbstractItemView_setAutoScroll", {I4(0)}).hr, S_OK);
     EXPECT_EQ(Num(HostCall(v.t, "QAbstractItemView_hasAutoScroll")), 0);
-    // Edit triggers are a flags value the factory has no name for.
-    EXPECT_EQ(HostCall(v.t, "QAbstractItemView_editTriggers").hr, E_NOINTERFACE);
+    EXPECT_EQ(FlagBits(HostCall(v.t, "QAbstractItemView_editTriggers")), int(v.table.editTriggers()));
     const QSize* icon = Out<QSize>(HostCall(v.t, "QAbstractItemView_iconSize"));
     ASSERT_NE(icon, nullptr);
     EXPECT_EQ(*icon, v.table.iconSize());
@@ -409,7 +408,7 @@ TEST(HeaderMembers, ResizeModesAndSizes)
     const QSize* hint = Out<QSize>(HostCall(header, "QHeaderView_sizeHint"));
     ASSERT_NE(hint, nullptr);
     EXPECT_EQ(*hint, q->sizeHint());
-    EXPECT_EQ(HostCall(header, "QHeaderView_defaultAlignment").hr, E_NOINTERFACE);
+    EXPECT_EQ(FlagBits(HostCall(header, "QHeaderView_defaultAlignment")), int(q->defaultAlignment()));
     EXPECT_EQ(HostCall(header, "QHeaderView_DTOR_QHeaderView").hr, E_ACCESSDENIED);
 }
 

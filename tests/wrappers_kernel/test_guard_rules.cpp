@@ -867,7 +867,7 @@ TEST(GuardRules, FontsSheetsItemTextsAndIconsKeepTheirWindowWithinTheBudget)
     CComPtr<IDispatch> pn = Make(u"QString", &pageName);
     ExpectAll({
         {fu, "QWidget_setParent", {Obj(bi)}, E_INVALIDARG},
-        {fu, "QWidget_setParent_2", {Obj(bi), Obj(Make(u"QFlags<enum Qt::DropAction>", &childFlags))}, E_INVALIDARG},
+        {fu, "QWidget_setParent_2", {Obj(bi), Obj(Make(u"QFlags<enum Qt::WindowType>", &childFlags))}, E_INVALIDARG},
         {pa, "QWidget_setParent", {Obj(bi)}, E_INVALIDARG},
         {bc, "QLayout_addWidget", {Obj(fu)}, E_INVALIDARG},
         {bc, "QLayout_addWidget", {Obj(pa)}, E_INVALIDARG},
@@ -1753,13 +1753,11 @@ TEST(GuardRules, QtsStatedPreconditions)
     CComPtr<IDispatch> pt = Make(u"QPoint", &point);
     CComPtr<IDispatch> rc = Make(u"QRect", &rect);
     // Qt changes a widget's kind without its platform window: a child made a
-    // window, a window made a child. Hints alone pass. (No exposer class holds
-    // window flags: one of another enumeration's flags carries the bits, as a
-    // script's would.)
+    // window, a window made a child. Hints alone pass.
     Qt::WindowFlags asWindow(Qt::Dialog), asChild(Qt::Widget), hinted(Qt::Widget | Qt::WindowStaysOnTopHint);
-    CComPtr<IDispatch> fw = Make(u"QFlags<enum QDir::Filter>", &asWindow);
-    CComPtr<IDispatch> fc = Make(u"QFlags<enum QDir::Filter>", &asChild);
-    CComPtr<IDispatch> fh = Make(u"QFlags<enum QDir::Filter>", &hinted);
+    CComPtr<IDispatch> fw = Make(u"Qt::WindowFlags", &asWindow);
+    CComPtr<IDispatch> fc = Make(u"Qt::WindowFlags", &asChild);
+    CComPtr<IDispatch> fh = Make(u"Qt::WindowFlags", &hinted);
     // A splash screen finishing runs pending events first: one to be deleted
     // among them is not finished.
     auto* leaving = new QSplashScreen;

@@ -96,7 +96,7 @@ TEST(Refusals, PointersAreNeverReadPastWhatLiesBehindThem)
     CComPtr<IDispatch> pix = Make(u"QPixmap", &pixmap);
     CComPtr<IDispatch> h = Make(u"QCryptographicHash", &hash);
     CComPtr<IDispatch> ch = Make(u"QChar", &c);
-    CComPtr<IDispatch> flags = Make(u"QFlags<enum Qt::ItemFlag>", &flagsValue);
+    CComPtr<IDispatch> flags = Make(u"Qt::ImageConversionFlags", &flagsValue);
     ASSERT_TRUE(s && b && img && pix && h && ch && flags);
     // A pointer "QChar" into a string the plug-in copied reaches to its end.
     QString lower("xyz");

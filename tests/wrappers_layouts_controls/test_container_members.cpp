@@ -352,7 +352,7 @@ Result ShownWindowReparented(Scene& s, bool parent, Qt::WindowFlags flags)
 {
     QWidget* top = ShownWindowWithDialog(s, true);
     Result r = Call(Make(u"QWidget", top), "QWidget_setParent_2",
-                    {Obj(parent ? Make(u"QMainWindow", s.main) : nullptr), Obj(Make(u"QFlags<enum Qt::DropAction>", &flags))});
+                    {Obj(parent ? Make(u"QMainWindow", s.main) : nullptr), Obj(Make(u"Qt::WindowFlags", &flags))});
     if (!parent) gui_test::OnThreadOf(&s.window, [top] { delete top; });
     return r;
 }
@@ -551,7 +551,7 @@ TEST(ContainerMembers, BadIndexesAndWidgetsRefused)
              return Call(s.st, "QStackedWidget_addWidget", {Obj(Make(u"QMenu", s.buttonMenu))}); }},
         {"button's menu made a plain widget", [](Scene& s) {
              static Qt::WindowFlags plain = Qt::Widget;
-             return Call(Make(u"QWidget", s.buttonMenu), "QWidget_setWindowFlags", {Obj(Make(u"QFlags<enum Qt::DropAction>", &plain))}); }},
+             return Call(Make(u"QWidget", s.buttonMenu), "QWidget_setWindowFlags", {Obj(Make(u"Qt::WindowFlags", &plain))}); }},
         {"widget whose deletion was asked given to the stack", [](Scene& s) {
              s.doomed->deleteLater();
              return Call(s.st, "QStackedWidget_addWidget", {Obj(Make(u"QLabel", s.doomed))}); }},
@@ -709,7 +709,7 @@ TEST(ContainerMembers, BadIndexesAndWidgetsRefused)
         {"shown window holding another widget's platform window made a scroll bar widget", [](Scene& s) {
              static Qt::Alignment right = Qt::AlignRight;
              return Call(s.sa, "QAbstractScrollArea_addScrollBarWidget",
-                         {Obj(Make(u"QWidget", ShownWindowWithDialog(s, true))), Obj(Make(u"QFlags<enum Qt::DropAction>", &right))}); }},
+                         {Obj(Make(u"QWidget", ShownWindowWithDialog(s, true))), Obj(Make(u"Qt::Alignment", &right))}); }},
         {"shown window holding another widget's platform window moved under its window", [](Scene& s) {
              return Call(Make(u"QWidget", ShownWindowWithDialog(s, true)), "QWidget_setParent", {Obj(s.win)}); }},
         {"shown window holding another widget's platform window given no parent", [](Scene& s) {
@@ -719,10 +719,10 @@ TEST(ContainerMembers, BadIndexesAndWidgetsRefused)
              return r; }, S_OK},
         {"shown window holding another widget's platform window made a plain widget", [](Scene& s) {
              static Qt::WindowFlags plain = Qt::Widget;
-             return Call(Make(u"QWidget", ShownWindowWithDialog(s, true)), "QWidget_setWindowFlags", {Obj(Make(u"QFlags<enum Qt::DropAction>", &plain))}); }},
+             return Call(Make(u"QWidget", ShownWindowWithDialog(s, true)), "QWidget_setWindowFlags", {Obj(Make(u"Qt::WindowFlags", &plain))}); }},
         {"shown window holding another widget's platform window made a tool window", [](Scene& s) {
              static Qt::WindowFlags tool = Qt::Tool;
-             return Call(Make(u"QWidget", ShownWindowWithDialog(s, true)), "QWidget_setWindowFlags", {Obj(Make(u"QFlags<enum Qt::DropAction>", &tool))}); }, S_OK},
+             return Call(Make(u"QWidget", ShownWindowWithDialog(s, true)), "QWidget_setWindowFlags", {Obj(Make(u"Qt::WindowFlags", &tool))}); }, S_OK},
         {"floating dock widget holding another widget's platform window docked", [](Scene& s) {
              QWidget* dock = ShownWindowWithDialog(s, true, [](QWidget& window) -> QWidget* {
                  auto* d = new QDockWidget(&window);
@@ -801,7 +801,7 @@ TEST(ContainerMembers, BadIndexesAndWidgetsRefused)
              static Qt::WindowFlags window = Qt::Window;
              LeftBehind l = TransientLeftBehind(s);
              return Call(Make(u"QWidget", l.top), "QWidget_setParent_2",
-                         {Obj(Make(u"QStatusBar", l.inner->statusBar())), Obj(Make(u"QFlags<enum Qt::DropAction>", &window))}); }},
+                         {Obj(Make(u"QStatusBar", l.inner->statusBar())), Obj(Make(u"Qt::WindowFlags", &window))}); }},
         {"window added to a layout in a main window it is still the transient parent of", [](Scene& s) {
              LeftBehind l = TransientLeftBehind(s);
              return Call(Make(u"QVBoxLayout", l.layout), "QLayout_addWidget", {Obj(Make(u"QWidget", l.top))}); }},
@@ -834,7 +834,7 @@ TEST(ContainerMembers, BadIndexesAndWidgetsRefused)
         {"shown window with a dialog of its own made a scroll bar widget", [](Scene& s) {
              static Qt::Alignment right = Qt::AlignRight;
              return Call(s.sa, "QAbstractScrollArea_addScrollBarWidget",
-                         {Obj(Make(u"QWidget", ShownWindowWithDialog(s, false))), Obj(Make(u"QFlags<enum Qt::DropAction>", &right))}); }, S_OK},
+                         {Obj(Make(u"QWidget", ShownWindowWithDialog(s, false))), Obj(Make(u"Qt::Alignment", &right))}); }, S_OK},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);

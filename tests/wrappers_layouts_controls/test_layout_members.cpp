@@ -27,7 +27,7 @@ namespace {
 bool Ok(const Result& r) { return r.hr == S_OK; }
 
 // An alignment argument: any flags exposer of this plug-in carries the 32-bit value.
-CComPtr<IDispatch> Align(Qt::Alignment* a) { return Make(u"QFlags<enum Qt::DropAction>", a); }
+CComPtr<IDispatch> Align(Qt::Alignment* a) { return Make(u"Qt::Alignment", a); }
 
 struct Boxes {
     QWidget window;
@@ -364,7 +364,7 @@ TEST(LayoutMembers, ItemMembersRunOnTheGuiThread)
     QSize* hint = Out<QSize>(Call(sp, "QSpacerItem_sizeHint"));
     ASSERT_NE(hint, nullptr);
     EXPECT_EQ(*hint, QSize(30, 40));
-    EXPECT_EQ(Call(sp, "QSpacerItem_expandingDirections").hr, E_NOINTERFACE);  // no exposer for the flags name
+    EXPECT_EQ(FlagBits(Call(sp, "QSpacerItem_expandingDirections")), int(Qt::Vertical));
 }
 
 // A window whose box layout holds a label, a row layout (with a label of its

@@ -213,9 +213,9 @@ TEST(LabelMembers, TextNumbersAlignmentAndBuddy)
     const Qt::Alignment byInteger = label.alignment();
     label.setAlignment(Qt::AlignLeft);
     int right = Qt::AlignRight;
-    EXPECT_TRUE(Ok(Call(l, "QLabel_setAlignment_2", {Obj(Make(u"QFlags<enum Qt::DropAction>", &right))})));
+    EXPECT_TRUE(Ok(Call(l, "QLabel_setAlignment_2", {Obj(Make(u"Qt::Alignment", &right))})));
     EXPECT_EQ(label.alignment(), byInteger);
-    EXPECT_EQ(Call(l, "QLabel_alignment").hr, E_NOINTERFACE);
+    EXPECT_EQ(FlagBits(Call(l, "QLabel_alignment")), int(byInteger));
     EXPECT_TRUE(Ok(Call(l, "QLabel_setWordWrap", {I4(-1)})));
     EXPECT_EQ(Num(Call(l, "QLabel_wordWrap")), 1);
     EXPECT_TRUE(Ok(Call(l, "QLabel_setTextFormat", {I4(Qt::PlainText)})));
@@ -271,9 +271,9 @@ TEST(TextEditMembers, PlainAndHtmlRoundTripsAndCursorMoves)
 
         EXPECT_TRUE(Ok(Call(e, "QTextEdit_moveCursor", {I4(QTextCursor::End), I4(QTextCursor::MoveAnchor)})));
         int noFlags = 0;
-        EXPECT_EQ(Num(Call(e, "QTextEdit_find", {Obj(Str(title)), Obj(Make(u"QFlags<enum Qt::DropAction>", &noFlags))})), 0);
+        EXPECT_EQ(Num(Call(e, "QTextEdit_find", {Obj(Str(title)), Obj(Make(u"QTextDocument::FindFlags", &noFlags))})), 0);
         int backward = QTextDocument::FindBackward;
-        EXPECT_EQ(Num(Call(e, "QTextEdit_find", {Obj(Str(word)), Obj(Make(u"QFlags<enum Qt::DropAction>", &backward))})), 1);
+        EXPECT_EQ(Num(Call(e, "QTextEdit_find", {Obj(Str(word)), Obj(Make(u"QTextDocument::FindFlags", &backward))})), 1);
     });
     EXPECT_EQ(edit.textCursor().selectedText(), "word");
     edit.moveCursor(QTextCursor::Start);
@@ -302,7 +302,7 @@ TEST(TextEditMembers, PlainAndHtmlRoundTripsAndCursorMoves)
     EXPECT_EQ(Num(Call(e, "QTextEdit_fontWeight")), 75);
     for (int bad : {-1, 100, INT_MAX}) EXPECT_EQ(Call(e, "QTextEdit_setFontWeight", {Int(bad)}).hr, E_INVALIDARG) << bad;
     EXPECT_EQ(edit.fontWeight(), 75);
-    EXPECT_EQ(Call(e, "QTextEdit_alignment").hr, E_NOINTERFACE);
+    EXPECT_EQ(FlagBits(Call(e, "QTextEdit_alignment")), int(edit.alignment()));
 }
 
 // Extra selections and locales have no exposer class: only a copy the
@@ -482,12 +482,12 @@ TEST(ComboBoxMembers, ItemsCurrentIndexDataAndEditableText)
     EXPECT_TRUE(Ok(Call(c, "QComboBox_setItemData", {Int(2), Obj(Make(u"QVariant", &tip)), Int(Qt::ToolTipRole)})));
     EXPECT_EQ(combo.itemData(2, Qt::ToolTipRole).toString(), "a tip");
     int exact = Qt::MatchExactly, contains = Qt::MatchContains;
-    CComPtr<IDispatch> exactFlags = Make(u"QFlags<enum Qt::DropAction>", &exact);
+    CComPtr<IDispatch> exactFlags = Make(u"Qt::MatchFlags", &exact);
     EXPECT_EQ(Num(Call(c, "QComboBox_findData", {Obj(Make(u"QVariant", &two)), Int(Qt::UserRole), Obj(exactFlags)})), 4);
     EXPECT_EQ(Num(Call(c, "QComboBox_findData", {Obj(Make(u"QVariant", &tip)), Int(Qt::ToolTipRole), Obj(exactFlags)})), 2);
     EXPECT_EQ(Num(Call(c, "QComboBox_findText", {Obj(Str(banana)), Obj(exactFlags)})), 3);
     QString part("lde");
-    EXPECT_EQ(Num(Call(c, "QComboBox_findText", {Obj(Str(part)), Obj(Make(u"QFlags<enum Qt::DropAction>", &contains))})), 1);
+    EXPECT_EQ(Num(Call(c, "QComboBox_findText", {Obj(Str(part)), Obj(Make(u"Qt::MatchFlags", &contains))})), 1);
     EXPECT_EQ(Num(Call(c, "QComboBox_findText", {Obj(Str(renamed)), Obj(exactFlags)})), -1);
 
     // Indexes outside the items: Qt changes nothing and answers empty values.

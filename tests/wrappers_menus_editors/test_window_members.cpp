@@ -242,12 +242,11 @@ TEST(ToolBarMembers, ActionsWidgetsAndAreas)
     EXPECT_TRUE(Ok(Call(t, "QToolBar_setToolButtonStyle", {I4(Qt::ToolButtonTextOnly)})));
     EXPECT_EQ(Num(Call(t, "QToolBar_toolButtonStyle")), Qt::ToolButtonTextOnly);
     int areas = Qt::LeftToolBarArea | Qt::RightToolBarArea;
-    EXPECT_TRUE(Ok(Call(t, "QToolBar_setAllowedAreas", {Obj(Make(u"QFlags<enum Qt::DropAction>", &areas))})));
+    EXPECT_TRUE(Ok(Call(t, "QToolBar_setAllowedAreas", {Obj(Make(u"Qt::ToolBarAreas", &areas))})));
     EXPECT_EQ(bar->allowedAreas(), Qt::LeftToolBarArea | Qt::RightToolBarArea);
     EXPECT_EQ(Num(Call(t, "QToolBar_isAreaAllowed", {I4(Qt::LeftToolBarArea)})), 1);
     EXPECT_EQ(Num(Call(t, "QToolBar_isAreaAllowed", {I4(Qt::TopToolBarArea)})), 0);
-    // The flags value has no exposer class of the factory.
-    EXPECT_EQ(Call(t, "QToolBar_allowedAreas").hr, E_NOINTERFACE);
+    EXPECT_EQ(FlagBits(Call(t, "QToolBar_allowedAreas")), int(Qt::LeftToolBarArea | Qt::RightToolBarArea));
 
     // actionAt(x, y) is actionAt of the point (x, y).
     window.resize(400, 300);
@@ -322,13 +321,13 @@ TEST(DockWidgetMembers, ContentFloatingAndAreas)
     EXPECT_EQ(Num(Call(d, "QDockWidget_isFloating")), 1);
     EXPECT_TRUE(Ok(Call(d, "QDockWidget_setFloating", {I4(0)})));
     int areas = Qt::LeftDockWidgetArea | Qt::BottomDockWidgetArea;
-    EXPECT_TRUE(Ok(Call(d, "QDockWidget_setAllowedAreas", {Obj(Make(u"QFlags<enum Qt::DropAction>", &areas))})));
+    EXPECT_TRUE(Ok(Call(d, "QDockWidget_setAllowedAreas", {Obj(Make(u"Qt::DockWidgetAreas", &areas))})));
     EXPECT_EQ(Num(Call(d, "QDockWidget_isAreaAllowed", {I4(Qt::BottomDockWidgetArea)})), 1);
     EXPECT_EQ(Num(Call(d, "QDockWidget_isAreaAllowed", {I4(Qt::RightDockWidgetArea)})), 0);
     int features = QDockWidget::DockWidgetClosable;
-    EXPECT_TRUE(Ok(Call(d, "QDockWidget_setFeatures", {Obj(Make(u"QFlags<enum Qt::DropAction>", &features))})));
+    EXPECT_TRUE(Ok(Call(d, "QDockWidget_setFeatures", {Obj(Make(u"QDockWidget::DockWidgetFeatures", &features))})));
     EXPECT_EQ(dock->features(), QDockWidget::DockWidgetClosable);
-    EXPECT_EQ(Call(d, "QDockWidget_features").hr, E_NOINTERFACE);
+    EXPECT_EQ(FlagBits(Call(d, "QDockWidget_features")), int(QDockWidget::DockWidgetClosable));
     EXPECT_EQ(InstanceOf(Call(d, "QDockWidget_toggleViewAction").Dispatch()), dock->toggleViewAction());
 }
 
@@ -439,7 +438,7 @@ TEST(GroupBoxMembers, TitleCheckableAndAlignment)
     EXPECT_EQ(Num(Call(g, "QGroupBox_isFlat")), 1);
     EXPECT_TRUE(Ok(Call(g, "QGroupBox_setAlignment", {Int(Qt::AlignRight)})));
     EXPECT_EQ(box.alignment(), Qt::AlignRight);
-    EXPECT_EQ(Call(g, "QGroupBox_alignment").hr, E_NOINTERFACE);
+    EXPECT_EQ(FlagBits(Call(g, "QGroupBox_alignment")), int(Qt::AlignRight));
 }
 
 TEST(FrameMembers, CheckForQObjectMacroOnlyUnwrapsItsArgument)

@@ -95,7 +95,7 @@ TEST(ImageMembers, FormatsConversionsAndScaling)
     QImage image = Sample();
     CComPtr<IDispatch> d = Make(u"QImage", &image);
     int autoColor = Qt::AutoColor;
-    CComPtr<IDispatch> flags = Make(u"QFlags<enum Qt::ItemFlag>", &autoColor);
+    CComPtr<IDispatch> flags = Make(u"Qt::ImageConversionFlags", &autoColor);
     for (QImage::Format format : {QImage::Format_RGB32, QImage::Format_RGB888, QImage::Format_Indexed8, QImage::Format_Mono,
                                   QImage::Format_Grayscale8, QImage::Format_ARGB4444_Premultiplied}) {
         Result converted = Call(d, "QImage_convertToFormat", {I4(format), Obj(flags)});
@@ -176,7 +176,7 @@ TEST(PixmapMembers, PixmapsBitmapsAndIcons)
     QPixmap any;
     CComPtr<IDispatch> x = Make(u"QPixmap", &any);
     int autoColor = Qt::AutoColor;
-    CComPtr<IDispatch> flags = Make(u"QFlags<enum Qt::ItemFlag>", &autoColor);
+    CComPtr<IDispatch> flags = Make(u"Qt::ImageConversionFlags", &autoColor);
     Result pixmap = Call(x, "QPixmap_fromImage", {Obj(Make(u"QImage", &source)), Obj(flags)});
     ASSERT_NE(Out<QPixmap>(pixmap), nullptr);
     EXPECT_EQ(Num(Call(pixmap.Dispatch(), "QPixmap_width")), 6);
@@ -247,7 +247,7 @@ TEST(PixmapMembers, PixmapsBitmapsAndIcons)
     EXPECT_EQ(icon.pixmap(24, QIcon::Selected, QIcon::On).size(), QSize(24, 24));
     // Qt paints the icon through the painter without a test for null.
     int alignment = Qt::AlignCenter;
-    EXPECT_EQ(Call(i, "QIcon_paint", {Obj(nullptr), Int(0), Int(0), Int(8), Int(8), Obj(Make(u"QFlags<enum Qt::ItemFlag>", &alignment)),
+    EXPECT_EQ(Call(i, "QIcon_paint", {Obj(nullptr), Int(0), Int(0), Int(8), Int(8), Obj(Make(u"Qt::Alignment", &alignment)),
                                       I4(QIcon::Normal), I4(QIcon::Off)}).hr, E_POINTER);
 }
 

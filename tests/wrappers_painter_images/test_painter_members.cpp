@@ -320,10 +320,11 @@ TEST(PainterMembers, GettersHandOutSnapshots)
     EXPECT_FALSE(drawn.isEmpty());
     EXPECT_EQ(drawn, *Out<QRect>(bound));
 
-    // No factory name for a transform or the hint flags: E_NOINTERFACE without a notificator.
+    // No factory name for a transform: E_NOINTERFACE without a notificator.
     for (const char* member : {"QPainter_transform", "QPainter_worldTransform", "QPainter_deviceTransform",
-                               "QPainter_combinedTransform", "QPainter_renderHints"})
+                               "QPainter_combinedTransform"})
         EXPECT_EQ(Call(p, member).hr, E_NOINTERFACE) << member;
+    EXPECT_EQ(FlagBits(Call(p, "QPainter_renderHints")), int(painter.renderHints()));
     EXPECT_EQ(Call(p, "QPainter_matrix").hr, S_OK);
 }
 
@@ -373,7 +374,7 @@ TEST(PainterMembers, ArgumentsQtWouldFaultOnAreRefused)
     QPainterPathStroker stroker;
     CComPtr<IDispatch> dashedX = Make(u"QPen", &dashed), strokerX = Make(u"QPainterPathStroker", &stroker);
     int autoColor = Qt::AutoColor;
-    CComPtr<IDispatch> flags = Make(u"QFlags<enum Qt::ItemFlag>", &autoColor);
+    CComPtr<IDispatch> flags = Make(u"Qt::ImageConversionFlags", &autoColor);
     // Source rectangles a painter stretches 65536 times or more, and one of no width.
     QBitmap mask = tile.createHeuristicMask();
     QRectF sliver(0, 0, 4, 1e-5), thread(0, 0, 1e-5, 4), denormal, unmeasured(0, 0, NAN, 4), unplaced(NAN, 0, 4, 4);
@@ -397,7 +398,7 @@ TEST(PainterMembers, ArgumentsQtWouldFaultOnAreRefused)
     QString indexedFile = dir.filePath(QStringLiteral("indexed.png"));
     ASSERT_TRUE(indexed.save(indexedFile));
     int kept = Qt::NoFormatConversion;
-    CComPtr<IDispatch> keptX = Make(u"QFlags<enum Qt::ItemFlag>", &kept), indexedX = Make(u"QImage", &indexed);
+    CComPtr<IDispatch> keptX = Make(u"Qt::ImageConversionFlags", &kept), indexedX = Make(u"QImage", &indexed);
     CComPtr<IDispatch> indexedPngX = Make(u"QByteArray", &indexedPng), noImageX = Make(u"QByteArray", &noImage);
     CComPtr<IDispatch> indexedFileX = Make(u"QString", &indexedFile);
     struct Row {
@@ -932,9 +933,8 @@ TEST(PaintEngineMembers, EngineOfAnActivePainter)
     EXPECT_EQ(InstanceOf(back.Dispatch()), painter.get());
     EXPECT_EQ(Flag(Call(e, "QPaintEngine_isActive")), 1);
 
-    // Flags go in through any flags exposer: one 32-bit integer.
     int pen = QPaintEngine::DirtyPen;
-    CComPtr<IDispatch> penX = Make(u"QFlags<enum Qt::ItemFlag>", &pen);
+    CComPtr<IDispatch> penX = Make(u"QPaintEngine::DirtyFlags", &pen);
     ASSERT_TRUE(penX);
     EXPECT_EQ(Call(e, "QPaintEngine_setDirty", {Obj(penX)}).hr, S_OK);
     EXPECT_EQ(Flag(Call(e, "QPaintEngine_testDirty", {Obj(penX)})), 1);
@@ -1016,6 +1016,7 @@ TEST(PaintEngineMembers, StateOfAnActivePainter)
     EXPECT_EQ(*Out<QPen>(Call(s, "QPaintEngineState_pen")), painter.pen());
     EXPECT_DOUBLE_EQ(Num(Call(s, "QPaintEngineState_opacity")), 0.25);
     EXPECT_EQ(*Out<QMatrix>(Call(s, "QPaintEngineState_matrix")), painter.worldTransform().toAffine());
-    for (const char* member : {"QPaintEngineState_renderHints", "QPaintEngineState_transform", "QPaintEngineState_state"})
-        EXPECT_EQ(Call(s, member).hr, E_NOINTERFACE) << member;
+    EXPECT_EQ(Call(s, "QPaintEngineState_transform").hr, E_NOINTERFACE);
+    EXPECT_EQ(FlagBits(Call(s, "QPaintEngineState_renderHints")), int(state->renderHints()));
+    EXPECT_EQ(FlagBits(Call(s, "QPaintEngineState_state")), int(state->state()));
 }

@@ -168,7 +168,10 @@ TEST(CommonStyleMembers, RectanglesAndSizesFromOptions)
     EXPECT_EQ(*visual, QRect(90, 0, 10, 10));
     EXPECT_EQ(TextOf(Call(none, "QStyle_tr", {Text("source"), Text(nullptr)}).Dispatch()), "source");
     Qt::Alignment left = Qt::AlignLeft;
-    EXPECT_EQ(Call(none, "QStyle_visualAlignment", {I4(Qt::RightToLeft), keep(u"QFlags<enum Qt::DropAction>", &left)}).hr, E_NOINTERFACE);
+    // The flags result comes as an exposer over a copy of its bits.
+    Result aligned = Call(none, "QStyle_visualAlignment", {I4(Qt::RightToLeft), keep(u"Qt::Alignment", &left)});
+    ASSERT_EQ(aligned.hr, S_OK);
+    EXPECT_EQ(FlagBits(aligned), int(QStyle::visualAlignment(Qt::RightToLeft, Qt::AlignLeft)));
 }
 
 // A widget that paints itself through a style painter exposer.

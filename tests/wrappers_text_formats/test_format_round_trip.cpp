@@ -43,22 +43,16 @@ void Expect(IDispatch* format, const std::vector<Reading>& readings)
     }
 }
 
-// A flags argument: any exposer of a flags class passes its 32-bit word.
-template <class F>
-VARIANT Flags(Keep& keep, F* flags)
-{
-    return keep(u"QFlags<enum Qt::ItemFlag>", flags);
-}
+// A flags argument: an exposer of its flags type over the 32-bit word.
+VARIANT Flags(Keep& keep, Qt::Alignment* flags) { return keep(u"Qt::Alignment", flags); }
+VARIANT Flags(Keep& keep, QTextFormat::PageBreakFlags* flags) { return keep(u"QTextFormat::PageBreakFlags", flags); }
 
-// The result of a flags getter, which no factory name fits: handed over only
-// through a dispatch notificator.
+// The result of a flags getter: an exposer over a copy of its bits.
 int FlagsResult(IDispatch* d, const char* getter)
 {
-    EXPECT_EQ(Call(d, getter).hr, E_NOINTERFACE);
-    Result r = CallCarried(d, getter);
+    Result r = Call(d, getter);
     EXPECT_EQ(r.hr, S_OK);
-    const int* value = r.hr == S_OK ? As<int>(r.Dispatch()) : nullptr;
-    return value ? *value : -1;
+    return r.hr == S_OK ? int(Num(Call(r.Dispatch(), "QFlag_operator_int"))) : -1;
 }
 
 TEST(TextFormatRoundTrip, CharFormatThroughTheCursor)

@@ -138,7 +138,7 @@ TEST(TextLayoutMembers, OptionsChangeTheBreaks)
     // Right alignment moves the text, not the breaks.
     int right = Qt::AlignRight;
     ASSERT_EQ(Call(o, "QTextOption_setWrapMode", {I4(QTextOption::WordWrap)}).hr, S_OK);
-    ASSERT_EQ(Call(o, "QTextOption_setAlignment", {Obj(Make(u"QFlags<enum Qt::ItemFlag>", &right))}).hr, S_OK);
+    ASSERT_EQ(Call(o, "QTextOption_setAlignment", {Obj(Make(u"QFlags<enum Qt::AlignmentFlag>", &right))}).hr, S_OK);
     ASSERT_EQ(option.alignment(), Qt::AlignRight);
     ASSERT_EQ(Call(t.d, "QTextLayout_setTextOption", {Obj(o)}).hr, S_OK);
     std::vector<Result> lines = t.LayOut(10.5 * a);

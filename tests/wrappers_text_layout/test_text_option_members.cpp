@@ -50,14 +50,16 @@ TEST(TextOptionMembers, FlagsAlignmentAndTabArrays)
     CComPtr<IDispatch> o = Make(u"QTextOption", &option);
     int flags = QTextOption::ShowTabsAndSpaces | QTextOption::IncludeTrailingSpaces;
     int centre = Qt::AlignHCenter | Qt::AlignBottom;
-    ASSERT_EQ(Call(o, "QTextOption_setFlags", {Obj(Make(u"QFlags<enum Qt::ItemFlag>", &flags))}).hr, S_OK);
-    ASSERT_EQ(Call(o, "QTextOption_setAlignment", {Obj(Make(u"QFlags<enum Qt::ItemFlag>", &centre))}).hr, S_OK);
+    ASSERT_EQ(Call(o, "QTextOption_setFlags", {Obj(Make(u"QTextOption::Flags", &flags))}).hr, S_OK);
+    ASSERT_EQ(Call(o, "QTextOption_setAlignment", {Obj(Make(u"Qt::Alignment", &centre))}).hr, S_OK);
     EXPECT_EQ(option.flags(), QTextOption::Flags(flags));
     EXPECT_EQ(option.alignment(), Qt::Alignment(centre));
     option.setTabArray({10, 25.5});
 
-    // No factory names for these results: E_NOINTERFACE without a notificator.
-    for (const char* m : {"QTextOption_alignment", "QTextOption_flags", "QTextOption_tabArray"}) EXPECT_EQ(Call(o, m).hr, E_NOINTERFACE) << m;
+    EXPECT_EQ(FlagBits(Call(o, "QTextOption_alignment")), centre);
+    EXPECT_EQ(FlagBits(Call(o, "QTextOption_flags")), flags);
+    // No factory name for a list of reals: E_NOINTERFACE without a notificator.
+    EXPECT_EQ(Call(o, "QTextOption_tabArray").hr, E_NOINTERFACE);
     std::vector<std::u16string> types;
     std::vector<Result> carried = Carried({{o, "QTextOption_alignment"}, {o, "QTextOption_flags"}, {o, "QTextOption_tabArray"}}, &types);
     EXPECT_EQ(types, (std::vector<std::u16string>{u"QFlags<enum Qt::AlignmentFlag>", u"QFlags<enum QTextOption::Flag>", u"QList<double>"}));

@@ -95,7 +95,7 @@ TEST(TextDocumentMembers, FindWithTextAndExpression)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        CComPtr<IDispatch> flags = Make(u"QFlags<enum Qt::DropAction>", c.flags);
+        CComPtr<IDispatch> flags = Make(u"QTextDocument::FindFlags", c.flags);
         QTextCursor* hit = Out<QTextCursor>(Call(t.d, c.member, {c.what_, c.from, Obj(flags)}));
         ASSERT_NE(hit, nullptr);
         EXPECT_EQ(hit->isNull() ? -1 : hit->anchor(), c.anchor);

@@ -182,14 +182,15 @@ public:
     std::vector<int> values;
 };
 
-TEST(EventMembers, FlagsUnknownToTheFactoryGoToTheNotificator)
+// Flags results come as flags exposers, or to the notificator under their type name.
+TEST(EventMembers, FlagsResultsComeAsExposersOrToTheNotificator)
 {
     Events e;
     CComPtr<IDispatch> key = Make(u"QKeyEvent", &e.key);
     CComPtr<IDispatch> mouse = Make(u"QMouseEvent", &e.mouse);
     CComPtr<IDispatch> state = Make(u"QWindowStateChangeEvent", &e.state);
-    EXPECT_EQ(Call(key, "QKeyEvent_modifiers").hr, E_NOINTERFACE);
-    EXPECT_EQ(Call(mouse, "QMouseEvent_buttons").hr, E_NOINTERFACE);
+    EXPECT_EQ(FlagBits(Call(key, "QKeyEvent_modifiers")), int(Qt::ControlModifier));
+    EXPECT_EQ(FlagBits(Call(mouse, "QMouseEvent_buttons")), int(Qt::LeftButton | Qt::RightButton));
     RecordingNotificator notificator;
     SetNotificator(&notificator);
     Call(key, "QInputEvent_modifiers");  // the first level of a key event's exposer

@@ -57,7 +57,7 @@ TEST(SizePolicyMembers, FieldsStayInTheirBits)
     other.setVerticalStretch(4);
     EXPECT_EQ(Num(Call(d, "QSizePolicy_operator_EQUAL", {Obj(Make(u"QSizePolicy", &other))})), 0);
     EXPECT_EQ(Num(Call(d, "QSizePolicy_operator_NOTEQUAL", {Obj(Make(u"QSizePolicy", &other))})), 1);
-    EXPECT_EQ(Call(d, "QSizePolicy_expandingDirections").hr, E_NOINTERFACE);
+    EXPECT_EQ(FlagBits(Call(d, "QSizePolicy_expandingDirections")), int(p.expandingDirections()));
     EXPECT_EQ(Call(d, "QSizePolicy_transpose").hr, S_OK);
     EXPECT_EQ(p.horizontalPolicy(), QSizePolicy::Fixed);
 }

@@ -124,7 +124,7 @@ std::vector<RoundTrip> RoundTrips()
                     Ok(Call(s.w, "QWidget_setForegroundRole", {I4(QPalette::NoRole)})); }},
         {"window flags", [](Scene& s) {
              Qt::WindowFlags tool = Qt::Tool;
-             return Ok(Call(s.w, "QWidget_setWindowFlags", {Obj(Make(u"QFlags<enum Qt::DropAction>", &tool))})) &&
+             return Ok(Call(s.w, "QWidget_setWindowFlags", {Obj(Make(u"Qt::WindowFlags", &tool))})) &&
                     Num(Call(s.w, "QWidget_windowType")) == Qt::Tool; }},
         {"reparenting", [](Scene& s) {
              CComPtr<IDispatch> c = Make(u"QWidget", s.child);
@@ -152,9 +152,8 @@ TEST(WidgetMembers, RefusalsChangeNothing)
     QString text("x");
     CComPtr<IDispatch> child = Make(u"QWidget", s.child);
     CComPtr<IDispatch> spin = Make(u"QSpinBox", s.spin);
-    // A flags argument is the integer a flags exposer holds, whatever its enumeration.
     Qt::WindowFlags flags = Qt::Widget;
-    CComPtr<IDispatch> noFlags = Make(u"QFlags<enum Qt::DropAction>", &flags);
+    CComPtr<IDispatch> noFlags = Make(u"QFlags<enum Qt::WindowType>", &flags);
     CComPtr<IDispatch> string = Make(u"QString", &text);
     // A window the main window owns: Qt's ancestor test stops at a window's edge.
     QWidget owned(&s.window, Qt::Window);
@@ -341,10 +340,12 @@ TEST(WidgetMembers, MemberPatternEdgeCases)
     CComPtr<IDispatch> spinAsWidget = Make(u"QWidget", s.spin);
     EXPECT_EQ(InstanceOf(Call(spinAsWidget, "QWidget_window").Dispatch()), &s.window);
     // Results under names the factory does not know, without a notificator.
-    for (const char* member : {"QWidget_actions", "QWidget_locale", "QWidget_windowFlags", "QWidget_windowState"}) {
+    for (const char* member : {"QWidget_actions", "QWidget_locale"}) {
         SCOPED_TRACE(member);
         EXPECT_EQ(Call(s.w, member).hr, E_NOINTERFACE);
     }
+    EXPECT_EQ(FlagBits(Call(s.w, "QWidget_windowFlags")), int(s.window.windowFlags()));
+    EXPECT_EQ(FlagBits(Call(s.w, "QWidget_windowState")), int(s.window.windowState()));
     // Size hint, statically bound: QWidget's own, not the spin box's.
     QSize* hint = Out<QSize>(Call(spinAsWidget, "QWidget_sizeHint"));
     ASSERT_TRUE(hint);

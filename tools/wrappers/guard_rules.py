@@ -18,7 +18,7 @@ matches, before the Qt call (member_bodies.make_body). A row:
              to a class), `:index` (a model index), `:int` (an integer), or a
              class name (a pointer or reference to that class)
   guard      a C++ statement on the argument `@` (and the instance `s`), run
-             before Qt: a word of wrappers/kernel/Guards.h; `-` for none (the
+             before Qt: a word of wrappers/guards/Guards.h; `-` for none (the
              parameter is left as it is, rows below do not apply); a leading
              `+` applies it also where the member's exception line checks the
              argument (both checks run)
@@ -38,11 +38,12 @@ import os
 import re
 from collections import namedtuple
 
+import guard_index
 import member_bodies
 import qt_declarations
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..')
-GUARD_WORDS_HEADER = os.path.join(ROOT, 'wrappers', 'kernel', 'Guards.h')
+GUARD_WORDS_HEADER = os.path.join(ROOT, 'wrappers', 'guards', 'Guards.h')
 
 INTEGERS = member_bodies.PLAIN - {'float', 'double', 'qreal'}
 INDEXES = {'QModelIndex', 'QPersistentModelIndex'}
@@ -55,16 +56,13 @@ ParamGuard = namedtuple('ParamGuard', 'index name qt_type category default kind 
 
 
 def guard_words(path=GUARD_WORDS_HEADER):
-    """The guard words that the index at the top of Guards.h lists."""
+    """The guard words that the index lists (guard_index.py)."""
     words = {'Require'}
-    with open(path, encoding='utf-8') as f:
-        for line in f:
-            if not line.startswith('//'):
-                break
-            if not re.match(r'^//\s{2,}[A-Z]', line):
-                continue
-            words |= set(re.findall(r'\b([A-Z]\w*)(?:<\w+>)?\(', line))
-            words |= set(re.findall(r'\(([A-Z]\w*):', line))
+    for line in guard_index.index_lines(path):
+        if not re.match(r'^//\s{2,}[A-Z]', line):
+            continue
+        words |= set(re.findall(r'\b([A-Z]\w*)(?:<\w+>)?\(', line))
+        words |= set(re.findall(r'\(([A-Z]\w*):', line))
     return words
 
 

@@ -10,8 +10,9 @@ changes what the generator makes, one line per member:
 
     <member>  call  <expression>    the Qt call inside the body, instance `s`,
                                     arguments a0, a1, ...
-    <member>  hand                  the body is written by hand in the family's
-                                    sources (KV_MEMBER)
+    <member>  hand  <file>          the body is written by hand in that file of
+                                    the family (KV_MEMBER, or a macro line
+                                    whose `// makes:` comment names it)
     <member>  skip  <reason>        no body: the member stays E_NOTIMPL
     <member>  gui  [<expression>]   a member run on the GUI thread: a static
                                     one (dialogs, tool tips ...) or a value

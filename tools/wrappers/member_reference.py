@@ -10,7 +10,8 @@ member_reference.py --typelib ZiZazovuVaru.jsonl --exposers exposers.jsonl
 REFERENCE is one text file: every method of the type library with its DISPID,
 the Qt member it stands for, the arguments a host passes and the result it
 gets, the guards the body applies, the thread it runs on, and E_NOTIMPL with
-its reason where no body is built; then every exposer with its levels.
+its reason where no body is built; then every exposer with its levels, and
+the further names of flags types (flags_names.py) with the exposer each makes.
 
 NAMES lists the type names under which the wrappers' notificator receives the
 heap copies of value results (the host's to free), marking the names that
@@ -18,7 +19,8 @@ other members hand out as pointers into the application.
 
 The bodies are the generator's own (gen_wrappers.py, member_bodies.py): this
 script only describes what they decide. A guard is shown as the body makes it,
-described by the index of guard words at the top of Guards.h (and the
+described by the index of guard words (guard_index.py: the `//:` lines of the
+section headers Guards.h includes, and its top for the kernel's words; and the
 comments of the families' own guard words); with guard rules, the generator's
 record of each member says which rule put a guard in.
 """
@@ -32,8 +34,10 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, '..', 'typelib'))
 import gen_wrappers  # noqa: E402
+import flags_names  # noqa: E402
 import member_bodies  # noqa: E402
 import check_members  # noqa: E402
+from guard_index import index_lines  # noqa: E402
 try:
     import guard_rules  # noqa: E402
 except ImportError:  # the generator without guard rules
@@ -60,33 +64,30 @@ RESULT_WORDS = {'Orphan', 'Orphans'}
 
 
 def guard_index(path):
-    """word -> what it checks, from the index at the top of Guards.h: a line
+    """word -> what it checks, from the index (guard_index.py): a line
     a word (or two), its call, then what it checks."""
     words = {}
-    with open(path, encoding='utf-8') as f:
-        for line in f:
-            if not line.startswith('//'):
+    for line in index_lines(path):
+        text = line[2:].strip()
+        if not line[2:].startswith('  ') or not re.match(r'[A-Z]\w*(<\w+>)?\(', text):
+            continue
+        calls, at = [], 0
+        while True:
+            m = re.match(r'\s*([A-Z]\w*)(?:<\w+>)?\(', text[at:])
+            if not m:
                 break
-            text = line[2:].strip()
-            if not line[2:].startswith('  ') or not re.match(r'[A-Z]\w*(<\w+>)?\(', text):
-                continue
-            calls, at = [], 0
-            while True:
-                m = re.match(r'\s*([A-Z]\w*)(?:<\w+>)?\(', text[at:])
-                if not m:
-                    break
-                calls.append(m.group(1))
-                at = _partner(text, at + m.end() - 1) + 1
-                if not text[at:].startswith(','):
-                    break
-                at += 1
-            what = re.sub(r'^\w+\.h: ', '', text[at:].strip())
-            # "(Other: ...)": a second word described in passing.
-            for other, rest in re.findall(r'\(([A-Z]\w*): ([^)]*)\)', what):
-                what = re.sub(r'\s*\(%s: [^)]*\)' % other, '', what)
-                words[other] = '%s (as %s: %s)' % (rest, calls[0], what)
-            for word in calls:
-                words[word] = what
+            calls.append(m.group(1))
+            at = _partner(text, at + m.end() - 1) + 1
+            if not text[at:].startswith(','):
+                break
+            at += 1
+        what = re.sub(r'^\w+\.h: ', '', text[at:].strip())
+        # "(Other: ...)": a second word described in passing.
+        for other, rest in re.findall(r'\(([A-Z]\w*): ([^)]*)\)', what):
+            what = re.sub(r'\s*\(%s: [^)]*\)' % other, '', what)
+            words[other] = '%s (as %s: %s)' % (rest, calls[0], what)
+        for word in calls:
+            words[word] = what
     if 'Require' not in words:
         raise SystemExit('%s: no index of guard words at its top' % path)
     return words
@@ -132,7 +133,10 @@ def rule_statements(record):
     return out
 
 
-def parameter_guards(body, count, words, rules=None):
+FLAGS_WORDS = 'a flags exposer (of any flags type name), not null: the 32-bit integer it holds is read'
+
+
+def parameter_guards(body, count, words, rules=None, flags=None):
     """The guards a member body applies, per parameter.
 
     body   the member's C++ text: the body the generator made (with the
@@ -142,6 +146,7 @@ def parameter_guards(body, count, words, rules=None):
     count  the number of arguments the caller passes
     words  guard word -> what it checks (guard_index, family_guards)
     rules  the rules' statements in this body -> where the rule stands
+    flags  flags_names.FlagsNames: tells a flags argument (Ref<Qt::Alignment>)
 
     Returns (per_parameter, whole): per_parameter is a list of `count` lists
     of guards, whole a list of those that name no argument. A guard is shown
@@ -161,7 +166,10 @@ def parameter_guards(body, count, words, rules=None):
         i = int(m.group(3))
         if i < count:
             t = m.group(2).replace('kvT_', '')
-            add(per[i], FORM_WORDS[m.group(1)].format(T=t))
+            if m.group(1) == 'Ref' and flags and flags.enum_of(t):
+                add(per[i], FLAGS_WORDS)
+            else:
+                add(per[i], FORM_WORDS[m.group(1)].format(T=t))
     for m in re.finditer(r'\bOkFlag\(\s*p(\d+)\s*\)', body):
         i = int(m.group(1))
         if i < count:
@@ -274,11 +282,16 @@ class ClassFacts:
 PASSING = [
     ('VT_DISPATCH', 'an exposer of this plug-in for the Qt type the entry names (VT_DISPATCH, or VT_UNKNOWN '
                     'answering IDispatch; VT_BYREF of either; VT_EMPTY or VT_NULL passes null, which only a '
-                    'pointer parameter accepts: the others give E_POINTER). A QFlags parameter takes an exposer of '
-                    'that QFlags type and reads the integer it holds.'),
+                    'pointer parameter accepts: the others give E_POINTER). A flags parameter (a QFlags type, '
+                    'shown "flags: exposer of ..." with its type name) takes an exposer made by '
+                    'CreateWrapperByTypeName with that name (Qt\'s spellings answer too: "QFlags<Qt::AlignmentFlag>", '
+                    '"Qt::Alignment") over the address of the host\'s 32-bit integer holding the bits; the member '
+                    'reads the integer when it runs, so the integer lives until the call returns. Any flags '
+                    'exposer is read the same way, also one a member handed out.'),
     ('VT_INT VT_I4 VT_UINT VT_UI4 VT_I2 VT_UI2 VT_UI1 VT_I8 VT_UI8 VT_R4 VT_R8',
      'any VARIANT that VariantChangeType converts to that type (a VT_BSTR "42" too). VT_I4 also carries bool '
-     '(0 false, anything else true) and every enumeration (passed on unchecked unless a guard says otherwise).'),
+     '(0 false, anything else true), every enumeration (passed on unchecked unless a guard says otherwise) and a '
+     'flags value as its bits.'),
     ('PTR(VT_UI1)', 'narrow text or bytes: a VT_BSTR (passed as UTF-8 with its zero byte), a VT_BYREF|VT_UI1 '
                     'variable, or an address as VT_I8/VT_UI8 (taken only where a zero-terminated text is '
                     'readable there); VT_EMPTY passes null.'),
@@ -296,8 +309,17 @@ PASSING = [
 ]
 
 
-def passed(com, qt):
-    """The short form of what a host passes for a parameter of library type com and Qt type qt."""
+def passed(com, qt, flags=None, own=None, factory_names=()):
+    """The short form of what a host passes for a parameter of library type com
+    and Qt type qt, on a member of the class of type name own; flags:
+    flags_names.FlagsNames."""
+    enum = flags.enum_of(qt, own) if flags and qt else None
+    if enum and com == 'VT_DISPATCH':
+        name = flags.names(enum)[0]
+        return 'flags: exposer of "%s" over a 32-bit integer holding the bits' % name if name in factory_names \
+            else 'flags: a flags exposer over a 32-bit integer holding the bits'
+    if enum and com in ('VT_I4', 'VT_INT'):
+        return 'flags value: the bits'
     bt, kind, _ = member_bodies.base_type(qt) if qt else ('', '', False)
     if com == 'VT_DISPATCH':
         if kind == '*':
@@ -432,10 +454,10 @@ def main():
     ap.add_argument('--skip', nargs='*', default=[])
     ap.add_argument('--sources', nargs='*', default=[], help="the families' hand-written sources")
     ap.add_argument('--kernel', nargs='+', required=True, help="the kernel's headers that place members on threads")
-    ap.add_argument('--guards', required=True, help="Guards.h, whose index names the guard words")
+    ap.add_argument('--guards', required=True, help="Guards.h, whose index (with its section headers') names the guard words")
     ap.add_argument('--family-headers', nargs='*', default=[], help="the families' headers, with their own guard words")
     ap.add_argument('--rules', help='the guard rules the generator applies (guards.rules), where there are any')
-    ap.add_argument('--qt-include', help="Qt's header folder, for the rules (default: found)")
+    ap.add_argument('--qt-include', help="Qt's header folder, for the rules and the flags typedefs (default: found)")
     ap.add_argument('--out', required=True)
     ap.add_argument('--value-types', required=True)
     a = ap.parse_args()
@@ -458,7 +480,9 @@ def main():
     reasons = {name: why for left in unmade.values() for name, why in left}
     facts = ClassFacts(lib, exposers, a.kernel)
     hand = hand_bodies(a.sources)
-    factory_names = {e['type_name'] for e in exposers}
+    flags = flags_names.FlagsNames(gen_wrappers.qt_declarations_for(a))
+    flags_extra = flags_names.extra_names(lib, exposers, flags)
+    factory_names = {e['type_name'] for e in exposers} | {n for n, _ in flags_extra}
     on_exposers = {}
     for e in exposers:
         for level in e['levels']:
@@ -491,12 +515,6 @@ def main():
             entries.append('')
             entries.append('%s   DISPID %s, %s method %d' % (m['name'], m['dispid'], itf['name'], m['k']))
             entries.append('    Qt       %s' % (m['qt_member'] or '(not recorded)'))
-            for p, q in zip(args, qt_params):
-                how = passed(p['type'], q)
-                entries.append('    %-8s %s%s%s' % (p['name'], p['type'], '  ' + q if q else '', '  (%s)' % how if how else ''))
-            rtext, kind, tname = result_text(m, factory_names)
-            entries.append('    result   %s' % rtext)
-
             body = bodies.get(m['name']) if itf['implemented'] else None
             text, status = None, None
             exc = exceptions.get(m['name'])
@@ -507,7 +525,7 @@ def main():
                 counts['hand'] += 1
                 found = hand.get(m['name'])
                 text = found[0] if found else None
-                src = family_path(found[1]) if found else family_path(os.path.dirname(exc[2].rsplit(':', 1)[0]))
+                src = family_path(os.path.join(os.path.dirname(exc[2].rsplit(':', 1)[0]), exc[1]))
                 status = 'written by hand (%s)' % src
             elif body is None:
                 counts['unmade'] += 1
@@ -517,10 +535,18 @@ def main():
                 text = body
                 status = 'made from the data' + (' with the exception line: %s %s' % (exc[0], exc[1])
                                                  if exc and exc[1] else '')
+            # Where the signature is not read, the body's own argument forms tell the Qt type.
+            forms = {int(i): t.replace('kvT_', '') for t, i in re.findall(r'\bRef<([^()]*?)>\(\s*p(\d+)\s*\)', text or '')}
+            for i, (p, q) in enumerate(zip(args, qt_params)):
+                how = passed(p['type'], q or forms.get(i), flags, itf['type_name'], factory_names)
+                entries.append('    %-8s %s%s%s' % (p['name'], p['type'], '  ' + q if q else '', '  (%s)' % how if how else ''))
+            rtext, kind, tname = result_text(m, factory_names)
+            entries.append('    result   %s' % rtext)
+
             if kind and body is not None:
                 (copies if kind == 'copy' else pointers).setdefault(tname, []).append(m['name'])
             per, whole = parameter_guards(text, len(args), words,
-                                          rule_statements(records.get(m['name'])) if body != 'hand' else None)
+                                          rule_statements(records.get(m['name'])) if body != 'hand' else None, flags)
             guards = ['%s: %s' % (args[i]['name'], '; '.join(g)) for i, g in enumerate(per) if g]
             guards += whole
             if text is not None or body == 'hand':
@@ -540,6 +566,9 @@ def main():
     out += ['', '=' * 78, 'Exposers: type name, then the levels GetTypeInfo(0), (1), ... describe', '']
     for e in exposers:
         out.append('"%s"  %s' % (e['type_name'], ' '.join(e['levels'])))
+    out += ['', 'Further names of flags types: each makes the exposer of the type name after it', '']
+    for name, at in flags_extra:
+        out.append('"%s"  as "%s"' % (name, exposers[at]['type_name']))
     os.makedirs(os.path.dirname(os.path.abspath(a.out)), exist_ok=True)
     gen_wrappers.write_if_changed(a.out, '\n'.join(out) + '\n')
 

@@ -7,6 +7,9 @@ Qt headers the plug-in builds against (QtCore, QtGui, QtWidgets, their
 private headers included) and answers, for a class, a member name and the
 recorded parameter types, the names Qt gives the parameters.
 
+It also answers Qt's flags typedefs (Q_DECLARE_FLAGS(Alignment,
+AlignmentFlag) in Qt: "Qt::Alignment" names QFlags<Qt::AlignmentFlag>).
+
 It is a reader of declarations, not a C++ parser: comments, preprocessor
 lines, string literals and inline bodies are dropped, and what is left of
 each class body is read as `name(parameters)` declarations. A member it
@@ -82,6 +85,10 @@ def _flatten(body):
     return ''.join(out)
 
 
+# A flags typedef, as the class body reads once Q_DECLARE_FLAGS is spelled out.
+_FLAGS_MACRO = re.compile(r'\bQ_DECLARE_FLAGS\s*\(\s*(\w+)\s*,\s*(\w+)\s*\)')
+_FLAGS_TYPEDEF = re.compile(r'\btypedef\s+QFlags\s*<\s*(\w+)\s*>\s*(\w+)\s*;')
+
 _SPLIT = re.compile(r'[<>()\[\]{}]|,|=')
 
 
@@ -126,11 +133,13 @@ def norm_type(t):
 
 
 class Declarations:
-    """Class name -> [(member name, [(type text, name or None)])]."""
+    """Class name -> [(member name, [(type text, name or None)])]; flags
+    typedef -> its enumeration ("QFileDialog::Options" -> "QFileDialog::Option")."""
 
     def __init__(self, include_root):
         self.classes = {}
         self.bases = {}
+        self.flags = {}
         if not include_root or not os.path.isdir(include_root):
             return
         for module in MODULES:
@@ -149,6 +158,7 @@ class Declarations:
         text = _COMMENT.sub(' ', text)
         text = _STRING.sub('""', text)
         text = _PREPROCESSOR.sub(' ', text)
+        text = _FLAGS_MACRO.sub(r'typedef QFlags<\2> \1;', text)
         text = _drop_macro_calls(text)
         self._classes_in(text, '')
 
@@ -166,11 +176,14 @@ class Declarations:
             if m.group(2):
                 found = [re.sub(r'<.*', '', b.split()[-1]).split('::')[-1] for b in split_top(m.group(2)[1:]) if b.strip()]
                 self.bases.setdefault(name, set()).update(found)
-            decls = self._declarations(_flatten(body))
+            flat = _flatten(body)
+            decls = self._declarations(flat)
             for key in ([outer + '::' + name] if outer else []) + [name]:
                 # The first (fullest) declaration of a name wins over forward ones.
                 if key not in self.classes or len(self.classes[key]) < len(decls):
                     self.classes[key] = decls
+                for enum, typedef in _FLAGS_TYPEDEF.findall(flat):
+                    self.flags.setdefault(key + '::' + typedef, key + '::' + enum)
             self._classes_in(body, name)
             pos = end + 1
 

@@ -12,7 +12,7 @@
 
 #include "BaseWrapperExposer.h"
 #include "WrapperFactory.h"
-#include "WrapperLevel.h"
+#include "WrapperLevels.h"
 
 namespace kvqt::wrappers {
 

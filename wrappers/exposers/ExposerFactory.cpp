@@ -1,5 +1,5 @@
 // The type-name factory's table: the 581 type names in factory order, each
-// with the creator of its exposer.
+// with the creator of its exposer; and the further names of flags types.
 #include "ExposerClasses.h"
 #include "WrapperFactory.h"
 
@@ -38,3 +38,10 @@ const WrapperFactoryEntry g_wrapperFactory[] = {
 };
 const size_t g_wrapperFactoryCount = sizeof g_wrapperFactory / sizeof g_wrapperFactory[0];
 static_assert(sizeof g_wrapperFactory / sizeof g_wrapperFactory[0] == 581);
+
+const WrapperFactoryAlias g_wrapperFactoryAliases[] = {
+#define KV_FLAGS_TYPE_NAME(name, position) {u"" name, position},
+#include "flags_type_names.inc"
+#undef KV_FLAGS_TYPE_NAME
+};
+const size_t g_wrapperFactoryAliasCount = sizeof g_wrapperFactoryAliases / sizeof g_wrapperFactoryAliases[0];

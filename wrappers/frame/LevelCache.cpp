@@ -1,6 +1,10 @@
 #include "LevelCache.h"
 
+#include <cstddef>
+#include <cstdlib>
+#include <cstring>
 #include <mutex>
+#include <new>
 #include <stdexcept>
 
 using namespace kvqt::wrappers;
@@ -54,32 +58,64 @@ void CLevelCache::clear() noexcept
     m_table.Clear();
 }
 
+NameEntry* NameEntry::Make(const OLECHAR* name, size_t length, uint32_t hash, ULONG level)
+{
+    void* block = std::malloc(offsetof(NameEntry, name) + (length + 1) * sizeof(char16_t));
+    if (!block) throw std::bad_alloc();
+    auto* entry = static_cast<NameEntry*>(block);
+    entry->hash = hash;
+    entry->level = level;
+    entry->length = uint32_t(length);
+    std::memcpy(entry->name, name, (length + 1) * sizeof(char16_t));
+    return entry;
+}
+
+void NameEntry::Free(NameEntry* entry) noexcept { std::free(entry); }
+
 bool CNameLevelCache::Find(const OLECHAR* name, ULONG* index) const noexcept
 {
+    const NameWords::Key key{name, NameHash(name)};
     uint64_t w = 0;
-    if (!m_table.Find(NameWords::Key{name, NameHash(name)}, &w)) return false;
+    for (const auto& word : m_first) {
+        w = word.load(std::memory_order_acquire);
+        if (w == 0) return false;  // the table is used only once these are full
+        if (NameWords::Holds(w, key)) break;
+        w = 0;
+    }
+    if (!w && !m_table.Find(key, &w)) return false;
     *index = reinterpret_cast<const NameEntry*>(w)->level;
     return true;
 }
 
 void CNameLevelCache::Store(const OLECHAR* name, ULONG index) noexcept
 {
+    NameEntry* entry = nullptr;
     try {
-        const uint32_t hash = NameHash(name);
+        const NameWords::Key key{name, NameHash(name)};
         std::lock_guard<Quellmar::CShortLock> hold(m_writeLock);
         uint64_t w = 0;
-        if (m_table.Find(NameWords::Key{name, hash}, &w)) return;  // a name keeps its first level
-        m_entries.reserve(m_entries.size() + 1);
-        auto entry = std::make_unique<NameEntry>(NameEntry{hash, index, name});
-        m_table.Put(NameWords::Key{name, hash}, reinterpret_cast<uintptr_t>(entry.get()));
-        m_entries.push_back(std::move(entry));
+        if (Find(name, &index)) return;  // a name keeps its first level
+        size_t length = 0;
+        while (name[length]) ++length;
+        entry = NameEntry::Make(name, length, key.hash, index);
+        w = reinterpret_cast<uintptr_t>(entry);
+        for (auto& first : m_first) {
+            if (first.load(std::memory_order_relaxed) == 0) {
+                first.store(w, std::memory_order_release);
+                return;
+            }
+        }
+        m_table.Put(key, w);
     } catch (...) {
         // As for DISPIDs: only a walk saved.
+        NameEntry::Free(entry);
     }
 }
 
 void CNameLevelCache::clear() noexcept
 {
+    for (auto& first : m_first)
+        NameEntry::Free(reinterpret_cast<NameEntry*>(first.exchange(0, std::memory_order_relaxed)));
+    m_table.ForEachWord([](uint64_t w) { NameEntry::Free(reinterpret_cast<NameEntry*>(w)); });
     m_table.Clear();
-    m_entries.clear();
 }

@@ -61,6 +61,14 @@ public:
         return added;
     }
     size_t Count() const noexcept { return m_count; }
+    // Each word of the current table, which holds every key put.
+    template <class F>
+    void ForEachWord(F&& f) const
+    {
+        if (const Table* table = m_table.load(std::memory_order_acquire))
+            for (uint32_t i = 0; i <= table->mask; ++i)
+                if (const uint64_t w = table->words[i].load(std::memory_order_relaxed)) f(w);
+    }
     void Clear() noexcept
     {
         m_table.store(nullptr, std::memory_order_relaxed);
@@ -99,11 +107,16 @@ struct DispidWords {
     static bool Holds(uint64_t w, DISPID id) { return uint32_t(w >> 32) == uint32_t(id); }
 };
 
-// A name's word: the address of its entry, which the cache owns.
+// A name's word: the address of its entry, which the cache owns. An entry
+// is one block, the name's code units behind its head.
 struct NameEntry {
     uint32_t hash;
     ULONG level;
-    std::u16string name;  // as the script spelled it
+    uint32_t length;
+    char16_t name[1];  // as the script spelled it, length units and a NUL
+
+    static NameEntry* Make(const OLECHAR* name, size_t length, uint32_t hash, ULONG level);  // throws std::bad_alloc
+    static void Free(NameEntry* entry) noexcept;
 };
 struct NameWords {
     struct Key {
@@ -117,7 +130,7 @@ struct NameWords {
         const NameEntry* e = reinterpret_cast<const NameEntry*>(w);
         if (e->hash != k.hash) return false;
         size_t i = 0;
-        for (; i < e->name.size(); ++i)
+        for (; i < e->length; ++i)
             if (k.name[i] != e->name[i]) return false;
         return k.name[i] == 0;
     }
@@ -164,16 +177,21 @@ private:
     Quellmar::CShortLock m_writeLock;
 };
 
-// Name (as spelled) to the level whose type information resolved it.
+// Name (as spelled) to the level whose type information resolved it. A
+// script asks an exposer for a name or two: their entries stay in words of
+// the cache itself, as the first DISPIDs do, and only later ones take a table.
 class CNameLevelCache
 {
 public:
+    ~CNameLevelCache() { clear(); }
     bool Find(const OLECHAR* name, ULONG* index) const noexcept;
     void Store(const OLECHAR* name, ULONG index) noexcept;
     void clear() noexcept;  // only while no other thread uses the cache
 
 private:
+    static constexpr size_t kFirst = 2;
+    std::atomic<uint64_t> m_first[kFirst] = {};
+    // Every entry beyond the first ones, once each: a name keeps its first level.
     kvqt::wrappers::CAtomicWordTable<kvqt::wrappers::NameWords> m_table;
-    std::vector<std::unique_ptr<kvqt::wrappers::NameEntry>> m_entries;
     Quellmar::CShortLock m_writeLock;
 };

@@ -11,31 +11,22 @@ namespace {
 
 using Name = std::u16string_view;
 
-// The table's names hashed once: every result exposer a member makes looks
-// its type name up here. Open addressing at most half full; each name keeps
-// its first position in table order, so a hit is the first match.
+// The table's names, then its further names, hashed once: every result
+// exposer a member makes looks its type name up here. Open addressing at most
+// half full; each name keeps its first position, so a hit is the first match.
 class TypeNameIndex
 {
 public:
     TypeNameIndex()
     {
         size_t capacity = 16;
-        while (capacity < 2 * g_wrapperFactoryCount) capacity *= 2;
+        while (capacity < 2 * (g_wrapperFactoryCount + g_wrapperFactoryAliasCount)) capacity *= 2;
         m_slots.assign(capacity, Slot{});
         m_mask = capacity - 1;
-        for (size_t i = 0; i < g_wrapperFactoryCount; ++i) {
-            if (!g_wrapperFactory[i].typeName) continue;
-            const Name name(g_wrapperFactory[i].typeName);
-            const uint32_t hash = Hash(name);
-            for (size_t at = hash & m_mask;; at = (at + 1) & m_mask) {
-                Slot& s = m_slots[at];
-                if (s.position < 0) {
-                    s = Slot{name, hash, ptrdiff_t(i)};
-                    break;
-                }
-                if (s.hash == hash && s.name == name) break;  // a later duplicate: the first stays
-            }
-        }
+        for (size_t i = 0; i < g_wrapperFactoryCount; ++i)
+            if (g_wrapperFactory[i].typeName) Add(g_wrapperFactory[i].typeName, ptrdiff_t(i));
+        for (size_t i = 0; i < g_wrapperFactoryAliasCount; ++i)
+            Add(g_wrapperFactoryAliases[i].typeName, ptrdiff_t(g_wrapperFactoryAliases[i].position));
     }
 
     ptrdiff_t Find(Name name) const
@@ -54,6 +45,18 @@ private:
         uint32_t hash = 0;
         ptrdiff_t position = -1;
     };
+    void Add(Name name, ptrdiff_t position)
+    {
+        const uint32_t hash = Hash(name);
+        for (size_t at = hash & m_mask;; at = (at + 1) & m_mask) {
+            Slot& s = m_slots[at];
+            if (s.position < 0) {
+                s = Slot{name, hash, position};
+                return;
+            }
+            if (s.hash == hash && s.name == name) return;  // a later duplicate: the first stays
+        }
+    }
     static uint32_t Hash(Name name)
     {
         uint32_t h = 2166136261u;
@@ -68,6 +71,8 @@ ptrdiff_t FindLinear(Name name)
 {
     for (size_t i = 0; i < g_wrapperFactoryCount; ++i)
         if (g_wrapperFactory[i].typeName && Name(g_wrapperFactory[i].typeName) == name) return ptrdiff_t(i);
+    for (size_t i = 0; i < g_wrapperFactoryAliasCount; ++i)
+        if (Name(g_wrapperFactoryAliases[i].typeName) == name) return ptrdiff_t(g_wrapperFactoryAliases[i].position);
     return -1;
 }
 
@@ -85,7 +90,8 @@ ptrdiff_t FindByName(const WCHAR* typeName)
 // Positions found before, by the address of the name asked for: members ask
 // with the same constant names again and again. A hit counts only when the
 // text there is still the entry's name, so a caller's buffer that now holds
-// another name is looked up afresh. One word per slot: address and position.
+// another name is looked up afresh, as is a further name (not the entry's own
+// text). One word per slot: address and position.
 class RecentNames
 {
 public:

@@ -29,6 +29,17 @@ struct WrapperFactoryEntry {
 extern const WrapperFactoryEntry g_wrapperFactory[];
 extern const size_t g_wrapperFactoryCount;
 
+// Further names of the table's entries: the names a host gives a flags type
+// that the table lacks (Qt's spellings, and the flags types without an
+// exposer class of their own), each with the position of the entry it makes.
+// Generated with the table; a table name always wins.
+struct WrapperFactoryAlias {
+    const WCHAR* typeName;
+    size_t position;
+};
+extern const WrapperFactoryAlias g_wrapperFactoryAliases[];
+extern const size_t g_wrapperFactoryAliasCount;
+
 // CComObject<T>::CreateInstance without its protective reference pair around
 // FinalConstruct: the caller's one reference is set before FinalConstruct,
 // when no other thread can see the object yet, so that it is never seen at
@@ -70,9 +81,9 @@ HRESULT CreateWrapperExposer(CBaseWrapperExposer** out, CStaticWrappersManager* 
     return hr;
 }
 
-// The position of typeName in g_wrapperFactory: exact, case-sensitive, first
-// match. -1 for a null name, a resource number (below 0x10000) or a name that
-// is not in the table.
+// The position of typeName in g_wrapperFactory, or of the entry a further
+// name stands for: exact, case-sensitive, first match. -1 for a null name, a
+// resource number (below 0x10000) or a name that is in neither list.
 ptrdiff_t FindWrapperType(const WCHAR* typeName);
 
 // The factory: creates the exposer the name selects, attaches instance and

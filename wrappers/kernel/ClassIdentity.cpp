@@ -1,5 +1,5 @@
 // Class identity from the generated tables: the exposer data's ancestors and
-// QFlags classes, and what the C++ types of the wrapper classes tell (which
+// flags classes, and what the C++ types of the wrapper classes tell (which
 // wrap a QObject-derived class, and how an instance reaches a secondary base:
 // QPaintDevice of a widget, QLayoutItem of a layout).
 #include "ClassIdentity.h"
@@ -17,7 +17,7 @@ namespace kvqt::members {
 namespace {
 
 // From the exposer data: (class << 16 | ancestor) for every class and each
-// class it derives from, sorted; and the QFlags classes.
+// class it derives from, sorted; and the classes holding one flags integer.
 constexpr uint32_t kAncestors[] = {
 #define KV_ANCESTOR(cls, base) (uint32_t(cls) << 16 | uint32_t(base)),
 #include "wrapper_ancestors.inc"

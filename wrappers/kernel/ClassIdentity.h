@@ -34,7 +34,8 @@ struct IsFlags<QFlags<E>> : std::true_type {};
 bool ClassAccepts(unsigned cls, unsigned base) noexcept;
 // Whether wrapper class cls wraps a QObject-derived class.
 bool IsQObjectClass(unsigned cls) noexcept;
-// Whether wrapper class cls is a QFlags instance (one 32-bit integer).
+// Whether wrapper class cls holds one flags integer (32 bits): a QFlags
+// instance, or QFlag, which the names of the other flags types make.
 bool IsFlagsClass(unsigned cls) noexcept;
 
 // The instance of an exposer of class cls as a T*, or null where the exposer

@@ -20,11 +20,11 @@
 #include <winplat/extents.h>
 
 #include "Arguments.h"
-#include "Guards.h"
 #include "HeapCopies.h"
 #include "Items.h"
 #include "ObjectThreads.h"
 #include "ReadableMemory.h"
+#include "Refusal.h"
 #include "Results.h"
 #include "StaticWrappersManager.h"
 

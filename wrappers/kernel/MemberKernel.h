@@ -9,7 +9,7 @@
 // arguments unwrapped (Ref<T>: T&, Ptr<T>: T*, In<T>/Out<T>: scalar references), plain
 // values as they came. Require() inside a body refuses the call before Qt runs.
 //
-//   Guards.h          the words of the exception tables: checked arguments
+//   Refusal.h         a call refused before Qt runs: Refusal, Require
 //   MemberCall.h      the call: Call, Static, GuiStatic, Destroy, KV_MEMBER
 //   Arguments.h       argument forms: Ref, Ptr, OwnCopy, In, Out, OkFlag, As
 //   Results.h         result forms: None, Value, Widened, Raw, Object, Copy
@@ -19,15 +19,19 @@
 //   HeapCopies.h      the record of the heap copies made for value results
 //   ReadableMemory.h  how far memory behind a pointer argument is readable
 //   StandardDialogs.h the standard dialogs' modal statics, their dialog on the heap
+//   TextDocuments.h   the documents a script reaches, and whether a text handle is alive
+// The words of the exception tables (checked arguments) are the guards'
+// (../guards/Guards.h), which the generated units and the families include too.
 #pragma once
 
 #include "Arguments.h"
 #include "ClassIdentity.h"
-#include "Guards.h"
 #include "HeapCopies.h"
 #include "Items.h"
 #include "MemberCall.h"
 #include "ObjectThreads.h"
 #include "ReadableMemory.h"
+#include "Refusal.h"
 #include "StandardDialogs.h"
 #include "Results.h"
+#include "TextDocuments.h"

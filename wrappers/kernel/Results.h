@@ -20,13 +20,14 @@ class QTextCursor;
 class QTextBlock;
 class QTextFragment;
 class QModelIndex;
+class QPersistentModelIndex;
 class QTreeWidgetItemIterator;
 
 namespace kvqt::members {
 
 // A block or fragment holds its document's private data without keeping the
 // document alive: each one handed out (and each cursor) records its
-// document, so that LiveHandle (Guards.h) can tell a handle kept past the
+// document, so that LiveHandle (TextDocuments.h) can tell a handle kept past the
 // document.
 void NoteHandle(const QTextCursor& cursor) noexcept;
 void NoteHandle(const QTextBlock& block) noexcept;
@@ -35,6 +36,12 @@ void NoteHandle(const QTextFragment& fragment) noexcept;
 // persistent index Qt moves with the model) so that IndexCurrentHere knows
 // it, and the indexes under it, later.
 void NoteHandle(const QModelIndex& index) noexcept;
+// A model index holds its model and a pointer or number of the model's own,
+// and is good only until the model changes: a row removed, a reset, a proxy
+// mapping made anew free what the pointer names. Whether index's model, alive
+// on this thread, would give that index now (ModelIndexes.cpp).
+bool IndexCurrentHere(const QModelIndex& index) noexcept;
+bool IndexCurrentHere(const QPersistentModelIndex& index) noexcept;
 // While one lives, the results are made by Qt now (a member of an object or
 // of an index), not copies of values a script held through a change.
 struct MadeNow {

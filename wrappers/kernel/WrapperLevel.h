@@ -24,8 +24,8 @@ CComPtr<IDispatch> MakeLevel(void* instance, CStaticWrappersManager* manager) no
     return level;
 }
 
-// By wrapper index, 0 to kWrapperClassCount - 1.
-extern const LevelMaker g_levelMakers[];
+// The wrapper classes; their level makers by wrapper index are the classes'
+// (g_levelMakers, ../classes/WrapperLevels.h).
 constexpr size_t kWrapperClassCount = 580;
 
 }  // namespace kvqt::wrappers

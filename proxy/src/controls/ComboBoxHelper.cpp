@@ -1,7 +1,7 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 
-#include "ControlHelpers.h"
+#include "ComboBoxHelper.h"
 #include "NativeWindowCoordinates.h"
 #include "GuiThread.h"
 

@@ -1,6 +1,10 @@
 #include "ControlHelpers.h"
+#include "ComboBoxHelper.h"
+#include "DateTimeHelpers.h"
 #include "ListWidgetHelper.h"
 #include "MenuHelpers.h"
+#include "SimpleControlHelpers.h"
+#include "TabToolButtonHelpers.h"
 #include "TableWidgetHelper.h"
 #include "TreeWidgetHelper.h"
 

@@ -2,7 +2,7 @@
 #include <QDateTimeEdit>
 #include <QTableView>
 
-#include "ControlHelpers.h"
+#include "DateTimeHelpers.h"
 #include "HostValues.h"
 #include "GuiThread.h"
 

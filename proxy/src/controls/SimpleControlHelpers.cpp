@@ -11,7 +11,7 @@
 #include <QTextCursor>
 #include <QTextEdit>
 
-#include "ControlHelpers.h"
+#include "SimpleControlHelpers.h"
 #include "HostValues.h"
 #include "NativeWindowCoordinates.h"
 #include "GuiThread.h"

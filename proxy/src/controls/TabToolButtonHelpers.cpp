@@ -2,7 +2,7 @@
 #include <QTabWidget>
 #include <QToolButton>
 
-#include "ControlHelpers.h"
+#include "TabToolButtonHelpers.h"
 #include "ControlItems.h"
 #include "HostValues.h"
 #include "NativeWindowCoordinates.h"

@@ -19,7 +19,7 @@
 #include <QTreeWidget>
 
 #include "ItemIdentifiers.h"
-#include "controls/ControlHelpers.h"
+#include "controls/ComboBoxHelper.h"
 #include "controls/HostValues.h"
 #include "Quellmar/OsVersion.h"
 #include "kvQtEvents.h"

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "Guards.h"
 #include "MemberKernel.h"
 #include "wrapper_types.h"
 

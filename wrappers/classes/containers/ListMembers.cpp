@@ -72,12 +72,12 @@ class QWinEventNotifier;
 
 // Member bodies from here to the end: one line each, wrapped only past 200 columns.
 // clang-format off
-KV_CONTAINER_DTOR(QList_QWinEventNotifier___, QList<QWinEventNotifier*>)
-KV_CONTAINER_DTOR(QVector_QSettingsGroup_, QVector<QSettingsGroup>)
-KV_CONTAINER_DTOR(QStack_QSettingsGroup_, QStack<QSettingsGroup>)
-KV_CONTAINER_DTOR(QVector_QAbstractFileEngineIterator___, QVector<QAbstractFileEngineIterator*>)
-KV_CONTAINER_DTOR(QStack_QAbstractFileEngineIterator___, QStack<QAbstractFileEngineIterator*>)
-KV_CONTAINER_DTOR(QList_QAbstractFileEngineHandler___, QList<QAbstractFileEngineHandler*>)
+KV_CONTAINER_DTOR(QList_QWinEventNotifier___, QList<QWinEventNotifier*>)  // makes: QList_QWinEventNotifier____DTOR_QList_QWinEventNotifier___
+KV_CONTAINER_DTOR(QVector_QSettingsGroup_, QVector<QSettingsGroup>)  // makes: QVector_QSettingsGroup__DTOR_QVector_QSettingsGroup_
+KV_CONTAINER_DTOR(QStack_QSettingsGroup_, QStack<QSettingsGroup>)  // makes: QStack_QSettingsGroup__DTOR_QStack_QSettingsGroup_
+KV_CONTAINER_DTOR(QVector_QAbstractFileEngineIterator___, QVector<QAbstractFileEngineIterator*>)  // makes: QVector_QAbstractFileEngineIterator____DTOR_QVector_QAbstractFileEngineIterator___
+KV_CONTAINER_DTOR(QStack_QAbstractFileEngineIterator___, QStack<QAbstractFileEngineIterator*>)  // makes: QStack_QAbstractFileEngineIterator____DTOR_QStack_QAbstractFileEngineIterator___
+KV_CONTAINER_DTOR(QList_QAbstractFileEngineHandler___, QList<QAbstractFileEngineHandler*>)  // makes: QList_QAbstractFileEngineHandler____DTOR_QList_QAbstractFileEngineHandler___
 
 
 using ForeachVector = QtPrivate::QForeachContainer<QVector<void*>>;
@@ -146,11 +146,11 @@ KV_MEMBER(wrp_QVector_QAbstractFileEngineIterator___, QVector_QAbstractFileEngin
                              ListPosition<kvT_##C>(p0));                                                \
     }
 
-KV_LIST_ERASE(QList_QTextCodec___, u"QList<QTextCodec *>::iterator")
-KV_LIST_ERASE(QList_tagMSG_, u"QList<tagMSG>::iterator")
-KV_LIST_ERASE(QList_void____cdecl___void__, u"QList<void (__cdecl*)(void)>::iterator")
-KV_LIST_ERASE(QList_QString_, u"QList<QString>::iterator")
-KV_LIST_ERASE(QList_QPair_QString_QString___, u"QList<QPair<QString,QString> >::iterator")
+KV_LIST_ERASE(QList_QTextCodec___, u"QList<QTextCodec *>::iterator")  // makes: QList_QTextCodec____erase
+KV_LIST_ERASE(QList_tagMSG_, u"QList<tagMSG>::iterator")  // makes: QList_tagMSG__erase
+KV_LIST_ERASE(QList_void____cdecl___void__, u"QList<void (__cdecl*)(void)>::iterator")  // makes: QList_void____cdecl___void___erase
+KV_LIST_ERASE(QList_QString_, u"QList<QString>::iterator")  // makes: QList_QString__erase
+KV_LIST_ERASE(QList_QPair_QString_QString___, u"QList<QPair<QString,QString> >::iterator")  // makes: QList_QPair_QString_QString____erase
 
 // append(void* const&): the pointer value the argument points to.
 KV_MEMBER(wrp_QList_void___, QList_void____append, void** p0) { return Call<kvT_QList_void___>(this, None(), [](kvT_QList_void___& s, void* const& a0) { s.append(a0); }, In<void*>(p0)); }
@@ -181,13 +181,13 @@ KV_MEMBER(wrp_QList_void___, QList_void____append, void** p0) { return Call<kvT_
 
 #define KV_QSTRING_POS u"QList<QString>::iterator"
 #define KV_QSTRING_CPOS u"QList<QString>::const_iterator"
-KV_POS_NULL(QList_QString__iterator, iterator)
-KV_POS_COPY(QList_QString__iterator, iterator_2, QList<QString>)
-KV_POS_NEXT_POSTFIX(QList_QString__iterator, operator_PLUS_PLUS, KV_QSTRING_POS)
-KV_POS_NEXT(QList_QString__iterator, operator_PLUS_PLUS_2, KV_QSTRING_POS)
-KV_POS_PREVIOUS(QList_QString__iterator, operator_MINUS_MINUS, KV_QSTRING_POS)
-KV_POS_COMPARE(QList_QString__iterator, operator_LESS, QList<QString>, <)
-KV_POS_COMPARE(QList_QString__iterator, operator_GREATER, QList<QString>, >)
+KV_POS_NULL(QList_QString__iterator, iterator)  // makes: QList_QString__iterator_iterator
+KV_POS_COPY(QList_QString__iterator, iterator_2, QList<QString>)  // makes: QList_QString__iterator_iterator_2
+KV_POS_NEXT_POSTFIX(QList_QString__iterator, operator_PLUS_PLUS, KV_QSTRING_POS)  // makes: QList_QString__iterator_operator_PLUS_PLUS
+KV_POS_NEXT(QList_QString__iterator, operator_PLUS_PLUS_2, KV_QSTRING_POS)  // makes: QList_QString__iterator_operator_PLUS_PLUS_2
+KV_POS_PREVIOUS(QList_QString__iterator, operator_MINUS_MINUS, KV_QSTRING_POS)  // makes: QList_QString__iterator_operator_MINUS_MINUS
+KV_POS_COMPARE(QList_QString__iterator, operator_LESS, QList<QString>, <)  // makes: QList_QString__iterator_operator_LESS
+KV_POS_COMPARE(QList_QString__iterator, operator_GREATER, QList<QString>, >)  // makes: QList_QString__iterator_operator_GREATER
 // operator-(iterator): slots from the other position to this one.
 KV_MEMBER(wrp_QList_QString__iterator, QList_QString__iterator_operator_MINUS_2, IDispatch* p0, int* r)
 {
@@ -200,30 +200,30 @@ KV_MEMBER(wrp_QList_QString__iterator, QList_QString__iterator_operator_MINUS_2,
         ListPosition<QList<QString>>(p0));
 }
 
-KV_POS_COPY(QList_QString__const_iterator, const_iterator, QList<QString>)
-KV_POS_NEXT_POSTFIX(QList_QString__const_iterator, operator_PLUS_PLUS, KV_QSTRING_CPOS)
-KV_POS_NEXT(QList_QString__const_iterator, operator_PLUS_PLUS_2, KV_QSTRING_CPOS)
-KV_POS_PREVIOUS(QList_QString__const_iterator, operator_MINUS_MINUS, KV_QSTRING_CPOS)
-KV_POS_COMPARE(QList_QString__const_iterator, operator_NOTEQUAL, QList<QString>, !=)
+KV_POS_COPY(QList_QString__const_iterator, const_iterator, QList<QString>)  // makes: QList_QString__const_iterator_const_iterator
+KV_POS_NEXT_POSTFIX(QList_QString__const_iterator, operator_PLUS_PLUS, KV_QSTRING_CPOS)  // makes: QList_QString__const_iterator_operator_PLUS_PLUS
+KV_POS_NEXT(QList_QString__const_iterator, operator_PLUS_PLUS_2, KV_QSTRING_CPOS)  // makes: QList_QString__const_iterator_operator_PLUS_PLUS_2
+KV_POS_PREVIOUS(QList_QString__const_iterator, operator_MINUS_MINUS, KV_QSTRING_CPOS)  // makes: QList_QString__const_iterator_operator_MINUS_MINUS
+KV_POS_COMPARE(QList_QString__const_iterator, operator_NOTEQUAL, QList<QString>, !=)  // makes: QList_QString__const_iterator_operator_NOTEQUAL
 
-KV_POS_NULL(QList_QTextCodec____const_iterator, const_iterator)
+KV_POS_NULL(QList_QTextCodec____const_iterator, const_iterator)  // makes: QList_QTextCodec____const_iterator_const_iterator
 
-KV_POS_NULL(QList_QTranslator____const_iterator, const_iterator)
-KV_POS_COMPARE(QList_QTranslator____const_iterator, operator_NOTEQUAL, QList<QTranslator*>, !=)
-KV_POS_NEXT(QList_QTranslator____const_iterator, operator_PLUS_PLUS, u"QList<QTranslator *>::const_iterator")
+KV_POS_NULL(QList_QTranslator____const_iterator, const_iterator)  // makes: QList_QTranslator____const_iterator_const_iterator
+KV_POS_COMPARE(QList_QTranslator____const_iterator, operator_NOTEQUAL, QList<QTranslator*>, !=)  // makes: QList_QTranslator____const_iterator_operator_NOTEQUAL
+KV_POS_NEXT(QList_QTranslator____const_iterator, operator_PLUS_PLUS, u"QList<QTranslator *>::const_iterator")  // makes: QList_QTranslator____const_iterator_operator_PLUS_PLUS
 
-KV_POS_COMPARE(QList_QModelIndex__const_iterator, operator_NOTEQUAL, QList<QModelIndex>, !=)
-KV_POS_NEXT(QList_QModelIndex__const_iterator, operator_PLUS_PLUS, u"QList<QModelIndex>::const_iterator")
+KV_POS_COMPARE(QList_QModelIndex__const_iterator, operator_NOTEQUAL, QList<QModelIndex>, !=)  // makes: QList_QModelIndex__const_iterator_operator_NOTEQUAL
+KV_POS_NEXT(QList_QModelIndex__const_iterator, operator_PLUS_PLUS, u"QList<QModelIndex>::const_iterator")  // makes: QList_QModelIndex__const_iterator_operator_PLUS_PLUS
 
-KV_POS_COMPARE(QList_QVariant__const_iterator, operator_NOTEQUAL, QList<QVariant>, !=)
-KV_POS_NEXT(QList_QVariant__const_iterator, operator_PLUS_PLUS, u"QList<QVariant>::const_iterator")
+KV_POS_COMPARE(QList_QVariant__const_iterator, operator_NOTEQUAL, QList<QVariant>, !=)  // makes: QList_QVariant__const_iterator_operator_NOTEQUAL
+KV_POS_NEXT(QList_QVariant__const_iterator, operator_PLUS_PLUS, u"QList<QVariant>::const_iterator")  // makes: QList_QVariant__const_iterator_operator_PLUS_PLUS
 
 using PairList = QList<QPair<QString, QString>>;
-KV_POS_COMPARE(QList_QPair_QString_QString____const_iterator, operator_NOTEQUAL, PairList, !=)
-KV_POS_NEXT(QList_QPair_QString_QString____const_iterator, operator_PLUS_PLUS, u"QList<QPair<QString,QString> >::const_iterator")
-KV_POS_COPY(QList_QPair_QString_QString____iterator, iterator, PairList)
-KV_POS_COMPARE(QList_QPair_QString_QString____iterator, operator_NOTEQUAL, PairList, !=)
-KV_POS_NEXT(QList_QPair_QString_QString____iterator, operator_PLUS_PLUS, u"QList<QPair<QString,QString> >::iterator")
+KV_POS_COMPARE(QList_QPair_QString_QString____const_iterator, operator_NOTEQUAL, PairList, !=)  // makes: QList_QPair_QString_QString____const_iterator_operator_NOTEQUAL
+KV_POS_NEXT(QList_QPair_QString_QString____const_iterator, operator_PLUS_PLUS, u"QList<QPair<QString,QString> >::const_iterator")  // makes: QList_QPair_QString_QString____const_iterator_operator_PLUS_PLUS
+KV_POS_COPY(QList_QPair_QString_QString____iterator, iterator, PairList)  // makes: QList_QPair_QString_QString____iterator_iterator
+KV_POS_COMPARE(QList_QPair_QString_QString____iterator, operator_NOTEQUAL, PairList, !=)  // makes: QList_QPair_QString_QString____iterator_operator_NOTEQUAL
+KV_POS_NEXT(QList_QPair_QString_QString____iterator, operator_PLUS_PLUS, u"QList<QPair<QString,QString> >::iterator")  // makes: QList_QPair_QString_QString____iterator_operator_PLUS_PLUS
 
 // ---- the raw list block: mutators only on a block of this handle alone ----------
 

@@ -23,6 +23,7 @@
 
 #include <memoryapi.h>
 
+#include "Guards.h"
 #include "MemberKernel.h"
 #include "wrapper_types.h"
 #include "wrp_QBasicTimer.h"

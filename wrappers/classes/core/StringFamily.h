@@ -9,6 +9,7 @@
 #include <QtCore/QStringList>
 #include <QtCore/QVector>
 
+#include "Guards.h"
 #include "MemberKernel.h"
 #include "wrapper_types.h"
 #include "wrp_QByteArray.h"

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <new>
 
+#include "Guards.h"
 #include "MemberKernel.h"
 #include "wrapper_types.h"
 #include "wrp_QBitArray.h"

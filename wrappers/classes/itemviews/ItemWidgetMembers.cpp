@@ -13,6 +13,7 @@
 
 #include <type_traits>
 
+#include "Guards.h"
 #include "MemberKernel.h"
 #include "wrapper_types.h"
 #include "wrp_QAbstractItemDelegate.h"

@@ -3,6 +3,7 @@
 #include <QtGui/QPen>
 #include <QtGui/QTransform>
 
+#include "Guards.h"
 #include "MemberKernel.h"
 #include "wrapper_types.h"
 #include "wrp_QBrush.h"

@@ -14,6 +14,7 @@
 
 #include <exception>
 
+#include "Guards.h"
 #include "MemberKernel.h"
 #include "wrapper_types.h"
 #include "wrp_QBitmap.h"

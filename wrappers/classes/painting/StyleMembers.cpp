@@ -6,6 +6,7 @@
 #include <QtWidgets/QStylePainter>
 #include <QtWidgets/QWidget>
 
+#include "Guards.h"
 #include "MemberKernel.h"
 #include "wrapper_types.h"
 #include "wrp_QCommonStyle.h"
@@ -151,29 +152,29 @@ KV_MEMBER(wrp_QStyleOption, QStyleOption_initFrom, IDispatch* p0) { return InitO
         return AssignOption<kvT_##cls>(this, p0, r, u"" #cls);                                    \
     }
 
-KV_OPTION_ASSIGN(QStyleOptionFocusRect)
-KV_OPTION_ASSIGN(QStyleOptionFrame)
-KV_OPTION_ASSIGN_V2(QStyleOptionFrameV2)
-KV_OPTION_ASSIGN(QStyleOptionViewItem)
-KV_OPTION_ASSIGN_V2(QStyleOptionViewItemV2)
-KV_OPTION_ASSIGN(QStyleOptionComplex)
-KV_OPTION_ASSIGN(QStyleOptionGroupBox)
-KV_OPTION_ASSIGN(QStyleOptionHeader)
-KV_OPTION_ASSIGN(QStyleOptionButton)
-KV_OPTION_ASSIGN(QStyleOptionToolBar)
-KV_OPTION_ASSIGN(QStyleOptionTab)
-KV_OPTION_ASSIGN_V2(QStyleOptionTabV2)
-KV_OPTION_ASSIGN(QStyleOptionProgressBar)
-KV_OPTION_ASSIGN_V2(QStyleOptionProgressBarV2)
-KV_OPTION_ASSIGN(QStyleOptionMenuItem)
-KV_OPTION_ASSIGN(QStyleOptionSlider)
-KV_OPTION_ASSIGN(QStyleOptionSpinBox)
-KV_OPTION_ASSIGN(QStyleOptionDockWidget)
-KV_OPTION_ASSIGN(QStyleOptionToolButton)
-KV_OPTION_ASSIGN(QStyleOptionComboBox)
-KV_OPTION_ASSIGN(QStyleOptionToolBox)
-KV_OPTION_ASSIGN(QStyleOptionRubberBand)
-KV_OPTION_ASSIGN(QStyleOptionTitleBar)
-KV_OPTION_ASSIGN(QStyleOptionTabWidgetFrame)
-KV_OPTION_ASSIGN(QStyleOptionTabBarBase)
-KV_OPTION_ASSIGN(QStyleOptionSizeGrip)
+KV_OPTION_ASSIGN(QStyleOptionFocusRect)  // makes: QStyleOptionFocusRect_operator_ASSIGMENT
+KV_OPTION_ASSIGN(QStyleOptionFrame)  // makes: QStyleOptionFrame_operator_ASSIGMENT
+KV_OPTION_ASSIGN_V2(QStyleOptionFrameV2)  // makes: QStyleOptionFrameV2_operator_ASSIGMENT QStyleOptionFrameV2_operator_ASSIGMENT_2
+KV_OPTION_ASSIGN(QStyleOptionViewItem)  // makes: QStyleOptionViewItem_operator_ASSIGMENT
+KV_OPTION_ASSIGN_V2(QStyleOptionViewItemV2)  // makes: QStyleOptionViewItemV2_operator_ASSIGMENT QStyleOptionViewItemV2_operator_ASSIGMENT_2
+KV_OPTION_ASSIGN(QStyleOptionComplex)  // makes: QStyleOptionComplex_operator_ASSIGMENT
+KV_OPTION_ASSIGN(QStyleOptionGroupBox)  // makes: QStyleOptionGroupBox_operator_ASSIGMENT
+KV_OPTION_ASSIGN(QStyleOptionHeader)  // makes: QStyleOptionHeader_operator_ASSIGMENT
+KV_OPTION_ASSIGN(QStyleOptionButton)  // makes: QStyleOptionButton_operator_ASSIGMENT
+KV_OPTION_ASSIGN(QStyleOptionToolBar)  // makes: QStyleOptionToolBar_operator_ASSIGMENT
+KV_OPTION_ASSIGN(QStyleOptionTab)  // makes: QStyleOptionTab_operator_ASSIGMENT
+KV_OPTION_ASSIGN_V2(QStyleOptionTabV2)  // makes: QStyleOptionTabV2_operator_ASSIGMENT QStyleOptionTabV2_operator_ASSIGMENT_2
+KV_OPTION_ASSIGN(QStyleOptionProgressBar)  // makes: QStyleOptionProgressBar_operator_ASSIGMENT
+KV_OPTION_ASSIGN_V2(QStyleOptionProgressBarV2)  // makes: QStyleOptionProgressBarV2_operator_ASSIGMENT QStyleOptionProgressBarV2_operator_ASSIGMENT_2
+KV_OPTION_ASSIGN(QStyleOptionMenuItem)  // makes: QStyleOptionMenuItem_operator_ASSIGMENT
+KV_OPTION_ASSIGN(QStyleOptionSlider)  // makes: QStyleOptionSlider_operator_ASSIGMENT
+KV_OPTION_ASSIGN(QStyleOptionSpinBox)  // makes: QStyleOptionSpinBox_operator_ASSIGMENT
+KV_OPTION_ASSIGN(QStyleOptionDockWidget)  // makes: QStyleOptionDockWidget_operator_ASSIGMENT
+KV_OPTION_ASSIGN(QStyleOptionToolButton)  // makes: QStyleOptionToolButton_operator_ASSIGMENT
+KV_OPTION_ASSIGN(QStyleOptionComboBox)  // makes: QStyleOptionComboBox_operator_ASSIGMENT
+KV_OPTION_ASSIGN(QStyleOptionToolBox)  // makes: QStyleOptionToolBox_operator_ASSIGMENT
+KV_OPTION_ASSIGN(QStyleOptionRubberBand)  // makes: QStyleOptionRubberBand_operator_ASSIGMENT
+KV_OPTION_ASSIGN(QStyleOptionTitleBar)  // makes: QStyleOptionTitleBar_operator_ASSIGMENT
+KV_OPTION_ASSIGN(QStyleOptionTabWidgetFrame)  // makes: QStyleOptionTabWidgetFrame_operator_ASSIGMENT
+KV_OPTION_ASSIGN(QStyleOptionTabBarBase)  // makes: QStyleOptionTabBarBase_operator_ASSIGMENT
+KV_OPTION_ASSIGN(QStyleOptionSizeGrip)  // makes: QStyleOptionSizeGrip_operator_ASSIGMENT

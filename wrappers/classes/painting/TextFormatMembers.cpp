@@ -2,6 +2,7 @@
 // in text_formats.exceptions).
 #include <QtGui/QTextFormat>
 
+#include "Guards.h"
 #include "MemberKernel.h"
 #include "wrapper_types.h"
 #include "wrp_QTextFormat.h"

@@ -9,6 +9,7 @@
 
 #include <cstring>
 
+#include "Guards.h"
 #include "MemberKernel.h"
 #include "wrapper_types.h"
 #include "wrp_QTextInlineObject.h"

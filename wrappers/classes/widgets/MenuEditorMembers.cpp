@@ -18,6 +18,7 @@
 #include <QtWidgets/QToolBar>
 #include <QtWidgets/QToolBox>
 
+#include "Guards.h"
 #include "MemberKernel.h"
 #include "wrapper_types.h"
 #include "wrp_QAction.h"

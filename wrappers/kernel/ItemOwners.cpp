@@ -8,17 +8,25 @@
 // a live holder on the application's thread, or among the items that belong
 // to nobody (taken out or cloned through a member) and their children.
 //
-// Each holder is indexed when a search first needs it: every item it holds,
-// with the place where it was found (its parent item, row and column, or a
-// slot of the holder's own). A call looks its item up there and checks that
-// the place, read from the live holder down, still gives that pointer: a hash
-// look-up and a few reads while nothing moved, and exact whatever happened
-// since (an item deleted, taken out or moved no longer sits at its place). A
-// holder is indexed again when one of its items has moved, or, for an item
-// not found, when its model said it gained items since; its own items (a
-// prototype, a header, the root), which change without a signal, are
-// compared directly; holders made since the last search are found by one
-// walk of the application's widgets.
+// The index holds items with the place where each was found (its parent
+// item, row and column, or a slot of the holder's own). A call looks its item
+// up there and checks that the place, read from the live holder down, still
+// gives that pointer: a hash look-up and a few reads while nothing moved, and
+// exact whatever happened since (an item deleted, taken out or moved no
+// longer sits at its place). A record is only ever a place to look.
+//
+// An item of an item widget or a standard model not in the index (or no
+// longer at its place) is looked for where it says it sits: the widget or
+// model and the parent item its memory names, read where that memory is
+// known mapped (on a page where an item of the index starts, found live), or
+// through the memory probe (a deleted item's memory says anything). That holder,
+// checked live, is searched alone: a list or table whole, a tree or model
+// only along the item's parents, each parent's children put in the index.
+// From then on its model's signals keep the index in step: rows and columns
+// put as they come and dropped as they go, all of it at a reset. Rows that
+// moved are found again by the next call that misses them. A holder's own
+// items that name no holder (a prototype) are compared directly, in every
+// holder of the application.
 //
 // Undo commands differ in one way: the application makes them and pushes
 // them before any stack holds them, so one no stack holds is served unless it
@@ -52,6 +60,7 @@
 #include <QtWidgets/QUndoStack>
 #include <QtWidgets/QUndoView>
 #include <QtCore/QAbstractProxyModel>
+#include <QtGui/private/qstandarditemmodel_p.h>
 #include <QtWidgets/private/qtreewidget_p.h>
 #include <QtWidgets/private/qtreewidgetitemiterator_p.h>
 
@@ -59,6 +68,9 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <initializer_list>
+#include <limits>
 #include <new>
 #include <utility>
 #include <memory>
@@ -67,7 +79,12 @@
 #include <unordered_set>
 #include <vector>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
+
 #include "LastingTables.h"
+#include "Quellmar/ReadableCopy.h"
 #include "MemberKernel.h"
 
 namespace kvqt::members {
@@ -92,6 +109,12 @@ KV_PRIVATE_MEMBER(IteratorModel, QTreeWidgetItemIteratorPrivate::m_model);
 KV_PRIVATE_MEMBER(IteratorOwner, QTreeWidgetItemIteratorPrivate::q_ptr);
 KV_PRIVATE_MEMBER(IteratorParents, QTreeWidgetItemIteratorPrivate::m_parentIndex);
 KV_PRIVATE_MEMBER(ModelIterators, QTreeModel::iterators);
+KV_PRIVATE_MEMBER(ListItemView, QListWidgetItem::view);
+KV_PRIVATE_MEMBER(TableItemView, QTableWidgetItem::view);
+KV_PRIVATE_MEMBER(TreeItemView, QTreeWidgetItem::view);
+KV_PRIVATE_MEMBER(TreeItemParent, QTreeWidgetItem::par);
+KV_PRIVATE_MEMBER(TreeItemChildren, QTreeWidgetItem::children);
+KV_PRIVATE_MEMBER(StandardItemData, QStandardItem::d_ptr);
 #undef KV_PRIVATE_MEMBER
 
 QObject* ModelOf(const QTreeWidgetItemIterator* it) noexcept
@@ -105,7 +128,7 @@ QObject* ModelOf(const QTreeWidgetItemIterator* it) noexcept
 constexpr int kKinds = int(ItemKind::LayoutItem) + 1;
 
 // Kinds whose holders tell of no item they gain (no model signals it):
-// searched anew at each miss.
+// searched anew at each miss. The others are found where their items say.
 constexpr bool Unsignalled(ItemKind kind) noexcept
 {
     return kind == ItemKind::UndoCommand || kind == ItemKind::LayoutItem;
@@ -218,16 +241,17 @@ constexpr uint32_t kMaxHolders = 1u << 28;
 // application's thread, as its holder does.
 struct Holder {
     QPointer<QObject> object;
+    const QObject* address = nullptr;  // the object's, kept once it is gone
     ItemKind kind;
     uint32_t number = 0;  // in its kind's index, for the places found in it
-    // Set by its model's signals: it may hold items the index does not have.
-    // Shared with the connections, which may outlive the record.
-    std::shared_ptr<bool> gained = std::make_shared<bool>(true);
-    // The items the index has from it.
+    // Every item put from it that the index may still have from it (some
+    // twice, or since put from another holder), and how many there were at
+    // the last count.
     std::vector<const void*> items;
+    size_t counted = 0;
 };
 
-// The model whose signals tell that a holder gained items.
+// The model whose signals keep a holder's items in step.
 QAbstractItemModel* ModelOf(const Holder& h) noexcept
 {
     if (h.kind == ItemKind::Standard) return static_cast<QStandardItemModel*>(h.object.data());
@@ -375,6 +399,14 @@ private:
 struct KindIndex {
     PlaceTable places;
     std::vector<std::unique_ptr<Holder>> holders;
+    // The same by their object, and how many there were when those gone were
+    // last dropped.
+    std::unordered_map<const QObject*, Holder*> byObject;
+    size_t swept = 0;
+    // A page on which an item put in the index starts (the last one put
+    // there, or an earlier one): mapped while that item lives.
+    std::unordered_map<uintptr_t, const void*> pages;
+    uintptr_t lastPage = 0;
     // Holders by number; the numbers of those dropped are given again.
     std::vector<Holder*> numbered;
     std::vector<uint32_t> freeNumbers;
@@ -422,6 +454,41 @@ Place PlaceIn(const Holder& h, const void* parent, int row, int column, Slot slo
     return p;
 }
 
+// Drops from h's list the items the index no longer has from it, once the
+// list has doubled since the last count: reads no item.
+void Recount(KindIndex& index, Holder& h)
+{
+    auto& items = h.items;
+    std::sort(items.begin(), items.end());
+    items.erase(std::unique(items.begin(), items.end()), items.end());
+    items.erase(std::remove_if(items.begin(), items.end(),
+                               [&](const void* item) {
+                                   const Place* p = index.places.Find(item);
+                                   return !p || p->holder != h.number;
+                               }),
+                items.end());
+    h.counted = items.size();
+}
+
+// Pages are counted in 4 KB, the least a system maps: a page of them is
+// mapped when anything on it is. The record of them is a cache, dropped whole
+// when large.
+constexpr unsigned kPageShift = 12;
+constexpr size_t kPagesKept = 1 << 16;
+
+// item found at place in h.
+void Put(KindIndex& index, Holder& h, const void* item, const Place& place)
+{
+    index.places.Put(item, place);
+    h.items.push_back(item);
+    if (h.items.size() >= 2 * h.counted + 1024) Recount(index, h);
+    const uintptr_t page = uintptr_t(item) >> kPageShift;
+    if (page == index.lastPage) return;
+    if (index.pages.size() >= kPagesKept) index.pages.clear();
+    index.pages[page] = item;
+    index.lastPage = page;
+}
+
 // Items under a parent item are added with the parent's row when the parent
 // is a top-level item in column 0 (top: the parent is the holder's root).
 struct Builder {
@@ -430,8 +497,7 @@ struct Builder {
     void Add(const void* item, const void* parent, int row, int column, Slot slot, int upRow = -1)
     {
         if (!item) return;
-        index.places.Put(item, PlaceIn(holder, parent, row, column, slot, upRow));
-        holder.items.push_back(item);
+        Put(index, holder, item, PlaceIn(holder, parent, row, column, slot, upRow));
         if (MetOnce(holder.kind)) MeetItem(holder.kind, item);
     }
     void Commands(const QUndoCommand* parent, int upRow)
@@ -450,6 +516,12 @@ struct Builder {
             if (child) Tree(child, top ? i : -1, false);
         }
     }
+    void StandardHeaders(const QStandardItemModel& model)
+    {
+        for (int c = 0, n = model.columnCount(); c < n; ++c)
+            Add(model.horizontalHeaderItem(c), nullptr, 0, c, Slot::HorizontalHeader);
+        for (int r = 0, n = model.rowCount(); r < n; ++r) Add(model.verticalHeaderItem(r), nullptr, r, 0, Slot::VerticalHeader);
+    }
     void Standard(const QStandardItem* parent, int upRow, bool top)
     {
         for (int r = 0, rows = parent->rowCount(), columns = parent->columnCount(); r < rows; ++r)
@@ -466,15 +538,13 @@ void Forget(KindIndex& index, Holder& h)
 {
     for (const void* item : h.items) index.places.Erase(item, h.number);
     h.items.clear();
+    h.counted = 0;
 }
 
 // Indexes h anew from what it holds now.
 void Build(KindIndex& index, Holder& h)
 {
     Forget(index, h);
-    // A stack tells of no command pushed inside a macro, a layout of no item
-    // added: searched anew at each miss.
-    *h.gained = Unsignalled(h.kind);
     Builder b{index, h};
     QObject* o = h.object.data();
     switch (h.kind) {
@@ -505,10 +575,7 @@ void Build(KindIndex& index, Holder& h)
     case ItemKind::Standard: {
         auto* model = static_cast<QStandardItemModel*>(o);
         b.Add(model->itemPrototype(), nullptr, 0, 0, Slot::Prototype);
-        for (int c = 0, n = model->columnCount(); c < n; ++c)
-            b.Add(model->horizontalHeaderItem(c), nullptr, 0, c, Slot::HorizontalHeader);
-        for (int r = 0, n = model->rowCount(); r < n; ++r)
-            b.Add(model->verticalHeaderItem(r), nullptr, r, 0, Slot::VerticalHeader);
+        b.StandardHeaders(*model);
         const QStandardItem* root = model->invisibleRootItem();
         b.Add(root, nullptr, 0, 0, Slot::Root);
         b.Standard(root, -1, true);
@@ -739,58 +806,235 @@ std::vector<QObject*> Holders(ItemKind kind)
     return out;
 }
 
-// Starts indexing o: its model tells from now on when it gains items.
+// ---- following a holder's model ---------------------------------------------------
+
+// Whether a signal of h's model is followed: only on the application's
+// thread, where the index is kept, and while h lives.
+bool Following(const Holder& h)
+{
+    const QCoreApplication* app = QCoreApplication::instance();
+    return app && app->thread() == QThread::currentThread() && Here(h.object);
+}
+
+// The item above a tree's or standard model's top level.
+const void* RootOf(const Holder& h) noexcept
+{
+    QObject* o = h.object.data();
+    if (h.kind == ItemKind::Tree) return static_cast<QTreeWidget*>(o)->invisibleRootItem();
+    if (h.kind == ItemKind::Standard) return static_cast<QStandardItemModel*>(o)->invisibleRootItem();
+    return nullptr;
+}
+
+// The holder's own items that the index checks as parents: its root, and a
+// tree's header.
+void PutOwn(KindIndex& index, Holder& h)
+{
+    Builder b{index, h};
+    b.Add(RootOf(h), nullptr, 0, 0, Slot::Root);
+    if (h.kind == ItemKind::Tree) b.Add(static_cast<QTreeWidget*>(h.object.data())->headerItem(), nullptr, 0, 0, Slot::Header);
+}
+
+// Drops item and the items under it from what the index has from h.
+void EraseBelow(KindIndex& index, const Holder& h, const void* item)
+{
+    std::vector<const void*> left{item};
+    while (!left.empty()) {
+        const void* at = left.back();
+        left.pop_back();
+        index.places.Erase(at, h.number);
+        if (h.kind == ItemKind::Tree) {
+            for (const QTreeWidgetItem* child : static_cast<const QTreeWidgetItem*>(at)->*Get(TreeItemChildren{}))
+                left.push_back(child);
+        } else if (h.kind == ItemKind::Standard) {
+            auto* s = static_cast<const QStandardItem*>(at);
+            for (int r = 0, rows = s->rowCount(), columns = s->columnCount(); r < rows; ++r)
+                for (int c = 0; c < columns; ++c)
+                    if (const QStandardItem* child = s->child(r, c)) left.push_back(child);
+        }
+    }
+}
+
+bool SamePlace(const Place& a, const Place& b) noexcept
+{
+    return a.parent == b.parent && a.holder == b.holder && a.slot == b.slot && a.row == b.row &&
+           a.column == b.column && a.upRow == b.upRow;
+}
+
+// The items in rows r0..r1 and columns c0..c1 under parent (an index of h's
+// model, in the signal that names it), put in the index as they come or
+// dropped with the items under them as they go. Only items the model holds
+// at that moment are read.
+void Span(KindIndex& index, Holder& h, const QModelIndex& parent, int r0, int r1, int c0, int c1, bool come)
+{
+    auto note = [&](const void* item, const Place& place) {
+        if (!item) return;
+        if (!come) return EraseBelow(index, h, item);
+        const Place* was = index.places.Find(item);
+        if (!was || !SamePlace(*was, place)) Put(index, h, item, place);
+    };
+    QObject* o = h.object.data();
+    switch (h.kind) {
+    case ItemKind::List: {
+        auto* list = static_cast<QListWidget*>(o);
+        for (int r = r0, last = std::min(r1, list->count() - 1); r <= last && c0 == 0; ++r)
+            note(list->item(r), PlaceIn(h, nullptr, r, 0, Slot::Cell));
+        break;
+    }
+    case ItemKind::Table: {
+        auto* table = static_cast<QTableWidget*>(o);
+        const int rows = std::min(r1, table->rowCount() - 1), columns = std::min(c1, table->columnCount() - 1);
+        for (int r = r0; r <= rows; ++r)
+            for (int c = c0; c <= columns; ++c) note(table->item(r, c), PlaceIn(h, nullptr, r, c, Slot::Cell));
+        break;
+    }
+    case ItemKind::Tree: {
+        // The model's index names its item. Its children are read as Qt keeps
+        // them: child() would sort a tree that sorts itself, inside the signal.
+        auto* up = parent.isValid() ? static_cast<const QTreeWidgetItem*>(parent.internalPointer())
+                                    : static_cast<QTreeWidget*>(o)->invisibleRootItem();
+        const auto& children = up->*Get(TreeItemChildren{});
+        const int upRow = parent.isValid() && !up->parent() ? parent.row() : -1;
+        for (int r = r0, last = std::min(r1, children.size() - 1); r <= last && c0 == 0; ++r)
+            note(children.at(r), PlaceIn(h, up, r, 0, Slot::Cell, upRow));
+        break;
+    }
+    case ItemKind::Standard: {
+        auto* model = static_cast<QStandardItemModel*>(o);
+        const QStandardItem* up = parent.isValid() ? model->itemFromIndex(parent) : model->invisibleRootItem();
+        if (!up) break;
+        const int upRow = parent.isValid() && !up->parent() && parent.column() == 0 ? parent.row() : -1;
+        const int rows = std::min(r1, up->rowCount() - 1), columns = std::min(c1, up->columnCount() - 1);
+        for (int r = r0; r <= rows; ++r)
+            for (int c = c0; c <= columns; ++c) note(up->child(r, c), PlaceIn(h, up, r, c, Slot::Cell, upRow));
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+// Cells a change of data names, put anew where a table or standard model
+// replaced an item by it; a wide change is left to the next call that misses.
+constexpr int kChangedCells = 64;
+
+// Connects h's model's signals to h's index. A signal this misses (a model
+// whose signals are blocked) leaves records that fail their check, or items
+// the next call looks for: slower, never wrong.
+void Follow(KindIndex& index, Holder& h)
+{
+    QAbstractItemModel* model = ModelOf(h);
+    if (!model) return;
+    std::lock_guard<std::mutex> hold(g_watches.lock);
+    if (g_watches.closed) return;
+    auto& made = g_watches.made[&h];
+    KindIndex* in = &index;
+    Holder* held = &h;
+    // Not put, the item is looked for by the next call that names it.
+    auto span = [in, held](const QModelIndex& parent, int r0, int r1, int c0, int c1, bool come) {
+        if (!Following(*held)) return;
+        try {
+            Span(*in, *held, parent, r0, r1, c0, c1, come);
+        } catch (...) {
+        }
+    };
+    constexpr int kAll = std::numeric_limits<int>::max();
+    made.push_back(QObject::connect(model, &QAbstractItemModel::rowsInserted, [span](const QModelIndex& p, int first, int last) {
+        span(p, first, last, 0, kAll, true);
+    }));
+    made.push_back(QObject::connect(model, &QAbstractItemModel::rowsAboutToBeRemoved,
+                                    [span](const QModelIndex& p, int first, int last) { span(p, first, last, 0, kAll, false); }));
+    made.push_back(QObject::connect(model, &QAbstractItemModel::modelReset, [in, held] {
+        const QCoreApplication* app = QCoreApplication::instance();
+        if (!app || app->thread() != QThread::currentThread()) return;
+        Forget(*in, *held);
+        try {
+            if (Here(held->object)) PutOwn(*in, *held);
+        } catch (...) {
+        }
+    }));
+    if (h.kind != ItemKind::Table && h.kind != ItemKind::Standard) return;
+    made.push_back(QObject::connect(model, &QAbstractItemModel::columnsInserted, [span](const QModelIndex& p, int first, int last) {
+        span(p, 0, kAll, first, last, true);
+    }));
+    made.push_back(QObject::connect(model, &QAbstractItemModel::columnsAboutToBeRemoved,
+                                    [span](const QModelIndex& p, int first, int last) { span(p, 0, kAll, first, last, false); }));
+    made.push_back(QObject::connect(model, &QAbstractItemModel::dataChanged, [span](const QModelIndex& from, const QModelIndex& to) {
+        if (from.isValid() && int64_t(to.row() - from.row() + 1) * (to.column() - from.column() + 1) <= kChangedCells)
+            span(from.parent(), from.row(), to.row(), from.column(), to.column(), true);
+    }));
+}
+
+// Drops holders[at], whose object is gone (or found gone).
+void DropAt(KindIndex& index, size_t at)
+{
+    auto& holders = index.holders;
+    Holder& h = *holders[at];
+    g_watches.Drop(&h);
+    Forget(index, h);
+    index.Unnumber(h);
+    const auto known = index.byObject.find(h.address);
+    if (known != index.byObject.end() && known->second == &h) index.byObject.erase(known);
+    holders[at] = std::move(holders.back());
+    holders.pop_back();
+}
+
+// Drops the holders gone.
+void Sweep(KindIndex& index)
+{
+    for (size_t i = 0; i < index.holders.size();) {
+        if (Here(index.holders[i]->object))
+            ++i;
+        else
+            DropAt(index, i);
+    }
+    index.swept = index.holders.size();
+}
+
+// Starts indexing o: its model tells from now on of the items it gains and
+// loses. The holders gone are dropped whenever the records have doubled.
 Holder& Meet(KindIndex& index, ItemKind kind, QObject* o)
 {
+    if (index.holders.size() >= 2 * index.swept + 16) Sweep(index);
     index.holders.push_back(std::make_unique<Holder>());
     Holder& h = *index.holders.back();
     try {
         index.Number(h);
+        index.byObject[o] = &h;
     } catch (...) {
         index.holders.pop_back();
         throw;
     }
     h.object = o;
+    h.address = o;
     h.kind = kind;
-    QAbstractItemModel* model = ModelOf(h);
-    if (!model) return h;
-    std::lock_guard<std::mutex> hold(g_watches.lock);
-    if (g_watches.closed) return h;
-    auto& made = g_watches.made[&h];
-    auto gained = [flag = h.gained] { *flag = true; };
-    // Rows and columns added or moved, the model made anew; and, as tables
-    // and standard models replace an item with a change of its cell's data
-    // or of the layout, those too.
-    made.push_back(QObject::connect(model, &QAbstractItemModel::rowsInserted, gained));
-    made.push_back(QObject::connect(model, &QAbstractItemModel::columnsInserted, gained));
-    made.push_back(QObject::connect(model, &QAbstractItemModel::rowsMoved, gained));
-    made.push_back(QObject::connect(model, &QAbstractItemModel::columnsMoved, gained));
-    made.push_back(QObject::connect(model, &QAbstractItemModel::modelReset, gained));
-    made.push_back(QObject::connect(model, &QAbstractItemModel::layoutChanged, gained));
-    made.push_back(QObject::connect(model, &QAbstractItemModel::dataChanged, gained));
-    made.push_back(QObject::connect(model, &QAbstractItemModel::headerDataChanged, gained));
+    if (Unsignalled(kind)) return h;
+    Follow(index, h);
+    PutOwn(index, h);
     return h;
 }
 
-// Drops the holders gone, and meets those made since the last search (each
-// indexed when a search first needs it).
+// The record of o, a live holder of that kind here.
+Holder& HolderFor(KindIndex& index, ItemKind kind, QObject* o)
+{
+    const auto known = index.byObject.find(o);
+    if (known != index.byObject.end()) {
+        if (known->second->object.data() == o) return *known->second;
+        // One gone before it at the same address.
+        for (size_t i = 0; i < index.holders.size(); ++i)
+            if (index.holders[i].get() == known->second) {
+                DropAt(index, i);
+                break;
+            }
+    }
+    return Meet(index, kind, o);
+}
+
+// Drops the holders gone, and meets those made since the last search.
 void Discover(KindIndex& index, ItemKind kind)
 {
-    auto& holders = index.holders;
-    for (size_t i = 0; i < holders.size();) {
-        Holder& h = *holders[i];
-        if (Here(h.object)) {
-            ++i;
-            continue;
-        }
-        Forget(index, h);
-        index.Unnumber(h);
-        g_watches.Drop(&h);
-        holders[i] = std::move(holders.back());
-        holders.pop_back();
-    }
+    Sweep(index);
     std::unordered_set<const QObject*> known;
-    for (const auto& h : holders) known.insert(h->object.data());
+    for (const auto& h : index.holders) known.insert(h->object.data());
     for (QObject* o : Holders(kind))
         if (known.insert(o).second) Meet(index, kind, o);
 }
@@ -803,13 +1047,13 @@ bool InHolder(ItemKind kind, const void* item)
     return true;
 }
 
-// Indexes anew, one after the other, the holders that may have gained items
-// since they were indexed (or were never), until item is found in one.
-bool FoundInGained(KindIndex& index, const void* item)
+// Indexes anew, one after the other, the holders of a kind whose holders
+// tell of no item gained, until item is found in one.
+bool FoundByIndexing(KindIndex& index, const void* item)
 {
     for (size_t i = 0; i < index.holders.size(); ++i) {
         Holder& h = *index.holders[i];
-        if (!*h.gained || !Here(h.object)) continue;
+        if (!Here(h.object)) continue;
         Build(index, h);
         if (Indexed(index, item, nullptr)) return true;
     }
@@ -846,11 +1090,218 @@ bool AmongOwnItems(KindIndex& index, const void* item)
         if (!Here(h.object)) continue;
         const Slot slot = OwnSlot(h, item);
         if (slot == Slot::Cell) continue;
-        index.places.Put(item, PlaceIn(h, nullptr, 0, 0, slot));
-        h.items.push_back(item);
+        Put(index, h, item, PlaceIn(h, nullptr, 0, 0, slot));
         return true;
     }
     return false;
+}
+
+// ---- where an item says it sits -------------------------------------------------
+
+// The holder an item names and its parent item (none for a list's or a
+// table's, or a tree's top-level item), as its memory holds them now.
+struct Hint {
+    QObject* holder = nullptr;
+    const void* parent = nullptr;
+};
+
+template <class Object, class Field>
+ptrdiff_t OffsetIn(const Object& object, const Field& field) noexcept
+{
+    return reinterpret_cast<const char*>(&field) - reinterpret_cast<const char*>(&object);
+}
+
+// Where the fields lie in an item (and in a standard item's private data),
+// measured once on items of our own.
+struct HintFields {
+    ptrdiff_t listView, tableView, treeView, treeParent, standardData;
+    ptrdiff_t standardModel, standardParent, standardSelf;
+};
+
+const HintFields& Fields()
+{
+    static const HintFields fields = [] {
+        const QListWidgetItem list;
+        const QTableWidgetItem table;
+        const QTreeWidgetItem tree;
+        const QStandardItem standard;
+        const QStandardItemPrivate& d = *(standard.*Get(StandardItemData{}));
+        return HintFields{OffsetIn(list, list.*Get(ListItemView{})),    OffsetIn(table, table.*Get(TableItemView{})),
+                          OffsetIn(tree, tree.*Get(TreeItemView{})),    OffsetIn(tree, tree.*Get(TreeItemParent{})),
+                          OffsetIn(standard, standard.*Get(StandardItemData{})), OffsetIn(d, d.model),
+                          OffsetIn(d, d.parent),                        OffsetIn(d, d.q_ptr)};
+    }();
+    return fields;
+}
+
+// Whether the pages of [from, from + size) are mapped, each known to hold
+// the start of an item of the index that is live now.
+bool OnLivePages(const KindIndex& index, const char* from, size_t size)
+{
+    for (uintptr_t page = uintptr_t(from) >> kPageShift, last = (uintptr_t(from) + size - 1) >> kPageShift; page <= last;
+         ++page) {
+        const auto known = index.pages.find(page);
+        if (known == index.pages.end() || !Indexed(index, known->second, nullptr)) return false;
+    }
+#if defined(__SANITIZE_ADDRESS__)
+    // Poisoned bytes (a freed block, a red zone) count as unreadable.
+    if (__asan_region_is_poisoned(const_cast<char*>(from), size)) return false;
+#endif
+    return true;
+}
+
+// The words at these offsets from at, copied where readable: directly on a
+// page a live item starts on, else through the memory probe (a system call).
+bool ReadWords(const KindIndex& index, const void* at, std::initializer_list<ptrdiff_t> offsets, void** out)
+{
+    const auto [low, high] = std::minmax(offsets);
+    unsigned char bytes[128];
+    const size_t span = size_t(high - low) + sizeof(void*);
+    const char* from = static_cast<const char*>(at) + low;
+    if (span > sizeof bytes) return false;
+    if (OnLivePages(index, from, span))
+        std::memcpy(bytes, from, span);
+    else if (!Quellmar::CopyReadable(from, bytes, span))
+        return false;
+    for (ptrdiff_t offset : offsets) std::memcpy(out++, bytes + (offset - low), sizeof(void*));
+    return true;
+}
+
+// A holder's address as a QObject, the first base of each holder class: not
+// converted as a pointer to its class, which would read its type there.
+QObject* Unread(void* holder) noexcept { return reinterpret_cast<QObject*>(holder); }
+
+// What item says of where it sits, read without touching it as an item: a
+// deleted item's memory holds anything by now, so a hint is only a place to
+// look, and nothing is read through it before it is found there.
+bool ReadHint(const KindIndex& index, ItemKind kind, const void* item, Hint& hint)
+{
+    const HintFields& f = Fields();
+    void* words[3] = {};
+    switch (kind) {
+    case ItemKind::List:
+        if (!ReadWords(index, item, {f.listView}, words)) return false;
+        hint.holder = Unread(words[0]);
+        return true;
+    case ItemKind::Table:
+        if (!ReadWords(index, item, {f.tableView}, words)) return false;
+        hint.holder = Unread(words[0]);
+        return true;
+    case ItemKind::Tree:
+        if (!ReadWords(index, item, {f.treeView, f.treeParent}, words)) return false;
+        hint.holder = Unread(words[0]);
+        hint.parent = words[1];
+        return true;
+    case ItemKind::Standard:
+        // Its private data, which names the item back.
+        if (!ReadWords(index, item, {f.standardData}, words) || !words[0]) return false;
+        if (!ReadWords(index, words[0], {f.standardModel, f.standardParent, f.standardSelf}, words) || words[2] != item)
+            return false;
+        hint.holder = Unread(words[0]);
+        hint.parent = words[1];
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The holder a hint names, when it is a live holder of that kind here.
+QObject* HolderHere(ItemKind kind, QObject* o)
+{
+    if (!o || !ObjectLivesHere(o)) return nullptr;
+    const QMetaObject& type = kind == ItemKind::List    ? QListWidget::staticMetaObject
+                              : kind == ItemKind::Table ? QTableWidget::staticMetaObject
+                              : kind == ItemKind::Tree  ? QTreeWidget::staticMetaObject
+                                                        : QStandardItemModel::staticMetaObject;
+    return o->metaObject()->inherits(&type) ? o : nullptr;
+}
+
+// Puts the children of up (checked: the root or an item found in h) in the
+// index; the row and column of target among them, when it is one.
+bool PutChildren(KindIndex& index, Holder& h, const void* up, int upRow, const void* target, int& row, int& column)
+{
+    Builder b{index, h};
+    bool found = false;
+    auto add = [&](const void* child, int r, int c) {
+        b.Add(child, up, r, c, Slot::Cell, upRow);
+        if (child != target || !child) return;
+        found = true;
+        row = r;
+        column = c;
+    };
+    if (h.kind == ItemKind::Tree) {
+        auto* parent = static_cast<const QTreeWidgetItem*>(up);
+        for (int r = 0, n = parent->childCount(); r < n; ++r) add(parent->child(r), r, 0);
+    } else {
+        auto* parent = static_cast<const QStandardItem*>(up);
+        for (int r = 0, rows = parent->rowCount(), columns = parent->columnCount(); r < rows; ++r)
+            for (int c = 0; c < columns; ++c) add(parent->child(r, c), r, c);
+    }
+    return found;
+}
+
+// Deeper than this, a tree's or model's item is looked for in its whole holder.
+constexpr size_t kDeepest = 1024;
+
+// item of a tree or standard model, looked for along the parents it names up
+// to one found in the index (or the root), then down again among each
+// parent's children, compared by address.
+bool AlongParents(KindIndex& index, Holder& h, const void* item, const void* parent)
+{
+    const void* root = RootOf(h);
+    // A model cleared while its signals were blocked has a new root.
+    if (!Indexed(index, root, nullptr)) PutOwn(index, h);
+    std::vector<const void*> chain{item};
+    // A tree's top-level item names no parent.
+    const void* up = parent ? parent : root;
+    while (up != root && !Indexed(index, up, nullptr)) {
+        Hint above;
+        if (chain.size() >= kDeepest) {
+            Build(index, h);
+            return Indexed(index, item, nullptr);
+        }
+        if (!ReadHint(index, h.kind, up, above) || above.holder != h.object.data()) return false;
+        chain.push_back(up);
+        up = above.parent ? above.parent : h.kind == ItemKind::Tree ? root : nullptr;
+        if (!up) return false;
+    }
+    int upRow = -1;
+    if (up != root) {
+        const Place* p = index.places.Find(up);
+        if (p->parent == root && p->column == 0) upRow = p->row;
+    }
+    for (size_t i = chain.size(); i-- > 0;) {
+        int row = 0, column = 0;
+        if (!PutChildren(index, h, up, upRow, chain[i], row, column)) return false;
+        upRow = up == root && column == 0 ? row : -1;
+        up = chain[i];
+    }
+    return true;
+}
+
+// An item of a list, table, tree or standard model, looked for in the holder
+// it names: a list or table whole, the headers of a model, a tree's or
+// model's item along its parents.
+bool Locate(KindIndex& index, ItemKind kind, const void* item)
+{
+    Hint hint;
+    if (!ReadHint(index, kind, item, hint)) return false;
+    QObject* o = HolderHere(kind, hint.holder);
+    if (!o) return false;
+    Holder& h = HolderFor(index, kind, o);
+    const Slot own = OwnSlot(h, item);
+    if (own != Slot::Cell) {
+        Put(index, h, item, PlaceIn(h, nullptr, 0, 0, own));
+        return true;
+    }
+    if (kind == ItemKind::Tree || (kind == ItemKind::Standard && hint.parent)) return AlongParents(index, h, item, hint.parent);
+    if (kind == ItemKind::Standard) {
+        // A model's item without a parent is one of its headers.
+        Builder{index, h}.StandardHeaders(*static_cast<QStandardItemModel*>(o));
+    } else {
+        Build(index, h);
+    }
+    return Indexed(index, item, nullptr);
 }
 
 // A layout item that belongs to nobody, known live: a widget item only while
@@ -886,14 +1337,23 @@ bool Find(ItemKind kind, const void* item)
     KindIndex& index = IndexOf(kind);
     Holder* last = nullptr;
     if (Indexed(index, item, &last)) return InHolder(kind, item);
+    if (!Unsignalled(kind)) {
+        // Its record, if any, no longer holds.
+        if (last) index.places.Erase(item, last->number);
+        if (Locate(index, kind, item) || AmongOwnItems(index, item)) return InHolder(kind, item);
+        // A holder's own item that names no holder (a prototype), in a holder not met yet.
+        Discover(index, kind);
+        if (AmongOwnItems(index, item)) return InHolder(kind, item);
+        return AmongOrphans(kind, item);
+    }
     // Moved since: its holder is indexed anew.
     if (last && Here(last->object)) {
         Build(index, *last);
         if (Indexed(index, item, nullptr)) return InHolder(kind, item);
     }
-    if (AmongOwnItems(index, item) || FoundInGained(index, item)) return InHolder(kind, item);
+    if (AmongOwnItems(index, item) || FoundByIndexing(index, item)) return InHolder(kind, item);
     Discover(index, kind);
-    if (FoundInGained(index, item)) return InHolder(kind, item);
+    if (FoundByIndexing(index, item)) return InHolder(kind, item);
     // A command no stack holds: the application's own until a stack held it.
     if (kind == ItemKind::UndoCommand) return !WasMet(kind, item);
     if (kind == ItemKind::LayoutItem) return FreeItemKnown(index, item);
@@ -989,7 +1449,7 @@ bool HeldByAStack(const QUndoCommand* command) noexcept
         KindIndex& index = IndexOf(ItemKind::UndoCommand);
         if (Indexed(index, command, nullptr)) return true;
         Discover(index, ItemKind::UndoCommand);
-        return FoundInGained(index, command);
+        return FoundByIndexing(index, command);
     } catch (...) {
         return true;
     }

@@ -1,36 +1,18 @@
 // Loads the proxy plug-in the way the host does and releases it again.
 #pragma once
 
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "host_fakes.h"
-#include "plugin_unload.h"
+#include "host_plugin.h"
 #include "kvQtProxyInterfaces.h"
 
-class ProxyPlugin
+class ProxyPlugin : public hostfake::LoadedPlugin
 {
 public:
-    ProxyPlugin()
-    {
-        handle = dlopen(KVQT_PROXY_PLUGIN, RTLD_NOW | RTLD_LOCAL);
-        if (!handle) {
-            ADD_FAILURE() << "dlopen: " << dlerror();
-            return;
-        }
-        getModuleIntf = reinterpret_cast<PFN_GetModuleIntf>(dlsym(handle, "GetModuleIntf"));
-    }
-    ~ProxyPlugin() { Unload(); }
-
-    // dlclose, and the plug-in gone when this returns unless something still holds it.
-    void Unload()
-    {
-        if (handle) hostfake::CloseAndWaitUnmapped(handle, KVQT_PROXY_PLUGIN);
-        handle = nullptr;
-        getModuleIntf = nullptr;
-    }
+    ProxyPlugin() : LoadedPlugin(KVQT_PROXY_PLUGIN) {}
 
     // The object manager's interface, one reference for the caller.
     IkvQtObjectsManager* Manager()
@@ -80,12 +62,5 @@ public:
         return manager;
     }
 
-    static std::string FileName()
-    {
-        const std::string path = KVQT_PROXY_PLUGIN;
-        return path.substr(path.rfind('/') + 1);
-    }
-
-    void* handle = nullptr;
-    PFN_GetModuleIntf getModuleIntf = nullptr;
+    static std::string FileName() { return FileNameOf(KVQT_PROXY_PLUGIN); }
 };

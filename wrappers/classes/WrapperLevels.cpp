@@ -1,4 +1,4 @@
-#include "WrapperLevel.h"
+#include "WrapperLevels.h"
 
 namespace kvqt::wrappers {
 

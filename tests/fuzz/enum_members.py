@@ -19,8 +19,8 @@ import re
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, '..'))
-sys.path.insert(0, os.path.join(HERE, '..', '..', 'typelib'))
+sys.path.insert(0, os.path.join(HERE, '..', '..', 'tools', 'wrappers'))
+sys.path.insert(0, os.path.join(HERE, '..', '..', 'tools', 'typelib'))
 import gen_wrappers  # noqa: E402
 import member_bodies  # noqa: E402
 from typelib_data import Library  # noqa: E402

@@ -1,0 +1,579 @@
+// Guards, item models: the bodies of the words of ModelGuards.h.
+#include "Guards.h"
+
+#include <QtCore/QAbstractProxyModel>
+#include <QtCore/QStringList>
+#include <QtCore/QVariant>
+#include <QtCore/QSize>
+#include <QtGui/QStandardItem>
+#include <QtGui/QStandardItemModel>
+#include <QtWidgets/QAbstractItemDelegate>
+#include <QtWidgets/QAbstractItemView>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QBoxLayout>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QGridLayout>
+#include <QtWidgets/QHeaderView>
+#include <QtWidgets/QStatusBar>
+#include <QtWidgets/QStyle>
+#include <QtWidgets/QTableWidget>
+#include <QtWidgets/QTableView>
+#include <QtWidgets/QTreeView>
+#include <QtWidgets/QTreeWidget>
+#include <QtWidgets/QWidget>
+#include <QtCore/QHash>
+#include <QtCore/private/qobject_p.h>
+#include <QtWidgets/private/qabstractitemview_p.h>
+
+#include <cmath>
+#include <functional>
+
+namespace kvqt::members {
+
+void SourceRows(const QAbstractProxyModel& proxy, const QModelIndex& parent, qint64 added)
+{
+    OfModel(parent, &proxy);
+    const QAbstractItemModel* source = proxy.sourceModel();
+    if (!source || added <= 0) return;
+    const QModelIndex at = proxy.mapToSource(parent);
+    Budget(qint64(source->rowCount(at)) + added, 256);
+    Extent(added, source->columnCount(at));
+    // The proxy's row may be any of the source's: counted from the first.
+    if (source->inherits("QStringListModel")) ListRows(source->rowCount(at), 0, added);
+    ShiftedRows(source->rowCount(at), 0, added);
+}
+
+void SourceColumns(const QAbstractProxyModel& proxy, const QModelIndex& parent, qint64 added)
+{
+    OfModel(parent, &proxy);
+    const QAbstractItemModel* source = proxy.sourceModel();
+    if (!source) return;
+    const QModelIndex at = proxy.mapToSource(parent);
+    const qint64 rows = source->rowCount(at), columns = source->columnCount(at) + qMax<qint64>(0, added);
+    if (added > 0) {
+        Budget(columns, 4096);
+        Extent(added, rows);
+    }
+    ColumnMoves(rows, columns);
+}
+
+int ListRows(qint64 size, qint64 row, qint64 n)
+{
+    if (n < 1 || row < 0 || row > size) return int(n);
+    Budget(size + n, 256);
+    Require(n <= kMaxCells && n * (size - row) + n * (n - 1) / 2 <= kMaxCells);
+    return int(n);
+}
+
+int ShiftedRows(qint64 size, qint64 row, qint64 n)
+{
+    if (n >= 1 && row >= 0 && row <= size) Require(n <= 16 * kMaxCells / qMax<qint64>(1, size - row));
+    return int(n);
+}
+
+const QSize& ItemSize(const QSize& size)
+{
+    Require(size.width() <= kWindowSide && size.height() <= kWindowSide);
+    return size;
+}
+
+const QString& ItemText(const QString& text)
+{
+    Require(text.size() <= kItemText);
+    return text;
+}
+
+const QStringList& ItemTexts(const QStringList& texts)
+{
+    for (const QString& text : texts) ItemText(text);
+    return texts;
+}
+
+const QVariant& ItemData(qint64 role, const QVariant& value)
+{
+    switch (role) {
+    case Qt::SizeHintRole:
+        ItemSize(value.toSize());
+        break;
+    case Qt::DisplayRole:
+    case Qt::EditRole:
+        // A delegate draws what the value gives as a text (a byte array's
+        // characters, a one-text list's text).
+        ItemText(value.toString());
+        break;
+    case Qt::ToolTipRole: {
+        const QString tip = value.toString();
+        Require(tip.size() <= 32767);
+        TipText(tip);
+        break;
+    }
+    default:
+        break;
+    }
+    return value;
+}
+
+int Stretches(const QBoxLayout& l, qint64 stretch, int replaced)
+{
+    qint64 sum = qAbs(stretch);
+    for (int i = 0; i < l.count(); ++i)
+        if (i != replaced) sum += qAbs(qint64(l.stretch(i)));
+    Require(sum <= INT_MAX);
+    return int(stretch);
+}
+
+int Stretches(const QGridLayout& l, Qt::Orientation o, int replaced, qint64 stretch)
+{
+    const bool rows = o == Qt::Vertical;
+    qint64 sum = qAbs(stretch);
+    for (int i = 0, n = rows ? l.rowCount() : l.columnCount(); i < n; ++i)
+        if (i != replaced) sum += qAbs(qint64(rows ? l.rowStretch(i) : l.columnStretch(i)));
+    Require(sum <= INT_MAX);
+    return int(stretch);
+}
+
+int Stretches(const QStatusBar& bar, qint64 stretch)
+{
+    for (const QBoxLayout* box : bar.findChildren<QBoxLayout*>()) Stretches(*box, stretch);
+    return int(stretch);
+}
+
+int SectionSizes(const QHeaderView& h, qint64 least, qint64 most)
+{
+    qint64 length = 0;
+    for (int logical = 0; logical < h.count(); ++logical)
+        if (!h.isSectionHidden(logical)) length += qBound(least, qint64(h.sectionSize(logical)), most);
+    Require(length <= INT_MAX);
+    return int(least);
+}
+
+qint64 SectionBreadth(const QHeaderView& h)
+{
+    const QSize hint = h.sizeHint();
+    return h.orientation() == Qt::Horizontal ? qMax(h.height(), hint.height()) : qMax(h.width(), hint.width());
+}
+
+void SortArrow(const QHeaderView& h, qint64 logical)
+{
+    if (logical < 0 || logical >= h.count()) return;
+    const qint64 half = (h.orientation() == Qt::Horizontal ? SectionBreadth(h) : h.sectionSize(int(logical))) / 2;
+    Pixels(half, half);
+}
+
+void SortArrow(const QAbstractItemView& v, qint64 column, bool shown)
+{
+    const QHeaderView* h = nullptr;
+    if (const auto* tree = qobject_cast<const QTreeView*>(&v)) h = tree->header();
+    else if (const auto* table = qobject_cast<const QTableView*>(&v)) h = table->horizontalHeader();
+    if (h && (shown || h->isSortIndicatorShown())) SortArrow(*h, column < 0 ? h->sortIndicatorSection() : column);
+}
+
+int SectionArea(const QHeaderView& h, qint64 size, int logical)
+{
+    Pixels(size, SectionBreadth(h));
+    // A vertical header's sort indicator is as large as its section is long.
+    if (h.orientation() == Qt::Vertical && h.isSortIndicatorShown() && (logical < 0 || logical == h.sortIndicatorSection()))
+        Pixels(size / 2, size / 2);
+    return int(size);
+}
+
+void SectionsAcross(const QHeaderView& h, qint64 breadth, double grown, const QHash<int, qint64>& lengths)
+{
+    const int n = h.count();
+    const bool across = h.orientation() == Qt::Horizontal;
+    const int sorted = h.isSortIndicatorShown() ? h.sortIndicatorSection() : -1;
+    qint64 widest = 0, widestNow = 0, sortedLength = 0;
+    for (int i = 0; i < n; ++i) {
+        if (h.isSectionHidden(i)) continue;
+        const qint64 size = h.sectionSize(i);
+        double sized = double(size);
+        if (h.sectionResizeMode(i) == QHeaderView::ResizeToContents)
+            sized = qMax(sized, double(lengths.value(i, 0))) * qMax(1.0, grown);
+        // Not a number compares false: refused as well.
+        Require(sized <= double(kCoordinateMax));
+        widestNow = qMax(widestNow, size);
+        widest = qMax(widest, qint64(sized));
+        if (i == sorted) sortedLength = qint64(sized);
+    }
+    // A section the header does not have yet comes in its header's mode: as
+    // its last section's, as far as can be seen (any, without sections).
+    if (n == 0 || h.sectionResizeMode(n - 1) == QHeaderView::ResizeToContents)
+        for (auto it = lengths.begin(); it != lengths.end(); ++it)
+            if (it.key() >= n) widest = qMax(widest, it.value());
+    const qint64 now = SectionBreadth(h);
+    const bool sortedGrows = !across && sorted >= 0 && sortedLength > h.sectionSize(sorted);
+    if (breadth <= now && widest <= widestNow && !sortedGrows) return;
+    breadth = qMax(breadth, now);
+    Pixels(widest, breadth);
+    // The sort indicator: half the section across each way.
+    if (sorted >= 0) {
+        const qint64 half = (across ? breadth : sortedLength) / 2;
+        Pixels(half, half);
+    }
+}
+
+int SectionSize(const QHeaderView& h, int logical, qint64 size)
+{
+    if (size < 0 || size > kSectionMax) return int(size);
+    const qint64 had = logical >= 0 && logical < h.count() ? h.sectionSize(logical) : 0;
+    Require(qint64(h.length()) - had + size <= INT_MAX);
+    return SectionArea(h, size, logical);
+}
+
+namespace {
+
+// A header's length with n more sections at its default size (its least
+// where larger: a stretched section or one sized to its contents takes that).
+qint64 LengthWith(const QHeaderView& h, qint64 n)
+{
+    return qint64(h.length()) + qMax<qint64>(0, n) * qMax(h.defaultSectionSize(), h.minimumSectionSize());
+}
+
+// Whether proxy p shows its source's rows as columns and columns as rows.
+bool Transposes(const QAbstractProxyModel* p)
+{
+    return p->inherits("QTransposeProxyModel");
+}
+
+// parent of model m as model `shown` shows it: m's own, or through the proxies
+// from `shown` down to m (swapped: an odd number of them transpose); false
+// where a proxy shows nothing of it (filtered).
+bool ShownAs(const QAbstractItemModel* shown, const QAbstractItemModel* m, const QModelIndex& parent, QModelIndex* at,
+             bool* swapped, int depth = 0)
+{
+    if (shown == m) {
+        *at = parent;
+        return true;
+    }
+    const auto* proxy = qobject_cast<const QAbstractProxyModel*>(shown);
+    // A chain of proxies no script makes deeper; a loop of them ends here too.
+    if (!proxy || depth >= 32 || !ShownAs(proxy->sourceModel(), m, parent, at, swapped, depth + 1)) return false;
+    *swapped ^= Transposes(proxy);
+    if (!at->isValid()) return true;
+    *at = proxy->mapFromSource(*at);
+    return at->isValid();
+}
+
+}  // namespace
+
+void NewSections(const QAbstractItemModel* m, const QModelIndex& parent, qint64 rows, qint64 columns)
+{
+    if (!m || (rows <= 0 && columns <= 0)) return;
+    for (QWidget* w : QApplication::allWidgets()) {
+        const auto* h = qobject_cast<const QHeaderView*>(w);
+        if (!h || !h->model()) continue;
+        QModelIndex at;
+        bool swapped = false;
+        if (!ShownAs(h->model(), m, parent, &at, &swapped) || at != h->rootIndex()) continue;
+        Require(LengthWith(*h, (h->orientation() == Qt::Horizontal) != swapped ? columns : rows) <= INT_MAX);
+    }
+}
+
+void NewSections(const QStandardItem& item, qint64 rows, qint64 columns)
+{
+    if (item.model()) NewSections(item.model(), item.index(), rows, columns);
+}
+
+namespace {
+
+// The size a section of header h asks for with data(role) its data, as Qt
+// sizes a section from its contents: a size hint as it is, else the text in
+// the section's font made bold, within the margins.
+QSize SectionContents(const QHeaderView& h, const std::function<QVariant(int)>& data)
+{
+    const QVariant hint = data(Qt::SizeHintRole);
+    if (hint.isValid()) return hint.toSize();
+    const QVariant f = data(Qt::FontRole);
+    QFont font = f.isValid() && f.canConvert<QFont>() ? qvariant_cast<QFont>(f) : h.font();
+    font.setBold(true);
+    const QFontMetricsF metrics(font);
+    const QSizeF extent = metrics.size(0, data(Qt::DisplayRole).toString());
+    // Not a number compares false: refused as well.
+    Require(extent.width() <= kCoordinateMax && extent.height() <= kCoordinateMax && metrics.height() <= kCoordinateMax);
+    const int margins = 2 * h.style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, &h);
+    return QSize(margins + qCeil(extent.width()), margins + qCeil(qMax(extent.height(), metrics.height())));
+}
+
+// Whether Qt reads section `logical` of h to size the header across: it
+// samples its first and last hundred shown sections (a new one, past its
+// count, is among the last).
+bool Sampled(const QHeaderView& h, int logical, int* before, int* after)
+{
+    const int n = h.count();
+    if (logical >= n) return true;
+    if (*before < 0) {
+        // The logical index of the 100th shown section from each end.
+        *before = n;
+        for (int i = 0, shown = 0; i < n; ++i)
+            if (!h.isSectionHidden(i) && ++shown == 100) { *before = i; break; }
+        *after = -1;
+        for (int i = n - 1, shown = 0; i >= 0; --i)
+            if (!h.isSectionHidden(i) && ++shown == 100) { *after = i; break; }
+    }
+    return logical <= *before || logical >= *after;
+}
+
+// Each header showing the given sections of model m in orientation o (through
+// proxies, which may transpose them) given contents data(header, logical,
+// role): SectionsAcross by what they ask for, measured where Qt reads them
+// (the sections it samples for its breadth, those it sizes to their
+// contents). A proxy may show a section elsewhere: its other data is read
+// where the header has the same number (none where it has no such section).
+template <typename Data>
+void SectionsGiven(const QAbstractItemModel* m, const QVector<int>& sections, qint64 o, Data data)
+{
+    if (!m || sections.isEmpty()) return;
+    const auto flipped = o == Qt::Horizontal ? Qt::Vertical : Qt::Horizontal;
+    for (QWidget* w : QApplication::allWidgets()) {
+        const auto* h = qobject_cast<const QHeaderView*>(w);
+        if (!h || !h->model()) continue;
+        QModelIndex at;
+        bool swapped = false;
+        if (!ShownAs(h->model(), m, QModelIndex(), &at, &swapped)) continue;
+        if (h->orientation() != (swapped ? flipped : Qt::Orientation(o))) continue;
+        const bool across = h->orientation() == Qt::Horizontal;
+        const int n = h->count();
+        const bool newSized = n == 0 || h->sectionResizeMode(n - 1) == QHeaderView::ResizeToContents;
+        qint64 measured = 0;
+        int before = -1, after = -1;
+        qint64 breadth = 0;
+        QHash<int, qint64> lengths;
+        for (const int logical : sections) {
+            if (logical < n && h->isSectionHidden(logical)) continue;
+            const bool sampled = Sampled(*h, logical, &before, &after);
+            const bool sized = logical < n ? h->sectionResizeMode(logical) == QHeaderView::ResizeToContents : newSized;
+            if (!sampled && !sized) continue;
+            // Qt measures each section it sizes on every layout of the header.
+            Require(++measured <= kMeasuredSections);
+            const QSize asked = SectionContents(*h, [&](int role) { return data(*h, logical, role); });
+            if (sampled) breadth = qMax<qint64>(breadth, across ? asked.height() : asked.width());
+            if (sized) lengths.insert(logical, across ? asked.width() : asked.height());
+        }
+        SectionsAcross(*h, breadth, 1, lengths);
+    }
+}
+
+// Sections from..to-1.
+QVector<int> SectionRange(int from, int to)
+{
+    QVector<int> sections;
+    for (int i = from; i < to; ++i) sections.append(i);
+    return sections;
+}
+
+// The data model m has for a section of header h (a model is asked only of
+// sections its header has).
+QVariant ModelHeaderData(const QHeaderView& h, int logical, int role)
+{
+    return logical >= 0 && logical < h.count() ? h.model()->headerData(logical, h.orientation(), role) : QVariant();
+}
+
+}  // namespace
+
+void HeaderData(const QAbstractItemModel* m, qint64 section, qint64 o, qint64 role, const QVariant& value)
+{
+    if (role != Qt::DisplayRole && role != Qt::EditRole && role != Qt::FontRole && role != Qt::SizeHintRole) return;
+    if (section < 0 || section >= INT_MAX) return;
+    SectionsGiven(m, {int(section)}, o, [&](const QHeaderView& h, int logical, int r) {
+        const bool given = r == role || (r == Qt::DisplayRole && role == Qt::EditRole);
+        return given ? value : ModelHeaderData(h, logical, r);
+    });
+}
+
+void HeaderLabels(const QAbstractItemModel* m, qint64 o, const QStringList& labels)
+{
+    SectionsGiven(m, SectionRange(0, labels.size()), o, [&](const QHeaderView& h, int logical, int r) {
+        return r == Qt::DisplayRole ? QVariant(labels.at(logical)) : ModelHeaderData(h, logical, r);
+    });
+}
+
+void HeaderItemData(const QTreeWidgetItem& item, qint64 column, qint64 role, const QVariant& value)
+{
+    const QTreeWidget* t = item.treeWidget();
+    if (t && t->headerItem() == &item) HeaderData(t->model(), column, Qt::Horizontal, role, value);
+}
+
+namespace {
+
+// HeaderData for each section of model m whose header item in `owner` (a
+// table widget, a standard item model) is `item`.
+template <typename Owner, typename Item>
+void HeaderItemSections(const Owner& owner, const QAbstractItemModel* m, const Item& item, qint64 role, const QVariant& value)
+{
+    for (int c = 0, n = owner.columnCount(); c < n; ++c)
+        if (owner.horizontalHeaderItem(c) == &item) HeaderData(m, c, Qt::Horizontal, role, value);
+    for (int r = 0, n = owner.rowCount(); r < n; ++r)
+        if (owner.verticalHeaderItem(r) == &item) HeaderData(m, r, Qt::Vertical, role, value);
+}
+
+}  // namespace
+
+void HeaderItemData(const QTableWidgetItem& item, qint64 role, const QVariant& value)
+{
+    const QTableWidget* t = item.tableWidget();
+    if (t && item.row() < 0) HeaderItemSections(*t, t->model(), item, role, value);
+}
+
+void HeaderItemData(const QStandardItem& item, qint64 role, const QVariant& value)
+{
+    const QStandardItemModel* m = item.model();
+    if (m && !item.parent() && !item.index().isValid()) HeaderItemSections(*m, m, item, role, value);
+}
+
+void HeaderItem(const QAbstractItemModel* m, qint64 section, qint64 o, const QTableWidgetItem* item)
+{
+    if (item && section >= 0 && section < INT_MAX)
+        SectionsGiven(m, {int(section)}, o, [item](const QHeaderView&, int, int role) { return item->data(role); });
+}
+
+void HeaderItem(const QTreeWidget& t, const QTreeWidgetItem* item)
+{
+    if (item)
+        SectionsGiven(t.model(), SectionRange(0, item->columnCount()), Qt::Horizontal,
+                      [item](const QHeaderView&, int c, int role) { return item->data(c, role); });
+}
+
+void SortedCells(const QTableWidget& t, qint64 row, qint64 column)
+{
+    const QHeaderView* h = t.horizontalHeader();
+    if (!t.isSortingEnabled() || !h) return;
+    const int sorted = h->sortIndicatorSection();
+    if (column >= 0 && column != sorted) return;
+    // An inserted row moves the cells at row down; an emptied cell keeps those below it.
+    for (qint64 r = qMax(row + (column >= 0 ? 1 : 0), qint64(0)); r < t.rowCount(); ++r)
+        Require(!t.item(int(r), sorted));
+}
+
+void SortCells(const QAbstractItemModel* m)
+{
+    const auto* t = m ? qobject_cast<const QTableWidget*>(m->QObject::parent()) : nullptr;
+    if (t && t->model() == m) Budget(qint64(t->rowCount()) * t->columnCount(), kSortCellBytes);
+}
+
+void SortCells(const QHeaderView& h)
+{
+    const QObject* view = h.parent();
+    const auto* table = qobject_cast<const QTableView*>(view);
+    const auto* tree = qobject_cast<const QTreeView*>(view);
+    if ((table && table->isSortingEnabled()) || (tree && tree->isSortingEnabled())) SortCells(h.model());
+}
+
+const QModelIndex& RootSections(const QHeaderView* h, const QModelIndex& root)
+{
+    const QAbstractItemModel* m = h ? h->model() : nullptr;
+    if (!m || root == h->rootIndex() || (root.isValid() && root.model() != m)) return root;
+    const qint64 count = h->orientation() == Qt::Horizontal ? m->columnCount(root) : m->rowCount(root);
+    Require(LengthWith(*h, count - h->count()) <= INT_MAX);
+    return root;
+}
+
+void RefilteredSections(const QAbstractProxyModel& p)
+{
+    const QAbstractItemModel* source = p.sourceModel();
+    if (!source) return;
+    for (QWidget* w : QApplication::allWidgets()) {
+        const auto* h = qobject_cast<const QHeaderView*>(w);
+        if (!h || !h->model()) continue;
+        // Only a header over p, or over proxies of it: another's root is not
+        // mapped (its proxies' state is none of this call's).
+        const QAbstractItemModel* over = h->model();
+        for (int depth = 0; over && over != &p && depth < 32; ++depth) {
+            const auto* proxy = qobject_cast<const QAbstractProxyModel*>(over);
+            over = proxy ? proxy->sourceModel() : nullptr;
+        }
+        if (over != &p) continue;
+        // The header's root as an index of p, through the proxies down to p.
+        QModelIndex at = h->rootIndex();
+        const QAbstractItemModel* m = h->model();
+        bool swapped = false;
+        for (int depth = 0; m != &p && at.isValid() == h->rootIndex().isValid() && depth < 32; ++depth) {
+            const auto* proxy = qobject_cast<const QAbstractProxyModel*>(m);
+            if (!proxy) break;
+            swapped ^= Transposes(proxy);
+            at = proxy->mapToSource(at);
+            m = proxy->sourceModel();
+        }
+        // p's rows are the header's sections: a vertical header's, or a
+        // horizontal one's through proxies that transpose them.
+        if (m != &p || at.isValid() != h->rootIndex().isValid() || (h->orientation() == Qt::Vertical) == swapped) continue;
+        Require(LengthWith(*h, qint64(source->rowCount(p.mapToSource(at))) - p.rowCount(at)) <= INT_MAX);
+    }
+}
+
+QTreeWidgetItem* HeaderColumns(const QTreeWidget& t, QTreeWidgetItem* item)
+{
+    if (!item) return item;
+    try {
+        NewSections(t.model(), QModelIndex(), 0, qint64(item->columnCount()) - t.columnCount());
+    } catch (...) {
+        Orphan(item);
+        throw;
+    }
+    return item;
+}
+
+namespace {
+
+// The view of a combo box's popup (inside the popup's container).
+bool ComboPopupView(const QWidget* v)
+{
+    const QWidget* container = v->parentWidget();
+    return container && container->inherits("QComboBoxPrivateContainer") && qobject_cast<const QComboBox*>(container->parentWidget());
+}
+
+// Whether view v gives delegate d some of its rows or columns. Qt keeps
+// those delegates in maps of its own, which no public member lists (Qt
+// exports no type information of the view's private class to check).
+__attribute__((no_sanitize("vptr"))) bool CellsUse(const QAbstractItemView& v, const QAbstractItemDelegate* d)
+{
+    const auto& p = *static_cast<const QAbstractItemViewPrivate*>(QObjectPrivate::get(&v));
+    for (const auto& maps : {&p.rowDelegates, &p.columnDelegates})
+        for (const QPointer<QAbstractItemDelegate>& used : *maps)
+            if (used == d) return true;
+    return false;
+}
+
+}  // namespace
+
+// Qt exports no type information of the view's private class to check.
+__attribute__((no_sanitize("vptr"))) void OwnItemsLayout(const QAbstractItemView& v, const QMetaObject& level)
+{
+    if (!v.metaObject()->inherits(&QTreeView::staticMetaObject) || level.inherits(&QTreeView::staticMetaObject)) return;
+    Require(!static_cast<const QAbstractItemViewPrivate*>(QObjectPrivate::get(&v))->delayedPendingLayout);
+}
+
+QAbstractItemDelegate* ViewDelegate(const QAbstractItemView& v, QAbstractItemDelegate* d)
+{
+    if (!d) return d;
+    // A view reads its delegates unwatched (its rows' and columns' to paint,
+    // its own to measure): one deleted with a widget the view is not inside
+    // would leave it reading nothing. (The one it has is no new risk.)
+    for (const QObject* o = d->parent(); o && d != v.itemDelegate(); o = o->parent()) {
+        if (!o->isWidgetType()) continue;
+        Require(o == &v || Inside(&v, o));
+        break;
+    }
+    // A combo box deletes its popup's delegate: none a row or column of the
+    // popup or any role in another view uses.
+    const bool popup = ComboPopupView(&v);
+    Require(!popup || !CellsUse(v, d));
+    for (QWidget* w : QApplication::allWidgets()) {
+        const auto* other = qobject_cast<const QAbstractItemView*>(w);
+        if (!other || other == &v) continue;
+        if (other->itemDelegate() == d) Require(!popup && !ComboPopupView(other));
+        else if (popup) Require(!CellsUse(*other, d));
+    }
+    return d;
+}
+
+QAbstractItemDelegate* CellDelegate(const QAbstractItemView& v, QAbstractItemDelegate* d)
+{
+    Require(!ViewDelegate(v, d) || d != v.itemDelegate() || !ComboPopupView(&v));
+    return d;
+}
+
+void DefaultSection(const QHeaderView& s, int size)
+{
+    (void)(size < 0 || size > kSectionMax || (SectionSizes(s, qBound(qint64(s.minimumSectionSize()), qint64(size), qint64(s.maximumSectionSize())), qBound(qint64(s.minimumSectionSize()), qint64(size), qint64(s.maximumSectionSize()))), SectionArea(s, size)));
+}
+}  // namespace kvqt::members

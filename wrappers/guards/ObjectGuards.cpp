@@ -1,0 +1,900 @@
+// Guards, objects: the bodies of the words of ObjectGuards.h.
+#include "Guards.h"
+#include "GrowthParts.h"
+
+#include <QtWidgets/QLineEdit>
+#include <QtGui/QWindow>
+#include <QtCore/QMetaMethod>
+#include <QtCore/QTimerEvent>
+#include <QtCore/QSize>
+#include <QtGui/QPaintEngine>
+#include <QtGui/QtEvents>
+#include <QtGui/QPainter>
+#include <QtWidgets/QAbstractItemView>
+#include <QtWidgets/QAbstractScrollArea>
+#include <QtWidgets/QAction>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QColorDialog>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QCompleter>
+#include <QtWidgets/QDial>
+#include <QtWidgets/QDialog>
+#include <QtWidgets/QDialogButtonBox>
+#include <QtWidgets/QErrorMessage>
+#include <QtWidgets/QFileDialog>
+#include <QtWidgets/QFocusFrame>
+#include <QtWidgets/QFontDialog>
+#include <QtWidgets/QInputDialog>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QGestureEvent>
+#include <QtWidgets/QLayout>
+#include <QtWidgets/QSizeGrip>
+#include <QtWidgets/QStatusBar>
+#include <QtWidgets/QStyle>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QMenuBar>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
+#include <QtWidgets/QSlider>
+#include <QtWidgets/QTabWidget>
+#include <QtWidgets/QTableView>
+#include <QtWidgets/QTextEdit>
+#include <QtWidgets/QToolBox>
+#include <QtWidgets/QToolButton>
+#include <QtWidgets/QToolBar>
+#include <QtWidgets/QTreeView>
+#include <QtWidgets/QWidget>
+#include <QtWidgets/QWidgetAction>
+#include <QtCore/QHash>
+#include <QtCore/QSet>
+#include <QtCore/private/qcoreapplication_p.h>
+#include <QtCore/private/qobject_p.h>
+#include <QtWidgets/private/qabstractbutton_p.h>
+#include <QtWidgets/private/qwidgetaction_p.h>
+#include <QtWidgets/private/qwidget_p.h>
+
+#include <cmath>
+#include <cstring>
+#include <typeinfo>
+
+#include "HeapCopies.h"
+
+namespace kvqt::members {
+
+using namespace parts;
+
+void RequireMethodWithoutArguments(const QMetaObject& meta, LONG call, int id)
+{
+    Require(call == QMetaObject::InvokeMetaMethod && id >= 0 && id < meta.methodCount());
+    const QMetaMethod m = meta.method(id);
+    Require(m.access() == QMetaMethod::Public && m.parameterCount() == 0 && m.returnType() == QMetaType::Void &&
+            m.methodType() != QMetaMethod::Signal && m.methodSignature() != "deleteLater()");
+    if (m.enclosingMetaObject() == &QCoreApplication::staticMetaObject && m.methodSignature() == "quit()") MainLoopRuns();
+}
+
+namespace {
+
+// The widgets of each layout item in l (those of nested layouts, its menu bar)
+// not yet children of w: Qt makes them children of w as w takes the layout.
+void LayoutMoved(const QWidget& w, const QLayout& l)
+{
+    if (QWidget* bar = l.menuBar(); bar && bar->parentWidget() != &w) MovedFonts(w, bar);
+    for (int i = 0, n = l.count(); i < n; ++i) {
+        QLayoutItem* item = l.itemAt(i);
+        if (!item) continue;
+        if (QWidget* child = item->widget(); child && child->parentWidget() != &w) MovedFonts(w, child);
+        if (const QLayout* inner = item->layout()) LayoutMoved(w, *inner);
+    }
+}
+
+}  // namespace
+
+void MovedFonts(const QObject& parent, const QObject* child)
+{
+    const auto* p = qobject_cast<const QWidget*>(&parent);
+    const auto* w = qobject_cast<const QWidget*>(child);
+    if (!p || !w) return;
+    if (!qobject_cast<const QTextEdit*>(w) && !w->findChild<const QTextEdit*>()) return;
+    // The parent's font in every attribute w did not set itself.
+    const uint set = QFont::AllPropertiesResolved & ~QWidgetPrivate::get(w)->directFontResolveMask;
+    // A container puts what it takes in a part of its own at times (an
+    // area's viewport, a tab widget's stack): each of those that differs.
+    QList<QFont> fonts{p->font()};
+    for (const QObject* o : p->children()) {
+        const auto* part = qobject_cast<const QWidget*>(o);
+        if (part && part != w && !part->isWindow() && part->objectName().startsWith(QLatin1String("qt_")) &&
+            !fonts.contains(part->font()))
+            fonts.append(part->font());
+    }
+    for (const QFont& font : fonts) EditFonts(*w, font, set);
+}
+
+QPainter* ActivePainter(QPainter* p)
+{
+    Require(p != nullptr, E_POINTER);
+    Require(p->isActive());
+    return p;
+}
+
+QPaintEngine& ActiveEngine(QPaintEngine& e)
+{
+    const QPainter* painter = e.isActive() ? e.painter() : nullptr;
+    Require(painter && painter->isActive() && painter->paintEngine() == &e);
+    return e;
+}
+
+const QWidget& Modal(const QWidget& w)
+{
+    const QWidget* active =
+        w.windowType() == Qt::Popup ? QApplication::activePopupWidget() : QApplication::activeModalWidget();
+    // No splash screen's kind: Qt's show runs the pending events first while the
+    // main loop has not started, and a close among them is lost to the loop.
+    Require(w.isWindow() && w.windowType() != Qt::SplashScreen && (!w.isVisible() || active == &w));
+    Require(!qobject_cast<const QMenu*>(&w) || w.windowType() == Qt::Popup);
+    // An empty window is never shown on the screen, nor counted modal: no one
+    // can close it. Kept to no width or height, or resized to none.
+    Require(w.maximumWidth() > 0 && w.maximumHeight() > 0);
+    // Sides reckoned in 64 bits: a geometry moved far off wraps Qt's int ones.
+    const QRect g = w.geometry();
+    Require(!w.testAttribute(Qt::WA_Resized) || (qint64(g.right()) >= g.left() && qint64(g.bottom()) >= g.top()));
+    return w;
+}
+
+Qt::WindowModality ModalKept(const QWidget& w, Qt::WindowModality m)
+{
+    const QWindow* h = w.windowHandle();
+    Require(m != Qt::NonModal || !h || !h->isVisible() || !h->isModal());
+    return m;
+}
+
+namespace {
+
+// The head of Qt's private part of a tool button, declared only in Qt's source
+// (the same from Qt 4 to 6): it keeps the menu it was given as that menu's
+// action, and reads its menu only through that action.
+struct ToolButtonHead : QAbstractButtonPrivate {
+    QStyle::SubControl hoverControl;
+    QRect hoverRect;
+    QPointer<QAction> menuAction;
+};
+
+static_assert(QT_VERSION >= QT_VERSION_CHECK(5, 15, 0) && QT_VERSION < QT_VERSION_CHECK(6, 0, 0));
+
+// Qt exports no type information of the button's private class to check.
+__attribute__((no_sanitize("vptr"))) const QAction* MenuActionOf(const QToolButton& b)
+{
+    return static_cast<const ToolButtonHead*>(QObjectPrivate::get(const_cast<QToolButton*>(&b)))->menuAction;
+}
+
+}  // namespace
+
+const QWidget* ButtonMenu(const QAbstractButton& b)
+{
+    if (auto* push = qobject_cast<const QPushButton*>(&b)) {
+        // Closing the menu ends only the innermost of its loops: the one
+        // outside is left running with nothing shown to close.
+        Require(!push->menu() || !push->autoRepeat());
+        return push->menu();
+    }
+    if (auto* tool = qobject_cast<const QToolButton*>(&b)) {
+        // Qt shows the menu of the action it keeps whenever it keeps one: that
+        // action can lose its menu (given none, or the menu deleted while the
+        // action lives) and stay the button's, and Qt opens a null menu.
+        if (MenuActionOf(*tool)) {
+            Require(tool->menu() != nullptr);
+            return tool->menu();
+        }
+        if (QAction* action = tool->defaultAction()) return action->menu();
+    }
+    return nullptr;
+}
+
+QWidget* Lasting(QWidget* w)
+{
+    for (const QObject* o = w; o; o = o->parent()) Require(!QObjectPrivate::get(const_cast<QObject*>(o))->deleteLaterCalled);
+    return w;
+}
+
+const QWidget* AncestorOf(const QWidget* w, const QWidget& s)
+{
+    Require(w != nullptr, E_POINTER);
+    for (const QWidget* o = &s; o != w; o = o->parentWidget()) Require(o != nullptr);
+    return w;
+}
+
+namespace {
+
+// Whether w is widget or one of its ancestors (parents of windows included).
+bool AtOrAbove(const QObject* w, const QObject* widget)
+{
+    for (const QObject* o = widget; o; o = o->parent())
+        if (o == w) return true;
+    return false;
+}
+
+// Whether item, or a layout item it holds, is a widget at or above `widget`.
+bool HoldsAtOrAbove(QLayoutItem* item, const QWidget* widget)
+{
+    if (!widget) return false;
+    if (const QWidget* w = item->widget(); w && AtOrAbove(w, widget)) return true;
+    if (QLayout* l = item->layout()) {
+        for (int i = 0;; ++i) {
+            QLayoutItem* it = l->itemAt(i);
+            if (!it) break;
+            if (HoldsAtOrAbove(it, widget)) return true;
+        }
+    }
+    return false;
+}
+
+// Qt 5 keeps a dialog's extension only for older code.
+QWidget* ExtensionOf(const QDialog& dialog)
+{
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+    return dialog.extension();
+#pragma GCC diagnostic pop
+}
+
+// Whether a widget action holds w as its own widget. The widget keeps no
+// trace of the action: it is sought among the application's widget actions,
+// wherever they sit.
+bool ActionsWidget(const QWidget* w)
+{
+    for (const QObject* o : ObjectsHere(QWidgetAction::staticMetaObject))
+        if (static_cast<const QWidgetAction*>(o)->defaultWidget() == w) return true;
+    // Those made before the object table, where the application's widgets show them or under
+    // its windows or itself.
+    const auto holds = [w](const QObject* o) {
+        const auto* action = qobject_cast<const QWidgetAction*>(o);
+        return action && action->defaultWidget() == w;
+    };
+    for (const QWidget* shown : QApplication::allWidgets())
+        for (const QAction* a : shown->actions())
+            if (holds(a)) return true;
+    QObjectList tops;
+    for (QWidget* top : QApplication::topLevelWidgets()) tops.append(top);
+    if (QObject* app = QCoreApplication::instance()) tops.append(app);
+    for (const QObject* top : tops)
+        for (const QWidgetAction* a : top->findChildren<QWidgetAction*>())
+            if (holds(a)) return true;
+    return false;
+}
+
+// The application's widget actions by the widgets they keep as their own,
+// sought as ActionsWidget does.
+QHash<const QObject*, const QObject*> WidgetActions()
+{
+    QHash<const QObject*, const QObject*> owners;
+    const auto add = [&owners](const QObject* o) {
+        if (const auto* action = qobject_cast<const QWidgetAction*>(o); action && action->defaultWidget())
+            owners.insert(action->defaultWidget(), action);
+    };
+    for (const QObject* o : ObjectsHere(QWidgetAction::staticMetaObject)) add(o);
+    for (const QWidget* shown : QApplication::allWidgets())
+        for (const QAction* a : shown->actions()) add(a);
+    QObjectList tops;
+    for (QWidget* top : QApplication::topLevelWidgets()) tops.append(top);
+    if (QObject* app = QCoreApplication::instance()) tops.append(app);
+    for (const QObject* top : tops)
+        for (const QWidgetAction* a : top->findChildren<QWidgetAction*>()) add(a);
+    return owners;
+}
+
+// The platform windows Qt deletes and forgets when it takes a window's own
+// away: the window's, and those of its native children, each torn down with
+// its own native children first.
+void ForgottenWindows(const QWidget* w, QSet<const QWindow*>& windows)
+{
+    if (const QWindow* handle = w->windowHandle()) windows.insert(handle);
+    for (const QObject* o : w->children())
+        if (const auto* child = qobject_cast<const QWidget*>(o);
+            child && child->testAttribute(Qt::WA_NativeWindow) && child->windowHandle())
+            ForgottenWindows(child, windows);
+}
+
+// The platform windows at and above widget, and those they lead to through
+// their parents and transient parents (a loop already made ends the walk).
+QSet<const QWindow*> WindowsAbove(const QWidget& widget)
+{
+    QSet<const QWindow*> reached;
+    QVector<const QWindow*> next;
+    for (const QWidget* p = &widget; p; p = p->parentWidget())
+        if (const QWindow* handle = p->windowHandle()) next.append(handle);
+    while (!next.isEmpty()) {
+        const QWindow* h = next.takeLast();
+        if (!h || reached.contains(h)) continue;
+        reached.insert(h);
+        next.append(h->parent(QWindow::ExcludeTransients));
+        next.append(h->transientParent());
+    }
+    return reached;
+}
+
+}  // namespace
+
+void Untangled(const QObject& parent, const QObject* w)
+{
+    const auto* p = qobject_cast<const QWidget*>(&parent);
+    const auto* widget = qobject_cast<const QWidget*>(w);
+    if (!p || !widget) return;
+    const QSet<const QWindow*> above = WindowsAbove(*p);
+    const auto reached = [&above](const QWidget* x) { return x->windowHandle() && above.contains(x->windowHandle()); };
+    Require(!reached(widget));
+    for (const QWidget* inside : widget->findChildren<QWidget*>()) Require(!reached(inside));
+}
+
+QWidget* Unstranded(QWidget* w)
+{
+    const QWindow* handle = w ? w->windowHandle() : nullptr;
+    if (!handle || !w->isWindow() || !w->testAttribute(Qt::WA_WState_Created) ||
+        w->testAttribute(Qt::WA_NativeWindow))
+        return w;
+    QSet<const QWindow*> forgotten;
+    ForgottenWindows(w, forgotten);
+    QSet<const QWindow*> lost;
+    for (const QWindow* inside : handle->findChildren<QWindow*>())
+        if (!forgotten.contains(inside)) lost.insert(inside);
+    if (lost.isEmpty()) return w;
+    for (const QWidget* other : QApplication::allWidgets()) Require(!lost.contains(other->windowHandle()));
+    return w;
+}
+
+bool OwnsOrIs(const QObject* o, const QObject& parent)
+{
+    if (!o) return false;
+    for (const QObject* up = &parent; up; up = up->parent())
+        if (up == o) return true;
+    // Reached past a widget action's widget, o is the last such action or
+    // above it: without one inside o the walk ends here.
+    if (!qobject_cast<const QWidgetAction*>(o) && o->findChildren<QWidgetAction*>().isEmpty()) return false;
+    const auto owners = WidgetActions();
+    // Up through parents and the actions keeping widgets on the way: a
+    // widget's parent and its action may differ, and a cycle already made
+    // ends the walk.
+    QSet<const QObject*> seen;
+    QVector<const QObject*> next{&parent};
+    while (!next.isEmpty()) {
+        for (const QObject* up = next.takeLast(); up && !seen.contains(up); up = up->parent()) {
+            if (up == o) return true;
+            seen.insert(up);
+            if (const QObject* action = owners.value(up)) next.append(action);
+        }
+    }
+    return false;
+}
+
+QWidget* Unheld(QWidget* w, bool child)
+{
+    if (!w) return w;
+    // The desktop is the application's: taken into a window it is shown as a
+    // child without the window it reads, and deleted twice (with the window,
+    // then by the application).
+    Require(w->windowType() != Qt::Desktop);
+    if (child) Unstranded(w);
+    // Qt names the widgets it makes as parts of its own qt_... (a tool box's
+    // buttons, a tab widget's bar and stack, a spin box's line edit, a message
+    // box's labels, a dock widget's title buttons): it keeps them by plain
+    // pointers and takes their parent for the class that made them.
+    const QString name = w->objectName();
+    Require(!name.startsWith(QLatin1String("qt_")) && !name.startsWith(QLatin1String("__qt__")));
+    // A focus frame places itself beside the widget it follows and maps that
+    // widget's place into its own parent, walking up from the widget: moved
+    // elsewhere, either walk runs past the top.
+    Require(!qobject_cast<const QFocusFrame*>(w));
+    Unfollowed(w);
+    // A menu runs its loop as a popup window whenever its button, action or
+    // bar opens it, after a delay too: taken into another widget it is no
+    // window, and closing the application's popup no longer ends that loop.
+    Require(!qobject_cast<const QMenu*>(w) || !w->isWindow());
+    // A splitter keeps its handles, a dialog its extension, by plain pointers;
+    // a status bar or a dialog its size grip too.
+    Require(!qobject_cast<const QSplitterHandle*>(w));
+    Require(!qobject_cast<const QSizeGrip*>(w) ||
+            !(qobject_cast<const QStatusBar*>(w->parentWidget()) || qobject_cast<const QDialog*>(w->parentWidget())));
+    if (const auto* dialog = qobject_cast<const QDialog*>(w->parentWidget())) Require(ExtensionOf(*dialog) != w);
+    // A combo box keeps its line edit by a plain pointer too, and goes on
+    // setting its text after the new owner deleted it.
+    if (const auto* combo = qobject_cast<const QComboBox*>(w->parentWidget())) Require(combo->lineEdit() != w);
+    // And the popup it made for its view, with the popup's scroll arrows: the
+    // combo box reads its popup at each change of its view or model, the popup
+    // its arrows, wherever they went (deleted with their new owner).
+    Require(!w->inherits("QComboBoxPrivateContainer") && !w->inherits("QComboBoxPrivateScroller"));
+    // So does a tab widget its corner widgets, and a button box its buttons (a
+    // message box's are its box's): the box deletes them when cleared or given
+    // other standard buttons, wherever they went.
+    if (const auto* tabs = qobject_cast<const QTabWidget*>(w->parentWidget()))
+        Require(tabs->cornerWidget(Qt::TopLeftCorner) != w && tabs->cornerWidget(Qt::TopRightCorner) != w);
+    if (const auto* box = qobject_cast<const QDialogButtonBox*>(w->parentWidget()))
+        Require(!box->buttons().contains(qobject_cast<QAbstractButton*>(w)));
+    // A widget action deletes its own widget with itself or when given
+    // another, wherever the widget went.
+    Require(!ActionsWidget(w));
+    // A progress dialog keeps its label, bar and cancel button by plain
+    // pointers and deletes each when given another, wherever it went: no child
+    // of it of those kinds (its own cannot be told from others).
+    if (qobject_cast<const QProgressDialog*>(w->parentWidget()))
+        Require(!qobject_cast<const QLabel*>(w) && !qobject_cast<const QProgressBar*>(w) &&
+                !qobject_cast<const QPushButton*>(w));
+    // Qt's file, font, colour and input dialogs and its error message keep
+    // every part they made by plain pointers and use them at each resize or
+    // change (a file dialog raises its buttons): nothing inside one is taken.
+    for (const QWidget* p = w->parentWidget(); p; p = p->parentWidget())
+        Require(!qobject_cast<const QFileDialog*>(p) && !qobject_cast<const QFontDialog*>(p) &&
+                !qobject_cast<const QColorDialog*>(p) && !qobject_cast<const QInputDialog*>(p) &&
+                !qobject_cast<const QErrorMessage*>(p));
+    // A layout sees a widget it holds leave only as its widget's own layout,
+    // turned on: one of no widget (or turned off) keeps its item for w, and
+    // reads it after w is deleted elsewhere.
+    if (const QLayoutItem* item = QWidgetPrivate::get(w)->widgetItem) {
+        const QWidget* p = w->parentWidget();
+        const QLayout* top = p ? p->layout() : nullptr;
+        Require(top && top->isEnabled() && Holds(top, item));
+    }
+    // A layout keeps its menu bar by a plain pointer too, and a main window
+    // deletes (later) the one it is given another for, wherever it went.
+    if (const QWidget* parent = w->parentWidget())
+        if (const QLayout* layout = parent->layout()) Require(layout->menuBar() != w);
+    // One whose deletion its owner asked for goes with the next events,
+    // wherever it went (a main window's menu bar it was given another for).
+    Require(!QObjectPrivate::get(w)->deleteLaterCalled);
+    // A completer keeps its popup by a plain pointer as well, and watches its
+    // events: none of the completers watching w has it as its popup.
+    if (const QObjectPrivate::ExtraData* extra = QObjectPrivate::get(w)->extraData)
+        for (const QPointer<QObject>& filter : extra->eventFilters)
+            if (const auto* completer = qobject_cast<const QCompleter*>(filter.data()))
+                Require(completer->popup() != w);
+    // A tool bar deletes (later) the button it made for an action once that
+    // leaves its layout, as it does when the button is taken elsewhere.
+    if (const auto* bar = qobject_cast<const QToolBar*>(w->parentWidget()))
+        for (QAction* action : bar->actions()) Require(bar->widgetForAction(action) != w);
+    // The viewport and the corner widget are children of the area, a scroll
+    // bar a child of one of the area's bar containers.
+    QWidget* p = w->parentWidget();
+    for (int up = 0; p && up < 2; ++up, p = p->parentWidget()) {
+        if (const auto* area = qobject_cast<const QAbstractScrollArea*>(p)) {
+            Require(area->viewport() != w && area->cornerWidget() != w && area->horizontalScrollBar() != w &&
+                    area->verticalScrollBar() != w);
+        }
+        // A scroll area's widget (a tool box's page too) stays watched by it
+        // wherever it goes: sized by two areas, each resize calls the other's
+        // again, and the area deletes it when given another.
+        if (const auto* scroll = qobject_cast<const QScrollArea*>(p)) Require(scroll->widget() != w);
+        // An item view's header, a child of the view: the view keeps it unwatched too.
+        if (const auto* tree = qobject_cast<const QTreeView*>(p)) Require(tree->header() != w);
+        if (const auto* table = qobject_cast<const QTableView*>(p))
+            Require(table->horizontalHeader() != w && table->verticalHeader() != w);
+        // An item view's editors and index widgets, children of its viewport:
+        // the view lists them by plain pointers, shows and places them at each
+        // layout and deletes them when it closes them.
+        if (const auto* view = qobject_cast<const QAbstractItemView*>(p)) Require(view->viewport() != w->parentWidget());
+        // A combo box's view, in the popup it made under itself: the combo
+        // box sizes, shows and deletes it by a plain pointer wherever it went.
+        // (Asked only of a view: view() makes the popup where there is none.)
+        if (const auto* combo = qobject_cast<QComboBox*>(p); combo && qobject_cast<const QAbstractItemView*>(w))
+            Require(combo->view() != w);
+    }
+    return w;
+}
+
+QWidget* BoxButton(const QList<QAbstractButton*>& held, QAbstractButton* b)
+{
+    // Qt makes the button a window of no parent before it takes it: one
+    // made on screen keeps what lies inside it.
+    return held.contains(b) ? Unfollowed(b) : Unheld(b, false);
+}
+
+namespace {
+
+// A focus frame watches the widget it follows through an event filter, and
+// stays where that widget was when it began (the widget may since have become
+// a window): the filters tell, the frames of w's window do not.
+void RequireUnfollowedAlone(QWidget* w)
+{
+    if (const QObjectPrivate::ExtraData* extra = QObjectPrivate::get(w)->extraData)
+        for (const QPointer<QObject>& filter : extra->eventFilters)
+            if (const auto* frame = qobject_cast<const QFocusFrame*>(filter.data())) Require(frame->widget() != w);
+}
+
+}  // namespace
+
+QWidget* Unfollowed(QWidget* w)
+{
+    if (!w) return w;
+    RequireUnfollowedAlone(w);
+    for (QWidget* inside : w->findChildren<QWidget*>()) RequireUnfollowedAlone(inside);
+    return w;
+}
+
+namespace {
+
+bool HoldsWidget(QLayout* l)
+{
+    for (int i = 0;; ++i) {
+        QLayoutItem* item = l->itemAt(i);
+        if (!item) return false;
+        if (item->widget()) return true;
+        if (QLayout* sub = item->layout(); sub && HoldsWidget(sub)) return true;
+    }
+}
+
+}  // namespace
+
+QLayoutItem* GivenUp(QLayoutItem* item)
+{
+    if (QLayout* l = item ? item->layout() : nullptr) Require(!HoldsWidget(l));
+    return item;
+}
+
+int GivenUp(const QLayout& l, int index)
+{
+    GivenUp(l.itemAt(index));
+    return index;
+}
+
+const QWidgetAction& OwnWidget(const QWidgetAction& a)
+{
+    const auto* d = static_cast<const QWidgetActionPrivate*>(QObjectPrivate::get(const_cast<QWidgetAction*>(&a)));
+    const QWidget* w = a.defaultWidget();
+    Require(d->defaultWidgetInUse || !w || !w->parent());
+    return a;
+}
+
+int ReleasedPage(QToolBox& box, int index)
+{
+    QWidget* page = box.widget(index);
+    for (QWidget* p = page ? page->parentWidget() : nullptr; p && p != &box; p = p->parentWidget()) {
+        if (auto* area = qobject_cast<QScrollArea*>(p); area && area->widget() == page) {
+            area->takeWidget();
+            break;
+        }
+    }
+    return index;
+}
+
+namespace {
+
+// w, if it is a menu, and every menu it shows in through the menus' own
+// actions, at any depth (each once: a loop made elsewhere still ends).
+QVector<const QMenu*> MenusAbove(const QWidget* w)
+{
+    QVector<const QMenu*> menus;
+    QVector<const QWidget*> next{w};
+    while (!next.isEmpty()) {
+        const auto* menu = qobject_cast<const QMenu*>(next.takeLast());
+        if (!menu || menus.contains(menu)) continue;
+        menus.append(menu);
+        for (const QWidget* shown : menu->menuAction()->associatedWidgets()) next.append(shown);
+    }
+    return menus;
+}
+
+}  // namespace
+
+QAction* Unlooped(const QWidget& w, QAction* a)
+{
+    if (!a) return a;
+    for (const QMenu* menu : MenusAbove(&w)) Require(menu->menuAction() != a && menu != a->menu());
+    // A widget action's own widget goes into the menu or tool bar that takes
+    // the action, as its child: w itself, or a widget w lies in (across
+    // windows: a menu's parent too), would become its own ancestor, and Qt's
+    // walks up the parents never end.
+    if (const auto* wa = qobject_cast<const QWidgetAction*>(a))
+        if (const QWidget* own = wa->defaultWidget())
+            for (const QWidget* p = &w; p; p = p->parentWidget()) Require(p != own);
+    return a;
+}
+
+const QList<QAction*>& Unlooped(const QWidget& w, const QList<QAction*>& actions)
+{
+    for (QAction* a : actions) Unlooped(w, a);
+    return actions;
+}
+
+QAction* ShownAction(const QWidget& w, QAction* a)
+{
+    if (!a || !(qobject_cast<const QToolButton*>(&w) || qobject_cast<const QToolBar*>(&w) ||
+                qobject_cast<const QMenu*>(&w) || qobject_cast<const QMenuBar*>(&w)))
+        return a;
+    TextGrowth(w, a->text());
+    TextGrowth(w, a->iconText());
+    return a;
+}
+
+const QList<QAction*>& ShownAction(const QWidget& w, const QList<QAction*>& actions)
+{
+    for (QAction* a : actions) ShownAction(w, a);
+    return actions;
+}
+
+QMenu* MenuFor(const QAction& a, QMenu* m)
+{
+    if (!m) return m;
+    for (const QWidget* w : a.associatedWidgets())
+        for (const QMenu* menu : MenusAbove(w)) Require(menu != m);
+    return m;
+}
+
+bool Inside(const QObject* o, const QObject* held)
+{
+    if (!o || !held) return false;
+    for (const QObject* p = o->parent(); p; p = p->parent())
+        if (p == held) return true;
+    return false;
+}
+
+QWidget* Placed(const QLayout& layout, QWidget* w)
+{
+    Require(w != nullptr, E_POINTER);
+    Unheld(w);
+    if (const QWidget* parent = layout.parentWidget()) {
+        Require(!AtOrAbove(w, parent));
+        Untangled(*parent, w);
+        MovedFonts(*parent, w);
+        // The widget's least size joins the window's (one sized while it was elsewhere).
+        const QSize least = w->minimumSizeHint().expandedTo(w->minimumSize());
+        WindowGrowth(parent->window(), least.width(), least.height());
+    } else {
+        Require(!w->parent());
+    }
+    return w;
+}
+
+QWidget* Unlisted(const QStatusBar& bar, QWidget* w)
+{
+    // The bar lays out every widget it lists, a hidden one too.
+    Require(!w || !ItemOf(bar.layout(), w));
+    return w;
+}
+
+QLayoutItem* FreeItem(const QLayout& layout, QLayoutItem* item)
+{
+    Require(item != nullptr, E_POINTER);
+    if (const QLayout* taken = item->layout()) {
+        Require(!taken->parent());
+        Require(!AtOrAbove(taken, &layout));
+    }
+    if (QWidget* w = item->widget()) {
+        Unheld(w);
+        // A layout learns of a widget's end from its own widget's children
+        // only: an item over another's child would outlive its widget.
+        Require(w->parentWidget() == layout.parentWidget());
+    }
+    Require(!HoldsAtOrAbove(item, layout.parentWidget()));
+    Require(!HolderOf(item));
+    if (const QLayout* taken = item->layout(); taken && layout.parentWidget()) LayoutMoved(*layout.parentWidget(), *taken);
+    // The item's least size joins the window's (a spacer sized while it was free).
+    const QSize least = item->minimumSize();
+    WindowGrowth(layout.parentWidget() ? layout.parentWidget()->window() : nullptr, least.width(), least.height());
+    // From now on the layout's: a copy of ours is no longer ours to destroy,
+    // and once the layout deleted it, it is refused.
+    TakeCopy(item, typeid(*item));
+    HandOver(ItemKind::LayoutItem, const_cast<QLayout*>(&layout), item);
+    return item;
+}
+
+QLayout* FreeLayout(const QWidget& w, QLayout* l)
+{
+    Require(l != nullptr, E_POINTER);
+    Require(!l->parent() || l->parent() == &w);
+    Require(!HoldsAtOrAbove(l, &w));
+    LayoutMoved(w, *l);
+    return l;
+}
+
+int LayoutGrowth(const QLayout& l, qint64 n)
+{
+    const QWidget* parent = l.parentWidget();
+    WindowGrowth(parent ? parent->window() : nullptr, n, n);
+    return int(n);
+}
+
+int SpacerLength(const QLayout& l, qint64 n)
+{
+    if (n >= 0) return LayoutGrowth(l, n);
+    qint64 beyond = -n;
+    for (int i = 0, count = l.count(); i < count; ++i) {
+        QLayoutItem* item = l.itemAt(i);
+        if (const QSpacerItem* spacer = item ? item->spacerItem() : nullptr) {
+            const QSize size = spacer->sizeHint();
+            beyond += qMax(0, -size.width()) + qMax(0, -size.height());
+        }
+    }
+    LayoutGrowth(l, beyond);
+    return int(n);
+}
+
+namespace {
+
+void CheckSlider(const QAbstractSlider& s, qint64 min, qint64 max, qint64 single, qint64 page, bool ticks,
+                 qint64 interval)
+{
+    max = qMax(min, max);
+    Require(single > INT_MIN && page > INT_MIN);
+    single = qAbs(single);
+    page = qAbs(page);
+    const qint64 step = qMax(single, page);
+    Require(max - min <= INT_MAX && max + step <= INT_MAX && min - step >= INT_MIN);
+    if (const auto* dial = qobject_cast<const QDial*>(&s); dial && dial->wrapping()) Require(max > min);
+    if (!ticks) return;
+    // Without an interval the style steps by a single or a page step.
+    const qint64 by = interval > 0 ? interval : qMax<qint64>(1, qMin(single > 0 ? single : page, page > 0 ? page : single));
+    Require((max - min) / by <= kMaxTicks && max + 1 + by <= INT_MAX);
+}
+
+// A horizontal or vertical scroll bar of an item view (inside the scroll
+// area's container for it).
+bool ViewBar(const QAbstractSlider& s)
+{
+    for (const QObject* o = s.parent(); o; o = o->parent())
+        if (const auto* v = qobject_cast<const QAbstractItemView*>(o))
+            return v->horizontalScrollBar() == &s || v->verticalScrollBar() == &s;
+    return false;
+}
+
+bool HasTicks(const QAbstractSlider& s, qint64* interval)
+{
+    const auto* slider = qobject_cast<const QSlider*>(&s);
+    *interval = slider ? slider->tickInterval() : 0;
+    return slider && slider->tickPosition() != QSlider::NoTicks;
+}
+
+}  // namespace
+
+void SliderSteps(const QAbstractSlider& s, qint64 min, qint64 max, qint64 single, qint64 page)
+{
+    qint64 interval = 0;
+    const bool ticks = HasTicks(s, &interval);
+    CheckSlider(s, min, max, single, page, ticks, interval);
+    // An item view reads its rows at its scroll bars' values (a list view
+    // scrolling by items takes the value for a row of its layout, unchecked):
+    // a range the view did not set puts the value on rows that are not there.
+    // Its own bars keep within the range it gave them.
+    if (ViewBar(s)) Require(min >= s.minimum() && qMax(min, max) <= s.maximum());
+}
+
+void SliderTicks(const QAbstractSlider& s, qint64 position, qint64 interval)
+{
+    CheckSlider(s, s.minimum(), s.maximum(), s.singleStep(), s.pageStep(), position != QSlider::NoTicks, interval);
+}
+
+QScrollBar* TakenBar(const QAbstractScrollArea& area, QScrollBar* bar, Qt::Orientation o)
+{
+    if (!bar || !qobject_cast<const QAbstractItemView*>(&area)) return bar;
+    const QScrollBar* own = o == Qt::Horizontal ? area.horizontalScrollBar() : area.verticalScrollBar();
+    Require(bar->value() >= own->minimum() && bar->value() <= own->maximum());
+    return bar;
+}
+
+namespace {
+
+template <class E>
+bool IsA(const QEvent* e)
+{
+    return dynamic_cast<const E*>(e) != nullptr;
+}
+
+// The class Qt reads an event of each type as.
+struct EventClass {
+    QEvent::Type type;
+    bool (*is)(const QEvent*);
+};
+
+const EventClass kEventClasses[] = {
+    {QEvent::MouseButtonPress, IsA<QMouseEvent>},
+    {QEvent::MouseButtonRelease, IsA<QMouseEvent>},
+    {QEvent::MouseButtonDblClick, IsA<QMouseEvent>},
+    {QEvent::MouseMove, IsA<QMouseEvent>},
+    {QEvent::NonClientAreaMouseMove, IsA<QMouseEvent>},
+    {QEvent::NonClientAreaMouseButtonPress, IsA<QMouseEvent>},
+    {QEvent::NonClientAreaMouseButtonRelease, IsA<QMouseEvent>},
+    {QEvent::NonClientAreaMouseButtonDblClick, IsA<QMouseEvent>},
+    {QEvent::Wheel, IsA<QWheelEvent>},
+    {QEvent::TabletMove, IsA<QTabletEvent>},
+    {QEvent::TabletPress, IsA<QTabletEvent>},
+    {QEvent::TabletRelease, IsA<QTabletEvent>},
+    {QEvent::TabletEnterProximity, IsA<QTabletEvent>},
+    {QEvent::TabletLeaveProximity, IsA<QTabletEvent>},
+    {QEvent::TabletTrackingChange, IsA<QTabletEvent>},
+    {QEvent::KeyPress, IsA<QKeyEvent>},
+    {QEvent::KeyRelease, IsA<QKeyEvent>},
+    {QEvent::ShortcutOverride, IsA<QKeyEvent>},
+    {QEvent::FocusIn, IsA<QFocusEvent>},
+    {QEvent::FocusOut, IsA<QFocusEvent>},
+    {QEvent::FocusAboutToChange, IsA<QFocusEvent>},
+    {QEvent::Enter, IsA<QEnterEvent>},
+    {QEvent::HoverEnter, IsA<QHoverEvent>},
+    {QEvent::HoverLeave, IsA<QHoverEvent>},
+    {QEvent::HoverMove, IsA<QHoverEvent>},
+    {QEvent::Paint, IsA<QPaintEvent>},
+    {QEvent::Move, IsA<QMoveEvent>},
+    {QEvent::Resize, IsA<QResizeEvent>},
+    {QEvent::Close, IsA<QCloseEvent>},
+    {QEvent::ContextMenu, IsA<QContextMenuEvent>},
+    {QEvent::DragEnter, IsA<QDragEnterEvent>},
+    {QEvent::DragMove, IsA<QDragMoveEvent>},
+    {QEvent::DragLeave, IsA<QDragLeaveEvent>},
+    {QEvent::Drop, IsA<QDropEvent>},
+    {QEvent::Show, IsA<QShowEvent>},
+    {QEvent::Hide, IsA<QHideEvent>},
+    {QEvent::WindowStateChange, IsA<QWindowStateChangeEvent>},
+    {QEvent::ToolTip, IsA<QHelpEvent>},
+    {QEvent::WhatsThis, IsA<QHelpEvent>},
+    {QEvent::QueryWhatsThis, IsA<QHelpEvent>},
+    {QEvent::StatusTip, IsA<QStatusTipEvent>},
+    {QEvent::WhatsThisClicked, IsA<QWhatsThisClickedEvent>},
+    {QEvent::ActionAdded, IsA<QActionEvent>},
+    {QEvent::ActionChanged, IsA<QActionEvent>},
+    {QEvent::ActionRemoved, IsA<QActionEvent>},
+    {QEvent::DynamicPropertyChange, IsA<QDynamicPropertyChangeEvent>},
+    {QEvent::TouchBegin, IsA<QTouchEvent>},
+    {QEvent::TouchUpdate, IsA<QTouchEvent>},
+    {QEvent::TouchEnd, IsA<QTouchEvent>},
+    {QEvent::TouchCancel, IsA<QTouchEvent>},
+    {QEvent::Gesture, IsA<QGestureEvent>},
+    {QEvent::GestureOverride, IsA<QGestureEvent>},
+    {QEvent::NativeGesture, IsA<QNativeGestureEvent>},
+    {QEvent::InputMethod, IsA<QInputMethodEvent>},
+    {QEvent::InputMethodQuery, IsA<QInputMethodQueryEvent>},
+    {QEvent::Timer, IsA<QTimerEvent>},
+    {QEvent::ChildAdded, IsA<QChildEvent>},
+    {QEvent::ChildPolished, IsA<QChildEvent>},
+    {QEvent::ChildRemoved, IsA<QChildEvent>},
+    {QEvent::Shortcut, IsA<QShortcutEvent>},
+    {QEvent::FileOpen, IsA<QFileOpenEvent>},
+    {QEvent::ScrollPrepare, IsA<QScrollPrepareEvent>},
+    {QEvent::Scroll, IsA<QScrollEvent>},
+    {QEvent::Expose, IsA<QExposeEvent>},
+    {QEvent::PlatformSurface, IsA<QPlatformSurfaceEvent>},
+    {QEvent::ApplicationStateChange, IsA<QApplicationStateChangeEvent>},
+};
+
+}  // namespace
+
+const QEvent* TypedEvent(const QEvent* e)
+{
+    Require(e != nullptr, E_POINTER);
+    // Qt's own private kinds, and the deletion of the receiver.
+    const QEvent::Type type = e->type();
+    Require(type != QEvent::MetaCall && type != QEvent::DeferredDelete && type != QEvent::ThreadChange);
+    for (const EventClass& c : kEventClasses)
+        if (c.type == type) Require(c.is(e));
+    return e;
+}
+
+QWidget* Windowed(QWidget* w)
+{
+    Require(!w || w->isWindow() || w->windowHandle() != nullptr);
+    return w;
+}
+
+const char* Signature(const unsigned char* p)
+{
+    Require(p != nullptr, E_POINTER);
+    Require(Readable(p, -1));
+    Require(std::strchr(reinterpret_cast<const char*>(p), '(') != nullptr);
+    return reinterpret_cast<const char*>(p);
+}
+
+void MainLoop()
+{
+    throw Refusal{E_ACCESSDENIED};
+}
+
+void MainLoopRuns()
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    Require(app && static_cast<QCoreApplicationPrivate*>(QObjectPrivate::get(app))->in_exec, E_UNEXPECTED);
+}
+
+void NewViewport(const QAbstractScrollArea& s, QWidget* w)
+{
+    (Adopted(s, Unheld(w)), Require(w == s.viewport() || !s.inherits("QAbstractItemView") || s.viewport()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly).isEmpty()), ReleaseDevice(w == s.viewport() ? nullptr : s.viewport()));
+}
+
+void CompleterWidget(const QCompleter& s, const QWidget* w)
+{
+    Require(w == s.widget() || [&]{ QWidget *w = s.widget(); if (auto *l = qobject_cast<QLineEdit *>(w)) return l->completer() != &s; if (auto *c = qobject_cast<QComboBox *>(w)) return c->completer() != &s; return true; }());
+}
+}  // namespace kvqt::members
