@@ -56,15 +56,13 @@ void OnHostThread(const std::function<void()>& body, int ms)
 
 void OnThreadOf(QObject* context, const std::function<void()>& f)
 {
-    WINPLAT_HAND_OVER(&f);
-    QMetaObject::invokeMethod(
-        context,
-        [&f] {
-            WINPLAT_TAKE_OVER(&f);
-            f();
-            WINPLAT_HAND_OVER(&f);
-        },
-        Qt::BlockingQueuedConnection);
+    // What f wrote is taken over here after the call, whichever thread frees
+    // the functor.
+    QMetaObject::invokeMethod(context, winplat::HandedOver([&f] {
+                                  f();
+                                  WINPLAT_HAND_OVER(&f);
+                              }),
+                              Qt::BlockingQueuedConnection);
     WINPLAT_TAKE_OVER(&f);
 }
 

@@ -34,3 +34,34 @@ extern "C" void __tsan_release(void* addr);
 // dlclose after its detach, on the calling thread, and a module loaded again
 // builds them where its last unload (on another thread perhaps) destroyed them.
 #define WINPLAT_AT_LOADER_LOCK() (WINPLAT_HAND_OVER(&winplat_loaderLock), WINPLAT_TAKE_OVER(&winplat_loaderLock))
+
+#include <utility>
+
+namespace winplat {
+
+// A functor that Qt's event queue carries to another thread. Neither the
+// queue nor the reference count of the slot object that holds the functor is
+// seen: the functor is handed over when it is stored (its last move), taken
+// over where it runs and handed back after, and taken over again by the
+// thread that drops the last reference and frees it.
+template <class F>
+class HandedOver {
+public:
+    explicit HandedOver(F f) : f_(std::move(f)) {}
+    HandedOver(HandedOver&& other) noexcept : f_(std::move(other.f_)) { WINPLAT_HAND_OVER(this); }
+    HandedOver(const HandedOver&) = delete;
+    HandedOver& operator=(const HandedOver&) = delete;
+    ~HandedOver() { WINPLAT_TAKE_OVER(this); }
+
+    void operator()()
+    {
+        WINPLAT_TAKE_OVER(this);
+        f_();
+        WINPLAT_HAND_OVER(this);
+    }
+
+private:
+    F f_;
+};
+
+}  // namespace winplat
