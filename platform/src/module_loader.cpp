@@ -27,17 +27,17 @@ size_t PageSize()
 
 void* LoaderOpen(const char* file, int flags)
 {
-    WINPLAT_HAND_OVER(&winplat_loaderLock);
+    WINPLAT_AT_LOADER_LOCK();
     void* handle = dlopen(file, flags);
-    WINPLAT_TAKE_OVER(&winplat_loaderLock);
+    WINPLAT_AT_LOADER_LOCK();
     return handle;
 }
 
 void LoaderClose(void* handle)
 {
-    WINPLAT_HAND_OVER(&winplat_loaderLock);
+    WINPLAT_AT_LOADER_LOCK();
     dlclose(handle);
-    WINPLAT_TAKE_OVER(&winplat_loaderLock);
+    WINPLAT_AT_LOADER_LOCK();
 }
 
 namespace {

@@ -6,6 +6,7 @@
 #include "user_internal.h"
 
 #include "errhandlingapi.h"
+#include <winplat/handoff.h>
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -184,6 +185,9 @@ public:
 
     bool eventFilter(QObject* o, QEvent* e) override
     {
+        // An object made on another thread and handed to this one through
+        // Qt's queue is marked there (winplat/handoff.h).
+        WINPLAT_TAKE_OVER(o);
         if (!o->isWidgetType())
             return false;
         auto* w = static_cast<QWidget*>(o);

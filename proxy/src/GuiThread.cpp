@@ -64,37 +64,25 @@ QObject* QueueTarget()
     if (!g_queueTarget) {
         g_queueTarget = new QObject;
         g_queueTarget->moveToThread(QCoreApplication::instance()->thread());
+        // Made here, read first by the GUI thread's event filters.
+        WINPLAT_HAND_OVER(g_queueTarget);
     }
     return g_queueTarget;
 }
 
-// The call as Qt's event queue carries it. ThreadSanitizer sees neither
-// Qt's queue nor the reference count of the slot object that holds this
-// functor (Qt is not instrumented): the functor is handed over when it is
-// stored (its last move) and taken over where it runs; after running it is
-// handed back, and taken over again by the thread that drops the last
-// reference and frees it.
+// The call as Qt's event queue carries it (marked for ThreadSanitizer as
+// winplat::HandedOver).
 class PostedCall {
 public:
     PostedCall(std::shared_ptr<QueuedCall> call, void (*callback)(void*), void* data)
         : call_(std::move(call)), callback_(callback), data_(data)
     {
     }
-    PostedCall(PostedCall&& other) noexcept
-        : call_(std::move(other.call_)), callback_(other.callback_), data_(other.data_)
-    {
-        WINPLAT_HAND_OVER(this);
-    }
-    PostedCall(const PostedCall&) = delete;
-    PostedCall& operator=(const PostedCall&) = delete;
-    ~PostedCall() { WINPLAT_TAKE_OVER(this); }
 
     void operator()()
     {
         g_queuedRunning.fetch_add(1);
-        WINPLAT_TAKE_OVER(this);
         Run();
-        WINPLAT_HAND_OVER(this);
         g_queuedRunning.fetch_sub(1);
     }
 
@@ -122,7 +110,8 @@ private:
 bool RunQueued(void (*callback)(void*), void* data)
 {
     auto call = std::make_shared<QueuedCall>();
-    const bool posted = QMetaObject::invokeMethod(QueueTarget(), PostedCall(call, callback, data), Qt::QueuedConnection);
+    const bool posted = QMetaObject::invokeMethod(
+        QueueTarget(), winplat::HandedOver<PostedCall>(PostedCall(call, callback, data)), Qt::QueuedConnection);
     if (!posted) return false;
     std::unique_lock<std::mutex> lock(call->lock);
     const auto slice = std::chrono::milliseconds(Quellmar::g_windowThreadWaitSlice);

@@ -1,6 +1,7 @@
 #include "gui_test_support.h"
 
 #include <gtest/gtest.h>
+#include <winplat/handoff.h>
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
@@ -51,6 +52,18 @@ void OnHostThread(const std::function<void()>& body, int ms)
         std::_Exit(1);
     }
     host.join();
+}
+
+void OnThreadOf(QObject* context, const std::function<void()>& f)
+{
+    // What f wrote is taken over here after the call, whichever thread frees
+    // the functor.
+    QMetaObject::invokeMethod(context, winplat::HandedOver([&f] {
+                                  f();
+                                  WINPLAT_HAND_OVER(&f);
+                              }),
+                              Qt::BlockingQueuedConnection);
+    WINPLAT_TAKE_OVER(&f);
 }
 
 struct Watchdog::State {

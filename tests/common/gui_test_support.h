@@ -8,6 +8,7 @@
 #include <memory>
 
 class QByteArray;
+class QObject;
 class QString;
 class QTemporaryDir;
 class QWidget;
@@ -22,6 +23,11 @@ void Pump(int ms);
 // Runs body on a host thread while this (the GUI) thread pumps events; a host
 // thread that does not finish in time ends the process as a failure.
 void OnHostThread(const std::function<void()>& body, int ms = 60000);
+
+// Runs f on the thread of context and waits for it (a blocking queued call).
+// The hand-over is marked both ways (winplat/handoff.h): ThreadSanitizer sees
+// neither Qt's event queue nor the semaphore the caller waits on.
+void OnThreadOf(QObject* context, const std::function<void()>& f);
 
 // Ends the process with a failure when not destroyed before the deadline, so
 // that a blocking call that never returns fails instead of hanging CI.

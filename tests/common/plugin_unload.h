@@ -27,31 +27,37 @@ namespace hostfake {
 // calls by the loader's lock, which ThreadSanitizer cannot see.
 inline void* Open(const char* path, int flags)
 {
-    WINPLAT_HAND_OVER(&winplat_loaderLock);
+    WINPLAT_AT_LOADER_LOCK();
     void* handle = dlopen(path, flags);
-    WINPLAT_TAKE_OVER(&winplat_loaderLock);
+    WINPLAT_AT_LOADER_LOCK();
     return handle;
 }
 
 inline void Close(void* handle)
 {
-    WINPLAT_HAND_OVER(&winplat_loaderLock);
+    WINPLAT_AT_LOADER_LOCK();
     dlclose(handle);
-    WINPLAT_TAKE_OVER(&winplat_loaderLock);
+    WINPLAT_AT_LOADER_LOCK();
 }
 
-// True when the library at path is not mapped any more. Read from the
-// kernel's list of mappings, not asked of the loader: an unload that runs
-// inside the loader's lock may need the GUI thread that asks.
+// True when the library at path is not mapped any more: no mapping of its
+// file is executable. Read from the kernel's list of mappings, not asked of
+// the loader: an unload that runs inside the loader's lock may need the GUI
+// thread that asks. A sanitizer's symbolizer maps the file to read it and
+// keeps that (not executable) mapping after the unload.
 inline bool IsUnmapped(const char* path)
 {
     char real[PATH_MAX];
     if (!realpath(path, real)) return true;
     const std::string suffix = std::string(" ") + real;
     std::ifstream maps("/proc/self/maps");
-    for (std::string line; std::getline(maps, line);)
-        if (line.size() >= suffix.size() && line.compare(line.size() - suffix.size(), suffix.size(), suffix) == 0)
-            return false;
+    for (std::string line; std::getline(maps, line);) {
+        if (line.size() < suffix.size() || line.compare(line.size() - suffix.size(), suffix.size(), suffix) != 0)
+            continue;
+        // "start-end perms offset ...": perms is rwxp
+        const size_t perms = line.find(' ');
+        if (perms != std::string::npos && perms + 3 < line.size() && line[perms + 3] == 'x') return false;
+    }
     return true;
 }
 

@@ -204,9 +204,7 @@ TEST(ModuleLoader, DllMainOrderHoldsAtProcessExit)
     EXPECT_EQ(log.Lines(), atExit);
 }
 
-// Runs after the stand-in's own exit handler (registered later): the exit
-// status tells how many threads the process still has.
-void ExitWithThreadCount()
+int ThreadCount()
 {
     int threads = 0;
     if (DIR* tasks = opendir("/proc/self/task")) {
@@ -214,7 +212,19 @@ void ExitWithThreadCount()
             if (entry->d_name[0] != '.') ++threads;
         closedir(tasks);
     }
-    _exit(threads);
+    return threads;
+}
+
+// The threads the process had before the load: the main thread, and the
+// sanitizer's own where it keeps one (ThreadSanitizer's background thread).
+int g_threadsBeforeLoad = 0;
+
+// Runs after the stand-in's own exit handler (registered later): the exit
+// status tells how many threads the process still has beyond those it had
+// before the load, plus one (the main thread).
+void ExitWithThreadCount()
+{
+    _exit(ThreadCount() - g_threadsBeforeLoad + 1);
 }
 
 TEST(ModuleLoader, DeferredCloseLeavesNoThreadAtExit)
@@ -222,6 +232,7 @@ TEST(ModuleLoader, DeferredCloseLeavesNoThreadAtExit)
     const pid_t child = fork();
     ASSERT_NE(child, -1);
     if (child == 0) {
+        g_threadsBeforeLoad = ThreadCount();
         std::atexit(&ExitWithThreadCount);
         void* handle = dlopen(fixture::Path().c_str(), RTLD_NOW);
         if (!handle) _exit(100);

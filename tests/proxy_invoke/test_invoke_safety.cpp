@@ -125,10 +125,9 @@ TEST_F(InvokeSafetyTest, AnObjectOfAnotherThreadIsRefusedOnTheGuiThread)
     ASSERT_EQ(InvokeOn(timerInfo, &own, u"interval", DISPATCH_PROPERTYGET, {}, &result), S_OK);
     EXPECT_EQ(result.lVal, 250);
     int interval = 0;
-    QMetaObject::invokeMethod(
-        elsewhere, [&] { interval = elsewhere->interval(); }, Qt::BlockingQueuedConnection);
+    gui_test::OnThreadOf(elsewhere, [&] { interval = elsewhere->interval(); });
     EXPECT_EQ(interval, 750) << "left as it was";
-    QMetaObject::invokeMethod(elsewhere, [elsewhere] { delete elsewhere; }, Qt::BlockingQueuedConnection);
+    gui_test::OnThreadOf(elsewhere, [elsewhere] { delete elsewhere; });
     worker.quit();
     worker.wait();
 }

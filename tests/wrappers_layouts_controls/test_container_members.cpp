@@ -333,7 +333,7 @@ struct Scene {
 QWidget* ShownWindowWithDialog(Scene& s, bool takenInAgain, const std::function<QWidget*(QWidget&)>& make = nullptr)
 {
     QWidget* top = nullptr;
-    QMetaObject::invokeMethod(&s.window, [&] {
+    gui_test::OnThreadOf(&s.window, [&] {
         top = make ? make(s.window) : new QWidget(&s.window, Qt::Window);
         auto* dialog = new QDialog(top);
         top->show();
@@ -342,7 +342,7 @@ QWidget* ShownWindowWithDialog(Scene& s, bool takenInAgain, const std::function<
             dialog->setParent(nullptr);
             dialog->setParent(top);
         }
-    }, Qt::BlockingQueuedConnection);
+    });
     return top;
 }
 
@@ -353,7 +353,7 @@ Result ShownWindowReparented(Scene& s, bool parent, Qt::WindowFlags flags)
     QWidget* top = ShownWindowWithDialog(s, true);
     Result r = Call(Make(u"QWidget", top), "QWidget_setParent_2",
                     {Obj(parent ? Make(u"QMainWindow", s.main) : nullptr), Obj(Make(u"Qt::WindowFlags", &flags))});
-    if (!parent) QMetaObject::invokeMethod(&s.window, [top] { delete top; }, Qt::BlockingQueuedConnection);
+    if (!parent) gui_test::OnThreadOf(&s.window, [top] { delete top; });
     return r;
 }
 
@@ -380,7 +380,7 @@ Result FloatingRestored(Scene& s, bool bar, bool keptFloating)
         dock->setFloating(true);
         return dock;
     });
-    QMetaObject::invokeMethod(main, [&] { floating = main->saveState(); }, Qt::BlockingQueuedConnection);
+    gui_test::OnThreadOf(main, [&] { floating = main->saveState(); });
     return Call(Make(u"QMainWindow", main), "QMainWindow_restoreState",
                 {Obj(Make(u"QByteArray", keptFloating ? &floating : &docked)), Int(0)});
 }
@@ -420,14 +420,14 @@ Result OtherDockTaken(Scene& s, const char* member, bool followed, bool besideIt
     QDockWidget* dock = nullptr;
     QDockWidget* first = nullptr;
     QMainWindow* other = nullptr;
-    QMetaObject::invokeMethod(&s.window, [&] {
+    gui_test::OnThreadOf(&s.window, [&] {
         first = new QDockWidget("first", s.main);
         s.main->addDockWidget(Qt::LeftDockWidgetArea, first);
         other = new QMainWindow(&s.window);
         dock = new QDockWidget("other", other);
         other->addDockWidget(Qt::LeftDockWidgetArea, dock);
         if (followed) (new QFocusFrame(&s.window))->setWidget(dock);
-    }, Qt::BlockingQueuedConnection);
+    });
     Result r = DockPlaced(s, member, besideItself ? dock : first, dock);
     EXPECT_EQ(dock->parentWidget(), r.hr == S_OK ? static_cast<QWidget*>(s.main) : other);
     return r;
@@ -460,7 +460,7 @@ struct LeftBehind {
 LeftBehind TransientLeftBehind(Scene& s, const std::function<QWidget*(QWidget& window, QWidget** holder)>& make = nullptr)
 {
     LeftBehind l;
-    QMetaObject::invokeMethod(&s.window, [&] {
+    gui_test::OnThreadOf(&s.window, [&] {
         QWidget* holder = nullptr;
         l.top = make ? make(s.window, &holder) : new QWidget(&s.window, Qt::Window);
         if (!holder) holder = new QWidget(l.top);
@@ -471,7 +471,7 @@ LeftBehind TransientLeftBehind(Scene& s, const std::function<QWidget*(QWidget& w
         l.top->show();
         l.inner->show();
         holder->setParent(&s.window);
-    }, Qt::BlockingQueuedConnection);
+    });
     EXPECT_EQ(l.inner->windowHandle()->transientParent(), l.top->windowHandle());
     return l;
 }
@@ -521,7 +521,7 @@ TEST(ContainerMembers, BadIndexesAndWidgetsRefused)
         // it would map its place into a parent it is no longer under.
         {"focus frame over another focus frame", [](Scene& s) {
              QFocusFrame* other = nullptr;  // made on the GUI thread, as widgets must be
-             QMetaObject::invokeMethod(&s.window, [&] { other = new QFocusFrame(&s.window); }, Qt::BlockingQueuedConnection);
+             gui_test::OnThreadOf(&s.window, [&] { other = new QFocusFrame(&s.window); });
              return Call(s.ff, "QFocusFrame_setWidget", {Obj(Make(u"QFocusFrame", other))}); }},
         // A tool bar gives a widget action's widget back as a window when it
         // lets the action go, also when the application deletes the tool bar.
@@ -616,7 +616,7 @@ TEST(ContainerMembers, BadIndexesAndWidgetsRefused)
              return Call(Make(u"QDialogButtonBox", s.buttons), "QDialogButtonBox_removeButton", {Obj(Make(u"QPushButton", s.followed))}); }},
         // Made a window, the followed button leaves the frame in its old window.
         {"focus frame's button made a window, then given to the stack", [](Scene& s) {
-             QMetaObject::invokeMethod(s.followed, [&] { s.followed->setWindowFlags(Qt::Window); }, Qt::BlockingQueuedConnection);
+             gui_test::OnThreadOf(s.followed, [&] { s.followed->setWindowFlags(Qt::Window); });
              return Call(s.st, "QStackedWidget_addWidget", {Obj(Make(u"QPushButton", s.followed))}); }},
         // A progress dialog keeps its label, bar and cancel button by plain
         // pointers and deletes each when given another.
@@ -657,25 +657,25 @@ TEST(ContainerMembers, BadIndexesAndWidgetsRefused)
         {"window moved under its widget action's own widget", [](Scene& s) {
              QWidget* top = nullptr;
              QLabel* own = nullptr;
-             QMetaObject::invokeMethod(&s.window, [&] {
+             gui_test::OnThreadOf(&s.window, [&] {
                  top = new QWidget;
                  own = new QLabel("own");
                  (new QWidgetAction(top))->setDefaultWidget(own);
-             }, Qt::BlockingQueuedConnection);
+             });
              Result r = Call(Make(u"QWidget", top), "QWidget_setParent", {Obj(Make(u"QLabel", own))});
-             QMetaObject::invokeMethod(&s.window, [top] { delete top; }, Qt::BlockingQueuedConnection);
+             gui_test::OnThreadOf(&s.window, [top] { delete top; });
              return r; }},
         {"window given to a status bar its tool bar gave back to a widget action", [](Scene& s) {
              QWidget* top = nullptr;
              QStatusBar* released = nullptr;
-             QMetaObject::invokeMethod(&s.window, [&] {
+             gui_test::OnThreadOf(&s.window, [&] {
                  top = new QWidget;
                  auto* tools = new QToolBar(top);
                  released = new QStatusBar;
                  tools->removeAction(tools->addWidget(released));
-             }, Qt::BlockingQueuedConnection);
+             });
              Result r = Call(Make(u"QStatusBar", released), "QStatusBar_addPermanentWidget", {Obj(Make(u"QWidget", top)), Int(1)});
-             QMetaObject::invokeMethod(&s.window, [top] { delete top; }, Qt::BlockingQueuedConnection);
+             gui_test::OnThreadOf(&s.window, [top] { delete top; });
              return r; }},
         // Parts Qt made for a widget of its own: it reads their parent as that
         // widget's class, or keeps them by plain pointers.
@@ -688,10 +688,10 @@ TEST(ContainerMembers, BadIndexesAndWidgetsRefused)
         {"file dialog's part made a tree's item widget", [](Scene& s) {
              QTreeWidget* tree = nullptr;
              QTreeWidgetItem* item = nullptr;
-             QMetaObject::invokeMethod(&s.window, [&] {
+             gui_test::OnThreadOf(&s.window, [&] {
                  tree = new QTreeWidget(&s.window);
                  item = new QTreeWidgetItem(tree);
-             }, Qt::BlockingQueuedConnection);
+             });
              return Call(Make(u"QTreeWidget", tree), "QTreeWidget_setItemWidget",
                          {Obj(Make(u"QTreeWidgetItem", item)), Int(0), Obj(Make(u"QWidget", s.files->nextInFocusChain()))}); }},
         {"font dialog's list moved under its window", [](Scene& s) {
@@ -715,7 +715,7 @@ TEST(ContainerMembers, BadIndexesAndWidgetsRefused)
         {"shown window holding another widget's platform window given no parent", [](Scene& s) {
              QWidget* top = ShownWindowWithDialog(s, true);
              Result r = Call(Make(u"QWidget", top), "QWidget_setParent", {Obj(nullptr)});
-             QMetaObject::invokeMethod(&s.window, [top] { delete top; }, Qt::BlockingQueuedConnection);
+             gui_test::OnThreadOf(&s.window, [top] { delete top; });
              return r; }, S_OK},
         {"shown window holding another widget's platform window made a plain widget", [](Scene& s) {
              static Qt::WindowFlags plain = Qt::Widget;
@@ -787,7 +787,7 @@ TEST(ContainerMembers, BadIndexesAndWidgetsRefused)
                  return b;
              });
              QDialogButtonBox* box = nullptr;
-             QMetaObject::invokeMethod(&s.window, [&] { box = new QDialogButtonBox(&s.window); }, Qt::BlockingQueuedConnection);
+             gui_test::OnThreadOf(&s.window, [&] { box = new QDialogButtonBox(&s.window); });
              return Call(Make(u"QDialogButtonBox", box), "QDialogButtonBox_addButton", {Obj(Make(u"QPushButton", button)), I4(QDialogButtonBox::ActionRole)}); }, S_OK},
         {"shown window holding another widget's platform window added to a tool bar", [](Scene& s) {
              return Call(Make(u"QToolBar", s.tools), "QToolBar_addWidget", {Obj(Make(u"QWidget", ShownWindowWithDialog(s, true)))}); }, S_OK},
@@ -817,19 +817,19 @@ TEST(ContainerMembers, BadIndexesAndWidgetsRefused)
                  d->setWidget(*holder);
                  return d;
              });
-             QMetaObject::invokeMethod(&s.window, [&] {
+             gui_test::OnThreadOf(&s.window, [&] {
                  first = new QDockWidget("first", l.inner);
                  l.inner->addDockWidget(Qt::LeftDockWidgetArea, first);
-             }, Qt::BlockingQueuedConnection);
+             });
              return Call(Make(u"QMainWindow", l.inner), "QMainWindow_tabifyDockWidget",
                          {Obj(Make(u"QDockWidget", first)), Obj(Make(u"QDockWidget", l.top))}); }},
         {"another window given to the status bar of a main window a window is still the transient parent of", [](Scene& s) {
              LeftBehind l = TransientLeftBehind(s);
              QWidget* other = nullptr;
-             QMetaObject::invokeMethod(&s.window, [&] {
+             gui_test::OnThreadOf(&s.window, [&] {
                  other = new QWidget(&s.window, Qt::Window);
                  other->show();
-             }, Qt::BlockingQueuedConnection);
+             });
              return Call(Make(u"QStatusBar", l.inner->statusBar()), "QStatusBar_insertWidget", {Int(-2), Obj(Make(u"QWidget", other)), Int(63)}); }, S_OK},
         {"shown window with a dialog of its own made a scroll bar widget", [](Scene& s) {
              static Qt::Alignment right = Qt::AlignRight;
