@@ -26,6 +26,7 @@
 #include <memory>
 #include <vector>
 
+#include "../wrappers_item_widgets/item_test_support.h"
 #include "../wrappers_itemviews/itemview_test_support.h"
 #include "ordinary_data.h"
 
@@ -37,26 +38,15 @@ using itemviews_test::Index;
 namespace {
 
 // Values handed to members as exposers, kept alive for the row.
-class Held
+class Held : public items_test::Held
 {
 public:
-    template <class T>
-    CComPtr<IDispatch> Make(const char16_t* type, T value)
-    {
-        auto p = std::make_shared<T>(std::move(value));
-        m_keep.push_back(p);
-        return members_test::Make(type, p.get());
-    }
-    CComPtr<IDispatch> Text(const QString& s) { return Make(u"QString", s); }
     CComPtr<IDispatch> Rx(const QString& p, Qt::CaseSensitivity cs = Qt::CaseSensitive)
     {
         return Make(u"QRegExp", QRegExp(p, cs));
     }
     // Any flags exposer carries its 32-bit value.
     CComPtr<IDispatch> Flags(int v) { return Make(u"QFlags<enum Qt::ItemFlag>", v); }
-
-private:
-    std::vector<std::shared_ptr<void>> m_keep;
 };
 
 template <class T>

@@ -561,6 +561,14 @@ TEST(TextLayoutMembers, LengthsPastFixedPointAndFloatingObjectsAreRefused)
     runEdit.resize(600, 400);
     runEdit.setPlainText(QString(40000, QChar('a')));
     CComPtr<IDispatch> re = Make(u"QTextEdit", &runEdit);
+    // Documents of no page width sized to their text: a run breaks at 80 'x'.
+    QTextDocument runDoc, proseDoc;
+    QTextOption anywhere;
+    anywhere.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    runDoc.setDefaultTextOption(anywhere);
+    runDoc.setPlainText(QString(200000, QChar('a')));
+    proseDoc.setPlainText(QStringLiteral("abcdefg ").repeated(1000));
+    CComPtr<IDispatch> rn = Make(u"QTextDocument", &runDoc), pr = Make(u"QTextDocument", &proseDoc);
     CComPtr<IDispatch> nd = Make(u"QTextDocument", &narrow), rd = Make(u"QTextDocument", &roomy);
     CComPtr<IDispatch> nc = Make(u"QTextCursor", &narrowAt), ne = Make(u"QTextEdit", &narrowEdit);
     CComPtr<IDispatch> aw = Make(u"QString", &addedWords);
@@ -617,6 +625,8 @@ TEST(TextLayoutMembers, LengthsPastFixedPointAndFloatingObjectsAreRefused)
         {"a long run's edit given a fixed width of ten pixels", re, "QWidget_setFixedWidth", {Int(10)}, E_INVALIDARG},
         {"a long run's edit given a geometry of ten pixels", re, "QWidget_setGeometry_2", {Int(0), Int(0), Int(10), Int(400)}, E_INVALIDARG},
         {"a long run's edit resized to 500 pixels", re, "QWidget_resize_2", {Int(500), Int(400)}, S_OK},
+        {"a document of one long run sized to its text", rn, "QTextDocument_adjustSize", {}, E_INVALIDARG},
+        {"a document of prose sized to its text", pr, "QTextDocument_adjustSize", {}, S_OK},
         {"an edit laid out again on its new viewport", e, "QWidget_adjustSize", {}, S_OK},
         {"a plain edit laid out again on its new viewport", pe, "QWidget_adjustSize", {}, S_OK},
         {"a block's line beside a floating image, by width", fl, "QTextLine_setLineWidth", {R8(50)}, E_INVALIDARG},

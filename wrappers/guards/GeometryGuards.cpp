@@ -42,8 +42,6 @@ bool NearPoint(double x, double y)
     return qAbs(x) <= limit && qAbs(y) <= limit;
 }
 
-bool NearPoint(const QPointF& p) { return NearPoint(p.x(), p.y()); }
-
 // A point within +-kCoordinateMax, else refused naming its farther coordinate.
 void Near(double x, double y, const char* what)
 {

@@ -14,6 +14,7 @@
 #include <QtCore/QRectF>
 #include <QtCore/QSize>
 #include <QtGui/QFontInfo>
+#include <QtGui/QFontMetricsF>
 #include <QtGui/QImageReader>
 #include <QtGui/QPaintEngine>
 #include <QtGui/QPainter>
@@ -395,6 +396,11 @@ void PageWidth(const QTextDocument& doc, double width)
     Wrapping w = WrappingOf(doc);
     w.page = width;
     DocumentLines(doc, doc.defaultFont(), w);
+}
+
+void AdjustedWidths(const QTextDocument& doc)
+{
+    PageWidth(doc, QFontMetricsF(doc.defaultFont()).horizontalAdvance(QLatin1Char('x')) * 80);
 }
 
 void NarrowedEdits(const QWidget& s, qint64 w)

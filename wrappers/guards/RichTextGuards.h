@@ -287,6 +287,11 @@ void TableLines(const QTextDocument* doc, const QTextDocument& brought);
 // Else refused (E_INVALIDARG).
 void EditWrap(const QTextEdit& edit, qint64 lineWrap, qint64 width, qint64 wordWrap, const QTextDocument* given = nullptr);
 void PageWidth(const QTextDocument& doc, double width);
+//:   AdjustedWidths(doc)        a document sized to its text: PageWidth at the widest width Qt tries, 80 of its 'x'
+// Qt's adjustSize lays the document out at 80 of its default font's 'x', and
+// narrower only where the text is too short to cost (the square root of its
+// area), then at its ideal width: reckoned as PageWidth at 80 'x'.
+void AdjustedWidths(const QTextDocument& doc);
 //:   TextLines(doc, text)       a text added to a document: its lines and the document's as DefaultFont reckons them,
 //:                              their runs' work at that width within kLayoutWork
 // A text added to a document (or replacing its content) laid out at the
