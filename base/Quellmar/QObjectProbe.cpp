@@ -1,4 +1,5 @@
 #include "Quellmar/QObjectProbe.h"
+#include "Quellmar/HeapObjectProbe.h"
 #include "Quellmar/ReadableCopy.h"
 
 #include <QObject>
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <typeinfo>
 
@@ -77,32 +79,43 @@ void* ReadWord(const void* at)
 struct TypeKinds {
     void* oneBase;    // the table of the type_infos of classes with one base
     void* manyBases;  // and with several
-    const void* qobject;
 };
 
 const TypeKinds& Kinds()
 {
     static const TypeKinds kinds{*reinterpret_cast<void* const*>(&typeid(QTimer)),
-                                 *reinterpret_cast<void* const*>(&typeid(QWidget)), &typeid(QObject)};
+                                 *reinterpret_cast<void* const*>(&typeid(QWidget))};
     return kinds;
 }
 
-// Whether the type_info at ti is QObject's or that of a class derived from
-// it, read only where readable.
-bool DerivesFromQObject(const void* ti, int depth = 0)
+// Whether the type_info at ti is base's or that of a class derived from it,
+// read only where readable.
+bool DerivesFrom(const void* ti, const std::type_info& base, int depth = 0)
 {
     const TypeKinds& kinds = Kinds();
-    if (ti == kinds.qobject) return true;
+    if (ti == &base) return true;
     if (depth > 32 || !Readable(ti, 2 * sizeof(void*))) return false;
     const void* kind = ReadWord(ti);
     const char* at = static_cast<const char*>(ti);
-    if (kind == kinds.oneBase) return Readable(at + 16, sizeof(void*)) && DerivesFromQObject(ReadWord(at + 16), depth + 1);
+    if (kind == kinds.oneBase) return Readable(at + 16, sizeof(void*)) && DerivesFrom(ReadWord(at + 16), base, depth + 1);
     if (kind != kinds.manyBases || !Readable(at + 16, 8)) return false;
     const auto count = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(ReadWord(at + 16)) >> 32);
     if (count > 64 || !Readable(at + 24, size_t(count) * 16)) return false;
     for (uint32_t i = 0; i < count; ++i)
-        if (DerivesFromQObject(ReadWord(at + 24 + 16 * i), depth + 1)) return true;
+        if (DerivesFrom(ReadWord(at + 24 + 16 * i), base, depth + 1)) return true;
     return false;
+}
+
+// The type_info the table at the start of p names: null where the class was
+// built without type information, kNoType where p starts with no table.
+const void* const kNoType = &kNoType;
+
+const void* TypeAt(const void* p)
+{
+    if (!Readable(p, sizeof(void*))) return kNoType;
+    const char* table = static_cast<const char*>(ReadWord(p));
+    if (!Readable(table - sizeof(void*), sizeof(void*))) return kNoType;
+    return ReadWord(table - sizeof(void*));
 }
 
 // Refuses an object whose destruction has begun (a widget's before QObject's).
@@ -133,10 +146,8 @@ bool ProbeQObject(const void* p)
     // Memory can point back at itself by chance (a stack that holds copies of
     // its own addresses): the class its table names must be a QObject. A
     // class built without type information names none and cannot be told.
-    const char* table = static_cast<const char*>(ReadWord(p));
-    if (!Readable(table - sizeof(void*), sizeof(void*))) return false;
-    const void* type = ReadWord(table - sizeof(void*));
-    return !type || DerivesFromQObject(type);
+    const void* type = TypeAt(p);
+    return type != kNoType && (!type || DerivesFrom(type, typeid(QObject)));
 }
 
 bool CopyReadable(const void* p, void* out, size_t size)
@@ -179,6 +190,85 @@ HRESULT LiveQObjectHere(const void* p, QObject** out)
     *out = nullptr;
     if (!p) return E_POINTER;
     return LiveQObjectHere(p, winplat_QObjectState(p), out);
+}
+
+// A sanitizer's allocator answers for its own blocks; its runtime is present
+// only in such a process.
+extern "C" int __sanitizer_get_ownership(const volatile void* p) __attribute__((weak));
+extern "C" size_t __sanitizer_get_allocated_size(const volatile void* p) __attribute__((weak));
+
+namespace {
+
+// The C library's block header is the size word before the block, its low
+// bits flags; the next block's size word says whether this one is in use. A
+// block in a thread's cache stays "in use" there but holds the cache's key in
+// its second word, and one in a fast list holds a list link where its table
+// was. A block freed after a free neighbour before it was joined to it: its
+// own header is left as it was, but the neighbour's size now reaches past it.
+constexpr uintptr_t kPrevInUse = 1, kMapped = 2, kFlagBits = 7;
+constexpr size_t kLeastBlock = 32;
+
+// The cache's key, seen in a block of ours freed into it; 0 where no cache
+// took it (the word is cleared first, so a leftover is not taken for a key).
+// Reading the freed block is the point here.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuse-after-free"
+uintptr_t CacheKey()
+{
+    static const uintptr_t key = [] {
+        auto* block = static_cast<uintptr_t*>(std::malloc(kLeastBlock - sizeof(void*)));
+        if (!block) return uintptr_t(0);
+        static_cast<volatile uintptr_t*>(block)[1] = 0;  // kept: a store before free is otherwise dropped
+        const auto second = reinterpret_cast<uintptr_t>(block + 1);
+        std::free(block);
+        return reinterpret_cast<uintptr_t>(ReadWord(reinterpret_cast<const void*>(second)));
+    }();
+    return key;
+}
+#pragma GCC diagnostic pop
+
+bool LibraryBlockInUse(const void* p)
+{
+    const char* at = static_cast<const char*>(p);
+    if (reinterpret_cast<uintptr_t>(p) % (2 * sizeof(void*)) != 0 || !Readable(at - 2 * sizeof(void*), 4 * sizeof(void*)))
+        return false;
+    const auto head = reinterpret_cast<uintptr_t>(ReadWord(at - sizeof(void*)));
+    const size_t size = head & ~kFlagBits;
+    if (size < kLeastBlock || size > (size_t(1) << 40)) return false;
+    const uintptr_t key = CacheKey();
+    if (key && reinterpret_cast<uintptr_t>(ReadWord(at + sizeof(void*))) == key) return false;
+    if (!(head & (kPrevInUse | kMapped))) {
+        const auto before = reinterpret_cast<uintptr_t>(ReadWord(at - 2 * sizeof(void*)));
+        const char* neighbour = at - 2 * sizeof(void*) - before;
+        if (before < kLeastBlock || before > (size_t(1) << 40) || !Readable(neighbour + sizeof(void*), sizeof(void*)))
+            return false;
+        if ((reinterpret_cast<uintptr_t>(ReadWord(neighbour + sizeof(void*))) & ~kFlagBits) != before) return false;
+    }
+    // A mapped block is given back to the system when freed: unreadable then.
+    if (head & kMapped) return true;
+    const char* next = at - 2 * sizeof(void*) + size;
+    return Readable(next + sizeof(void*), sizeof(void*)) &&
+           (reinterpret_cast<uintptr_t>(ReadWord(next + sizeof(void*))) & kPrevInUse) != 0;
+}
+
+bool HeapBlockInUse(const void* p)
+{
+    if (__sanitizer_get_ownership) {
+        // Asked in this order: a block the allocator does not own is an error to the size query.
+        return __sanitizer_get_ownership(p) && (!__sanitizer_get_allocated_size || __sanitizer_get_allocated_size(p) != 0);
+    }
+    return LibraryBlockInUse(p);
+}
+
+}  // namespace
+
+bool ProbeHeapBlock(const void* p) { return p && HeapBlockInUse(p); }
+
+bool ProbeHeapObject(const void* p, const std::type_info& base)
+{
+    if (!ProbeHeapBlock(p)) return false;
+    const void* type = TypeAt(p);
+    return type != kNoType && (!type || DerivesFrom(type, base));
 }
 
 }  // namespace Quellmar

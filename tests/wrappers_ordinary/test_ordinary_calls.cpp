@@ -327,8 +327,8 @@ struct Command : QUndoCommand {
 
 // A new command the allocator places where a deleted stack's command was is
 // the application's own, pushed like any other. With the allocator's
-// quarantine off (ASAN_OPTIONS=quarantine_size_mb=0) addresses come back at
-// once; elsewhere the row passes trivially.
+// quarantine off (ASAN_OPTIONS=quarantine_size_mb=0:thread_local_quarantine_size_kb=0)
+// addresses come back at once; elsewhere the row passes trivially.
 void UndoCommandAtAReusedAddress()
 {
     int value = 0, reused = 0, refused = 0;
@@ -349,9 +349,11 @@ void UndoCommandAtAReusedAddress()
         }
         QUndoStack fresh;
         CComPtr<IDispatch> s = members_test::Make(u"QUndoStack", &fresh);
+        // Made on the thread that freed the old ones, whose blocks it gets back first.
+        Command* made[4];
+        for (auto*& c : made) c = new Command(&value);
         gui_test::OnHostThread([&] {
-            for (int i = 0; i < 4; ++i) {
-                auto* c = new Command(&value);
+            for (Command* c : made) {
                 const bool atDead = std::find(dead.begin(), dead.end(), c) != dead.end();
                 const HRESULT hr = Call(s, "QUndoStack_push", {Obj(members_test::Make(u"QUndoCommand", c))}).hr;
                 reused += atDead;
@@ -443,8 +445,7 @@ const Row kRows[] = {
     {"SplitAtNewlines", nullptr, SplitAtNewlines},
     {"LineEditPastMaxLength", nullptr, LineEditPastMaxLength},
     {"RefusalDescribed", nullptr, RefusalDescribed},
-    {"UndoCommandAtAReusedAddress", "the met-commands record (ItemOwners.cpp WasMet) keyed by address alone",
-     UndoCommandAtAReusedAddress},
+    {"UndoCommandAtAReusedAddress", nullptr, UndoCommandAtAReusedAddress},
     {"IndexPastInvalidate", nullptr, IndexPastInvalidate},
     {"TabOrderAfterANewViewport", nullptr,
      TabOrderAfterANewViewport},

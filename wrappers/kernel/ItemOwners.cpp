@@ -32,8 +32,8 @@
 // them before any stack holds them, so one no stack holds is served unless it
 // was met in a stack before (found there by a search, listed before a stack
 // member that may delete commands, or handed out by a member): then its
-// stack has deleted it. An address met once and used again by a new one not
-// yet pushed is refused as well, which is safe.
+// stack has deleted it, unless the allocator holds a new command there: a
+// block in use that starts with a command's table (a freed one fails either).
 //
 // Layout items are served only where nothing of them is read before they are
 // vouched for: in a live layout, taken out through a member (the script's, an
@@ -84,6 +84,7 @@
 #endif
 
 #include "LastingTables.h"
+#include "Quellmar/HeapObjectProbe.h"
 #include "Quellmar/ReadableCopy.h"
 #include "MemberKernel.h"
 
@@ -1330,6 +1331,19 @@ bool FreeItemKnown(const KindIndex& index, const void* item)
     return known && FreeItemUsable(item);
 }
 
+// A command no stack holds where a stack's command was: a new one where the
+// allocator holds a block that starts with a command's table, and the
+// command's private data is a block in use too (a command destroyed in memory
+// its class keeps for the next one has given that back).
+bool NewCommandAt(const void* item)
+{
+    static_assert(sizeof(QUndoCommand) == 2 * sizeof(void*), "a table and the private data");
+    if (!Quellmar::ProbeHeapObject(item, typeid(QUndoCommand))) return false;
+    const void* d = nullptr;
+    return Quellmar::CopyReadable(static_cast<const char*>(item) + sizeof(void*), &d, sizeof d) &&
+           Quellmar::ProbeHeapBlock(d);
+}
+
 bool Find(ItemKind kind, const void* item)
 {
     // Its lines come while the index is looked up.
@@ -1355,7 +1369,7 @@ bool Find(ItemKind kind, const void* item)
     Discover(index, kind);
     if (FoundByIndexing(index, item)) return InHolder(kind, item);
     // A command no stack holds: the application's own until a stack held it.
-    if (kind == ItemKind::UndoCommand) return !WasMet(kind, item);
+    if (kind == ItemKind::UndoCommand) return !WasMet(kind, item) || NewCommandAt(item);
     if (kind == ItemKind::LayoutItem) return FreeItemKnown(index, item);
     return AmongOrphans(kind, item);
 }
