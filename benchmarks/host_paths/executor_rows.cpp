@@ -17,29 +17,24 @@ HWND Window() { return reinterpret_cast<HWND>(static_cast<uintptr_t>(MainWindow(
 
 void Count(void* data) { ++*static_cast<int*>(data); }
 
-// Host thread to GUI thread and back, the GUI thread in its event loop.
-void BM_RoundTrip_Executor(benchmark::State& state)
+// Host thread to GUI thread and back, the GUI thread in its event loop:
+// the executor's call and Qt's blocking queued call in turn.
+void BM_RoundTrip_InTurn(benchmark::State& state)
 {
     const HWND h = Window();
-    int runs = 0;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(Quellmar::ExecuteInWindowThread(h, &Count, &runs));
-    if (runs != int(state.iterations()))
+    int runs = 0, qtRuns = 0;
+    host_paths::InTurn(
+        state, 1, [&](int) { return Quellmar::ExecuteInWindowThread(h, &Count, &runs) != 0; },
+        [&](int) {
+            return QMetaObject::invokeMethod(MainWindow(), [&qtRuns] { ++qtRuns; }, Qt::BlockingQueuedConnection);
+        });
+    if (runs != int(state.iterations()) || qtRuns != runs)
         state.SkipWithError("a call did not run");
 }
-BENCHMARK(BM_RoundTrip_Executor)->UseRealTime();
+BENCHMARK(BM_RoundTrip_InTurn)->UseRealTime();
 
-void BM_RoundTrip_QtBlockingQueued(benchmark::State& state)
-{
-    int runs = 0;
-    for (auto _ : state)
-        QMetaObject::invokeMethod(MainWindow(), [&runs] { ++runs; }, Qt::BlockingQueuedConnection);
-    benchmark::DoNotOptimize(runs);
-}
-BENCHMARK(BM_RoundTrip_QtBlockingQueued)->UseRealTime();
-
-const host_paths::Pair roundTrip("host thread -> GUI thread round trip", "BM_RoundTrip_Executor/real_time",
-                                 "BM_RoundTrip_QtBlockingQueued/real_time", 1.2);
+const host_paths::Pair roundTrip("host thread -> GUI thread round trip", "BM_RoundTrip_InTurn/real_time#project",
+                                 "BM_RoundTrip_InTurn/real_time#qt", 1.2);
 
 // Several host threads calling at once: the time is the wall time per call
 // of all callers together (the inverse of the total rate), so a row no

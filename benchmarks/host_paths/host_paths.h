@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 #include <windows.h>
 
+#include <chrono>
 #include <functional>
 
 #include "kvQtProxyInterfaces.h"
@@ -34,6 +35,42 @@ void OnGuiThread(const std::function<void()>& work);
 struct Pair {
     Pair(const char* row, const char* project, const char* qt, double goal);
 };
+
+// Runs project(i) and qt(i) in turn for i in [0, steps) each iteration, each
+// timed on its own and the first of the two alternating: on a loaded machine
+// both ways then meet the same moments, which two runs one after the other
+// do not. Counters "project" and "qt" are ns per iteration; a pair names
+// them "<run>#project" and "<run>#qt". Either returning false fails the run.
+template <class Project, class Qt>
+void InTurn(benchmark::State& state, int steps, Project project, Qt qt)
+{
+    using Clock = std::chrono::steady_clock;
+    Clock::duration projectTime{}, qtTime{};
+    bool ok = true;
+    unsigned turn = 0;
+    auto timed = [&ok](Clock::duration& total, auto&& step, int i) {
+        const Clock::time_point start = Clock::now();
+        ok = step(i) && ok;
+        total += Clock::now() - start;
+    };
+    for (auto _ : state) {
+        for (int i = 0; i < steps; ++i) {
+            if (++turn % 2) {
+                timed(projectTime, project, i);
+                timed(qtTime, qt, i);
+            } else {
+                timed(qtTime, qt, i);
+                timed(projectTime, project, i);
+            }
+        }
+    }
+    if (!ok) state.SkipWithError("a step failed");
+    using std::chrono::duration;
+    state.counters["project"] = benchmark::Counter(duration<double, std::nano>(projectTime).count(),
+                                                   benchmark::Counter::kAvgIterations);
+    state.counters["qt"] =
+        benchmark::Counter(duration<double, std::nano>(qtTime).count(), benchmark::Counter::kAvgIterations);
+}
 
 // Adds a row to the closing table of absolute goals: run `project` (a
 // reported run name, compared as for Pair) must take at most `ns`.

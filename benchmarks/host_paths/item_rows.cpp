@@ -1,6 +1,7 @@
 // Every item text of a large list or table widget read from a host thread
 // through the item-view helpers, beside the same reads made through Qt's
-// blocking queued call: one helper call, one trip to the GUI thread.
+// blocking queued call: one helper call, one trip to the GUI thread. The two
+// ways read each item in turn.
 #include "host_paths.h"
 
 #include <QListWidget>
@@ -55,18 +56,6 @@ I* Helper(REFIID iid)
     return helper;
 }
 
-// One iteration reads all 10,000 texts; read(i) tells whether it got item i's.
-template <class Read>
-void ReadEvery(benchmark::State& state, Read read)
-{
-    int failed = 0;
-    for (auto _ : state)
-        for (int i = 0; i < kItems; ++i)
-            if (!read(i)) ++failed;
-    if (failed)
-        state.SkipWithError("a read failed");
-}
-
 bool Got(HRESULT hr, BSTR text)
 {
     SysFreeString(text);
@@ -82,52 +71,45 @@ bool QtRead(QObject* widget, Text text)
     return !read.isEmpty();
 }
 
-void BM_ItemTexts_ListHelper(benchmark::State& state)
+// One helper call, and Qt's read of the same item, in turn.
+void BM_ItemTexts_ListInTurn(benchmark::State& state)
 {
     auto* helper = Helper<IkvQtListWidgetHelper>(IID_IkvQtListWidgetHelper);
     QListWidget* list = List();
-    ReadEvery(state, [&](int row) {
-        BSTR text = nullptr;
-        const HRESULT hr = helper->GetItemText(list, row, &text);
-        return Got(hr, text);
-    });
+    host_paths::InTurn(
+        state, kItems,
+        [&](int row) {
+            BSTR text = nullptr;
+            const HRESULT hr = helper->GetItemText(list, row, &text);
+            return Got(hr, text);
+        },
+        [&](int row) { return QtRead(list, [&] { return list->item(row)->text(); }); });
     helper->Release();
 }
-BENCHMARK(BM_ItemTexts_ListHelper)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ItemTexts_ListInTurn)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_ItemTexts_ListQtBlockingQueued(benchmark::State& state)
-{
-    QListWidget* list = List();
-    ReadEvery(state, [&](int row) { return QtRead(list, [&] { return list->item(row)->text(); }); });
-}
-BENCHMARK(BM_ItemTexts_ListQtBlockingQueued)->Unit(benchmark::kMillisecond)->UseRealTime();
+const host_paths::Pair listTexts("10,000 item texts of a list widget", "BM_ItemTexts_ListInTurn/real_time#project",
+                                 "BM_ItemTexts_ListInTurn/real_time#qt", 1.2);
 
-const host_paths::Pair listTexts("10,000 item texts of a list widget", "BM_ItemTexts_ListHelper/real_time",
-                                 "BM_ItemTexts_ListQtBlockingQueued/real_time", 1.2);
-
-void BM_ItemTexts_TableHelper(benchmark::State& state)
+void BM_ItemTexts_TableInTurn(benchmark::State& state)
 {
     auto* helper = Helper<IkvQtTableWidgetHelper>(IID_IkvQtTableWidgetHelper);
     QTableWidget* table = Table();
-    ReadEvery(state, [&](int cell) {
-        BSTR text = nullptr;
-        const HRESULT hr = helper->GetCellText(table, cell / kTableColumns, cell % kTableColumns, &text);
-        return Got(hr, text);
-    });
+    host_paths::InTurn(
+        state, kItems,
+        [&](int cell) {
+            BSTR text = nullptr;
+            const HRESULT hr = helper->GetCellText(table, cell / kTableColumns, cell % kTableColumns, &text);
+            return Got(hr, text);
+        },
+        [&](int cell) {
+            return QtRead(table, [&] { return table->item(cell / kTableColumns, cell % kTableColumns)->text(); });
+        });
     helper->Release();
 }
-BENCHMARK(BM_ItemTexts_TableHelper)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ItemTexts_TableInTurn)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_ItemTexts_TableQtBlockingQueued(benchmark::State& state)
-{
-    QTableWidget* table = Table();
-    ReadEvery(state, [&](int cell) {
-        return QtRead(table, [&] { return table->item(cell / kTableColumns, cell % kTableColumns)->text(); });
-    });
-}
-BENCHMARK(BM_ItemTexts_TableQtBlockingQueued)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-const host_paths::Pair tableTexts("10,000 cell texts of a table widget", "BM_ItemTexts_TableHelper/real_time",
-                                  "BM_ItemTexts_TableQtBlockingQueued/real_time", 1.5);
+const host_paths::Pair tableTexts("10,000 cell texts of a table widget", "BM_ItemTexts_TableInTurn/real_time#project",
+                                  "BM_ItemTexts_TableInTurn/real_time#qt", 1.5);
 
 }  // namespace

@@ -54,8 +54,15 @@ public:
             const double ns = time / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e9;
             nanoseconds_[run.benchmark_name()] = ns;
             // With repetitions reported as aggregates only, the pair's row is its median.
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (median)
                 nanoseconds_[run.run_name.str()] = ns;
+            // Counters of times a run took itself (InTurn), in ns.
+            for (const auto& [name, counter] : run.counters) {
+                nanoseconds_[run.benchmark_name() + "#" + name] = counter.value;
+                if (median)
+                    nanoseconds_[run.run_name.str() + "#" + name] = counter.value;
+            }
         }
     }
 

@@ -171,9 +171,7 @@ bool IsEnumeratorValue(const QMetaEnum& enumerator, int value)
 
 ExposerDescription::~ExposerDescription() { ::SysFreeString(name); }
 
-CkvQtBaseExposer::~CkvQtBaseExposer() { ::SysFreeString(m_name); }
-
-void CkvQtBaseExposer::GetName(BSTR* out) const
+void CkvQtBaseObjectExposer::GetName(BSTR* out) const
 {
     *out = m_name ? ::SysAllocStringLen(m_name, ::SysStringLen(m_name)) : nullptr;
 }
@@ -236,6 +234,15 @@ void CkvQtBaseMemberExposer::Init(CkvQtBaseObjectExposer* owner)
     if (objectExposer) m_ownerMeta = objectExposer->MetaObject();
 }
 
+void CkvQtBaseMemberExposer::PlaceName(char16_t* room, size_t length)
+{
+    // Latin-1 is the first 256 code points: each byte widens to its unit.
+    const char* text = Latin1Name();
+    for (size_t i = 0; i < length; ++i) room[i] = char16_t(static_cast<unsigned char>(text[i]));
+    room[length] = u'\0';
+    m_nameText = room;
+}
+
 bool CkvQtBaseMemberExposer::IsOwnersClass(QObject* object) const
 {
     if (m_ownerClass.isEmpty()) return false;
@@ -289,7 +296,6 @@ void CkvQtMethodExposer::Init(CkvQtBaseObjectExposer* owner)
     CkvQtBaseMemberExposer::Init(owner);
     // The signature's text before its parenthesis, as Qt 5 keeps it.
     m_methodLatin1 = m_method.name();
-    if (!m_methodLatin1.isEmpty()) m_name = BstrFromLatin1(m_methodLatin1.constData());
     m_handlers.clear();
     m_handlers.push_back(GetTypeHandler(m_method.typeName()));
     if (m_method.parameterCount() > 0)
@@ -416,7 +422,6 @@ void CkvQtPropertyExposer::Init(CkvQtBaseObjectExposer* owner)
 {
     if (m_initialized) return;
     CkvQtBaseMemberExposer::Init(owner);
-    m_name = BstrFromLatin1(m_property.name());
     const QtTypeHandler* handler = GetTypeHandler(PropertyTypeName(m_property));
     if (!handler->IsSupported() && (m_property.isFlagType() || m_property.isEnumType())) {
         if (handler->pointerCount == 0) {
@@ -444,10 +449,17 @@ void CkvQtPropertyExposer::Init(CkvQtBaseObjectExposer* owner)
 bool CkvQtPropertyExposer::IsExcluded()
 {
     // The property's own name first: it rules out nearly every property at its first letter.
-    if (m_name && m_name[0] == u'w' && std::u16string_view(m_name) == u"windowTitle" && m_owner &&
+    const char* name = Latin1Name();
+    if (name[0] == 'w' && std::strcmp(name, "windowTitle") == 0 && m_owner &&
         m_owner->Name() && std::u16string_view(m_owner->Name()) == u"QDockWidget")
         return true;
     return !m_handlers[0]->IsSupported();
+}
+
+const char* CkvQtPropertyExposer::Latin1Name() const
+{
+    const char* name = m_property.name();
+    return name ? name : "";
 }
 
 int CkvQtPropertyExposer::GetFuncDescCount()
@@ -565,6 +577,7 @@ HRESULT CkvQtPropertyExposer::Write(IUnknown* instance, DISPPARAMS* params)
 // ---------------------------------------------------------------- object exposers
 CkvQtBaseObjectExposer::~CkvQtBaseObjectExposer()
 {
+    ::SysFreeString(m_name);
     if (m_manager) m_manager->Release();
     DropTypeInfo();
     if (m_factory) m_factory->Release();
@@ -653,6 +666,7 @@ void CkvQtObjectExposer::DropMembers()
     for (CkvQtBaseMemberExposer* m : m_members) m->~CkvQtBaseMemberExposer();
     m_members.clear();
     m_memberBlock.reset();
+    m_nameBlock.reset();
 }
 
 void CkvQtObjectExposer::Init(IExposerCatalog* manager, IHostWrapperFactory* factory)
@@ -689,6 +703,17 @@ void CkvQtObjectExposer::EnumerateMembers()
         add(new (next) CkvQtMethodExposer(m_metaObject->method(i)));
     for (int i = m_metaObject->propertyOffset(); i < m_metaObject->propertyCount(); ++i)
         add(new (next) CkvQtPropertyExposer(m_metaObject->property(i)));
+    // The kept members' names in one block too, rather than a string each.
+    size_t units = 0;
+    for (const CkvQtBaseMemberExposer* member : m_members) units += std::strlen(member->Latin1Name()) + 1;
+    if (!units) return;
+    m_nameBlock.reset(new char16_t[units]);
+    char16_t* room = m_nameBlock.get();
+    for (CkvQtBaseMemberExposer* member : m_members) {
+        const size_t length = std::strlen(member->Latin1Name());
+        member->PlaceName(room, length);
+        room += length + 1;
+    }
 }
 
 ExposerDescription* CkvQtObjectExposer::BuildDescription()

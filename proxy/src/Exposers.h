@@ -34,15 +34,12 @@ class CkvQtBaseExposer
 {
 public:
     virtual bool IsExcluded() { return false; }
-    virtual ~CkvQtBaseExposer();
+    virtual ~CkvQtBaseExposer() = default;
 
-    void GetName(BSTR* out) const;
     bool IsInitialized() const { return m_initialized; }
-    const BSTR& Name() const { return m_name; }
 
 protected:
     bool m_initialized = false;
-    BSTR m_name = nullptr;
 };
 
 // ---------------------------------------------------------------- members
@@ -99,6 +96,13 @@ public:
     };
     const HandlerList& Handlers() const { return m_handlers; }
 
+    // The name as the type information takes it, NUL-terminated: widened
+    // from Latin1Name() into the owner's one block of names (PlaceName).
+    const char16_t* NameText() const { return m_nameText; }
+    virtual const char* Latin1Name() const = 0;
+    // room holds strlen(Latin1Name()) units and a NUL, and outlives this member.
+    void PlaceName(char16_t* room, size_t length);
+
 protected:
     // Whether object is of the owner's class or a subclass; on its thread.
     bool IsOwnersClass(QObject* object) const;
@@ -112,6 +116,7 @@ protected:
     // The type table's shared handlers (they live as long as the table).
     HandlerList m_handlers;
     BSTR m_resultHostName = nullptr;  // of an object result
+    const char16_t* m_nameText = u"";
 };
 
 class CkvQtMethodExposer final : public CkvQtBaseMemberExposer
@@ -125,6 +130,7 @@ public:
     void Init(CkvQtBaseObjectExposer* owner) override;
     int GetFuncDescCount() override { return 1; }
     HRESULT Invoke(IUnknown* instance, DISPPARAMS* params, VARIANT* result) override;
+    const char* Latin1Name() const override { return m_methodLatin1.constData(); }
 
 private:
     QMetaMethod m_method;
@@ -146,6 +152,7 @@ public:
     void Init(CkvQtBaseObjectExposer* owner) override;
     int GetFuncDescCount() override;
     HRESULT Invoke(IUnknown* instance, DISPPARAMS* params, VARIANT* result) override;
+    const char* Latin1Name() const override;
 
 private:
     HRESULT Read(IUnknown* instance, DISPPARAMS* params, VARIANT* result);
@@ -168,6 +175,9 @@ class CkvQtBaseObjectExposer : public CkvQtBaseExposer
 public:
     ~CkvQtBaseObjectExposer() override;
 
+    void GetName(BSTR* out) const;
+    const BSTR& Name() const { return m_name; }
+
     virtual void Reset();
     virtual void Init(IExposerCatalog* manager, IHostWrapperFactory* factory);
     virtual ExposerDescription* BuildDescription() = 0;
@@ -186,6 +196,7 @@ public:
 protected:
     void InitBase(IExposerCatalog* manager, IHostWrapperFactory* factory);
 
+    BSTR m_name = nullptr;
     IHostWrapperFactory* m_factory = nullptr;  // one reference
     ITypeInfo* m_typeInfo = nullptr;           // one reference
     CkvQtCustomTypeInfo* m_customTypeInfo = nullptr;  // the same object
@@ -227,4 +238,5 @@ private:
         void operator()(unsigned char* block) const { ::operator delete(block); }
     };
     std::unique_ptr<unsigned char[], FreeBlock> m_memberBlock;
+    std::unique_ptr<char16_t[]> m_nameBlock;  // the members' names, one after another
 };

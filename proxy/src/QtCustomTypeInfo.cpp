@@ -134,7 +134,7 @@ HRESULT CkvQtCustomTypeInfo::BuildTables()
     const size_t functions = m_description->functionCount + identification;
     size_t textChars = 0, paramCount = 0;
     for (CkvQtBaseMemberExposer* member : members) {
-        textChars += ::SysStringLen(member->Name());
+        textChars += std::char_traits<char16_t>::length(member->NameText());
         paramCount += member->Handlers().empty() ? 0 : member->Handlers().size() - 1;
     }
     if (isObject) textChars += std::size(kClassNameProperty);
@@ -178,7 +178,7 @@ HRESULT CkvQtCustomTypeInfo::BuildTables()
         MEMBERID memid = -1;
         for (int k = 0; k < count; ++k) {
             int index = -1;
-            hr = k == 0 ? AddFunction(member->Name(), &descriptions[k], &memid, &index)
+            hr = k == 0 ? AddFunction(member->NameText(), &descriptions[k], &memid, &index)
                         : AddFunctionToMember(memid, &descriptions[k], &index);
             if (FAILED(hr)) return hr;
             if (index < 0) return E_FAIL;
