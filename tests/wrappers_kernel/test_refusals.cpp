@@ -9,7 +9,9 @@
 #include <QtCore/QString>
 #include <QtGui/QFont>
 #include <QtGui/QImage>
+#include <QtGui/QIntValidator>
 #include <QtGui/QPixmap>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QWidget>
 
 #include <atlbase.h>
@@ -220,6 +222,35 @@ TEST(Destructors, AnotherHeapCopyRefusesLaterCalls)
     EXPECT_EQ(Call(font.Dispatch(), "QFont_DTOR_QFont").hr, S_OK);
     EXPECT_EQ(Call(font.Dispatch(), "QFont_pointSize").hr, E_UNEXPECTED);
     EXPECT_EQ(Call(font.Dispatch(), "QFont_DTOR_QFont").hr, E_UNEXPECTED);
+}
+
+// The host gives a copy's storage back once its destructor member ran and
+// its exposers are released (FreeCopies): an object the application makes
+// there since is its own, served, not the destroyed copy. Made in place, it
+// lands at the copy's address whatever the allocator does.
+TEST(Destructors, AnObjectMadeWhereAFreedCopyWasIsItsOwn)
+{
+    QWidget widget;
+    QLineEdit edit;
+    void* storage = nullptr;
+    {
+        Result font = Call(Make(u"QWidget", &widget), "QWidget_font");
+        ASSERT_EQ(font.hr, S_OK);
+        storage = As<QFont>(font.Dispatch());
+        ASSERT_TRUE(storage);
+        EXPECT_EQ(Call(font.Dispatch(), "QFont_DTOR_QFont").hr, S_OK);
+    }
+    static_assert(sizeof(QIntValidator) <= sizeof(QFont), "made in the copy's storage");
+    auto* validator = new (storage) QIntValidator(1, 9);
+    CComPtr<IDispatch> v = Make(u"QIntValidator", validator);
+    Result top = Call(v, "QIntValidator_top");
+    EXPECT_EQ(top.hr, S_OK);
+    EXPECT_EQ(top.value.intVal, 9);
+    EXPECT_EQ(Call(Make(u"QLineEdit", &edit), "QLineEdit_setValidator", {Obj(v)}).hr, S_OK);
+    EXPECT_EQ(edit.validator(), validator);
+    edit.setValidator(nullptr);
+    validator->~QIntValidator();
+    ::operator delete(storage);
 }
 
 TEST(Destructors, ObjectsOfTheApplicationAreNeverDestroyed)

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "LevelCache.h"
+#include "NamedAnew.h"
 #include "Quellmar/ShortLock.h"
 
 namespace kvqt::members {
@@ -311,6 +312,23 @@ bool TakeCopy(void* p, const std::type_info& type) noexcept
         return true;
     } catch (...) {
         return false;
+    }
+}
+
+void ObjectNamed(const void* object) noexcept
+{
+    // No record yet, or none at that address: nothing to forget (no lock).
+    Copies* made = g_copies.load(std::memory_order_acquire);
+    uint64_t w = 0;
+    if (!made || !made->words.Find(object, &w) || ClassNumberOf(w) == 0) return;
+    Copies& c = *made;
+    try {
+        std::lock_guard<Quellmar::CShortLock> hold(c.lock);
+        if (!c.words.Find(object, &w) || ClassNumberOf(w) == 0) return;
+        c.words.Put(object, CopyWord(object, 0, false));
+        if (IsDestroyedWord(w)) --c.destroyedCount;
+    } catch (...) {
+        // Kept: the object is refused as the copy was, safe.
     }
 }
 

@@ -86,12 +86,10 @@
 #include <sanitizer/asan_interface.h>
 #endif
 
-#include "ExposerMade.h"
-#include "ItemsNamed.h"
 #include "LastingTables.h"
+#include "NamedAnew.h"
 #include "Quellmar/ReadableCopy.h"
 #include "MemberKernel.h"
-#include "wrapper_types.h"
 
 namespace kvqt::members {
 
@@ -1470,10 +1468,6 @@ bool HeldByAStack(const QUndoCommand* command) noexcept
     }
 }
 
-namespace {
-
-// An exposer of a command met before: its record goes once no live stack
-// holds the command (see the top of this file). On any thread.
 void CommandNamed(void* command) noexcept
 {
     try {
@@ -1492,19 +1486,6 @@ void CommandNamed(void* command) noexcept
         },
         command);
 }
-
-void ExposerMade(unsigned cls, void* instance) noexcept
-{
-    if (!instance) return;
-    if (ClassAccepts(cls, WrapperClass<QUndoCommand>::kIndex)) CommandNamed(instance);
-    if (ClassAccepts(cls, WrapperClass<QTextLayout>::kIndex)) TextItemNamed(ItemKind::TextLayout, instance);
-    if (ClassAccepts(cls, WrapperClass<QTextLine>::kIndex) || ClassAccepts(cls, WrapperClass<QTextInlineObject>::kIndex))
-        TextItemNamed(ItemKind::TextLine, instance);
-}
-
-const bool g_toldOfExposers = (SetExposerMadeHook(&ExposerMade), true);
-
-}  // namespace
 
 void HandOver(ItemKind kind, QObject* holder, const void* item) noexcept
 {

@@ -32,9 +32,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "ItemsNamed.h"
 #include "LastingTables.h"
 #include "MemberKernel.h"
+#include "NamedAnew.h"
 #include "TextDocuments.h"
 
 namespace kvqt::members {
