@@ -183,13 +183,13 @@ void Named(ItemKind kind, const void* item)
 void TextItemNamed(ItemKind kind, void* item) noexcept
 {
     if (!g_anyRecorded.load(std::memory_order_relaxed)) return;
-    struct Call {
+    struct Told {
         ItemKind kind;
         void* item;
-    } call{kind, item};
+    } told{kind, item};
     OnApplicationThread(
         [](void* ctx) noexcept -> HRESULT {
-            const auto* c = static_cast<const Call*>(ctx);
+            const auto* c = static_cast<const Told*>(ctx);
             try {
                 if (OnApplicationThreadNow()) Named(c->kind, c->item);
             } catch (...) {
@@ -197,7 +197,7 @@ void TextItemNamed(ItemKind kind, void* item) noexcept
             }
             return S_OK;
         },
-        &call);
+        &told);
 }
 
 bool TextItemAliveHere(ItemKind kind, const void* item) noexcept
