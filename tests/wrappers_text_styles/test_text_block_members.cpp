@@ -352,18 +352,6 @@ TEST(TextLayoutMembers, LayoutsAndLinesKeptPastTheirBlock)
         // A layout of the application's own, in no document, is served as it is.
         QTextLayout own("own text");
         EXPECT_EQ(Num(Call(keep(u"QTextLayout", &own).pdispVal, "QTextLayout_lineCount")), 0);
-        // So are one it makes since, and its lines, also where a freed layout
-        // or engine was (addresses come back at once without the allocator's
-        // quarantine, ASAN_OPTIONS=quarantine_size_mb=0).
-        for (int i = 0; i < 4; ++i) {
-            auto made = std::make_unique<QTextLayout>("made since");
-            made->beginLayout();
-            QTextLine madeLine = made->createLine();
-            madeLine.setLineWidth(1000);
-            made->endLayout();
-            EXPECT_EQ(Num(Call(keep(u"QTextLayout", made.get()).pdispVal, "QTextLayout_lineCount")), 1);
-            EXPECT_EQ(Num(Call(keep(u"QTextLine", &madeLine).pdispVal, "QTextLine_textLength")), 10);
-        }
     }
 }
 

@@ -1,17 +1,13 @@
 #include "WrapperFactory.h"
 
-#include <atomic>
 #include <cstdint>
 #include <new>
 #include <string_view>
 #include <vector>
 
-#include "ExposerMade.h"
 #include "StaticWrappersManager.h"
 
 namespace {
-
-std::atomic<ExposerMadeHook> g_exposerMade{nullptr};
 
 using Name = std::u16string_view;
 
@@ -153,8 +149,6 @@ ptrdiff_t FindWrapperType(const WCHAR* typeName)
     return recent >= 0 ? recent : FindAndRemember(typeName);
 }
 
-void SetExposerMadeHook(ExposerMadeHook hook) noexcept { g_exposerMade.store(hook, std::memory_order_release); }
-
 HRESULT CreateWrapperFromFactory(const WCHAR* typeName, void* instance, CStaticWrappersManager* manager,
                                  IDispatch** out)
 {
@@ -171,7 +165,6 @@ HRESULT CreateWrapperFromFactory(const WCHAR* typeName, void* instance, CStaticW
     } catch (...) {
         // An exposer with fewer levels is handed out all the same.
     }
-    if (ExposerMadeHook told = g_exposerMade.load(std::memory_order_acquire)) told(exposer->ClassIndex(), instance);
     *out = static_cast<IDispatch*>(exposer);
     return S_OK;
 }

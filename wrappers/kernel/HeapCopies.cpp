@@ -5,6 +5,7 @@
 #include <atlbase.h>
 #include <memoryapi.h>
 #include <winplat/dllmain.h>
+#include <winplat/qobjects.h>
 
 #include <atomic>
 #include <cstddef>
@@ -15,7 +16,6 @@
 #include <vector>
 
 #include "LevelCache.h"
-#include "NamedAnew.h"
 #include "Quellmar/ShortLock.h"
 
 namespace kvqt::members {
@@ -315,23 +315,6 @@ bool TakeCopy(void* p, const std::type_info& type) noexcept
     }
 }
 
-void ObjectNamed(const void* object) noexcept
-{
-    // No record yet, or none at that address: nothing to forget (no lock).
-    Copies* made = g_copies.load(std::memory_order_acquire);
-    uint64_t w = 0;
-    if (!made || !made->words.Find(object, &w) || ClassNumberOf(w) == 0) return;
-    Copies& c = *made;
-    try {
-        std::lock_guard<Quellmar::CShortLock> hold(c.lock);
-        if (!c.words.Find(object, &w) || ClassNumberOf(w) == 0) return;
-        c.words.Put(object, CopyWord(object, 0, false));
-        if (IsDestroyedWord(w)) --c.destroyedCount;
-    } catch (...) {
-        // Kept: the object is refused as the copy was, safe.
-    }
-}
-
 bool IsDestroyedCopy(const void* p) noexcept
 {
     // No record yet: no copy was ever made, let alone destroyed.
@@ -339,7 +322,9 @@ bool IsDestroyedCopy(const void* p) noexcept
     if (!made || made->destroyedCount.load(std::memory_order_acquire) == 0) return false;
     const Copies& c = *made;
     uint64_t w = 0;
-    return c.words.Find(p, &w) && IsDestroyedWord(w);
+    // Where a live QObject starts now the copy is gone: the host gave its
+    // storage back (FreeCopies) and the application made the object there.
+    return c.words.Find(p, &w) && IsDestroyedWord(w) && winplat_QObjectState(p) != WINPLAT_QOBJECT_LIVE;
 }
 
 void ForEachCopy(const std::type_info& type, bool (*fn)(const void* copy, void* ctx), void* ctx) noexcept

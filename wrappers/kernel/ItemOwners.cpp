@@ -32,11 +32,8 @@
 // them before any stack holds them, so one no stack holds is served unless it
 // was met in a stack before (found there by a search, listed before a stack
 // member that may delete commands, or handed out by a member): then its
-// stack has deleted it. An exposer made for a command names what lives at
-// its address then: a command met there before and held by no stack now was
-// deleted, and its record goes, so that a new command the allocator placed
-// there is judged as any other (an exposer made before the deletion is
-// refused until then).
+// stack has deleted it. An address met once and used again by a new one not
+// yet pushed is refused as well, which is safe.
 //
 // Layout items are served only where nothing of them is read before they are
 // vouched for: in a live layout, taken out through a member (the script's, an
@@ -87,7 +84,6 @@
 #endif
 
 #include "LastingTables.h"
-#include "NamedAnew.h"
 #include "Quellmar/ReadableCopy.h"
 #include "MemberKernel.h"
 
@@ -187,13 +183,6 @@ bool WasMet(ItemKind kind, const void* item)
     OrphanTable& o = TheOrphans();
     std::lock_guard<std::mutex> hold(o.lock);
     return o.met[int(kind)].count(item) != 0;
-}
-
-void Unmeet(ItemKind kind, const void* item)
-{
-    OrphanTable& o = TheOrphans();
-    std::lock_guard<std::mutex> hold(o.lock);
-    o.met[int(kind)].erase(item);
 }
 
 bool InOrphan(ItemKind kind, const void* root, const void* item)
@@ -1466,25 +1455,6 @@ bool HeldByAStack(const QUndoCommand* command) noexcept
     } catch (...) {
         return true;
     }
-}
-
-void CommandNamed(void* command) noexcept
-{
-    try {
-        if (!WasMet(ItemKind::UndoCommand, command)) return;
-    } catch (...) {
-        return;
-    }
-    OnApplicationThread(
-        [](void* c) noexcept -> HRESULT {
-            try {
-                if (!HeldByAStack(static_cast<const QUndoCommand*>(c))) Unmeet(ItemKind::UndoCommand, c);
-            } catch (...) {
-                // Kept, the address stays refused: safe.
-            }
-            return S_OK;
-        },
-        command);
 }
 
 void HandOver(ItemKind kind, QObject* holder, const void* item) noexcept

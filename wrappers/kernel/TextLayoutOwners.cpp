@@ -10,11 +10,7 @@
 // reads while nothing moved. A miss searches the application's documents
 // anew, so that a layout made since (perhaps at a freed one's address) is
 // found. A layout no block held when it was met is the application's own,
-// served as it is; one met in a block and held by none now is refused until
-// an exposer is made for its address: that names a layout the application
-// made there since, and the record goes. Its engine's record stays (a line
-// kept from the freed layout names that engine) until an exposer is made for
-// a line of that engine: the engine is then a new layout's.
+// served as it is; one met in a block and held by none now is refused.
 #include <QtCore/QCoreApplication>
 #include <QtCore/QPointer>
 #include <QtCore/QThread>
@@ -27,14 +23,12 @@
 #include <QtWidgets/QTextEdit>
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
 #include <unordered_map>
 #include <vector>
 
 #include "LastingTables.h"
 #include "MemberKernel.h"
-#include "NamedAnew.h"
 #include "TextDocuments.h"
 
 namespace kvqt::members {
@@ -58,10 +52,6 @@ struct LayoutIndex {
 
 LayoutIndex& TheLayouts() { return LastingTable<LayoutIndex>(); }
 
-// Set once a layout is on record: until then an exposer made for a layout or
-// a line looks nothing up. Read on any thread.
-std::atomic<bool> g_anyRecorded{false};
-
 bool OnApplicationThreadNow() noexcept
 {
     QCoreApplication* app = QCoreApplication::instance();
@@ -74,7 +64,6 @@ void Note(QTextDocument* doc, int block, const QTextLayout* layout)
     const void* engine = layout->engine();
     index.layouts[layout] = Place{doc, block, engine};
     index.engines[engine] = layout;
-    g_anyRecorded.store(true, std::memory_order_relaxed);
 }
 
 // Records the layouts doc's blocks hold now; doc lives here.
@@ -165,40 +154,7 @@ const void* EngineOf(const void* item)
     return f.engine;
 }
 
-// An exposer made for item, on the application's thread (see the top): a
-// record that would refuse it goes.
-void Named(ItemKind kind, const void* item)
-{
-    LayoutIndex& index = TheLayouts();
-    if (kind == ItemKind::TextLayout) {
-        if (LookUpLayout(item) == Found::Gone) index.layouts.erase(item);
-        return;
-    }
-    const void* engine = EngineOf(item);
-    if (LookUpEngine(engine) == Found::Gone) index.engines.erase(engine);
-}
-
 }  // namespace
-
-void TextItemNamed(ItemKind kind, void* item) noexcept
-{
-    if (!g_anyRecorded.load(std::memory_order_relaxed)) return;
-    struct Told {
-        ItemKind kind;
-        void* item;
-    } told{kind, item};
-    OnApplicationThread(
-        [](void* ctx) noexcept -> HRESULT {
-            const auto* c = static_cast<const Told*>(ctx);
-            try {
-                if (OnApplicationThreadNow()) Named(c->kind, c->item);
-            } catch (...) {
-                // Kept, the address stays refused: safe.
-            }
-            return S_OK;
-        },
-        &told);
-}
 
 bool TextItemAliveHere(ItemKind kind, const void* item) noexcept
 {
