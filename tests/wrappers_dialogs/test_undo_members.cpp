@@ -5,6 +5,7 @@
 
 #include <climits>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "dialog_test_support.h"
@@ -17,8 +18,32 @@ namespace {
 CComPtr<IDispatch> Str(QString* s) { return Make(u"QString", s); }
 
 // A command of the application: counts its own redo and undo, and says when
-// the stack deletes it.
+// the stack deletes it. None lands where a deleted one was, whatever the
+// allocator does: the plug-in refuses a command there, as nothing tells it
+// from a host's pointer to the deleted one (the ordinary-calls row
+// UndoCommandAtAReusedAddress), and these tests are about the rest.
 struct Counting : QUndoCommand {
+    struct Graveyard {
+        std::mutex lock;  // made on the host's thread, deleted on the GUI thread
+        std::vector<void*> blocks;
+        ~Graveyard()
+        {
+            for (void* p : blocks) ::operator delete(p);
+        }
+    };
+    static Graveyard& Dead()
+    {
+        static Graveyard dead;
+        return dead;
+    }
+    static void* operator new(size_t size) { return ::operator new(size); }
+    static void operator delete(void* p)
+    {
+        Graveyard& dead = Dead();
+        std::lock_guard<std::mutex> hold(dead.lock);
+        dead.blocks.push_back(p);
+    }
+
     Counting(const QString& text, int* value, bool* deleted = nullptr) : value(value), deleted(deleted) { setText(text); }
     ~Counting() override
     {

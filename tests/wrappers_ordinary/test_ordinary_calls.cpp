@@ -360,7 +360,10 @@ struct Command : QUndoCommand {
 
 // A new command where a command was that a stack deleted (a push over an
 // undone one) or that went with its stack is the application's own, pushed
-// like any other; an exposer kept from the deleted one is refused until then.
+// like any other, while an exposer kept from the deleted one is refused. The
+// plug-in sees neither the new command made nor the old one freed, and a
+// host may wrap its old pointer at any time: by the address alone the two
+// are one (refused today).
 void UndoCommandAtAReusedAddress()
 {
     int value = 0, reused = 0, refused = 0;
