@@ -5,9 +5,9 @@
 
 #include <climits>
 #include <memory>
-#include <mutex>
 #include <vector>
 
+#include "block_pool.h"
 #include "dialog_test_support.h"
 
 using namespace members_test;
@@ -23,26 +23,8 @@ CComPtr<IDispatch> Str(QString* s) { return Make(u"QString", s); }
 // from a host's pointer to the deleted one (the ordinary-calls row
 // UndoCommandAtAReusedAddress), and these tests are about the rest.
 struct Counting : QUndoCommand {
-    struct Graveyard {
-        std::mutex lock;  // made on the host's thread, deleted on the GUI thread
-        std::vector<void*> blocks;
-        ~Graveyard()
-        {
-            for (void* p : blocks) ::operator delete(p);
-        }
-    };
-    static Graveyard& Dead()
-    {
-        static Graveyard dead;
-        return dead;
-    }
-    static void* operator new(size_t size) { return ::operator new(size); }
-    static void operator delete(void* p)
-    {
-        Graveyard& dead = Dead();
-        std::lock_guard<std::mutex> hold(dead.lock);
-        dead.blocks.push_back(p);
-    }
+    static void* operator new(size_t size) { return BlockPool<Counting, Reuse::Never>::Take(size); }
+    static void operator delete(void* p) { BlockPool<Counting, Reuse::Never>::Give(p); }
 
     Counting(const QString& text, int* value, bool* deleted = nullptr) : value(value), deleted(deleted) { setText(text); }
     ~Counting() override

@@ -24,9 +24,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <memory>
-#include <mutex>
 #include <vector>
 
+#include "block_pool.h"
 #include "../wrappers_item_widgets/item_test_support.h"
 #include "../wrappers_itemviews/itemview_test_support.h"
 #include "ordinary_data.h"
@@ -319,43 +319,15 @@ void RefusalDescribed()
 
 // ---- records kept by address ---------------------------------------------------
 
-// Its storage goes back to a pool of the test's and comes out again for the
-// next command, newest first: a new command lands where the last deleted one
-// was, whatever the allocator's quarantine.
+// A new command lands where the last deleted one was.
 struct Command : QUndoCommand {
     explicit Command(int* value) : value(value) {}
     void redo() override { ++*value; }
     void undo() override { --*value; }
     int* value;
 
-    struct Pool {
-        std::mutex lock;  // taken on the host's thread, given back on the GUI thread
-        std::vector<void*> free;
-        ~Pool()
-        {
-            for (void* p : free) ::operator delete(p);
-        }
-    };
-    static Pool& Blocks()
-    {
-        static Pool pool;
-        return pool;
-    }
-    static void* operator new(size_t size)
-    {
-        Pool& pool = Blocks();
-        std::lock_guard<std::mutex> hold(pool.lock);
-        if (pool.free.empty()) return ::operator new(size);
-        void* p = pool.free.back();
-        pool.free.pop_back();
-        return p;
-    }
-    static void operator delete(void* p)
-    {
-        Pool& pool = Blocks();
-        std::lock_guard<std::mutex> hold(pool.lock);
-        pool.free.push_back(p);
-    }
+    static void* operator new(size_t size) { return BlockPool<Command, Reuse::AtOnce>::Take(size); }
+    static void operator delete(void* p) { BlockPool<Command, Reuse::AtOnce>::Give(p); }
 };
 
 // A new command where a command was that a stack deleted (a push over an
