@@ -9,9 +9,9 @@
 #include <QtCore/QString>
 #include <QtGui/QFont>
 #include <QtGui/QImage>
-#include <QtGui/QIntValidator>
 #include <QtGui/QPixmap>
-#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QUndoGroup>
+#include <QtWidgets/QUndoStack>
 #include <QtWidgets/QWidget>
 
 #include <atlbase.h>
@@ -231,7 +231,6 @@ TEST(Destructors, AnotherHeapCopyRefusesLaterCalls)
 TEST(Destructors, AnObjectMadeWhereAFreedCopyWasIsItsOwn)
 {
     QWidget widget;
-    QLineEdit edit;
     void* storage = nullptr;
     {
         Result font = Call(Make(u"QWidget", &widget), "QWidget_font");
@@ -240,16 +239,17 @@ TEST(Destructors, AnObjectMadeWhereAFreedCopyWasIsItsOwn)
         ASSERT_TRUE(storage);
         EXPECT_EQ(Call(font.Dispatch(), "QFont_DTOR_QFont").hr, S_OK);
     }
-    static_assert(sizeof(QIntValidator) <= sizeof(QFont), "made in the copy's storage");
-    auto* validator = new (storage) QIntValidator(1, 9);
-    CComPtr<IDispatch> v = Make(u"QIntValidator", validator);
-    Result top = Call(v, "QIntValidator_top");
-    EXPECT_EQ(top.hr, S_OK);
-    EXPECT_EQ(top.value.intVal, 9);
-    EXPECT_EQ(Call(Make(u"QLineEdit", &edit), "QLineEdit_setValidator", {Obj(v)}).hr, S_OK);
-    EXPECT_EQ(edit.validator(), validator);
-    edit.setValidator(nullptr);
-    validator->~QIntValidator();
+    static_assert(sizeof(QUndoStack) <= sizeof(QFont), "made in the copy's storage");
+    auto* stack = new (storage) QUndoStack;
+    CComPtr<IDispatch> s = Make(u"QUndoStack", stack);
+    Result count = Call(s, "QUndoStack_count");
+    EXPECT_EQ(count.hr, S_OK);
+    EXPECT_EQ(count.value.intVal, 0);
+    QUndoGroup group;
+    EXPECT_EQ(Call(Make(u"QUndoGroup", &group), "QUndoGroup_addStack", {Obj(s)}).hr, S_OK);
+    EXPECT_EQ(group.stacks().value(0), stack);
+    group.removeStack(stack);
+    stack->~QUndoStack();
     ::operator delete(storage);
 }
 
