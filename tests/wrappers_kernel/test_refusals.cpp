@@ -10,6 +10,8 @@
 #include <QtGui/QFont>
 #include <QtGui/QImage>
 #include <QtGui/QPixmap>
+#include <QtWidgets/QUndoGroup>
+#include <QtWidgets/QUndoStack>
 #include <QtWidgets/QWidget>
 
 #include <atlbase.h>
@@ -220,6 +222,35 @@ TEST(Destructors, AnotherHeapCopyRefusesLaterCalls)
     EXPECT_EQ(Call(font.Dispatch(), "QFont_DTOR_QFont").hr, S_OK);
     EXPECT_EQ(Call(font.Dispatch(), "QFont_pointSize").hr, E_UNEXPECTED);
     EXPECT_EQ(Call(font.Dispatch(), "QFont_DTOR_QFont").hr, E_UNEXPECTED);
+}
+
+// The host gives a copy's storage back once its destructor member ran and
+// its exposers are released (FreeCopies): an object the application makes
+// there since is its own, served, not the destroyed copy. Made in place, it
+// lands at the copy's address whatever the allocator does.
+TEST(Destructors, AnObjectMadeWhereAFreedCopyWasIsItsOwn)
+{
+    QWidget widget;
+    void* storage = nullptr;
+    {
+        Result font = Call(Make(u"QWidget", &widget), "QWidget_font");
+        ASSERT_EQ(font.hr, S_OK);
+        storage = As<QFont>(font.Dispatch());
+        ASSERT_TRUE(storage);
+        EXPECT_EQ(Call(font.Dispatch(), "QFont_DTOR_QFont").hr, S_OK);
+    }
+    static_assert(sizeof(QUndoStack) <= sizeof(QFont), "made in the copy's storage");
+    auto* stack = new (storage) QUndoStack;
+    CComPtr<IDispatch> s = Make(u"QUndoStack", stack);
+    Result count = Call(s, "QUndoStack_count");
+    EXPECT_EQ(count.hr, S_OK);
+    EXPECT_EQ(count.value.intVal, 0);
+    QUndoGroup group;
+    EXPECT_EQ(Call(Make(u"QUndoGroup", &group), "QUndoGroup_addStack", {Obj(s)}).hr, S_OK);
+    EXPECT_EQ(group.stacks().value(0), stack);
+    group.removeStack(stack);
+    stack->~QUndoStack();
+    ::operator delete(storage);
 }
 
 TEST(Destructors, ObjectsOfTheApplicationAreNeverDestroyed)

@@ -26,6 +26,7 @@
 #include <memory>
 #include <vector>
 
+#include "block_pool.h"
 #include "../wrappers_item_widgets/item_test_support.h"
 #include "../wrappers_itemviews/itemview_test_support.h"
 #include "ordinary_data.h"
@@ -318,53 +319,63 @@ void RefusalDescribed()
 
 // ---- records kept by address ---------------------------------------------------
 
+// A new command lands where the last deleted one was.
 struct Command : QUndoCommand {
     explicit Command(int* value) : value(value) {}
     void redo() override { ++*value; }
     void undo() override { --*value; }
     int* value;
+
+    static void* operator new(size_t size) { return BlockPool<Command>::Take(size); }
+    static void operator delete(void* p) { BlockPool<Command>::Give(p); }
 };
 
-// A new command the allocator places where a deleted stack's command was is
-// the application's own, pushed like any other. With the allocator's
-// quarantine off (ASAN_OPTIONS=quarantine_size_mb=0:thread_local_quarantine_size_kb=0)
-// addresses come back at once; elsewhere the row passes trivially.
+// A new command where a command was that a stack deleted (a push over an
+// undone one) or that went with its stack is the application's own, pushed
+// like any other, while an exposer kept from the deleted one is refused: the
+// block is the command class's again, but the deleted command's private data
+// went with it.
 void UndoCommandAtAReusedAddress()
 {
     int value = 0, reused = 0, refused = 0;
+    std::vector<const void*> dead;
+    // Pushed through the member as a host does; a refused one is the test's to delete.
+    auto push = [&](IDispatch* s) {
+        auto* c = new Command(&value);
+        reused += std::find(dead.begin(), dead.end(), c) != dead.end();
+        const HRESULT hr = Call(s, "QUndoStack_push", {Obj(members_test::Make(u"QUndoCommand", c))}).hr;
+        if (hr != S_OK) {
+            ++refused;
+            delete c;
+        }
+        return c;
+    };
     for (int round = 0; round < 10; ++round) {
-        std::vector<const void*> dead;
+        dead.clear();
         {
             QUndoStack old;
             CComPtr<IDispatch> s = members_test::Make(u"QUndoStack", &old);
             gui_test::OnHostThread([&] {
-                for (int i = 0; i < 4; ++i) {
-                    auto* c = new Command(&value);
-                    dead.push_back(c);
-                    ASSERT_EQ(Call(s, "QUndoStack_push", {Obj(members_test::Make(u"QUndoCommand", c))}).hr, S_OK);
-                }
+                for (int i = 0; i < 4; ++i) dead.push_back(push(s));
+                CComPtr<IDispatch> kept = members_test::Make(u"QUndoCommand", const_cast<void*>(dead.back()));
                 ASSERT_EQ(Call(s, "QUndoStack_undo").hr, S_OK);
                 ASSERT_EQ(Call(s, "QUndoStack_redo").hr, S_OK);
+                // The undone command goes with the next push; the one after
+                // takes its place.
+                ASSERT_EQ(Call(s, "QUndoStack_undo").hr, S_OK);
+                dead.push_back(push(s));
+                EXPECT_EQ(Call(kept, "QUndoCommand_text").hr, E_INVALIDARG);
+                dead.push_back(push(s));
             });
         }
         QUndoStack fresh;
         CComPtr<IDispatch> s = members_test::Make(u"QUndoStack", &fresh);
-        // Made on the thread that freed the old ones, whose blocks it gets back first.
-        Command* made[4];
-        for (auto*& c : made) c = new Command(&value);
         gui_test::OnHostThread([&] {
-            for (Command* c : made) {
-                const bool atDead = std::find(dead.begin(), dead.end(), c) != dead.end();
-                const HRESULT hr = Call(s, "QUndoStack_push", {Obj(members_test::Make(u"QUndoCommand", c))}).hr;
-                reused += atDead;
-                if (hr != S_OK) {
-                    ++refused;
-                    delete c;
-                }
-            }
+            for (int i = 0; i < 6; ++i) push(s);
         });
     }
     testing::Test::RecordProperty("reused", reused);
+    EXPECT_GT(reused, 0);
     EXPECT_EQ(refused, 0) << reused << " commands at a dead command's address";
 }
 

@@ -5,6 +5,7 @@
 #include <atlbase.h>
 #include <memoryapi.h>
 #include <winplat/dllmain.h>
+#include <winplat/qobjects.h>
 
 #include <atomic>
 #include <cstddef>
@@ -321,7 +322,9 @@ bool IsDestroyedCopy(const void* p) noexcept
     if (!made || made->destroyedCount.load(std::memory_order_acquire) == 0) return false;
     const Copies& c = *made;
     uint64_t w = 0;
-    return c.words.Find(p, &w) && IsDestroyedWord(w);
+    // Where a live QObject starts now the copy is gone: the host gave its
+    // storage back (FreeCopies) and the application made the object there.
+    return c.words.Find(p, &w) && IsDestroyedWord(w) && winplat_QObjectState(p) != WINPLAT_QOBJECT_LIVE;
 }
 
 void ForEachCopy(const std::type_info& type, bool (*fn)(const void* copy, void* ctx), void* ctx) noexcept
