@@ -1,4 +1,5 @@
-// Every refusal says why: for one member of each guard word, the caller's
+// Every refusal says why: for one member of each guard word of the index
+// (a row for each, or the reason it is not tripped here), the caller's
 // EXCEPINFO names the member (its source and the head of its description),
 // the rule that refused it, and where the word bounds a figure, the figure
 // and its limit; its scode stays the refusal's HRESULT. Each row is called
@@ -18,7 +19,23 @@
 #include <QtGui/QPainterPath>
 #include <QtGui/QPixmap>
 #include <QtGui/QTextDocument>
+#include <QtGui/QMatrix>
+#include <QtGui/QPaintEngine>
+#include <QtGui/QPicture>
+#include <QtGui/QStandardItem>
+#include <QtGui/QTextBlock>
+#include <QtWidgets/QAction>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QDialogButtonBox>
+#include <QtWidgets/QFrame>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QSlider>
+#include <QtWidgets/QSpacerItem>
+#include <QtWidgets/QStatusBar>
+#include <QtWidgets/QTabBar>
+#include <QtWidgets/QTextEdit>
+#include <QtWidgets/QTreeWidgetItem>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QSplitter>
 #include <QtWidgets/QTableWidget>
@@ -29,8 +46,9 @@
 #include <atlbase.h>
 
 #include <climits>
-#include <climits>
 #include <functional>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "gui_test_support.h"
@@ -73,30 +91,102 @@ struct Objects {
     // A splitter's state whose list of sizes counts more than its bytes hold.
     QByteArray state = QByteArray::fromHex("000000ff00000000000003e8");
     QEventLoop::ProcessEventsFlags waiting = QEventLoop::WaitForMoreEvents;
+    // Inside the window: a box frame, a text edit, a combo box, a splitter,
+    // a spacer, a picture's label; beside it what they are given.
+    QVBoxLayout* layout = nullptr;
+    QFrame* box = new QFrame;
+    QTextEdit* edit = new QTextEdit("some text");
+    QComboBox* combo = new QComboBox;
+    QSplitter* shownSplitter = new QSplitter;
+    QSpacerItem* spacer = new QSpacerItem(1, 1);
+    QLabel* pictured = new QLabel;
+    QPicture sketch;
+    QString documentText = QString((1 << 21) + 1, QLatin1Char('x'));
+    QImage painted{10, 10, QImage::Format_ARGB32};
+    QPainter painter;
+    QPoint farPoint{1 << 25, 0};
+    QLine farLine{0, 0, 1 << 25, 0};
+    QPixmap tall{10, 10000};
+    QFont hugeFont;
+    QString sheet{"QLabel { padding: 20000px }"};
+    QWidget wideChild;
+    QMatrix scaling{2000, 0, 0, 2000, 0, 0};
+    QMatrix identity;
+    QImage unpainted{10, 10, QImage::Format_ARGB32};
+    QPaintEngine* idleEngine = unpainted.paintEngine();
+    QPainterPath path;
+    QScrollArea area;
+    QLabel* inner = new QLabel("inner");
+    QLabel* innerChild = new QLabel("child", inner);
+    QMenu holder;
+    QAction* held = nullptr;
+    QDialogButtonBox buttons;
+    QTabBar tabs;
+    QStatusBar status;
+    QLabel* listed = new QLabel("listed");
+    QWidget owned;
+    QVBoxLayout* ownedLayout = new QVBoxLayout(&owned);
+    QWidget other;
+    QSlider slider;
+    QStandardItem standard;
+    QSizeF widePage{1e7, 100};
+    QString after = QString(100, QLatin1Char('b'));
+    QString one{"a"};
+    QRegExp letter{"a"};
+    QPainterPath line;
+    QTextDocument plain;
 
     Objects()
     {
-        auto* layout = new QVBoxLayout(&window);
+        layout = new QVBoxLayout(&window);
         layout->addWidget(label);
         layout->addLayout(column);
+        layout->addWidget(box);
+        layout->addWidget(edit);
+        layout->addWidget(combo);
+        layout->addWidget(shownSplitter);
+        layout->addWidget(pictured);
+        layout->addItem(spacer);
+        column->addWidget(new QLabel("in the column"));
+        box->setFrameShape(QFrame::Box);
+        {
+            QPainter p(&sketch);
+            p.drawLine(0, 0, 5, 5);
+        }
+        pictured->setPicture(sketch);
         table.setItem(0, 0, item);
         square.addRect(0, 0, 10, 10);
         distant.moveTo(0, 0);
         distant.lineTo(3e7, 0);
         distant.lineTo(0, 5);
+        hugeFont.setPixelSize(5000);
+        wideChild.setMinimumWidth(20000);
+        painter.begin(&painted);
+        painter.setClipRect(0, 0, 100, 100);
+        painter.scale(1e-6, 1e-6);
+        path.addRect(0, 0, 1, 1);
+        area.setWidget(inner);
+        held = holder.addAction("held");
+        status.addWidget(listed);
         window.resize(400, 300);
         window.show();
     }
+    ~Objects() { painter.end(); }
     CComPtr<IDispatch> Text(QString& s) { return Make(u"QString", &s); }
 };
 
 struct Row {
     const char* word;
     const char* member;
-    std::function<Result(Objects&)> call;
+    std::function<Result(Objects&)> call;  // null: the word is not tripped here, for the reason in `figure`
     HRESULT hr;
     const char* figure;  // what the word says of the figure and its limit (null: it names none)
 };
+
+// A word refusing nothing itself, or not tripped from a test, and why.
+Row Untripped(const char* word, const char* why) { return {word, "", nullptr, S_OK, why}; }
+
+CComPtr<IDispatch> W(const char16_t* type, void* p) { return Make(type, p); }
 
 const Row kRows[] = {
     {"At", "QString_at", [](Objects& o) { return Call(o.Text(o.abc), "QString_at", {Int(7)}); }, E_INVALIDARG,
@@ -181,7 +271,7 @@ const Row kRows[] = {
     {"Require(false, hr)", "QErrorMessage_qtHandler",
      [](Objects&) { return Call(Make(u"QErrorMessage", nullptr), "QErrorMessage_qtHandler"); }, E_ACCESSDENIED,
      nullptr},
-    {"RangeNegative", "QByteArray_replace_9",
+    {"Range (negative)", "QByteArray_replace_9",
      [](Objects& o) {
          return Call(Make(u"QByteArray", &o.bytes), "QByteArray_replace_9",
                      {Int(-1), Int(0), Obj(Make(u"QByteArray", &o.bytes))});
@@ -220,7 +310,241 @@ const Row kRows[] = {
                      {Obj(Make(u"QPainter", &o.idle)), Obj(Make(u"QRectF", &none))});
      },
      E_INVALIDARG, "the painter is not active"},
+
+    {"AtMost", "QTextDocument_setPlainText",
+     [](Objects& o) { return Call(W(u"QTextDocument", &o.plain), "QTextDocument_setPlainText", {Obj(o.Text(o.documentText))}); },
+     E_INVALIDARG, "text's length 2097153 passes the 2^21 limit"},
+    {"AtLeast", "QString_fromLatin1",
+     [](Objects& o) { return Call(o.Text(o.abc), "QString_fromLatin1", {Text("abc"), Int(-5)}); }, E_INVALIDARG,
+     "the size -5 falls below the -1 limit"},
+    Untripped("TakeCopy", "a copy of ours handed to an owner: a test the rules' Requires read, refusing nothing itself"),
+    Untripped("IsOwnCopy", "a test the rules' Requires read, refusing nothing itself"),
+    Untripped("ObjectLivesHere", "a test the kernel reads before any rule: a deleted object's call is refused as "
+                                 "KernelFailuresAreNamedAndNothingStaysBehind shows"),
+    Untripped("ObjectAliveHere", "a test, as ObjectLivesHere"),
+    Untripped("MeetStackCommands", "refuses nothing: meets a stack's commands before Qt may delete them"),
+    Untripped("EndTreeIterators", "refuses nothing: ends a tree's iterators before Qt deletes its items"),
+    Untripped("HeldByAStack", "a test the undo members' Requires read, refusing nothing itself"),
+    Untripped("MeetLayouts", "refuses nothing: meets a document's block layouts before Qt may free them"),
+    Untripped("BlockLayout", "refuses nothing: a block's layout, met with its block"),
+    Untripped("ValidFormatBase", "a test for Require, refusing nothing itself (FormatBase's row refuses)"),
+    Untripped("Height", "a figure, as Width"),
+    Untripped("Orphans", "refuses nothing: marks item results that belong to nobody, as Orphan"),
+    Untripped("InRange", "a test for Require, refusing nothing itself"),
+    Untripped("ValidParseBase", "a test for Require, refusing nothing itself (ParseBase's row refuses)"),
+    Untripped("InCoordinates", "a test for Require, refusing nothing itself"),
+    Untripped("Width", "a figure (a rectangle's extent in 64 bits) the guards beside it bound, refusing nothing itself"),
+    Untripped("TextSize", "a figure (a text's elements) the bounds beside it name, refusing nothing itself"),
+    Untripped("ElementBytes", "a figure (one element's bytes) for Budget, refusing nothing itself"),
+    Untripped("OwnsOrIs", "a test for Adopted, refusing nothing itself"),
+    Untripped("Inside", "a test for Spared and the rules' Requires, refusing nothing itself"),
+    Untripped("Orphan", "refuses nothing: marks an item result that belongs to nobody"),
+    Untripped("RequireMethodWithoutArguments", "MetaCall's own check; MetaCall's row refuses through it"),
+    {"Extent", "QTreeWidgetItem_setData",
+     [](Objects& o) {
+         static QTreeWidgetItem treeItem;
+         static QVariant v(1);
+         return Call(W(u"QTreeWidgetItem", &treeItem), "QTreeWidgetItem_setData",
+                     {Int(1 << 24), Int(Qt::UserRole), Obj(W(u"QVariant", &v))});
+     },
+     E_INVALIDARG, nullptr},
+    {"Stroked", "QPainter_drawLine",
+     [](Objects& o) { return Call(W(u"QPainter", &o.painter), "QPainter_drawLine", {Obj(W(u"QLine", &o.farLine))}); },
+     E_INVALIDARG, nullptr},
+    {"ClipRegion", "QPainter_clipRegion",
+     [](Objects& o) { return Call(W(u"QPainter", &o.painter), "QPainter_clipRegion"); }, E_INVALIDARG, nullptr},
+    {"ClipPath", "QPainter_clipPath",
+     [](Objects& o) { return Call(W(u"QPainter", &o.painter), "QPainter_clipPath"); }, E_INVALIDARG, nullptr},
+    {"TakenSize", "QWidget_resize",
+     [](Objects& o) { return Call(W(u"QWidget", &o.window), "QWidget_resize", {Obj(W(u"QSize", &o.huge))}); },
+     E_INVALIDARG, "passes the 2^28 limit"},
+    {"MinimumSize", "QLabel_setIndent",
+     [](Objects& o) { return Call(W(u"QLabel", o.label), "QLabel_setIndent", {Int(65536)}); }, E_INVALIDARG, nullptr},
+    {"ItemGrowth", "QSpacerItem_changeSize",
+     [](Objects& o) {
+         return Call(W(u"QSpacerItem", o.spacer), "QSpacerItem_changeSize",
+                     {Int(1114111), Int(5), I4(QSizePolicy::Fixed), I4(QSizePolicy::Fixed)});
+     },
+     E_INVALIDARG, nullptr},
+    {"WidgetGrowth", "QLabel_setPixmap",
+     [](Objects& o) { return Call(W(u"QLabel", o.label), "QLabel_setPixmap", {Obj(W(u"QPixmap", &o.tall))}); },
+     E_INVALIDARG, nullptr},
+    {"FrameGrowth", "QFrame_setLineWidth",
+     [](Objects& o) { return Call(W(u"QFrame", o.box), "QFrame_setLineWidth", {Int(1000000)}); }, E_INVALIDARG, nullptr},
+    {"FontGrowth", "QWidget_setFont_2",
+     [](Objects& o) { return Call(W(u"QWidget", o.label), "QWidget_setFont_2", {Obj(W(u"QFont", &o.hugeFont))}); },
+     E_INVALIDARG, nullptr},
+    {"Zoomed", "QTextEdit_zoomIn",
+     [](Objects& o) { return Call(W(u"QTextEdit", o.edit), "QTextEdit_zoomIn", {Int(32767)}); }, E_INVALIDARG, nullptr},
+    {"ComboContents", "QComboBox_setMinimumContentsLength",
+     [](Objects& o) { return Call(W(u"QComboBox", o.combo), "QComboBox_setMinimumContentsLength", {Int(1 << 24)}); },
+     E_INVALIDARG, nullptr},
+    {"SheetGrowth", "QWidget_setStyleSheet",
+     [](Objects& o) { return Call(W(u"QWidget", &o.window), "QWidget_setStyleSheet", {Obj(o.Text(o.sheet))}); },
+     E_INVALIDARG, nullptr},
+    {"DialogButton", "QDialogButtonBox_addButton_3",
+     [](Objects& o) { return Call(W(u"QDialogButtonBox", &o.buttons), "QDialogButtonBox_addButton_3", {I4(0x100)}); },
+     E_INVALIDARG, nullptr},
+    {"ScaledPixels", "QImage_scaled",
+     [](Objects& o) {
+         return Call(W(u"QImage", &o.image), "QImage_scaled",
+                     {Int(20000), Int(20000), I4(Qt::IgnoreAspectRatio), I4(Qt::FastTransformation)});
+     },
+     E_INVALIDARG, "passes the 2^28 limit"},
+    {"TransformedPixels", "QImage_transformed",
+     [](Objects& o) {
+         return Call(W(u"QImage", &o.image), "QImage_transformed", {Obj(W(u"QMatrix", &o.scaling)), I4(Qt::FastTransformation)});
+     },
+     E_INVALIDARG, "passes the 2^28 limit"},
+    {"Mapped", "QMatrix_map_2",
+     [](Objects& o) { return Call(W(u"QMatrix", &o.identity), "QMatrix_map_2", {Obj(W(u"QPoint", &o.farPoint))}); },
+     E_INVALIDARG, nullptr},
+    {"ContentsMargins", "QWidget_setContentsMargins",
+     [](Objects& o) {
+         return Call(W(u"QWidget", o.label), "QWidget_setContentsMargins", {Int(20000), Int(0), Int(0), Int(0)});
+     },
+     E_INVALIDARG, nullptr},
+    {"SplitterGrowth", "QSplitter_addWidget",
+     [](Objects& o) { return Call(W(u"QSplitter", o.shownSplitter), "QSplitter_addWidget", {Obj(W(u"QWidget", &o.wideChild))}); },
+     E_INVALIDARG, nullptr},
+    {"IconSize", "QTabBar_setIconSize",
+     [](Objects& o) { return Call(W(u"QTabBar", &o.tabs), "QTabBar_setIconSize", {Obj(W(u"QSize", &o.huge))}); },
+     E_INVALIDARG, "passes the 2^28 limit"},
+    {"Spliced", "QString_replace_11",
+     [](Objects& o) { return Call(o.Text(o.abc), "QString_replace_11", {Int(1 << 25), Int(0), Obj(o.Text(o.abc))}); },
+     E_INVALIDARG, "passes the 2^24 limit"},
+    {"Replacement", "QString_replace_6",
+     [](Objects& o) {
+         return Call(o.Text(o.run), "QString_replace_6", {Obj(o.Text(o.one)), Obj(o.Text(o.after)), I4(Qt::CaseSensitive)});
+     },
+     E_INVALIDARG, "passes the 2^24 limit"},
+    {"PatternReplacement", "QString_replace_10",
+     [](Objects& o) {
+         return Call(o.Text(o.run), "QString_replace_10", {Obj(W(u"QRegExp", &o.letter)), Obj(o.Text(o.after))});
+     },
+     E_INVALIDARG, nullptr},
+    {"Span", "QImage_fromData",
+     [](Objects& o) { return Call(W(u"QImage", &o.image), "QImage_fromData", {Text(nullptr), Int(10), Text(nullptr)}); },
+     E_INVALIDARG, nullptr},
+    {"ActiveEngine", "QPaintEngine_drawPath",
+     [](Objects& o) {
+         return Call(W(u"QPaintEngine", o.idleEngine), "QPaintEngine_drawPath", {Obj(W(u"QPainterPath", &o.path))});
+     },
+     E_INVALIDARG, nullptr},
+    {"AncestorOf", "QWidget_mapTo",
+     [](Objects& o) {
+         static QPoint origin;
+         return Call(W(u"QWidget", o.label), "QWidget_mapTo", {Obj(W(u"QWidget", &o.menu)), Obj(W(u"QPoint", &origin))});
+     },
+     E_INVALIDARG, nullptr},
+    {"Spared", "QScrollArea_setWidget",
+     [](Objects& o) {
+         // Qt deletes the area's widget first: one inside it would be taken dead.
+         return Call(W(u"QScrollArea", &o.area), "QScrollArea_setWidget", {Obj(W(u"QWidget", o.innerChild))});
+     },
+     E_INVALIDARG, nullptr},
+    {"Unlooped", "QMenu_addMenu",
+     [](Objects& o) { return Call(W(u"QMenu", &o.menu), "QMenu_addMenu", {Obj(W(u"QMenu", &o.menu))}); }, E_INVALIDARG,
+     nullptr},
+    {"MenuFor", "QAction_setMenu",
+     [](Objects& o) { return Call(W(u"QAction", o.held), "QAction_setMenu", {Obj(W(u"QMenu", &o.holder))}); },
+     E_INVALIDARG, nullptr},
+    {"LayoutGrowth", "QBoxLayout_addStrut",
+     [](Objects& o) { return Call(W(u"QVBoxLayout", o.layout), "QBoxLayout_addStrut", {Int(20000)}); }, E_INVALIDARG,
+     nullptr},
+    {"SpacerLength", "QBoxLayout_addSpacing",
+     [](Objects& o) { return Call(W(u"QVBoxLayout", o.layout), "QBoxLayout_addSpacing", {Int(20000)}); }, E_INVALIDARG,
+     nullptr},
+    {"Placed", "QLayout_addWidget",
+     [](Objects& o) { return Call(W(u"QVBoxLayout", o.layout), "QLayout_addWidget", {Obj(W(u"QWidget", &o.window))}); },
+     E_INVALIDARG, nullptr},
+    {"GivenUp", "QBoxLayout_takeAt",
+     [](Objects& o) { return Call(W(u"QVBoxLayout", o.layout), "QBoxLayout_takeAt", {Int(1)}); }, E_INVALIDARG, nullptr},
+    {"Unlisted", "QStatusBar_addWidget",
+     [](Objects& o) { return Call(W(u"QStatusBar", &o.status), "QStatusBar_addWidget", {Obj(W(u"QWidget", o.listed)), Int(0)}); },
+     E_INVALIDARG, nullptr},
+    {"FreeLayout", "QWidget_setLayout",
+     [](Objects& o) { return Call(W(u"QWidget", &o.other), "QWidget_setLayout", {Obj(W(u"QVBoxLayout", o.ownedLayout))}); },
+     E_INVALIDARG, nullptr},
+    {"SliderSteps", "QAbstractSlider_setRange",
+     [](Objects& o) { return Call(W(u"QSlider", &o.slider), "QAbstractSlider_setRange", {Int(INT_MIN), Int(INT_MAX)}); },
+     E_INVALIDARG, nullptr},
+    {"Signature", "QMetaObject_checkConnectArgs",
+     [](Objects& o) {
+         static QMetaObject meta = QObject::staticMetaObject;
+         return Call(W(u"QMetaObject", &meta), "QMetaObject_checkConnectArgs", {Text("noparenthesis"), Text("f()")});
+     },
+     E_INVALIDARG, nullptr},
+    {"MainLoopRuns", "QCoreApplication_exit",
+     [](Objects&) { return Call(W(u"QCoreApplication", QCoreApplication::instance()), "QCoreApplication_exit", {Int(0)}); },
+     E_UNEXPECTED, nullptr},
+    {"ItemSize", "QStandardItem_setSizeHint",
+     [](Objects& o) { return Call(W(u"QStandardItem", &o.standard), "QStandardItem_setSizeHint", {Obj(W(u"QSize", &o.huge))}); },
+     E_INVALIDARG, nullptr},
+    {"LayoutLength", "QTextDocument_setPageSize",
+     [](Objects& o) { return Call(W(u"QTextDocument", &o.plain), "QTextDocument_setPageSize", {Obj(W(u"QSizeF", &o.widePage))}); },
+     E_INVALIDARG, nullptr},
 };
+
+// Words whose row is still to be written: the list only shrinks (a word
+// given a row must leave it, and a new word comes with its row).
+const char* const kRowsToWrite[] = {
+    "LiveHandle", "Field", "MessageButton", "ColumnMoves", "FinitePoints", "DashLength", "Dotted", "EngineSource",
+    "WholeLayout", "FixedKept", "FixedPart", "ScaledPixmap", "MovieFrames", "ShownPicture", "TipText", "TipFont",
+    "SmoothScale", "PixmapFormat", "SourceSteps", "ListMade", "FrameRect", "HeaderState", "FileDialogState",
+    "MainWindowState", "Position", "Within", "Chars", "HeldElement", "Untangled", "Unheld", "Unstranded", "TabOrder",
+    "Unfollowed", "BoxButton", "OwnWidget", "ReleasedPage", "ShownAction", "FreeItem", "SliderTicks", "TakenBar",
+    "TypedEvent", "Windowed", "Modal", "ButtonMenu", "Lasting", "ModalKept", "MetaCall", "NewViewport",
+    "CompleterWidget", "Adopt", "CurrentIndex", "OfModel", "LiveModel", "LiveObjects", "SourceRows", "SourceColumns",
+    "ListRows", "ShiftedRows", "ItemTexts", "ItemData", "Stretches", "SectionSizes", "SectionArea", "SortArrow",
+    "SectionSize", "SectionBreadth", "SectionsAcross", "HeaderData", "HeaderLabels", "NewSections", "SortedCells",
+    "SortCells", "RootSections", "RefilteredSections", "HeaderColumns", "ViewDelegate", "CellDelegate",
+    "OwnItemsLayout", "ItemsLayout", "ModelRow", "ModelCell", "Matched", "FoundItems", "DefaultSection",
+    "KnownObject", "CellSpans", "ObjectMarks", "FrameAround", "RemovedRows", "MergedCells", "Breakable",
+    "WholeFrames", "Inserting", "OutsideEditBlock", "SourceFile", "RichImages", "RichImagesAnew", "PastedImages",
+    "NamedImage", "ResourceImage", "LayoutLengths", "FrameHeights", "DefaultFont", "TableLines", "EditWrap",
+    "PageWidth", "AdjustedWidths", "TextLines", "NarrowedEdits", "ReleaseDevice", "Lettering", "LetteredBy",
+    "Justified", "JustifiedLines", "InsertedFragment", "EditDocument",
+};
+
+// Every word of the guards' index, made from it by the build.
+const char* const kIndexWords[] = {
+#include "guard_words.inc"
+};
+
+// A row's word: its name up to the first character no name holds ("Range (negative)": Range).
+std::string WordOf(const char* word)
+{
+    std::string name;
+    for (const char* c = word; isalnum(static_cast<unsigned char>(*c)) || *c == '_'; ++c) name += *c;
+    return name;
+}
+
+TEST(RefusalWords, EveryGuardWordHasARow)
+{
+    std::set<std::string> index(std::begin(kIndexWords), std::end(kIndexWords)), rowed, toWrite;
+    for (const Row& row : kRows) {
+        rowed.insert(WordOf(row.word));
+        EXPECT_EQ(index.count(WordOf(row.word)), 1u) << row.word << ": a row of no word of the index";
+        if (!row.call) {
+            EXPECT_TRUE(row.figure && *row.figure) << row.word << ": not tripped, with no reason";
+        }
+    }
+    for (const char* word : kRowsToWrite) {
+        toWrite.insert(word);
+        EXPECT_EQ(rowed.count(word), 0u) << word << " has a row: strike it from the rows to write";
+    }
+    for (const std::string& word : index)
+        EXPECT_TRUE(rowed.count(word) + toWrite.count(word) > 0) << word << ": a guard word without a row";
+}
+
+std::vector<Row> Tripped()
+{
+    std::vector<Row> rows;
+    for (const Row& row : kRows)
+        if (row.call) rows.push_back(row);
+    return rows;
+}
 
 QString Q(const std::u16string& s) { return QString::fromUtf16(s.data(), int(s.size())); }
 
@@ -249,7 +573,7 @@ TEST_P(RefusalWords, NameTheMemberTheRuleAndTheFigure)
     check("from the GUI thread");
 }
 
-INSTANTIATE_TEST_SUITE_P(Words, RefusalWords, testing::ValuesIn(kRows), [](const testing::TestParamInfo<Row>& info) {
+INSTANTIATE_TEST_SUITE_P(Words, RefusalWords, testing::ValuesIn(Tripped()), [](const testing::TestParamInfo<Row>& info) {
     std::string name;
     for (const char* c = info.param.word; *c; ++c)
         if (isalnum(static_cast<unsigned char>(*c))) name += *c;

@@ -39,7 +39,7 @@ private:
 
 int FieldNumber(qint64 n)
 {
-    Require(n <= kMostField);
+    AtMost(double(n), kMostField, "the field's number");
     return int(n);
 }
 
@@ -49,7 +49,7 @@ int Digits(const char*& p)
     qint64 n = 0;
     while (*p >= '0' && *p <= '9') {
         n = n * 10 + (*p++ - '0');
-        if (n > kMostField) Require(false);
+        AtMost(double(n), kMostField, "the number written in the format");
     }
     return int(n);
 }

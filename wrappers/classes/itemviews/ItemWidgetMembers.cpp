@@ -122,7 +122,7 @@ namespace {
 // the headers showing the item as long as they take.
 void ChildCell(const QStandardItem& s, int row, int column)
 {
-    Require(row >= 0 && column >= 0);
+    Require(row >= 0 && column >= 0, "the row or the column is negative");
     const qint64 rows = qMax<qint64>(s.rowCount(), qint64(row) + 1);
     const qint64 columns = qMax<qint64>(s.columnCount(), qint64(column) + 1);
     Extent(rows, columns);

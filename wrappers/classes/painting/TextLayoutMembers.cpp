@@ -101,9 +101,12 @@ int PreeditPosition(const QTextLayout& layout, int position, const QString& text
 {
     const QTextEngine* e = layout.engine();
     const int length = e->block.isValid() ? e->block.length() - 1 : e->text.size();
-    Require(position == -1 ? text.isEmpty() : position >= 0 && position <= length);
+    if (position == -1)
+        Require(text.isEmpty(), "a preedit text without a position");
+    else
+        Between(position, 0, length, "the preedit's position");
     const qint64 laidOut = e->block.isValid() && e->block.document() ? e->block.document()->characterCount() : length;
-    Require(laidOut + text.size() <= kDocumentText);
+    AtMost(double(laidOut) + text.size(), kDocumentText, "the characters laid out with the preedit");
     Breakable(text);
     return position;
 }

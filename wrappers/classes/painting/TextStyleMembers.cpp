@@ -94,7 +94,7 @@ constexpr qint64 kMaxTableCells = qint64(1) << 12;
 // A table of rows by columns cells: never more than kMaxTableCells.
 void RequireCells(qint64 rows, qint64 columns)
 {
-    Require(qMax<qint64>(rows, 0) * qMax<qint64>(columns, 0) <= kMaxTableCells);
+    AtMost(double(qMax<qint64>(rows, 0)) * qMax<qint64>(columns, 0), kMaxTableCells, "the table's cells");
 }
 
 // A format of another type (one toFrameFormat or toTableFormat made of a
@@ -235,7 +235,8 @@ KV_MEMBER(wrp_QTextTable, QTextTable_resize, int p0, int p1)
         [](kvT_QTextTable& s, int a0, int a1) {
             // A table keeps one row and column at least: Qt inserts rows
             // into a table without columns by reading its cells before the first.
-            Require(a0 >= 1 && a1 >= 1);
+            AtLeast(a0, 1, "the rows");
+            AtLeast(a1, 1, "the columns");
             // Qt changes the columns first, with the rows the table has.
             RequireCells(qMax<qint64>(Count(a0), s.rows()), Count(a1));
             TableLines(s, qMax<qint64>(qint64(a0) - s.rows(), 0) * a1);
