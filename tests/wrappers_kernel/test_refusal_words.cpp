@@ -36,6 +36,20 @@
 #include <QtWidgets/QTabBar>
 #include <QtWidgets/QTextEdit>
 #include <QtWidgets/QTreeWidgetItem>
+#include <QtWidgets/QCompleter>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QListWidget>
+#include <QtWidgets/QSplashScreen>
+#include <QtWidgets/QStackedLayout>
+#include <QtWidgets/QAbstractItemDelegate>
+#include <QtWidgets/QAbstractItemView>
+#include <QtWidgets/QHeaderView>
+#include <QtCore/QCryptographicHash>
+#include <QtGui/QTextCursor>
+#include <QtGui/QTextDocumentFragment>
+#include <QtGui/QTextLayout>
+#include <QtGui/QTextList>
+#include <QtGui/QTextOption>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QSplitter>
 #include <QtWidgets/QTableWidget>
@@ -135,6 +149,35 @@ struct Objects {
     QRegExp letter{"a"};
     QPainterPath line;
     QTextDocument plain;
+    QPointF farPointF{1e8, 0};
+    QWidget fixedBox;
+    QRect tallBounds{0, 0, 10, 20000};
+    QTextDocument listed_;
+    QTextList* list = nullptr;
+    QTextBlock deadBlock;
+    QCryptographicHash hash{QCryptographicHash::Md5};
+    QScrollArea area2;
+    QAction wideAction{QString(3000, QLatin1Char('W'))};
+    QWidget stackHost;
+    QStackedLayout* stack = new QStackedLayout(&stackHost);
+    QSplashScreen splash;
+    QLineEdit completed;
+    QCompleter* completer = new QCompleter(QStringList{"a"}, &completed);
+    QListWidget lists, otherList;
+    QListWidgetItem* listItem = new QListWidgetItem("item", &lists);
+    QStringList longTexts{QString(40000, QLatin1Char('x'))};
+    QTreeWidgetItem treeItem;
+    QVariant longVariant{QString(40000, QLatin1Char('x'))};
+    QTableWidget wideTable{1, 3000};
+    QTextDocument blocked{"one\ntwo\nthree\nfour\nfive"};
+    QTextCursor blockedCursor{&blocked};
+    QTextDocument images;
+    QTextCursor imageCursor{&images};
+    QString longName = QString(70000, QLatin1Char('n'));
+    QTextLayout textLayout{"text"};
+    QTextOption farTabs;
+    QTextEdit wrapEdit{"wrapped"};
+    QTextDocumentFragment fragment;
 
     Objects()
     {
@@ -168,10 +211,27 @@ struct Objects {
         area.setWidget(inner);
         held = holder.addAction("held");
         status.addWidget(listed);
+        auto* fixing = new QVBoxLayout(&fixedBox);
+        fixing->setSizeConstraint(QLayout::SetFixedSize);
+        fixing->addWidget(new QLabel("fixed by its layout"));
+        list = QTextCursor(&listed_).createList(QTextListFormat::ListDisc);
+        {
+            QTextDocument gone("gone");
+            deadBlock = gone.firstBlock();
+        }
+        completed.setCompleter(completer);
+        blockedCursor.beginEditBlock();
+        farTabs.setTabStopDistance(1e7);
+        wrapEdit.setLineWrapColumnOrWidth(INT_MAX);
+        wrapEdit.setLineWrapMode(QTextEdit::NoWrap);
         window.resize(400, 300);
         window.show();
     }
-    ~Objects() { painter.end(); }
+    ~Objects()
+    {
+        blockedCursor.endEditBlock();
+        painter.end();
+    }
     CComPtr<IDispatch> Text(QString& s) { return Make(u"QString", &s); }
 };
 
@@ -484,27 +544,120 @@ const Row kRows[] = {
     {"LayoutLength", "QTextDocument_setPageSize",
      [](Objects& o) { return Call(W(u"QTextDocument", &o.plain), "QTextDocument_setPageSize", {Obj(W(u"QSizeF", &o.widePage))}); },
      E_INVALIDARG, nullptr},
+    {"Dotted", "QPainter_drawPoint",
+     [](Objects& o) { return Call(W(u"QPainter", &o.painter), "QPainter_drawPoint", {Obj(W(u"QPointF", &o.farPointF))}); },
+     E_INVALIDARG, nullptr},
+    {"WholeLayout", "QWidget_setFixedSize",
+     [](Objects& o) {
+         static QSize tiny(1, 1);
+         return Call(W(u"QWidget", &o.fixedBox), "QWidget_setFixedSize", {Obj(W(u"QSize", &tiny))});
+     },
+     E_INVALIDARG, nullptr},
+    {"ShownPicture", "QPicture_setBoundingRect",
+     [](Objects& o) { return Call(W(u"QPicture", &o.sketch), "QPicture_setBoundingRect", {Obj(W(u"QRect", &o.tallBounds))}); },
+     E_INVALIDARG, nullptr},
+    {"TipFont", "QToolTip_setFont",
+     [](Objects& o) { return Call(W(u"QToolTip", nullptr), "QToolTip_setFont", {Obj(W(u"QFont", &o.hugeFont))}); },
+     E_INVALIDARG, nullptr},
+    {"LiveHandle", "QTextList_itemText",
+     [](Objects& o) { return Call(W(u"QTextList", o.list), "QTextList_itemText", {Obj(W(u"QTextBlock", &o.deadBlock))}); },
+     E_INVALIDARG, nullptr},
+    {"Position", "QByteArray_replace_7",
+     [](Objects& o) { return Call(W(u"QByteArray", &o.bytes), "QByteArray_replace_7", {Int(1 << 28), Int(9), Text("x")}); },
+     E_INVALIDARG, "passes the 2^24 limit"},
+    {"Chars", "QCryptographicHash_addData",
+     [](Objects& o) { return Call(W(u"QCryptographicHash", &o.hash), "QCryptographicHash_addData", {Text(nullptr), Int(5)}); },
+     E_INVALIDARG, nullptr},
+    {"Unheld", "QScrollArea_setWidget",
+     [](Objects& o) { return Call(W(u"QScrollArea", &o.area2), "QScrollArea_setWidget", {Obj(W(u"QWidget", o.inner))}); },
+     E_INVALIDARG, nullptr},
+    {"ShownAction", "QWidget_addAction",
+     [](Objects& o) { return Call(W(u"QMenu", &o.menu), "QWidget_addAction", {Obj(W(u"QAction", &o.wideAction))}); },
+     E_INVALIDARG, nullptr},
+    {"FreeItem", "QStackedLayout_addItem",
+     [](Objects& o) { return Call(W(u"QStackedLayout", o.stack), "QStackedLayout_addItem", {Obj(W(u"QLayoutItem", o.layout->itemAt(0)))}); },
+     E_INVALIDARG, nullptr},
+    {"Windowed", "QSplashScreen_finish",
+     [](Objects& o) { return Call(W(u"QSplashScreen", &o.splash), "QSplashScreen_finish", {Obj(W(u"QWidget", o.label))}); },
+     E_INVALIDARG, nullptr},
+    {"CompleterWidget", "QCompleter_setWidget",
+     [](Objects& o) { return Call(W(u"QCompleter", o.completer), "QCompleter_setWidget", {Obj(W(u"QWidget", &o.other))}); },
+     E_INVALIDARG, nullptr},
+    {"Adopt", "QListWidget_addItem_2",
+     [](Objects& o) { return Call(W(u"QListWidget", &o.otherList), "QListWidget_addItem_2", {Obj(W(u"QListWidgetItem", o.listItem))}); },
+     E_INVALIDARG, nullptr},
+    {"ItemTexts", "QComboBox_addItems",
+     [](Objects& o) { return Call(W(u"QComboBox", o.combo), "QComboBox_addItems", {Obj(W(u"QStringList", &o.longTexts))}); },
+     E_INVALIDARG, "passes the 2^15-1 limit"},
+    {"ItemData", "QTreeWidgetItem_setData",
+     [](Objects& o) {
+         return Call(W(u"QTreeWidgetItem", &o.treeItem), "QTreeWidgetItem_setData",
+                     {Int(0), Int(Qt::DisplayRole), Obj(W(u"QVariant", &o.longVariant))});
+     },
+     E_INVALIDARG, "passes the 2^15-1 limit"},
+    {"SectionSizes", "QHeaderView_setMinimumSectionSize",
+     [](Objects& o) {
+         return Call(W(u"QHeaderView", o.wideTable.horizontalHeader()), "QHeaderView_setMinimumSectionSize", {Int(1000000)});
+     },
+     E_INVALIDARG, nullptr},
+    {"SectionSize", "QHeaderView_resizeSection",
+     [](Objects& o) {
+         return Call(W(u"QHeaderView", o.wideTable.horizontalHeader()), "QHeaderView_resizeSection", {Int(0), Int(2147000000)});
+     },
+     E_INVALIDARG, nullptr},
+    {"DefaultSection", "QHeaderView_setDefaultSectionSize",
+     [](Objects& o) {
+         return Call(W(u"QHeaderView", o.wideTable.horizontalHeader()), "QHeaderView_setDefaultSectionSize", {Int(1000000)});
+     },
+     E_INVALIDARG, nullptr},
+    {"ViewDelegate", "QComboBox_setItemDelegate",
+     [](Objects& o) {
+         return Call(W(u"QComboBox", o.combo), "QComboBox_setItemDelegate", {Obj(W(u"QAbstractItemDelegate", o.table.itemDelegate()))});
+     },
+     E_INVALIDARG, nullptr},
+    {"CellDelegate", "QAbstractItemView_setItemDelegateForColumn",
+     [](Objects& o) {
+         return Call(W(u"QTableWidget", &o.table), "QAbstractItemView_setItemDelegateForColumn",
+                     {Int(0), Obj(W(u"QAbstractItemDelegate", o.combo->view()->itemDelegate()))});
+     },
+     E_INVALIDARG, nullptr},
+    {"OutsideEditBlock", "QTextDocument_setMaximumBlockCount",
+     [](Objects& o) { return Call(W(u"QTextDocument", &o.blocked), "QTextDocument_setMaximumBlockCount", {Int(3)}); },
+     E_INVALIDARG, nullptr},
+    {"NamedImage", "QTextCursor_insertImage_2",
+     [](Objects& o) { return Call(W(u"QTextCursor", &o.imageCursor), "QTextCursor_insertImage_2", {Obj(o.Text(o.longName))}); },
+     E_INVALIDARG, nullptr},
+    {"LayoutLengths", "QTextLayout_setTextOption",
+     [](Objects& o) { return Call(W(u"QTextLayout", &o.textLayout), "QTextLayout_setTextOption", {Obj(W(u"QTextOption", &o.farTabs))}); },
+     E_INVALIDARG, nullptr},
+    {"EditWrap", "QTextEdit_setLineWrapMode",
+     [](Objects& o) { return Call(W(u"QTextEdit", &o.wrapEdit), "QTextEdit_setLineWrapMode", {I4(QTextEdit::FixedPixelWidth)}); },
+     E_INVALIDARG, nullptr},
+    {"PageWidth", "QTextDocument_setTextWidth",
+     [](Objects& o) { return Call(W(u"QTextDocument", &o.plain), "QTextDocument_setTextWidth", {R8(3.4e38)}); },
+     E_INVALIDARG, nullptr},
+    {"Breakable", "QTextDocumentFragment_fromPlainText",
+     [](Objects& o) {
+         return Call(W(u"QTextDocumentFragment", &o.fragment), "QTextDocumentFragment_fromPlainText", {Obj(o.Text(o.longText))});
+     },
+     E_INVALIDARG, nullptr},
 };
 
 // Words whose row is still to be written: the list only shrinks (a word
 // given a row must leave it, and a new word comes with its row).
 const char* const kRowsToWrite[] = {
-    "LiveHandle", "Field", "MessageButton", "ColumnMoves", "FinitePoints", "DashLength", "Dotted", "EngineSource",
-    "WholeLayout", "FixedKept", "FixedPart", "ScaledPixmap", "MovieFrames", "ShownPicture", "TipText", "TipFont",
-    "SmoothScale", "PixmapFormat", "SourceSteps", "ListMade", "FrameRect", "HeaderState", "FileDialogState",
-    "MainWindowState", "Position", "Within", "Chars", "HeldElement", "Untangled", "Unheld", "Unstranded", "TabOrder",
-    "Unfollowed", "BoxButton", "OwnWidget", "ReleasedPage", "ShownAction", "FreeItem", "SliderTicks", "TakenBar",
-    "TypedEvent", "Windowed", "Modal", "ButtonMenu", "Lasting", "ModalKept", "MetaCall", "NewViewport",
-    "CompleterWidget", "Adopt", "CurrentIndex", "OfModel", "LiveModel", "LiveObjects", "SourceRows", "SourceColumns",
-    "ListRows", "ShiftedRows", "ItemTexts", "ItemData", "Stretches", "SectionSizes", "SectionArea", "SortArrow",
-    "SectionSize", "SectionBreadth", "SectionsAcross", "HeaderData", "HeaderLabels", "NewSections", "SortedCells",
-    "SortCells", "RootSections", "RefilteredSections", "HeaderColumns", "ViewDelegate", "CellDelegate",
-    "OwnItemsLayout", "ItemsLayout", "ModelRow", "ModelCell", "Matched", "FoundItems", "DefaultSection",
-    "KnownObject", "CellSpans", "ObjectMarks", "FrameAround", "RemovedRows", "MergedCells", "Breakable",
-    "WholeFrames", "Inserting", "OutsideEditBlock", "SourceFile", "RichImages", "RichImagesAnew", "PastedImages",
-    "NamedImage", "ResourceImage", "LayoutLengths", "FrameHeights", "DefaultFont", "TableLines", "EditWrap",
-    "PageWidth", "AdjustedWidths", "TextLines", "NarrowedEdits", "ReleaseDevice", "Lettering", "LetteredBy",
-    "Justified", "JustifiedLines", "InsertedFragment", "EditDocument",
+    "Field", "MessageButton", "ColumnMoves", "FinitePoints", "DashLength", "EngineSource", "FixedKept", "FixedPart",
+    "ScaledPixmap", "MovieFrames", "TipText", "SmoothScale", "PixmapFormat", "SourceSteps", "ListMade", "FrameRect",
+    "HeaderState", "FileDialogState", "MainWindowState", "Within", "HeldElement", "Untangled", "Unstranded",
+    "TabOrder", "Unfollowed", "BoxButton", "OwnWidget", "ReleasedPage", "SliderTicks", "TakenBar", "TypedEvent",
+    "Modal", "ButtonMenu", "Lasting", "ModalKept", "MetaCall", "NewViewport", "CurrentIndex", "OfModel", "LiveModel",
+    "LiveObjects", "SourceRows", "SourceColumns", "ListRows", "ShiftedRows", "Stretches", "SectionArea", "SortArrow",
+    "SectionBreadth", "SectionsAcross", "HeaderData", "HeaderLabels", "NewSections", "SortedCells", "SortCells",
+    "RootSections", "RefilteredSections", "HeaderColumns", "OwnItemsLayout", "ItemsLayout", "ModelRow", "ModelCell",
+    "Matched", "FoundItems", "KnownObject", "CellSpans", "ObjectMarks", "FrameAround", "RemovedRows", "MergedCells",
+    "WholeFrames", "Inserting", "SourceFile", "RichImages", "RichImagesAnew", "PastedImages", "ResourceImage",
+    "FrameHeights", "DefaultFont", "TableLines", "AdjustedWidths", "TextLines", "NarrowedEdits", "ReleaseDevice",
+    "Lettering", "LetteredBy", "Justified", "JustifiedLines", "InsertedFragment", "EditDocument",
 };
 
 // Every word of the guards' index, made from it by the build.
@@ -567,6 +720,8 @@ TEST_P(RefusalWords, NameTheMemberTheRuleAndTheFigure)
         // rules or the member's exception line, with its statement.
         EXPECT_TRUE(description.contains("(rule guards.rules:") || description.contains(".exceptions:"))
             << description.toStdString();
+        // The refusing rule's statement is the row's word's.
+        EXPECT_TRUE(description.contains(QString::fromStdString(WordOf(row.word)))) << description.toStdString();
         if (row.figure) EXPECT_TRUE(description.contains(row.figure)) << description.toStdString();
     };
     gui_test::OnHostThread([&] { check("from a host thread"); });
