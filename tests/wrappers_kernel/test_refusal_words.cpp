@@ -36,6 +36,13 @@
 #include <QtWidgets/QTabBar>
 #include <QtWidgets/QTextEdit>
 #include <QtWidgets/QTreeWidgetItem>
+#include <QtCore/QItemSelectionModel>
+#include <QtCore/QSortFilterProxyModel>
+#include <QtCore/QStringListModel>
+#include <QtGui/QStandardItemModel>
+#include <QtWidgets/QMessageBox>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QWidgetAction>
 #include <QtWidgets/QCompleter>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListWidget>
@@ -178,6 +185,35 @@ struct Objects {
     QTextOption farTabs;
     QTextEdit wrapEdit{"wrapped"};
     QTextDocumentFragment fragment;
+    QLineEdit* tabInner = new QLineEdit(&completed);
+    QMessageBox box_;
+    QString title{"t"};
+    QWidgetAction widgetAction{nullptr};
+    QLabel* actionWidget = new QLabel("default");
+    QLabel spareWidget{"spare"};
+    QScrollArea area3;
+    QPushButton* areaButton = new QPushButton("in an area");
+    QSlider ticked;
+    QEvent press{QEvent::MouseButtonPress};
+    QImage letters{10, 10, QImage::Format_ARGB32};
+    QPainter letterPainter;
+    QFont glyphFont;
+    QPointF at{1, 1};
+    QString word{"word"};
+    QString longLine = QString(3000, QLatin1Char('a'));
+    QTextDocument manyLines{QString(2000, QLatin1Char('\n'))};
+    QTextBlockFormat unknownObject;
+    QWidget stretchHost;
+    QHBoxLayout* stretched = new QHBoxLayout(&stretchHost);
+    QWidget loose;
+    Qt::Alignment aligned;
+    QVector<QPointF> manyPoints = QVector<QPointF>((1 << 20) + 1);
+    QStringListModel strings{QStringList{"a", "b", "c"}};
+    QStandardItemModel cells{2, 2};
+    QSortFilterProxyModel proxy;
+    QItemSelectionModel selection{&cells};
+    QModelIndex root, foreignIndex;
+    QItemSelectionModel::SelectionFlags selectOne = QItemSelectionModel::Select;
 
     Objects()
     {
@@ -224,11 +260,24 @@ struct Objects {
         farTabs.setTabStopDistance(1e7);
         wrapEdit.setLineWrapColumnOrWidth(INT_MAX);
         wrapEdit.setLineWrapMode(QTextEdit::NoWrap);
+        widgetAction.setDefaultWidget(actionWidget);
+        actionWidget->setParent(&other);
+        area3.setWidget(areaButton);
+        ticked.setRange(INT_MIN / 2, INT_MAX / 2);
+        ticked.setTickPosition(QSlider::TicksBelow);
+        glyphFont.setPixelSize(40000);
+        letterPainter.begin(&letters);
+        letterPainter.setFont(glyphFont);
+        unknownObject.setObjectIndex(12345);
+        stretched->addStretch(INT_MAX);
+        proxy.setSourceModel(&cells);
+        foreignIndex = strings.index(0);
         window.resize(400, 300);
         window.show();
     }
     ~Objects()
     {
+        letterPainter.end();
         blockedCursor.endEditBlock();
         painter.end();
     }
@@ -241,6 +290,7 @@ struct Row {
     std::function<Result(Objects&)> call;  // null: the word is not tripped here, for the reason in `figure`
     HRESULT hr;
     const char* figure;  // what the word says of the figure and its limit (null: it names none)
+    bool byHand = false;  // a hand-written member: its words name no rule
 };
 
 // A word refusing nothing itself, or not tripped from a test, and why.
@@ -641,23 +691,108 @@ const Row kRows[] = {
          return Call(W(u"QTextDocumentFragment", &o.fragment), "QTextDocumentFragment_fromPlainText", {Obj(o.Text(o.longText))});
      },
      E_INVALIDARG, nullptr},
+    {"Field", "QFrame_setFrameShape",
+     [](Objects& o) { return Call(W(u"QFrame", o.box), "QFrame_setFrameShape", {I4(0x100)}); }, E_INVALIDARG, nullptr},
+    {"MessageButton", "QMessageBox_warning_2",
+     [](Objects& o) {
+         return Call(W(u"QMessageBox", &o.box_), "QMessageBox_warning_2",
+                     {Obj(nullptr), Obj(o.Text(o.title)), Obj(o.Text(o.abc)), Int(5000), Int(0), Int(0)});
+     },
+     E_INVALIDARG, nullptr},
+    {"TabOrder", "QWidget_setTabOrder",
+     [](Objects& o) {
+         return Call(W(u"QWidget", &o.completed), "QWidget_setTabOrder",
+                     {Obj(W(u"QWidget", &o.completed)), Obj(W(u"QWidget", o.tabInner))});
+     },
+     E_INVALIDARG, "one widget, or its focus proxy, is the other or inside it", true},
+    {"OwnWidget", "QWidgetAction_setDefaultWidget",
+     [](Objects& o) {
+         return Call(W(u"QWidgetAction", &o.widgetAction), "QWidgetAction_setDefaultWidget", {Obj(W(u"QWidget", &o.spareWidget))});
+     },
+     E_INVALIDARG, nullptr},
+    {"BoxButton", "QDialogButtonBox_removeButton",
+     [](Objects& o) {
+         return Call(W(u"QDialogButtonBox", &o.buttons), "QDialogButtonBox_removeButton",
+                     {Obj(W(u"QAbstractButton", o.areaButton))});
+     },
+     E_INVALIDARG, nullptr},
+    {"SliderTicks", "QSlider_setTickInterval",
+     [](Objects& o) { return Call(W(u"QSlider", &o.ticked), "QSlider_setTickInterval", {Int(1)}); }, E_INVALIDARG, nullptr},
+    {"TypedEvent", "QSlider_event",
+     [](Objects& o) { return Call(W(u"QSlider", &o.ticked), "QSlider_event", {Obj(W(u"QEvent", &o.press))}); },
+     E_INVALIDARG, nullptr},
+    {"Lettering", "QPainter_drawText_9",
+     [](Objects& o) {
+         return Call(W(u"QPainter", &o.letterPainter), "QPainter_drawText_9", {Obj(W(u"QPointF", &o.at)), Obj(o.Text(o.word))});
+     },
+     E_INVALIDARG, nullptr},
+    {"Justified", "QPainter_drawText_4",
+     [](Objects& o) {
+         return Call(W(u"QPainter", &o.painter), "QPainter_drawText_4",
+                     {Obj(W(u"QPointF", &o.at)), Obj(o.Text(o.longLine)), Int(0), Int(50)});
+     },
+     E_INVALIDARG, nullptr},
+    {"DefaultFont", "QTextDocument_setDefaultFont",
+     [](Objects& o) { return Call(W(u"QTextDocument", &o.manyLines), "QTextDocument_setDefaultFont", {Obj(W(u"QFont", &o.hugeFont))}); },
+     E_INVALIDARG, nullptr},
+    {"EditDocument", "QTextEdit_setDocument",
+     [](Objects& o) { return Call(W(u"QTextEdit", &o.wrapEdit), "QTextEdit_setDocument", {Obj(W(u"QTextDocument", o.edit->document()))}); },
+     E_INVALIDARG, nullptr},
+    {"KnownObject", "QTextCursor_setBlockFormat",
+     [](Objects& o) {
+         return Call(W(u"QTextCursor", &o.imageCursor), "QTextCursor_setBlockFormat", {Obj(W(u"QTextBlockFormat", &o.unknownObject))});
+     },
+     E_INVALIDARG, nullptr},
+    {"Stretches", "QBoxLayout_addWidget",
+     [](Objects& o) {
+         return Call(W(u"QHBoxLayout", o.stretched), "QBoxLayout_addWidget",
+                     {Obj(W(u"QWidget", &o.loose)), Int(INT_MAX), Obj(W(u"QFlags<enum Qt::AlignmentFlag>", &o.aligned))});
+     },
+     E_INVALIDARG, nullptr},
+    {"ListMade", "QVector_QPointF__toList",
+     [](Objects& o) { return Call(W(u"QVector<QPointF>", &o.manyPoints), "QVector_QPointF__toList"); }, E_INVALIDARG,
+     "passes the 2^20 limit", true},
+    {"ListRows", "QStringListModel_insertRows",
+     [](Objects& o) {
+         return Call(W(u"QStringListModel", &o.strings), "QStringListModel_insertRows",
+                     {Int(3), Int(1000000), Obj(W(u"QModelIndex", &o.root))});
+     },
+     E_INVALIDARG, nullptr},
+    {"SourceRows", "QSortFilterProxyModel_insertRows",
+     [](Objects& o) {
+         return Call(W(u"QSortFilterProxyModel", &o.proxy), "QSortFilterProxyModel_insertRows",
+                     {Int(0), Int(1 << 27), Obj(W(u"QModelIndex", &o.root))});
+     },
+     E_INVALIDARG, nullptr},
+    {"OfModel", "QItemSelectionModel_select",
+     [](Objects& o) {
+         return Call(W(u"QItemSelectionModel", &o.selection), "QItemSelectionModel_select",
+                     {Obj(W(u"QModelIndex", &o.foreignIndex)),
+                      Obj(W(u"QFlags<enum QItemSelectionModel::SelectionFlag>", &o.selectOne))});
+     },
+     E_INVALIDARG, nullptr},
+    {"ModelRow", "QItemSelectionModel_isRowSelected",
+     [](Objects& o) {
+         return Call(W(u"QItemSelectionModel", &o.selection), "QItemSelectionModel_isRowSelected",
+                     {Int(3), Obj(W(u"QModelIndex", &o.root))});
+     },
+     E_INVALIDARG, nullptr},
 };
 
 // Words whose row is still to be written: the list only shrinks (a word
 // given a row must leave it, and a new word comes with its row).
 const char* const kRowsToWrite[] = {
-    "Field", "MessageButton", "ColumnMoves", "FinitePoints", "DashLength", "EngineSource", "FixedKept", "FixedPart",
-    "ScaledPixmap", "MovieFrames", "TipText", "SmoothScale", "PixmapFormat", "SourceSteps", "ListMade", "FrameRect",
-    "HeaderState", "FileDialogState", "MainWindowState", "Within", "HeldElement", "Untangled", "Unstranded",
-    "TabOrder", "Unfollowed", "BoxButton", "OwnWidget", "ReleasedPage", "SliderTicks", "TakenBar", "TypedEvent",
-    "Modal", "ButtonMenu", "Lasting", "ModalKept", "MetaCall", "NewViewport", "CurrentIndex", "OfModel", "LiveModel",
-    "LiveObjects", "SourceRows", "SourceColumns", "ListRows", "ShiftedRows", "Stretches", "SectionArea", "SortArrow",
+    "ColumnMoves", "FinitePoints", "DashLength", "EngineSource", "FixedKept", "FixedPart", "ScaledPixmap",
+    "MovieFrames", "TipText", "SmoothScale", "PixmapFormat", "SourceSteps", "FrameRect", "HeaderState",
+    "FileDialogState", "MainWindowState", "Within", "HeldElement", "Untangled", "Unstranded", "Unfollowed",
+    "ReleasedPage", "TakenBar", "Modal", "ButtonMenu", "Lasting", "ModalKept", "MetaCall", "NewViewport",
+    "CurrentIndex", "LiveModel", "LiveObjects", "SourceColumns", "ShiftedRows", "SectionArea", "SortArrow",
     "SectionBreadth", "SectionsAcross", "HeaderData", "HeaderLabels", "NewSections", "SortedCells", "SortCells",
-    "RootSections", "RefilteredSections", "HeaderColumns", "OwnItemsLayout", "ItemsLayout", "ModelRow", "ModelCell",
-    "Matched", "FoundItems", "KnownObject", "CellSpans", "ObjectMarks", "FrameAround", "RemovedRows", "MergedCells",
-    "WholeFrames", "Inserting", "SourceFile", "RichImages", "RichImagesAnew", "PastedImages", "ResourceImage",
-    "FrameHeights", "DefaultFont", "TableLines", "AdjustedWidths", "TextLines", "NarrowedEdits", "ReleaseDevice",
-    "Lettering", "LetteredBy", "Justified", "JustifiedLines", "InsertedFragment", "EditDocument",
+    "RootSections", "RefilteredSections", "HeaderColumns", "OwnItemsLayout", "ItemsLayout", "ModelCell", "Matched",
+    "FoundItems", "CellSpans", "ObjectMarks", "FrameAround", "RemovedRows", "MergedCells", "WholeFrames", "Inserting",
+    "SourceFile", "RichImages", "RichImagesAnew", "PastedImages", "ResourceImage", "FrameHeights", "TableLines",
+    "AdjustedWidths", "TextLines", "NarrowedEdits", "ReleaseDevice", "LetteredBy", "JustifiedLines",
+    "InsertedFragment",
 };
 
 // Every word of the guards' index, made from it by the build.
@@ -716,6 +851,11 @@ TEST_P(RefusalWords, NameTheMemberTheRuleAndTheFigure)
         const QString description = Q(r.description), member = QString::fromLatin1(row.member);
         EXPECT_EQ(Q(r.source), member);
         EXPECT_TRUE(description.startsWith(member + ": ")) << description.toStdString();
+        if (row.byHand) {
+            // A hand-written member's words: the member, then what is wrong.
+            EXPECT_TRUE(row.figure && description.contains(row.figure)) << description.toStdString();
+            return;
+        }
         // A made member names the rule that refused it: a row of the guard
         // rules or the member's exception line, with its statement.
         EXPECT_TRUE(description.contains("(rule guards.rules:") || description.contains(".exceptions:"))
