@@ -36,6 +36,7 @@
 #include <QtWidgets/QTabBar>
 #include <QtWidgets/QTextEdit>
 #include <QtWidgets/QTreeWidgetItem>
+#include <QtWidgets/QFileDialog>
 #include <QtCore/QItemSelectionModel>
 #include <QtCore/QSortFilterProxyModel>
 #include <QtCore/QStringListModel>
@@ -214,6 +215,16 @@ struct Objects {
     QItemSelectionModel selection{&cells};
     QModelIndex root, foreignIndex;
     QItemSelectionModel::SelectionFlags selectOne = QItemSelectionModel::Select;
+    QSplashScreen* leaving = new QSplashScreen;
+    // A header's state: marker, version, orientation, sort order, section and
+    // shown, then a list of a million visual indexes in no bytes.
+    QByteArray headerState = QByteArray::fromHex("000000ff00000000000000010000000000000000" "00" "000f4240");
+    // A file dialog's state: marker, version, then a splitter's state of a million bytes in none.
+    QByteArray dialogState = QByteArray::fromHex("000000be00000003000f4240");
+    QFileDialog fileDialog;
+    QImage tallImage{1, 140000, QImage::Format_ARGB32};
+    QStringList texts{"a"};
+    QStringList::iterator textsEnd = texts.end();
 
     Objects()
     {
@@ -272,6 +283,8 @@ struct Objects {
         stretched->addStretch(INT_MAX);
         proxy.setSourceModel(&cells);
         foreignIndex = strings.index(0);
+        // A splash screen finishing runs pending events first: one to be deleted is not finished.
+        leaving->deleteLater();
         window.resize(400, 300);
         window.show();
     }
@@ -777,22 +790,51 @@ const Row kRows[] = {
                      {Int(3), Obj(W(u"QModelIndex", &o.root))});
      },
      E_INVALIDARG, nullptr},
+    Untripped("CurrentIndex", "no member uses it now (OfModel and LiveModel check an index themselves)"),
+    Untripped("MetaCall", "no member uses it now"),
+    Untripped("FinitePoints", "no member uses it now"),
+    Untripped("DashLength", "a figure (a dash pattern's length in pen widths) the guards around it bound, refusing nothing itself"),
+    Untripped("SectionBreadth", "a figure (a header's breadth) SectionsAcross bounds, refusing nothing itself"),
+    {"FixedKept", "QLayout_setSizeConstraint",
+     [](Objects& o) {
+         return Call(W(u"QVBoxLayout", o.fixedBox.layout()), "QLayout_setSizeConstraint", {I4(QLayout::SetDefaultConstraint)});
+     },
+     E_INVALIDARG, nullptr},
+    {"Lasting", "QSplashScreen_finish",
+     [](Objects& o) { return Call(W(u"QSplashScreen", o.leaving), "QSplashScreen_finish", {Obj(W(u"QWidget", &o.window))}); },
+     E_INVALIDARG, nullptr},
+    {"HeaderState", "QHeaderView_restoreState",
+     [](Objects& o) {
+         return Call(W(u"QHeaderView", o.wideTable.horizontalHeader()), "QHeaderView_restoreState",
+                     {Obj(W(u"QByteArray", &o.headerState))});
+     },
+     E_INVALIDARG, nullptr},
+    {"FileDialogState", "QFileDialog_restoreState",
+     [](Objects& o) { return Call(W(u"QFileDialog", &o.fileDialog), "QFileDialog_restoreState", {Obj(W(u"QByteArray", &o.dialogState))}); },
+     E_INVALIDARG, nullptr},
+    {"SmoothScale", "QImage_scaled",
+     [](Objects& o) {
+         return Call(W(u"QImage", &o.tallImage), "QImage_scaled",
+                     {Int(1), Int(135000), I4(Qt::IgnoreAspectRatio), I4(Qt::SmoothTransformation)});
+     },
+     E_INVALIDARG, "the smooth scaling's fixed-point reach 2.2e9 passes the 2^31-1 limit"},
+    {"HeldElement", "QList_QString__iterator_operator_ASTERIX",
+     [](Objects& o) { return Call(W(u"QList<QString>::iterator", &o.textsEnd), "QList_QString__iterator_operator_ASTERIX"); },
+     E_INVALIDARG, nullptr},
 };
 
 // Words whose row is still to be written: the list only shrinks (a word
 // given a row must leave it, and a new word comes with its row).
 const char* const kRowsToWrite[] = {
-    "ColumnMoves", "FinitePoints", "DashLength", "EngineSource", "FixedKept", "FixedPart", "ScaledPixmap",
-    "MovieFrames", "TipText", "SmoothScale", "PixmapFormat", "SourceSteps", "FrameRect", "HeaderState",
-    "FileDialogState", "MainWindowState", "Within", "HeldElement", "Untangled", "Unstranded", "Unfollowed",
-    "ReleasedPage", "TakenBar", "Modal", "ButtonMenu", "Lasting", "ModalKept", "MetaCall", "NewViewport",
-    "CurrentIndex", "LiveModel", "LiveObjects", "SourceColumns", "ShiftedRows", "SectionArea", "SortArrow",
-    "SectionBreadth", "SectionsAcross", "HeaderData", "HeaderLabels", "NewSections", "SortedCells", "SortCells",
-    "RootSections", "RefilteredSections", "HeaderColumns", "OwnItemsLayout", "ItemsLayout", "ModelCell", "Matched",
-    "FoundItems", "CellSpans", "ObjectMarks", "FrameAround", "RemovedRows", "MergedCells", "WholeFrames", "Inserting",
-    "SourceFile", "RichImages", "RichImagesAnew", "PastedImages", "ResourceImage", "FrameHeights", "TableLines",
-    "AdjustedWidths", "TextLines", "NarrowedEdits", "ReleaseDevice", "LetteredBy", "JustifiedLines",
-    "InsertedFragment",
+    "ColumnMoves", "EngineSource", "FixedPart", "ScaledPixmap", "MovieFrames", "TipText", "PixmapFormat",
+    "SourceSteps", "FrameRect", "MainWindowState", "Within", "Untangled", "Unstranded", "Unfollowed", "ReleasedPage",
+    "TakenBar", "Modal", "ButtonMenu", "ModalKept", "NewViewport", "LiveModel", "LiveObjects", "SourceColumns",
+    "ShiftedRows", "SectionArea", "SortArrow", "SectionsAcross", "HeaderData", "HeaderLabels", "NewSections",
+    "SortedCells", "SortCells", "RootSections", "RefilteredSections", "HeaderColumns", "OwnItemsLayout",
+    "ItemsLayout", "ModelCell", "Matched", "FoundItems", "CellSpans", "ObjectMarks", "FrameAround", "RemovedRows",
+    "MergedCells", "WholeFrames", "Inserting", "SourceFile", "RichImages", "RichImagesAnew", "PastedImages",
+    "ResourceImage", "FrameHeights", "TableLines", "AdjustedWidths", "TextLines", "NarrowedEdits", "ReleaseDevice",
+    "LetteredBy", "JustifiedLines", "InsertedFragment",
 };
 
 // Every word of the guards' index, made from it by the build.
@@ -860,8 +902,10 @@ TEST_P(RefusalWords, NameTheMemberTheRuleAndTheFigure)
         // rules or the member's exception line, with its statement.
         EXPECT_TRUE(description.contains("(rule guards.rules:") || description.contains(".exceptions:"))
             << description.toStdString();
-        // The refusing rule's statement is the row's word's.
-        EXPECT_TRUE(description.contains(QString::fromStdString(WordOf(row.word)))) << description.toStdString();
+        // The refusing rule's statement is the row's word's; a word another
+        // one calls is told by its own words.
+        EXPECT_TRUE(description.contains(QString::fromStdString(WordOf(row.word))) || row.figure)
+            << description.toStdString();
         if (row.figure) EXPECT_TRUE(description.contains(row.figure)) << description.toStdString();
     };
     gui_test::OnHostThread([&] { check("from a host thread"); });

@@ -101,7 +101,7 @@ struct ListPosition {
 template <class L>
 typename L::iterator EraseAt(L& list, void** slot)
 {
-    Require(ListHolds(list, slot, false));
+    Require(ListHolds(list, slot, false), "the position is no element of the list");
     return list.erase(PositionAt<typename L::iterator>(slot));
 }
 
@@ -143,7 +143,7 @@ int VectorIndex(const QVector<T>& v, const void* pos) noexcept
 template <class T>
 T* EraseRange(QVector<T>& v, const void* first, const void* last)
 {
-    Require(VectorHolds(v, first, true) && VectorHolds(v, last, true));
+    Require(VectorHolds(v, first, true) && VectorHolds(v, last, true), "the range is not within the vector");
     const int from = VectorIndex(v, first), to = VectorIndex(v, last);
     Require(from <= to, "the range's first element comes after its last");
     // Positions by index: erase() detaches a shared buffer first.

@@ -231,7 +231,7 @@ namespace {
 // A block the handle may change: neither shared with another list nor Qt's static empty one.
 kvT_QListData& Writable(kvT_QListData& s)
 {
-    Require(!s.d->ref.isShared());
+    Require(!s.d->ref.isShared(), "the list's data is shared");
     return s;
 }
 }  // namespace

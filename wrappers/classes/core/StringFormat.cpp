@@ -141,7 +141,7 @@ QString Format(const char* format, Values& values)
                 out += QString::asprintf((directive + "s").c_str(), "");
                 break;
             }
-            Require(AddressReadable(text, utf16 ? 2 : 1, -1));
+            Require(AddressReadable(text, utf16 ? 2 : 1, -1), "the text cannot be read");
             out += QString::asprintf((directive + (utf16 ? "ls" : "s")).c_str(), text);
             break;
         }

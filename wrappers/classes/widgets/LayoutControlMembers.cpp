@@ -45,7 +45,7 @@ void GridCells(const QGridLayout& s, qint64 rows, qint64 columns)
 // below 1 reaches the grid's last row or column, as Qt reads it).
 void GridCell(const QGridLayout& s, qint64 row, qint64 column, qint64 rowSpan = 1, qint64 columnSpan = 1)
 {
-    Require(InRange(row, kGridLines) && InRange(column, kGridLines));
+    Require(InRange(row, kGridLines) && InRange(column, kGridLines), "the cell is outside the grid");
     if (rowSpan >= 1) AtMost(double(row + rowSpan), kGridLines, "the grid's rows spanned");
     if (columnSpan >= 1) AtMost(double(column + columnSpan), kGridLines, "the grid's columns spanned");
     GridCells(s, row + qMax(rowSpan, qint64(1)), column + qMax(columnSpan, qint64(1)));
@@ -198,7 +198,7 @@ KV_MEMBER(wrp_QLayout, QLayout_closestAcceptableSize, IDispatch* p0, IDispatch* 
     return OnGui(
         this, Copy(r, u"QSize"),
         [](QWidget* a0, QSize& a1) {
-            Require(a0 != nullptr);
+            Require(a0 != nullptr, "the item is null");
             return QLayout::closestAcceptableSize(a0, a1);
         },
         Ptr<QWidget>(p0), Ref<QSize>(p1));
