@@ -54,6 +54,12 @@
 #include <QtWidgets/QHeaderView>
 #include <QtCore/QCryptographicHash>
 #include <QtGui/QTextCursor>
+#include <QtCore/QDir>
+#include <QtCore/QTemporaryFile>
+#include <QtCore/QUrl>
+#include <QtGui/QMovie>
+#include <QtWidgets/QTextBrowser>
+#include <QtGui/QTextTable>
 #include <QtGui/QTextDocumentFragment>
 #include <QtGui/QTextLayout>
 #include <QtGui/QTextList>
@@ -225,6 +231,30 @@ struct Objects {
     QImage tallImage{1, 140000, QImage::Format_ARGB32};
     QStringList texts{"a"};
     QStringList::iterator textsEnd = texts.end();
+    // A table of three rows, its first column's cells merged into one.
+    QTextDocument tables;
+    QTextTable* table3 = nullptr;
+    QTextCursor inCell, acrossCells;
+    QTextCharFormat spanning, imageMark = QTextImageFormat();
+    QTextFrameFormat frame;
+    QTextDocument tallDoc;
+    QString manyBreaks = QString(3000, QLatin1Char('\n'));
+    QString hugeTip{"<img width=\"20000\" height=\"20000\">"};
+    QLabel* scaledLabel = new QLabel;
+    QRect farFrame{10000, 10000, 1, 1};
+    QLabel richLabel{"<img width=\"2000000\" src=\"x\">"};
+    QString wideImage{"<img width=\"2000000\" src=\"x\">"};
+    QTextDocument html;
+    // A PNG's signature and header declaring 100,000 x 100,000 pixels.
+    QVariant declaredPixels{QByteArray::fromHex("89504e470d0a1a0a0000000d49484452000186a0000186a00806000000000000000000")};
+    QUrl resourceName{"huge.png"};
+    QTemporaryFile bigFile, gifFile{QDir::tempPath() + "/XXXXXX.gif"};
+    QUrl bigUrl;
+    QTextBrowser browser;
+    QMovie movie;
+    QString gifName;
+    QTextDocument runDoc{QString(40000, QLatin1Char('x'))};
+    QTextDocumentFragment runFragment = QTextDocumentFragment::fromPlainText(QString(40000, QLatin1Char('x')));
 
     Objects()
     {
@@ -283,6 +313,30 @@ struct Objects {
         stretched->addStretch(INT_MAX);
         proxy.setSourceModel(&cells);
         foreignIndex = strings.index(0);
+        table3 = QTextCursor(&tables).insertTable(3, 2);
+        table3->mergeCells(0, 0, 3, 1);
+        inCell = table3->cellAt(0, 1).firstCursorPosition();
+        acrossCells = table3->cellAt(0, 1).firstCursorPosition();
+        acrossCells.setPosition(table3->cellAt(2, 1).lastPosition(), QTextCursor::KeepAnchor);
+        spanning.setTableCellColumnSpan(2);
+        QFont tallFont;
+        tallFont.setPixelSize(3000);
+        tallDoc.setDefaultFont(tallFont);
+        scaledLabel->setPixmap(QPixmap(10, 10));
+        scaledLabel->setMargin(-10000);
+        layout->addWidget(scaledLabel);
+        richLabel.setTextFormat(Qt::PlainText);
+        // A local file past a document's text, and a GIF declaring 65,535 x 65,535 pixels.
+        if (bigFile.open()) {
+            bigFile.write(QByteArray(3 << 20, 'x'));
+            bigFile.flush();
+        }
+        bigUrl = QUrl::fromLocalFile(bigFile.fileName());
+        if (gifFile.open()) {
+            gifFile.write(QByteArray::fromHex("474946383961ffffffff0000003b"));
+            gifFile.flush();
+        }
+        gifName = gifFile.fileName();
         // A splash screen finishing runs pending events first: one to be deleted is not finished.
         leaving->deleteLater();
         window.resize(400, 300);
@@ -821,20 +875,68 @@ const Row kRows[] = {
     {"HeldElement", "QList_QString__iterator_operator_ASTERIX",
      [](Objects& o) { return Call(W(u"QList<QString>::iterator", &o.textsEnd), "QList_QString__iterator_operator_ASTERIX"); },
      E_INVALIDARG, nullptr},
+    {"CellSpans", "QTextCursor_setBlockCharFormat",
+     [](Objects& o) { return Call(W(u"QTextCursor", &o.inCell), "QTextCursor_setBlockCharFormat", {Obj(W(u"QTextCharFormat", &o.spanning))}); },
+     E_INVALIDARG, "the format would change a cell's span"},
+    {"ObjectMarks", "QTextCursor_setBlockCharFormat",
+     [](Objects& o) { return Call(W(u"QTextCursor", &o.inCell), "QTextCursor_setBlockCharFormat", {Obj(W(u"QTextCharFormat", &o.imageMark))}); },
+     E_INVALIDARG, nullptr},
+    {"RemovedRows", "QTextTable_removeRows",
+     [](Objects& o) { return Call(W(u"QTextTable", o.table3), "QTextTable_removeRows", {Int(1), Int(2)}); }, E_INVALIDARG,
+     nullptr},
+    {"FrameAround", "QTextCursor_insertFrame",
+     [](Objects& o) { return Call(W(u"QTextCursor", &o.acrossCells), "QTextCursor_insertFrame", {Obj(W(u"QTextFrameFormat", &o.frame))}); },
+     E_INVALIDARG, "the selection spans cells of a table", true},
+    {"TextLines", "QTextDocument_setPlainText",
+     [](Objects& o) { return Call(W(u"QTextDocument", &o.tallDoc), "QTextDocument_setPlainText", {Obj(o.Text(o.manyBreaks))}); },
+     E_INVALIDARG, nullptr},
+    Untripped("ReleaseDevice", "refuses nothing: releases the documents laid out on a widget Qt deletes"),
+    {"TipText", "QWidget_setToolTip",
+     [](Objects& o) { return Call(W(u"QWidget", o.label), "QWidget_setToolTip", {Obj(o.Text(o.hugeTip))}); }, E_INVALIDARG,
+     nullptr},
+    {"ScaledPixmap", "QLabel_setScaledContents",
+     [](Objects& o) { return Call(W(u"QLabel", o.scaledLabel), "QLabel_setScaledContents", {I4(1)}); }, E_INVALIDARG,
+     "passes the 2^28 limit"},
+    {"FrameRect", "QFrame_setFrameRect",
+     [](Objects& o) { return Call(W(u"QFrame", o.box), "QFrame_setFrameRect", {Obj(W(u"QRect", &o.farFrame))}); },
+     E_INVALIDARG, nullptr},
+    {"RichImages", "QLabel_setTextFormat",
+     [](Objects& o) { return Call(W(u"QLabel", &o.richLabel), "QLabel_setTextFormat", {I4(Qt::RichText)}); }, E_INVALIDARG,
+     nullptr},
+    {"RichImagesAnew", "QTextDocument_setHtml",
+     [](Objects& o) { return Call(W(u"QTextDocument", &o.html), "QTextDocument_setHtml", {Obj(o.Text(o.wideImage))}); },
+     E_INVALIDARG, nullptr},
+    {"ResourceImage", "QTextDocument_addResource",
+     [](Objects& o) {
+         return Call(W(u"QTextDocument", &o.html), "QTextDocument_addResource",
+                     {Int(QTextDocument::ImageResource), Obj(W(u"QUrl", &o.resourceName)), Obj(W(u"QVariant", &o.declaredPixels))});
+     },
+     E_INVALIDARG, nullptr},
+    {"SourceFile", "QTextBrowser_setSource",
+     [](Objects& o) { return Call(W(u"QTextBrowser", &o.browser), "QTextBrowser_setSource", {Obj(W(u"QUrl", &o.bigUrl))}); },
+     E_INVALIDARG, nullptr},
+    {"MovieFrames", "QMovie_setFileName",
+     [](Objects& o) { return Call(W(u"QMovie", &o.movie), "QMovie_setFileName", {Obj(o.Text(o.gifName))}); }, E_INVALIDARG,
+     nullptr},
+    {"AdjustedWidths", "QTextDocument_adjustSize",
+     [](Objects& o) { return Call(W(u"QTextDocument", &o.runDoc), "QTextDocument_adjustSize"); }, E_INVALIDARG, nullptr},
+    {"InsertedFragment", "QTextCursor_insertFragment",
+     [](Objects& o) {
+         return Call(W(u"QTextCursor", &o.imageCursor), "QTextCursor_insertFragment", {Obj(W(u"QTextDocumentFragment", &o.runFragment))});
+     },
+     E_INVALIDARG, nullptr},
 };
 
 // Words whose row is still to be written: the list only shrinks (a word
 // given a row must leave it, and a new word comes with its row).
 const char* const kRowsToWrite[] = {
-    "ColumnMoves", "EngineSource", "FixedPart", "ScaledPixmap", "MovieFrames", "TipText", "PixmapFormat",
-    "SourceSteps", "FrameRect", "MainWindowState", "Within", "Untangled", "Unstranded", "Unfollowed", "ReleasedPage",
-    "TakenBar", "Modal", "ButtonMenu", "ModalKept", "NewViewport", "LiveModel", "LiveObjects", "SourceColumns",
-    "ShiftedRows", "SectionArea", "SortArrow", "SectionsAcross", "HeaderData", "HeaderLabels", "NewSections",
-    "SortedCells", "SortCells", "RootSections", "RefilteredSections", "HeaderColumns", "OwnItemsLayout",
-    "ItemsLayout", "ModelCell", "Matched", "FoundItems", "CellSpans", "ObjectMarks", "FrameAround", "RemovedRows",
-    "MergedCells", "WholeFrames", "Inserting", "SourceFile", "RichImages", "RichImagesAnew", "PastedImages",
-    "ResourceImage", "FrameHeights", "TableLines", "AdjustedWidths", "TextLines", "NarrowedEdits", "ReleaseDevice",
-    "LetteredBy", "JustifiedLines", "InsertedFragment",
+    "ColumnMoves", "EngineSource", "FixedPart", "PixmapFormat", "SourceSteps", "MainWindowState", "Within",
+    "Untangled", "Unstranded", "Unfollowed", "ReleasedPage", "TakenBar", "Modal", "ButtonMenu", "ModalKept",
+    "NewViewport", "LiveModel", "LiveObjects", "SourceColumns", "ShiftedRows", "SectionArea", "SortArrow",
+    "SectionsAcross", "HeaderData", "HeaderLabels", "NewSections", "SortedCells", "SortCells", "RootSections",
+    "RefilteredSections", "HeaderColumns", "OwnItemsLayout", "ItemsLayout", "ModelCell", "Matched", "FoundItems",
+    "MergedCells", "WholeFrames", "Inserting", "PastedImages", "FrameHeights", "TableLines", "NarrowedEdits",
+    "LetteredBy", "JustifiedLines",
 };
 
 // Every word of the guards' index, made from it by the build.
