@@ -36,6 +36,7 @@
 #include <QtWidgets/QTabBar>
 #include <QtWidgets/QTextEdit>
 #include <QtWidgets/QTreeWidgetItem>
+#include <QtWidgets/QDialog>
 #include <QtWidgets/QFileDialog>
 #include <QtCore/QItemSelectionModel>
 #include <QtCore/QSortFilterProxyModel>
@@ -255,6 +256,21 @@ struct Objects {
     QString gifName;
     QTextDocument runDoc{QString(40000, QLatin1Char('x'))};
     QTextDocumentFragment runFragment = QTextDocumentFragment::fromPlainText(QString(40000, QLatin1Char('x')));
+    QLabel* fixedLabel = new QLabel("placed by a fixing layout");
+    QSize tiny{1, 1};
+    QDialog emptyDialog;
+    QTableWidget sortedTable{3, 1};
+    // Long items a pattern tries at each of their characters.
+    QStringList longItems = QStringList(QVector<QString>(1000, QString(1000, QLatin1Char('a'))).toList());
+    QListWidget searched;
+    QStringListModel searchedModel{longItems};
+    QString pattern{"*a*a*a*a*b"};
+    QVariant patternValue{pattern};
+    Qt::MatchFlags wildcard = Qt::MatchWildcard;
+    QTextDocument bigLetters{"x"};
+    QRectF everywhere;
+    QRectF wideRect{0, 0, 1e6, 100};
+    QTextOption justified;
 
     Objects()
     {
@@ -337,6 +353,15 @@ struct Objects {
             gifFile.flush();
         }
         gifName = gifFile.fileName();
+        fixedBox.layout()->addWidget(fixedLabel);
+        emptyDialog.setMaximumSize(0, 0);
+        for (int r = 0; r < 3; ++r) sortedTable.setItem(r, 0, new QTableWidgetItem(QString::number(r)));
+        sortedTable.setSortingEnabled(true);
+        sortedTable.sortItems(0);
+        searched.addItems(longItems);
+        bigLetters.setDefaultFont(glyphFont);
+        justified.setAlignment(Qt::AlignJustify);
+        justified.setWrapMode(QTextOption::WordWrap);
         // A splash screen finishing runs pending events first: one to be deleted is not finished.
         leaving->deleteLater();
         window.resize(400, 300);
@@ -925,18 +950,53 @@ const Row kRows[] = {
          return Call(W(u"QTextCursor", &o.imageCursor), "QTextCursor_insertFragment", {Obj(W(u"QTextDocumentFragment", &o.runFragment))});
      },
      E_INVALIDARG, nullptr},
+    {"FixedPart", "QWidget_resize",
+     [](Objects& o) { return Call(W(u"QWidget", o.fixedLabel), "QWidget_resize", {Obj(W(u"QSize", &o.tiny))}); },
+     E_INVALIDARG, "the size is below what the parent's fixing layout gives it"},
+    {"Modal", "QDialog_exec",
+     [](Objects& o) { return Call(W(u"QDialog", &o.emptyDialog), "QDialog_exec"); }, E_INVALIDARG,
+     "the window has no width or height to show"},
+    {"SortedCells", "QTableWidget_insertRow",
+     [](Objects& o) { return Call(W(u"QTableWidget", &o.sortedTable), "QTableWidget_insertRow", {Int(0)}); },
+     E_INVALIDARG, "a sorted column's item below would move while Qt sorts"},
+    {"FoundItems", "QListWidget_findItems",
+     [](Objects& o) {
+         return Call(W(u"QListWidget", &o.searched), "QListWidget_findItems",
+                     {Obj(o.Text(o.pattern)), Obj(W(u"QFlags<enum Qt::MatchFlag>", &o.wildcard))});
+     },
+     E_INVALIDARG, nullptr},
+    {"Matched", "QAbstractItemModel_match",
+     [](Objects& o) {
+         static QModelIndex start;
+         start = o.searchedModel.index(0);
+         return Call(W(u"QStringListModel", &o.searchedModel), "QAbstractItemModel_match",
+                     {Obj(W(u"QModelIndex", &start)), Int(Qt::DisplayRole), Obj(W(u"QVariant", &o.patternValue)), Int(-1),
+                      Obj(W(u"QFlags<enum Qt::MatchFlag>", &o.wildcard))});
+     },
+     E_INVALIDARG, nullptr},
+    {"LetteredBy", "QTextDocument_drawContents",
+     [](Objects& o) {
+         return Call(W(u"QTextDocument", &o.bigLetters), "QTextDocument_drawContents",
+                     {Obj(W(u"QPainter", &o.letterPainter)), Obj(W(u"QRectF", &o.everywhere))});
+     },
+     E_INVALIDARG, nullptr},
+    {"JustifiedLines", "QPainter_drawText_7",
+     [](Objects& o) {
+         return Call(W(u"QPainter", &o.painter), "QPainter_drawText_7",
+                     {Obj(W(u"QRectF", &o.wideRect)), Obj(o.Text(o.longLine)), Obj(W(u"QTextOption", &o.justified))});
+     },
+     E_INVALIDARG, nullptr},
 };
 
 // Words whose row is still to be written: the list only shrinks (a word
 // given a row must leave it, and a new word comes with its row).
 const char* const kRowsToWrite[] = {
-    "ColumnMoves", "EngineSource", "FixedPart", "PixmapFormat", "SourceSteps", "MainWindowState", "Within",
-    "Untangled", "Unstranded", "Unfollowed", "ReleasedPage", "TakenBar", "Modal", "ButtonMenu", "ModalKept",
-    "NewViewport", "LiveModel", "LiveObjects", "SourceColumns", "ShiftedRows", "SectionArea", "SortArrow",
-    "SectionsAcross", "HeaderData", "HeaderLabels", "NewSections", "SortedCells", "SortCells", "RootSections",
-    "RefilteredSections", "HeaderColumns", "OwnItemsLayout", "ItemsLayout", "ModelCell", "Matched", "FoundItems",
-    "MergedCells", "WholeFrames", "Inserting", "PastedImages", "FrameHeights", "TableLines", "NarrowedEdits",
-    "LetteredBy", "JustifiedLines",
+    "ColumnMoves", "EngineSource", "PixmapFormat", "SourceSteps", "MainWindowState", "Within", "Untangled",
+    "Unstranded", "Unfollowed", "ReleasedPage", "TakenBar", "ButtonMenu", "ModalKept", "NewViewport", "LiveModel",
+    "LiveObjects", "SourceColumns", "ShiftedRows", "SectionArea", "SortArrow", "SectionsAcross", "HeaderData",
+    "HeaderLabels", "NewSections", "SortCells", "RootSections", "RefilteredSections", "HeaderColumns",
+    "OwnItemsLayout", "ItemsLayout", "ModelCell", "MergedCells", "WholeFrames", "Inserting", "PastedImages",
+    "FrameHeights", "TableLines", "NarrowedEdits",
 };
 
 // Every word of the guards' index, made from it by the build.
