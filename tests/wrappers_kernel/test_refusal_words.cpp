@@ -271,6 +271,9 @@ struct Objects {
     QRectF everywhere;
     QRectF wideRect{0, 0, 1e6, 100};
     QTextOption justified;
+    QImage indexed{10, 10, QImage::Format_Indexed8};
+    Qt::ImageConversionFlags noConversion = Qt::NoFormatConversion;
+    QTableWidget tallTable{20000, 3};
 
     Objects()
     {
@@ -986,17 +989,25 @@ const Row kRows[] = {
                      {Obj(W(u"QRectF", &o.wideRect)), Obj(o.Text(o.longLine)), Obj(W(u"QTextOption", &o.justified))});
      },
      E_INVALIDARG, nullptr},
+    {"PixmapFormat", "QPixmap_fromImage",
+     [](Objects& o) {
+         return Call(W(u"QPixmap", &o.pixmap), "QPixmap_fromImage",
+                     {Obj(W(u"QImage", &o.indexed)), Obj(W(u"Qt::ImageConversionFlags", &o.noConversion))});
+     },
+     E_INVALIDARG, "the image's format is one Qt cannot paint on"},
+    {"ColumnMoves", "QTableWidget_removeColumn",
+     [](Objects& o) { return Call(W(u"QTableWidget", &o.tallTable), "QTableWidget_removeColumn", {Int(0)}); }, E_INVALIDARG,
+     "the cells moved, rows x cells 1.2e9 passes the 2^30 limit"},
 };
 
 // Words whose row is still to be written: the list only shrinks (a word
 // given a row must leave it, and a new word comes with its row).
 const char* const kRowsToWrite[] = {
-    "ColumnMoves", "EngineSource", "PixmapFormat", "SourceSteps", "MainWindowState", "Within", "Untangled",
-    "Unstranded", "Unfollowed", "ReleasedPage", "TakenBar", "ButtonMenu", "ModalKept", "NewViewport", "LiveModel",
-    "LiveObjects", "SourceColumns", "ShiftedRows", "SectionArea", "SortArrow", "SectionsAcross", "HeaderData",
-    "HeaderLabels", "NewSections", "SortCells", "RootSections", "RefilteredSections", "HeaderColumns",
-    "OwnItemsLayout", "ItemsLayout", "ModelCell", "MergedCells", "WholeFrames", "Inserting", "PastedImages",
-    "FrameHeights", "TableLines", "NarrowedEdits",
+    "EngineSource", "SourceSteps", "MainWindowState", "Within", "Untangled", "Unstranded", "Unfollowed",
+    "ReleasedPage", "TakenBar", "ButtonMenu", "ModalKept", "NewViewport", "LiveModel", "LiveObjects", "SourceColumns",
+    "ShiftedRows", "SectionArea", "SortArrow", "SectionsAcross", "HeaderData", "HeaderLabels", "NewSections",
+    "SortCells", "RootSections", "RefilteredSections", "HeaderColumns", "OwnItemsLayout", "ItemsLayout", "ModelCell",
+    "MergedCells", "WholeFrames", "Inserting", "PastedImages", "FrameHeights", "TableLines", "NarrowedEdits",
 };
 
 // Every word of the guards' index, made from it by the build.
