@@ -328,6 +328,12 @@ def figures(text, names):
             figure = halves[0][1]
             made = 'Between(%s, %s, %s, %s)' % (figure, halves[0][2], halves[1][2],
                                                 member_bodies.c_string(_said(figure, names)))
+        elif len(halves) > 1 and any(halves) and _plain_conjunction(inner):
+            # Each bound of the conjunction names its figure; the other checks stay.
+            parts = ['%s(%s, %s, %s)' % (BOUND[h[0]], h[1], h[2], member_bodies.c_string(_said(h[1], names)))
+                     if h else 'Require(%s)' % text.strip()
+                     for h, text in zip(halves, _conjuncts(inner))]
+            made = '(void)(%s)' % ', '.join(parts)
         out += text[at:i] + (made or text[i:close + 1])
         at = close + 1
 
@@ -335,6 +341,11 @@ def figures(text, names):
 def _said(figure, names):
     said = re.sub(r'\ba\d+\b', lambda m: names.get(m.group(0), m.group(0)), figure)
     return re.sub(r'\bTextSize\((\w+)\)', r"\1's length", said)
+
+
+def _plain_conjunction(inner):
+    """Whether inner is checks joined by && alone: no ||, ?: or second argument at depth 0."""
+    return not any(not depth and (c in ',?' or inner.startswith('||', k)) for k, c, depth in _scan(inner))
 
 
 def _conjuncts(inner):
