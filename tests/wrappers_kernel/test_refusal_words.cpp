@@ -36,6 +36,7 @@
 #include <QtWidgets/QTabBar>
 #include <QtWidgets/QTextEdit>
 #include <QtWidgets/QTreeWidgetItem>
+#include <QtWidgets/QTableView>
 #include <QtWidgets/QDialog>
 #include <QtWidgets/QFileDialog>
 #include <QtCore/QItemSelectionModel>
@@ -274,6 +275,13 @@ struct Objects {
     QImage indexed{10, 10, QImage::Format_Indexed8};
     Qt::ImageConversionFlags noConversion = Qt::NoFormatConversion;
     QTableWidget tallTable{20000, 3};
+    // An index its model no longer gives: the row it named is gone.
+    QStandardItemModel staleModel{2, 2};
+    QModelIndex stale;
+    QItemSelection selected;
+    // A list shown in a table whose rows are 100,000 pixels high.
+    QStringListModel shownStrings{QStringList{"a"}};
+    QTableView sectionView;
 
     Objects()
     {
@@ -365,6 +373,10 @@ struct Objects {
         bigLetters.setDefaultFont(glyphFont);
         justified.setAlignment(Qt::AlignJustify);
         justified.setWrapMode(QTextOption::WordWrap);
+        stale = staleModel.index(1, 0);
+        staleModel.removeRow(0);
+        sectionView.setModel(&shownStrings);
+        sectionView.verticalHeader()->setDefaultSectionSize(100000);
         // A splash screen finishing runs pending events first: one to be deleted is not finished.
         leaving->deleteLater();
         window.resize(400, 300);
@@ -998,15 +1010,24 @@ const Row kRows[] = {
     {"ColumnMoves", "QTableWidget_removeColumn",
      [](Objects& o) { return Call(W(u"QTableWidget", &o.tallTable), "QTableWidget_removeColumn", {Int(0)}); }, E_INVALIDARG,
      "the cells moved, rows x cells 1.2e9 passes the 2^30 limit"},
+    {"LiveModel", "QItemSelection_contains",
+     [](Objects& o) { return Call(W(u"QItemSelection", &o.selected), "QItemSelection_contains", {Obj(W(u"QModelIndex", &o.stale))}); },
+     E_INVALIDARG, "the index is not one its model, alive here, gives now"},
+    {"NewSections", "QStringListModel_insertRows",
+     [](Objects& o) {
+         return Call(W(u"QStringListModel", &o.shownStrings), "QStringListModel_insertRows",
+                     {Int(0), Int(30000), Obj(W(u"QModelIndex", &o.root))});
+     },
+     E_INVALIDARG, nullptr},
 };
 
 // Words whose row is still to be written: the list only shrinks (a word
 // given a row must leave it, and a new word comes with its row).
 const char* const kRowsToWrite[] = {
     "EngineSource", "SourceSteps", "MainWindowState", "Within", "Untangled", "Unstranded", "Unfollowed",
-    "ReleasedPage", "TakenBar", "ButtonMenu", "ModalKept", "NewViewport", "LiveModel", "LiveObjects", "SourceColumns",
-    "ShiftedRows", "SectionArea", "SortArrow", "SectionsAcross", "HeaderData", "HeaderLabels", "NewSections",
-    "SortCells", "RootSections", "RefilteredSections", "HeaderColumns", "OwnItemsLayout", "ItemsLayout", "ModelCell",
+    "ReleasedPage", "TakenBar", "ButtonMenu", "ModalKept", "NewViewport", "LiveObjects", "SourceColumns",
+    "ShiftedRows", "SectionArea", "SortArrow", "SectionsAcross", "HeaderData", "HeaderLabels", "SortCells",
+    "RootSections", "RefilteredSections", "HeaderColumns", "OwnItemsLayout", "ItemsLayout", "ModelCell",
     "MergedCells", "WholeFrames", "Inserting", "PastedImages", "FrameHeights", "TableLines", "NarrowedEdits",
 };
 
