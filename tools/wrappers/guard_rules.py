@@ -305,9 +305,10 @@ BOUND = {' <= ': 'AtMost', ' < ': 'Below', ' >= ': 'AtLeast'}
 
 
 def figures(text, names):
-    """text with each Require of one bound (no hr, no &&, ||, ?: around it)
-    as AtMost/Below/AtLeast, and of a figure between two (x >= lo && x <= hi)
-    as Between, the figure named by the arguments' names."""
+    """text with each Require of one bound (no hr, no ||, ?: around it) as
+    AtMost/Below/AtLeast, of a figure between two (x >= lo && x <= hi) as
+    Between, and of checks joined by && as each one's word in turn (a check
+    of no bound stays a Require), the figure named by the arguments' names."""
     out, at = '', 0
     while True:
         i = text.find('Require(', at)
