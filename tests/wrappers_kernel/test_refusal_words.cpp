@@ -36,6 +36,7 @@
 #include <QtWidgets/QTabBar>
 #include <QtWidgets/QTextEdit>
 #include <QtWidgets/QTreeWidgetItem>
+#include <QtWidgets/QTreeWidget>
 #include <QtWidgets/QTableView>
 #include <QtWidgets/QDialog>
 #include <QtWidgets/QFileDialog>
@@ -282,6 +283,13 @@ struct Objects {
     // A list shown in a table whose rows are 100,000 pixels high.
     QStringListModel shownStrings{QStringList{"a"}};
     QTableView sectionView;
+    // A tenth of a pixel's source drawn over 100,000 pixels; a source far outside its image.
+    QRectF stretchedTarget{0, 0, 100000, 1}, dot{0, 0, 0.1, 0.1}, farSource{1e8, 0, 10, 10}, smallTarget{0, 0, 10, 10};
+    Qt::ImageConversionFlags noFlags;
+    // A tree whose first section is a million pixels wide.
+    QTreeWidget sortTree;
+    QTableWidget tallHeaderTable{1, 1};
+    QStringList tallLabels{QString(16000, QLatin1Char('\n'))};
 
     Objects()
     {
@@ -377,6 +385,9 @@ struct Objects {
         staleModel.removeRow(0);
         sectionView.setModel(&shownStrings);
         sectionView.verticalHeader()->setDefaultSectionSize(100000);
+        sortTree.setColumnCount(1);
+        sortTree.header()->resizeSection(0, 1000000);
+        tallHeaderTable.horizontalHeader()->setFixedHeight(1000);
         // A splash screen finishing runs pending events first: one to be deleted is not finished.
         leaving->deleteLater();
         window.resize(400, 300);
@@ -1019,15 +1030,39 @@ const Row kRows[] = {
                      {Int(0), Int(30000), Obj(W(u"QModelIndex", &o.root))});
      },
      E_INVALIDARG, nullptr},
+    {"SourceSteps", "QPainter_drawImage_6",
+     [](Objects& o) {
+         return Call(W(u"QPainter", &o.letterPainter), "QPainter_drawImage_6",
+                     {Obj(W(u"QRectF", &o.stretchedTarget)), Obj(W(u"QImage", &o.image)), Obj(W(u"QRectF", &o.dot)),
+                      Obj(W(u"Qt::ImageConversionFlags", &o.noFlags))});
+     },
+     E_INVALIDARG, "the source's scaling takes more steps than Qt's drawing can"},
+    {"EngineSource", "QPaintEngine_drawImage",
+     [](Objects& o) {
+         return Call(W(u"QPaintEngine", o.letterPainter.paintEngine()), "QPaintEngine_drawImage",
+                     {Obj(W(u"QRectF", &o.smallTarget)), Obj(W(u"QImage", &o.image)), Obj(W(u"QRectF", &o.farSource)),
+                      Obj(W(u"Qt::ImageConversionFlags", &o.noFlags))});
+     },
+     E_INVALIDARG, nullptr},
+    {"SortArrow", "QTreeWidget_sortItems",
+     [](Objects& o) { return Call(W(u"QTreeWidget", &o.sortTree), "QTreeWidget_sortItems", {Int(0), I4(Qt::AscendingOrder)}); },
+     E_INVALIDARG, nullptr},
+    {"SectionArea", "QHeaderView_resizeSection",
+     [](Objects& o) {
+         return Call(W(u"QHeaderView", o.tallHeaderTable.horizontalHeader()), "QHeaderView_resizeSection", {Int(0), Int(1000000)});
+     },
+     E_INVALIDARG, "passes the 2^28 limit"},
+    {"HeaderLabels", "QTreeWidget_setHeaderLabels",
+     [](Objects& o) { return Call(W(u"QTreeWidget", &o.sortTree), "QTreeWidget_setHeaderLabels", {Obj(W(u"QStringList", &o.tallLabels))}); },
+     E_INVALIDARG, nullptr},
 };
 
 // Words whose row is still to be written: the list only shrinks (a word
 // given a row must leave it, and a new word comes with its row).
 const char* const kRowsToWrite[] = {
-    "EngineSource", "SourceSteps", "MainWindowState", "Within", "Untangled", "Unstranded", "Unfollowed",
-    "ReleasedPage", "TakenBar", "ButtonMenu", "ModalKept", "NewViewport", "LiveObjects", "SourceColumns",
-    "ShiftedRows", "SectionArea", "SortArrow", "SectionsAcross", "HeaderData", "HeaderLabels", "SortCells",
-    "RootSections", "RefilteredSections", "HeaderColumns", "OwnItemsLayout", "ItemsLayout", "ModelCell",
+    "MainWindowState", "Within", "Untangled", "Unstranded", "Unfollowed", "ReleasedPage", "TakenBar", "ButtonMenu",
+    "ModalKept", "NewViewport", "LiveObjects", "SourceColumns", "ShiftedRows", "SectionsAcross", "HeaderData",
+    "SortCells", "RootSections", "RefilteredSections", "HeaderColumns", "OwnItemsLayout", "ItemsLayout", "ModelCell",
     "MergedCells", "WholeFrames", "Inserting", "PastedImages", "FrameHeights", "TableLines", "NarrowedEdits",
 };
 
