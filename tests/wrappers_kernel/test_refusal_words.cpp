@@ -36,6 +36,7 @@
 #include <QtWidgets/QTabBar>
 #include <QtWidgets/QTextEdit>
 #include <QtWidgets/QTreeWidgetItem>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QTreeWidget>
 #include <QtWidgets/QTableView>
 #include <QtWidgets/QDialog>
@@ -290,6 +291,19 @@ struct Objects {
     QTreeWidget sortTree;
     QTableWidget tallHeaderTable{1, 1};
     QStringList tallLabels{QString(16000, QLatin1Char('\n'))};
+    // 30,000 rows a proxy hides, shown in a table whose rows are 100,000 pixels high.
+    QStringListModel hiddenStrings{QStringList(QVector<QString>(30000, "a").toList())};
+    QSortFilterProxyModel hiding;
+    QTableView filteredView;
+    QString everything;
+    // 25,000 rows of one column under a proxy.
+    QStandardItemModel proxied{25000, 1};
+    QSortFilterProxyModel overProxied;
+    // A tree whose sections are a million pixels wide, and a header item of 3,000 columns.
+    QTreeWidget headerTree;
+    QTreeWidgetItem* wideHeader = new QTreeWidgetItem;
+    // A scroll bar at a value past a one-item list's rows.
+    QScrollBar farBar{Qt::Vertical};
 
     Objects()
     {
@@ -388,6 +402,15 @@ struct Objects {
         sortTree.setColumnCount(1);
         sortTree.header()->resizeSection(0, 1000000);
         tallHeaderTable.horizontalHeader()->setFixedHeight(1000);
+        hiding.setSourceModel(&hiddenStrings);
+        hiding.setFilterFixedString("b");
+        filteredView.setModel(&hiding);
+        filteredView.verticalHeader()->setDefaultSectionSize(100000);
+        overProxied.setSourceModel(&proxied);
+        headerTree.header()->setDefaultSectionSize(1000000);
+        wideHeader->setText(2999, "last");
+        farBar.setRange(0, 1000);
+        farBar.setValue(1000);
         // A splash screen finishing runs pending events first: one to be deleted is not finished.
         leaving->deleteLater();
         window.resize(400, 300);
@@ -395,6 +418,7 @@ struct Objects {
     }
     ~Objects()
     {
+        if (!wideHeader->treeWidget()) delete wideHeader;
         letterPainter.end();
         blockedCursor.endEditBlock();
         painter.end();
@@ -1055,15 +1079,39 @@ const Row kRows[] = {
     {"HeaderLabels", "QTreeWidget_setHeaderLabels",
      [](Objects& o) { return Call(W(u"QTreeWidget", &o.sortTree), "QTreeWidget_setHeaderLabels", {Obj(W(u"QStringList", &o.tallLabels))}); },
      E_INVALIDARG, nullptr},
+    {"RefilteredSections", "QSortFilterProxyModel_setFilterRegExp",
+     [](Objects& o) { return Call(W(u"QSortFilterProxyModel", &o.hiding), "QSortFilterProxyModel_setFilterRegExp", {Obj(o.Text(o.everything))}); },
+     E_INVALIDARG, nullptr},
+    {"ShiftedRows", "QStandardItem_insertRows_2",
+     [](Objects& o) {
+         return Call(W(u"QStandardItem", o.proxied.invisibleRootItem()), "QStandardItem_insertRows_2", {Int(0), Int(60000)});
+     },
+     E_INVALIDARG, nullptr},
+    {"SourceColumns", "QSortFilterProxyModel_insertColumns",
+     [](Objects& o) {
+         return Call(W(u"QSortFilterProxyModel", &o.overProxied), "QSortFilterProxyModel_insertColumns",
+                     {Int(0), Int(1), Obj(W(u"QModelIndex", &o.root))});
+     },
+     E_INVALIDARG, "the cells moved, rows x cells"},
+    {"HeaderColumns", "QTreeWidget_setHeaderItem",
+     [](Objects& o) {
+         return Call(W(u"QTreeWidget", &o.headerTree), "QTreeWidget_setHeaderItem", {Obj(W(u"QTreeWidgetItem", o.wideHeader))});
+     },
+     E_INVALIDARG, nullptr},
+    {"TakenBar", "QAbstractScrollArea_setVerticalScrollBar",
+     [](Objects& o) {
+         return Call(W(u"QListWidget", &o.lists), "QAbstractScrollArea_setVerticalScrollBar", {Obj(W(u"QScrollBar", &o.farBar))});
+     },
+     E_INVALIDARG, nullptr},
 };
 
 // Words whose row is still to be written: the list only shrinks (a word
 // given a row must leave it, and a new word comes with its row).
 const char* const kRowsToWrite[] = {
-    "MainWindowState", "Within", "Untangled", "Unstranded", "Unfollowed", "ReleasedPage", "TakenBar", "ButtonMenu",
-    "ModalKept", "NewViewport", "LiveObjects", "SourceColumns", "ShiftedRows", "SectionsAcross", "HeaderData",
-    "SortCells", "RootSections", "RefilteredSections", "HeaderColumns", "OwnItemsLayout", "ItemsLayout", "ModelCell",
-    "MergedCells", "WholeFrames", "Inserting", "PastedImages", "FrameHeights", "TableLines", "NarrowedEdits",
+    "MainWindowState", "Within", "Untangled", "Unstranded", "Unfollowed", "ReleasedPage", "ButtonMenu", "ModalKept",
+    "NewViewport", "LiveObjects", "SectionsAcross", "HeaderData", "SortCells", "RootSections", "OwnItemsLayout",
+    "ItemsLayout", "ModelCell", "MergedCells", "WholeFrames", "Inserting", "PastedImages", "FrameHeights",
+    "TableLines", "NarrowedEdits",
 };
 
 // Every word of the guards' index, made from it by the build.
