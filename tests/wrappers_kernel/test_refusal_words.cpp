@@ -1,4 +1,5 @@
-// Every refusal says why: for one member of each guard word, the caller's
+// Every refusal says why: for one member of each guard word of the index
+// (a row for each, or the reason it is not tripped here), the caller's
 // EXCEPINFO names the member (its source and the head of its description),
 // the rule that refused it, and where the word bounds a figure, the figure
 // and its limit; its scode stays the refusal's HRESULT. Each row is called
@@ -18,7 +19,53 @@
 #include <QtGui/QPainterPath>
 #include <QtGui/QPixmap>
 #include <QtGui/QTextDocument>
+#include <QtGui/QMatrix>
+#include <QtGui/QPaintEngine>
+#include <QtGui/QPicture>
+#include <QtGui/QStandardItem>
+#include <QtGui/QTextBlock>
+#include <QtWidgets/QAction>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QDialogButtonBox>
+#include <QtWidgets/QFrame>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QSlider>
+#include <QtWidgets/QSpacerItem>
+#include <QtWidgets/QStatusBar>
+#include <QtWidgets/QTabBar>
+#include <QtWidgets/QTextEdit>
+#include <QtWidgets/QTreeWidgetItem>
+#include <QtWidgets/QScrollBar>
+#include <QtWidgets/QTreeWidget>
+#include <QtWidgets/QTableView>
+#include <QtWidgets/QDialog>
+#include <QtWidgets/QFileDialog>
+#include <QtCore/QItemSelectionModel>
+#include <QtCore/QSortFilterProxyModel>
+#include <QtCore/QStringListModel>
+#include <QtGui/QStandardItemModel>
+#include <QtWidgets/QMessageBox>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QWidgetAction>
+#include <QtWidgets/QCompleter>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QListWidget>
+#include <QtWidgets/QSplashScreen>
+#include <QtWidgets/QStackedLayout>
+#include <QtWidgets/QAbstractItemDelegate>
+#include <QtWidgets/QAbstractItemView>
+#include <QtWidgets/QHeaderView>
+#include <QtCore/QCryptographicHash>
+#include <QtGui/QTextCursor>
+#include <QtCore/QTemporaryFile>
+#include <QtCore/QUrl>
+#include <QtWidgets/QTextBrowser>
+#include <QtGui/QTextTable>
+#include <QtGui/QTextDocumentFragment>
+#include <QtGui/QTextLayout>
+#include <QtGui/QTextList>
+#include <QtGui/QTextOption>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QSplitter>
 #include <QtWidgets/QTableWidget>
@@ -29,8 +76,9 @@
 #include <atlbase.h>
 
 #include <climits>
-#include <climits>
 #include <functional>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "gui_test_support.h"
@@ -73,19 +121,289 @@ struct Objects {
     // A splitter's state whose list of sizes counts more than its bytes hold.
     QByteArray state = QByteArray::fromHex("000000ff00000000000003e8");
     QEventLoop::ProcessEventsFlags waiting = QEventLoop::WaitForMoreEvents;
+    // Inside the window: a box frame, a text edit, a combo box, a splitter,
+    // a spacer, a picture's label; beside it what they are given.
+    QVBoxLayout* layout = nullptr;
+    QFrame* box = new QFrame;
+    QTextEdit* edit = new QTextEdit("some text");
+    QComboBox* combo = new QComboBox;
+    QSplitter* shownSplitter = new QSplitter;
+    QSpacerItem* spacer = new QSpacerItem(1, 1);
+    QLabel* pictured = new QLabel;
+    QPicture sketch;
+    QString documentText = QString((1 << 21) + 1, QLatin1Char('x'));
+    QImage painted{10, 10, QImage::Format_ARGB32};
+    QPainter painter;
+    QPoint farPoint{1 << 25, 0};
+    QLine farLine{0, 0, 1 << 25, 0};
+    QPixmap tall{10, 10000};
+    QFont hugeFont;
+    QString sheet{"QLabel { padding: 20000px }"};
+    QLabel wideChild{QString(3000, QLatin1Char('W'))};
+    QMatrix scaling{2000, 0, 0, 2000, 0, 0};
+    QMatrix identity;
+    QImage unpainted{10, 10, QImage::Format_ARGB32};
+    QPaintEngine* idleEngine = unpainted.paintEngine();
+    QPainterPath path;
+    QScrollArea area;
+    QLabel* inner = new QLabel("inner");
+    QLabel* innerChild = new QLabel("child", inner);
+    QMenu holder;
+    QAction* held = nullptr;
+    QDialogButtonBox buttons;
+    QTabBar tabs;
+    QStatusBar status;
+    QLabel* listed = new QLabel("listed");
+    QWidget owned;
+    QVBoxLayout* ownedLayout = new QVBoxLayout(&owned);
+    QWidget other;
+    QSlider slider;
+    QStandardItemModel itemModel;
+    QStandardItem* standard = new QStandardItem("item");
+    QSizeF widePage{1e7, 100};
+    QString after = QString(100, QLatin1Char('b'));
+    QString one{"a"};
+    QRegExp letter{"a"};
+    QPainterPath line;
+    QTextDocument plain;
+    QPointF farPointF{1e8, 0};
+    QWidget fixedBox;
+    QRect tallBounds{0, 0, 10, 20000};
+    QTextDocument listed_;
+    QTextList* list = nullptr;
+    QTextBlock deadBlock;
+    QCryptographicHash hash{QCryptographicHash::Md5};
+    QScrollArea area2;
+    QAction wideAction{QString(3000, QLatin1Char('W'))};
+    QWidget stackHost;
+    QStackedLayout* stack = new QStackedLayout(&stackHost);
+    QSplashScreen splash;
+    QLineEdit completed;
+    QCompleter* completer = new QCompleter(QStringList{"a"}, &completed);
+    QListWidget lists, otherList;
+    QListWidgetItem* listItem = new QListWidgetItem("item", &lists);
+    QStringList longTexts{QString(40000, QLatin1Char('x'))};
+    QTreeWidget itemTree;
+    QTreeWidgetItem* treeItem = new QTreeWidgetItem(&itemTree);
+    QVariant longVariant{QString(40000, QLatin1Char('x'))};
+    QTableWidget wideTable{1, 3000};
+    QTextDocument blocked{"one\ntwo\nthree\nfour\nfive"};
+    QTextCursor blockedCursor{&blocked};
+    QTextDocument images;
+    QTextCursor imageCursor{&images};
+    QString longName = QString(70000, QLatin1Char('n'));
+    QTextLayout textLayout{"text"};
+    QTextOption farTabs;
+    QTextEdit wrapEdit{"wrapped"};
+    QTextDocumentFragment fragment;
+    QLineEdit* tabInner = new QLineEdit(&completed);
+    QMessageBox box_;
+    QString title{"t"};
+    QWidgetAction widgetAction{nullptr};
+    QLabel* actionWidget = new QLabel("default");
+    QLabel spareWidget{"spare"};
+    QScrollArea area3;
+    QPushButton* areaButton = new QPushButton("in an area");
+    QSlider ticked;
+    QEvent press{QEvent::MouseButtonPress};
+    QImage letters{10, 10, QImage::Format_ARGB32};
+    QPainter letterPainter;
+    QFont glyphFont;
+    QPointF at{1, 1};
+    QString word{"word"};
+    QString longLine = QString(3000, QLatin1Char('a'));
+    QTextDocument manyLines{QString(2000, QLatin1Char('\n'))};
+    QTextBlockFormat unknownObject;
+    QWidget stretchHost;
+    QHBoxLayout* stretched = new QHBoxLayout(&stretchHost);
+    QWidget loose;
+    Qt::Alignment aligned;
+    QVector<QPointF> manyPoints = QVector<QPointF>((1 << 20) + 1);
+    QStringListModel strings{QStringList{"a", "b", "c"}};
+    QStandardItemModel cells{2, 2};
+    QSortFilterProxyModel proxy;
+    QItemSelectionModel selection{&cells};
+    QModelIndex root, foreignIndex;
+    QItemSelectionModel::SelectionFlags selectOne = QItemSelectionModel::Select;
+    QSplashScreen* leaving = new QSplashScreen;
+    // A header's state: marker, version, orientation, sort order, section and
+    // shown, then a list of a million visual indexes in no bytes.
+    QByteArray headerState = QByteArray::fromHex("000000ff00000000000000010000000000000000" "00" "000f4240");
+    // A file dialog's state: marker, version, then the splitter's state above.
+    QByteArray dialogState = QByteArray::fromHex("000000be000000030000000c" "000000ff00000000000003e8");
+    QFileDialog fileDialog;
+    QImage tallImage{1, 140000, QImage::Format_ARGB32};
+    QStringList texts{"a"};
+    // A table of three rows, its first column's cells merged into one.
+    QTextDocument tables;
+    QTextTable* table3 = nullptr;
+    QTextCursor inCell, acrossCells;
+    QTextCharFormat spanning, imageMark = QTextImageFormat();
+    QTextFrameFormat frame;
+    QTextDocument tallDoc;
+    QString manyBreaks = QString(3000, QLatin1Char('\n'));
+    QString hugeTip{"<img width=\"20000\" height=\"20000\">"};
+    QLabel* scaledLabel = new QLabel;
+    QRect farFrame{0, 0, 1, 1};
+    QFrame wideFrame;
+    QLabel richLabel{"<img width=\"2000000\" src=\"x\">"};
+    QString wideImage{"<img width=\"2000000\" src=\"x\">"};
+    QTextDocument html;
+    QTemporaryFile bigFile;
+    QUrl bigUrl;
+    QTextBrowser browser;
+    QLabel* fixedLabel = new QLabel("placed by a fixing layout");
+    QSize tiny{1, 1};
+    QDialog emptyDialog;
+    QTableWidget sortedTable{3, 1};
+    QTextDocument bigLetters{"x"};
+    QRectF everywhere;
+    QRectF wideRect{0, 0, 1e6, 100};
+    QTextOption justified;
+    QImage indexed{10, 10, QImage::Format_Indexed8};
+    Qt::ImageConversionFlags noConversion = Qt::NoFormatConversion;
+    QTableWidget tallTable{20000, 3};
+    QStandardItemModel hundredColumns{0, 100};
+    // An index its model no longer gives: the row it named is gone.
+    QStandardItemModel staleModel{2, 2};
+    QModelIndex stale;
+    QItemSelection selected;
+    // A list shown in a table whose rows are 100,000 pixels high.
+    QStringListModel shownStrings{QStringList{"a"}};
+    QTableView sectionView;
+    // A tenth of a pixel's source drawn over 100,000 pixels; a source far outside its image.
+    QRectF stretchedTarget{0, 0, 100000, 1}, dot{0, 0, 0.1, 0.1}, farSource{1e8, 0, 10, 10}, smallTarget{0, 0, 10, 10};
+    Qt::ImageConversionFlags noFlags;
+    // A tree whose first section is a million pixels wide.
+    QTreeWidget sortTree;
+    QTableWidget tallHeaderTable{1, 1};
+    QStringList tallLabels{QString(16000, QLatin1Char('\n'))};
+    // 30,000 rows a proxy hides, shown in a table whose rows are 100,000 pixels high.
+    QStringListModel hiddenStrings{QStringList(QVector<QString>(30000, "a").toList())};
+    QSortFilterProxyModel hiding;
+    QTableView filteredView;
+    QString everything;
+    // 25,000 rows of one column under a proxy.
+    QStandardItemModel proxied{25000, 1};
+    QSortFilterProxyModel overProxied;
+    // A scroll bar at a value past a one-item list's rows.
+    QScrollBar farBar{Qt::Vertical};
 
     Objects()
     {
-        auto* layout = new QVBoxLayout(&window);
+        layout = new QVBoxLayout(&window);
         layout->addWidget(label);
         layout->addLayout(column);
+        layout->addWidget(box);
+        layout->addWidget(edit);
+        layout->addWidget(combo);
+        layout->addWidget(shownSplitter);
+        layout->addWidget(pictured);
+        layout->addItem(spacer);
+        column->addWidget(new QLabel("in the column"));
+        box->setFrameShape(QFrame::Box);
+        {
+            QPainter p(&sketch);
+            p.drawLine(0, 0, 5, 5);
+        }
+        pictured->setPicture(sketch);
         table.setItem(0, 0, item);
         square.addRect(0, 0, 10, 10);
         distant.moveTo(0, 0);
         distant.lineTo(3e7, 0);
         distant.lineTo(0, 5);
+        hugeFont.setPixelSize(5000);
+        painter.begin(&painted);
+        painter.setClipRect(0, 0, 100, 100);
+        painter.setClipRect(0, 0, 50, 50, Qt::IntersectClip);
+        painter.scale(1e-6, 1e-6);
+        path.addRect(0, 0, 1, 1);
+        area.setWidget(inner);
+        held = holder.addAction("held");
+        status.addWidget(listed);
+        auto* fixing = new QVBoxLayout(&fixedBox);
+        fixing->setSizeConstraint(QLayout::SetFixedSize);
+        fixing->addWidget(new QLabel("fixed by its layout"));
+        list = QTextCursor(&listed_).createList(QTextListFormat::ListDisc);
+        {
+            QTextDocument gone("gone");
+            deadBlock = gone.firstBlock();
+        }
+        completed.setCompleter(completer);
+        blockedCursor.beginEditBlock();
+        farTabs.setTabStopDistance(1e7);
+        // A run of 70,000 characters 100 pixels high, wrapped at one column: 7e6 pixels of lines.
+        QFont wrapFont;
+        wrapFont.setPixelSize(100);
+        wrapEdit.setFont(wrapFont);
+        wrapEdit.setLineWrapMode(QTextEdit::NoWrap);
+        wrapEdit.setLineWrapColumnOrWidth(1);
+        wrapEdit.setPlainText(QString(70000, QLatin1Char('x')));
+        widgetAction.setDefaultWidget(actionWidget);
+        actionWidget->setParent(&other);
+        area3.setWidget(areaButton);
+        ticked.setRange(INT_MIN / 2, INT_MAX / 2);
+        ticked.setTickPosition(QSlider::TicksBelow);
+        glyphFont.setPixelSize(40000);
+        letterPainter.begin(&letters);
+        letterPainter.setFont(glyphFont);
+        unknownObject.setObjectIndex(12345);
+        stretched->addStretch(INT_MAX);
+        proxy.setSourceModel(&cells);
+        foreignIndex = strings.index(0);
+        table3 = QTextCursor(&tables).insertTable(3, 2);
+        table3->mergeCells(0, 0, 3, 1);
+        inCell = table3->cellAt(0, 1).firstCursorPosition();
+        acrossCells = table3->cellAt(0, 1).firstCursorPosition();
+        acrossCells.setPosition(table3->cellAt(2, 1).lastPosition(), QTextCursor::KeepAnchor);
+        spanning.setTableCellColumnSpan(2);
+        QFont tallFont;
+        tallFont.setPixelSize(3000);
+        tallDoc.setDefaultFont(tallFont);
+        scaledLabel->setPixmap(QPixmap(10, 10));
+        scaledLabel->setMargin(-10000);
+        layout->addWidget(scaledLabel);
+        richLabel.setTextFormat(Qt::PlainText);
+        // A local file past a document's text.
+        if (bigFile.open()) {
+            bigFile.write(QByteArray(3 << 20, 'x'));
+            bigFile.flush();
+        }
+        bigUrl = QUrl::fromLocalFile(bigFile.fileName());
+        fixedBox.layout()->addWidget(fixedLabel);
+        emptyDialog.setMaximumSize(0, 0);
+        for (int r = 0; r < 3; ++r) sortedTable.setItem(r, 0, new QTableWidgetItem(QString::number(r)));
+        sortedTable.setSortingEnabled(true);
+        sortedTable.sortItems(0);
+        bigLetters.setDefaultFont(glyphFont);
+        justified.setAlignment(Qt::AlignJustify);
+        justified.setWrapMode(QTextOption::WordWrap);
+        stale = staleModel.index(1, 0);
+        staleModel.removeRow(0);
+        sectionView.setModel(&shownStrings);
+        sectionView.verticalHeader()->setDefaultSectionSize(100000);
+        sortTree.setColumnCount(1);
+        sortTree.header()->resizeSection(0, 1000000);
+        tallHeaderTable.horizontalHeader()->setFixedHeight(1000);
+        hiding.setSourceModel(&hiddenStrings);
+        hiding.setFilterFixedString("b");
+        filteredView.setModel(&hiding);
+        filteredView.verticalHeader()->setDefaultSectionSize(100000);
+        overProxied.setSourceModel(&proxied);
+        farBar.setRange(0, 1000);
+        farBar.setValue(1000);
+        itemModel.appendRow(standard);
+        wideFrame.resize(8000, 100);
+        // A splash screen finishing runs pending events first: one to be deleted is not finished.
+        leaving->deleteLater();
         window.resize(400, 300);
         window.show();
+    }
+    ~Objects()
+    {
+        letterPainter.end();
+        blockedCursor.endEditBlock();
+        painter.end();
     }
     CComPtr<IDispatch> Text(QString& s) { return Make(u"QString", &s); }
 };
@@ -93,10 +411,16 @@ struct Objects {
 struct Row {
     const char* word;
     const char* member;
-    std::function<Result(Objects&)> call;
+    std::function<Result(Objects&)> call;  // null: the word is not tripped here, for the reason in `figure`
     HRESULT hr;
     const char* figure;  // what the word says of the figure and its limit (null: it names none)
+    bool noRule = false;  // words that name no rule: a hand-written member's, a list position's own
 };
+
+// A word refusing nothing itself, or not tripped from a test, and why.
+Row Untripped(const char* word, const char* why) { return {word, "", nullptr, S_OK, why}; }
+
+CComPtr<IDispatch> W(const char16_t* type, void* p) { return Make(type, p); }
 
 const Row kRows[] = {
     {"At", "QString_at", [](Objects& o) { return Call(o.Text(o.abc), "QString_at", {Int(7)}); }, E_INVALIDARG,
@@ -181,7 +505,7 @@ const Row kRows[] = {
     {"Require(false, hr)", "QErrorMessage_qtHandler",
      [](Objects&) { return Call(Make(u"QErrorMessage", nullptr), "QErrorMessage_qtHandler"); }, E_ACCESSDENIED,
      nullptr},
-    {"RangeNegative", "QByteArray_replace_9",
+    {"Range (negative)", "QByteArray_replace_9",
      [](Objects& o) {
          return Call(Make(u"QByteArray", &o.bytes), "QByteArray_replace_9",
                      {Int(-1), Int(0), Obj(Make(u"QByteArray", &o.bytes))});
@@ -220,7 +544,554 @@ const Row kRows[] = {
                      {Obj(Make(u"QPainter", &o.idle)), Obj(Make(u"QRectF", &none))});
      },
      E_INVALIDARG, "the painter is not active"},
+
+    {"AtMost", "QTextDocument_setPlainText",
+     [](Objects& o) { return Call(W(u"QTextDocument", &o.plain), "QTextDocument_setPlainText", {Obj(o.Text(o.documentText))}); },
+     E_INVALIDARG, "text's length 2097153 passes the 2^21 limit"},
+    {"AtLeast", "QString_fromLatin1",
+     [](Objects& o) { return Call(o.Text(o.abc), "QString_fromLatin1", {Text("abc"), Int(-5)}); }, E_INVALIDARG,
+     "the size -5 falls below the -1 limit"},
+    Untripped("TakeCopy", "a copy of ours handed to an owner: a test the rules' Requires read, refusing nothing itself"),
+    Untripped("IsOwnCopy", "a test the rules' Requires read, refusing nothing itself"),
+    Untripped("ObjectLivesHere", "a test the kernel reads before any rule: a deleted object's call is refused as "
+                                 "KernelFailuresAreNamedAndNothingStaysBehind shows"),
+    Untripped("ObjectAliveHere", "a test, as ObjectLivesHere"),
+    Untripped("MeetStackCommands", "refuses nothing: meets a stack's commands before Qt may delete them"),
+    Untripped("EndTreeIterators", "refuses nothing: ends a tree's iterators before Qt deletes its items"),
+    Untripped("HeldByAStack", "a test the undo members' Requires read, refusing nothing itself"),
+    Untripped("MeetLayouts", "refuses nothing: meets a document's block layouts before Qt may free them"),
+    Untripped("BlockLayout", "refuses nothing: a block's layout, met with its block"),
+    Untripped("ValidFormatBase", "a test for Require, refusing nothing itself (FormatBase's row refuses)"),
+    Untripped("Height", "a figure, as Width"),
+    Untripped("Orphans", "refuses nothing: marks item results that belong to nobody, as Orphan"),
+    Untripped("InRange", "a test for Require, refusing nothing itself"),
+    Untripped("ValidParseBase", "a test for Require, refusing nothing itself (ParseBase's row refuses)"),
+    Untripped("InCoordinates", "a test for Require, refusing nothing itself"),
+    Untripped("Width", "a figure (a rectangle's extent in 64 bits) the guards beside it bound, refusing nothing itself"),
+    Untripped("TextSize", "a figure (a text's elements) the bounds beside it name, refusing nothing itself"),
+    Untripped("ElementBytes", "a figure (one element's bytes) for Budget, refusing nothing itself"),
+    Untripped("OwnsOrIs", "a test for Adopted, refusing nothing itself"),
+    Untripped("Inside", "a test for Spared and the rules' Requires, refusing nothing itself"),
+    Untripped("Orphan", "refuses nothing: marks an item result that belongs to nobody"),
+    Untripped("RequireMethodWithoutArguments", "MetaCall's own check; MetaCall's row refuses through it"),
+    {"Extent", "QStandardItem_insertRows_2",
+     [](Objects& o) {
+         return Call(W(u"QStandardItem", o.hundredColumns.invisibleRootItem()), "QStandardItem_insertRows_2", {Int(0), Int(800000)});
+     },
+     E_INVALIDARG, nullptr},
+    {"Stroked", "QPainter_drawLine",
+     [](Objects& o) { return Call(W(u"QPainter", &o.painter), "QPainter_drawLine", {Obj(W(u"QLine", &o.farLine))}); },
+     E_INVALIDARG, nullptr},
+    {"ClipRegion", "QPainter_clipRegion",
+     [](Objects& o) { return Call(W(u"QPainter", &o.painter), "QPainter_clipRegion"); }, E_INVALIDARG, nullptr},
+    {"ClipPath", "QPainter_clipPath",
+     [](Objects& o) { return Call(W(u"QPainter", &o.painter), "QPainter_clipPath"); }, E_INVALIDARG, nullptr},
+    {"TakenSize", "QWidget_resize",
+     [](Objects& o) { return Call(W(u"QWidget", &o.window), "QWidget_resize", {Obj(W(u"QSize", &o.huge))}); },
+     E_INVALIDARG, "passes the 2^28 limit"},
+    {"MinimumSize", "QLabel_setIndent",
+     [](Objects& o) { return Call(W(u"QLabel", o.label), "QLabel_setIndent", {Int(65536)}); }, E_INVALIDARG, nullptr},
+    {"ItemGrowth", "QSpacerItem_changeSize",
+     [](Objects& o) {
+         return Call(W(u"QSpacerItem", o.spacer), "QSpacerItem_changeSize",
+                     {Int(1114111), Int(5), I4(QSizePolicy::Fixed), I4(QSizePolicy::Fixed)});
+     },
+     E_INVALIDARG, nullptr},
+    {"WidgetGrowth", "QLabel_setPixmap",
+     [](Objects& o) { return Call(W(u"QLabel", o.label), "QLabel_setPixmap", {Obj(W(u"QPixmap", &o.tall))}); },
+     E_INVALIDARG, nullptr},
+    {"FrameGrowth", "QFrame_setLineWidth",
+     [](Objects& o) { return Call(W(u"QFrame", o.box), "QFrame_setLineWidth", {Int(1000000)}); }, E_INVALIDARG, nullptr},
+    {"FontGrowth", "QWidget_setFont_2",
+     [](Objects& o) { return Call(W(u"QWidget", o.label), "QWidget_setFont_2", {Obj(W(u"QFont", &o.hugeFont))}); },
+     E_INVALIDARG, nullptr},
+    {"Zoomed", "QTextEdit_zoomIn",
+     [](Objects& o) { return Call(W(u"QTextEdit", o.edit), "QTextEdit_zoomIn", {Int(32767)}); }, E_INVALIDARG, nullptr},
+    {"ComboContents", "QComboBox_setMinimumContentsLength",
+     [](Objects& o) { return Call(W(u"QComboBox", o.combo), "QComboBox_setMinimumContentsLength", {Int(1 << 24)}); },
+     E_INVALIDARG, nullptr},
+    {"SheetGrowth", "QWidget_setStyleSheet",
+     [](Objects& o) { return Call(W(u"QWidget", &o.window), "QWidget_setStyleSheet", {Obj(o.Text(o.sheet))}); },
+     E_INVALIDARG, nullptr},
+    {"DialogButton", "QDialogButtonBox_addButton_3",
+     [](Objects& o) { return Call(W(u"QDialogButtonBox", &o.buttons), "QDialogButtonBox_addButton_3", {I4(0x100)}); },
+     E_INVALIDARG, nullptr},
+    {"ScaledPixels", "QImage_scaled",
+     [](Objects& o) {
+         return Call(W(u"QImage", &o.image), "QImage_scaled",
+                     {Int(20000), Int(20000), I4(Qt::IgnoreAspectRatio), I4(Qt::FastTransformation)});
+     },
+     E_INVALIDARG, "passes the 2^28 limit"},
+    {"TransformedPixels", "QImage_transformed",
+     [](Objects& o) {
+         return Call(W(u"QImage", &o.image), "QImage_transformed", {Obj(W(u"QMatrix", &o.scaling)), I4(Qt::FastTransformation)});
+     },
+     E_INVALIDARG, "passes the 2^28 limit"},
+    {"Mapped", "QMatrix_map_2",
+     [](Objects& o) { return Call(W(u"QMatrix", &o.identity), "QMatrix_map_2", {Obj(W(u"QPoint", &o.farPoint))}); },
+     E_INVALIDARG, nullptr},
+    {"ContentsMargins", "QWidget_setContentsMargins",
+     [](Objects& o) {
+         return Call(W(u"QWidget", o.label), "QWidget_setContentsMargins", {Int(20000), Int(0), Int(0), Int(0)});
+     },
+     E_INVALIDARG, nullptr},
+    {"SplitterGrowth", "QSplitter_addWidget",
+     [](Objects& o) { return Call(W(u"QSplitter", o.shownSplitter), "QSplitter_addWidget", {Obj(W(u"QWidget", &o.wideChild))}); },
+     E_INVALIDARG, nullptr},
+    {"IconSize", "QTabBar_setIconSize",
+     [](Objects& o) { return Call(W(u"QTabBar", &o.tabs), "QTabBar_setIconSize", {Obj(W(u"QSize", &o.huge))}); },
+     E_INVALIDARG, "passes the 2^28 limit"},
+    {"Spliced", "QString_replace_11",
+     [](Objects& o) { return Call(o.Text(o.abc), "QString_replace_11", {Int(1 << 25), Int(0), Obj(o.Text(o.abc))}); },
+     E_INVALIDARG, "passes the 2^24 limit"},
+    {"Replacement", "QString_replace_6",
+     [](Objects& o) {
+         return Call(o.Text(o.run), "QString_replace_6", {Obj(o.Text(o.one)), Obj(o.Text(o.after)), I4(Qt::CaseSensitive)});
+     },
+     E_INVALIDARG, "passes the 2^24 limit"},
+    {"PatternReplacement", "QString_replace_10",
+     [](Objects& o) {
+         return Call(o.Text(o.run), "QString_replace_10", {Obj(W(u"QRegExp", &o.letter)), Obj(o.Text(o.after))});
+     },
+     E_INVALIDARG, nullptr},
+    {"Span", "QImage_fromData",
+     [](Objects& o) { return Call(W(u"QImage", &o.image), "QImage_fromData", {Text(nullptr), Int(10), Text(nullptr)}); },
+     E_INVALIDARG, nullptr},
+    {"ActiveEngine", "QPaintEngine_drawPath",
+     [](Objects& o) {
+         return Call(W(u"QPaintEngine", o.idleEngine), "QPaintEngine_drawPath", {Obj(W(u"QPainterPath", &o.path))});
+     },
+     E_INVALIDARG, nullptr},
+    {"AncestorOf", "QWidget_mapTo",
+     [](Objects& o) {
+         static QPoint origin;
+         return Call(W(u"QWidget", o.label), "QWidget_mapTo", {Obj(W(u"QWidget", &o.menu)), Obj(W(u"QPoint", &origin))});
+     },
+     E_INVALIDARG, nullptr},
+    {"Spared", "QScrollArea_setWidget",
+     [](Objects& o) {
+         // Qt deletes the area's widget first: one inside it would be taken dead.
+         return Call(W(u"QScrollArea", &o.area), "QScrollArea_setWidget", {Obj(W(u"QWidget", o.innerChild))});
+     },
+     E_INVALIDARG, nullptr},
+    {"Unlooped", "QMenu_addMenu",
+     [](Objects& o) { return Call(W(u"QMenu", &o.menu), "QMenu_addMenu", {Obj(W(u"QMenu", &o.menu))}); }, E_INVALIDARG,
+     nullptr},
+    {"MenuFor", "QAction_setMenu",
+     [](Objects& o) { return Call(W(u"QAction", o.held), "QAction_setMenu", {Obj(W(u"QMenu", &o.holder))}); },
+     E_INVALIDARG, nullptr},
+    {"LayoutGrowth", "QBoxLayout_addStrut",
+     [](Objects& o) { return Call(W(u"QVBoxLayout", o.layout), "QBoxLayout_addStrut", {Int(20000)}); }, E_INVALIDARG,
+     nullptr},
+    {"SpacerLength", "QBoxLayout_addSpacing",
+     [](Objects& o) { return Call(W(u"QVBoxLayout", o.layout), "QBoxLayout_addSpacing", {Int(20000)}); }, E_INVALIDARG,
+     nullptr},
+    {"Placed", "QLayout_addWidget",
+     [](Objects& o) { return Call(W(u"QVBoxLayout", o.layout), "QLayout_addWidget", {Obj(W(u"QWidget", &o.window))}); },
+     E_INVALIDARG, nullptr},
+    {"GivenUp", "QBoxLayout_takeAt",
+     [](Objects& o) { return Call(W(u"QVBoxLayout", o.layout), "QBoxLayout_takeAt", {Int(1)}); }, E_INVALIDARG, nullptr},
+    {"Unlisted", "QStatusBar_addWidget",
+     [](Objects& o) { return Call(W(u"QStatusBar", &o.status), "QStatusBar_addWidget", {Obj(W(u"QWidget", o.listed)), Int(0)}); },
+     E_INVALIDARG, nullptr},
+    {"FreeLayout", "QWidget_setLayout",
+     [](Objects& o) { return Call(W(u"QWidget", &o.other), "QWidget_setLayout", {Obj(W(u"QVBoxLayout", o.ownedLayout))}); },
+     E_INVALIDARG, nullptr},
+    {"SliderSteps", "QAbstractSlider_setRange",
+     [](Objects& o) { return Call(W(u"QSlider", &o.slider), "QAbstractSlider_setRange", {Int(INT_MIN), Int(INT_MAX)}); },
+     E_INVALIDARG, nullptr},
+    {"Signature", "QMetaObject_checkConnectArgs",
+     [](Objects& o) {
+         static QMetaObject meta = QObject::staticMetaObject;
+         return Call(W(u"QMetaObject", &meta), "QMetaObject_checkConnectArgs", {Text("noparenthesis"), Text("f()")});
+     },
+     E_INVALIDARG, nullptr},
+    {"MainLoopRuns", "QCoreApplication_exit",
+     [](Objects&) { return Call(W(u"QCoreApplication", QCoreApplication::instance()), "QCoreApplication_exit", {Int(0)}); },
+     E_UNEXPECTED, nullptr},
+    {"ItemSize", "QStandardItem_setSizeHint",
+     [](Objects& o) { return Call(W(u"QStandardItem", o.standard), "QStandardItem_setSizeHint", {Obj(W(u"QSize", &o.huge))}); },
+     E_INVALIDARG, nullptr},
+    {"LayoutLength", "QTextDocument_setPageSize",
+     [](Objects& o) { return Call(W(u"QTextDocument", &o.plain), "QTextDocument_setPageSize", {Obj(W(u"QSizeF", &o.widePage))}); },
+     E_INVALIDARG, nullptr},
+    {"Dotted", "QPainter_drawPoint",
+     [](Objects& o) { return Call(W(u"QPainter", &o.painter), "QPainter_drawPoint", {Obj(W(u"QPointF", &o.farPointF))}); },
+     E_INVALIDARG, nullptr},
+    {"WholeLayout", "QWidget_setFixedSize",
+     [](Objects& o) {
+         static QSize tiny(1, 1);
+         return Call(W(u"QWidget", &o.fixedBox), "QWidget_setFixedSize", {Obj(W(u"QSize", &tiny))});
+     },
+     E_INVALIDARG, nullptr},
+    {"ShownPicture", "QPicture_setBoundingRect",
+     [](Objects& o) { return Call(W(u"QPicture", &o.sketch), "QPicture_setBoundingRect", {Obj(W(u"QRect", &o.tallBounds))}); },
+     E_INVALIDARG, nullptr},
+    {"TipFont", "QToolTip_setFont",
+     [](Objects& o) { return Call(W(u"QToolTip", nullptr), "QToolTip_setFont", {Obj(W(u"QFont", &o.hugeFont))}); },
+     E_INVALIDARG, nullptr},
+    {"LiveHandle", "QTextList_itemText",
+     [](Objects& o) { return Call(W(u"QTextList", o.list), "QTextList_itemText", {Obj(W(u"QTextBlock", &o.deadBlock))}); },
+     E_INVALIDARG, nullptr},
+    {"Position", "QByteArray_replace_7",
+     [](Objects& o) { return Call(W(u"QByteArray", &o.bytes), "QByteArray_replace_7", {Int(1 << 28), Int(9), Text("x")}); },
+     E_INVALIDARG, "passes the 2^24 limit"},
+    {"Chars", "QCryptographicHash_addData",
+     [](Objects& o) { return Call(W(u"QCryptographicHash", &o.hash), "QCryptographicHash_addData", {Text(nullptr), Int(5)}); },
+     E_INVALIDARG, nullptr},
+    {"Unheld", "QScrollArea_setWidget",
+     [](Objects& o) { return Call(W(u"QScrollArea", &o.area2), "QScrollArea_setWidget", {Obj(W(u"QWidget", o.inner))}); },
+     E_INVALIDARG, nullptr},
+    {"ShownAction", "QWidget_addAction",
+     [](Objects& o) { return Call(W(u"QMenu", &o.menu), "QWidget_addAction", {Obj(W(u"QAction", &o.wideAction))}); },
+     E_INVALIDARG, nullptr},
+    {"FreeItem", "QStackedLayout_addItem",
+     [](Objects& o) { return Call(W(u"QStackedLayout", o.stack), "QStackedLayout_addItem", {Obj(W(u"QLayoutItem", o.layout->itemAt(0)))}); },
+     E_INVALIDARG, nullptr},
+    {"Windowed", "QSplashScreen_finish",
+     [](Objects& o) { return Call(W(u"QSplashScreen", &o.splash), "QSplashScreen_finish", {Obj(W(u"QWidget", o.label))}); },
+     E_INVALIDARG, nullptr},
+    {"CompleterWidget", "QCompleter_setWidget",
+     [](Objects& o) { return Call(W(u"QCompleter", o.completer), "QCompleter_setWidget", {Obj(W(u"QWidget", &o.other))}); },
+     E_INVALIDARG, nullptr},
+    {"Adopt", "QListWidget_addItem_2",
+     [](Objects& o) { return Call(W(u"QListWidget", &o.otherList), "QListWidget_addItem_2", {Obj(W(u"QListWidgetItem", o.listItem))}); },
+     E_INVALIDARG, nullptr},
+    {"ItemTexts", "QComboBox_addItems",
+     [](Objects& o) { return Call(W(u"QComboBox", o.combo), "QComboBox_addItems", {Obj(W(u"QStringList", &o.longTexts))}); },
+     E_INVALIDARG, "passes the 2^15-1 limit"},
+    {"ItemData", "QTreeWidgetItem_setData",
+     [](Objects& o) {
+         return Call(W(u"QTreeWidgetItem", o.treeItem), "QTreeWidgetItem_setData",
+                     {Int(0), Int(Qt::DisplayRole), Obj(W(u"QVariant", &o.longVariant))});
+     },
+     E_INVALIDARG, "passes the 2^15-1 limit"},
+    {"SectionSizes", "QHeaderView_setMinimumSectionSize",
+     [](Objects& o) {
+         return Call(W(u"QHeaderView", o.wideTable.horizontalHeader()), "QHeaderView_setMinimumSectionSize", {Int(1000000)});
+     },
+     E_INVALIDARG, nullptr},
+    {"DefaultSection", "QHeaderView_setDefaultSectionSize",
+     [](Objects& o) {
+         return Call(W(u"QHeaderView", o.wideTable.horizontalHeader()), "QHeaderView_setDefaultSectionSize", {Int(1000000)});
+     },
+     E_INVALIDARG, nullptr},
+    {"ViewDelegate", "QComboBox_setItemDelegate",
+     [](Objects& o) {
+         return Call(W(u"QComboBox", o.combo), "QComboBox_setItemDelegate", {Obj(W(u"QAbstractItemDelegate", o.table.itemDelegate()))});
+     },
+     E_INVALIDARG, nullptr},
+    {"CellDelegate", "QAbstractItemView_setItemDelegateForColumn",
+     [](Objects& o) {
+         return Call(W(u"QAbstractItemView", &o.table), "QAbstractItemView_setItemDelegateForColumn",
+                     {Int(0), Obj(W(u"QAbstractItemDelegate", o.combo->view()->itemDelegate()))});
+     },
+     E_INVALIDARG, nullptr},
+    {"OutsideEditBlock", "QTextDocument_setMaximumBlockCount",
+     [](Objects& o) { return Call(W(u"QTextDocument", &o.blocked), "QTextDocument_setMaximumBlockCount", {Int(3)}); },
+     E_INVALIDARG, nullptr},
+    {"NamedImage", "QTextCursor_insertImage_2",
+     [](Objects& o) { return Call(W(u"QTextCursor", &o.imageCursor), "QTextCursor_insertImage_2", {Obj(o.Text(o.longName))}); },
+     E_INVALIDARG, nullptr},
+    {"LayoutLengths", "QTextLayout_setTextOption",
+     [](Objects& o) { return Call(W(u"QTextLayout", &o.textLayout), "QTextLayout_setTextOption", {Obj(W(u"QTextOption", &o.farTabs))}); },
+     E_INVALIDARG, nullptr},
+    {"EditWrap", "QTextEdit_setLineWrapMode",
+     [](Objects& o) { return Call(W(u"QTextEdit", &o.wrapEdit), "QTextEdit_setLineWrapMode", {I4(QTextEdit::FixedColumnWidth)}); },
+     E_INVALIDARG, nullptr},
+    {"PageWidth", "QTextDocument_setTextWidth",
+     [](Objects& o) { return Call(W(u"QTextDocument", &o.plain), "QTextDocument_setTextWidth", {R8(3.4e38)}); },
+     E_INVALIDARG, nullptr},
+    {"Breakable", "QTextDocumentFragment_fromPlainText",
+     [](Objects& o) {
+         return Call(W(u"QTextDocumentFragment", &o.fragment), "QTextDocumentFragment_fromPlainText", {Obj(o.Text(o.longText))});
+     },
+     E_INVALIDARG, nullptr},
+    {"Field", "QFrame_setFrameShape",
+     [](Objects& o) { return Call(W(u"QFrame", o.box), "QFrame_setFrameShape", {I4(0x100)}); }, E_INVALIDARG, nullptr},
+    {"MessageButton", "QMessageBox_warning_2",
+     [](Objects& o) {
+         return Call(W(u"QMessageBox", &o.box_), "QMessageBox_warning_2",
+                     {Obj(nullptr), Obj(o.Text(o.title)), Obj(o.Text(o.abc)), Int(5000), Int(0), Int(0)});
+     },
+     E_INVALIDARG, nullptr},
+    {"TabOrder", "QWidget_setTabOrder",
+     [](Objects& o) {
+         return Call(W(u"QWidget", &o.completed), "QWidget_setTabOrder",
+                     {Obj(W(u"QWidget", &o.completed)), Obj(W(u"QWidget", o.tabInner))});
+     },
+     E_INVALIDARG, "one widget, or its focus proxy, is the other or inside it", true},
+    {"OwnWidget", "QWidgetAction_setDefaultWidget",
+     [](Objects& o) {
+         return Call(W(u"QWidgetAction", &o.widgetAction), "QWidgetAction_setDefaultWidget", {Obj(W(u"QWidget", &o.spareWidget))});
+     },
+     E_INVALIDARG, nullptr},
+    {"BoxButton", "QDialogButtonBox_removeButton",
+     [](Objects& o) {
+         return Call(W(u"QDialogButtonBox", &o.buttons), "QDialogButtonBox_removeButton",
+                     {Obj(W(u"QAbstractButton", o.areaButton))});
+     },
+     E_INVALIDARG, nullptr},
+    {"SliderTicks", "QSlider_setTickInterval",
+     [](Objects& o) { return Call(W(u"QSlider", &o.ticked), "QSlider_setTickInterval", {Int(1)}); }, E_INVALIDARG, nullptr},
+    {"TypedEvent", "QSlider_event",
+     [](Objects& o) { return Call(W(u"QSlider", &o.ticked), "QSlider_event", {Obj(W(u"QEvent", &o.press))}); },
+     E_INVALIDARG, nullptr},
+    {"Lettering", "QPainter_drawText_9",
+     [](Objects& o) {
+         return Call(W(u"QPainter", &o.letterPainter), "QPainter_drawText_9", {Obj(W(u"QPointF", &o.at)), Obj(o.Text(o.word))});
+     },
+     E_INVALIDARG, nullptr},
+    {"Justified", "QPainter_drawText_4",
+     [](Objects& o) {
+         return Call(W(u"QPainter", &o.painter), "QPainter_drawText_4",
+                     {Obj(W(u"QPointF", &o.at)), Obj(o.Text(o.longLine)), Int(0), Int(50)});
+     },
+     E_INVALIDARG, nullptr},
+    {"DefaultFont", "QTextDocument_setDefaultFont",
+     [](Objects& o) { return Call(W(u"QTextDocument", &o.manyLines), "QTextDocument_setDefaultFont", {Obj(W(u"QFont", &o.hugeFont))}); },
+     E_INVALIDARG, nullptr},
+    {"EditDocument", "QTextEdit_setDocument",
+     [](Objects& o) { return Call(W(u"QTextEdit", &o.wrapEdit), "QTextEdit_setDocument", {Obj(W(u"QTextDocument", o.edit->document()))}); },
+     E_INVALIDARG, nullptr},
+    {"KnownObject", "QTextCursor_setBlockFormat",
+     [](Objects& o) {
+         return Call(W(u"QTextCursor", &o.imageCursor), "QTextCursor_setBlockFormat", {Obj(W(u"QTextBlockFormat", &o.unknownObject))});
+     },
+     E_INVALIDARG, nullptr},
+    {"Stretches", "QBoxLayout_addWidget",
+     [](Objects& o) {
+         return Call(W(u"QHBoxLayout", o.stretched), "QBoxLayout_addWidget",
+                     {Obj(W(u"QWidget", &o.loose)), Int(INT_MAX), Obj(W(u"QFlags<enum Qt::AlignmentFlag>", &o.aligned))});
+     },
+     E_INVALIDARG, nullptr},
+    {"ListMade", "QVector_QPointF__toList",
+     [](Objects& o) { return Call(W(u"QVector<QPointF>", &o.manyPoints), "QVector_QPointF__toList"); }, E_INVALIDARG,
+     "passes the 2^20 limit", true},
+    {"ListRows", "QStringListModel_insertRows",
+     [](Objects& o) {
+         return Call(W(u"QStringListModel", &o.strings), "QStringListModel_insertRows",
+                     {Int(3), Int(1000000), Obj(W(u"QModelIndex", &o.root))});
+     },
+     E_INVALIDARG, nullptr},
+    {"SourceRows", "QSortFilterProxyModel_insertRows",
+     [](Objects& o) {
+         return Call(W(u"QSortFilterProxyModel", &o.proxy), "QSortFilterProxyModel_insertRows",
+                     {Int(0), Int(1 << 27), Obj(W(u"QModelIndex", &o.root))});
+     },
+     E_INVALIDARG, nullptr},
+    {"OfModel", "QItemSelectionModel_select",
+     [](Objects& o) {
+         return Call(W(u"QItemSelectionModel", &o.selection), "QItemSelectionModel_select",
+                     {Obj(W(u"QModelIndex", &o.foreignIndex)),
+                      Obj(W(u"QFlags<enum QItemSelectionModel::SelectionFlag>", &o.selectOne))});
+     },
+     E_INVALIDARG, nullptr},
+    {"ModelRow", "QItemSelectionModel_isRowSelected",
+     [](Objects& o) {
+         return Call(W(u"QItemSelectionModel", &o.selection), "QItemSelectionModel_isRowSelected",
+                     {Int(3), Obj(W(u"QModelIndex", &o.root))});
+     },
+     E_INVALIDARG, nullptr},
+    Untripped("CurrentIndex", "no member uses it now (OfModel and LiveModel check an index themselves)"),
+    Untripped("MetaCall", "no member uses it now"),
+    Untripped("FinitePoints", "no member uses it now"),
+    Untripped("DashLength", "a figure (a dash pattern's length in pen widths) the guards around it bound, refusing nothing itself"),
+    Untripped("SectionBreadth", "a figure (a header's breadth) SectionsAcross bounds, refusing nothing itself"),
+    {"FixedKept", "QLayout_setSizeConstraint",
+     [](Objects& o) {
+         return Call(W(u"QVBoxLayout", o.fixedBox.layout()), "QLayout_setSizeConstraint", {I4(QLayout::SetDefaultConstraint)});
+     },
+     E_INVALIDARG, nullptr},
+    {"Lasting", "QSplashScreen_finish",
+     [](Objects& o) { return Call(W(u"QSplashScreen", o.leaving), "QSplashScreen_finish", {Obj(W(u"QWidget", &o.window))}); },
+     E_INVALIDARG, nullptr},
+    {"HeaderState", "QHeaderView_restoreState",
+     [](Objects& o) {
+         return Call(W(u"QHeaderView", o.wideTable.horizontalHeader()), "QHeaderView_restoreState",
+                     {Obj(W(u"QByteArray", &o.headerState))});
+     },
+     E_INVALIDARG, nullptr},
+    {"FileDialogState", "QFileDialog_restoreState",
+     [](Objects& o) { return Call(W(u"QFileDialog", &o.fileDialog), "QFileDialog_restoreState", {Obj(W(u"QByteArray", &o.dialogState))}); },
+     E_INVALIDARG, nullptr},
+    {"SmoothScale", "QImage_scaled",
+     [](Objects& o) {
+         return Call(W(u"QImage", &o.tallImage), "QImage_scaled",
+                     {Int(1), Int(135000), I4(Qt::IgnoreAspectRatio), I4(Qt::SmoothTransformation)});
+     },
+     E_INVALIDARG, "the smooth scaling's fixed-point reach 2.2e9 passes the 2^31-1 limit"},
+    {"HeldElement", "QList_QString__iterator_operator_ASTERIX",
+     [](Objects& o) {
+         // The end as the list hands it out.
+         const Result end = Call(W(u"QList<QString>", &o.texts), "QList_QString__end");
+         return Call(end.Dispatch(), "QList_QString__iterator_operator_ASTERIX");
+     },
+     E_INVALIDARG, "the list position is at no element its list still holds", true},
+    {"CellSpans", "QTextCursor_setBlockCharFormat",
+     [](Objects& o) { return Call(W(u"QTextCursor", &o.inCell), "QTextCursor_setBlockCharFormat", {Obj(W(u"QTextCharFormat", &o.spanning))}); },
+     E_INVALIDARG, "the format would change a cell's span"},
+    {"ObjectMarks", "QTextCursor_setBlockCharFormat",
+     [](Objects& o) { return Call(W(u"QTextCursor", &o.inCell), "QTextCursor_setBlockCharFormat", {Obj(W(u"QTextCharFormat", &o.imageMark))}); },
+     E_INVALIDARG, nullptr},
+    {"RemovedRows", "QTextTable_removeRows",
+     [](Objects& o) { return Call(W(u"QTextTable", o.table3), "QTextTable_removeRows", {Int(1), Int(2)}); }, E_INVALIDARG,
+     nullptr},
+    {"FrameAround", "QTextCursor_insertFrame",
+     [](Objects& o) { return Call(W(u"QTextCursor", &o.acrossCells), "QTextCursor_insertFrame", {Obj(W(u"QTextFrameFormat", &o.frame))}); },
+     E_INVALIDARG, "the selection spans cells of a table", true},
+    {"TextLines", "QTextDocument_setPlainText",
+     [](Objects& o) { return Call(W(u"QTextDocument", &o.tallDoc), "QTextDocument_setPlainText", {Obj(o.Text(o.manyBreaks))}); },
+     E_INVALIDARG, nullptr},
+    Untripped("ReleaseDevice", "refuses nothing: releases the documents laid out on a widget Qt deletes"),
+    {"TipText", "QWidget_setToolTip",
+     [](Objects& o) { return Call(W(u"QWidget", o.label), "QWidget_setToolTip", {Obj(o.Text(o.hugeTip))}); }, E_INVALIDARG,
+     nullptr},
+    {"ScaledPixmap", "QLabel_setScaledContents",
+     [](Objects& o) { return Call(W(u"QLabel", o.scaledLabel), "QLabel_setScaledContents", {I4(1)}); }, E_INVALIDARG,
+     "passes the 2^28 limit"},
+    {"FrameRect", "QFrame_setFrameRect",
+     [](Objects& o) { return Call(W(u"QFrame", &o.wideFrame), "QFrame_setFrameRect", {Obj(W(u"QRect", &o.farFrame))}); },
+     E_INVALIDARG, nullptr},
+    {"RichImages", "QLabel_setTextFormat",
+     [](Objects& o) { return Call(W(u"QLabel", &o.richLabel), "QLabel_setTextFormat", {I4(Qt::RichText)}); }, E_INVALIDARG,
+     nullptr},
+    {"RichImagesAnew", "QTextDocument_setHtml",
+     [](Objects& o) { return Call(W(u"QTextDocument", &o.html), "QTextDocument_setHtml", {Obj(o.Text(o.wideImage))}); },
+     E_INVALIDARG, nullptr},
+    {"SourceFile", "QTextBrowser_setSource",
+     [](Objects& o) { return Call(W(u"QTextBrowser", &o.browser), "QTextBrowser_setSource", {Obj(W(u"QUrl", &o.bigUrl))}); },
+     E_INVALIDARG, nullptr},
+    {"FixedPart", "QWidget_resize",
+     [](Objects& o) { return Call(W(u"QWidget", o.fixedLabel), "QWidget_resize", {Obj(W(u"QSize", &o.tiny))}); },
+     E_INVALIDARG, "the size is below what the parent's fixing layout gives it"},
+    {"Modal", "QDialog_exec",
+     [](Objects& o) { return Call(W(u"QDialog", &o.emptyDialog), "QDialog_exec"); }, E_INVALIDARG,
+     "the window has no width or height to show"},
+    {"SortedCells", "QTableWidget_insertRow",
+     [](Objects& o) { return Call(W(u"QTableWidget", &o.sortedTable), "QTableWidget_insertRow", {Int(0)}); },
+     E_INVALIDARG, "a sorted column's item below would move while Qt sorts"},
+    {"LetteredBy", "QTextDocument_drawContents",
+     [](Objects& o) {
+         return Call(W(u"QTextDocument", &o.bigLetters), "QTextDocument_drawContents",
+                     {Obj(W(u"QPainter", &o.letterPainter)), Obj(W(u"QRectF", &o.everywhere))});
+     },
+     E_INVALIDARG, nullptr},
+    {"JustifiedLines", "QPainter_drawText_7",
+     [](Objects& o) {
+         return Call(W(u"QPainter", &o.painter), "QPainter_drawText_7",
+                     {Obj(W(u"QRectF", &o.wideRect)), Obj(o.Text(o.longLine)), Obj(W(u"QTextOption", &o.justified))});
+     },
+     E_INVALIDARG, nullptr},
+    {"PixmapFormat", "QPixmap_fromImage",
+     [](Objects& o) {
+         return Call(W(u"QPixmap", &o.pixmap), "QPixmap_fromImage",
+                     {Obj(W(u"QImage", &o.indexed)), Obj(W(u"Qt::ImageConversionFlags", &o.noConversion))});
+     },
+     E_INVALIDARG, "the image's format is one Qt cannot paint on"},
+    {"ColumnMoves", "QTableWidget_removeColumn",
+     [](Objects& o) { return Call(W(u"QTableWidget", &o.tallTable), "QTableWidget_removeColumn", {Int(0)}); }, E_INVALIDARG,
+     "the cells moved, rows x cells 1.2e9 passes the 2^30 limit"},
+    {"LiveModel", "QItemSelection_contains",
+     [](Objects& o) { return Call(W(u"QItemSelection", &o.selected), "QItemSelection_contains", {Obj(W(u"QModelIndex", &o.stale))}); },
+     E_INVALIDARG, "the index is not one its model, alive here, gives now"},
+    {"NewSections", "QStringListModel_insertRows",
+     [](Objects& o) {
+         return Call(W(u"QStringListModel", &o.shownStrings), "QStringListModel_insertRows",
+                     {Int(0), Int(30000), Obj(W(u"QModelIndex", &o.root))});
+     },
+     E_INVALIDARG, nullptr},
+    {"SourceSteps", "QPainter_drawImage_6",
+     [](Objects& o) {
+         return Call(W(u"QPainter", &o.letterPainter), "QPainter_drawImage_6",
+                     {Obj(W(u"QRectF", &o.stretchedTarget)), Obj(W(u"QImage", &o.image)), Obj(W(u"QRectF", &o.dot)),
+                      Obj(W(u"Qt::ImageConversionFlags", &o.noFlags))});
+     },
+     E_INVALIDARG, "the source's scaling takes more steps than Qt's drawing can"},
+    {"EngineSource", "QPaintEngine_drawImage",
+     [](Objects& o) {
+         return Call(W(u"QPaintEngine", o.letterPainter.paintEngine()), "QPaintEngine_drawImage",
+                     {Obj(W(u"QRectF", &o.smallTarget)), Obj(W(u"QImage", &o.image)), Obj(W(u"QRectF", &o.farSource)),
+                      Obj(W(u"Qt::ImageConversionFlags", &o.noFlags))});
+     },
+     E_INVALIDARG, nullptr},
+    {"SectionArea", "QHeaderView_resizeSection",
+     [](Objects& o) {
+         return Call(W(u"QHeaderView", o.tallHeaderTable.horizontalHeader()), "QHeaderView_resizeSection", {Int(0), Int(1000000)});
+     },
+     E_INVALIDARG, "passes the 2^28 limit"},
+    {"HeaderLabels", "QTreeWidget_setHeaderLabels",
+     [](Objects& o) { return Call(W(u"QTreeWidget", &o.sortTree), "QTreeWidget_setHeaderLabels", {Obj(W(u"QStringList", &o.tallLabels))}); },
+     E_INVALIDARG, nullptr},
+    {"RefilteredSections", "QSortFilterProxyModel_setFilterRegExp",
+     [](Objects& o) { return Call(W(u"QSortFilterProxyModel", &o.hiding), "QSortFilterProxyModel_setFilterRegExp", {Obj(o.Text(o.everything))}); },
+     E_INVALIDARG, nullptr},
+    {"ShiftedRows", "QStandardItem_insertRows_2",
+     [](Objects& o) {
+         return Call(W(u"QStandardItem", o.proxied.invisibleRootItem()), "QStandardItem_insertRows_2", {Int(0), Int(60000)});
+     },
+     E_INVALIDARG, nullptr},
+    {"SourceColumns", "QSortFilterProxyModel_insertColumns",
+     [](Objects& o) {
+         return Call(W(u"QSortFilterProxyModel", &o.overProxied), "QSortFilterProxyModel_insertColumns",
+                     {Int(0), Int(1), Obj(W(u"QModelIndex", &o.root))});
+     },
+     E_INVALIDARG, "the cells moved, rows x cells"},
+    {"TakenBar", "QAbstractScrollArea_setVerticalScrollBar",
+     [](Objects& o) {
+         return Call(W(u"QListWidget", &o.lists), "QAbstractScrollArea_setVerticalScrollBar", {Obj(W(u"QScrollBar", &o.farBar))});
+     },
+     E_INVALIDARG, nullptr},
 };
+
+// Words whose row is still to be written: the list only shrinks (a word
+// given a row must leave it, and a new word comes with its row).
+const char* const kRowsToWrite[] = {
+    "MovieFrames", "MainWindowState", "Within", "Untangled", "Unstranded", "Unfollowed", "ReleasedPage", "ButtonMenu",
+    "ModalKept", "NewViewport", "LiveObjects", "SortArrow", "SectionSize", "SectionsAcross", "HeaderData",
+    "SortCells", "RootSections", "HeaderColumns", "OwnItemsLayout", "ItemsLayout", "ModelCell", "Matched",
+    "FoundItems", "MergedCells", "WholeFrames", "Inserting", "PastedImages", "ResourceImage", "FrameHeights",
+    "TableLines", "AdjustedWidths", "NarrowedEdits", "InsertedFragment",
+};
+
+// Every word of the guards' index, made from it by the build.
+const char* const kIndexWords[] = {
+#include "guard_words.inc"
+};
+
+// A row's word: its name up to the first character no name holds ("Range (negative)": Range).
+std::string WordOf(const char* word)
+{
+    std::string name;
+    for (const char* c = word; isalnum(static_cast<unsigned char>(*c)) || *c == '_'; ++c) name += *c;
+    return name;
+}
+
+TEST(RefusalWords, EveryGuardWordHasARow)
+{
+    std::set<std::string> index(std::begin(kIndexWords), std::end(kIndexWords)), rowed, toWrite;
+    for (const Row& row : kRows) {
+        rowed.insert(WordOf(row.word));
+        EXPECT_EQ(index.count(WordOf(row.word)), 1u) << row.word << ": a row of no word of the index";
+        if (!row.call) {
+            EXPECT_TRUE(row.figure && *row.figure) << row.word << ": not tripped, with no reason";
+        }
+    }
+    for (const char* word : kRowsToWrite) {
+        toWrite.insert(word);
+        EXPECT_EQ(rowed.count(word), 0u) << word << " has a row: strike it from the rows to write";
+    }
+    for (const std::string& word : index)
+        EXPECT_TRUE(rowed.count(word) + toWrite.count(word) > 0) << word << ": a guard word without a row";
+}
+
+std::vector<Row> Tripped()
+{
+    std::vector<Row> rows;
+    for (const Row& row : kRows)
+        if (row.call) rows.push_back(row);
+    return rows;
+}
 
 QString Q(const std::u16string& s) { return QString::fromUtf16(s.data(), int(s.size())); }
 
@@ -239,17 +1110,28 @@ TEST_P(RefusalWords, NameTheMemberTheRuleAndTheFigure)
         const QString description = Q(r.description), member = QString::fromLatin1(row.member);
         EXPECT_EQ(Q(r.source), member);
         EXPECT_TRUE(description.startsWith(member + ": ")) << description.toStdString();
+        if (row.noRule) {
+            // The member, then what is wrong.
+            EXPECT_TRUE(row.figure && description.contains(row.figure)) << description.toStdString();
+            return;
+        }
         // A made member names the rule that refused it: a row of the guard
         // rules or the member's exception line, with its statement.
         EXPECT_TRUE(description.contains("(rule guards.rules:") || description.contains(".exceptions:"))
             << description.toStdString();
-        if (row.figure) EXPECT_TRUE(description.contains(row.figure)) << description.toStdString();
+        // The refusing rule's statement is the row's word's; a word another
+        // one calls is told by its own words.
+        EXPECT_TRUE(description.contains(QString::fromStdString(WordOf(row.word))) || row.figure)
+            << description.toStdString();
+        if (row.figure) {
+            EXPECT_TRUE(description.contains(row.figure)) << description.toStdString();
+        }
     };
     gui_test::OnHostThread([&] { check("from a host thread"); });
     check("from the GUI thread");
 }
 
-INSTANTIATE_TEST_SUITE_P(Words, RefusalWords, testing::ValuesIn(kRows), [](const testing::TestParamInfo<Row>& info) {
+INSTANTIATE_TEST_SUITE_P(Words, RefusalWords, testing::ValuesIn(Tripped()), [](const testing::TestParamInfo<Row>& info) {
     std::string name;
     for (const char* c = info.param.word; *c; ++c)
         if (isalnum(static_cast<unsigned char>(*c))) name += *c;

@@ -1,13 +1,15 @@
 #!/usr/bin/env python3
 """Checks the index of guard words against their declarations.
 
-Usage: check_guard_index.py [wrappers/guards/Guards.h]
+Usage: check_guard_index.py [wrappers/guards/Guards.h] [--words OUT]
 
 Each guard word's contract is its index line (`//:`) in the header of its
 section, above its declaration; the top of Guards.h lists the kernel's words
 with the header of each. Every word an index line names first (its calls) is
 declared in that header, and every function a section header declares is named
 by one of its index lines. Exit status 0 when both hold; else each fault is printed.
+With --words, the words the index names first are written to OUT as C string
+literals, one a line (the words test has a row for each).
 """
 import os
 import re
@@ -92,8 +94,35 @@ def faults_of(guards_h):
     return faults
 
 
+def words_of(guards_h):
+    """The words the index names first, in its order, each once."""
+    sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+    from guard_index import index_lines
+    out = []
+    for line in index_lines(guards_h):
+        entry = line[2:]
+        if entry.startswith('   ') and not entry.startswith('    '):
+            for word in calls(entry):
+                if word not in out:
+                    out.append(word)
+    return out
+
+
 def main():
-    guards_h = sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, 'wrappers', 'guards', 'Guards.h')
+    args = sys.argv[1:]
+    out = None
+    if '--words' in args:
+        at = args.index('--words')
+        out = args[at + 1]
+        del args[at:at + 2]
+    guards_h = args[0] if args else os.path.join(ROOT, 'wrappers', 'guards', 'Guards.h')
+    if out:
+        text = ''.join('"%s",\n' % w for w in words_of(guards_h))
+        old = open(out, encoding='utf-8').read() if os.path.exists(out) else None
+        if text != old:
+            with open(out, 'w', encoding='utf-8') as f:
+                f.write(text)
+        return 0
     faults = faults_of(guards_h)
     for fault in faults:
         print(fault)

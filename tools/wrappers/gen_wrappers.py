@@ -249,6 +249,9 @@ def member_bodies_for(lib, classes, exceptions, skips, rules=None, guards=None):
             own = exc[1] if exc and exc[0] in ('call', 'gui') else None
             selfguard, params = rules.member(cls, data[m.name], own, hand=bool(exc and exc[0] == 'hand')) \
                 if rules and m.name in data else (None, [])
+            # The line's bounds name their figures as the rules' do.
+            said = guard_rules.figures(own, {'a%d' % q.index: q.name or 'p%d' % q.index for q in params}) \
+                if own else None
             if exc and exc[0] == 'hand':
                 bodies[m.name] = 'hand'
                 if guards is not None:
@@ -261,8 +264,7 @@ def member_bodies_for(lib, classes, exceptions, skips, rules=None, guards=None):
             elif not usable:
                 body, why = None, 'class not in Qt 5'
             else:
-                body, why = member_bodies.make_body(cls, 'kvT_' + cls, data[m.name],
-                                                    (exc[1] or None) if exc and exc[0] in ('call', 'gui') else None,
+                body, why = member_bodies.make_body(cls, 'kvT_' + cls, data[m.name], said or None,
                                                     gui=bool(exc and exc[0] == 'gui'),
                                                     guards=guard_rules.Rules.statements(selfguard, params),
                                                     own_rule=guard_rules.Rules.own_rule(params, exc[2]) if own else None)

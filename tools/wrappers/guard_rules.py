@@ -299,14 +299,16 @@ def argument_text(guard, p, params):
     return figures(text, {'a%d' % q.index: q.name or 'p%d' % q.index for q in params})
 
 
-# A check a rule writes as Require(figure <= limit) (or <): made AtMost
-# (Below), whose refusal names the figure, its value and the limit.
-BOUND = {' <= ': 'AtMost', ' < ': 'Below'}
+# A check a rule writes as Require(figure <= limit) (or <, >=): made AtMost
+# (Below, AtLeast), whose refusal names the figure, its value and the limit.
+BOUND = {' <= ': 'AtMost', ' < ': 'Below', ' >= ': 'AtLeast'}
 
 
 def figures(text, names):
-    """text with each Require of one bound (no hr, no &&, ||, ?: around it)
-    as AtMost/Below, the figure named by the arguments' names."""
+    """text with each Require of one bound (no hr, no ||, ?: around it) as
+    AtMost/Below/AtLeast, of a figure between two (x >= lo && x <= hi) as
+    Between, and of checks joined by && as each one's word in turn (a check
+    of no bound stays a Require), the figure named by the arguments' names."""
     out, at = '', 0
     while True:
         i = text.find('Require(', at)
@@ -317,18 +319,54 @@ def figures(text, names):
             continue
         close = _closing(text, i + 7)
         inner = text[i + 8:close]
-        parts = _top_level(inner)
         made = None
-        if parts is not None:
-            ops = [(op, k) for op in BOUND for k in parts if inner.startswith(op, k)]
-            if len(ops) == 1:
-                op, k = ops[0]
-                figure, limit = inner[:k].strip(), inner[k + len(op):].strip()
-                said = re.sub(r'\ba\d+\b', lambda m: names.get(m.group(0), m.group(0)), figure)
-                said = re.sub(r'\bTextSize\((\w+)\)', r"\1's length", said)
-                made = '%s(%s, %s, %s)' % (BOUND[op], figure, limit, member_bodies.c_string(said))
+        halves = [_bound(half) for half in _conjuncts(inner)]
+        if len(halves) == 1 and halves[0]:
+            op, figure, limit = halves[0]
+            made = '%s(%s, %s, %s)' % (BOUND[op], figure, limit, member_bodies.c_string(_said(figure, names)))
+        elif len(halves) == 2 and all(halves) and halves[0][1] == halves[1][1] \
+                and [h[0] for h in halves] == [' >= ', ' <= ']:
+            figure = halves[0][1]
+            made = 'Between(%s, %s, %s, %s)' % (figure, halves[0][2], halves[1][2],
+                                                member_bodies.c_string(_said(figure, names)))
+        elif len(halves) > 1 and any(halves) and _plain_conjunction(inner):
+            # Each bound of the conjunction names its figure; the other checks stay.
+            parts = ['%s(%s, %s, %s)' % (BOUND[h[0]], h[1], h[2], member_bodies.c_string(_said(h[1], names)))
+                     if h else 'Require(%s)' % text.strip()
+                     for h, text in zip(halves, _conjuncts(inner))]
+            made = '(void)(%s)' % ', '.join(parts)
         out += text[at:i] + (made or text[i:close + 1])
         at = close + 1
+
+
+def _said(figure, names):
+    said = re.sub(r'\ba\d+\b', lambda m: names.get(m.group(0), m.group(0)), figure)
+    return re.sub(r'\bTextSize\((\w+)\)', r"\1's length", said)
+
+
+def _plain_conjunction(inner):
+    """Whether inner is checks joined by && alone: no ||, ?: or second argument at depth 0."""
+    return not any(not depth and (c in ',?' or inner.startswith('||', k)) for k, c, depth in _scan(inner))
+
+
+def _conjuncts(inner):
+    """inner split at its &&s of depth 0."""
+    cuts = [k for k, c, depth in _scan(inner) if not depth and inner.startswith('&&', k)]
+    bounds = [0] + [k + 2 for k in cuts]
+    ends = cuts + [len(inner)]
+    return [inner[b:e] for b, e in zip(bounds, ends)]
+
+
+def _bound(check):
+    """(op, figure, limit) of a check of one bound; else None."""
+    parts = _top_level(check)
+    if parts is None:
+        return None
+    ops = [(op, k) for op in BOUND for k in parts if check.startswith(op, k)]
+    if len(ops) != 1:
+        return None
+    op, k = ops[0]
+    return op, check[:k].strip(), check[k + len(op):].strip()
 
 
 def _scan(text, start=0):

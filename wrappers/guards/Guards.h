@@ -13,7 +13,8 @@
 // Words of the kernel's headers a table may use as well:
 //   Require(ok[, hr][, what])  Refusal.h: refuses the call (hr, E_INVALIDARG) unless ok, saying what is wrong
 //   AtMost(x, limit, what)     Refusal.h: refuses (E_INVALIDARG) where figure x passes limit, naming both (Below: reaches it)
-//                              A rule's Require(x <= limit) (or <) is made one.
+//   AtLeast(x, limit, what)    Refusal.h: refuses (E_INVALIDARG) where figure x falls below limit, naming both
+//                              A rule's Require(x <= limit) (or <, >=; each of a && chain) is made one of these.
 //   TakeCopy(p, typeid(T))     HeapCopies.h: a copy of ours handed to an owner
 //   IsOwnCopy(p, typeid(T), d) HeapCopies.h: a copy of ours not destroyed
 //   ObjectLivesHere(o)         ObjectThreads.h: o alive, and this is its thread

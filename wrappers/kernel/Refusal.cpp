@@ -42,18 +42,30 @@ QString Figure(double v)
                                                                                                   QLatin1String("e"));
 }
 
-void RefuseFigure(double figure, double limit, const char* what, const char* unit)
+namespace {
+
+[[noreturn]] void RefuseBound(double figure, double limit, const char* what, const char* unit, const char* verb)
 {
     QString text = QString::fromLatin1(what) + QLatin1Char(' ') + Figure(figure);
     if (unit) text += QLatin1Char(' ') + QString::fromLatin1(unit);
-    Refuse(E_INVALIDARG, text + QLatin1String(" passes the ") + Figure(limit) + QLatin1String(" limit"));
+    Refuse(E_INVALIDARG, text + QLatin1String(verb) + Figure(limit) + QLatin1String(" limit"));
+}
+
+}  // namespace
+
+void RefuseFigure(double figure, double limit, const char* what, const char* unit)
+{
+    RefuseBound(figure, limit, what, unit, " passes the ");
 }
 
 void RefuseReached(double figure, double limit, const char* what, const char* unit)
 {
-    QString text = QString::fromLatin1(what) + QLatin1Char(' ') + Figure(figure);
-    if (unit) text += QLatin1Char(' ') + QString::fromLatin1(unit);
-    Refuse(E_INVALIDARG, text + QLatin1String(" reaches the ") + Figure(limit) + QLatin1String(" limit"));
+    RefuseBound(figure, limit, what, unit, " reaches the ");
+}
+
+void RefuseShort(double figure, double limit, const char* what, const char* unit)
+{
+    RefuseBound(figure, limit, what, unit, " falls below the ");
 }
 
 void RefuseOutside(double v, double lo, double hi, const char* what)

@@ -81,6 +81,13 @@ inline double Below(double figure, double limit, const char* what, const char* u
     if (!(figure < limit)) RefuseReached(figure, limit, what, unit);
     return figure;
 }
+// The same for a figure that must reach its limit ("... falls below the <limit> limit").
+[[noreturn]] void RefuseShort(double figure, double limit, const char* what, const char* unit);
+inline double AtLeast(double figure, double limit, const char* what, const char* unit = nullptr)
+{
+    if (!(figure >= limit)) RefuseShort(figure, limit, what, unit);
+    return figure;
+}
 // An index outside the size elements there are (E_INVALIDARG).
 [[noreturn]] void RefuseIndex(qint64 i, qint64 size);
 

@@ -118,7 +118,7 @@ It NodeAt(void* node) noexcept
 // A node address from a script: null, or memory that holds a node's links.
 void* NodeAddress(void* node)
 {
-    Require(!node || !::IsBadReadPtr(node, sizeof(QHashData::Node)));
+    Require(!node || !::IsBadReadPtr(node, sizeof(QHashData::Node)), "the node cannot be read");
     return node;
 }
 
@@ -127,7 +127,7 @@ template <class It>
 It& HashEntry(It& it)
 {
     const auto* node = static_cast<const QHashData::Node*>(NodeOf(it));
-    Require(node && node->next);
+    Require(node && node->next, "the position is the end");
     return it;
 }
 
@@ -136,14 +136,14 @@ template <class It>
 It& MapEntry(It& it)
 {
     const auto* node = static_cast<const QMapNodeBase*>(NodeOf(it));
-    Require(node && node->parent());
+    Require(node && node->parent(), "the position has no node before it");
     return it;
 }
 
 template <class It>
 It& NotNull(It& it)
 {
-    Require(NodeOf(it) != nullptr);
+    Require(NodeOf(it) != nullptr, "the position holds no node");
     return it;
 }
 
@@ -158,7 +158,7 @@ It& MapBack(It& it)
 {
     It back = NotNull(it);
     --back;
-    Require(NodeOf(back) != nullptr);
+    Require(NodeOf(back) != nullptr, "the position holds no node");
     return it = back;
 }
 
@@ -176,7 +176,7 @@ bool Holds(const C& c, const void* node) noexcept
 template <class C>
 typename C::iterator EraseEntry(C& c, void* node)
 {
-    Require(node && Holds(c, node));
+    Require(node && Holds(c, node), "the position is no node of this container");
     return c.erase(NodeAt<typename C::iterator>(node));
 }
 
@@ -185,7 +185,7 @@ template <class B>
 B& Inserting(B& b)
 {
     static_assert(sizeof(B) == sizeof(void*), "a back-insert iterator is one container pointer");
-    Require(*reinterpret_cast<void* const*>(&b) != nullptr);
+    Require(*reinterpret_cast<void* const*>(&b) != nullptr, "the position holds no bucket");
     return b;
 }
 
@@ -595,7 +595,7 @@ KV_NOTHING(std__String_iterator_unsigned_short_std_char_traits_unsigned_short__s
     KV_MEMBER(wrp_##C, C##_operator_ASTERIX, unsigned short** r)                                           \
     {                                                                                                      \
         return Call<const char16_t*>(this, Widened(r), [](const char16_t*& s) {                            \
-            Require(s != nullptr && AddressReadable(s, sizeof(char16_t), 1));                             \
+            Require(s != nullptr && AddressReadable(s, sizeof(char16_t), 1), "the text cannot be read");                             \
             return quint16(*s);                                                                            \
         });                                                                                                \
     }

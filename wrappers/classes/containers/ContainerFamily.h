@@ -101,7 +101,7 @@ struct ListPosition {
 template <class L>
 typename L::iterator EraseAt(L& list, void** slot)
 {
-    Require(ListHolds(list, slot, false));
+    Require(ListHolds(list, slot, false), "the position is no element of the list");
     return list.erase(PositionAt<typename L::iterator>(slot));
 }
 
@@ -143,9 +143,9 @@ int VectorIndex(const QVector<T>& v, const void* pos) noexcept
 template <class T>
 T* EraseRange(QVector<T>& v, const void* first, const void* last)
 {
-    Require(VectorHolds(v, first, true) && VectorHolds(v, last, true));
+    Require(VectorHolds(v, first, true) && VectorHolds(v, last, true), "the range is not within the vector");
     const int from = VectorIndex(v, first), to = VectorIndex(v, last);
-    Require(from <= to);
+    Require(from <= to, "the range's first element comes after its last");
     // Positions by index: erase() detaches a shared buffer first.
     return v.erase(v.begin() + from, v.begin() + to);
 }
@@ -154,7 +154,8 @@ T* EraseRange(QVector<T>& v, const void* first, const void* last)
 template <class T>
 T* InsertAt(QVector<T>& v, const void* before, int n, const T& t)
 {
-    Require(VectorHolds(v, before, true) && n >= 0 && qint64(v.size()) + n <= INT_MAX);
+    Require(VectorHolds(v, before, true), "the place is no element of the vector nor its end");
+    Between(n, 0, INT_MAX - qint64(v.size()), "the elements inserted");
     Budget(qint64(v.size()) + n, sizeof(T));
     Made(n);
     const int at = VectorIndex(v, before);
@@ -165,9 +166,13 @@ T* InsertAt(QVector<T>& v, const void* before, int n, const T& t)
 template <class C>
 C& NonEmpty(C& c)
 {
-    Require(!c.isEmpty());
+    Require(!c.isEmpty(), "the container is empty");
     return c;
 }
-inline void RequireRange(qint64 i, qint64 n, qint64 size) { Require(i >= 0 && n >= 0 && i + n <= size); }
+inline void RequireRange(qint64 i, qint64 n, qint64 size)
+{
+    Require(i >= 0 && n >= 0, "the position or the count is negative");
+    AtMost(double(i) + n, double(size), "the range's end");
+}
 
 }  // namespace kvqt::containers

@@ -231,7 +231,7 @@ namespace {
 // A block the handle may change: neither shared with another list nor Qt's static empty one.
 kvT_QListData& Writable(kvT_QListData& s)
 {
-    Require(!s.d->ref.isShared());
+    Require(!s.d->ref.isShared(), "the list's data is shared");
     return s;
 }
 }  // namespace
@@ -243,7 +243,7 @@ KV_MEMBER(wrp_QListData, QListData_insert, int p0, void*** r)
     return Call<kvT_QListData>(
         this, Raw(r),
         [](kvT_QListData& s, int a0) {
-            Require(a0 >= 0 && a0 <= s.size());
+            Between(a0, 0, s.size(), "the index");
             return Writable(s).insert(a0);
         },
         p0);
@@ -266,7 +266,7 @@ KV_MEMBER(wrp_QListData, QListData_move, int p0, int p1)
         p0, p1);
 }
 // realloc(alloc): never below the slots in use.
-KV_MEMBER(wrp_QListData, QListData_realloc, int p0) { return Call<kvT_QListData>(this, None(), [](kvT_QListData& s, int a0) { Require(a0 >= s.d->end); Writable(s).realloc(a0); }, p0); }
+KV_MEMBER(wrp_QListData, QListData_realloc, int p0) { return Call<kvT_QListData>(this, None(), [](kvT_QListData& s, int a0) { AtLeast(a0, s.d->end, "the size"); Writable(s).realloc(a0); }, p0); }
 KV_MEMBER(wrp_QListData, QListData_erase, void** p0, void*** r)
 {
     return Call<kvT_QListData>(

@@ -51,7 +51,7 @@ void Grown(const V& s, const V& more)
     KV_MEMBER(wrp_##C, C##_end, IDispatch** r) { return Call<V_##C>(this, Object(r, kElem_##C), [](V_##C& s) { return s.end(); }); } \
     KV_MEMBER(wrp_##C, C##_end_2, IDispatch** r) { return Call<V_##C>(this, Object(r, kElem_##C), [](V_##C& s) { return s.end(); }); } \
     KV_MEMBER(wrp_##C, C##_erase, IDispatch* p0, IDispatch** r) { return Call<V_##C>(this, Object(r, kElem_##C),       \
-        [](V_##C& s, const void* a0) { Require(VectorHolds(s, a0, false)); return EraseRange(s, a0, static_cast<const E*>(a0) + 1); }, VectorPosition<E>(p0)); }\
+        [](V_##C& s, const void* a0) { Require(VectorHolds(s, a0, false), "the position is no element of the vector"); return EraseRange(s, a0, static_cast<const E*>(a0) + 1); }, VectorPosition<E>(p0)); }\
     KV_MEMBER(wrp_##C, C##_erase_2, IDispatch* p0, IDispatch* p1, IDispatch** r) { return Call<V_##C>(this,            \
         Object(r, kElem_##C), [](V_##C& s, const void* a0, const void* a1) { return EraseRange(s, a0, a1); }, VectorPosition<E>(p0), VectorPosition<E>(p1)); }\
     KV_MEMBER(wrp_##C, C##_fill, IDispatch* p0, int p1, IDispatch** r) { return Call<V_##C>(this, Copy(r, kVec_##C), [](V_##C& s, E& a0, int a1) { return s.fill(a0, Made(Budget(a1, ElementBytes(s)))); }, Ref<E>(p0), p1); } \
@@ -62,10 +62,10 @@ void Grown(const V& s, const V& more)
     KV_MEMBER(wrp_##C, C##_front_2, IDispatch** r) { return Call<V_##C>(this, Copy(r, kElem_##C), [](V_##C& s) { return NonEmpty(s).front(); }); } \
     KV_MEMBER(wrp_##C, C##_indexOf, IDispatch* p0, int p1, int* r) { return Call<V_##C>(this, Value(r), [](V_##C& s, E& a0, int a1) { return s.indexOf(a0, a1); }, Ref<E>(p0), p1); } \
     KV_MEMBER(wrp_##C, C##_insert, int p0, int p1, IDispatch* p2) { return Call<V_##C>(this, None(),                   \
-        [](V_##C& s, int a0, int a1, E& a2) { Require(a0 >= 0 && a0 <= s.size()); InsertAt(s, s.constData() + a0, a1, a2); },\
+        [](V_##C& s, int a0, int a1, E& a2) { Between(a0, 0, s.size(), "the index"); InsertAt(s, s.constData() + a0, a1, a2); },\
         p0, p1, Ref<E>(p2)); }                                                                                         \
     KV_MEMBER(wrp_##C, C##_insert_2, int p0, IDispatch* p1) { return Call<V_##C>(this, None(),                         \
-        [](V_##C& s, int a0, E& a1) { Require(a0 >= 0 && a0 <= s.size()); s.insert(a0, a1); }, p0, Ref<E>(p1)); }      \
+        [](V_##C& s, int a0, E& a1) { Between(a0, 0, s.size(), "the index"); s.insert(a0, a1); }, p0, Ref<E>(p1)); }      \
     KV_MEMBER(wrp_##C, C##_insert_3, IDispatch* p0, int p1, IDispatch* p2, IDispatch** r) { return Call<V_##C>(this,   \
         Object(r, kElem_##C), [](V_##C& s, const void* a0, int a1, E& a2) { return InsertAt(s, a0, a1, a2); }, VectorPosition<E>(p0), p1, \
         Ref<E>(p2)); }                                                                                                 \

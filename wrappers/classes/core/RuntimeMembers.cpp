@@ -52,7 +52,7 @@ namespace {
 // A 64-bit count of Qt 5 in the 32-bit result the interface declares.
 int Narrow(qint64 v)
 {
-    Require(v >= INT_MIN && v <= INT_MAX, DISP_E_OVERFLOW);
+    Require(v >= INT_MIN && v <= INT_MAX, DISP_E_OVERFLOW, "the number is outside an int");
     return int(v);
 }
 
@@ -173,7 +173,7 @@ template <class Locker, class Take>
 void Relock(Locker& s, const void* lock, Take take)
 {
     if (!lock || LockerHolds(s)) return;
-    Require(take(), E_UNEXPECTED);
+    Require(take(), E_UNEXPECTED, "the lock did not come free within two seconds");
     MarkHeld(s);
 }
 }  // namespace
@@ -191,7 +191,7 @@ KV_MEMBER(wrp_QDateTime, QDateTime_secsTo, IDispatch* p0, int* r) { return Call<
 
 // destroy(int, void *): Qt deletes the object, so it must be a heap copy of this plug-in
 // of the class the type names; its exposers refuse later calls.
-KV_MEMBER(wrp_QMetaType, QMetaType_destroy, int p0, void* p1) { return Static(this, None(), [](int a0, void* a1) { Require(a1 && TakeOwnCopyOfType(a0, a1)); QMetaType::destroy(a0, a1); }, p0, p1); }
+KV_MEMBER(wrp_QMetaType, QMetaType_destroy, int p0, void* p1) { return Static(this, None(), [](int a0, void* a1) { Require(a1 && TakeOwnCopyOfType(a0, a1), "the value is no copy of ours of that type"); QMetaType::destroy(a0, a1); }, p0, p1); }
 
 // ---- application ------------------------------------------------------------------
 
@@ -216,7 +216,7 @@ KV_MEMBER(wrp_QCoreApplicationPrivate, QCoreApplicationPrivate_checkInstance, un
 KV_MEMBER(wrp_QCoreApplicationPrivate, QCoreApplicationPrivate_createEventDispatcher)
 {
     return OnOwner<QCoreApplicationPrivate>(this, true, None(), [](QCoreApplicationPrivate& s) {
-        Require(!QAbstractEventDispatcher::instance());
+        Require(!QAbstractEventDispatcher::instance(), "an event dispatcher exists already");
         s.QCoreApplicationPrivate::createEventDispatcher();
     });
 }
@@ -241,8 +241,8 @@ KV_MEMBER(wrp_QCoreApplicationPrivate, QCoreApplicationPrivate_testAttribute, un
 // own: its thread's event dispatcher, the style, the session manager), and so
 // does what the plug-in met through them (a document's block layouts, a
 // stack's undo commands). Deleted, the next use runs through freed ones.
-KV_MEMBER(wrp_QObjectPrivate, QObjectPrivate_deleteChildren) { return OnOwner<QObjectPrivate>(this, false, None(), [](QObjectPrivate& s) { Require(!s.isDeletingChildren); Require(s.children.isEmpty(), E_ACCESSDENIED); s.deleteChildren(); }); }
-KV_MEMBER(wrp_QObjectPrivate, QObjectPrivate_moveToThread_helper) { return OnOwner<QObjectPrivate>(this, false, None(), [](QObjectPrivate& s) { Require(!TimersInTree(s.q_ptr), E_ACCESSDENIED); s.moveToThread_helper(); }); }
+KV_MEMBER(wrp_QObjectPrivate, QObjectPrivate_deleteChildren) { return OnOwner<QObjectPrivate>(this, false, None(), [](QObjectPrivate& s) { Require(!s.isDeletingChildren, "the object is deleting its children"); Require(s.children.isEmpty(), E_ACCESSDENIED, "the object has children"); s.deleteChildren(); }); }
+KV_MEMBER(wrp_QObjectPrivate, QObjectPrivate_moveToThread_helper) { return OnOwner<QObjectPrivate>(this, false, None(), [](QObjectPrivate& s) { Require(!TimersInTree(s.q_ptr), E_ACCESSDENIED, "a timer runs in the object's tree"); s.moveToThread_helper(); }); }
 KV_MEMBER(wrp_QObjectPrivate, QObjectPrivate_DTOR_QObjectPrivate) { return Destroy<QObjectPrivate>(this); }
 
 // Built in place without releasing what the record held.
@@ -274,7 +274,7 @@ KV_MEMBER(wrp_QBoolBlocker, QBoolBlocker_DTOR_QBoolBlocker)
     return Call<QBoolBlocker>(this, None(), [](QBoolBlocker& s) {
         BoolBlockerLayout b;
         std::memcpy(static_cast<void*>(&b), static_cast<const void*>(&s), sizeof b);
-        Require(b.block != nullptr);
+        Require(b.block != nullptr, "the block is null");
         *b.block = b.reset;
     });
 }
@@ -296,8 +296,8 @@ KV_MEMBER(wrp_QThreadStorageData, QThreadStorageData_finish, void** p0)
     return Static(this, None(), [](void** a0) {
         auto* list = reinterpret_cast<QVector<void*>*>(a0);
         if (!list) return;  // Qt has nothing to do
-        Require(IsOwnCopy(list, typeid(QVector<void*>), false));
-        for (void* v : qAsConst(*list)) Require(v == nullptr);
+        Require(IsOwnCopy(list, typeid(QVector<void*>), false), "the list is no copy of ours");
+        for (void* v : qAsConst(*list)) Require(v == nullptr, "the list holds an object");
         QThreadStorageData::finish(a0);
     }, p0);
 }

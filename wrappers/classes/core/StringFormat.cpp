@@ -39,7 +39,7 @@ private:
 
 int FieldNumber(qint64 n)
 {
-    Require(n <= kMostField);
+    AtMost(double(n), kMostField, "the field's number");
     return int(n);
 }
 
@@ -49,7 +49,7 @@ int Digits(const char*& p)
     qint64 n = 0;
     while (*p >= '0' && *p <= '9') {
         n = n * 10 + (*p++ - '0');
-        if (n > kMostField) Require(false);
+        AtMost(double(n), kMostField, "the number written in the format");
     }
     return int(n);
 }
@@ -141,7 +141,7 @@ QString Format(const char* format, Values& values)
                 out += QString::asprintf((directive + "s").c_str(), "");
                 break;
             }
-            Require(AddressReadable(text, utf16 ? 2 : 1, -1));
+            Require(AddressReadable(text, utf16 ? 2 : 1, -1), "the text cannot be read");
             out += QString::asprintf((directive + (utf16 ? "ls" : "s")).c_str(), text);
             break;
         }

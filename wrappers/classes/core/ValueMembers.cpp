@@ -39,7 +39,7 @@ void RequireBit(const QBitRef& ref)
 {
     BitRefLayout bit;
     std::memcpy(static_cast<void*>(&bit), static_cast<const void*>(&ref), sizeof bit);
-    Require(bit.array && InRange(bit.index, bit.array->size()));
+    Require(bit.array && InRange(bit.index, bit.array->size()), "the bit is outside its array");
 }
 
 // Any exposer: its instance's address, which is written, never read.

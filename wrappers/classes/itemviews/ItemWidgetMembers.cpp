@@ -59,7 +59,7 @@ bool Encloses(const I* child, const I* item)
 template <class I>
 I* NewChild(I& self, I* child)
 {
-    Require(!child || !Encloses(child, &self));
+    Require(!child || !Encloses(child, &self), "the child encloses the item");
     return Adopt(child);
 }
 
@@ -70,7 +70,7 @@ I* NewChild(I& self, I* child)
 template <class I>
 QList<I*>& NewChildren(const I* self, QList<I*>& items, bool nullCells)
 {
-    for (I* item : qAsConst(items)) Require(item ? !(self && Encloses(item, self)) : nullCells);
+    for (I* item : qAsConst(items)) Require(item ? !(self && Encloses(item, self)) : nullCells, "an item encloses the parent, or is null");
     int taken = 0;
     try {
         for (I* item : qAsConst(items)) {
@@ -122,7 +122,7 @@ namespace {
 // the headers showing the item as long as they take.
 void ChildCell(const QStandardItem& s, int row, int column)
 {
-    Require(row >= 0 && column >= 0);
+    Require(row >= 0 && column >= 0, "the row or the column is negative");
     const qint64 rows = qMax<qint64>(s.rowCount(), qint64(row) + 1);
     const qint64 columns = qMax<qint64>(s.columnCount(), qint64(column) + 1);
     Extent(rows, columns);
@@ -260,7 +260,7 @@ KV_MEMBER(wrp_QItemDelegate, QItemDelegate_paint, IDispatch* p0, IDispatch* p1, 
     return Call<QItemDelegate>(
         this, None(),
         [](QItemDelegate& s, QPainter* a0, QStyleOptionViewItem& a1, QModelIndex& a2) {
-            Require(a0 != nullptr);
+            Require(a0 != nullptr, "the item is null");
             const QModelIndex& index = LiveModel(a2);
             LetteredBy(*a0, [&](QPainter& r) { s.QItemDelegate::paint(&r, a1, index); });
             s.QItemDelegate::paint(a0, a1, index);
@@ -272,7 +272,7 @@ KV_MEMBER(wrp_QItemDelegate, QItemDelegate_setEditorData, IDispatch* p0, IDispat
     return Call<QItemDelegate>(
         this, None(),
         [](QItemDelegate& s, QWidget* a0, QModelIndex& a1) {
-            Require(a0 != nullptr);
+            Require(a0 != nullptr, "the item is null");
             s.QItemDelegate::setEditorData(a0, LiveModel(a1));
         },
         Ptr<QWidget>(p0), Ref<QModelIndex>(p1));
@@ -333,7 +333,7 @@ KV_MEMBER(wrp_QItemEditorFactory, QItemEditorFactory_defaultFactory, IDispatch**
 KV_MEMBER(wrp_QItemEditorFactory, QItemEditorFactory_setDefaultFactory, IDispatch* p0)
 {
     return OnGui<void>(
-        this, None(), [](QItemEditorFactory*) { Require(false, E_ACCESSDENIED); }, Ptr<QItemEditorFactory>(p0));
+        this, None(), [](QItemEditorFactory*) { Require(false, E_ACCESSDENIED, "the application's own factory is never replaced"); }, Ptr<QItemEditorFactory>(p0));
 }
 
 // Icon provider: icon(IconType), icon(const QFileInfo&), type(const QFileInfo&)

@@ -39,7 +39,7 @@ namespace {
 template <class F>
 void OnWidgetThread(const QWidget* w, F&& f)
 {
-    Require(w != nullptr, E_POINTER);
+    Require(w != nullptr, E_POINTER, "the widget is null");
     struct Ctx {
         F* f;
         std::exception_ptr error;
@@ -92,7 +92,7 @@ QPixmap Grab(QWidget* w, const QRect& rect)
                        .boundingRect();
             made.setTopLeft(rect.topLeft());
         }
-        Require(made.width() >= 0 && made.height() >= 0);
+        Require(made.width() >= 0 && made.height() >= 0, "the widget's area is negative");
         Pixels(made.width(), made.height());
         // Without pixels the pixmap is null: Qt would still paint the widget
         // into it through a painter that never began, and styles draw
@@ -107,7 +107,8 @@ QPixmap Grab(QWidget* w, const QRect& rect)
 // index + count, which must stay an int; Qt writes from the index on.
 void RequirePlace(qint64 index, qint64 count)
 {
-    Require(index >= 0 && index + count < INT_MAX);
+    AtLeast(double(index), 0, "the index");
+    Below(double(index) + count, INT_MAX, "the polygon's points");
     // Qt grows the polygon to index + count points at once, making each.
     Budget(index + count, sizeof(QPoint));
     Made(index + count);
@@ -222,7 +223,7 @@ KV_MEMBER(wrp_QPolygon, QPolygon_putPoints, int p0, int p1, int* p2)
 KV_MEMBER(wrp_QPolygon, QPolygon_setPoints_2, int p0, int p1, int p2)
 {
     return Call<kvT_QPolygon>(this, None(), [](kvT_QPolygon& s, int count, int x, int y) {
-        Require(count == 1);
+        Require(count == 1, "more than one point");
         s.setPoints(1, x, y);
     }, p0, p1, p2);
 }
@@ -230,7 +231,7 @@ KV_MEMBER(wrp_QPolygon, QPolygon_putPoints_2, int p0, int p1, int p2, int p3)
 {
     return Call<kvT_QPolygon>(this, None(), [](kvT_QPolygon& s, int index, int count, int x, int y) {
         // At most the one point; a count below it only grows the polygon.
-        Require(count <= 1);
+        AtMost(count, 1, "the points put");
         RequirePlace(index, count > 0 ? count : 0);
         s.putPoints(index, count, x, y);
     }, p0, p1, p2, p3);
@@ -242,7 +243,8 @@ KV_MEMBER(wrp_QPolygon, QPolygon_putPoints_3, int p0, int p1, IDispatch* p2, int
         // Qt grows the polygon first, then reads from[fromIndex + n] for each
         // point unchecked (from this polygon itself, grown).
         const qint64 available = &from == &s ? qMax<qint64>(s.size(), qint64(index) + count) : from.size();
-        Require(count == 0 || (fromIndex >= 0 && qint64(fromIndex) + count <= available));
+        if (count) AtLeast(fromIndex, 0, "the index read from");
+        if (count) AtMost(double(fromIndex) + count, double(available), "the points read to");
         s.putPoints(index, count, from, fromIndex);
     }, p0, p1, Ref<QPolygon>(p2), p3);
 }
@@ -265,11 +267,11 @@ KV_MEMBER(wrp_QRegion, QRegion_operator_OR_ASSIGMENT, IDispatch* p0, IDispatch**
 KV_MEMBER(wrp_QBitmap, QBitmap_fromData, IDispatch* p0, unsigned char* p1, LONG p2, IDispatch** r)
 {
     return Static(this, Copy(r, u"QBitmap"), [](QSize& size, unsigned char* bits, LONG format) {
-        Require(format == QImage::Format_Mono || format == QImage::Format_MonoLSB);
-        Require(size.width() >= 0 && size.height() >= 0);
+        Require(format == QImage::Format_Mono || format == QImage::Format_MonoLSB, "the format is no monochrome one");
+        Require(size.width() >= 0 && size.height() >= 0, "the size is negative");
         Span(bits, (qint64(size.width()) + 7) / 8 * size.height());
         if (size.isEmpty()) return QBitmap::fromData(QSize(), bits, QImage::Format(format));
-        Require(!QImage(size, QImage::Format(format)).isNull(), E_OUTOFMEMORY);
+        Require(!QImage(size, QImage::Format(format)).isNull(), E_OUTOFMEMORY, "the image cannot be made");
         return QBitmap::fromData(size, bits, QImage::Format(format));
     }, Ref<QSize>(p0), p1, p2);
 }
@@ -279,11 +281,12 @@ KV_MEMBER(wrp_QBitmap, QBitmap_fromData, IDispatch* p0, unsigned char* p1, LONG 
 KV_MEMBER(wrp_QPaintEngine, QPaintEngine_fix_neg_rect, int* p0, int* p1, int* p2, int* p3)
 {
     return Static(this, None(), [](int* x, int* y, int* w, int* h) {
-        Require(x && y && w && h, E_POINTER);
+        Require(x && y && w && h, E_POINTER, "a pointer argument is null");
         const auto fix = [](int& at, int& extent) {
             if (extent >= 0) return;
             const qint64 size = -qint64(extent), from = qint64(at) - (size - 1);
-            Require(size <= INT_MAX && from >= INT_MIN);
+            AtMost(double(size), INT_MAX, "the extent made positive");
+            AtLeast(double(from), INT_MIN, "the origin moved");
             at = int(from);
             extent = int(size);
         };
@@ -295,4 +298,4 @@ KV_MEMBER(wrp_QPaintEngine, QPaintEngine_fix_neg_rect, int* p0, int* p1, int* p2
 }
 
 // The virtual member behind Iwrp_QImage's methods, which no DISPID reaches: setPixel(const QPoint&, uint), as setPixel_2.
-KV_MEMBER(wrp_QImage, QImage_setPixel, IDispatch* p0, ULONG p1) { return Call<kvT_QImage>(this, None(), [](kvT_QImage& s, QPoint& a0, ULONG a1) { Require(s.valid(a0)); s.setPixel(a0, uint(a1)); }, Ref<QPoint>(p0), p1); }
+KV_MEMBER(wrp_QImage, QImage_setPixel, IDispatch* p0, ULONG p1) { return Call<kvT_QImage>(this, None(), [](kvT_QImage& s, QPoint& a0, ULONG a1) { Require(s.valid(a0), "the point is outside the image"); s.setPixel(a0, uint(a1)); }, Ref<QPoint>(p0), p1); }

@@ -61,7 +61,7 @@ bool BusyBarWithoutLength(LONG element, const QStyleOption* opt) noexcept
 QStyle& PainterStyle(QStylePainter& p)
 {
     QStyle* style = p.style();
-    Require(style && winplat_QObjectState(style) != WINPLAT_QOBJECT_GONE && p.isActive());
+    Require(style && winplat_QObjectState(style) != WINPLAT_QOBJECT_GONE && p.isActive(), "the style is gone or the painter is not active");
     return *style;
 }
 
@@ -71,7 +71,7 @@ HRESULT InitOption(wrp_QStyleOption* w, IDispatch* widget) noexcept
 {
     auto run = [&]() noexcept {
         return Call<kvT_QStyleOption>(w, None(), [](kvT_QStyleOption& s, QWidget* a0) {
-            Require(ObjectAliveHere(NotNull(a0)));
+            Require(ObjectAliveHere(NotNull(a0)), "the object is not alive here");
             s.kvT_QStyleOption::initFrom(a0);
         }, Ptr<QWidget>(widget));
     };
@@ -94,7 +94,7 @@ HRESULT AssignOption(W* w, IDispatch* arg, IDispatch** r, const WCHAR* name) noe
 KV_MEMBER(wrp_QCommonStyle, QCommonStyle_drawControl, LONG p0, IDispatch* p1, IDispatch* p2, IDispatch* p3)
 {
     return Call<kvT_QCommonStyle>(this, None(), [](kvT_QCommonStyle& s, LONG a0, QStyleOption* a1, QPainter* a2, QWidget* a3) {
-        Require(!BusyBarWithoutLength(a0, NotNull(a1)) && NotNull(a2)->isActive());
+        Require(!BusyBarWithoutLength(a0, NotNull(a1)) && NotNull(a2)->isActive(), "a busy bar without length, or the painter is not active");
         LetteredBy(*a2, [&](QPainter& r) { s.kvT_QCommonStyle::drawControl(QStyle::ControlElement(a0), a1, &r, a3); });
         s.kvT_QCommonStyle::drawControl(QStyle::ControlElement(a0), a1, a2, a3);
     }, p0, Ptr<QStyleOption>(p1), Ptr<QPainter>(p2), Ptr<QWidget>(p3));

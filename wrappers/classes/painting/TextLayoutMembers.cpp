@@ -61,7 +61,7 @@ const QTextEngine* Relaid(const QTextEngine* e)
 QTextLayout& InLayout(QTextLayout& layout)
 {
     const QTextEngine* e = Relaid(layout.engine());
-    Require(e->layoutData && e->layoutData->layoutState != QTextEngine::LayoutEmpty);
+    Require(e->layoutData && e->layoutData->layoutState != QTextEngine::LayoutEmpty, "the layout is not laid out");
     return layout;
 }
 
@@ -70,14 +70,14 @@ template <class L>
 L& LiveLine(L& line)
 {
     const EngineIndex f = FieldsOf(line);
-    Require(f.engine && InRange(f.index, f.engine->lines.size()));
+    Require(f.engine && InRange(f.index, f.engine->lines.size()), "the line is no line of its layout now");
     return line;
 }
 
 // A line Qt lays out again: that needs the layout data as well.
 QTextLine& LaidOutLine(QTextLine& line)
 {
-    Require(Relaid(FieldsOf(LiveLine(line)).engine)->layoutData);
+    Require(Relaid(FieldsOf(LiveLine(line)).engine)->layoutData, "the line's layout is not laid out");
     return line;
 }
 
@@ -89,7 +89,7 @@ template <class O>
 O& LiveObject(O& object)
 {
     const EngineIndex f = FieldsOf(object);
-    Require(f.engine && f.engine->layoutData && InRange(f.index, f.engine->layoutData->items.size()));
+    Require(f.engine && f.engine->layoutData && InRange(f.index, f.engine->layoutData->items.size()), "the run is no run of its layout now");
     return object;
 }
 
@@ -101,9 +101,12 @@ int PreeditPosition(const QTextLayout& layout, int position, const QString& text
 {
     const QTextEngine* e = layout.engine();
     const int length = e->block.isValid() ? e->block.length() - 1 : e->text.size();
-    Require(position == -1 ? text.isEmpty() : position >= 0 && position <= length);
+    if (position == -1)
+        Require(text.isEmpty(), "a preedit text without a position");
+    else
+        Between(position, 0, length, "the preedit's position");
     const qint64 laidOut = e->block.isValid() && e->block.document() ? e->block.document()->characterCount() : length;
-    Require(laidOut + text.size() <= kDocumentText);
+    AtMost(double(laidOut) + text.size(), kDocumentText, "the characters laid out with the preedit");
     Breakable(text);
     return position;
 }
@@ -135,8 +138,8 @@ KV_MEMBER(wrp_QTextLayout, QTextLayout_draw, IDispatch* p0, IDispatch* p1, IDisp
     return Call<kvT_QTextLayout>(
         this, None(),
         [](kvT_QTextLayout& s, QPainter* a0, QPointF& a1, const FormatRanges& a2, QRectF& a3) {
-            Require(a0 != nullptr, E_POINTER);
-            Require(a0->isActive());
+            Require(a0 != nullptr, E_POINTER, "the painter is null");
+            Require(a0->isActive(), "the painter is not active");
             LetteredBy(*a0, [&](QPainter& r) { s.draw(&r, a1, a2, a3); });
             s.draw(a0, a1, a2, a3);
         },
@@ -181,7 +184,7 @@ KV_MEMBER(wrp_QTextLine, QTextLine_cursorToX, int* p0, LONG p1, double* r)
     return Call<kvT_QTextLine>(
         this, Value(r),
         [](kvT_QTextLine& s, int* a0, LONG a1) {
-            Require(a0 != nullptr, E_POINTER);
+            Require(a0 != nullptr, E_POINTER, "the painter is null");
             return LiveLine(s).cursorToX(a0, QTextLine::Edge(a1));
         },
         p0, p1);

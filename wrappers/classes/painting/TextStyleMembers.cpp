@@ -81,9 +81,9 @@ QTextTableCell& LiveCell(QTextTableCell& cell)
     } f;
     static_assert(sizeof(QTextTableCell) == sizeof(Fields));
     std::memcpy(&f, &cell, sizeof(f));
-    Require(f.table && ObjectLivesHere(f.table));
+    Require(f.table && ObjectLivesHere(f.table), "the cell's table is not alive here");
     const auto* table = qobject_cast<const QTextTable*>(f.table);
-    Require(table && HoldsCell(table, f.fragment));
+    Require(table && HoldsCell(table, f.fragment), "the cell is not in its table");
     return cell;
 }
 
@@ -94,7 +94,7 @@ constexpr qint64 kMaxTableCells = qint64(1) << 12;
 // A table of rows by columns cells: never more than kMaxTableCells.
 void RequireCells(qint64 rows, qint64 columns)
 {
-    Require(qMax<qint64>(rows, 0) * qMax<qint64>(columns, 0) <= kMaxTableCells);
+    AtMost(double(qMax<qint64>(rows, 0)) * qMax<qint64>(columns, 0), kMaxTableCells, "the table's cells");
 }
 
 // A format of another type (one toFrameFormat or toTableFormat made of a
@@ -104,7 +104,7 @@ void RequireCells(qint64 rows, qint64 columns)
 // from insertTable.
 void RequirePlainFrame(const QTextFrameFormat& format)
 {
-    Require(format.isFrameFormat() && !format.isTableFormat());
+    Require(format.isFrameFormat() && !format.isTableFormat(), "the format is no frame format, or a table's");
     LayoutLengths(format);
 }
 
@@ -113,17 +113,17 @@ void RequirePlainFrame(const QTextFrameFormat& format)
 // from its parent frame's layout data: inside an edit block it has none yet.
 void PlacedFloat(const QTextCursor& s, int position)
 {
-    Require(position == QTextFrameFormat::InFlow || s.isNull() || !s.document()->docHandle()->isInEditBlock());
+    Require(position == QTextFrameFormat::InFlow || s.isNull() || !s.document()->docHandle()->isInEditBlock(), "a frame placed by position inside an edit block");
 }
 
 // A frame's new format: a frame format, and for a table one that keeps its
 // cells (another column count makes Qt lay out cells that are not there).
 void RequireFormatOf(QTextFrame& frame, const QTextFrameFormat& format)
 {
-    Require(format.isFrameFormat());
+    Require(format.isFrameFormat(), "the format is no frame format");
     LayoutLengths(format);
     FrameHeights(frame, format);
-    if (const auto* table = qobject_cast<QTextTable*>(&frame)) Require(format.toTableFormat().columns() == table->columns());
+    if (const auto* table = qobject_cast<QTextTable*>(&frame)) Require(format.toTableFormat().columns() == table->columns(), "the table format's columns differ from the table's");
 }
 
 // Qt reads the parameters of the method it invokes from args: only a public
@@ -132,9 +132,9 @@ template <class Q>
 int InvokeOwn(Q& s, LONG call, int id, void** args)
 {
     const QMetaObject& meta = Q::staticMetaObject;
-    Require(call == QMetaObject::InvokeMetaMethod && id >= meta.methodOffset() && id < meta.methodCount());
+    Require(call == QMetaObject::InvokeMetaMethod && id >= meta.methodOffset() && id < meta.methodCount(), "the call invokes no method of the object");
     const QMetaMethod m = meta.method(id);
-    Require(m.access() == QMetaMethod::Public);
+    Require(m.access() == QMetaMethod::Public, "the method is not public");
     for (int i = 0; i < m.parameterCount(); ++i) {
         Require(m.parameterTypes().at(i) == "QTextBlock" && args && IsOwnCopy(args[i + 1], typeid(QTextBlock), false));
         LiveHandle(*static_cast<QTextBlock*>(args[i + 1]));
@@ -235,7 +235,8 @@ KV_MEMBER(wrp_QTextTable, QTextTable_resize, int p0, int p1)
         [](kvT_QTextTable& s, int a0, int a1) {
             // A table keeps one row and column at least: Qt inserts rows
             // into a table without columns by reading its cells before the first.
-            Require(a0 >= 1 && a1 >= 1);
+            AtLeast(a0, 1, "the rows");
+            AtLeast(a1, 1, "the columns");
             // Qt changes the columns first, with the rows the table has.
             RequireCells(qMax<qint64>(Count(a0), s.rows()), Count(a1));
             TableLines(s, qMax<qint64>(qint64(a0) - s.rows(), 0) * a1);
@@ -274,7 +275,7 @@ KV_MEMBER(wrp_QTextTable, QTextTable_setFormat, IDispatch* p0)
     return Call<kvT_QTextTable>(
         this, None(),
         [](kvT_QTextTable& s, QTextTableFormat& a0) {
-            Require(a0.isTableFormat());
+            Require(a0.isTableFormat(), "the format is no table format");
             LayoutLengths(a0);
             FrameHeights(s, a0);
             return s.kvT_QTextTable::setFormat(a0);
@@ -286,7 +287,7 @@ KV_MEMBER(wrp_QTextCursor, QTextCursor_insertTable, int p0, int p1, IDispatch* p
     return Call<kvT_QTextCursor>(
         this, Object(r, u"QTextTable"),
         [](kvT_QTextCursor& s, int a0, int a1, QTextTableFormat& a2) {
-            Require(a2.isTableFormat());
+            Require(a2.isTableFormat(), "the format is no table format");
             PlacedFloat(s, a2.position());
             LayoutLengths(a2);
             FrameHeights(s, a2);
@@ -347,7 +348,7 @@ KV_MEMBER(wrp_QTextFrame, QTextFrame_setFrameFormat, IDispatch* p0)
 KV_MEMBER(wrp_QTextCursor, QTextCursor_endEditBlock)
 {
     return Call<kvT_QTextCursor>(this, None(), [](kvT_QTextCursor& s) {
-        Require(s.isNull() || s.document()->docHandle()->isInEditBlock());
+        Require(s.isNull() || s.document()->docHandle()->isInEditBlock(), "outside an edit block");
         return s.kvT_QTextCursor::endEditBlock();
     });
 }

@@ -144,7 +144,7 @@ KV_MEMBER(wrp_QUndoStack, QUndoStack_push, IDispatch* p0)
     return Call<QUndoStack>(
         this, None(),
         [](QUndoStack& s, QUndoCommand* a0) {
-            Require(a0 && !OnStack(s, a0) && !HeldByAStack(a0));
+            Require(a0 && !OnStack(s, a0) && !HeldByAStack(a0), "the command is null or held by a stack");
             MeetStackCommands(s);
             s.QUndoStack::push(a0);
         },

@@ -45,9 +45,9 @@ void GridCells(const QGridLayout& s, qint64 rows, qint64 columns)
 // below 1 reaches the grid's last row or column, as Qt reads it).
 void GridCell(const QGridLayout& s, qint64 row, qint64 column, qint64 rowSpan = 1, qint64 columnSpan = 1)
 {
-    Require(InRange(row, kGridLines) && InRange(column, kGridLines));
-    Require(rowSpan < 1 || row + rowSpan <= kGridLines);
-    Require(columnSpan < 1 || column + columnSpan <= kGridLines);
+    Require(InRange(row, kGridLines) && InRange(column, kGridLines), "the cell is outside the grid");
+    if (rowSpan >= 1) AtMost(double(row + rowSpan), kGridLines, "the grid's rows spanned");
+    if (columnSpan >= 1) AtMost(double(column + columnSpan), kGridLines, "the grid's columns spanned");
     GridCells(s, row + qMax(rowSpan, qint64(1)), column + qMax(columnSpan, qint64(1)));
     // Qt keeps its spacing between the lines an item spans: the window grows
     // by that much.
@@ -184,7 +184,7 @@ KV_MEMBER(wrp_QGridLayout, QGridLayout_setDefaultPositioning, int p0, LONG p1)
     return Call<QGridLayout>(
         this, None(),
         [](QGridLayout& s, int a0, LONG a1) {
-            Require(a0 <= kGridLines);
+            AtMost(a0, kGridLines, "the grid's lines");
             if (Qt::Orientation(a1) == Qt::Horizontal) GridCells(s, 1, a0);
             else GridCells(s, a0, 1);
             s.QGridLayout::setDefaultPositioning(a0, Qt::Orientation(a1));
@@ -198,7 +198,7 @@ KV_MEMBER(wrp_QLayout, QLayout_closestAcceptableSize, IDispatch* p0, IDispatch* 
     return OnGui(
         this, Copy(r, u"QSize"),
         [](QWidget* a0, QSize& a1) {
-            Require(a0 != nullptr);
+            Require(a0 != nullptr, "the item is null");
             return QLayout::closestAcceptableSize(a0, a1);
         },
         Ptr<QWidget>(p0), Ref<QSize>(p1));
@@ -231,7 +231,7 @@ KV_MEMBER(wrp_QBoxLayout, QBoxLayout_insertLayout, int p0, IDispatch* p1, int p2
     return Call<QBoxLayout>(
         this, None(),
         [](QBoxLayout& s, int a0, QLayout* a1, int a2) {
-            Require(a0 <= s.QBoxLayout::count());
+            AtMost(a0, s.QBoxLayout::count(), "the index");
             FreeItem(s, a1);
             Stretches(s, a2);
             s.QBoxLayout::insertLayout(a0, a1, a2);
