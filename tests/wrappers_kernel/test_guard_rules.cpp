@@ -1663,7 +1663,21 @@ TEST(GuardRules, LongTextsWithinTheirBudgets)
     QDateTimeEdit edit(when);
     CComPtr<IDispatch> hs = Make(u"QString", &hours), ck = Make(u"QString", &clock), tm = Make(u"QTime", &time);
     CComPtr<IDispatch> dy = Make(u"QDate", &day), dt = Make(u"QDateTime", &when), ed = Make(u"QDateTimeEdit", &edit);
+    // A section lists a reference to every part first: at each place of 2^24
+    // characters past kMemoryBudget. Three texts joined by 2^23 characters,
+    // and 3 million CJK characters in UTF-8 put at the places of a byte
+    // array (fewer than 2^24 elements, 9 MB each), pass kTextElements.
+    QString everyPlace(1 << 24, QChar('p')), cjk(3 << 20, QChar(0x4E00));
+    QStringList three{"a", "b", "c"};
+    QString::SectionFlags noFlags;
+    QChar p('p');
+    CComPtr<IDispatch> ep = Make(u"QString", &everyPlace), cj = Make(u"QString", &cjk), th = Make(u"QStringList", &three);
+    CComPtr<IDispatch> sf = Make(u"QFlags<enum QString::SectionFlag>", &noFlags), pc = Make(u"QChar", &p);
     ExpectAll({
+        {ep, "QString_section", {Obj(pc), Int(1), Int(1), Obj(sf)}, E_INVALIDARG},
+        {ep, "QString_section_2", {Obj(no), Int(1), Int(1), Obj(sf)}, E_INVALIDARG},
+        {th, "QStringList_join", {Obj(ha)}, E_INVALIDARG},
+        {b, "QByteArray_replace_6", {UI1('a'), Obj(cj)}, E_INVALIDARG},
         {tm, "QTime_toString_2", {Obj(hs)}, E_INVALIDARG},
         {dy, "QDate_toString_2", {Obj(hs)}, E_INVALIDARG},
         {dt, "QDateTime_toString", {Obj(hs)}, E_INVALIDARG},
@@ -1754,6 +1768,8 @@ TEST(GuardRules, LongTextsWithinTheirBudgets)
     EXPECT_EQ(xs16.size(), 2 * 16384 + 1);
     EXPECT_EQ(Call(u, "QUrl_fromEncoded_2", {Obj(b)}).hr, S_OK);
     EXPECT_EQ(*As<QByteArray>(Call(u, "QUrl_toPercentEncoding", {Obj(ys), Obj(b), Obj(b)}).Dispatch()), "y");
+    EXPECT_EQ(TextOf(Call(wd, "QString_section", {Obj(sp), Int(1), Int(1), Obj(sf)}).Dispatch()), "world,");
+    EXPECT_EQ(TextOf(Call(l, "QStringList_join", {Obj(ys)}).Dispatch()), list.join("y").toStdString());
     EXPECT_EQ(Call(b, "QByteArray_append_3", {Text("d")}).hr, S_OK);
     EXPECT_EQ(bytes, "abcd");
     EXPECT_EQ(Call(fu, "QByteArray_remove", {Int(0), Int(1)}).hr, S_OK);
@@ -1779,6 +1795,24 @@ TEST(GuardRules, LongTextsWithinTheirBudgets)
     // Composed syllables are in both composed forms already.
     EXPECT_EQ(Call(sy, "QString_normalized_2", {I4(QString::NormalizationForm_C)}).hr, S_OK);
     EXPECT_EQ(Call(sy, "QString_normalized_2", {I4(QString::NormalizationForm_KC)}).hr, S_OK);
+}
+
+// A value's search on a host's thread takes the host's own time, as Qt's
+// would: bounded where it holds the application (the GUI thread), and on a
+// host's thread by memory alone. Every `error` here may run to the end; Qt's
+// first try matches.
+TEST(GuardRules, TimeIsBoundedWhereItHoldsTheApplication)
+{
+    QString log = QStringLiteral("ERROR ").repeated(20000) + "reset";
+    QRegExp between("error.*reset", Qt::CaseInsensitive);
+    CComPtr<IDispatch> s = Make(u"QString", &log), rx = Make(u"QRegExp", &between);
+    EXPECT_EQ(Call(s, "QString_contains_4", {Obj(rx)}).hr, E_INVALIDARG);
+    gui_test::OnHostThread([&] {
+        Result found = Call(s, "QString_contains_4", {Obj(rx)});
+        EXPECT_EQ(found.hr, S_OK);
+        EXPECT_EQ(widgets_test::Num(found), 1);
+        EXPECT_EQ(widgets_test::Num(Call(rx, "QRegExp_indexIn", {Obj(s), Int(0), I4(QRegExp::CaretAtZero)})), 0);
+    });
 }
 
 TEST(GuardRules, QtsStatedPreconditions)
