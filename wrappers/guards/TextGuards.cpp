@@ -668,7 +668,7 @@ void Normalized(const QString& text, int mode)
         run = starter ? marks : run + marks;
         swaps = Sum(swaps, Product(run, marks));
     }
-    if (reworked == 0 && ordered || !timed) return;
+    if ((reworked == 0 && ordered) || !timed) return;
     AtMost(swaps, kMatchWork, "the normalization's mark swaps");
     AtMost(Product(reworked, length), kTextCopies, "the normalization's moves", "characters");
 }
