@@ -4,10 +4,12 @@
 #include <QtCore/QRegExp>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
-#include <QtCore/private/qthread_p.h>
+#include <QtCore/QThread>
 #include <QtCore/private/qunicodetables_p.h>
 
 #include <cctype>
+#include <cstring>
+#include <typeinfo>
 #include <vector>
 
 #include "Guards.h"
@@ -530,10 +532,12 @@ void Sought(const QByteArray& text, const QByteArray& sought)
 bool TimeHoldsApplication() noexcept
 {
     // A thread Qt did not start (one it adopted when it first met it) is a
-    // host's: the application's threads are its GUI thread and the QThreads it runs.
+    // host's: the application's threads are its GUI thread and the QThreads
+    // it runs. Qt exports no word for adopted; its class tells.
     const QCoreApplication* app = QCoreApplication::instance();
-    if (!app || app->thread() == QThread::currentThread()) return true;
-    return !QThreadData::current()->isAdopted;
+    const QThread* here = QThread::currentThread();
+    if (!app || app->thread() == here) return true;
+    return std::strcmp(typeid(*here).name(), "15QAdoptedThread") != 0;
 }
 
 void SectionParts(const QString& text, const QString& sep)
