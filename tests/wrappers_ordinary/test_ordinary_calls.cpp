@@ -345,14 +345,13 @@ void RefusalDescribed()
 {
     Held h;
     CComPtr<IDispatch> s = h.Text(QString(200000, QLatin1Char('a'))), rx = h.Rx("a*a*b");
-    gui_test::OnHostThread([&] {
-        Result r = Call(s, "QString_contains_4", {Obj(rx)});
-        ASSERT_EQ(r.hr, E_INVALIDARG);
-        const QString description = QString::fromUtf16(r.description.data(), int(r.description.size()));
-        EXPECT_TRUE(description.startsWith("QString_contains_4: ")) << description.toStdString();
-        EXPECT_TRUE(description.contains("(rule guards.rules:")) << description.toStdString();
-        EXPECT_EQ(QString::fromUtf16(r.source.data(), int(r.source.size())), "QString_contains_4");
-    });
+    // On the GUI thread, where its quarter of an hour would hold the application.
+    Result r = Call(s, "QString_contains_4", {Obj(rx)});
+    ASSERT_EQ(r.hr, E_INVALIDARG);
+    const QString description = QString::fromUtf16(r.description.data(), int(r.description.size()));
+    EXPECT_TRUE(description.startsWith("QString_contains_4: ")) << description.toStdString();
+    EXPECT_TRUE(description.contains("(rule guards.rules:")) << description.toStdString();
+    EXPECT_EQ(QString::fromUtf16(r.source.data(), int(r.source.size())), "QString_contains_4");
 }
 
 // ---- records kept by address ---------------------------------------------------

@@ -537,7 +537,7 @@ bool TimeHoldsApplication() noexcept
     const QCoreApplication* app = QCoreApplication::instance();
     const QThread* here = QThread::currentThread();
     if (!app || app->thread() == here) return true;
-    return std::strcmp(typeid(*here).name(), "15QAdoptedThread") != 0;
+    return std::strcmp(typeid(*here).name(), "14QAdoptedThread") != 0;
 }
 
 void SectionParts(const QString& text, const QString& sep)
