@@ -334,7 +334,8 @@ void StartJudge()
                                 std::fflush(stderr);
                                 g_stackOf = host ? "host" : "GUI";
                                 pthread_kill(host ? g_hostThread.load() : g_guiThread, SIGUSR2);
-                                std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+                                // Symbolizing takes seconds on a loaded machine.
+                                std::this_thread::sleep_for(std::chrono::milliseconds(5000));
                                 std::fflush(nullptr);
                                 _exit(IsFault(v) ? kHangExit : kLongExit);
                             });

@@ -1268,6 +1268,12 @@ TEST(GuardRules, WorkWithinItsBudget)
     EXPECT_EQ(itemCombo.count(), 0);
     EXPECT_EQ(strings.stringList(), QStringList({"a", "b", "c", "d"}));
     EXPECT_EQ(standard.horizontalHeaderItem(0), nullptr);
+    // An item of no model takes 2^20 rows as a vector of null children
+    // (8 MB): no header, no view, no time on the GUI thread to speak of.
+    QStandardItem loose;
+    CComPtr<IDispatch> lo = Make(u"QStandardItem", &loose);
+    EXPECT_EQ(Call(lo, "QStandardItem_setRowCount", {Int(1 << 20)}).hr, S_OK);
+    EXPECT_EQ(loose.rowCount(), 1 << 20);
     ExpectAll({
         // The longest item text, and a long one under a role no view shows.
         {li, "QListWidgetItem_setText", {Obj(ly)}, S_OK},
