@@ -492,6 +492,17 @@ TEST(GuardRules, LeastSizesKeepTheirWindowWithinTheBudget)
     // An icon size within the pixels' budget but wider than a window.
     QSize wideIcon(524287, 64), icon(48, 48);
     CComPtr<IDispatch> wi = Make(u"QSize", &wideIcon), ic = Make(u"QSize", &icon);
+    // A line edit copies an inserted text's head once for each character it
+    // takes: 20,000 of them past kTextCopies, 10,000 within; a text set
+    // is taken whole.
+    QLineEdit roomy;
+    QString twentyThousand(20000, QLatin1Char('i')), tenThousand(10000, QLatin1Char('i'));
+    CComPtr<IDispatch> ro = Make(u"QLineEdit", &roomy), tw = Make(u"QString", &twentyThousand);
+    CComPtr<IDispatch> te = Make(u"QString", &tenThousand);
+    EXPECT_EQ(Call(ro, "QLineEdit_insert", {Obj(tw)}).hr, E_INVALIDARG);
+    EXPECT_EQ(Call(ro, "QLineEdit_insert", {Obj(te)}).hr, S_OK);
+    EXPECT_EQ(Call(ro, "QLineEdit_setText", {Obj(tw)}).hr, S_OK);
+    EXPECT_EQ(roomy.text(), twentyThousand);
     ExpectAll({
         {bu, "QAbstractButton_setIconSize", {Obj(wi)}, E_INVALIDARG},
         {la, "QLabel_setText", {Obj(lw)}, E_INVALIDARG},
