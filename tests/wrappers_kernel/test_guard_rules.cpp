@@ -495,14 +495,14 @@ TEST(GuardRules, LeastSizesKeepTheirWindowWithinTheBudget)
     // A line edit copies an inserted text's head once for each character it
     // takes: 20,000 of them past kTextCopies, 10,000 within; a text set
     // is taken whole.
-    QLineEdit roomy;
+    QLineEdit inserting;
     QString twentyThousand(20000, QLatin1Char('i')), tenThousand(10000, QLatin1Char('i'));
-    CComPtr<IDispatch> ro = Make(u"QLineEdit", &roomy), tw = Make(u"QString", &twentyThousand);
+    CComPtr<IDispatch> ro = Make(u"QLineEdit", &inserting), tw = Make(u"QString", &twentyThousand);
     CComPtr<IDispatch> te = Make(u"QString", &tenThousand);
     EXPECT_EQ(Call(ro, "QLineEdit_insert", {Obj(tw)}).hr, E_INVALIDARG);
     EXPECT_EQ(Call(ro, "QLineEdit_insert", {Obj(te)}).hr, S_OK);
     EXPECT_EQ(Call(ro, "QLineEdit_setText", {Obj(tw)}).hr, S_OK);
-    EXPECT_EQ(roomy.text(), twentyThousand);
+    EXPECT_EQ(inserting.text(), twentyThousand);
     ExpectAll({
         {bu, "QAbstractButton_setIconSize", {Obj(wi)}, E_INVALIDARG},
         {la, "QLabel_setText", {Obj(lw)}, E_INVALIDARG},
@@ -1279,12 +1279,14 @@ TEST(GuardRules, WorkWithinItsBudget)
     EXPECT_EQ(itemCombo.count(), 0);
     EXPECT_EQ(strings.stringList(), QStringList({"a", "b", "c", "d"}));
     EXPECT_EQ(standard.horizontalHeaderItem(0), nullptr);
-    // An item of no model takes 2^20 rows as a vector of null children
-    // (8 MB): no header, no view, no time on the GUI thread to speak of.
-    QStandardItem loose;
-    CComPtr<IDispatch> lo = Make(u"QStandardItem", &loose);
+    // An item of a model no view shows takes 2^20 rows as a vector of null
+    // children (8 MB): no header, no time on the GUI thread to speak of.
+    QStandardItemModel unshown;
+    auto* loose = new QStandardItem("loose");
+    unshown.appendRow(loose);
+    CComPtr<IDispatch> lo = Make(u"QStandardItem", loose);
     EXPECT_EQ(Call(lo, "QStandardItem_setRowCount", {Int(1 << 20)}).hr, S_OK);
-    EXPECT_EQ(loose.rowCount(), 1 << 20);
+    EXPECT_EQ(loose->rowCount(), 1 << 20);
     ExpectAll({
         // The longest item text, and a long one under a role no view shows.
         {li, "QListWidgetItem_setText", {Obj(ly)}, S_OK},
