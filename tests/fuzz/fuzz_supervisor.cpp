@@ -104,7 +104,16 @@ pid_t Spawn(const std::string& self, const std::vector<std::string>& args, const
     _exit(127);
 }
 
-enum class End { Clean, Crash, Hang, Stopped };
+// Long: a host-thread call past the ceiling that held nothing, no fault.
+enum class End { Clean, Crash, Hang, Stopped, Long };
+
+End EndOf(int status)
+{
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return End::Clean;
+    if (WIFEXITED(status) && WEXITSTATUS(status) == kHangExit) return End::Hang;
+    if (WIFEXITED(status) && WEXITSTATUS(status) == kLongExit) return End::Long;
+    return End::Crash;
+}
 
 struct Ending {
     End end = End::Clean;
@@ -127,9 +136,7 @@ Ending Wait(pid_t pid, const std::string& log, long long quiet = 60000, long lon
         if (got == pid) {
             Ending e;
             e.status = status;
-            if (WIFEXITED(status) && WEXITSTATUS(status) == 0) e.end = End::Clean;
-            else if (WIFEXITED(status) && WEXITSTATUS(status) == kHangExit) e.end = End::Hang;
-            else e.end = End::Crash;
+            e.end = EndOf(status);
             return e;
         }
         struct stat st = {};
@@ -207,7 +214,7 @@ Judgement Judge(const Ending& e, const std::string& err)
         if (j.what.find("@@ hang") == std::string::npos) j.outcome = "sanitizer";
         if (j.what.find("SEGV") != std::string::npos) j.outcome = "crash";
         if (j.what.find("@@ invariant") != std::string::npos) j.outcome = "invariant";
-        const size_t stack = err.find("@@ stack of the GUI thread:");
+        const size_t stack = err.find("@@ stack of the ");
         j.frames = Frames(err, e.end == End::Hang && stack != std::string::npos ? stack : at, 4);
         // A fault in the fuzzer's own code (or in what it frees itself) is no finding.
         if (e.end != End::Hang) {
@@ -392,7 +399,7 @@ ReplayChild StartReplay(const std::string& self, const std::vector<std::string>&
 ReplayResult FinishReplay(const ReplayChild& c)
 {
     ReplayResult r;
-    r.ending = Wait(c.pid, c.dir + "/actions.log", 40000);
+    r.ending = Wait(c.pid, c.dir + "/actions.log", 60000);
     const std::vector<std::string> all = Lines(ReadFile(c.dir + "/actions.log"));
     // The fault came in the last call: every call was logged, the last one gave nothing.
     r.atLast = CallLines(all).size() == c.calls && !all.empty() && !IsResult(ParseLogLine(all.back()).action);
@@ -463,7 +470,7 @@ int RunCampaign(const CampaignOptions& o)
     std::vector<Fault> faults;
     std::set<std::string> signatures;
     Coverage coverage;
-    long jobsRun = 0, callsLogged = 0;
+    long jobsRun = 0, callsLogged = 0, longCalls = 0;
     // A folder used before holds only this campaign's records.
     std::ofstream faultLog(out + "/faults.txt");
     int serial = 0;
@@ -498,6 +505,17 @@ int RunCampaign(const CampaignOptions& o)
             for (const std::string& l : logged)
                 if (ParseLogLine(l).index == index && !IsPaint(ParseLogLine(l).action)) f.action = ParseLogLine(l).action;
             record(f);
+        }
+        if (e.end == End::Long && !logged.empty()) {
+            // The host's own time: noted, and the seed goes on after the call.
+            const LogLine last = ParseLogLine(logged.back());
+            ++longCalls;
+            std::printf("long host call seed %llu call %ld: %s\n", (unsigned long long)r.job.seed, last.index,
+                        last.action.c_str());
+            std::fflush(stdout);
+            if (last.index + 1 < r.job.from + r.job.calls)
+                jobs.push_front({r.job.seed, last.index + 1, r.job.from + r.job.calls - last.index - 1});
+            return;
         }
         if (e.end == End::Clean || e.end == End::Stopped || logged.empty()) {
             if (e.end != End::Clean && e.end != End::Stopped)
@@ -554,9 +572,7 @@ int RunCampaign(const CampaignOptions& o)
             }
             Ending e;
             e.status = status;
-            if (WIFEXITED(status) && WEXITSTATUS(status) == 0) e.end = End::Clean;
-            else if (WIFEXITED(status) && WEXITSTATUS(status) == kHangExit) e.end = End::Hang;
-            else e.end = End::Crash;
+            e.end = EndOf(status);
             finish(running[k], e);
             running.erase(running.begin() + long(k));
         }
@@ -581,7 +597,8 @@ int RunCampaign(const CampaignOptions& o)
          << avoided.size() << " in the table of known faults, not called), on a live instance: "
          << coverage.Members(coverage.liveBy) << "; calls reaching a member: " << coverage.reached << ", on a live instance: "
          << coverage.live << ", S_OK: " << coverage.ok << "\n";
-    text << "faults: " << faults.size() << " distinct\n";
+    text << "faults: " << faults.size() << " distinct; host-thread calls past the ceiling, holding nothing (no fault): "
+         << longCalls << "\n";
     for (const Fault& f : faults)
         text << "  " << f.outcome << "\t" << f.member << "\tseed " << f.seed << " call " << f.index << "\t" << f.action
              << "\t" << f.what << "\n";

@@ -1,5 +1,6 @@
 #include "fuzz_worker.h"
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <pthread.h>
 #include <sanitizer/common_interface_defs.h>
@@ -26,6 +27,7 @@
 #include <thread>
 
 #include "fuzz_catalogue.h"
+#include "fuzz_judge.h"
 #include "fuzz_scene.h"
 #include "fuzz_types.h"
 #include "gui_test_support.h"
@@ -293,33 +295,50 @@ private:
 std::atomic<long> g_call{-1};          // the call in progress (or the last one)
 std::atomic<long long> g_started{0};   // its start in ms, 0 between calls
 pthread_t g_guiThread;
+std::atomic<pthread_t> g_hostThread{};  // the host thread of the call in progress, if any
+const char* g_stackOf = "GUI";
+CallJudge* g_judge = nullptr;
 
 void PrintStack(int)
 {
-    std::fprintf(stderr, "@@ stack of the GUI thread:\n");
+    std::fprintf(stderr, "@@ stack of the %s thread:\n", g_stackOf);
     __sanitizer_print_stack_trace();
 }
 
-// A call past kHangSeconds ends the process with kHangExit, after the GUI
-// thread's stack has been printed.
-void StartWatchdog()
+// The locks a host's unload takes: the loader's (a library opened) and the
+// plug-in's module lock (its entry takes it).
+void ProbeUnloadLocks()
+{
+    void* plugin = dlopen(KVQT_WRAPPERS_PLUGIN, RTLD_NOW | RTLD_NOLOAD);
+    if (!plugin) return;
+    using GetModule = HRESULT (*)(IUnknown**);
+    if (auto get = reinterpret_cast<GetModule>(dlsym(plugin, "GetModuleIntf"))) {
+        IUnknown* module = nullptr;
+        if (SUCCEEDED(get(&module)) && module) module->Release();
+    }
+    dlclose(plugin);
+}
+
+// A faulting verdict ends the process with kHangExit after the stack of the
+// thread that holds things up has been printed; a host-thread call past the
+// ceiling that holds nothing ends it with kLongExit, no fault.
+void StartJudge()
 {
     g_guiThread = pthread_self();
     signal(SIGUSR2, PrintStack);
-    std::thread([] {
-        for (;;) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
-            const long long started = g_started.load();
-            if (started && NowMs() - started > kHangSeconds * 1000) {
-                std::fprintf(stderr, "@@ hang %ld\n", g_call.load());
-                std::fflush(stderr);
-                pthread_kill(g_guiThread, SIGUSR2);
-                std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-                std::fflush(nullptr);
-                _exit(kHangExit);
-            }
-        }
-    }).detach();
+    g_judge = new CallJudge(JudgeLimits{kHangSeconds * 1000ll, kHostCeilingSeconds * 1000ll}, ProbeUnloadLocks,
+                            [](Verdict v, long call) {
+                                const bool host = v == Verdict::HoldsLock || v == Verdict::LongHostCall;
+                                std::fprintf(stderr, "@@ %s %ld %s\n", IsFault(v) ? "hang" : "long host call", call,
+                                             Describe(v));
+                                std::fflush(stderr);
+                                g_stackOf = host ? "host" : "GUI";
+                                pthread_kill(host ? g_hostThread.load() : g_guiThread, SIGUSR2);
+                                // Symbolizing takes seconds on a loaded machine.
+                                std::this_thread::sleep_for(std::chrono::milliseconds(5000));
+                                std::fflush(nullptr);
+                                _exit(IsFault(v) ? kHangExit : kLongExit);
+                            });
 }
 
 // Closes what a call opened modally, so that the call returns: dialogs,
@@ -507,8 +526,10 @@ public:
             // What the application does between calls: lay out and paint everything.
             g_call = index;
             g_started = NowMs();
+            g_judge->Begin(index, false);
             if (m_scene.window) m_scene.window->repaint();
             QCoreApplication::processEvents();
+            g_judge->End();
             g_started = 0;
             CheckModalWindows(index);
             *hr = S_OK;
@@ -547,16 +568,31 @@ public:
         if (live) *live = target && (paint || (target->Alive() && target->instance));
         g_call = index;
         g_started = NowMs();
+        g_judge->Begin(index, a.host);
         if (paint) {
             m_scene.paintCall = [&] { invoke(m_scene.paintPainter); };
             m_scene.paintProbe->repaint();
             m_scene.paintCall = nullptr;
         } else if (a.host) {
-            gui_test::OnHostThread([&] { invoke(instance); }, 60000);
+            // The GUI thread serves its events meanwhile, free of the call
+            // unless it runs work the call asked of it; the judge says how long.
+            std::atomic<bool> finished{false};
+            std::thread host([&] {
+                g_hostThread = pthread_self();
+                invoke(instance);
+                finished = true;
+            });
+            while (!finished) {
+                g_judge->Free();
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            host.join();
         } else {
             invoke(instance);
         }
         QCoreApplication::processEvents();
+        g_judge->End();
         g_started = 0;
         CheckModalWindows(index);
         if (!known) {
@@ -1209,7 +1245,7 @@ int RunWorker(const WorkerOptions& options)
         _exit(0);
     }
     members_test::SetNotificator(&worker->m_notificator);
-    StartWatchdog();
+    StartJudge();
     StartCloser();
     const int status = worker->Run();
     std::fflush(nullptr);

@@ -22,9 +22,14 @@
 
 namespace fuzz {
 
-// Exit status of a worker whose call hung (past kHangSeconds).
+// Exit status of a worker whose call hung the application (its GUI thread
+// serving nothing or held for kHangSeconds) or held a lock an unload takes.
 constexpr int kHangExit = 77;
 constexpr int kHangSeconds = 10;
+// Exit status of a worker stopped at a host-thread call that ran past
+// kHostCeilingSeconds holding nothing: no fault; its seed goes on after it.
+constexpr int kLongExit = 78;
+constexpr int kHostCeilingSeconds = 40;
 
 // What a worker is asked to do.
 struct WorkerOptions {

@@ -492,6 +492,17 @@ TEST(GuardRules, LeastSizesKeepTheirWindowWithinTheBudget)
     // An icon size within the pixels' budget but wider than a window.
     QSize wideIcon(524287, 64), icon(48, 48);
     CComPtr<IDispatch> wi = Make(u"QSize", &wideIcon), ic = Make(u"QSize", &icon);
+    // A line edit copies an inserted text's head once for each character it
+    // takes: 20,000 of them past kTextCopies, 10,000 within; a text set
+    // is taken whole.
+    QLineEdit inserting;
+    QString twentyThousand(20000, QLatin1Char('i')), tenThousand(10000, QLatin1Char('i'));
+    CComPtr<IDispatch> ro = Make(u"QLineEdit", &inserting), tw = Make(u"QString", &twentyThousand);
+    CComPtr<IDispatch> te = Make(u"QString", &tenThousand);
+    EXPECT_EQ(Call(ro, "QLineEdit_insert", {Obj(tw)}).hr, E_INVALIDARG);
+    EXPECT_EQ(Call(ro, "QLineEdit_insert", {Obj(te)}).hr, S_OK);
+    EXPECT_EQ(Call(ro, "QLineEdit_setText", {Obj(tw)}).hr, S_OK);
+    EXPECT_EQ(inserting.text(), twentyThousand);
     ExpectAll({
         {bu, "QAbstractButton_setIconSize", {Obj(wi)}, E_INVALIDARG},
         {la, "QLabel_setText", {Obj(lw)}, E_INVALIDARG},
@@ -1268,6 +1279,14 @@ TEST(GuardRules, WorkWithinItsBudget)
     EXPECT_EQ(itemCombo.count(), 0);
     EXPECT_EQ(strings.stringList(), QStringList({"a", "b", "c", "d"}));
     EXPECT_EQ(standard.horizontalHeaderItem(0), nullptr);
+    // An item of a model no view shows takes 2^20 rows as a vector of null
+    // children (8 MB): no header, no time on the GUI thread to speak of.
+    QStandardItemModel unshown;
+    auto* loose = new QStandardItem("loose");
+    unshown.appendRow(loose);
+    CComPtr<IDispatch> lo = Make(u"QStandardItem", loose);
+    EXPECT_EQ(Call(lo, "QStandardItem_setRowCount", {Int(1 << 20)}).hr, S_OK);
+    EXPECT_EQ(loose->rowCount(), 1 << 20);
     ExpectAll({
         // The longest item text, and a long one under a role no view shows.
         {li, "QListWidgetItem_setText", {Obj(ly)}, S_OK},
@@ -1663,7 +1682,21 @@ TEST(GuardRules, LongTextsWithinTheirBudgets)
     QDateTimeEdit edit(when);
     CComPtr<IDispatch> hs = Make(u"QString", &hours), ck = Make(u"QString", &clock), tm = Make(u"QTime", &time);
     CComPtr<IDispatch> dy = Make(u"QDate", &day), dt = Make(u"QDateTime", &when), ed = Make(u"QDateTimeEdit", &edit);
+    // A section lists a reference to every part first: at each place of 2^24
+    // characters past kMemoryBudget. Three texts joined by 2^23 characters,
+    // and 3 million CJK characters in UTF-8 put at the places of a byte
+    // array (fewer than 2^24 elements, 9 MB each), pass kTextElements.
+    QString everyPlace(1 << 24, QChar('p')), cjk(3 << 20, QChar(0x4E00));
+    QStringList three{"a", "b", "c"};
+    QString::SectionFlags noFlags;
+    QChar p('p');
+    CComPtr<IDispatch> ep = Make(u"QString", &everyPlace), cj = Make(u"QString", &cjk), th = Make(u"QStringList", &three);
+    CComPtr<IDispatch> sf = Make(u"QFlags<enum QString::SectionFlag>", &noFlags), pc = Make(u"QChar", &p);
     ExpectAll({
+        {ep, "QString_section", {Obj(pc), Int(1), Int(1), Obj(sf)}, E_INVALIDARG},
+        {ep, "QString_section_2", {Obj(no), Int(1), Int(1), Obj(sf)}, E_INVALIDARG},
+        {th, "QStringList_join", {Obj(ha)}, E_INVALIDARG},
+        {b, "QByteArray_replace_6", {UI1('a'), Obj(cj)}, E_INVALIDARG},
         {tm, "QTime_toString_2", {Obj(hs)}, E_INVALIDARG},
         {dy, "QDate_toString_2", {Obj(hs)}, E_INVALIDARG},
         {dt, "QDateTime_toString", {Obj(hs)}, E_INVALIDARG},
@@ -1754,6 +1787,8 @@ TEST(GuardRules, LongTextsWithinTheirBudgets)
     EXPECT_EQ(xs16.size(), 2 * 16384 + 1);
     EXPECT_EQ(Call(u, "QUrl_fromEncoded_2", {Obj(b)}).hr, S_OK);
     EXPECT_EQ(*As<QByteArray>(Call(u, "QUrl_toPercentEncoding", {Obj(ys), Obj(b), Obj(b)}).Dispatch()), "y");
+    EXPECT_EQ(TextOf(Call(wd, "QString_section", {Obj(sp), Int(1), Int(1), Obj(sf)}).Dispatch()), "world,");
+    EXPECT_EQ(TextOf(Call(l, "QStringList_join", {Obj(ys)}).Dispatch()), list.join("y").toStdString());
     EXPECT_EQ(Call(b, "QByteArray_append_3", {Text("d")}).hr, S_OK);
     EXPECT_EQ(bytes, "abcd");
     EXPECT_EQ(Call(fu, "QByteArray_remove", {Int(0), Int(1)}).hr, S_OK);
@@ -1779,6 +1814,24 @@ TEST(GuardRules, LongTextsWithinTheirBudgets)
     // Composed syllables are in both composed forms already.
     EXPECT_EQ(Call(sy, "QString_normalized_2", {I4(QString::NormalizationForm_C)}).hr, S_OK);
     EXPECT_EQ(Call(sy, "QString_normalized_2", {I4(QString::NormalizationForm_KC)}).hr, S_OK);
+}
+
+// A value's search on a host's thread takes the host's own time, as Qt's
+// would: bounded where it holds the application (the GUI thread), and on a
+// host's thread by memory alone. Every `error` here may run to the end; Qt's
+// first try matches.
+TEST(GuardRules, TimeIsBoundedWhereItHoldsTheApplication)
+{
+    QString log = QStringLiteral("ERROR ").repeated(20000) + "reset";
+    QRegExp between("error.*reset", Qt::CaseInsensitive);
+    CComPtr<IDispatch> s = Make(u"QString", &log), rx = Make(u"QRegExp", &between);
+    EXPECT_EQ(Call(s, "QString_contains_4", {Obj(rx)}).hr, E_INVALIDARG);
+    gui_test::OnHostThread([&] {
+        Result found = Call(s, "QString_contains_4", {Obj(rx)});
+        EXPECT_EQ(found.hr, S_OK);
+        EXPECT_EQ(widgets_test::Num(found), 1);
+        EXPECT_EQ(widgets_test::Num(Call(rx, "QRegExp_indexIn", {Obj(s), Int(0), I4(QRegExp::CaretAtZero)})), 0);
+    });
 }
 
 TEST(GuardRules, QtsStatedPreconditions)

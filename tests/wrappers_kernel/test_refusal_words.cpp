@@ -415,6 +415,9 @@ struct Row {
     HRESULT hr;
     const char* figure;  // what the word says of the figure and its limit (null: it names none)
     bool noRule = false;  // words that name no rule: a hand-written member's, a list position's own
+    // A bound of time, said only where the work holds the application: from a
+    // host's thread Qt runs the call, in the host's own time.
+    bool timed = false;
 };
 
 // A word refusing nothing itself, or not tripped from a test, and why.
@@ -439,7 +442,7 @@ const Row kRows[] = {
      [](Objects& o) {
          return Call(o.Text(o.run), "QString_contains_4", {Obj(Make(u"QRegExp", &o.twoRuns))});
      },
-     E_INVALIDARG, "the pattern's match work 2e10 steps passes the 2^25 limit"},
+     E_INVALIDARG, "the pattern's match work 2e10 steps passes the 2^25 limit", false, true},
     {"Pattern", "QRegExp_setPattern",
      [](Objects& o) {
          static QString nested("((a{1000}){1000}){1000}");
@@ -448,7 +451,7 @@ const Row kRows[] = {
      E_INVALIDARG, "the pattern's states, its repetitions expanded, 1e9 passes the 2^14 limit"},
     {"Sought", "QString_count_4",
      [](Objects& o) { return Call(o.Text(o.commas), "QString_count_4", {Obj(o.Text(o.excerpt)), I4(Qt::CaseSensitive)}); },
-     E_INVALIDARG, "the search's comparisons 2.7e8 passes the 2^28 limit"},
+     E_INVALIDARG, "the search's comparisons 2.7e8 passes the 2^28 limit", false, true},
     {"SplitParts", "QString_split",
      [](Objects& o) { return Call(o.Text(o.commas), "QString_split", {Obj(Make(u"QRegExp", &o.comma)), I4(0)}); },
      E_INVALIDARG, "the split's parts (the pattern's matches) 2^20 reaches the 2^20 limit"},
@@ -1127,7 +1130,7 @@ TEST_P(RefusalWords, NameTheMemberTheRuleAndTheFigure)
             EXPECT_TRUE(description.contains(row.figure)) << description.toStdString();
         }
     };
-    gui_test::OnHostThread([&] { check("from a host thread"); });
+    if (!row.timed) gui_test::OnHostThread([&] { check("from a host thread"); });
     check("from the GUI thread");
 }
 

@@ -59,10 +59,10 @@ int SizeOf(const Result& r)
 
 // ---- texts: on the host's thread, against Qt on the same thread --------------
 
-void PatternInLog(const char* pattern, Qt::CaseSensitivity cs = Qt::CaseSensitive)
+void PatternInLog(const char* pattern, Qt::CaseSensitivity cs = Qt::CaseSensitive, int length = 10000)
 {
     Held h;
-    const QString log = ordinary::Log(10000);
+    const QString log = ordinary::Log(length);
     CComPtr<IDispatch> s = h.Text(log), rx = h.Rx(pattern, cs);
     gui_test::OnHostThread([&] {
         QRegExp own(pattern, cs);
@@ -88,6 +88,45 @@ void ExcerptInLog()
         ASSERT_EQ(at.hr, S_OK);
         EXPECT_EQ(Num(at), QString(log).indexOf(excerpt));
     });
+}
+
+// A section, a join and a byte array's replacement by a text: the host's own
+// work, bounded by memory alone.
+void LineOfALog()
+{
+    Held h;
+    const QString log = ordinary::Log(1000000);
+    CComPtr<IDispatch> s = h.Text(log), nl = h.Text("\n");
+    CComPtr<IDispatch> none = h.Make(u"QFlags<enum QString::SectionFlag>", 0);
+    gui_test::OnHostThread([&] {
+        Result line = Call(s, "QString_section_2", {Obj(nl), Int(5000), Int(5000), Obj(none)});
+        ASSERT_EQ(line.hr, S_OK);
+        EXPECT_EQ(*Out<QString>(line), QString(log).section("\n", 5000, 5000));
+    });
+}
+
+void LinesJoined()
+{
+    Held h;
+    const QStringList lines = ordinary::Log(1000000).split('\n');
+    CComPtr<IDispatch> l = h.Texts(lines), crlf = h.Text("\r\n");
+    gui_test::OnHostThread([&] {
+        Result joined = Call(l, "QStringList_join", {Obj(crlf)});
+        ASSERT_EQ(joined.hr, S_OK);
+        EXPECT_EQ(*Out<QString>(joined), QStringList(lines).join("\r\n"));
+    });
+}
+
+void BytesReplacedByAText()
+{
+    Held h;
+    const QByteArray bytes = ordinary::Log(1000000).toUtf8();
+    QByteArray mine = bytes;
+    CComPtr<IDispatch> b = members_test::Make(u"QByteArray", &mine), crlf = h.Text("\r\n");
+    gui_test::OnHostThread([&] {
+        ASSERT_EQ(Call(b, "QByteArray_replace_6", {UI1('\n'), Obj(crlf)}).hr, S_OK);
+    });
+    EXPECT_EQ(mine, QByteArray(bytes).replace('\n', QString("\r\n")));
 }
 
 void SplitAtNewlines()
@@ -307,14 +346,13 @@ void RefusalDescribed()
 {
     Held h;
     CComPtr<IDispatch> s = h.Text(QString(200000, QLatin1Char('a'))), rx = h.Rx("a*a*b");
-    gui_test::OnHostThread([&] {
-        Result r = Call(s, "QString_contains_4", {Obj(rx)});
-        ASSERT_EQ(r.hr, E_INVALIDARG);
-        const QString description = QString::fromUtf16(r.description.data(), int(r.description.size()));
-        EXPECT_TRUE(description.startsWith("QString_contains_4: ")) << description.toStdString();
-        EXPECT_TRUE(description.contains("(rule guards.rules:")) << description.toStdString();
-        EXPECT_EQ(QString::fromUtf16(r.source.data(), int(r.source.size())), "QString_contains_4");
-    });
+    // On the GUI thread, where its quarter of an hour would hold the application.
+    Result r = Call(s, "QString_contains_4", {Obj(rx)});
+    ASSERT_EQ(r.hr, E_INVALIDARG);
+    const QString description = QString::fromUtf16(r.description.data(), int(r.description.size()));
+    EXPECT_TRUE(description.startsWith("QString_contains_4: ")) << description.toStdString();
+    EXPECT_TRUE(description.contains("(rule guards.rules:")) << description.toStdString();
+    EXPECT_EQ(QString::fromUtf16(r.source.data(), int(r.source.size())), "QString_contains_4");
 }
 
 // ---- records kept by address ---------------------------------------------------
@@ -442,6 +480,11 @@ const Row kRows[] = {
     // The log's lines say ERROR.
     {"AnythingBetweenInLog", nullptr, [] { PatternInLog("error.*reset", Qt::CaseInsensitive); }},
     {"WordEndingInLog", nullptr, [] { PatternInLog("[a-z]+ing"); }},
+    // On the host's thread: its own time, as Qt's would be.
+    {"AnythingBetweenInALongLog", nullptr, [] { PatternInLog("error.*reset", Qt::CaseInsensitive, 1000000); }},
+    {"LineOfALog", nullptr, LineOfALog},
+    {"LinesJoined", nullptr, LinesJoined},
+    {"BytesReplacedByAText", nullptr, BytesReplacedByAText},
     {"TableFindItems", nullptr, TableFindItems},
     {"ListFindItems", nullptr, ListFindItems},
     {"IndexAfterManyOthers", nullptr, IndexAfterManyOthers},

@@ -553,6 +553,12 @@ TEST(TextLayoutMembers, LengthsPastFixedPointAndFloatingObjectsAreRefused)
     QTextEdit unshownRoomy;
     unshownRoomy.resize(600, 400);
     CComPtr<IDispatch> un = Make(u"QTextEdit", unshownNarrow), ur = Make(u"QTextEdit", &unshownRoomy);
+    // Such an edit holding that text already: a short text replacing it is
+    // laid out alone (Qt clears the document first), its old text unmeasured.
+    auto* filledNarrow = new QTextEdit(&heldNarrow);
+    filledNarrow->setPlainText(longWords);
+    QString shortText = QStringLiteral("ready");
+    CComPtr<IDispatch> fn = Make(u"QTextEdit", filledNarrow), st = Make(u"QString", &shortText);
     // An edit made narrower lays its document out anew at once: a run of
     // 40,000 characters, which Qt breaks by measuring the rest of it for
     // each line, at a few characters a line takes seconds; at 500 pixels,
@@ -621,6 +627,8 @@ TEST(TextLayoutMembers, LengthsPastFixedPointAndFloatingObjectsAreRefused)
         {"that text set on a page of 600 pixels", rd, "QTextDocument_setPlainText", {Obj(aw)}, S_OK},
         {"that text set in an edit never shown, in a window held three pixels wide", un, "QTextEdit_setPlainText", {Obj(aw)}, E_INVALIDARG},
         {"that text set in an edit never shown, 600 pixels wide", ur, "QTextEdit_setPlainText", {Obj(aw)}, S_OK},
+        {"a short text appended to that text in the narrow edit", fn, "QTextEdit_append", {Obj(st)}, E_INVALIDARG},
+        {"a short text replacing it", fn, "QTextEdit_setPlainText", {Obj(st)}, S_OK},
         {"a long run's edit resized to its least", re, "QWidget_resize_2", {Int(10), Int(400)}, E_INVALIDARG},
         {"a long run's edit given a fixed width of ten pixels", re, "QWidget_setFixedWidth", {Int(10)}, E_INVALIDARG},
         {"a long run's edit given a geometry of ten pixels", re, "QWidget_setGeometry_2", {Int(0), Int(0), Int(10), Int(400)}, E_INVALIDARG},
@@ -637,6 +645,7 @@ TEST(TextLayoutMembers, LengthsPastFixedPointAndFloatingObjectsAreRefused)
         SCOPED_TRACE(c.what);
         EXPECT_EQ(CallArgs(c.d, c.member, c.args).hr, c.expected);
     }
+    EXPECT_EQ(filledNarrow->toPlainText(), shortText);
     EXPECT_EQ(t.layout.textOption().tabStopDistance(), 40);
     EXPECT_EQ(doc.defaultTextOption().tabStopDistance(), 80);  // Qt's default
     EXPECT_EQ(doc.textWidth(), 300);

@@ -272,7 +272,7 @@ double RunWork(const QString& text, double perLine)
 // as w has it, each at its block's line height, and `more` lines of the
 // font's height: within three quarters of kLayoutReach (DefaultFont).
 void DocumentLines(const QTextDocument& doc, const QFont& font, const Wrapping& w, const QString* added = nullptr,
-                   double more = 0)
+                   double more = 0, bool replaced = false)
 {
     QPaintDevice* device = doc.documentLayout() ? doc.documentLayout()->paintDevice() : nullptr;
     const QFontMetricsF metrics = device ? QFontMetricsF(font, device) : QFontMetricsF(font);
@@ -283,7 +283,7 @@ void DocumentLines(const QTextDocument& doc, const QFont& font, const Wrapping& 
     // takes lengths in (it scales them to another), beside no float.
     bool roomKnown = !device || device->logicalDpiY() == qt_defaultDpiY();
     for (const QTextFrame* child : doc.rootFrame()->childFrames())
-        roomKnown = roomKnown && child->frameFormat().position() == QTextFrameFormat::InFlow;
+        roomKnown = roomKnown && (replaced || child->frameFormat().position() == QTextFrameFormat::InFlow);
     // The height of a block of format f and length characters; where its
     // room is known, by the advance of its text (textOf()) in that room.
     const auto height = [&](const QTextBlockFormat& f, const auto& textOf, double length, bool known) {
@@ -322,7 +322,7 @@ void DocumentLines(const QTextDocument& doc, const QFont& font, const Wrapping& 
     for (const bool refined : {false, true}) {
         sum = more * line, work = 0;
         const auto fits = [&] { return sum <= bound && work <= double(kLayoutWork); };
-        for (QTextBlock block = doc.begin(); block.isValid() && fits(); block = block.next()) {
+        for (QTextBlock block = replaced ? QTextBlock() : doc.begin(); block.isValid() && fits(); block = block.next()) {
             const bool known = refined && roomKnown && doc.frameAt(block.position()) == doc.rootFrame() &&
                                InDefaultFont(block);
             sum += height(block.blockFormat(), [&] { return block.text(); }, double(block.length()), known);
@@ -389,6 +389,11 @@ void EditWrap(const QTextEdit& edit, qint64 lineWrap, qint64 width, qint64 wordW
 void TextLines(const QTextDocument* doc, const QString& text)
 {
     if (doc) DocumentLines(*doc, doc->defaultFont(), WrappingOf(*doc), &text);
+}
+
+void TextAnew(const QTextDocument* doc, const QString& text)
+{
+    if (doc) DocumentLines(*doc, doc->defaultFont(), WrappingOf(*doc), &text, 0, true);
 }
 
 void PageWidth(const QTextDocument& doc, double width)

@@ -294,7 +294,7 @@ void PageWidth(const QTextDocument& doc, double width);
 void AdjustedWidths(const QTextDocument& doc);
 //:   TextLines(doc, text)       a text added to a document: its lines and the document's as DefaultFont reckons them,
 //:                              their runs' work at that width within kLayoutWork
-// A text added to a document (or replacing its content) laid out at the
+// A text added to a document laid out at the
 // document's page width in its default font, as a block of the root frame:
 // the lines it and the document's text may take as DefaultFont reckons them
 // (a page of almost no width takes a line per character), and the work of
@@ -303,6 +303,10 @@ void AdjustedWidths(const QTextDocument& doc);
 // the document's own runs so as well). A null document takes any. Else
 // refused (E_INVALIDARG).
 void TextLines(const QTextDocument* doc, const QString& text);
+//:   TextAnew(doc, text)        a text replacing a document's content: its lines alone, as TextLines reckons them
+// Qt clears the document first: its old text takes no line, and measuring it
+// (a browser's page of a million characters) held the GUI thread for seconds.
+void TextAnew(const QTextDocument* doc, const QString& text);
 //:   NarrowedEdits(s, w)        widget s given width w: each text edit in it laid out anew at a viewport narrowed by
 //:                              as much, as TextLines reckons its document
 // Widget s given width w (a resize, a geometry, a fixed or largest width): a

@@ -1,11 +1,15 @@
 // Guards of long texts: the states Qt compiles a pattern into and the work of
 // its searches (Guards.h, "long texts").
+#include <QtCore/QCoreApplication>
 #include <QtCore/QRegExp>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
+#include <QtCore/QThread>
 #include <QtCore/private/qunicodetables_p.h>
 
 #include <cctype>
+#include <cstring>
+#include <typeinfo>
 #include <vector>
 
 #include "Guards.h"
@@ -474,12 +478,13 @@ void PatternReplacement(const QString& text, const QRegExp& rx, const QString& a
         }
     }
     const qint64 n = text.size();
+    const bool timed = TimeHoldsApplication();
     // The places Qt really replaces at (those a first try may take already
     // pass when the text could hold no more).
     auto passes = [&](qint64 places) {
         const qint64 longest = Sum(Sum(n, Product(places, literal)), Product(references, n));
         const qint64 copies = references > 0 ? places : places / 2047 + 1;
-        return (longest <= n || longest <= kTextElements) && Product(copies, qMax(n, longest)) <= kTextCopies;
+        return (longest <= n || longest <= kTextElements) && (!timed || Product(copies, qMax(n, longest)) <= kTextCopies);
     };
     if (passes(n + 1)) return;
     qint64 places = 0, enough = 1024;
@@ -513,13 +518,64 @@ void Agreements(const E* text, qint64 n, const E* sought, qint64 m, Same same)
 
 void Sought(const QString& text, const QString& sought)
 {
+    if (!TimeHoldsApplication()) return;
     Agreements(text.constData(), text.size(), sought.constData(), sought.size(),
                [](QChar a, QChar b) { return a == b || a.toCaseFolded() == b.toCaseFolded(); });
 }
 
 void Sought(const QByteArray& text, const QByteArray& sought)
 {
+    if (!TimeHoldsApplication()) return;
     Agreements(text.constData(), text.size(), sought.constData(), sought.size(), [](char a, char b) { return a == b; });
+}
+
+bool TimeHoldsApplication() noexcept
+{
+    // A thread Qt did not start (one it adopted when it first met it) is a
+    // host's: the application's threads are its GUI thread and the QThreads
+    // it runs. Qt exports no word for adopted; its class tells.
+    const QCoreApplication* app = QCoreApplication::instance();
+    const QThread* here = QThread::currentThread();
+    if (!app || app->thread() == here) return true;
+    return std::strcmp(typeid(*here).name(), "14QAdoptedThread") != 0;
+}
+
+void SectionParts(const QString& text, const QString& sep)
+{
+    Budget(text.count(sep, Qt::CaseInsensitive) + 1, 16);
+}
+
+void SectionParts(const QString& text, const QRegExp& rx)
+{
+    // Counted only where the pattern's shortest match leaves room for enough to pass.
+    constexpr qint64 kChunk = 24;
+    const qint64 shortest = Search(rx).pattern.shape.shortest;
+    const qint64 most = kMemoryBudget / kChunk;
+    if (text.size() / (shortest > 0 ? shortest : 1) + 1 < most) return;
+    Budget(MatchesFound(rx, text, most + 1), kChunk);
+}
+
+void Joined(const QStringList& list, qint64 sep)
+{
+    qint64 n = list.isEmpty() ? 0 : Product(sep, list.size() - 1);
+    for (const QString& t : list) n = Sum(n, t.size());
+    GrownText(0, n);
+}
+
+qint64 Bytes(const QString& t)
+{
+    // A pair of surrogates takes 4 bytes; a lone one Qt's replacement, 3.
+    qint64 n = 0;
+    for (int i = 0; i < t.size(); ++i) {
+        const ushort u = t.at(i).unicode();
+        if (QChar::isHighSurrogate(u) && i + 1 < t.size() && t.at(i + 1).isLowSurrogate()) {
+            n += 4;
+            ++i;
+        } else {
+            n += u < 0x80 ? 1 : u < 0x800 ? 2 : 3;
+        }
+    }
+    return n;
 }
 
 void SplitParts(const QString& text, const QString& sep)
@@ -555,13 +611,15 @@ qint64 PatternSteps::In(const QString& text, bool everyPlace) const { return m_s
 
 const QRegExp& Searched(const QRegExp& rx, const QString& text, bool everyPlace)
 {
-    AtMost(Search(rx).Work(text, everyPlace), kMatchWork, "the pattern's match work", "steps");
+    const Search search(rx);
+    if (TimeHoldsApplication()) AtMost(search.Work(text, everyPlace), kMatchWork, "the pattern's match work", "steps");
     return rx;
 }
 
 const QRegExp& Searched(const QRegExp& rx, const QStringList& texts)
 {
     const Search search(rx);
+    if (!TimeHoldsApplication()) return rx;
     qint64 work = 0;
     for (const QString& text : texts) {
         work = Sum(work, search.Work(text, true));
@@ -574,6 +632,7 @@ void Normalized(const QString& text, int mode)
 {
     Require(mode >= QString::NormalizationForm_D && mode <= QString::NormalizationForm_KC, "the mode is none of Qt's four normalization forms");
     const bool compatibility = mode >= QString::NormalizationForm_KD;
+    const bool timed = TimeHoldsApplication();
     const qint64 n = text.size();
     qint64 reworked = 0;  // characters Qt decomposes or composes, each moving the rest
     qint64 length = n;    // once decomposed
@@ -605,7 +664,7 @@ void Normalized(const QString& text, int mode)
             reworked = Sum(reworked, k);
             length += k - 1;
             AtMost(length, kTextElements, "the decomposed text's length", "characters");
-            AtMost(Product(reworked, length), kTextCopies, "the normalization's moves", "characters");
+            if (timed) AtMost(Product(reworked, length), kTextCopies, "the normalization's moves", "characters");
         }
         if (p->combiningClass && p->combiningClass < last)
             ordered = false;
@@ -613,7 +672,7 @@ void Normalized(const QString& text, int mode)
         run = starter ? marks : run + marks;
         swaps = Sum(swaps, Product(run, marks));
     }
-    if (reworked == 0 && ordered) return;
+    if ((reworked == 0 && ordered) || !timed) return;
     AtMost(swaps, kMatchWork, "the normalization's mark swaps");
     AtMost(Product(reworked, length), kTextCopies, "the normalization's moves", "characters");
 }

@@ -20,6 +20,15 @@ namespace kvqt::members {
 // Kept one short definition a line, as a table.
 // clang-format off
 
+// Time is bounded only where the work holds the application: on a thread of
+// its own (the GUI thread, a thread its objects live on). On a host's thread
+// a value's work (texts, byte arrays, patterns) takes the host's own time, as
+// calling Qt directly would, and holds no lock the application needs: there
+// only memory and what would crash bound it. The time bounds below (their
+// figures in steps, comparisons or copies) apply on the application's threads.
+//:   TimeHoldsApplication()     whether work here holds the application: not on a host's thread
+bool TimeHoldsApplication() noexcept;
+
 // The elements a call may leave a string or byte array with when it grows one
 // (appends, inserts, padding, fills, replacements). Qt copies, converts and
 // scans a text whole, often several times in a call: a few texts past this
@@ -80,7 +89,7 @@ const QString& Pattern(const QString& p, int syntax);
 // each 2047 replacements, and moves the rest of it at each replacement that
 // puts in what a match took: those copies within kTextCopies characters (a
 // tenth of a second, seconds where the memory is checked: a million
-// characters rid of every empty match took 17 s there).
+// characters rid of every empty match took 17 s there), on the application's threads.
 inline constexpr qint64 kTextCopies = qint64(1) << 27;
 //:   PatternReplacement(t, rx, after) every match of rx in text t replaced by after: within kTextElements,
 //:                              Qt's copies of the text within kTextCopies
@@ -94,11 +103,12 @@ void PatternReplacement(const QString& text, const QRegExp& rx, const QString& a
 // run of characters its open repetitions (*, +, {n,}) take (a class takes
 // only its own characters; `.`, a group or a back reference anything). The
 // sum of the tries' steps, over every text searched, within kMatchWork (a
-// second or two). This bounds the time on the caller's own thread: Qt cannot
-// be stopped once it has begun, and two open repetitions over one long run
-// (`a*a*b`, `(a*)*b` along 200,000 `a`s) run for a quarter of an hour. The
-// pattern within kPatternStates; everyPlace false: one try at the start (an
-// exact match).
+// second or two) where the search holds the application: Qt cannot be
+// stopped once it has begun, and two open repetitions over one long run
+// (`a*a*b`, `(a*)*b` along 200,000 `a`s) run for a quarter of an hour. A
+// case-insensitive pattern's lead agrees in any case. The pattern within
+// kPatternStates everywhere (compiling holds Qt's cache of patterns locked);
+// everyPlace false: one try at the start (an exact match).
 inline constexpr qint64 kMatchWork = qint64(1) << 25;
 //:   Searched(rx, text[, false]) rx searched in a text (or a list of texts; false: an exact match): Pattern,
 //:                              and Qt's tries within kMatchWork
@@ -127,12 +137,13 @@ private:
 // every place of the text (a place agreeing in 16 or more counted at m),
 // within kSearchWork: a text that repeats the end of the one sought makes
 // (n - m + 1) x m steps of a few nanoseconds, which on a 2^24-element text
-// run for hours on the caller's thread and no call can stop. One of at most 5
+// run for hours and no call can stop: bounded where the search holds the
+// application. One of at most 5
 // elements Qt finds another way. Sizes alone (texts of other kinds): the
 // places times m.
 inline constexpr qint64 kSearchWork = qint64(1) << 28;
 //:   Sought(text, t)            a text t Qt finds in text: its comparisons within kSearchWork
-inline void Sought(qint64 n, qint64 m) { if (m > 5) AtMost(double(n - m + 1) * m, kSearchWork, "the search's comparisons"); }
+inline void Sought(qint64 n, qint64 m) { if (m > 5 && TimeHoldsApplication()) AtMost(double(n - m + 1) * m, kSearchWork, "the search's comparisons"); }
 void Sought(const QString& text, const QString& sought);
 void Sought(const QByteArray& text, const QByteArray& sought);
 template <class S, class T, class = std::enable_if_t<!std::is_arithmetic_v<S>>>
@@ -151,6 +162,26 @@ void SplitParts(const QString& text, const QString& sep);
 void SplitParts(const QString& text, const QChar& sep);
 void SplitParts(const QByteArray& text, char sep);
 void SplitParts(const QString& text, const QRegExp& rx);
+//:   SectionParts(text, sep)    the parts Qt cuts a text into for a section at sep (or at a pattern's matches):
+//:                              within kMemoryBudget
+// Qt finds a section of a text by listing every part first: a reference of
+// 16 bytes to each part between separators (any case counted; an empty one:
+// every place), 24 to each between a pattern's matches, in one vector: those
+// bytes within kMemoryBudget (a text of 2^25 characters cut at each place
+// takes 512 MB).
+void SectionParts(const QString& text, const QString& sep);
+void SectionParts(const QString& text, const QRegExp& rx);
+//:   Joined(list, sep)          the list's texts joined with a separator of sep elements: within kTextElements
+// Qt joins a list's texts into one, the separator between each two: the
+// joined text within kTextElements (a 2^24-character separator between a
+// hundred texts would take 3 GB).
+void Joined(const QStringList& list, qint64 sep);
+//:   Bytes(t)                   the bytes of a text put into a byte array (a QString's in UTF-8), for Replacement
+// A QString Qt puts into a byte array takes its UTF-8 bytes, up to three for
+// one UTF-16 element.
+qint64 Bytes(const QString& t);
+template <class T>
+qint64 Bytes(const T& t) { return TextSize(t); }
 //:   Normalized(t, mode)        text t normalized in form mode: one of Qt's four; its moves within kTextCopies,
 //:                              its swaps within kMatchWork
 // Qt normalizes a text in place: each character it decomposes or composes
