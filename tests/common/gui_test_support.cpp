@@ -56,14 +56,21 @@ void OnHostThread(const std::function<void()>& body, int ms)
 
 void OnThreadOf(QObject* context, const std::function<void()>& f)
 {
-    // What f wrote is taken over here after the call, whichever thread frees
-    // the functor.
-    QMetaObject::invokeMethod(context, winplat::HandedOver([&f] {
+    // Not Qt's blocking call: that reads the caller's stack (its return slot)
+    // after f has run, ordered with the caller's wait by a semaphore that
+    // ThreadSanitizer does not see. The caller waits on a lock of its own.
+    std::mutex lock;
+    std::condition_variable finished;
+    bool done = false;
+    QMetaObject::invokeMethod(context, winplat::HandedOver([&] {
                                   f();
-                                  WINPLAT_HAND_OVER(&f);
+                                  std::lock_guard<std::mutex> hold(lock);
+                                  done = true;
+                                  finished.notify_one();
                               }),
-                              Qt::BlockingQueuedConnection);
-    WINPLAT_TAKE_OVER(&f);
+                              Qt::QueuedConnection);
+    std::unique_lock<std::mutex> hold(lock);
+    finished.wait(hold, [&] { return done; });
 }
 
 struct Watchdog::State {
