@@ -1,7 +1,8 @@
 #include "gui_test_support.h"
 
+#include <kvQtHostThreads.h>
+
 #include <gtest/gtest.h>
-#include <winplat/handoff.h>
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
@@ -56,21 +57,7 @@ void OnHostThread(const std::function<void()>& body, int ms)
 
 void OnThreadOf(QObject* context, const std::function<void()>& f)
 {
-    // Not Qt's blocking call: that reads the caller's stack (its return slot)
-    // after f has run, ordered with the caller's wait by a semaphore that
-    // ThreadSanitizer does not see. The caller waits on a lock of its own.
-    std::mutex lock;
-    std::condition_variable finished;
-    bool done = false;
-    QMetaObject::invokeMethod(context, winplat::HandedOver([&] {
-                                  f();
-                                  std::lock_guard<std::mutex> hold(lock);
-                                  done = true;
-                                  finished.notify_one();
-                              }),
-                              Qt::QueuedConnection);
-    std::unique_lock<std::mutex> hold(lock);
-    finished.wait(hold, [&] { return done; });
+    host_objects::OnThreadOf(context, f);
 }
 
 struct Watchdog::State {
