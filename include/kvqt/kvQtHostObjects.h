@@ -27,6 +27,7 @@
 
 #include "kvQtEvents.h"
 #include "kvQtHostInterfaces.h"
+#include "kvQtHostThreads.h"
 #include "kvQtModule.h"
 #include "kvQtValueCopies.h"
 #include "kvQtWrappersInterfaces.h"
@@ -152,7 +153,7 @@ private:
         };
         QCoreApplication* application = QCoreApplication::instance();
         if (onGuiThread && !proxyCopies.empty() && application && QThread::currentThread() != application->thread())
-            QMetaObject::invokeMethod(application, destroy, Qt::BlockingQueuedConnection);
+            OnThreadOf(application, destroy);
         else
             destroy();
         for (const auto& [instance, name] : wrapperResults) {

@@ -36,6 +36,24 @@ void DetachModule(void* arg)
 }
 }  // namespace
 
+// A module unloaded on one thread (a deferred close, a host's last release)
+// and loaded again on another: the next load builds its file-scope objects
+// where the unload destroyed them, ordered by the loader's lock, which both
+// hold throughout and ThreadSanitizer does not see. So the module's first
+// initialiser takes over from the lock and its last exit handler hands over
+// to it; marks around dlopen and dlclose outside the lock would leave a gap
+// between the unload's end and the mark after it.
+void winplat_DllEntryLoad(void* dso)
+{
+#if defined(__SANITIZE_THREAD__)
+    WINPLAT_TAKE_OVER(&winplat_loaderLock);
+    // Registered before the module's file-scope objects register theirs.
+    __cxa_atexit([](void*) { WINPLAT_HAND_OVER(&winplat_loaderLock); }, nullptr, dso);
+#else
+    (void)dso;
+#endif
+}
+
 void winplat_DllEntryAttach(void* dso, PDLL_MAIN entry)
 {
     Dl_info info{};

@@ -1,7 +1,8 @@
 #include "gui_test_support.h"
 
+#include <kvQtHostThreads.h>
+
 #include <gtest/gtest.h>
-#include <winplat/handoff.h>
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
@@ -56,14 +57,7 @@ void OnHostThread(const std::function<void()>& body, int ms)
 
 void OnThreadOf(QObject* context, const std::function<void()>& f)
 {
-    // What f wrote is taken over here after the call, whichever thread frees
-    // the functor.
-    QMetaObject::invokeMethod(context, winplat::HandedOver([&f] {
-                                  f();
-                                  WINPLAT_HAND_OVER(&f);
-                              }),
-                              Qt::BlockingQueuedConnection);
-    WINPLAT_TAKE_OVER(&f);
+    host_objects::OnThreadOf(context, f);
 }
 
 struct Watchdog::State {

@@ -24,9 +24,9 @@ void Pump(int ms);
 // thread that does not finish in time ends the process as a failure.
 void OnHostThread(const std::function<void()>& body, int ms = 60000);
 
-// Runs f on the thread of context and waits for it (a blocking queued call).
-// The hand-over is marked both ways (winplat/handoff.h): ThreadSanitizer sees
-// neither Qt's event queue nor the semaphore the caller waits on.
+// Runs f on the thread of context (another thread's) and waits for it. The
+// call is queued as a functor marked handed over (winplat/handoff.h), as
+// ThreadSanitizer does not see Qt's event queue; the wait is on a lock it sees.
 void OnThreadOf(QObject* context, const std::function<void()>& f);
 
 // Ends the process with a failure when not destroyed before the deadline, so

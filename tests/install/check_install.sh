@@ -21,7 +21,7 @@ for f in "$plugins"/*.so "$build"/plugins/*.so; do
   [ "$(basename "$f")" != libwinplat.so ] || want=''
   [ "$runpath" = "$want" ] || fail "$f has RUNPATH '$runpath', expected '$want'"
 done
-for h in kvQtModule.h kvQtHostInterfaces.h kvQtHostObjects.h kvQtValueCopies.h kvQtProxyInterfaces.h kvQtWrappersInterfaces.h platform/windows.h; do
+for h in kvQtModule.h kvQtHostInterfaces.h kvQtHostObjects.h kvQtHostThreads.h kvQtValueCopies.h kvQtProxyInterfaces.h kvQtWrappersInterfaces.h platform/windows.h; do
   [ -f "$work/prefix/include/kvqt/$h" ] || fail "include/kvqt/$h is not installed"
 done
 

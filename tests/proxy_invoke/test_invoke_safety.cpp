@@ -127,8 +127,13 @@ TEST_F(InvokeSafetyTest, AnObjectOfAnotherThreadIsRefusedOnTheGuiThread)
     int interval = 0;
     gui_test::OnThreadOf(elsewhere, [&] { interval = elsewhere->interval(); });
     EXPECT_EQ(interval, 750) << "left as it was";
-    gui_test::OnThreadOf(elsewhere, [elsewhere] { delete elsewhere; });
-    worker.quit();
+    // The worker quits itself: quit() from here writes to its wake-up
+    // descriptor, which the ending worker closes, ordered by a lock of Qt's
+    // that ThreadSanitizer does not see.
+    gui_test::OnThreadOf(elsewhere, [elsewhere, &worker] {
+        delete elsewhere;
+        worker.quit();
+    });
     worker.wait();
 }
 

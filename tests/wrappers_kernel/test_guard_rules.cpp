@@ -2070,13 +2070,18 @@ TEST(GuardRules, WidgetActionsTheApplicationChangedBetweenCalls)
     later.setDefaultWidget(widgets[2]);
     EXPECT_EQ(add(widgets[2]), E_INVALIDARG);
     EXPECT_EQ(add(widgets[3]), S_OK);
-    QMetaObject::invokeMethod(away, [away] { away->moveToThread(qApp->thread()); }, Qt::BlockingQueuedConnection);
+    // The worker quits itself: quit() from here would wake it through a
+    // descriptor that the ending worker closes, ordered by a lock of Qt's
+    // that ThreadSanitizer does not see.
+    gui_test::OnThreadOf(away, [away, &worker] {
+        away->moveToThread(qApp->thread());
+        worker.quit();
+    });
     away->setDefaultWidget(widgets[4]);
     EXPECT_EQ(add(widgets[4]), E_INVALIDARG);
     EXPECT_EQ(add(widgets[5]), S_OK);
     EXPECT_EQ(layout->count(), 3);
     delete away;
-    worker.quit();
     worker.wait();
 }
 

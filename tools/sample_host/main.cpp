@@ -633,7 +633,9 @@ int main(int argc, char** argv)
     int early = 0;
     std::thread host([&] {
         early = Run(pluginDir);
-        QMetaObject::invokeMethod(&app, &QApplication::quit, Qt::QueuedConnection);
+        // By name: a functor's slot object would be freed here after the GUI
+        // thread read it, ordered by a count that ThreadSanitizer does not see.
+        QMetaObject::invokeMethod(&app, "quit", Qt::QueuedConnection);
     });
     app.exec();
     host.join();

@@ -1147,6 +1147,10 @@ bool OnLivePages(const KindIndex& index, const char* from, size_t size)
 #if defined(__SANITIZE_ADDRESS__)
     // Poisoned bytes (a freed block, a red zone) count as unreadable.
     if (__asan_region_is_poisoned(const_cast<char*>(from), size)) return false;
+#elif defined(__SANITIZE_THREAD__)
+    // ThreadSanitizer cannot be asked whether a block is freed, and reports a
+    // copy out of one: the probe, which it does not watch, reads them all.
+    return false;
 #endif
     return true;
 }

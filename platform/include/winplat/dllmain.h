@@ -34,18 +34,28 @@
 
 typedef BOOL(WINAPI* PDLL_MAIN)(HINSTANCE hInstance, DWORD dwReason, LPVOID lpReserved);
 
-// n from 101 (first) to 65535; 0-100 belong to the toolchain.
+// n from 102 (first) to 65535; 0-100 belong to the toolchain, 101 to the
+// loader's mark below.
 #define WINPLAT_FILE_SCOPE(n) __attribute__((init_priority(n)))
 
 #define WINPLAT_DLL_ENTRY(entry)                                                        \
     extern "C" void* __dso_handle;                                                      \
     namespace {                                                                         \
+    __attribute__((constructor(101))) void winplat_dll_entry_load_()                    \
+    {                                                                                   \
+        ::winplat_DllEntryLoad(&__dso_handle);                                          \
+    }                                                                                   \
     __attribute__((constructor)) void winplat_dll_entry_attach_()                       \
     {                                                                                   \
         ::winplat_DllEntryAttach(&__dso_handle, static_cast<PDLL_MAIN>(entry));          \
     }                                                                                   \
     }                                                                                   \
     static_assert(true, "")
+
+// Runs first as the module holding `dso` loads, and registers what runs last
+// as it unloads: under ThreadSanitizer, the marks of the loader's lock
+// around the module's whole life (winplat/handoff.h).
+WINPLAT_API void winplat_DllEntryLoad(void* dso);
 
 // Calls entry(hInstance, DLL_PROCESS_ATTACH, NULL) for the module holding
 // `dso` and registers the detach as that module's exit handler.

@@ -14,9 +14,10 @@
 // Stands for the dynamic loader's lock. A module's attach and detach run
 // under it, on whichever thread's dlopen takes the module's first reference
 // or dlclose drops its last: the stand-in takes over from it before each
-// attach and detach and hands over after. A thread that calls dlopen or
-// dlclose marks WINPLAT_AT_LOADER_LOCK() before the call and after it; the
-// stand-in does so for its own calls, a host for its own.
+// attach and detach and hands over after, and likewise at the start of a
+// module's load and the end of its unload (winplat_DllEntryLoad). A thread
+// that calls dlopen or dlclose marks WINPLAT_AT_LOADER_LOCK() before the call
+// and after it; the stand-in does so for its own calls, a host for its own.
 WINPLAT_API char winplat_loaderLock;
 
 #if defined(__SANITIZE_THREAD__)
