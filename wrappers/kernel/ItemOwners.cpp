@@ -83,6 +83,9 @@
 #include <sanitizer/asan_interface.h>
 #endif
 
+#include <winplat/qobject_adds.h>
+#include <winplat/qobjects.h>
+
 #include "LastingTables.h"
 #include "Quellmar/ReadableCopy.h"
 #include "MemberKernel.h"
@@ -403,6 +406,10 @@ struct KindIndex {
     // last dropped.
     std::unordered_map<const QObject*, Holder*> byObject;
     size_t swept = 0;
+    // The count of objects made at the last search of the application's
+    // holders (Discover), when that count tells of every holder made since.
+    ULONGLONG searchedAt = 0;
+    bool searched = false;
     // A page on which an item put in the index starts (the last one put
     // there, or an earlier one): mapped while that item lives.
     std::unordered_map<uintptr_t, const void*> pages;
@@ -1029,14 +1036,24 @@ Holder& HolderFor(KindIndex& index, ItemKind kind, QObject* o)
     return Meet(index, kind, o);
 }
 
-// Drops the holders gone, and meets those made since the last search.
+// Drops the holders gone, and meets those made since the last search. Item
+// widgets and standard models are objects: while the object table saw none
+// made since, the search would meet none, and is not made again (each call
+// on a free item would walk the application's widgets). Layouts and undo
+// stacks become reachable without a new object (a layout given to a widget,
+// a stack to a view): searched each time.
 void Discover(KindIndex& index, ItemKind kind)
 {
+    const bool counted = !Unsignalled(kind) && winplat_QObjectTableActive();
+    const ULONGLONG made = winplat_QObjectsMade();
+    if (counted && index.searched && index.searchedAt == made) return;
     Sweep(index);
     std::unordered_set<const QObject*> known;
     for (const auto& h : index.holders) known.insert(h->object.data());
     for (QObject* o : Holders(kind))
         if (known.insert(o).second) Meet(index, kind, o);
+    index.searched = counted;
+    index.searchedAt = made;
 }
 
 // Found in a holder: an item the application itself put there is no longer
