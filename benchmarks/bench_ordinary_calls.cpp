@@ -29,36 +29,15 @@
 
 namespace {
 
+using benchplugin::I4;
+using benchplugin::Int;
+using benchplugin::Object;
+
 CComPtr<IDispatch> Make(const char16_t* type, void* instance)
 {
     CComPtr<IDispatch> d;
     benchplugin::Manager()->CreateWrapperByTypeName(type, instance, &d);
     return d;
-}
-
-VARIANT Obj(IDispatch* d)
-{
-    VARIANT v;
-    VariantInit(&v);
-    v.vt = VT_DISPATCH;
-    v.pdispVal = d;
-    return v;
-}
-VARIANT Int(int i)
-{
-    VARIANT v;
-    VariantInit(&v);
-    v.vt = VT_INT;
-    v.intVal = i;
-    return v;
-}
-VARIANT I4(LONG i)
-{
-    VARIANT v;
-    VariantInit(&v);
-    v.vt = VT_I4;
-    v.lVal = i;
-    return v;
 }
 
 // One call through the plug-in: its HRESULT (a refusal's scode). Result
@@ -114,21 +93,21 @@ std::vector<Row> Rows()
         auto* rx = Keep(new QRegExp(pattern));
         CComPtr<IDispatch> s = Make(u"QString", log), r = Make(u"QRegExp", rx);
         rows.push_back({Keep(new std::string(std::string("contains ") + pattern))->c_str(),
-                        [s, r] { return Invoke(s, u"QString_contains_4", {Obj(r)}); },
+                        [s, r] { return Invoke(s, u"QString_contains_4", {Object(r)}); },
                         [log, pattern] { benchmark::DoNotOptimize(log->contains(QRegExp(pattern))); }});
     }
     QString* big = Text(ordinary::Log(1000000));
     QString* excerpt = Text(big->mid(700000, 300));
     {
         CComPtr<IDispatch> s = Make(u"QString", big), e = Make(u"QString", excerpt);
-        rows.push_back({"indexOf 300 in 1e6", [s, e] { return Invoke(s, u"QString_indexOf_2", {Obj(e), Int(0), I4(1)}); },
+        rows.push_back({"indexOf 300 in 1e6", [s, e] { return Invoke(s, u"QString_indexOf_2", {Object(e), Int(0), I4(1)}); },
                         [big, excerpt] { benchmark::DoNotOptimize(big->indexOf(*excerpt)); }});
     }
     {
         QString* split = Text(ordinary::Log(1048575));
         auto* rx = Keep(new QRegExp("\\n"));
         CComPtr<IDispatch> s = Make(u"QString", split), r = Make(u"QRegExp", rx);
-        rows.push_back({"split 1048575 at \\n", [s, r] { return Invoke(s, u"QString_split", {Obj(r), I4(0)}); },
+        rows.push_back({"split 1048575 at \\n", [s, r] { return Invoke(s, u"QString_split", {Object(r), I4(0)}); },
                         [split] { benchmark::DoNotOptimize(split->split(QRegExp("\\n")).size()); }});
     }
     // Item searches.
@@ -139,12 +118,12 @@ std::vector<Row> Rows()
         QString* text = Text("item 5*");
         CComPtr<IDispatch> t = Make(u"QTableWidget", table), f = Make(u"QFlags<enum Qt::ItemFlag>", flags),
                            x = Make(u"QString", text);
-        rows.push_back({"table findItems 1000x10", [t, x, f] { return Invoke(t, u"QTableWidget_findItems", {Obj(x), Obj(f)}); },
+        rows.push_back({"table findItems 1000x10", [t, x, f] { return Invoke(t, u"QTableWidget_findItems", {Object(x), Object(f)}); },
                         [table] { benchmark::DoNotOptimize(table->findItems("item 5*", Qt::MatchWildcard).size()); }});
         auto* list = Keep(new QListWidget);
         ordinary::FillList(*list, 100000);
         CComPtr<IDispatch> l = Make(u"QListWidget", list);
-        rows.push_back({"list findItems 100000", [l, x, f] { return Invoke(l, u"QListWidget_findItems", {Obj(x), Obj(f)}); },
+        rows.push_back({"list findItems 100000", [l, x, f] { return Invoke(l, u"QListWidget_findItems", {Object(x), Object(f)}); },
                         [list] { benchmark::DoNotOptimize(list->findItems("item 5*", Qt::MatchWildcard).size()); }});
     }
     // Widgets.
@@ -158,7 +137,7 @@ std::vector<Row> Rows()
         window->show();
         QString* prose = Text(ordinary::Prose(900));
         CComPtr<IDispatch> l = Make(u"QLabel", label), p = Make(u"QString", prose);
-        rows.push_back({"label setText 900 wrapped", [l, p] { return Invoke(l, u"QLabel_setText", {Obj(p)}); },
+        rows.push_back({"label setText 900 wrapped", [l, p] { return Invoke(l, u"QLabel_setText", {Object(p)}); },
                         [label, prose] { label->setText(*prose); }});
     }
     {
@@ -168,13 +147,13 @@ std::vector<Row> Rows()
         tabs->addTab(edit, "Log");
         tabs->show();
         CComPtr<IDispatch> e = Make(u"QTextEdit", edit), t = Make(u"QString", big);
-        rows.push_back({"setPlainText 1e6 unshown tab", [e, t] { return Invoke(e, u"QTextEdit_setPlainText", {Obj(t)}); },
+        rows.push_back({"setPlainText 1e6 unshown tab", [e, t] { return Invoke(e, u"QTextEdit_setPlainText", {Object(t)}); },
                         [edit, big] { edit->setPlainText(*big); }});
         auto* shown = Keep(new QTextEdit);
         shown->show();
         QString* blob = Text(ordinary::Blob(40000));
         CComPtr<IDispatch> s = Make(u"QTextEdit", shown), b = Make(u"QString", blob);
-        rows.push_back({"setPlainText 40000 run", [s, b] { return Invoke(s, u"QTextEdit_setPlainText", {Obj(b)}); },
+        rows.push_back({"setPlainText 40000 run", [s, b] { return Invoke(s, u"QTextEdit_setPlainText", {Object(b)}); },
                         [shown, blob] { shown->setPlainText(*blob); }});
     }
     {
@@ -188,8 +167,8 @@ std::vector<Row> Rows()
         CComPtr<IDispatch> w = Make(u"QMainWindow", window), f72 = Make(u"QFont", big72), f = Make(u"QFont", small);
         // Each run sets the large font and the ordinary one back: twice Qt's work both ways.
         rows.push_back({"setFont 72pt and back", [w, f72, f] {
-                            const HRESULT hr = Invoke(w, u"QWidget_setFont_2", {Obj(f72)});
-                            Invoke(w, u"QWidget_setFont_2", {Obj(f)});
+                            const HRESULT hr = Invoke(w, u"QWidget_setFont_2", {Object(f72)});
+                            Invoke(w, u"QWidget_setFont_2", {Object(f)});
                             return hr;
                         },
                         [window, big72, small] {
@@ -201,7 +180,7 @@ std::vector<Row> Rows()
         auto* edit = Keep(new QLineEdit);
         QString* text = Text(ordinary::Blob(32768));
         CComPtr<IDispatch> e = Make(u"QLineEdit", edit), t = Make(u"QString", text);
-        rows.push_back({"lineEdit setText 32768", [e, t] { return Invoke(e, u"QLineEdit_setText", {Obj(t)}); },
+        rows.push_back({"lineEdit setText 32768", [e, t] { return Invoke(e, u"QLineEdit_setText", {Object(t)}); },
                         [edit, text] { edit->setText(*text); }});
     }
     // The fixed cost of a call: a trivial member against its direct call.

@@ -53,6 +53,34 @@ inline void FreeStringResult(VARIANT& result)
     delete static_cast<QString*>(copy);
 }
 
+// Arguments as a script passes them (the caller keeps an object's reference).
+inline VARIANT Object(IDispatch* d)
+{
+    VARIANT v;
+    VariantInit(&v);
+    v.vt = VT_DISPATCH;
+    v.pdispVal = d;
+    return v;
+}
+
+inline VARIANT Int(int n)
+{
+    VARIANT v;
+    VariantInit(&v);
+    v.vt = VT_INT;
+    v.intVal = n;
+    return v;
+}
+
+inline VARIANT I4(LONG n)
+{
+    VARIANT v;
+    VariantInit(&v);
+    v.vt = VT_I4;
+    v.lVal = n;
+    return v;
+}
+
 inline DISPID IdOf(IDispatch* d, const char16_t* name)
 {
     LPOLESTR names[] = {const_cast<LPOLESTR>(name)};

@@ -103,9 +103,6 @@ struct TextCall {
     {
         Wrappers()->CreateWrapperByTypeName(u"QTreeWidgetItem", item, &exposer);
         id = IdOf(exposer, u"QTreeWidgetItem_text");
-        VariantInit(&column);
-        column.vt = VT_I4;
-        column.lVal = 0;
     }
     // The text of column 0, freed again.
     HRESULT operator()()
@@ -121,7 +118,7 @@ struct TextCall {
     }
     CComPtr<IDispatch> exposer;
     DISPID id = DISPID_UNKNOWN;
-    VARIANT column;
+    VARIANT column = benchplugin::I4(0);
 };
 
 // First calls in a forest; a repetition has several forests, made anew with

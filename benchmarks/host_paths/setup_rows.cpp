@@ -23,6 +23,8 @@
 
 namespace {
 
+using benchplugin::Int;
+using benchplugin::Object;
 using host_paths::OnGuiThread;
 
 IWrappersManager* Wrappers() { return benchplugin::Manager(); }
@@ -32,24 +34,6 @@ CComPtr<IDispatch> Exposer(const char16_t* type, void* instance)
     CComPtr<IDispatch> made;
     Wrappers()->CreateWrapperByTypeName(type, instance, &made);
     return made;
-}
-
-VARIANT Object(IDispatch* d)
-{
-    VARIANT v;
-    VariantInit(&v);
-    v.vt = VT_DISPATCH;
-    v.pdispVal = d;
-    return v;
-}
-
-VARIANT Int(int n)
-{
-    VARIANT v;
-    VariantInit(&v);
-    v.vt = VT_INT;
-    v.intVal = n;
-    return v;
 }
 
 // One member call as a script makes it, arguments in their order; the result

@@ -83,6 +83,9 @@
 #include <sanitizer/asan_interface.h>
 #endif
 
+#include <winplat/qobject_adds.h>
+#include <winplat/qobjects.h>
+
 #include "LastingTables.h"
 #include "Quellmar/HeapObjectProbe.h"
 #include "Quellmar/ReadableCopy.h"
@@ -303,7 +306,8 @@ public:
     }
     void Put(const void* key, const Place& place)
     {
-        if ((m_used + 1) * 5 > m_size * 4) Grow();
+        // At most two thirds used: a probe past removed entries stays short.
+        if ((m_used + 1) * 3 > m_size * 2) Grow();
         Entry* gone = nullptr;
         for (size_t at = Home(key);; at = (at + 1) & Mask()) {
             Entry& e = m_entries[at];
@@ -397,6 +401,34 @@ private:
     size_t m_live = 0;
 };
 
+// Page number to an item that starts on it: a cache of one slot per hash,
+// a later page taking the slot of an earlier one. Items spread over the
+// heap each start on a page of their own: a slot each, no allocation.
+class PageCache
+{
+public:
+    const void* Find(uintptr_t page) const noexcept
+    {
+        if (m_slots.empty()) return nullptr;
+        const Slot& s = m_slots[At(page)];
+        return s.page == page ? s.item : nullptr;
+    }
+    void Put(uintptr_t page, const void* item)
+    {
+        if (m_slots.empty()) m_slots.resize(kSlots);
+        m_slots[At(page)] = Slot{page, item};
+    }
+
+private:
+    struct Slot {
+        uintptr_t page = 0;  // no item starts on page 0
+        const void* item = nullptr;
+    };
+    static constexpr size_t kSlots = 1 << 12;
+    static size_t At(uintptr_t page) noexcept { return size_t((uint64_t(page) * 0x9E3779B97F4A7C15ull) >> 52); }
+    std::vector<Slot> m_slots;
+};
+
 struct KindIndex {
     PlaceTable places;
     std::vector<std::unique_ptr<Holder>> holders;
@@ -404,9 +436,13 @@ struct KindIndex {
     // last dropped.
     std::unordered_map<const QObject*, Holder*> byObject;
     size_t swept = 0;
+    // The count of objects made at the last search of the application's
+    // holders (Discover), when that count tells of every holder made since.
+    ULONGLONG searchedAt = 0;
+    bool searched = false;
     // A page on which an item put in the index starts (the last one put
     // there, or an earlier one): mapped while that item lives.
-    std::unordered_map<uintptr_t, const void*> pages;
+    PageCache pages;
     uintptr_t lastPage = 0;
     // Holders by number; the numbers of those dropped are given again.
     std::vector<Holder*> numbered;
@@ -472,10 +508,8 @@ void Recount(KindIndex& index, Holder& h)
 }
 
 // Pages are counted in 4 KB, the least a system maps: a page of them is
-// mapped when anything on it is. The record of them is a cache, dropped whole
-// when large.
+// mapped when anything on it is.
 constexpr unsigned kPageShift = 12;
-constexpr size_t kPagesKept = 1 << 16;
 
 // item found at place in h.
 void Put(KindIndex& index, Holder& h, const void* item, const Place& place)
@@ -485,8 +519,7 @@ void Put(KindIndex& index, Holder& h, const void* item, const Place& place)
     if (h.items.size() >= 2 * h.counted + 1024) Recount(index, h);
     const uintptr_t page = uintptr_t(item) >> kPageShift;
     if (page == index.lastPage) return;
-    if (index.pages.size() >= kPagesKept) index.pages.clear();
-    index.pages[page] = item;
+    index.pages.Put(page, item);
     index.lastPage = page;
 }
 
@@ -1030,14 +1063,24 @@ Holder& HolderFor(KindIndex& index, ItemKind kind, QObject* o)
     return Meet(index, kind, o);
 }
 
-// Drops the holders gone, and meets those made since the last search.
+// Drops the holders gone, and meets those made since the last search. Item
+// widgets and standard models are objects: while the object table saw none
+// made since, the search would meet none, and is not made again (each call
+// on a free item would walk the application's widgets). Layouts and undo
+// stacks become reachable without a new object (a layout given to a widget,
+// a stack to a view): searched each time.
 void Discover(KindIndex& index, ItemKind kind)
 {
+    const bool counted = !Unsignalled(kind) && winplat_QObjectTableActive();
+    const ULONGLONG made = winplat_QObjectsMade();
+    if (counted && index.searched && index.searchedAt == made) return;
     Sweep(index);
     std::unordered_set<const QObject*> known;
     for (const auto& h : index.holders) known.insert(h->object.data());
     for (QObject* o : Holders(kind))
         if (known.insert(o).second) Meet(index, kind, o);
+    index.searched = counted;
+    index.searchedAt = made;
 }
 
 // Found in a holder: an item the application itself put there is no longer
@@ -1141,8 +1184,8 @@ bool OnLivePages(const KindIndex& index, const char* from, size_t size)
 {
     for (uintptr_t page = uintptr_t(from) >> kPageShift, last = (uintptr_t(from) + size - 1) >> kPageShift; page <= last;
          ++page) {
-        const auto known = index.pages.find(page);
-        if (known == index.pages.end() || !Indexed(index, known->second, nullptr)) return false;
+        const void* known = index.pages.Find(page);
+        if (!known || !Indexed(index, known, nullptr)) return false;
     }
 #if defined(__SANITIZE_ADDRESS__)
     // Poisoned bytes (a freed block, a red zone) count as unreadable.
@@ -1235,8 +1278,12 @@ bool PutChildren(KindIndex& index, Holder& h, const void* up, int upRow, const v
         column = c;
     };
     if (h.kind == ItemKind::Tree) {
+        // One child() runs the sort the tree may have pending, as every
+        // child() would; the list is then read as Qt keeps it.
         auto* parent = static_cast<const QTreeWidgetItem*>(up);
-        for (int r = 0, n = parent->childCount(); r < n; ++r) add(parent->child(r), r, 0);
+        if (parent->childCount() > 0) parent->child(0);
+        const auto& children = parent->*Get(TreeItemChildren{});
+        for (int r = 0, n = children.size(); r < n; ++r) add(children.at(r), r, 0);
     } else {
         auto* parent = static_cast<const QStandardItem*>(up);
         for (int r = 0, rows = parent->rowCount(), columns = parent->columnCount(); r < rows; ++r)
