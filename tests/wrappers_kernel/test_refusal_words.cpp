@@ -242,6 +242,11 @@ struct Objects {
     QTextFrameFormat frame;
     QTextDocument tallDoc;
     QString manyBreaks = QString(3000, QLatin1Char('\n'));
+    QTextCursor tallCursor;
+    QStringList manyLong = QStringList() << QString(40000, QLatin1Char('x'));
+    QString manyCommas = QString(1 << 24, QLatin1Char(','));
+    QString::SectionFlags sectionDefault = QString::SectionDefault;
+    QString commaText{","};
     QString hugeTip{"<img width=\"20000\" height=\"20000\">"};
     QLabel* scaledLabel = new QLabel;
     QRect farFrame{0, 0, 1, 1};
@@ -360,6 +365,8 @@ struct Objects {
         QFont tallFont;
         tallFont.setPixelSize(3000);
         tallDoc.setDefaultFont(tallFont);
+        tallCursor = QTextCursor(&tallDoc);
+        for (int i = 0; i < 9; ++i) manyLong += manyLong;  // 512 shared texts, 20 M characters joined
         scaledLabel->setPixmap(QPixmap(10, 10));
         scaledLabel->setMargin(-10000);
         layout->addWidget(scaledLabel);
@@ -943,9 +950,23 @@ const Row kRows[] = {
     {"FrameAround", "QTextCursor_insertFrame",
      [](Objects& o) { return Call(W(u"QTextCursor", &o.acrossCells), "QTextCursor_insertFrame", {Obj(W(u"QTextFrameFormat", &o.frame))}); },
      E_INVALIDARG, "the selection spans cells of a table", true},
-    {"TextLines", "QTextDocument_setPlainText",
+    {"TextAnew", "QTextDocument_setPlainText",
      [](Objects& o) { return Call(W(u"QTextDocument", &o.tallDoc), "QTextDocument_setPlainText", {Obj(o.Text(o.manyBreaks))}); },
      E_INVALIDARG, nullptr},
+    {"TextLines", "QTextCursor_insertText_2",
+     [](Objects& o) { return Call(W(u"QTextCursor", &o.tallCursor), "QTextCursor_insertText_2", {Obj(o.Text(o.manyBreaks))}); },
+     E_INVALIDARG, nullptr},
+    {"Joined", "QStringList_join",
+     [](Objects& o) { return Call(W(u"QStringList", &o.manyLong), "QStringList_join", {Obj(o.Text(o.abc))}); },
+     E_INVALIDARG, nullptr},
+    {"SectionParts", "QString_section_2",
+     [](Objects& o) {
+         return Call(o.Text(o.manyCommas), "QString_section_2",
+                     {Obj(o.Text(o.commaText)), Int(0), Int(0), Obj(W(u"QFlags<enum QString::SectionFlag>", &o.sectionDefault))});
+     },
+     E_INVALIDARG, nullptr},
+    Untripped("Bytes", "a figure the bounds around it use: a text's UTF-8 bytes"),
+    Untripped("TimeHoldsApplication", "a test the time bounds read: whether the calling thread is the application's"),
     Untripped("ReleaseDevice", "refuses nothing: releases the documents laid out on a widget Qt deletes"),
     {"TipText", "QWidget_setToolTip",
      [](Objects& o) { return Call(W(u"QWidget", o.label), "QWidget_setToolTip", {Obj(o.Text(o.hugeTip))}); }, E_INVALIDARG,
