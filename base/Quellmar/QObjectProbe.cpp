@@ -113,9 +113,11 @@ const void* const kNoType = &kNoType;
 const void* TypeAt(const void* p)
 {
     if (!Readable(p, sizeof(void*))) return kNoType;
-    const char* table = static_cast<const char*>(ReadWord(p));
-    if (!Readable(table - sizeof(void*), sizeof(void*))) return kNoType;
-    return ReadWord(table - sizeof(void*));
+    // Reckoned as a number: the word may be anything, null too.
+    const auto table = reinterpret_cast<uintptr_t>(ReadWord(p));
+    const auto* type = reinterpret_cast<const void*>(table - sizeof(void*));
+    if (table < sizeof(void*) || !Readable(type, sizeof(void*))) return kNoType;
+    return ReadWord(type);
 }
 
 // Refuses an object whose destruction has begun (a widget's before QObject's).

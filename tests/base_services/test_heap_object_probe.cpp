@@ -44,6 +44,7 @@ TEST(HeapObjectProbe, AnythingElseFails)
     std::unique_ptr<Unrelated> other(new Unrelated);
     std::unique_ptr<std::string> text(new std::string(100, 'x'));
     std::unique_ptr<Circle> circle(new Circle);
+    std::unique_ptr<void*[]> zeros(new void*[4]());
     Circle onTheStack;
     static Circle inTheImage;
     struct Case {
@@ -54,6 +55,7 @@ TEST(HeapObjectProbe, AnythingElseFails)
         {"an object of another class", other.get()},
         {"a block that holds no object", text.get()},
         {"a text's characters", text->data()},
+        {"a block that starts with null", zeros.get()},
         {"the inside of an object", reinterpret_cast<const char*>(circle.get()) + 16},
         {"an object on the stack", &onTheStack},
         {"an object in the image", &inTheImage},
