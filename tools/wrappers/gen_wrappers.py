@@ -388,6 +388,9 @@ def main():
     for name, (_, _, where) in list(exceptions.items()) + list(skips.items()):
         if name not in known:
             raise SystemExit('%s: no wrapper class has a member %s' % (where, name))
+    for kind, text, where in exceptions.values():
+        if kind in ('call', 'gui'):
+            guard_rules.unsaid_checks(text, where)
     guards = {}
     bodies, unmade = member_bodies_for(lib, classes, exceptions, skips, rules, guards)
     if a.unmade_doc:

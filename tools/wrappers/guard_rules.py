@@ -78,6 +78,7 @@ def load_rules(path):
             if len(parts) != 5:
                 raise SystemExit('%s:%d: a rule has five fields: kind classes members parameter guard' % (path, no))
             kind, classes, members, param, guard = parts
+            unsaid_checks(guard, '%s:%d' % (path, no))
             param, _, pdefault = param.partition('=')
             name, _, ptype = param.partition(':')
             rules.append(Rule(kind, None if classes == '*' else classes.split(','),
@@ -337,6 +338,32 @@ def figures(text, names):
             made = '(void)(%s)' % ', '.join(parts)
         out += text[at:i] + (made or text[i:close + 1])
         at = close + 1
+
+
+def unsaid(text):
+    """The Require calls of a guard statement whose refusal would say no
+    reason: neither words of their own (Require(ok, "why"), Require(ok, hr,
+    "why")) nor a bound that figures() makes a word naming its figure."""
+    made, out, at = figures(text, {}), [], 0
+    while True:
+        m = re.compile(r'(?<![\w])Require\(').search(made, at)
+        if not m:
+            return out
+        close = _closing(made, m.end() - 1)
+        inner = made[m.end():close]
+        cuts = [k for k, c, depth in _scan(inner) if not depth and c == ',']
+        later = [inner[k + 1:e] for k, e in zip(cuts, cuts[1:] + [len(inner)])]
+        if not any('"' in arg for arg in later):
+            out.append(made[m.start():close + 1])
+        at = m.end()
+
+
+def unsaid_checks(text, where):
+    """Stops the generator where a rule or an exception line has a check
+    that would refuse without saying why."""
+    for call in unsaid(text):
+        raise SystemExit('%s: %s refuses without saying why: give it words, Require(ok, "why"), or write it '
+                         'as a bound (x <= limit) that names its figure' % (where, call))
 
 
 def _said(figure, names):

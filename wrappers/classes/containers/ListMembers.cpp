@@ -274,7 +274,8 @@ KV_MEMBER(wrp_QListData, QListData_erase, void** p0, void*** r)
         [](kvT_QListData& s, void** a0) {
             Require(reinterpret_cast<uintptr_t>(a0) >= reinterpret_cast<uintptr_t>(s.begin()) &&
                     reinterpret_cast<uintptr_t>(a0) < reinterpret_cast<uintptr_t>(s.end()) &&
-                    (reinterpret_cast<uintptr_t>(a0) - reinterpret_cast<uintptr_t>(s.begin())) % sizeof(void*) == 0);
+                    (reinterpret_cast<uintptr_t>(a0) - reinterpret_cast<uintptr_t>(s.begin())) % sizeof(void*) == 0,
+                    "the place is no element of the list");
             return Writable(s).erase(a0);
         },
         p0);

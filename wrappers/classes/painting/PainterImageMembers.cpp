@@ -58,7 +58,8 @@ void OnWidgetThread(const QWidget* w, F&& f)
         },
         &ctx);
     if (ctx.error) std::rethrow_exception(ctx.error);
-    Require(SUCCEEDED(hr), hr);
+    Require(SUCCEEDED(hr), hr,
+            hr == E_INVALIDARG ? "the widget is destroyed" : "the widget's thread cannot be reached");
 }
 
 // What Qt 4's QPixmap::fill(widget, offset) painted and Qt 5 ignores: the

@@ -51,7 +51,8 @@ const QTextEngine* Relaid(const QTextEngine* e)
     for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
         const QTextFragment f = it.fragment();
         Require(!f.text().contains(QChar::ObjectReplacementCharacter) ||
-                !qobject_cast<QTextFrame*>(block.document()->objectForFormat(f.charFormat())));
+                    !qobject_cast<QTextFrame*>(block.document()->objectForFormat(f.charFormat())),
+                "the block holds a floating frame: only its document lays its lines out");
     }
     return e;
 }
