@@ -253,6 +253,9 @@ struct Holder {
     // the last count.
     std::vector<const void*> items;
     size_t counted = 0;
+    // A tree's or model's top level put since it was met or last forgotten
+    // (its model's signals keep it so).
+    bool topPut = false;
 };
 
 // The model whose signals keep a holder's items in step.
@@ -325,6 +328,7 @@ public:
             }
         }
     }
+    size_t Live() const noexcept { return m_live; }
     // Removes key when its place is in holder number h.
     void Erase(const void* key, uint32_t h) noexcept
     {
@@ -402,8 +406,10 @@ private:
 };
 
 // Page number to an item that starts on it: a cache of one slot per hash,
-// a later page taking the slot of an earlier one. Items spread over the
-// heap each start on a page of their own: a slot each, no allocation.
+// a later page taking the slot of an earlier one. It grows with the index
+// (a slot for each item it holds, up to kMostSlots), so that the pages of
+// many holders met in turn do not push each other out: a page forgotten
+// costs the next call on an item there a probe of its memory.
 class PageCache
 {
 public:
@@ -413,9 +419,9 @@ public:
         const Slot& s = m_slots[At(page)];
         return s.page == page ? s.item : nullptr;
     }
-    void Put(uintptr_t page, const void* item)
+    void Put(uintptr_t page, const void* item, size_t items)
     {
-        if (m_slots.empty()) m_slots.resize(kSlots);
+        if (m_slots.size() < std::min(items, kMostSlots)) Grow(items);
         m_slots[At(page)] = Slot{page, item};
     }
 
@@ -424,9 +430,22 @@ private:
         uintptr_t page = 0;  // no item starts on page 0
         const void* item = nullptr;
     };
-    static constexpr size_t kSlots = 1 << 12;
-    static size_t At(uintptr_t page) noexcept { return size_t((uint64_t(page) * 0x9E3779B97F4A7C15ull) >> 52); }
+    static constexpr size_t kLeastSlots = 1 << 12;
+    static constexpr size_t kMostSlots = 1 << 20;
+    size_t At(uintptr_t page) const noexcept { return size_t((uint64_t(page) * 0x9E3779B97F4A7C15ull) >> m_shift); }
+    // Room for four times the items, the pages known so far kept.
+    void Grow(size_t items)
+    {
+        size_t size = kLeastSlots;
+        while (size < std::min(4 * items, kMostSlots)) size *= 2;
+        std::vector<Slot> old(size);
+        old.swap(m_slots);
+        m_shift = 64 - unsigned(__builtin_ctzll(size));
+        for (const Slot& s : old)
+            if (s.page) m_slots[At(s.page)] = s;
+    }
     std::vector<Slot> m_slots;
+    unsigned m_shift = 64;
 };
 
 struct KindIndex {
@@ -519,7 +538,7 @@ void Put(KindIndex& index, Holder& h, const void* item, const Place& place)
     if (h.items.size() >= 2 * h.counted + 1024) Recount(index, h);
     const uintptr_t page = uintptr_t(item) >> kPageShift;
     if (page == index.lastPage) return;
-    index.pages.Put(page, item);
+    index.pages.Put(page, item, index.places.Live());
     index.lastPage = page;
 }
 
@@ -573,6 +592,7 @@ void Forget(KindIndex& index, Holder& h)
     for (const void* item : h.items) index.places.Erase(item, h.number);
     h.items.clear();
     h.counted = 0;
+    h.topPut = false;
 }
 
 // Indexes h anew from what it holds now.
@@ -1306,6 +1326,13 @@ bool AlongParents(KindIndex& index, Holder& h, const void* item, const void* par
     std::vector<const void*> chain{item};
     // A tree's top-level item names no parent.
     const void* up = parent ? parent : root;
+    if (up != root && !h.topPut) {
+        // The top level, put on the way down anyway, first: a parent there
+        // is then found without probing its memory.
+        int row = 0, column = 0;
+        PutChildren(index, h, root, -1, nullptr, row, column);
+        h.topPut = true;
+    }
     while (up != root && !Indexed(index, up, nullptr)) {
         Hint above;
         if (chain.size() >= kDeepest) {
@@ -1324,7 +1351,9 @@ bool AlongParents(KindIndex& index, Holder& h, const void* item, const void* par
     }
     for (size_t i = chain.size(); i-- > 0;) {
         int row = 0, column = 0;
-        if (!PutChildren(index, h, up, upRow, chain[i], row, column)) return false;
+        const bool found = PutChildren(index, h, up, upRow, chain[i], row, column);
+        if (up == root) h.topPut = true;
+        if (!found) return false;
         upRow = up == root && column == 0 ? row : -1;
         up = chain[i];
     }
