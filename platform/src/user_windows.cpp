@@ -7,6 +7,7 @@
 
 #include "errhandlingapi.h"
 #include <winplat/handoff.h>
+#include <winplat/qobject_adds.h>
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -179,6 +180,9 @@ UINT SentMessage(const QEvent* e, WPARAM& wParam)
     }
 }
 
+// Objects joined to others as the watcher saw (winplat_QObjectsJoined).
+std::atomic<ULONGLONG> g_joined{0};
+
 class WindowWatcher : public QObject {
 public:
     using QObject::QObject;
@@ -188,6 +192,9 @@ public:
         // An object made on another thread and handed to this one through
         // Qt's queue is marked there (winplat/handoff.h).
         WINPLAT_TAKE_OVER(o);
+        if (e->type() == QEvent::ActionAdded ||
+            (e->type() == QEvent::ChildAdded && !static_cast<QChildEvent*>(e)->child()->isWidgetType()))
+            g_joined.fetch_add(1, std::memory_order_relaxed);
         if (!o->isWidgetType())
             return false;
         auto* w = static_cast<QWidget*>(o);
@@ -231,6 +238,8 @@ void InstallOnAppThread()
     EnsureMessageQueue();
     g_watcher = new WindowWatcher(app);
     app->installEventFilter(g_watcher);
+    // What joined while no watcher looked is unknown: counted as a join.
+    g_joined.fetch_add(1, std::memory_order_relaxed);
     // Windows made before the stand-in was loaded.
     if (qobject_cast<QApplication*>(app)) {
         for (QWidget* w : QApplication::allWidgets()) {
@@ -289,6 +298,15 @@ static void WinplatUserStartup() { winplat::user::OnApplicationStart(); }
 Q_COREAPP_STARTUP_FUNCTION(WinplatUserStartup)
 
 using namespace winplat::user;
+
+WINPLAT_API BOOL winplat_QObjectsJoined(ULONGLONG* count)
+{
+    const QCoreApplication* app = QCoreApplication::instance();
+    if (!count || !app || app->thread() != QThread::currentThread() || !g_watcher)
+        return FALSE;
+    *count = g_joined.load(std::memory_order_relaxed);
+    return TRUE;
+}
 
 WINPLAT_API BOOL WINAPI IsWindow(HWND hWnd)
 {

@@ -2,7 +2,9 @@
 #include "gui_fixture.h"
 
 #include <windows.h>
+#include <winplat/qobject_adds.h>
 
+#include <QAction>
 #include <QDialog>
 #include <QMainWindow>
 #include <QWidget>
@@ -177,6 +179,33 @@ TEST(UserWindows, EnumWindowsListsTopLevelWindowsInCreationOrder)
     HWND firstSeen = nullptr;
     EXPECT_FALSE(EnumWindows(&StopAtFirst, reinterpret_cast<LPARAM>(&firstSeen)));
     EXPECT_EQ(firstSeen, seen.front());
+}
+
+// The stand-in's application filter counts what may bring an object into
+// reach of a walk down from the windows: one given a parent, an action added
+// to a widget. A widget made in another is in reach already.
+TEST(UserWindows, JoinsCountedOnTheApplicationsThread)
+{
+    ULONGLONG before = 0, now = 0;
+    ASSERT_TRUE(winplat_QObjectsJoined(&before));
+    QWidget top;
+    QObject loose;
+    QAction action(nullptr);
+    ASSERT_TRUE(winplat_QObjectsJoined(&now));
+    before = now;
+    new QWidget(&top);
+    ASSERT_TRUE(winplat_QObjectsJoined(&now));
+    EXPECT_EQ(now, before) << "a widget in a widget";
+    loose.setParent(&top);
+    ASSERT_TRUE(winplat_QObjectsJoined(&now));
+    EXPECT_GT(now, before) << "an object given a parent";
+    before = now;
+    top.addAction(&action);
+    ASSERT_TRUE(winplat_QObjectsJoined(&now));
+    EXPECT_GT(now, before) << "an action added to a widget";
+    BOOL elsewhere = TRUE;
+    exectest::OnHostThread([&] { elsewhere = winplat_QObjectsJoined(&now); });
+    EXPECT_FALSE(elsewhere);
 }
 
 }  // namespace

@@ -21,6 +21,8 @@
 #include <QMenuBar>
 #include <QTabWidget>
 #include <QTreeWidget>
+#include <QVBoxLayout>
+#include <QWidgetAction>
 
 #include <map>
 #include <mutex>
@@ -321,6 +323,49 @@ TEST(LateAttach, TypeInformationAndMembersWorkTogether)
     EXPECT_EQ(edit->text(), QString(kTypedText).toUpper());
     EXPECT_FALSE(check->isEnabled());
     check->setEnabled(true);
+}
+
+// Widget actions older than the object table keep their own widgets: one
+// shown in a menu, and one the application kept aside and adds to a widget
+// between two calls, nothing made or parented meanwhile.
+TEST(LateAttach, WidgetActionsOlderThanTheTableKeepTheirWidgets)
+{
+    QWidget* window = Widget<QWidget>(kMainWindow);
+    ASSERT_TRUE(window);
+    auto* shown = window->findChild<QWidgetAction*>(kToolsAction);
+    auto* aside = qobject_cast<QWidgetAction*>(qApp->property(kAsideAction).value<QObject*>());
+    ASSERT_TRUE(shown && shown->defaultWidget() && aside && aside->defaultWidget());
+    QWidget target;
+    auto* layout = new QVBoxLayout(&target);
+    auto* plain = new QWidget(&target);
+    CComPtr<IDispatch> l, shownOwn, asideOwn, other;
+    const auto add = [&](IDispatch* w) {
+        VARIANT arg;
+        VariantInit(&arg);
+        arg.vt = VT_DISPATCH;
+        arg.pdispVal = w;
+        CComVariant none;
+        return Call(l, u"QLayout_addWidget", {arg}, &none);
+    };
+    OnHostThread([&] {
+        IWrappersManager* m = g_host->wrappersManager;
+        ASSERT_EQ(m->CreateWrapperByTypeName(u"QVBoxLayout", layout, &l), S_OK);
+        ASSERT_EQ(m->CreateWrapperByTypeName(u"QWidget", shown->defaultWidget(), &shownOwn), S_OK);
+        ASSERT_EQ(m->CreateWrapperByTypeName(u"QWidget", aside->defaultWidget(), &asideOwn), S_OK);
+        ASSERT_EQ(m->CreateWrapperByTypeName(u"QWidget", plain, &other), S_OK);
+        EXPECT_EQ(add(shownOwn), E_INVALIDARG);
+        EXPECT_EQ(add(other), S_OK);
+    });
+    window->addAction(aside);
+    OnHostThread([&] { EXPECT_EQ(add(asideOwn), E_INVALIDARG); });
+    window->removeAction(aside);
+    EXPECT_EQ(layout->count(), 1);
+    OnHostThread([&] {
+        l.Release();
+        shownOwn.Release();
+        asideOwn.Release();
+        other.Release();
+    });
 }
 
 namespace {

@@ -15,6 +15,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSpinBox>
 #include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
@@ -22,9 +23,11 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <QWidgetAction>
 #include <QtTest/QTest>
 
 #include <cstdio>
+#include <memory>
 
 #include "late_attach.h"
 #include "synthesized_input.h"
@@ -66,6 +69,13 @@ struct Application {
         QAction* open = file->addAction("Open");
         QObject::connect(open, &QAction::triggered, [this] { ++opened; });
         window.menuBar()->addMenu("&Help")->addAction("About");
+        QMenu* tools = window.menuBar()->addMenu("&Tools");
+        auto* zoom = new QWidgetAction(tools);
+        zoom->setObjectName(kToolsAction);
+        zoom->setDefaultWidget(new QSpinBox);
+        tools->addAction(zoom);
+        aside->setDefaultWidget(new QLineEdit);
+        qApp->setProperty(kAsideAction, QVariant::fromValue<QObject*>(aside.get()));
 
         auto* central = new QWidget;
         auto* column = new QVBoxLayout(central);
@@ -155,6 +165,7 @@ struct Application {
         Pump(50);
     }
 
+    std::unique_ptr<QWidgetAction> aside = std::make_unique<QWidgetAction>(nullptr);
     QMainWindow window;
     QCheckBox* check = nullptr;
     QLineEdit* edit = nullptr;

@@ -15,6 +15,11 @@ inline constexpr const char* kTable = "priceTable";
 inline constexpr const char* kTree = "folderTree";
 inline constexpr const char* kTabs = "pageTabs";
 inline constexpr const char* kFileMenu = "fileMenu";
+// A widget action of the Tools menu, with a widget of its own.
+inline constexpr const char* kToolsAction = "zoomAction";
+// The application property holding a widget action (with a widget of its
+// own) that the application keeps aside: no widget shows it, nothing owns it.
+inline constexpr const char* kAsideAction = "asideAction";
 
 // What the user chose before the agent was loaded.
 inline constexpr int kUsedComboIndex = 2;

@@ -49,6 +49,7 @@
 #include <QtWidgets/QWidget>
 #include <QtWidgets/QWidgetAction>
 #include <QtCore/QHash>
+#include <QtCore/QPointer>
 #include <QtCore/QSet>
 #include <QtCore/private/qcoreapplication_p.h>
 #include <QtCore/private/qobject_p.h>
@@ -59,8 +60,11 @@
 #include <cmath>
 #include <cstring>
 #include <typeinfo>
+#include <vector>
 
 #include "HeapCopies.h"
+
+#include <winplat/qobject_adds.h>
 
 namespace kvqt::members {
 
@@ -239,48 +243,79 @@ QWidget* ExtensionOf(const QDialog& dialog)
 #pragma GCC diagnostic pop
 }
 
-// Whether a widget action holds w as its own widget. The widget keeps no
-// trace of the action: it is sought among the application's widget actions,
-// wherever they sit.
-bool ActionsWidget(const QWidget* w)
+// Whether a weak pointer (a QPointer) points at o now: Qt counts them beside
+// the object, the object's own reference among them.
+bool WeaklyPointedAt(const QObject* o)
 {
-    for (const QObject* o : ObjectsHere(QWidgetAction::staticMetaObject))
-        if (static_cast<const QWidgetAction*>(o)->defaultWidget() == w) return true;
-    // Those made before the object table, where the application's widgets show them or under
-    // its windows or itself.
-    const auto holds = [w](const QObject* o) {
-        const auto* action = qobject_cast<const QWidgetAction*>(o);
-        return action && action->defaultWidget() == w;
+    const auto* count = QObjectPrivate::get(const_cast<QObject*>(o))->sharedRefcount.loadAcquire();
+    return count && count->weakref.loadRelaxed() > 1;
+}
+
+// The widget actions a walk finds where the application's widgets show them,
+// or under its windows or itself: those made before the object table too.
+std::vector<QPointer<QWidgetAction>> WidgetActionsWalked()
+{
+    std::vector<QPointer<QWidgetAction>> found;
+    const auto add = [&found](QAction* a) {
+        if (auto* action = qobject_cast<QWidgetAction*>(a)) found.emplace_back(action);
     };
     for (const QWidget* shown : QApplication::allWidgets())
-        for (const QAction* a : shown->actions())
-            if (holds(a)) return true;
+        for (QAction* a : shown->actions()) add(a);
     QObjectList tops;
     for (QWidget* top : QApplication::topLevelWidgets()) tops.append(top);
     if (QObject* app = QCoreApplication::instance()) tops.append(app);
     for (const QObject* top : tops)
-        for (const QWidgetAction* a : top->findChildren<QWidgetAction*>())
-            if (holds(a)) return true;
+        for (QWidgetAction* a : top->findChildren<QWidgetAction*>()) add(a);
+    return found;
+}
+
+// The application's widget actions, wherever they sit: the object table's,
+// and the walk's. The walk's are kept on the application's thread until an
+// object joins another (an action older than the table comes into reach
+// only so); what a kept action holds is read at each call.
+std::vector<const QWidgetAction*> WidgetActionsHere()
+{
+    std::vector<const QWidgetAction*> actions;
+    for (const QObject* o : ObjectsHere(QWidgetAction::staticMetaObject))
+        actions.push_back(static_cast<const QWidgetAction*>(o));
+    struct Walked {
+        bool kept = false;
+        ULONGLONG joined = 0;
+        std::vector<QPointer<QWidgetAction>> actions;
+    };
+    static Walked walked;  // the application's thread's
+    ULONGLONG joined = 0;
+    const bool watched = winplat_QObjectsJoined(&joined);
+    std::vector<QPointer<QWidgetAction>> fresh;
+    if (!watched) fresh = WidgetActionsWalked();
+    else if (!walked.kept || walked.joined != joined) {
+        walked.kept = false;  // until the walk is whole
+        walked.actions = WidgetActionsWalked();
+        walked.kept = true;
+        walked.joined = joined;
+    }
+    for (const QPointer<QWidgetAction>& a : watched ? walked.actions : fresh)
+        if (a) actions.push_back(a);
+    return actions;
+}
+
+// Whether a widget action holds w as its own widget. The widget keeps no
+// trace of the action but the count of the QPointer the action keeps to it:
+// a widget no weak pointer points at is no action's.
+bool ActionsWidget(const QWidget* w)
+{
+    if (!WeaklyPointedAt(w)) return false;
+    for (const QWidgetAction* a : WidgetActionsHere())
+        if (a->defaultWidget() == w) return true;
     return false;
 }
 
-// The application's widget actions by the widgets they keep as their own,
-// sought as ActionsWidget does.
+// The application's widget actions by the widgets they keep as their own.
 QHash<const QObject*, const QObject*> WidgetActions()
 {
     QHash<const QObject*, const QObject*> owners;
-    const auto add = [&owners](const QObject* o) {
-        if (const auto* action = qobject_cast<const QWidgetAction*>(o); action && action->defaultWidget())
-            owners.insert(action->defaultWidget(), action);
-    };
-    for (const QObject* o : ObjectsHere(QWidgetAction::staticMetaObject)) add(o);
-    for (const QWidget* shown : QApplication::allWidgets())
-        for (const QAction* a : shown->actions()) add(a);
-    QObjectList tops;
-    for (QWidget* top : QApplication::topLevelWidgets()) tops.append(top);
-    if (QObject* app = QCoreApplication::instance()) tops.append(app);
-    for (const QObject* top : tops)
-        for (const QWidgetAction* a : top->findChildren<QWidgetAction*>()) add(a);
+    for (const QWidgetAction* a : WidgetActionsHere())
+        if (const QWidget* w = a->defaultWidget()) owners.insert(w, a);
     return owners;
 }
 
