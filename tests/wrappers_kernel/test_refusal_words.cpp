@@ -347,7 +347,7 @@ struct Objects {
     QUrl resourceName{"resource"};
     QTextFrameFormat sunken;
     QTextFrame* plainRoot = nullptr;
-    QTextDocument tallLines{QString(200, QLatin1Char('\n'))};
+    QTextDocument tallLines;
     QTextEdit narrowEdit;
     QTextDocumentFragment bigFragment;
     QScrollArea followedArea;
@@ -468,20 +468,10 @@ struct Objects {
         away->moveToThread(&elsewhere);
         arrowTree.header()->setFixedHeight(20000);
         arrowTree.header()->setSortIndicatorShown(true);
-        longView.setModel(&longRows);
-        longView.verticalHeader()->setDefaultSectionSize(1022611);
-        // Rooted first: the root's rows at that size would pass an int.
-        rootedView.setModel(&proxied);
-        rootedView.setRootIndex(proxied.index(0, 0));
-        rootedView.verticalHeader()->setDefaultSectionSize(100000);
         longList.setStringList(longTexts);
         longProxy.setSourceModel(&longList);
         longStart = longProxy.index(0, 0);
         new QListWidgetItem(longText, &foundList);
-        mergeTable = QTextCursor(&mergeDoc).insertTable(1, 2);
-        mergeTable->cellAt(0, 1).firstCursorPosition().insertFrame(QTextFrameFormat());
-        mergeBlock = QTextCursor(&mergeDoc);
-        mergeBlock.beginEditBlock();
         cut.setPosition(1);
         cut.setPosition(3, QTextCursor::KeepAnchor);
         {
@@ -490,16 +480,8 @@ struct Objects {
             framing.setPosition(3, QTextCursor::KeepAnchor);
             framing.insertFrame(QTextFrameFormat());
         }
-        pasteEdit.document()->setDefaultFont(glyphFont);
-        pasteBlock = QTextCursor(pasteEdit.document());
-        pasteBlock.beginEditBlock();
         sunken.setHeight(-5);
         plainRoot = plain.rootFrame();
-        tallLines.setDefaultFont(glyphFont);
-        // 300 letters 40,000 pixels high wrapped at the edit's width: narrowed to none, a line each.
-        narrowEdit.document()->setDefaultFont(glyphFont);
-        narrowEdit.setPlainText(QString(300, QLatin1Char('x')));
-        narrowEdit.resize(200, 100);
         followedArea.setWidget(followed);
         focusFrame.setWidget(followed);
         // A splash screen finishing runs pending events first: one to be deleted is not finished.
@@ -517,6 +499,16 @@ struct Objects {
         painter.end();
     }
     CComPtr<IDispatch> Text(QString& s) { return Make(u"QString", &s); }
+    // The edit in an edit block (two rows share it), made on the GUI thread.
+    void PasteReady()
+    {
+        OnGui([this] {
+            if (!pasteBlock.isNull()) return;
+            pasteEdit.document()->setDefaultFont(glyphFont);
+            pasteBlock = QTextCursor(pasteEdit.document());
+            pasteBlock.beginEditBlock();
+        });
+    }
     // What only one row needs, made on the GUI thread when that row runs.
     static void OnGui(const std::function<void()>& f)
     {
@@ -1233,6 +1225,11 @@ const Row kRows[] = {
      E_INVALIDARG, "passes the 2^28 limit"},
     {"SectionSize", "QHeaderView_resizeSection",
      [](Objects& o) {
+         Objects::OnGui([&] {
+             if (o.longView.model() == &o.longRows) return;
+             o.longView.setModel(&o.longRows);
+             o.longView.verticalHeader()->setDefaultSectionSize(1022611);
+         });
          return Call(W(u"QHeaderView", o.longView.verticalHeader()), "QHeaderView_resizeSection", {Int(0), Int(1023611)});
      },
      E_INVALIDARG, "the header's length 2.1e9 pixels passes the 2^31-1 limit"},
@@ -1252,7 +1249,16 @@ const Row kRows[] = {
      },
      E_INVALIDARG, "passes the 2^28 limit"},
     {"RootSections", "QTableView_setRootIndex",
-     [](Objects& o) { return Call(W(u"QTableView", &o.rootedView), "QTableView_setRootIndex", {Obj(W(u"QModelIndex", &o.root))}); },
+     [](Objects& o) {
+         Objects::OnGui([&] {
+             if (o.rootedView.model() == &o.proxied) return;
+             // Rooted first: the root's rows at that size would pass an int.
+             o.rootedView.setModel(&o.proxied);
+             o.rootedView.setRootIndex(o.proxied.index(0, 0));
+             o.rootedView.verticalHeader()->setDefaultSectionSize(100000);
+         });
+         return Call(W(u"QTableView", &o.rootedView), "QTableView_setRootIndex", {Obj(W(u"QModelIndex", &o.root))});
+     },
      E_INVALIDARG, "the header's length with the new root's sections"},
     Untripped("OwnItemsLayout", "ItemsLayout's check; ItemsLayout's row refuses through it"),
     {"ItemsLayout", "QAbstractItemView_doItemsLayout",
@@ -1273,7 +1279,16 @@ const Row kRows[] = {
      },
      E_INVALIDARG, "the search's steps over the cells 3.4e7 passes the 2^25 limit"},
     {"MergedCells", "QTextTable_mergeCells",
-     [](Objects& o) { return Call(W(u"QTextTable", o.mergeTable), "QTextTable_mergeCells", {Int(0), Int(0), Int(1), Int(2)}); },
+     [](Objects& o) {
+         Objects::OnGui([&] {
+             if (o.mergeTable) return;
+             o.mergeTable = QTextCursor(&o.mergeDoc).insertTable(1, 2);
+             o.mergeTable->cellAt(0, 1).firstCursorPosition().insertFrame(QTextFrameFormat());
+             o.mergeBlock = QTextCursor(&o.mergeDoc);
+             o.mergeBlock.beginEditBlock();
+         });
+         return Call(W(u"QTextTable", o.mergeTable), "QTextTable_mergeCells", {Int(0), Int(0), Int(1), Int(2)});
+     },
      E_INVALIDARG, "a cell merged away holds a frame"},
     {"WholeFrames", "QTextCursor_removeSelectedText",
      [](Objects& o) { return Call(W(u"QTextCursor", &o.cut), "QTextCursor_removeSelectedText"); }, E_INVALIDARG,
@@ -1283,6 +1298,7 @@ const Row kRows[] = {
      "the selection cuts through a frame or table"},
     {"PastedImages", "QTextEdit_paste",
      [](Objects& o) {
+         o.PasteReady();
          Objects::OnGui([&] {
              QString cells;
              for (int r = 0; r < 15; ++r) cells += "<tr>" + QString("<td>x</td>").repeated(15) + "</tr>";
@@ -1306,13 +1322,34 @@ const Row kRows[] = {
      },
      E_INVALIDARG, "a frame would be laid out at a negative height", true},
     {"TableLines", "QTextCursor_insertTable_2",
-     [](Objects& o) { return Call(W(u"QTextCursor", &o.pasteBlock), "QTextCursor_insertTable_2", {Int(15), Int(15)}); },
+     [](Objects& o) {
+         o.PasteReady();
+         return Call(W(u"QTextCursor", &o.pasteBlock), "QTextCursor_insertTable_2", {Int(15), Int(15)});
+     },
      E_INVALIDARG, "the document's height laid out", true},
     {"AdjustedWidths", "QTextDocument_adjustSize",
-     [](Objects& o) { return Call(W(u"QTextDocument", &o.tallLines), "QTextDocument_adjustSize"); }, E_INVALIDARG,
+     [](Objects& o) {
+         // 200 lines 40,000 pixels high, at any width.
+         Objects::OnGui([&] {
+             if (!o.tallLines.isEmpty()) return;
+             o.tallLines.setDefaultFont(o.glyphFont);
+             o.tallLines.setPlainText(QString(200, QLatin1Char('\n')));
+         });
+         return Call(W(u"QTextDocument", &o.tallLines), "QTextDocument_adjustSize");
+     },
+     E_INVALIDARG,
      "the document's height laid out"},
     {"NarrowedEdits", "QWidget_resize",
-     [](Objects& o) { return Call(W(u"QWidget", &o.narrowEdit), "QWidget_resize", {Obj(W(u"QSize", &o.tiny))}); },
+     [](Objects& o) {
+         // 300 letters 40,000 pixels high wrapped at the edit's width: narrowed to none, a line each.
+         Objects::OnGui([&] {
+             if (!o.narrowEdit.document()->isEmpty()) return;
+             o.narrowEdit.document()->setDefaultFont(o.glyphFont);
+             o.narrowEdit.setPlainText(QString(300, QLatin1Char('x')));
+             o.narrowEdit.resize(200, 100);
+         });
+         return Call(W(u"QWidget", &o.narrowEdit), "QWidget_resize", {Obj(W(u"QSize", &o.tiny))});
+     },
      E_INVALIDARG, "the document's height laid out"},
     {"InsertedFragment", "QTextCursor_insertFragment",
      [](Objects& o) {
