@@ -8,6 +8,13 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QByteArray>
+#include <QtCore/QMimeData>
+#include <QtCore/QThread>
+#include <QtGui/QClipboard>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QMovie>
+#include <QtGui/QWindow>
+#include <QtWidgets/QFocusFrame>
 #include <QtCore/QCoreApplication>
 #include <QtCore/QEventLoop>
 #include <QtCore/QRegExp>
@@ -77,6 +84,7 @@
 
 #include <climits>
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -293,6 +301,58 @@ struct Objects {
     QSortFilterProxyModel overProxied;
     // A scroll bar at a value past a one-item list's rows.
     QScrollBar farBar{Qt::Vertical};
+    QMovie movie;
+    // Two windows, the upper one's transient parent the lower one.
+    QWidget upper, lower;
+    // A push button that repeats its clicks and has a menu.
+    QPushButton repeating;
+    QWidget modalWindow;
+    QTableWidget heldCells{1, 1};
+    QWidget newViewport;
+    // A widget showing an action that lives on another thread (one never started).
+    QThread elsewhere;
+    QWidget awayHolder;
+    std::unique_ptr<QAction> away{new QAction("away")};
+    CComPtr<IDispatch> awayList;
+    // A tree whose header is 20,000 pixels high, its sort indicator shown.
+    QTreeWidget arrowTree;
+    // 2,100 rows a million pixels high: a header just short of an int's reach.
+    QStandardItemModel longRows{2100, 1};
+    QTableView longView;
+    // A view of the 25,000 proxied rows rooted at a cell without children.
+    QTableView rootedView;
+    QString tallLabel = QString(16000, QLatin1Char('\n'));
+    QTableWidget sortTable;
+    // A cell of 40,000 characters searched for a text of 2,000.
+    QStringListModel longList;
+    QSortFilterProxyModel longProxy;
+    QModelIndex longStart;
+    QString needle = QString(2000, QLatin1Char('x'));
+    QVariant needleValue{needle};
+    Qt::MatchFlags contains = Qt::MatchContains;
+    QListWidget foundList;
+    // A table in an edit block, the cell merged away holding a frame.
+    QTextDocument mergeDoc;
+    QTextTable* mergeTable = nullptr;
+    QTextCursor mergeBlock;
+    // A selection made before a frame was put around its end: it now ends inside the frame.
+    QTextDocument cutDoc{"abcdef"};
+    QTextCursor cut{&cutDoc};
+    // An edit in an edit block, its letters 40,000 pixels high; a table of 225 cells to paste.
+    QTextEdit pasteEdit;
+    QTextCursor pasteBlock;
+    bool pasted = false;
+    // An image resource that declares 20,000 by 20,000 pixels.
+    QVariant pbmResource{QByteArray("P4\n20000 20000\n")};
+    QUrl resourceName{"resource"};
+    QTextFrameFormat sunken;
+    QTextFrame* plainRoot = nullptr;
+    QTextDocument tallLines;
+    QTextEdit narrowEdit;
+    QTextDocumentFragment bigFragment;
+    QScrollArea followedArea;
+    QLabel* followed = new QLabel("followed");
+    QFocusFrame focusFrame;
 
     Objects()
     {
@@ -401,6 +461,29 @@ struct Objects {
         farBar.setValue(1000);
         itemModel.appendRow(standard);
         wideFrame.resize(8000, 100);
+        repeating.setMenu(new QMenu(&repeating));
+        repeating.setAutoRepeat(true);
+        heldCells.setCellWidget(0, 0, new QLabel("cell"));
+        awayHolder.addAction(away.get());
+        away->moveToThread(&elsewhere);
+        arrowTree.header()->setFixedHeight(20000);
+        arrowTree.header()->setSortIndicatorShown(true);
+        longList.setStringList(longTexts);
+        longProxy.setSourceModel(&longList);
+        longStart = longProxy.index(0, 0);
+        new QListWidgetItem(longText, &foundList);
+        cut.setPosition(1);
+        cut.setPosition(3, QTextCursor::KeepAnchor);
+        {
+            QTextCursor framing(&cutDoc);
+            framing.setPosition(2);
+            framing.setPosition(3, QTextCursor::KeepAnchor);
+            framing.insertFrame(QTextFrameFormat());
+        }
+        sunken.setHeight(-5);
+        plainRoot = plain.rootFrame();
+        followedArea.setWidget(followed);
+        focusFrame.setWidget(followed);
         // A splash screen finishing runs pending events first: one to be deleted is not finished.
         leaving->deleteLater();
         window.resize(400, 300);
@@ -408,11 +491,30 @@ struct Objects {
     }
     ~Objects()
     {
+        if (pasted) QGuiApplication::clipboard()->clear();
+        pasteBlock.endEditBlock();
+        mergeBlock.endEditBlock();
         letterPainter.end();
         blockedCursor.endEditBlock();
         painter.end();
     }
     CComPtr<IDispatch> Text(QString& s) { return Make(u"QString", &s); }
+    // The edit in an edit block (two rows share it), made on the GUI thread.
+    void PasteReady()
+    {
+        OnGui([this] {
+            if (!pasteBlock.isNull()) return;
+            pasteEdit.document()->setDefaultFont(glyphFont);
+            pasteBlock = QTextCursor(pasteEdit.document());
+            pasteBlock.beginEditBlock();
+        });
+    }
+    // What only one row needs, made on the GUI thread when that row runs.
+    static void OnGui(const std::function<void()>& f)
+    {
+        if (QThread::currentThread() == QCoreApplication::instance()->thread()) f();
+        else gui_test::OnThreadOf(QCoreApplication::instance(), f);
+    }
 };
 
 struct Row {
@@ -1066,16 +1168,205 @@ const Row kRows[] = {
          return Call(W(u"QListWidget", &o.lists), "QAbstractScrollArea_setVerticalScrollBar", {Obj(W(u"QScrollBar", &o.farBar))});
      },
      E_INVALIDARG, nullptr},
+    {"MovieFrames", "QMovie_setScaledSize",
+     [](Objects& o) { return Call(W(u"QMovie", &o.movie), "QMovie_setScaledSize", {Obj(W(u"QSize", &o.huge))}); },
+     E_INVALIDARG, "passes the 2^28 limit"},
+    Untripped("MainWindowState", "refuses through Unstranded only (the tool bars and dock widgets a state takes)"),
+    {"Within", "QPainter_drawPoints_4",
+     [](Objects& o) { return Call(W(u"QPainter", &o.painter), "QPainter_drawPoints_4", {Obj(W(u"QPointF", &o.at)), Int(2)}); },
+     E_INVALIDARG, "the count passes the elements known to lie behind the pointer"},
+    {"Untangled", "QWidget_setParent",
+     [](Objects& o) {
+         Objects::OnGui([&] {
+             if (o.upper.windowHandle()) return;
+             o.lower.winId();
+             o.upper.winId();
+             o.upper.windowHandle()->setTransientParent(o.lower.windowHandle());
+         });
+         return Call(W(u"QWidget", &o.lower), "QWidget_setParent", {Obj(W(u"QWidget", &o.upper))});
+     },
+     E_INVALIDARG, "the widget's window is one the new parent's windows stand on"},
+    {"Unfollowed", "QScrollArea_takeWidget",
+     [](Objects& o) { return Call(W(u"QScrollArea", &o.followedArea), "QScrollArea_takeWidget"); }, E_INVALIDARG,
+     "a focus frame follows the widget"},
+    Untripped("ReleasedPage", "refuses nothing: takes a tool box's page out of its scroll area before Qt gives it up"),
+    {"ButtonMenu", "QAbstractButton_click",
+     [](Objects& o) { return Call(W(u"QPushButton", &o.repeating), "QAbstractButton_click"); }, E_INVALIDARG,
+     "the button repeats and has a menu"},
+    {"ModalKept", "QWidget_setWindowModality",
+     [](Objects& o) {
+         Objects::OnGui([&] {
+             if (o.modalWindow.isVisible()) return;
+             o.modalWindow.setWindowModality(Qt::ApplicationModal);
+             o.modalWindow.show();
+         });
+         return Call(W(u"QWidget", &o.modalWindow), "QWidget_setWindowModality", {I4(Qt::NonModal)});
+     },
+     E_INVALIDARG, "the window is shown modal: it stays modal until hidden"},
+    {"NewViewport", "QAbstractScrollArea_setViewport",
+     [](Objects& o) {
+         return Call(W(u"QAbstractScrollArea", &o.heldCells), "QAbstractScrollArea_setViewport", {Obj(W(u"QWidget", &o.newViewport))});
+     },
+     E_INVALIDARG, "the item view's viewport still holds widgets"},
+    {"LiveObjects", "QWidget_addActions",
+     [](Objects& o) {
+         // The list as the plug-in hands it out.
+         if (!o.awayList) {
+             static CarryingNotificator carrier;
+             SetNotificator(&carrier);
+             o.awayList = Call(W(u"QWidget", &o.awayHolder), "QWidget_actions").Dispatch();
+             SetNotificator(nullptr);
+         }
+         return Call(W(u"QWidget", &o.other), "QWidget_addActions", {Obj(o.awayList)});
+     },
+     E_INVALIDARG, "an object of the list is dead, elsewhere or of another class", true},
+    {"SortArrow", "QTreeView_sortByColumn",
+     [](Objects& o) { return Call(W(u"QTreeView", &o.arrowTree), "QTreeView_sortByColumn", {Int(0), I4(Qt::AscendingOrder)}); },
+     E_INVALIDARG, "passes the 2^28 limit"},
+    {"SectionSize", "QHeaderView_resizeSection",
+     [](Objects& o) {
+         Objects::OnGui([&] {
+             if (o.longView.model() == &o.longRows) return;
+             o.longView.setModel(&o.longRows);
+             o.longView.verticalHeader()->setDefaultSectionSize(1022611);
+         });
+         return Call(W(u"QHeaderView", o.longView.verticalHeader()), "QHeaderView_resizeSection", {Int(0), Int(1023611)});
+     },
+     E_INVALIDARG, "the header's length 2.1e9 pixels passes the 2^31-1 limit"},
+    Untripped("SectionsAcross", "refuses through the words that grow a header's contents (HeaderData, HeaderLabels, a header "
+                                "item's), as their rows show"),
+    {"HeaderData", "QTreeWidget_setHeaderLabel",
+     [](Objects& o) { return Call(W(u"QTreeWidget", &o.sortTree), "QTreeWidget_setHeaderLabel", {Obj(o.Text(o.tallLabel))}); },
+     E_INVALIDARG, "passes the 2^28 limit"},
+    {"SortCells", "QTableWidget_sortItems",
+     [](Objects& o) {
+         // 1761 x 1761 cells, the columns first: Qt inserts rows at the end in one step.
+         Objects::OnGui([&] {
+             o.sortTable.setColumnCount(1761);
+             o.sortTable.setRowCount(1761);
+         });
+         return Call(W(u"QTableWidget", &o.sortTable), "QTableWidget_sortItems", {Int(0), I4(Qt::AscendingOrder)});
+     },
+     E_INVALIDARG, "passes the 2^28 limit"},
+    {"RootSections", "QTableView_setRootIndex",
+     [](Objects& o) {
+         Objects::OnGui([&] {
+             if (o.rootedView.model() == &o.proxied) return;
+             // Rooted first: the root's rows at that size would pass an int.
+             o.rootedView.setModel(&o.proxied);
+             o.rootedView.setRootIndex(o.proxied.index(0, 0));
+             o.rootedView.verticalHeader()->setDefaultSectionSize(100000);
+         });
+         return Call(W(u"QTableView", &o.rootedView), "QTableView_setRootIndex", {Obj(W(u"QModelIndex", &o.root))});
+     },
+     E_INVALIDARG, "the header's length with the new root's sections"},
+    Untripped("OwnItemsLayout", "ItemsLayout's check; ItemsLayout's row refuses through it"),
+    {"ItemsLayout", "QAbstractItemView_doItemsLayout",
+     [](Objects& o) { return Call(W(u"QAbstractItemView", &o.itemTree), "QAbstractItemView_doItemsLayout"); }, E_INVALIDARG,
+     "the tree view's layout is still pending"},
+    Untripped("ModelCell", "a test: Qt's answer (an invalid index) for a cell past the model's, refusing nothing"),
+    {"Matched", "QSortFilterProxyModel_match",
+     [](Objects& o) {
+         return Call(W(u"QSortFilterProxyModel", &o.longProxy), "QSortFilterProxyModel_match",
+                     {Obj(W(u"QModelIndex", &o.longStart)), Int(Qt::DisplayRole), Obj(W(u"QVariant", &o.needleValue)), Int(-1),
+                      Obj(W(u"QFlags<enum Qt::MatchFlag>", &o.contains))});
+     },
+     E_INVALIDARG, "the search's steps over the cells 3.4e7 passes the 2^25 limit"},
+    {"FoundItems", "QListWidget_findItems",
+     [](Objects& o) {
+         return Call(W(u"QListWidget", &o.foundList), "QListWidget_findItems",
+                     {Obj(o.Text(o.needle)), Obj(W(u"QFlags<enum Qt::MatchFlag>", &o.contains))});
+     },
+     E_INVALIDARG, "the search's steps over the cells 3.4e7 passes the 2^25 limit"},
+    {"MergedCells", "QTextTable_mergeCells",
+     [](Objects& o) {
+         Objects::OnGui([&] {
+             if (o.mergeTable) return;
+             o.mergeTable = QTextCursor(&o.mergeDoc).insertTable(1, 2);
+             o.mergeTable->cellAt(0, 1).firstCursorPosition().insertFrame(QTextFrameFormat());
+             o.mergeBlock = QTextCursor(&o.mergeDoc);
+             o.mergeBlock.beginEditBlock();
+         });
+         return Call(W(u"QTextTable", o.mergeTable), "QTextTable_mergeCells", {Int(0), Int(0), Int(1), Int(2)});
+     },
+     E_INVALIDARG, "a cell merged away holds a frame"},
+    {"WholeFrames", "QTextCursor_removeSelectedText",
+     [](Objects& o) { return Call(W(u"QTextCursor", &o.cut), "QTextCursor_removeSelectedText"); }, E_INVALIDARG,
+     "the selection cuts through a frame or table"},
+    {"Inserting", "QTextCursor_insertText_2",
+     [](Objects& o) { return Call(W(u"QTextCursor", &o.cut), "QTextCursor_insertText_2", {Obj(o.Text(o.abc))}); }, E_INVALIDARG,
+     "the selection cuts through a frame or table"},
+    {"PastedImages", "QTextEdit_paste",
+     [](Objects& o) {
+         o.PasteReady();
+         Objects::OnGui([&] {
+             QString cells;
+             for (int r = 0; r < 15; ++r) cells += "<tr>" + QString("<td>x</td>").repeated(15) + "</tr>";
+             auto* data = new QMimeData;
+             data->setHtml("<table>" + cells + "</table>");
+             QGuiApplication::clipboard()->setMimeData(data);
+             o.pasted = true;
+         });
+         return Call(W(u"QTextEdit", &o.pasteEdit), "QTextEdit_paste");
+     },
+     E_INVALIDARG, "the document's height laid out"},
+    {"ResourceImage", "QTextDocument_addResource",
+     [](Objects& o) {
+         return Call(W(u"QTextDocument", &o.plain), "QTextDocument_addResource",
+                     {Int(QTextDocument::ImageResource), Obj(W(u"QUrl", &o.resourceName)), Obj(W(u"QVariant", &o.pbmResource))});
+     },
+     E_INVALIDARG, "the image's pixels 1.6e9 bytes passes the 2^28 limit"},
+    {"FrameHeights", "QTextFrame_setFrameFormat",
+     [](Objects& o) {
+         return Call(W(u"QTextFrame", o.plainRoot), "QTextFrame_setFrameFormat", {Obj(W(u"QTextFrameFormat", &o.sunken))});
+     },
+     E_INVALIDARG, "a frame would be laid out at a negative height", true},
+    {"TableLines", "QTextCursor_insertTable_2",
+     [](Objects& o) {
+         o.PasteReady();
+         return Call(W(u"QTextCursor", &o.pasteBlock), "QTextCursor_insertTable_2", {Int(15), Int(15)});
+     },
+     E_INVALIDARG, "the document's height laid out", true},
+    {"AdjustedWidths", "QTextDocument_adjustSize",
+     [](Objects& o) {
+         // 200 lines 40,000 pixels high, at any width.
+         Objects::OnGui([&] {
+             if (!o.tallLines.isEmpty()) return;
+             o.tallLines.setDefaultFont(o.glyphFont);
+             o.tallLines.setPlainText(QString(200, QLatin1Char('\n')));
+         });
+         return Call(W(u"QTextDocument", &o.tallLines), "QTextDocument_adjustSize");
+     },
+     E_INVALIDARG,
+     "the document's height laid out"},
+    {"NarrowedEdits", "QWidget_resize",
+     [](Objects& o) {
+         // 300 letters 40,000 pixels high wrapped at the edit's width: narrowed to none, a line each.
+         Objects::OnGui([&] {
+             if (!o.narrowEdit.document()->isEmpty()) return;
+             o.narrowEdit.document()->setDefaultFont(o.glyphFont);
+             o.narrowEdit.setPlainText(QString(300, QLatin1Char('x')));
+             o.narrowEdit.resize(200, 100);
+         });
+         return Call(W(u"QWidget", &o.narrowEdit), "QWidget_resize", {Obj(W(u"QSize", &o.tiny))});
+     },
+     E_INVALIDARG, "the document's height laid out"},
+    {"InsertedFragment", "QTextCursor_insertFragment",
+     [](Objects& o) {
+         // The document's whole text in one fragment, made once.
+         Objects::OnGui([&] {
+             if (o.bigFragment.isEmpty()) o.bigFragment = QTextDocumentFragment::fromPlainText(o.documentText);
+         });
+         return Call(W(u"QTextCursor", &o.imageCursor), "QTextCursor_insertFragment",
+                     {Obj(W(u"QTextDocumentFragment", &o.bigFragment))});
+     },
+     E_INVALIDARG, "the document's text with the fragment 2097154 characters passes the 2^21 limit"},
 };
 
 // Words whose row is still to be written: the list only shrinks (a word
 // given a row must leave it, and a new word comes with its row).
 const char* const kRowsToWrite[] = {
-    "MovieFrames", "MainWindowState", "Within", "Untangled", "Unstranded", "Unfollowed", "ReleasedPage", "ButtonMenu",
-    "ModalKept", "NewViewport", "LiveObjects", "SortArrow", "SectionSize", "SectionsAcross", "HeaderData",
-    "SortCells", "RootSections", "HeaderColumns", "OwnItemsLayout", "ItemsLayout", "ModelCell", "Matched",
-    "FoundItems", "MergedCells", "WholeFrames", "Inserting", "PastedImages", "ResourceImage", "FrameHeights",
-    "TableLines", "AdjustedWidths", "NarrowedEdits", "InsertedFragment",
+    "Unstranded", "HeaderColumns",
 };
 
 // Every word of the guards' index, made from it by the build.

@@ -181,7 +181,8 @@ double PageWidthOf(const QTextDocument& doc)
 {
     const QSizeF page = doc.pageSize();
     if (!page.isNull()) return page.width();
-    const QAbstractTextDocumentLayout* layout = doc.documentLayout();
+    // The layout Qt made, if any: asking the document for one lays the whole of it out.
+    const QAbstractTextDocumentLayout* layout = doc.docHandle()->layout();
     const auto* viewport = layout ? dynamic_cast<const QWidget*>(layout->paintDevice()) : nullptr;
     const auto* edit = viewport ? qobject_cast<const QTextEdit*>(viewport->parentWidget()) : nullptr;
     if (!edit || edit->viewport() != viewport || edit->document() != &doc) return page.width();
@@ -274,7 +275,7 @@ double RunWork(const QString& text, double perLine)
 void DocumentLines(const QTextDocument& doc, const QFont& font, const Wrapping& w, const QString* added = nullptr,
                    double more = 0, bool replaced = false)
 {
-    QPaintDevice* device = doc.documentLayout() ? doc.documentLayout()->paintDevice() : nullptr;
+    QPaintDevice* device = doc.docHandle()->layout() ? doc.docHandle()->layout()->paintDevice() : nullptr;
     const QFontMetricsF metrics = device ? QFontMetricsF(font, device) : QFontMetricsF(font);
     const double scaling = device ? qMax(1.0, device->logicalDpiY() / 96.0) : 1.0;
     const double line = std::ceil(metrics.ascent() + metrics.descent() + qMax(0.0, metrics.leading()));
@@ -433,7 +434,7 @@ void ReleaseDevice(const QWidget* w)
         else if (auto* plain = qobject_cast<QPlainTextEdit*>(shown)) docs.push_back(plain->document());
     }
     for (QTextDocument* doc : docs) {
-        QAbstractTextDocumentLayout* layout = doc ? doc->documentLayout() : nullptr;
+        QAbstractTextDocumentLayout* layout = doc ? doc->docHandle()->layout() : nullptr;
         if (layout && layout->paintDevice() == w) layout->setPaintDevice(nullptr);
     }
 }
