@@ -807,7 +807,7 @@ const Row kRows[] = {
      E_INVALIDARG, nullptr},
     {"LinkedFloat", "QTextTable_setFormat",
      [](Objects& o) { return Call(W(u"QTextTable", o.pending), "QTextTable_setFormat", {Obj(W(u"QTextTableFormat", &o.floatingPending))}); },
-     E_INVALIDARG, nullptr, true},
+     E_INVALIDARG, "a frame not yet in the document's tree of frames made floating", true},
     {"NamedImage", "QTextCursor_insertImage_2",
      [](Objects& o) { return Call(W(u"QTextCursor", &o.imageCursor), "QTextCursor_insertImage_2", {Obj(o.Text(o.longName))}); },
      E_INVALIDARG, nullptr},
