@@ -711,6 +711,18 @@ TEST(DirModelMembers, ReadsATemporaryDirectory)
     EXPECT_EQ(1, Num(Call(s.m, "QDirModel_isReadOnly")));
 }
 
+// Qt walks a path element by element in time that grows with its length:
+// one past a million characters is refused, one of a million finds nothing.
+TEST(DirModelMembers, PathsWalkedAreBounded)
+{
+    DirScene s;
+    const QString longest(1 << 20, QLatin1Char('a'));
+    Result found = s.Index(longest);
+    ASSERT_EQ(S_OK, found.hr);
+    EXPECT_FALSE(Out<QModelIndex>(found)->isValid());
+    EXPECT_EQ(E_INVALIDARG, s.Index(longest + QLatin1Char('a')).hr);
+}
+
 // Qt reads the node of the index without a check: the root has none.
 TEST(DirModelMembers, MembersOfAFileRefuseTheRoot)
 {

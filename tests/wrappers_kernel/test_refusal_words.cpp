@@ -197,6 +197,8 @@ struct Objects {
     QTableWidget wideTable{1, 3000};
     QTextDocument blocked{"one\ntwo\nthree\nfour\nfive"};
     QTextCursor blockedCursor{&blocked};
+    QTextTable* pending = nullptr;  // inserted inside the block: not yet in the tree of frames
+    QTextTableFormat floatingPending;
     QTextDocument images;
     QTextCursor imageCursor{&images};
     QString longName = QString(70000, QLatin1Char('n'));
@@ -396,6 +398,9 @@ struct Objects {
         }
         completed.setCompleter(completer);
         blockedCursor.beginEditBlock();
+        pending = QTextCursor(&blocked).insertTable(1, 1);
+        floatingPending = pending->format();
+        floatingPending.setPosition(QTextFrameFormat::FloatRight);
         farTabs.setTabStopDistance(1e7);
         // A run of 70,000 characters 100 pixels high, wrapped at one column: 7e6 pixels of lines.
         QFont wrapFont;
@@ -902,6 +907,9 @@ const Row kRows[] = {
     {"OutsideEditBlock", "QTextDocument_setMaximumBlockCount",
      [](Objects& o) { return Call(W(u"QTextDocument", &o.blocked), "QTextDocument_setMaximumBlockCount", {Int(3)}); },
      E_INVALIDARG, nullptr},
+    {"LinkedFloat", "QTextTable_setFormat",
+     [](Objects& o) { return Call(W(u"QTextTable", o.pending), "QTextTable_setFormat", {Obj(W(u"QTextTableFormat", &o.floatingPending))}); },
+     E_INVALIDARG, "a frame not yet in the document's tree of frames made floating", true},
     {"NamedImage", "QTextCursor_insertImage_2",
      [](Objects& o) { return Call(W(u"QTextCursor", &o.imageCursor), "QTextCursor_insertImage_2", {Obj(o.Text(o.longName))}); },
      E_INVALIDARG, nullptr},

@@ -14,6 +14,7 @@
 #include <QtWidgets/QTextEdit>
 
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "gui_test_support.h"
@@ -222,6 +223,47 @@ TEST(TextDocumentMembers, SettersReachTheDocument)
     EXPECT_EQ(doc.blockCount(), 1);
     EXPECT_EQ(Call(d, "QTextDocument_DTOR_QTextDocument").hr, E_ACCESSDENIED);
     EXPECT_EQ(Call(d, "QTextDocument_allFormats").hr, E_NOINTERFACE);
+}
+
+// Contents marked dirty are laid out again at once: a plain document, one of
+// a table, a list and a frame, a shown edit's, and one inside an edit block
+// whose new table waits in the flow for the tree of frames (made floating
+// there it is refused, see the object members).
+TEST(TextDocumentMembers, ContentsMarkedDirtyAreLaidOutAgain)
+{
+    QTextDocument plain("plain text\nsecond line");
+    TextDoc objects, editing;
+    for (QTextDocument* doc : {&objects.doc, &editing.doc}) {
+        QTextCursor end(doc);
+        end.movePosition(QTextCursor::End);
+        QTextFrameFormat bordered;
+        bordered.setBorder(1);
+        end.insertFrame(bordered);
+        end.insertText("framed");
+        doc->documentLayout()->documentSize();
+    }
+    QTextEdit edit;
+    edit.setHtml("<h1>Title</h1><p>text</p><table border=1><tr><td>a</td><td>b</td></tr></table>");
+    edit.show();
+    QTextCursor block(&editing.doc), inserting(&editing.doc);
+    block.beginEditBlock();
+    inserting.setPosition(3);
+    ASSERT_EQ(inserting.insertTable(2, 2)->parentFrame(), nullptr);
+    struct Case {
+        const char* what;
+        QTextDocument* doc;
+    } cases[] = {{"a plain document", &plain},
+                 {"a document of a table, a list and a frame", &objects.doc},
+                 {"a shown edit's document", edit.document()},
+                 {"a document whose new table waits in the flow inside an edit block", &editing.doc}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        CComPtr<IDispatch> d = Make(u"QTextDocument", k.doc);
+        for (const auto& [from, length] : {std::pair{0, k.doc->characterCount()}, std::pair{5, 31}})
+            EXPECT_EQ(Call(d, "QTextDocument_markContentsDirty", {Int(from), Int(length)}).hr, S_OK) << from;
+    }
+    block.endEditBlock();
+    EXPECT_EQ(editing.doc.rootFrame()->childFrames().size(), 3);
 }
 
 // Qt lays a document's text out at once: no call makes a document, or a

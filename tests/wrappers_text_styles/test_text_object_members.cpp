@@ -569,6 +569,17 @@ TEST(TextObjectMembers, FormatsOfAnotherTypeOrSizeAreRefused)
     QTextCursor cursor(&d.doc), editing(&d.doc);
     cursor.movePosition(QTextCursor::End);
     editing.beginEditBlock();
+    // A table inserted inside the block waits outside the tree of frames: made
+    // floating there, a layout inside the block places it from the parent it
+    // lacks. In the flow it waits; once linked it may float.
+    QTextTable* pending = QTextCursor(cursor).insertTable(2, 2);
+    ASSERT_EQ(pending->parentFrame(), nullptr);
+    CComPtr<IDispatch> pt = Make(u"QTextTable", pending);
+    QTextTableFormat floatingPending = pending->format(), borderedPending = floatingPending;
+    floatingPending.setPosition(QTextFrameFormat::FloatRight);
+    borderedPending.setBorder(2);
+    QTextTableFormat floatingRight = table;
+    floatingRight.setPosition(QTextFrameFormat::FloatRight);
     QTextCursor editEditing(edit.document());
     editEditing.beginEditBlock();
     QTextCursor editMerging(&merging);
@@ -706,6 +717,10 @@ TEST(TextObjectMembers, FormatsOfAnotherTypeOrSizeAreRefused)
         {"a table of four cells in that font inside the block", tcc, "QTextCursor_insertTable_2", {Int(2), Int(2)}, S_OK},
         {"sixty cells added to a table in the tree", ot, "QTextTable_insertRows", {Int(2), Int(20)}, S_OK},
         {"a table of 630 cells in that font outside any", scc, "QTextCursor_insertTable_2", {Int(63), Int(10)}, S_OK},
+        {"a table inserted inside an edit block made floating", pt, "QTextTable_setFormat", {keep(u"QTextTableFormat", &floatingPending)}, E_INVALIDARG},
+        {"that table given such a frame format", pt, "QTextFrame_setFrameFormat", {keep(u"QTextFrameFormat", &floatingPending)}, E_INVALIDARG},
+        {"that table given a border, in the flow", pt, "QTextTable_setFormat", {keep(u"QTextTableFormat", &borderedPending)}, S_OK},
+        {"a table in the tree made floating inside an edit block", d.t, "QTextTable_setFormat", {keep(u"QTextTableFormat", &floatingRight)}, S_OK},
     };
     for (const MemberCase& k : cases) {
         SCOPED_TRACE(k.what);
@@ -729,7 +744,10 @@ TEST(TextObjectMembers, FormatsOfAnotherTypeOrSizeAreRefused)
     EXPECT_EQ(framed->cellAt(0, 0).rowSpan(), 1);
     EXPECT_EQ(framed->cellAt(1, 2).columnSpan(), 1);
     editMerging.endEditBlock();
+    d.doc.markContentsDirty(0, d.doc.characterCount());
+    EXPECT_EQ(pending->format().border(), 2);
     editing.endEditBlock();
+    EXPECT_EQ(CallArgs(pt, "QTextTable_setFormat", {keep(u"QTextTableFormat", &floatingPending)}).hr, S_OK);
     editEditing.endEditBlock();
     // Qt deletes no mark: before each cell, nor the table's last.
     for (QTextDocument* doc : {&d.doc, editAll.document()}) {

@@ -153,6 +153,12 @@ void FrameHeights(const QTextCursor& cursor, const QTextFrameFormat& format)
                     parent->childFrames(), start, end);
 }
 
+void LinkedFloat(const QTextFrame& frame, const QTextFrameFormat& format)
+{
+    Require(format.position() == QTextFrameFormat::InFlow || frame.parentFrame() || &frame == frame.document()->rootFrame(),
+            "a frame not yet in the document's tree of frames made floating inside an edit block");
+}
+
 namespace {
 
 // Characters that may end a line even where Qt does not wrap (a few more

@@ -243,6 +243,15 @@ void LayoutLengths(const QTextOption& option);
 // Else refused (E_INVALIDARG); a null cursor passes.
 void FrameHeights(const QTextFrame& frame, const QTextFrameFormat& format);
 void FrameHeights(const QTextCursor& cursor, const QTextFrameFormat& format);
+//:   LinkedFloat(frame, f)      a frame given format f: floating (any position but in the flow) only in the
+//:                              document's tree of frames
+// Inside an edit block Qt links a frame made for inserted text (a table, a
+// fragment's frame) into the document's tree of frames only when the
+// outermost block ends, yet lays the document out when asked (its contents
+// marked dirty, a new font or width): one made floating meanwhile is placed
+// from the parent frame it lacks. A frame given a position other than in
+// the flow: the root or one with a parent. Else refused (E_INVALIDARG).
+void LinkedFloat(const QTextFrame& frame, const QTextFrameFormat& format);
 // Qt lays a document out down to a page bottom it keeps at INT_MAX / 256
 // pixels where the document is not paginated, and always inside a table's
 // cells: a line below it waits for a next page that never comes, and the

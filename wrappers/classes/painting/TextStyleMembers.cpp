@@ -116,13 +116,15 @@ void PlacedFloat(const QTextCursor& s, int position)
     Require(position == QTextFrameFormat::InFlow || s.isNull() || !s.document()->docHandle()->isInEditBlock(), "a frame placed by position inside an edit block");
 }
 
-// A frame's new format: a frame format, and for a table one that keeps its
-// cells (another column count makes Qt lay out cells that are not there).
+// A frame's new format: a frame format, floating only in the tree of frames,
+// and for a table one that keeps its cells (another column count makes Qt lay
+// out cells that are not there).
 void RequireFormatOf(QTextFrame& frame, const QTextFrameFormat& format)
 {
     Require(format.isFrameFormat(), "the format is no frame format");
     LayoutLengths(format);
     FrameHeights(frame, format);
+    LinkedFloat(frame, format);
     if (const auto* table = qobject_cast<QTextTable*>(&frame)) Require(format.toTableFormat().columns() == table->columns(), "the table format's columns differ from the table's");
 }
 
@@ -278,6 +280,7 @@ KV_MEMBER(wrp_QTextTable, QTextTable_setFormat, IDispatch* p0)
             Require(a0.isTableFormat(), "the format is no table format");
             LayoutLengths(a0);
             FrameHeights(s, a0);
+            LinkedFloat(s, a0);
             return s.kvT_QTextTable::setFormat(a0);
         },
         Ref<QTextTableFormat>(p0));
