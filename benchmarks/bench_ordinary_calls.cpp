@@ -243,5 +243,7 @@ int main(int argc, char** argv)
         std::printf("%-32s %14.1f %14.1f %14.1f %s\n", name.c_str(), p / 1e3, q / 1e3, goal / 1e3,
                     refused != Refusals().end() ? "refused" : p <= goal ? "met" : "MISSED");
     }
+    // The table before the kept widgets outlive the application at exit.
+    std::fflush(stdout);
     return 0;
 }
