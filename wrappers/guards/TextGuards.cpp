@@ -54,20 +54,22 @@ struct CharSet {
         return s;
     }
     bool OwnRange() const { return lo <= hi; }
+    // Small enough to be inlined where a search's every place asks it.
     bool In(QChar c, const Range* pool) const
     {
         const ushort u = c.unicode();
         bool found = u >= lo && u <= hi;
         for (uint k = from; !found && k < to; ++k) found = u >= pool[k].lo && u <= pool[k].hi;
-        if (!found && categories) {
-            found = ((categories & Digit) && c.isDigit()) || ((categories & NotDigit) && !c.isDigit()) ||
-                    ((categories & Space) && c.isSpace()) || ((categories & NotSpace) && !c.isSpace());
-            if (!found && (categories & (Word | NotWord))) {
-                const bool word = c.isLetterOrNumber() || c.isMark() || c == QLatin1Char('_');
-                found = ((categories & Word) && word) || ((categories & NotWord) && !word);
-            }
-        }
-        return found != negative;
+        return (found || (categories && InCategories(c))) != negative;
+    }
+    Q_NEVER_INLINE bool InCategories(QChar c) const
+    {
+        if (((categories & Digit) && c.isDigit()) || ((categories & NotDigit) && !c.isDigit()) ||
+            ((categories & Space) && c.isSpace()) || ((categories & NotSpace) && !c.isSpace()))
+            return true;
+        if (!(categories & (Word | NotWord))) return false;
+        const bool word = c.isLetterOrNumber() || c.isMark() || c == QLatin1Char('_');
+        return ((categories & Word) && word) || ((categories & NotWord) && !word);
     }
     // Case-insensitive, Qt tries a character's lower and upper case: any of
     // its cases taken counts (as many as Qt's, or more).
