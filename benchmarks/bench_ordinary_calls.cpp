@@ -104,6 +104,13 @@ std::vector<Row> Rows()
                         [big, excerpt] { benchmark::DoNotOptimize(big->indexOf(*excerpt)); }});
     }
     {
+        // A pattern of a million characters, nearly all atoms: its guard reads it whole (and refuses it: its states).
+        auto* rx = Keep(new QRegExp);
+        CComPtr<IDispatch> r = Make(u"QRegExp", rx), p = Make(u"QString", big);
+        rows.push_back({"setPattern 1e6 atoms", [r, p] { return Invoke(r, u"QRegExp_setPattern", {Object(p)}); },
+                        [rx, big] { rx->setPattern(*big); }});
+    }
+    {
         QString* split = Text(ordinary::Log(1048575));
         auto* rx = Keep(new QRegExp("\\n"));
         CComPtr<IDispatch> s = Make(u"QString", split), r = Make(u"QRegExp", rx);
@@ -236,5 +243,7 @@ int main(int argc, char** argv)
         std::printf("%-32s %14.1f %14.1f %14.1f %s\n", name.c_str(), p / 1e3, q / 1e3, goal / 1e3,
                     refused != Refusals().end() ? "refused" : p <= goal ? "met" : "MISSED");
     }
+    // The table before the kept widgets outlive the application at exit.
+    std::fflush(stdout);
     return 0;
 }

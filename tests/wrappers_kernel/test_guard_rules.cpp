@@ -1638,6 +1638,8 @@ TEST(GuardRules, LongTextsWithinTheirBudgets)
     CComPtr<IDispatch> st = Make(u"QRegExp", &star), em = Make(u"QRegExp", &empty);
     CComPtr<IDispatch> ne = Make(u"QString", &nested), x64 = Make(u"QString", &xs), x16 = Make(u"QString", &xs16);
     CComPtr<IDispatch> ha = Make(u"QString", &half), sh = Make(u"QString", &shortText), wd = Make(u"QString", &words);
+    QString deep(1 << 20, QChar('('));
+    CComPtr<IDispatch> dp = Make(u"QString", &deep);
     QString twoMillion(1 << 21, QChar('m')), nothing;
     QChar m('m'), space(' ');
     CComPtr<IDispatch> mb = Make(u"QString", &twoMillion), no = Make(u"QString", &nothing);
@@ -1704,6 +1706,8 @@ TEST(GuardRules, LongTextsWithinTheirBudgets)
         {ed, "QDateTimeEdit_setDisplayFormat", {Obj(hs)}, E_INVALIDARG},
         // Patterns whose repetitions expand past kPatternStates states.
         {r, "QRegExp_setPattern", {Obj(ne)}, E_INVALIDARG},
+        // A million groups each in the next: read without a frame for each.
+        {r, "QRegExp_setPattern", {Obj(dp)}, E_INVALIDARG},
         {f, "QRegExp_setPatternSyntax", {I4(QRegExp::RegExp)}, E_INVALIDARG},
         // Searches whose tries reach far: a long pattern along a text it
         // nearly matches everywhere, an open repetition through all of it.

@@ -23,35 +23,61 @@ constexpr qint64 kEndless = qint64(1) << 40;
 qint64 Sum(qint64 a, qint64 b) { return a + b > kEndless ? kEndless : a + b; }
 qint64 Product(qint64 a, qint64 b) { return a == 0 || b == 0 ? 0 : (a > kEndless / b ? kEndless : a * b); }
 
+struct Range {
+    ushort lo, hi;
+};
+
 // The characters one atom of a pattern takes: `.`, a character, an escape
 // (\d, \s, \w and their negations) or a bracket class, read as Qt reads them.
+// A value without heap (a pattern may have millions of atoms): a character
+// or range of its own, a class's further ranges in its reading's pool.
 struct CharSet {
-    enum Category { Digit = 1, NotDigit = 2, Space = 4, NotSpace = 8, Word = 16, NotWord = 32 };
+    enum Category : uchar { Digit = 1, NotDigit = 2, Space = 4, NotSpace = 8, Word = 16, NotWord = 32 };
     bool any = true;
     bool negative = false;
-    uint categories = 0;
-    std::vector<std::pair<ushort, ushort>> ranges;
+    uchar categories = 0;
+    ushort lo = 1, hi = 0;  // none when lo > hi
+    uint from = 0, to = 0;  // the pool's ranges [from, to)
 
-    static CharSet Of(QChar c) { return CharSet{false, false, 0, {{c.unicode(), c.unicode()}}}; }
-    static CharSet Of(uint category) { return CharSet{false, false, category, {}}; }
-    bool In(QChar c) const
+    static CharSet Of(QChar c)
     {
-        bool found = false;
-        for (const auto& r : ranges) found = found || (c.unicode() >= r.first && c.unicode() <= r.second);
-        if (!found && categories) {
-            const bool word = c.isLetterOrNumber() || c.isMark() || c == QLatin1Char('_');
-            found = ((categories & Digit) && c.isDigit()) || ((categories & NotDigit) && !c.isDigit()) ||
-                    ((categories & Space) && c.isSpace()) || ((categories & NotSpace) && !c.isSpace()) ||
-                    ((categories & Word) && word) || ((categories & NotWord) && !word);
-        }
-        return found != negative;
+        CharSet s;
+        s.any = false;
+        s.lo = s.hi = c.unicode();
+        return s;
+    }
+    static CharSet Of(Category category)
+    {
+        CharSet s;
+        s.any = false;
+        s.categories = category;
+        return s;
+    }
+    bool OwnRange() const { return lo <= hi; }
+    // Small enough to be inlined where a search's every place asks it.
+    bool In(QChar c, const Range* pool) const
+    {
+        const ushort u = c.unicode();
+        bool found = u >= lo && u <= hi;
+        for (uint k = from; !found && k < to; ++k) found = u >= pool[k].lo && u <= pool[k].hi;
+        return (found || (categories && InCategories(c))) != negative;
+    }
+    Q_NEVER_INLINE bool InCategories(QChar c) const
+    {
+        if (((categories & Digit) && c.isDigit()) || ((categories & NotDigit) && !c.isDigit()) ||
+            ((categories & Space) && c.isSpace()) || ((categories & NotSpace) && !c.isSpace()))
+            return true;
+        if (!(categories & (Word | NotWord))) return false;
+        const bool word = c.isLetterOrNumber() || c.isMark() || c == QLatin1Char('_');
+        return ((categories & Word) && word) || ((categories & NotWord) && !word);
     }
     // Case-insensitive, Qt tries a character's lower and upper case: any of
     // its cases taken counts (as many as Qt's, or more).
-    bool Takes(QChar c, Qt::CaseSensitivity cs) const
+    bool Takes(QChar c, Qt::CaseSensitivity cs, const Range* pool) const
     {
-        if (any || In(c)) return true;
-        return cs == Qt::CaseInsensitive && (In(c.toLower()) || In(c.toUpper()) || In(c.toCaseFolded()));
+        if (any || In(c, pool)) return true;
+        return cs == Qt::CaseInsensitive &&
+               (In(c.toLower(), pool) || In(c.toUpper(), pool) || In(c.toCaseFolded(), pool));
     }
 };
 
@@ -68,81 +94,179 @@ struct Shape {
     qint64 longest = 0;   // the most, open repetitions left out
 };
 
+// What Qt does with a pattern: its shape, open repetitions and lead, and the
+// ranges of their classes. A pattern of more than kPatternStates atoms has
+// more states than that (each atom makes one at least) and is refused: its
+// lead and open repetitions are kept only up to there, never read.
+struct Reading {
+    Shape shape;
+    std::vector<Open> opens;
+    std::vector<CharSet> lead;
+    std::vector<Range> ranges;
+
+    bool Takes(const CharSet& set, QChar c, Qt::CaseSensitivity cs) const { return set.Takes(c, cs, ranges.data()); }
+};
+
 // Reads a pattern as Qt's regular-expression syntax does, for its shape:
 // atoms, groups and lookaheads, classes, escapes, alternatives and
 // repetitions. What it cannot tell (a back reference, an escape it does not
 // know) it counts as reaching as far as anything does. Its lead: the
 // characters every match starts with, one atom each (a try at a place where
-// they are not ends there).
+// they are not ends there). One pass without recursion (a pattern may nest a
+// million groups): the groups open are a stack, and each open repetition's
+// count is its own times those of the groups around it, multiplied once at
+// the end.
 class PatternReader
 {
 public:
-    explicit PatternReader(const QString& p) : m_p(p) {}
+    PatternReader(const QString& p, Reading& r) : m_p(p), m_r(r) {}
 
-    Shape Whole()
+    void Read()
     {
-        Shape s = Alternatives();
-        // An unmatched ')': Qt stops there with an error; what is read is what it compiles.
-        return s;
+        m_groups.push_back({-1, 1});
+        m_levels.push_back(Level{});
+        for (;;) {
+            if (More() && Peek() == QLatin1Char('|') && !m_deep.empty()) {
+                ++m_at;
+            } else if (More() && Peek() == QLatin1Char('|')) {
+                ++m_at;
+                Level& l = m_levels.back();
+                l.all = l.Alternatives();
+                l.alternated = true;
+                l.seq = Shape{};
+                // Alternatives at the top: a match starts with either.
+                if (m_levels.size() == 1) m_r.lead.clear();
+                m_leading = false;
+            } else if ((!More() || Peek() == QLatin1Char(')')) && !m_deep.empty()) {
+                const qint64 inner = Sum(m_deep.back().states, 1);
+                if (--m_deep.back().nested == 0) m_deep.pop_back();
+                else m_deep.back().states = 0;
+                if (More()) ++m_at;
+                Repeated(Shape{inner, 0, 0}, CharSet(), false, false, -1, false);
+            } else if (!More() || Peek() == QLatin1Char(')')) {
+                const Level l = m_levels.back();
+                Shape inner = l.Alternatives();
+                // An unmatched ')': Qt stops there with an error; what is read is what it compiles.
+                if (m_levels.size() == 1) {
+                    m_r.shape = inner;
+                    break;
+                }
+                m_levels.pop_back();
+                if (More()) ++m_at;
+                inner.states = Sum(inner.states, 1);
+                if (l.lookahead) inner.shortest = inner.longest = 0;
+                Repeated(inner, CharSet(), false, l.leading, l.group, false);
+            } else if (const qint64 k = Literals()) {
+                m_atoms += k;
+                Add(Shape{k, k, k});
+            } else {
+                Atom();
+            }
+        }
+        // Each group's count with those around it (a group comes after the one it is in).
+        std::vector<qint64> times(m_groups.size());
+        for (size_t g = 0; g < m_groups.size(); ++g)
+            times[g] = m_groups[g].outer < 0 ? m_groups[g].times : Product(times[m_groups[g].outer], m_groups[g].times);
+        for (size_t k = 0; k < m_r.opens.size(); ++k) m_r.opens[k].times = Product(m_r.opens[k].times, times[m_openGroups[k]]);
     }
-    std::vector<Open> opens;
-    std::vector<CharSet> lead;
 
 private:
+    // A group being read (the first: the whole pattern).
+    struct Level {
+        Shape all;  // its alternatives before the one being read
+        Shape seq;  // the one being read
+        bool alternated = false;
+        bool lookahead = false;
+        bool leading = false;  // the group, as an atom, in the lead's place
+        int group = 0;         // in m_groups
+        Shape Alternatives() const
+        {
+            if (!alternated) return seq;
+            return Shape{Sum(all.states, seq.states), qMin(all.shortest, seq.shortest), qMax(all.longest, seq.longest)};
+        }
+    };
+    struct Group {
+        int outer;
+        qint64 times;  // its own quantifier's repetitions (1: none)
+    };
+
     bool More() const { return m_at < m_p.size(); }
     QChar Peek(int ahead = 0) const { return m_at + ahead < m_p.size() ? m_p.at(m_at + ahead) : QChar(); }
+    bool Keeps() const { return m_atoms <= kPatternStates; }
 
-    Shape Alternatives()
+    void Open(const CharSet& set)
     {
-        Shape all = Sequence();
-        while (More() && Peek() == QLatin1Char('|')) {
-            ++m_at;
-            // Alternatives at the top: a match starts with either.
-            if (m_depth == 0) lead.clear();
-            m_leading = false;
-            const Shape next = Sequence();
-            all.states = Sum(all.states, next.states);
-            all.shortest = qMin(all.shortest, next.shortest);
-            all.longest = qMax(all.longest, next.longest);
-        }
-        return all;
+        m_r.opens.push_back({set, 1});
+        m_openGroups.push_back(m_levels.back().group);
     }
 
-    Shape Sequence()
+    // An atom read, and its repetition: its shape in the sequence being read.
+    // group: the atom's own group (-1: none); reference: a back reference,
+    // whose open repetition is the last.
+    void Repeated(Shape atom, const CharSet& one, bool single, bool leading, int group, bool reference)
     {
-        Shape seq;
-        while (More() && Peek() != QLatin1Char('|') && Peek() != QLatin1Char(')')) {
-            const size_t firstOpen = opens.size();
-            CharSet one;
-            bool single = false;
-            const bool leading = m_leading && m_depth == 0;
-            Shape atom = Atom(&one, &single);
-            qint64 min = 1, max = 1;
-            const bool quantified = Quantifier(&min, &max);
-            if (leading) {
-                // The atom's first copy leads when it must be there.
-                if (single && min >= 1) lead.push_back(one);
-                m_leading = single && !quantified;
+        qint64 min = 1, max = 1;
+        const bool quantified = Quantifier(&min, &max);
+        bool kept = false;
+        if (leading) {
+            // The atom's first copy leads when it must be there.
+            if (single && min >= 1 && Keeps()) {
+                m_r.lead.push_back(one);
+                kept = true;
             }
-            if (quantified) {
-                // Qt makes a copy of the atom for each repetition it must count.
-                const qint64 copies = max < 0 ? qMax<qint64>(min, 1) + 1 : qMax<qint64>(max, 1);
-                atom.states = Product(atom.states, copies);
-                for (size_t k = firstOpen; k < opens.size(); ++k)
-                    opens[k].times = Product(opens[k].times, max < 0 ? qMax<qint64>(min, 1) : max);
-                atom.shortest = Product(atom.shortest, min);
-                if (max < 0) {
-                    atom.longest = Product(atom.longest, min);
-                    opens.push_back({single ? one : CharSet(), 1});
-                } else {
-                    atom.longest = Product(atom.longest, max);
-                }
-            }
-            seq.states = Sum(seq.states, atom.states);
-            seq.shortest = Sum(seq.shortest, atom.shortest);
-            seq.longest = Sum(seq.longest, atom.longest);
+            m_leading = single && !quantified;
         }
-        return seq;
+        if (quantified) {
+            // Qt makes a copy of the atom for each repetition it must count.
+            const qint64 copies = max < 0 ? qMax<qint64>(min, 1) + 1 : qMax<qint64>(max, 1);
+            atom.states = Product(atom.states, copies);
+            const qint64 times = max < 0 ? qMax<qint64>(min, 1) : max;
+            if (group >= 0) m_groups[size_t(group)].times = times;
+            if (reference) m_r.opens.back().times = Product(m_r.opens.back().times, times);
+            atom.shortest = Product(atom.shortest, min);
+            if (max < 0) {
+                atom.longest = Product(atom.longest, min);
+                if (Keeps()) {
+                    Open(single ? one : CharSet());
+                    kept = kept || single;
+                }
+            } else {
+                atom.longest = Product(atom.longest, max);
+            }
+        }
+        // A class kept nowhere gives its ranges back (they are the pool's last).
+        if (!kept && one.to > one.from) m_r.ranges.resize(one.from);
+        Add(atom);
+    }
+
+    // An atom's shape added to the sequence being read.
+    void Add(const Shape& atom)
+    {
+        if (!m_deep.empty()) {
+            m_deep.back().states = Sum(m_deep.back().states, atom.states);
+            return;
+        }
+        Shape& seq = m_levels.back().seq;
+        seq.states = Sum(seq.states, atom.states);
+        seq.shortest = Sum(seq.shortest, atom.shortest);
+        seq.longest = Sum(seq.longest, atom.longest);
+    }
+
+    // A run of plain characters, none repeated, read past (most of a long
+    // pattern): one state and one character each. None while the lead is
+    // being kept (Atom keeps it).
+    qint64 Literals()
+    {
+        if (m_leading && m_levels.size() == 1 && m_deep.empty() && Keeps()) return 0;
+        const QChar* p = m_p.constData();
+        const int n = m_p.size();
+        auto plain = [](ushort c) { return c >= 128 || !std::strchr("()|[\\.^$*+?{", c); };
+        auto repeats = [](ushort c) { return c == '*' || c == '+' || c == '?' || c == '{'; };
+        int at = m_at;
+        while (at < n && plain(p[at].unicode()) && !(at + 1 < n && repeats(p[at + 1].unicode()))) ++at;
+        const qint64 k = at - m_at;
+        m_at = at;
+        return k;
     }
 
     // x*, x+, x?, x{n}, x{n,}, x{,m}, x{n,m}; max < 0: open.
@@ -206,8 +330,10 @@ private:
         case 'a': return CharSet::Of(QLatin1Char('\a'));
         case 'x': {
             ushort v = 0;
-            for (int k = 0; k < 4 && Peek().unicode() < 128 && std::isxdigit(Peek().unicode()); ++k, ++m_at)
-                v = ushort(v * 16 + QString(Peek()).toUShort(nullptr, 16));
+            for (int k = 0; k < 4 && Peek().unicode() < 128 && std::isxdigit(Peek().unicode()); ++k, ++m_at) {
+                const ushort d = Peek().unicode();
+                v = ushort(v * 16 + (d <= '9' ? d - '0' : (d | 0x20) - 'a' + 10));
+            }
             return CharSet::Of(QChar(v));
         }
         case '0': {
@@ -232,11 +358,18 @@ private:
     }
 
     // A bracket class after its '[' (read past), as Qt's tokenizer reads it:
-    // a ']' first is one of its characters, ranges a-z, escapes.
+    // a ']' first is one of its characters, ranges a-z, escapes. Its ranges
+    // go to the end of the pool.
     CharSet Bracket()
     {
+        std::vector<Range>& pool = m_r.ranges;
         CharSet set;
         set.any = false;
+        set.from = uint(pool.size());
+        auto anything = [&] {
+            pool.resize(set.from);
+            return CharSet();
+        };
         if (Peek() == QLatin1Char('^')) {
             set.negative = true;
             ++m_at;
@@ -245,92 +378,89 @@ private:
         while (More() && (first || Peek() != QLatin1Char(']'))) {
             first = false;
             CharSet one = BracketItem();
-            if (one.any) return CharSet();
-            if (one.ranges.size() == 1 && Peek() == QLatin1Char('-') && m_at + 1 < m_p.size() &&
+            if (one.any) return anything();
+            if (one.OwnRange() && Peek() == QLatin1Char('-') && m_at + 1 < m_p.size() &&
                 m_p.at(m_at + 1) != QLatin1Char(']')) {
                 ++m_at;
                 const CharSet end = BracketItem();
-                if (end.any) return CharSet();
-                if (end.ranges.size() == 1) {
+                if (end.any) return anything();
+                if (end.OwnRange()) {
                     // Either way round, as many as Qt takes or more.
-                    one.ranges[0] = {qMin(one.ranges[0].first, end.ranges[0].first),
-                                     qMax(one.ranges[0].second, end.ranges[0].second)};
+                    one.lo = qMin(one.lo, end.lo);
+                    one.hi = qMax(one.hi, end.hi);
                 } else {
-                    one.ranges.push_back({'-', '-'});
+                    pool.push_back({'-', '-'});
                     one.categories |= end.categories;
                 }
             }
             set.categories |= one.categories;
-            set.ranges.insert(set.ranges.end(), one.ranges.begin(), one.ranges.end());
+            if (one.OwnRange()) pool.push_back({one.lo, one.hi});
         }
         if (More()) ++m_at;
+        set.to = uint(pool.size());
         return set;
     }
 
-    Shape Atom(CharSet* one, bool* single)
+    // One atom, read past; a group's opening only begins one.
+    void Atom()
     {
+        const bool leading = m_leading && m_levels.size() == 1 && m_deep.empty();
         const QChar c = Peek();
         ++m_at;
-        Shape s{1, 1, 1};
-        *single = true;
-        *one = CharSet();
+        ++m_atoms;
         if (c == QLatin1Char('(')) {
-            bool lookahead = false;
+            Level l;
+            l.leading = leading;
             if (Peek() == QLatin1Char('?') && (Peek(1) == QLatin1Char('=') || Peek(1) == QLatin1Char('!') ||
                                                Peek(1) == QLatin1Char(':'))) {
-                lookahead = Peek(1) != QLatin1Char(':');
+                l.lookahead = Peek(1) != QLatin1Char(':');
                 m_at += 2;
             }
-            ++m_depth;
-            Shape inner = Alternatives();
-            --m_depth;
-            if (More() && Peek() == QLatin1Char(')')) ++m_at;
-            *single = false;
-            inner.states = Sum(inner.states, 1);
-            if (lookahead) inner.shortest = inner.longest = 0;
-            return inner;
+            if (!Keeps()) {
+                if (!m_deep.empty() && m_deep.back().states == 0) ++m_deep.back().nested;
+                else m_deep.push_back({0, 1});
+                return;
+            }
+            l.group = int(m_groups.size());
+            m_groups.push_back({m_levels.back().group, 1});
+            m_levels.push_back(l);
+            return;
         }
-        if (c == QLatin1Char('[')) {
-            *one = Bracket();
-            return s;
-        }
-        if (c == QLatin1Char('^') || c == QLatin1Char('$')) {
-            *single = false;
-            return Shape{1, 0, 0};
-        }
-        if (c == QLatin1Char('.')) return s;
-        if (c != QLatin1Char('\\')) {
-            *one = CharSet::Of(c);
-            return s;
-        }
+        const Shape one{1, 1, 1}, empty{1, 0, 0};
+        if (c == QLatin1Char('[')) return Repeated(one, Bracket(), true, leading, -1, false);
+        if (c == QLatin1Char('^') || c == QLatin1Char('$')) return Repeated(empty, CharSet(), false, leading, -1, false);
+        if (c == QLatin1Char('.')) return Repeated(one, CharSet(), true, leading, -1, false);
+        if (c != QLatin1Char('\\')) return Repeated(one, CharSet::Of(c), true, leading, -1, false);
         const QChar e = Peek();
         if (e == QLatin1Char('b') || e == QLatin1Char('B')) {
             ++m_at;
-            *single = false;
-            return Shape{1, 0, 0};
+            return Repeated(empty, CharSet(), false, leading, -1, false);
         }
         if (e >= QLatin1Char('1') && e <= QLatin1Char('9')) {
             // A back reference matches what its group did: as far as anything.
             while (Peek().isDigit()) ++m_at;
-            opens.push_back({CharSet(), 1});
-            *single = false;
-            return Shape{1, 0, 0};
+            if (Keeps()) Open(CharSet());
+            return Repeated(empty, CharSet(), false, leading, -1, Keeps());
         }
-        *one = Escape();
-        return s;
+        return Repeated(one, Escape(), true, leading, -1, false);
     }
 
     const QString& m_p;
+    Reading& m_r;
     int m_at = 0;
-    int m_depth = 0;
+    qint64 m_atoms = 0;
     bool m_leading = true;
-};
-
-// What Qt does with a pattern: its shape, open repetitions and lead.
-struct Reading {
-    Shape shape;
-    std::vector<Open> opens;
-    std::vector<CharSet> lead;
+    std::vector<Level> m_levels;
+    std::vector<Group> m_groups;
+    std::vector<int> m_openGroups;  // each open repetition's innermost group
+    // Groups begun past kPatternStates atoms (the pattern is refused): only
+    // the states of each so far; groups nested with nothing before them in
+    // their own one entry (a pattern of a million '(').
+    struct Deep {
+        qint64 states;  // the innermost's
+        qint64 nested;  // the groups, each but the innermost holding only the next
+    };
+    std::vector<Deep> m_deep;
 };
 
 // The shape of a pattern in syntax, its open repetitions and lead.
@@ -340,7 +470,8 @@ Reading ShapeOf(const QString& p, int syntax)
     switch (syntax) {
     case QRegExp::FixedString:
         r.shape = Shape{p.size(), p.size(), p.size()};
-        for (const QChar c : p) r.lead.push_back(CharSet::Of(c));
+        if (p.size() <= kPatternStates)
+            for (const QChar c : p) r.lead.push_back(CharSet::Of(c));
         return r;
     case QRegExp::Wildcard:
     case QRegExp::WildcardUnix: {
@@ -349,8 +480,9 @@ Reading ShapeOf(const QString& p, int syntax)
         for (int at = 0; at < p.size(); ++at) {
             const QChar c = p.at(at);
             ++s.states;
+            const bool keeps = s.states <= kPatternStates;
             if (c == QLatin1Char('*')) {
-                r.opens.push_back({CharSet(), 1});
+                if (keeps) r.opens.push_back({CharSet(), 1});
                 leading = false;
                 continue;
             }
@@ -366,28 +498,25 @@ Reading ShapeOf(const QString& p, int syntax)
             } else if (c != QLatin1Char('?')) {
                 one = CharSet::Of(c);
             }
-            if (leading) r.lead.push_back(one);
+            if (leading && keeps) r.lead.push_back(one);
         }
         return r;
     }
     default: {
         // Qt reads every other value as its regular-expression syntax.
-        PatternReader reader(p);
-        r.shape = reader.Whole();
-        r.opens = std::move(reader.opens);
-        r.lead = std::move(reader.lead);
+        PatternReader(p, r).Read();
         return r;
     }
     }
 }
 
 // The longest run of characters of text that o takes.
-qint64 LongestRun(const Open& o, const QString& text, Qt::CaseSensitivity cs)
+qint64 LongestRun(const Reading& r, const Open& o, const QString& text, Qt::CaseSensitivity cs)
 {
     if (o.set.any) return text.size();
     qint64 longest = 0, run = 0;
     for (const QChar c : text) {
-        run = o.set.Takes(c, cs) ? run + 1 : 0;
+        run = r.Takes(o.set, c, cs) ? run + 1 : 0;
         longest = qMax(longest, run);
     }
     return longest;
@@ -421,7 +550,7 @@ struct Search {
         if (work <= kMatchWork || pattern.opens.empty() || Product(n, qint64(pattern.opens.size())) > kMatchWork)
             return work;
         reach = pattern.shape.longest;
-        for (const Open& o : pattern.opens) reach = Sum(reach, Product(o.times, LongestRun(o, text, cs)));
+        for (const Open& o : pattern.opens) reach = Sum(reach, Product(o.times, LongestRun(pattern, o, text, cs)));
         return Tries(text, reach, everyPlace);
     }
 
@@ -438,7 +567,7 @@ private:
         qint64 work = 0;
         for (qint64 i = 0; i < n && work <= kMatchWork; ++i) {
             size_t k = 0;
-            while (k < lead.size() && i + qint64(k) < n && lead[k].Takes(text.at(int(i + k)), cs)) ++k;
+            while (k < lead.size() && i + qint64(k) < n && pattern.Takes(lead[k], text.at(int(i + k)), cs)) ++k;
             work = Sum(work, k < lead.size() ? qint64(k) + 1 : qMin(reach, n - i) + 1);
         }
         return work;
@@ -519,8 +648,13 @@ void Agreements(const E* text, qint64 n, const E* sought, qint64 m, Same same)
 void Sought(const QString& text, const QString& sought)
 {
     if (!TimeHoldsApplication()) return;
-    Agreements(text.constData(), text.size(), sought.constData(), sought.size(),
-               [](QChar a, QChar b) { return a == b || a.toCaseFolded() == b.toCaseFolded(); });
+    // ASCII folds by its letters' one bit; only other characters need Qt's table.
+    Agreements(text.constData(), text.size(), sought.constData(), sought.size(), [](QChar a, QChar b) {
+        const ushort x = a.unicode(), y = b.unicode();
+        if (x == y) return true;
+        if ((x | y) < 128) return (x | 0x20) == (y | 0x20) && (x | 0x20) >= 'a' && (x | 0x20) <= 'z';
+        return a.toCaseFolded() == b.toCaseFolded();
+    });
 }
 
 void Sought(const QByteArray& text, const QByteArray& sought)
