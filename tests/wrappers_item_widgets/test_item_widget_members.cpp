@@ -2,6 +2,7 @@
 // host calls them: items of live widgets, items taken out or cloned, items
 // of widgets deleted since, and the refusals that keep one item in one holder.
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QHeaderView>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QStyleOptionViewItem>
 #include <QtWidgets/QTableWidget>
@@ -626,6 +627,20 @@ TEST(TreeWidgetMembers, HeaderItemAndColumnsQtCannotAllocate)
     EXPECT_EQ(Obj<QTreeWidgetItem>(clone), s.tree.headerItem());
     // The old header was deleted by Qt.
     EXPECT_EQ(E_INVALIDARG, Call(header.Dispatch(), "QTreeWidgetItem_columnCount").hr);
+
+    // A header item of 25,000 columns in sections 100,000 pixels wide: the
+    // header's length would pass an int (Qt's positions wrap). Refused, the
+    // item stays free and a tree of narrower sections takes it.
+    QTreeWidget wide, narrow;
+    wide.setColumnCount(25000);
+    s.tree.header()->setDefaultSectionSize(100000);
+    Result wideHeader = Call(Call(Make(u"QTreeWidget", &wide), "QTreeWidget_headerItem").Dispatch(), "QTreeWidgetItem_clone");
+    Result refused = Call(s.w, "QTreeWidget_setHeaderItem", {Obj(wideHeader.Dispatch())});
+    EXPECT_EQ(E_INVALIDARG, refused.hr);
+    EXPECT_NE(std::u16string::npos, refused.description.find(u"a header's length with the new sections 2.5e9 pixels"));
+    EXPECT_EQ(1, s.tree.header()->count());
+    EXPECT_EQ(S_OK, Call(Make(u"QTreeWidget", &narrow), "QTreeWidget_setHeaderItem", {Obj(wideHeader.Dispatch())}).hr);
+    EXPECT_EQ(25000, narrow.header()->count());
 }
 
 // A tree finds an item's row under the item's parent, whichever tree that is:

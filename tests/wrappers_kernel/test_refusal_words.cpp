@@ -192,6 +192,10 @@ struct Objects {
     QListWidgetItem* listItem = new QListWidgetItem("item", &lists);
     QStringList longTexts{QString(40000, QLatin1Char('x'))};
     QTreeWidget itemTree;
+    // An item of 25,000 columns taken out of a tree, for a tree whose sections are 100,000 pixels wide.
+    QTreeWidget wideSource, longTree;
+    QTreeWidgetItem* wideItem = nullptr;
+    CComPtr<IDispatch> freeWide;
     QTreeWidgetItem* treeItem = new QTreeWidgetItem(&itemTree);
     QVariant longVariant{QString(40000, QLatin1Char('x'))};
     QTableWidget wideTable{1, 3000};
@@ -497,6 +501,8 @@ struct Objects {
     ~Objects()
     {
         if (pasted) QGuiApplication::clipboard()->clear();
+        // Refused, the item stays free: nobody else deletes it.
+        if (wideItem && !wideItem->treeWidget()) delete wideItem;
         pasteBlock.endEditBlock();
         mergeBlock.endEditBlock();
         letterPainter.end();
@@ -1246,6 +1252,20 @@ const Row kRows[] = {
     {"HeaderData", "QTreeWidget_setHeaderLabel",
      [](Objects& o) { return Call(W(u"QTreeWidget", &o.sortTree), "QTreeWidget_setHeaderLabel", {Obj(o.Text(o.tallLabel))}); },
      E_INVALIDARG, "passes the 2^28 limit"},
+    {"HeaderColumns", "QTreeWidget_setHeaderItem",
+     [](Objects& o) {
+         if (!o.freeWide) {
+             Objects::OnGui([&] {
+                 o.longTree.header()->setDefaultSectionSize(100000);
+                 o.wideItem = new QTreeWidgetItem(&o.wideSource);
+                 o.wideItem->setText(24999, "x");
+             });
+             // Taken out through the plug-in: an item it knows belongs to nobody.
+             o.freeWide = Call(W(u"QTreeWidget", &o.wideSource), "QTreeWidget_takeTopLevelItem", {Int(0)}).Dispatch();
+         }
+         return Call(W(u"QTreeWidget", &o.longTree), "QTreeWidget_setHeaderItem", {Obj(o.freeWide)});
+     },
+     E_INVALIDARG, "a header's length with the new sections 2.5e9 pixels passes the 2^31-1 limit"},
     {"SortCells", "QTableWidget_sortItems",
      [](Objects& o) {
          // 1761 x 1761 cells, the columns first: Qt inserts rows at the end in one step.
@@ -1374,7 +1394,7 @@ const Row kRows[] = {
 // Words whose row is still to be written: the list only shrinks (a word
 // given a row must leave it, and a new word comes with its row).
 const char* const kRowsToWrite[] = {
-    "Unstranded", "HeaderColumns",
+    "Unstranded",
 };
 
 // Every word of the guards' index, made from it by the build.
