@@ -1649,9 +1649,11 @@ TEST(GuardRules, LongTextsWithinTheirBudgets)
     // 2^16 a's, and half as many with a b in front: 2^30 comparisons to find.
     QString runA(1 << 16, QChar('a')), runBA = QChar('b') + QString((1 << 15) - 1, QChar('a'));
     QString baShort = QChar('b') + QString(1023, QChar('a'));
+    QString dashesRunA = QString(1 << 16, QChar('-')) + runA;
     QByteArray abytes(1 << 16, 'a'), babytes = 'b' + QByteArray((1 << 15) - 1, 'a');
     QStringMatcher matcher(runBA);
     CComPtr<IDispatch> ra = Make(u"QString", &runA), ba2 = Make(u"QString", &runBA), bs = Make(u"QString", &baShort);
+    CComPtr<IDispatch> dra = Make(u"QString", &dashesRunA);
     CComPtr<IDispatch> abx = Make(u"QByteArray", &abytes), bba = Make(u"QByteArray", &babytes);
     CComPtr<IDispatch> mt = Make(u"QStringMatcher", &matcher);
     // Two open repetitions over one long run, and a class that takes all of
@@ -1723,6 +1725,8 @@ TEST(GuardRules, LongTextsWithinTheirBudgets)
         {rl, "QStringList_filter", {Obj(ns)}, E_INVALIDARG},
         {ra, "QString_split", {Obj(ns), I4(0)}, E_INVALIDARG},
         {ra, "QString_count_3", {Obj(lr)}, E_INVALIDARG},
+        // The same after a stretch that takes no work: the walk reaches it.
+        {dra, "QString_contains_4", {Obj(lr)}, E_INVALIDARG},
         // Replacements that make a text past kTextElements.
         {sh, "QString_replace_10", {Obj(em), Obj(x64)}, E_INVALIDARG},
         {x16, "QString_replace_8", {Obj(ch), Obj(x16), I4(1)}, E_INVALIDARG},
@@ -1752,6 +1756,7 @@ TEST(GuardRules, LongTextsWithinTheirBudgets)
         // almost every place, almost all of it each time.
         {ra, "QString_split_2", {Obj(ba2), I4(0), I4(Qt::CaseInsensitive)}, E_INVALIDARG},
         {ra, "QString_indexOf_2", {Obj(ba2), Int(0), I4(Qt::CaseSensitive)}, E_INVALIDARG},
+        {dra, "QString_indexOf_2", {Obj(ba2), Int(0), I4(Qt::CaseSensitive)}, E_INVALIDARG},
         {ra, "QString_replace_6", {Obj(ba2), Obj(sh), I4(Qt::CaseSensitive)}, E_INVALIDARG},
         {abx, "QByteArray_indexOf_3", {Obj(bba), Int(0)}, E_INVALIDARG},
         {mt, "QStringMatcher_indexIn", {Obj(ra), Int(0)}, E_INVALIDARG},

@@ -541,31 +541,36 @@ struct Search {
     // How far one try may run in text: first as if every open repetition
     // took all of it, then, only if that is too far, by its runs (read only
     // where that reading is itself within the bound).
-    qint64 Work(const QString& text, bool everyPlace) const
+    // Past `enough` only matters: a walk stops once what is left cannot
+    // take it there (the work then stands for "within"); 0 counts it all.
+    qint64 Work(const QString& text, bool everyPlace, qint64 enough = 0) const
     {
         const qint64 n = text.size();
         qint64 reach = pattern.shape.longest;
         for (const Open& o : pattern.opens) reach = Sum(reach, Product(o.times, n));
-        qint64 work = Tries(text, reach, everyPlace);
+        qint64 work = Tries(text, reach, everyPlace, enough);
         if (work <= kMatchWork || pattern.opens.empty() || Product(n, qint64(pattern.opens.size())) > kMatchWork)
             return work;
         reach = pattern.shape.longest;
         for (const Open& o : pattern.opens) reach = Sum(reach, Product(o.times, LongestRun(pattern, o, text, cs)));
-        return Tries(text, reach, everyPlace);
+        return Tries(text, reach, everyPlace, enough);
     }
 
 private:
     // The tries' steps: a try at a place where the pattern's lead is not
     // ends at the first character that differs; one where it is runs on as
     // far as reach. Summed until past the bound.
-    qint64 Tries(const QString& text, qint64 reach, bool everyPlace) const
+    qint64 Tries(const QString& text, qint64 reach, bool everyPlace, qint64 enough) const
     {
         const qint64 n = text.size();
         const std::vector<CharSet>& lead = pattern.lead;
         if (!everyPlace) return Sum(n, qMin(n, reach));
         if (lead.empty()) return TriesWork(n, reach);
+        // No try runs past its lead and reach, nor past the end.
+        const qint64 most = qMax(reach, qint64(lead.size()));
         qint64 work = 0;
         for (qint64 i = 0; i < n && work <= kMatchWork; ++i) {
+            if (i % 256 == 0 && Sum(work, TriesWork(n - i, most)) <= enough) return work;
             size_t k = 0;
             while (k < lead.size() && i + qint64(k) < n && pattern.Takes(lead[k], text.at(int(i + k)), cs)) ++k;
             work = Sum(work, k < lead.size() ? qint64(k) + 1 : qMin(reach, n - i) + 1);
@@ -576,8 +581,30 @@ private:
 
 // The matches Qt's split and replace find of rx in text, one after another
 // (an empty one steps on a place): counted up to `enough`.
+// The one character a pattern matches when it is nothing more (`;`, `\n`);
+// none (null) otherwise, and where its case would make it more than one.
+QChar OneCharacter(const QRegExp& rx)
+{
+    const QString p = rx.pattern();
+    QChar c;
+    if (rx.patternSyntax() == QRegExp::FixedString && p.size() == 1) {
+        c = p.at(0);
+    } else if (rx.patternSyntax() == QRegExp::RegExp || rx.patternSyntax() == QRegExp::RegExp2) {
+        if (p.size() == 1 && !QStringLiteral("\\^$.[]|()?*+{}").contains(p.at(0))) c = p.at(0);
+        static const QString escapes = QStringLiteral("n\nt\tr\rf\fv\v");
+        if (p.size() == 2 && p.at(0) == QLatin1Char('\\'))
+            for (int at = 0; at < escapes.size(); at += 2)
+                if (escapes.at(at) == p.at(1)) c = escapes.at(at + 1);
+    }
+    const bool cased = c.toLower() != c || c.toUpper() != c || c.toCaseFolded() != c;
+    return rx.caseSensitivity() == Qt::CaseInsensitive && cased ? QChar() : c;
+}
+
 qint64 MatchesFound(const QRegExp& rx, const QString& text, qint64 enough)
 {
+    // One character's matches are its places: Qt's count of it.
+    const QChar one = OneCharacter(rx);
+    if (!one.isNull()) return qMin(qint64(text.count(one)), enough);
     QRegExp copy(rx);
     qint64 found = 0;
     for (int at = 0; found < enough && (at = copy.indexIn(text, at)) != -1; ++found) {
@@ -636,11 +663,14 @@ void Agreements(const E* text, qint64 n, const E* sought, qint64 m, Same same)
     if (m <= 5 || m > n) return;
     qint64 work = 0;
     for (qint64 end = m - 1; end < n; ++end) {
+        // No place takes more than m + 1: once the rest cannot pass, none will.
+        if (end % 256 == 0 && Sum(work, Product(n - end, m + 1)) <= kSearchWork) return;
         qint64 k = 0;
         while (k < kFar && k < m && same(text[end - k], sought[m - 1 - k])) ++k;
         work = Sum(work, k < kFar ? k + 1 : m);
-        AtMost(work, kSearchWork, "the search's comparisons");
+        if (work > kSearchWork) break;
     }
+    AtMost(work, kSearchWork, "the search's comparisons");
 }
 
 }  // namespace
@@ -746,7 +776,8 @@ qint64 PatternSteps::In(const QString& text, bool everyPlace) const { return m_s
 const QRegExp& Searched(const QRegExp& rx, const QString& text, bool everyPlace)
 {
     const Search search(rx);
-    if (TimeHoldsApplication()) AtMost(search.Work(text, everyPlace), kMatchWork, "the pattern's match work", "steps");
+    if (TimeHoldsApplication())
+        AtMost(search.Work(text, everyPlace, kMatchWork), kMatchWork, "the pattern's match work", "steps");
     return rx;
 }
 
