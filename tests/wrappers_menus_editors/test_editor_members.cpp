@@ -305,6 +305,26 @@ TEST(TextEditMembers, PlainAndHtmlRoundTripsAndCursorMoves)
     EXPECT_EQ(FlagBits(Call(e, "QTextEdit_alignment")), int(edit.alignment()));
 }
 
+// An append reckons the lines of the blocks met before from its last call:
+// a block the application changes since is reckoned anew.
+TEST(TextEditMembers, AppendReckonsBlocksChangedSince)
+{
+    QTextEdit edit;
+    edit.setPlainText("first\nsecond");
+    CComPtr<IDispatch> e = Make(u"QTextEdit", &edit);
+    QString line("more");
+    EXPECT_TRUE(Ok(Call(e, "QTextEdit_append", {Obj(Str(line))})));
+    // The first line seven million pixels high: past the document's reach.
+    QTextCursor first(edit.document());
+    QTextBlockFormat tall;
+    tall.setLineHeight(7e6, QTextBlockFormat::FixedHeight);
+    first.setBlockFormat(tall);
+    EXPECT_EQ(Call(e, "QTextEdit_append", {Obj(Str(line))}).hr, E_INVALIDARG);
+    first.setBlockFormat(QTextBlockFormat());
+    EXPECT_TRUE(Ok(Call(e, "QTextEdit_append", {Obj(Str(line))})));
+    EXPECT_EQ(edit.document()->blockCount(), 4);
+}
+
 // Extra selections and locales have no exposer class: only a copy the
 // plug-in handed out goes back in.
 TEST(TextEditMembers, ExtraSelectionsAndLocalesGoBackAsOwnCopies)

@@ -26,6 +26,8 @@
 #include <QtCore/QUrl>
 #include <QtCore/QFile>
 #include <QtCore/QHash>
+#include <QtCore/QPointer>
+#include <QtCore/QThread>
 #include <QtCore/QSet>
 #include <QtGui/QPixmap>
 #include <QtGui/QTextBlock>
@@ -50,6 +52,7 @@
 #include <cmath>
 #include <vector>
 
+#include "LastingTables.h"
 #include "TextDocuments.h"
 
 namespace kvqt::members {
@@ -275,6 +278,89 @@ double RunWork(const QString& text, double perLine)
     return work;
 }
 
+// A height and a line breaking's work summed over blocks; with the position
+// of the block after them when a tally keeps them (else -1).
+struct Sums {
+    double sum = 0, work = 0;
+    int end = -1;
+};
+
+// What a block's sums depend on beside the block itself.
+struct Reckoning {
+    QFont font;
+    const QPaintDevice* device;
+    int dpi;
+    Wrapping w;
+    bool roomKnown;
+    QTextFrameFormat root;
+    QTextOption::Flags flags;
+    qreal indent;
+    bool operator==(const Reckoning& o) const
+    {
+        return font == o.font && device == o.device && dpi == o.dpi && w.page == o.w.page &&
+               w.columns == o.w.columns && w.mode == o.w.mode && roomKnown == o.roomKnown && root == o.root &&
+               flags == o.flags && indent == o.indent;
+    }
+};
+
+// A document's blocks summed in each pass up to the last one met (which may
+// yet grow), under one reckoning; a change before them drops the pass.
+struct LinesTally {
+    QPointer<const QTextDocument> doc;  // a new document at a dead one's address is not its
+    Reckoning how;
+    Sums passes[2];
+    std::vector<QMetaObject::Connection> watches;
+};
+
+// The tallies by document, on the application's thread; their watches end
+// with the plug-in.
+struct Tallies {
+    QHash<const QTextDocument*, LinesTally> docs;
+    ~Tallies()
+    {
+        for (const LinesTally& t : docs)
+            for (const QMetaObject::Connection& c : t.watches) QObject::disconnect(c);
+    }
+};
+Tallies& TheTallies() { return LastingTable<Tallies>(); }
+
+bool OnApplicationThreadNow() noexcept
+{
+    const QCoreApplication* app = QCoreApplication::instance();
+    return app && app->thread() == QThread::currentThread();
+}
+
+// doc's tally under how (anew if it was another's), when Qt has told all its
+// changes: on the application's thread, with a layout (Qt tells none before),
+// outside an edit block and a change being told.
+LinesTally* TallyOf(const QTextDocument& doc, const Reckoning& how)
+{
+    const QTextDocumentPrivate* p = doc.docHandle();
+    if (!p->layout() || p->isInEditBlock() || p->inContentsChange || !OnApplicationThreadNow() ||
+        doc.thread() != QThread::currentThread())
+        return nullptr;
+    LinesTally& t = TheTallies().docs[&doc];
+    if (t.doc != &doc) {
+        for (const QMetaObject::Connection& c : t.watches) QObject::disconnect(c);
+        t = LinesTally{&doc, how, {}, {}};
+        auto* d = const_cast<QTextDocument*>(&doc);
+        t.watches = {
+            QObject::connect(d, &QTextDocument::contentsChange,
+                             [d](int from, int, int) {
+                                 if (!OnApplicationThreadNow()) return;
+                                 auto it = TheTallies().docs.find(d);
+                                 if (it != TheTallies().docs.end())
+                                     for (Sums& p : it->passes)
+                                         if (from < p.end) p = Sums{};
+                             }),
+            QObject::connect(d, &QObject::destroyed, [d] {
+                if (OnApplicationThreadNow()) TheTallies().docs.remove(d);
+            })};
+    }
+    if (!(t.how == how)) t.how = how, t.passes[0] = t.passes[1] = Sums{};
+    return &t;
+}
+
 // The lines doc's text, and a text added to it, may take laid out in font
 // as w has it, each at its block's line height, and `more` lines of the
 // font's height: within three quarters of kLayoutReach (DefaultFont).
@@ -325,23 +411,49 @@ void DocumentLines(const QTextDocument& doc, const QFont& font, const Wrapping& 
         // (a fallback font's glyphs may be wider).
         return RunWork(textOf(), qMax(1.0, std::floor(room / qMax(1.0, metrics.maxWidth()) / 2)));
     };
-    double sum = 0, work = 0;
+    // A block's height and work, then the added text's, in the pass refined or not.
+    const auto ofBlock = [&](const QTextBlock& block, bool refined, Sums& s) {
+        const bool known = refined && roomKnown && doc.frameAt(block.position()) == doc.rootFrame() &&
+                           InDefaultFont(block);
+        s.sum += height(block.blockFormat(), [&] { return block.text(); }, double(block.length()), known);
+        s.work += runs(block.blockFormat(), [&] { return block.text(); }, double(block.length()), refined, known);
+    };
+    const auto ofAdded = [&](bool refined, Sums& s) {
+        const bool known = refined && roomKnown && addedPlain;
+        s.sum += height(QTextBlockFormat(), [&] { return text; }, double(text.size() + 1), known);
+        s.work += runs(QTextBlockFormat(), [&] { return text; }, double(text.size()), refined, known);
+    };
+    const auto fits = [&](const Sums& s) { return s.sum <= bound && s.work <= double(kLayoutWork); };
+    // A document the tally follows costs the blocks met since its last call;
+    // the sums are the walk's own, in its order, so a pass fits alike.
+    LinesTally* tally = replaced || more != 0
+                            ? nullptr
+                            : TallyOf(doc, {font, device, device ? device->logicalDpiY() : 0, w, roomKnown,
+                                            doc.rootFrame()->frameFormat(), doc.defaultTextOption().flags(),
+                                            doc.indentWidth()});
     for (const bool refined : {false, true}) {
-        sum = more * line, work = 0;
-        const auto fits = [&] { return sum <= bound && work <= double(kLayoutWork); };
-        for (QTextBlock block = replaced ? QTextBlock() : doc.begin(); block.isValid() && fits(); block = block.next()) {
-            const bool known = refined && roomKnown && doc.frameAt(block.position()) == doc.rootFrame() &&
-                               InDefaultFont(block);
-            sum += height(block.blockFormat(), [&] { return block.text(); }, double(block.length()), known);
-            work += runs(block.blockFormat(), [&] { return block.text(); }, double(block.length()), refined, known);
+        if (!tally) break;
+        Sums& settled = tally->passes[refined];
+        QTextBlock block = settled.end < 0 ? QTextBlock() : doc.findBlock(settled.end);
+        if (!block.isValid() || block.position() != settled.end) settled = Sums{}, block = doc.begin();
+        Sums s = settled;
+        for (; block.isValid(); block = block.next()) {
+            ofBlock(block, refined, s);
+            // The last block may yet grow: its sums stay out of the tally.
+            if (block.next().isValid()) settled = s, settled.end = block.next().position();
         }
-        if (added && fits()) {
-            const bool known = refined && roomKnown && addedPlain;
-            sum += height(QTextBlockFormat(), [&] { return text; }, double(text.size() + 1), known);
-            work += runs(QTextBlockFormat(), [&] { return text; }, double(text.size()), refined, known);
-        }
-        if (fits()) return;
+        if (added) ofAdded(refined, s);
+        if (fits(s)) return;
     }
+    Sums s;
+    for (const bool refined : {false, true}) {
+        s = Sums{more * line};
+        for (QTextBlock block = replaced ? QTextBlock() : doc.begin(); block.isValid() && fits(s); block = block.next())
+            ofBlock(block, refined, s);
+        if (added && fits(s)) ofAdded(refined, s);
+        if (fits(s)) return;
+    }
+    const double sum = s.sum, work = s.work;
     if (sum > bound) RefuseFigure(sum, bound, "the document's height laid out", "pixels");
     RefuseFigure(work, double(kLayoutWork), "the line breaking's work", "steps");
 }
