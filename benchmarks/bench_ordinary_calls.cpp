@@ -74,11 +74,17 @@ std::map<std::string, HRESULT>& Refusals()
     return refusals;
 }
 
+// The rows' data, deleted by main while the application lives.
+std::vector<std::shared_ptr<void>>& Kept()
+{
+    static std::vector<std::shared_ptr<void>> kept;
+    return kept;
+}
+
 template <class T>
 T* Keep(T* p)
 {
-    static std::vector<std::shared_ptr<void>> kept;
-    kept.emplace_back(p, [](void* q) { delete static_cast<T*>(q); });
+    Kept().emplace_back(p, [](void* q) { delete static_cast<T*>(q); });
     return p;
 }
 
@@ -200,9 +206,9 @@ std::vector<Row> Rows()
     return rows;
 }
 
-const std::vector<Row>& TheRows()
+std::vector<Row>& TheRows()
 {
-    static const std::vector<Row> rows = Rows();
+    static std::vector<Row> rows = Rows();
     return rows;
 }
 
@@ -243,7 +249,8 @@ int main(int argc, char** argv)
         std::printf("%-32s %14.1f %14.1f %14.1f %s\n", name.c_str(), p / 1e3, q / 1e3, goal / 1e3,
                     refused != Refusals().end() ? "refused" : p <= goal ? "met" : "MISSED");
     }
-    // The table before the kept widgets outlive the application at exit.
-    std::fflush(stdout);
+    // Exposers released and widgets deleted while the application lives.
+    TheRows().clear();
+    Kept().clear();
     return 0;
 }
