@@ -1408,7 +1408,9 @@ bool FreeItemKnown(const KindIndex& index, const void* item)
     }
     const bool known = AmongOrphans(ItemKind::LayoutItem, item) ||
                        IsOwnCopy(const_cast<void*>(item), typeid(QSpacerItem), false);
-    return known && FreeItemUsable(item);
+    // The record is by address: a layout that took the item may have freed
+    // it, and the allocator given the place to another object since.
+    return known && Quellmar::ProbeHeapObject(item, typeid(QLayoutItem)) && FreeItemUsable(item);
 }
 
 // A command no stack holds where a stack's command was: a new one where the
