@@ -324,12 +324,6 @@ struct Tallies {
 };
 Tallies& TheTallies() { return LastingTable<Tallies>(); }
 
-bool OnApplicationThreadNow() noexcept
-{
-    const QCoreApplication* app = QCoreApplication::instance();
-    return app && app->thread() == QThread::currentThread();
-}
-
 // doc's tally under how (anew if it was another's), when Qt has told all its
 // changes: on the application's thread, with a layout (Qt tells none before),
 // outside an edit block and a change being told.
