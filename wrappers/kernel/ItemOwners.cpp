@@ -90,23 +90,14 @@
 #include "Quellmar/HeapObjectProbe.h"
 #include "Quellmar/ReadableCopy.h"
 #include "MemberKernel.h"
+#include "PrivateMembers.h"
 
 namespace kvqt::members {
 
 namespace {
 
 // An iterator's tree model, its place and the tree model's list of its
-// iterators are private to Qt; reached by the members' names (an explicit
-// instantiation may name private members), each through a tag of its own.
-template <auto Member, class Tag>
-struct Reach {
-    friend constexpr auto Get(Tag) { return Member; }
-};
-#define KV_PRIVATE_MEMBER(TAG, MEMBER)          \
-    struct TAG {                                \
-        friend constexpr auto Get(TAG);         \
-    };                                          \
-    template struct Reach<&MEMBER, TAG>
+// iterators are private to Qt.
 KV_PRIVATE_MEMBER(IteratorData, QTreeWidgetItemIterator::d_ptr);
 KV_PRIVATE_MEMBER(IteratorCurrent, QTreeWidgetItemIterator::current);
 KV_PRIVATE_MEMBER(IteratorModel, QTreeWidgetItemIteratorPrivate::m_model);
@@ -119,7 +110,6 @@ KV_PRIVATE_MEMBER(TreeItemView, QTreeWidgetItem::view);
 KV_PRIVATE_MEMBER(TreeItemParent, QTreeWidgetItem::par);
 KV_PRIVATE_MEMBER(TreeItemChildren, QTreeWidgetItem::children);
 KV_PRIVATE_MEMBER(StandardItemData, QStandardItem::d_ptr);
-#undef KV_PRIVATE_MEMBER
 
 QObject* ModelOf(const QTreeWidgetItemIterator* it) noexcept
 {
