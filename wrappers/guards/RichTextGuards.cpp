@@ -53,6 +53,7 @@
 #include <vector>
 
 #include "LastingTables.h"
+#include "PrivateMembers.h"
 #include "TextDocuments.h"
 
 namespace kvqt::members {
@@ -323,12 +324,6 @@ struct Tallies {
     }
 };
 Tallies& TheTallies() { return LastingTable<Tallies>(); }
-
-bool OnApplicationThreadNow() noexcept
-{
-    const QCoreApplication* app = QCoreApplication::instance();
-    return app && app->thread() == QThread::currentThread();
-}
 
 // doc's tally under how (anew if it was another's), when Qt has told all its
 // changes: on the application's thread, with a layout (Qt tells none before),
@@ -948,23 +943,9 @@ const QUrl& SourceFile(const QTextBrowser& s, const QUrl& url)
 
 namespace {
 
-// A document's resources, given and read, are private to Qt; reached by the
-// members' names (an explicit instantiation may name private members).
-template <auto Member, class Tag>
-struct Reach {
-    friend constexpr auto Get(Tag) { return Member; }
-};
-
-struct GivenResources {
-    friend constexpr auto Get(GivenResources);
-};
-
-template struct Reach<&QTextDocumentPrivate::resources, GivenResources>;
-struct ReadResources {
-    friend constexpr auto Get(ReadResources);
-};
-
-template struct Reach<&QTextDocumentPrivate::cachedResources, ReadResources>;
+// A document's resources, given and read, are private to Qt.
+KV_PRIVATE_MEMBER(GivenResources, QTextDocumentPrivate::resources);
+KV_PRIVATE_MEMBER(ReadResources, QTextDocumentPrivate::cachedResources);
 
 // A document that records the resources a parse asks for and reads none: Qt
 // reads a background image while it parses the text that names it.

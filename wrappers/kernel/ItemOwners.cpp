@@ -90,23 +90,14 @@
 #include "Quellmar/HeapObjectProbe.h"
 #include "Quellmar/ReadableCopy.h"
 #include "MemberKernel.h"
+#include "PrivateMembers.h"
 
 namespace kvqt::members {
 
 namespace {
 
 // An iterator's tree model, its place and the tree model's list of its
-// iterators are private to Qt; reached by the members' names (an explicit
-// instantiation may name private members), each through a tag of its own.
-template <auto Member, class Tag>
-struct Reach {
-    friend constexpr auto Get(Tag) { return Member; }
-};
-#define KV_PRIVATE_MEMBER(TAG, MEMBER)          \
-    struct TAG {                                \
-        friend constexpr auto Get(TAG);         \
-    };                                          \
-    template struct Reach<&MEMBER, TAG>
+// iterators are private to Qt.
 KV_PRIVATE_MEMBER(IteratorData, QTreeWidgetItemIterator::d_ptr);
 KV_PRIVATE_MEMBER(IteratorCurrent, QTreeWidgetItemIterator::current);
 KV_PRIVATE_MEMBER(IteratorModel, QTreeWidgetItemIteratorPrivate::m_model);
@@ -119,7 +110,6 @@ KV_PRIVATE_MEMBER(TreeItemView, QTreeWidgetItem::view);
 KV_PRIVATE_MEMBER(TreeItemParent, QTreeWidgetItem::par);
 KV_PRIVATE_MEMBER(TreeItemChildren, QTreeWidgetItem::children);
 KV_PRIVATE_MEMBER(StandardItemData, QStandardItem::d_ptr);
-#undef KV_PRIVATE_MEMBER
 
 QObject* ModelOf(const QTreeWidgetItemIterator* it) noexcept
 {
@@ -866,8 +856,7 @@ std::vector<QObject*> Holders(ItemKind kind)
 // thread, where the index is kept, and while h lives.
 bool Following(const Holder& h)
 {
-    const QCoreApplication* app = QCoreApplication::instance();
-    return app && app->thread() == QThread::currentThread() && Here(h.object);
+    return OnApplicationThreadNow() && Here(h.object);
 }
 
 // The item above a tree's or standard model's top level.
@@ -998,8 +987,7 @@ void Follow(KindIndex& index, Holder& h)
     made.push_back(QObject::connect(model, &QAbstractItemModel::rowsAboutToBeRemoved,
                                     [span](const QModelIndex& p, int first, int last) { span(p, first, last, 0, kAll, false); }));
     made.push_back(QObject::connect(model, &QAbstractItemModel::modelReset, [in, held] {
-        const QCoreApplication* app = QCoreApplication::instance();
-        if (!app || app->thread() != QThread::currentThread()) return;
+        if (!OnApplicationThreadNow()) return;
         Forget(*in, *held);
         try {
             if (Here(held->object)) PutOwn(*in, *held);
@@ -1467,8 +1455,7 @@ struct ItemCall {
 
 bool ItemAliveHere(ItemKind kind, const void* item) noexcept
 {
-    QCoreApplication* app = QCoreApplication::instance();
-    if (!item || !app || app->thread() != QThread::currentThread()) return false;
+    if (!item || !OnApplicationThreadNow()) return false;
     try {
         if (kind == ItemKind::TextLayout || kind == ItemKind::TextLine) return TextItemAliveHere(kind, item);
         if (kind == ItemKind::TreeIterator) {
@@ -1526,8 +1513,7 @@ void MeetStackCommands(const QUndoStack& stack) noexcept
     // Only stacks of the application's thread are searched: one met here is
     // searched from now on, wherever it sits.
     auto* o = const_cast<QUndoStack*>(&stack);
-    QCoreApplication* app = QCoreApplication::instance();
-    if (!app || app->thread() != QThread::currentThread() || !Here(o)) return;
+    if (!OnApplicationThreadNow() || !Here(o)) return;
     try {
         KindIndex& index = IndexOf(ItemKind::UndoCommand);
         Holder* h = nullptr;
@@ -1541,8 +1527,7 @@ void MeetStackCommands(const QUndoStack& stack) noexcept
 
 bool HeldByAStack(const QUndoCommand* command) noexcept
 {
-    QCoreApplication* app = QCoreApplication::instance();
-    if (!command || !app || app->thread() != QThread::currentThread()) return false;
+    if (!command || !OnApplicationThreadNow()) return false;
     try {
         KindIndex& index = IndexOf(ItemKind::UndoCommand);
         if (Indexed(index, command, nullptr)) return true;
@@ -1557,11 +1542,10 @@ void HandOver(ItemKind kind, QObject* holder, const void* item) noexcept
 {
     if (!item || !Unsignalled(kind)) return;
     TakeOrphan(kind, item);
-    QCoreApplication* app = QCoreApplication::instance();
     try {
         if (MetOnce(kind)) MeetItem(kind, item);
         // Searched from now on, with or without a widget (on the application's thread only).
-        if (!app || app->thread() != QThread::currentThread() || !Here(holder)) return;
+        if (!OnApplicationThreadNow() || !Here(holder)) return;
         KindIndex& index = IndexOf(kind);
         for (const auto& known : index.holders)
             if (known->object.data() == holder) return;

@@ -18,11 +18,9 @@
 // change, or under the parent of one, or met in a short walk from the root.
 // Parents are only ever indexes the model gave now.
 #include <QtCore/QAbstractItemModel>
-#include <QtCore/QCoreApplication>
 #include <QtCore/QHash>
 #include <QtCore/QPersistentModelIndex>
 #include <QtCore/QSet>
-#include <QtCore/QThread>
 #include <QtCore/private/qabstractitemmodel_p.h>
 
 #include <vector>
@@ -64,12 +62,6 @@ struct Records {
     }
 };
 Records& TheRecords() { return LastingTable<Records>(); }
-
-bool OnApplicationThreadNow() noexcept
-{
-    const QCoreApplication* app = QCoreApplication::instance();
-    return app && app->thread() == QThread::currentThread();
-}
 
 ModelRecord* RecordOf(const QAbstractItemModel* model)
 {

@@ -34,6 +34,12 @@ bool ObjectLivesHere(const QObject* o) noexcept
     return ObjectAliveHere(o) && o->thread() == QThread::currentThread();
 }
 
+bool OnApplicationThreadNow() noexcept
+{
+    const QCoreApplication* app = QCoreApplication::instance();
+    return app && app->thread() == QThread::currentThread();
+}
+
 namespace {
 
 // Whether o, one the table has, is a type living on this thread now.
@@ -98,9 +104,8 @@ std::vector<QObject*> Walk(const QMetaObject& type, bool candidates)
 
 std::vector<QObject*> ObjectsHere(const QMetaObject& type)
 {
+    if (!OnApplicationThreadNow()) return Walk(type, false);
     QThread* here = QThread::currentThread();
-    const QCoreApplication* app = QCoreApplication::instance();
-    if (!app || app->thread() != here) return Walk(type, false);
     // Guards ask on every call for objects that no parent leads to: the
     // table is walked again only once it has seen an object made.
     const ULONGLONG made = winplat_QObjectsMade();

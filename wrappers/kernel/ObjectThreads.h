@@ -37,6 +37,8 @@ namespace kvqt::members {
 bool ObjectAliveHere(const QObject* o) noexcept;
 // Whether o is alive and this is its thread.
 bool ObjectLivesHere(const QObject* o) noexcept;
+// Whether there is an application object and this is its thread.
+bool OnApplicationThreadNow() noexcept;
 // Every object of the object table that lives on this thread and is a type
 // (or inherits it), wherever it sits, for what no parent leads to. Objects
 // made before the table began are not among them. Throws std::bad_alloc.

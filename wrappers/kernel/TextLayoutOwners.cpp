@@ -13,7 +13,6 @@
 // served as it is; one met in a block and held by none now is refused.
 #include <QtCore/QCoreApplication>
 #include <QtCore/QPointer>
-#include <QtCore/QThread>
 #include <QtGui/QTextDocument>
 #include <QtGui/QTextLayout>
 #include <QtGui/private/qtextdocument_p.h>
@@ -51,12 +50,6 @@ struct LayoutIndex {
 };
 
 LayoutIndex& TheLayouts() { return LastingTable<LayoutIndex>(); }
-
-bool OnApplicationThreadNow() noexcept
-{
-    QCoreApplication* app = QCoreApplication::instance();
-    return app && app->thread() == QThread::currentThread();
-}
 
 void Note(QTextDocument* doc, int block, const QTextLayout* layout)
 {
