@@ -189,6 +189,28 @@ struct Buttons {
     std::vector<QPushButton*> buttons;
 };
 
+// The rest of a grown application, alive through a row: a hidden window of
+// `count` widgets and as many other objects. What a call costs should not
+// grow with it.
+struct Crowd {
+    explicit Crowd(int count)
+    {
+        if (!count) return;
+        OnGuiThread([&] {
+            window = new QWidget;
+            for (int i = 0; i < count; ++i) {
+                new QWidget(window);
+                new QObject(window);
+            }
+        });
+    }
+    ~Crowd()
+    {
+        if (window) OnGuiThread([&] { delete window; });
+    }
+    QWidget* window = nullptr;
+};
+
 // One round of a layout row: `count` buttons made (timer paused), then
 // added to the layout or removed from it, one call each; S_OK or the first
 // failure. `state` null: an untimed round, the members' first use.
@@ -228,18 +250,20 @@ void QtRound(benchmark::State* state, int count, bool remove)
     if (state) state->ResumeTiming();
 }
 
-void MemberRounds(benchmark::State& state, bool remove)
+void MemberRounds(benchmark::State& state, bool remove, int crowd = 0)
 {
     const int count = int(state.range(0));
+    const Crowd others(crowd);
     HRESULT hr = MemberRound(nullptr, count, remove);
     for (auto _ : state)
         if (SUCCEEDED(hr)) hr = MemberRound(&state, count, remove);
     Fail(state, hr, remove ? "QLayout_removeWidget failed" : "QBoxLayout_addWidget failed");
 }
 
-void QtRounds(benchmark::State& state, bool remove)
+void QtRounds(benchmark::State& state, bool remove, int crowd = 0)
 {
     const int count = int(state.range(0));
+    const Crowd others(crowd);
     QtRound(nullptr, count, remove);
     for (auto _ : state) QtRound(&state, count, remove);
 }
@@ -249,6 +273,10 @@ void BM_Setup_BoxAddWidget_Member(benchmark::State& state) { MemberRounds(state,
 void BM_Setup_BoxAddWidget_Qt(benchmark::State& state) { QtRounds(state, false); }
 void BM_Setup_LayoutRemoveWidget_Member(benchmark::State& state) { MemberRounds(state, true); }
 void BM_Setup_LayoutRemoveWidget_Qt(benchmark::State& state) { QtRounds(state, true); }
+// The same beside 10,000 widgets and 10,000 other objects of the application.
+constexpr int kCrowd = 10000;
+void BM_Setup_CrowdedBoxAddWidget_Member(benchmark::State& state) { MemberRounds(state, false, kCrowd); }
+void BM_Setup_CrowdedBoxAddWidget_Qt(benchmark::State& state) { QtRounds(state, false, kCrowd); }
 
 // ---------------------------------------------------------------- items of a model
 
@@ -344,6 +372,8 @@ KVQT_SETUP_ROWS("QListWidget_addItem on a shown list of", ListAddItem, "items", 
 KVQT_SETUP_ROWS("QTextEdit_append to a shown edit of", TextAppend, "lines", 1000, 10000, kTextCalls)
 KVQT_SETUP_ROWS("QBoxLayout_addWidget, a layout made of", BoxAddWidget, "widgets", 10, 100, kLayoutRounds)
 KVQT_SETUP_ROWS("QLayout_removeWidget, a layout emptied of", LayoutRemoveWidget, "widgets", 10, 100, kLayoutRounds)
+KVQT_SETUP_ROWS("QBoxLayout_addWidget beside 20,000 objects", CrowdedBoxAddWidget, "widgets", 10, 100,
+                kLayoutRounds)
 KVQT_SETUP_ROWS("clone + setText + setChild, an item beside", ModelItems, "items", 1000, 10000, kModelItems)
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <QtCore/QObject>
 #include <QtCore/private/qhooks_p.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -110,13 +111,19 @@ private:
     std::vector<std::unique_ptr<Words>> m_tables;  // kept: a reader may still be in any of them
 };
 
+// How many of the latest objects made the table keeps in order: a caller
+// that follows the table takes those made since it looked, and walks it whole
+// only after more were made.
+constexpr ULONGLONG kRecentKept = 8192;
+
 struct Table {
     std::mutex lock;  // serialises changes only
     AddressTable addresses;
     QHooks::AddQObjectCallback nextAdd = nullptr;
     QHooks::RemoveQObjectCallback nextRemove = nullptr;
     std::atomic<bool> active{false};
-    std::atomic<ULONGLONG> made{0};
+    std::atomic<ULONGLONG> made{0};  // changed under the lock
+    uintptr_t recent[kRecentKept] = {};  // the object made as number n at n % kRecentKept; under the lock
 };
 
 // Never destroyed: Qt objects die after static destructors have run.
@@ -126,10 +133,9 @@ Table& TheTable()
     return *table;
 }
 
-void Note(QObject* o, bool gone)
+// Under the table's lock.
+void Note(Table& t, QObject* o, bool gone)
 {
-    Table& t = TheTable();
-    std::lock_guard<std::mutex> guard(t.lock);
     try {
         t.addresses.Set(reinterpret_cast<uintptr_t>(o), gone);
     } catch (const std::bad_alloc&) {
@@ -139,17 +145,27 @@ void Note(QObject* o, bool gone)
 
 void OnAdd(QObject* o)
 {
-    Note(o, false);
-    // After the table has it: a reader that saw the count finds the object.
-    TheTable().made.fetch_add(1, std::memory_order_release);
-    if (const auto next = TheTable().nextAdd) next(o);
+    Table& t = TheTable();
+    {
+        std::lock_guard<std::mutex> guard(t.lock);
+        Note(t, o, false);
+        const ULONGLONG n = t.made.load(std::memory_order_relaxed);
+        t.recent[n % kRecentKept] = reinterpret_cast<uintptr_t>(o);
+        // After the table has it: a reader that saw the count finds the object.
+        t.made.store(n + 1, std::memory_order_release);
+    }
+    if (const auto next = t.nextAdd) next(o);
 }
 
 void OnRemove(QObject* o)
 {
     // Known or not, the address holds no object from now on.
-    Note(o, true);
-    if (const auto next = TheTable().nextRemove) next(o);
+    Table& t = TheTable();
+    {
+        std::lock_guard<std::mutex> guard(t.lock);
+        Note(t, o, true);
+    }
+    if (const auto next = t.nextRemove) next(o);
 }
 
 __attribute__((constructor)) void InstallHooks()
@@ -199,4 +215,34 @@ BOOL winplat_QObjectTableActive(void)
 ULONGLONG winplat_QObjectsMade(void)
 {
     return TheTable().made.load(std::memory_order_acquire);
+}
+
+BOOL winplat_QObjectsMadeSince(ULONGLONG* since, BOOL (*visit)(void* object, void* context), void* context)
+{
+    if (!since) return FALSE;
+    std::vector<uintptr_t> made;
+    ULONGLONG now = 0;
+    {
+        Table& t = TheTable();
+        std::lock_guard<std::mutex> guard(t.lock);
+        now = t.made.load(std::memory_order_relaxed);
+        if (*since > now || now - *since > kRecentKept) return FALSE;
+        try {
+            made.reserve(size_t(now - *since));
+        } catch (const std::bad_alloc&) {
+            return FALSE;
+        }
+        for (ULONGLONG n = *since; n < now; ++n) {
+            const uintptr_t a = t.recent[n % kRecentKept];
+            if (t.addresses.State(a) != WINPLAT_QOBJECT_GONE) made.push_back(a);
+        }
+    }
+    // An address freed and taken again meanwhile comes once.
+    std::sort(made.begin(), made.end());
+    made.erase(std::unique(made.begin(), made.end()), made.end());
+    *since = now;
+    if (visit)
+        for (const uintptr_t a : made)
+            if (!visit(reinterpret_cast<void*>(a), context)) break;
+    return TRUE;
 }

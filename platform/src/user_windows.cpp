@@ -9,6 +9,8 @@
 #include <winplat/handoff.h>
 #include <winplat/qobject_adds.h>
 
+#include <QAction>
+#include <QActionEvent>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
@@ -182,6 +184,19 @@ UINT SentMessage(const QEvent* e, WPARAM& wParam)
 
 // Objects joined to others as the watcher saw (winplat_QObjectsJoined).
 std::atomic<ULONGLONG> g_joined{0};
+// The latest of them by their count (the one counted n at n % kJoinedKept),
+// and the count from which the watcher saw each: the GUI thread's.
+constexpr ULONGLONG kJoinedKept = 1024;
+const QObject* g_joinedRecent[kJoinedKept] = {};
+ULONGLONG g_watchedFrom = 0;
+
+// Counts o as joined, kept for winplat_QObjectsJoinedSince.
+void Joined(const QObject* o)
+{
+    const ULONGLONG n = g_joined.load(std::memory_order_relaxed);
+    g_joinedRecent[n % kJoinedKept] = o;
+    g_joined.store(n + 1, std::memory_order_relaxed);
+}
 
 class WindowWatcher : public QObject {
 public:
@@ -192,9 +207,10 @@ public:
         // An object made on another thread and handed to this one through
         // Qt's queue is marked there (winplat/handoff.h).
         WINPLAT_TAKE_OVER(o);
-        if (e->type() == QEvent::ActionAdded ||
-            (e->type() == QEvent::ChildAdded && !static_cast<QChildEvent*>(e)->child()->isWidgetType()))
-            g_joined.fetch_add(1, std::memory_order_relaxed);
+        if (e->type() == QEvent::ActionAdded)
+            Joined(static_cast<QActionEvent*>(e)->action());
+        else if (e->type() == QEvent::ChildAdded && !static_cast<QChildEvent*>(e)->child()->isWidgetType())
+            Joined(static_cast<QChildEvent*>(e)->child());
         if (!o->isWidgetType())
             return false;
         auto* w = static_cast<QWidget*>(o);
@@ -238,8 +254,10 @@ void InstallOnAppThread()
     EnsureMessageQueue();
     g_watcher = new WindowWatcher(app);
     app->installEventFilter(g_watcher);
-    // What joined while no watcher looked is unknown: counted as a join.
-    g_joined.fetch_add(1, std::memory_order_relaxed);
+    // What joined while no watcher looked is unknown: counted as a join,
+    // and none before it can be told.
+    Joined(nullptr);
+    g_watchedFrom = g_joined.load(std::memory_order_relaxed);
     // Windows made before the stand-in was loaded.
     if (qobject_cast<QApplication*>(app)) {
         for (QWidget* w : QApplication::allWidgets()) {
@@ -305,6 +323,23 @@ WINPLAT_API BOOL winplat_QObjectsJoined(ULONGLONG* count)
     if (!count || !app || app->thread() != QThread::currentThread() || !g_watcher)
         return FALSE;
     *count = g_joined.load(std::memory_order_relaxed);
+    return TRUE;
+}
+
+WINPLAT_API BOOL winplat_QObjectsJoinedSince(ULONGLONG* since, BOOL (*visit)(void* object, void* context),
+                                             void* context)
+{
+    ULONGLONG now = 0;
+    if (!since || !winplat_QObjectsJoined(&now) || *since < g_watchedFrom || *since > now ||
+        now - *since > kJoinedKept)
+        return FALSE;
+    // Copied first: a visit may join more (those come at the next call).
+    const QObject* joined[kJoinedKept];
+    const size_t count = size_t(now - *since);
+    for (size_t i = 0; i < count; ++i) joined[i] = g_joinedRecent[(*since + i) % kJoinedKept];
+    *since = now;
+    for (size_t i = 0; i < count; ++i)
+        if (visit && !visit(const_cast<QObject*>(joined[i]), context)) break;
     return TRUE;
 }
 

@@ -208,4 +208,50 @@ TEST(UserWindows, JoinsCountedOnTheApplicationsThread)
     EXPECT_FALSE(elsewhere);
 }
 
+// What a walk that follows the joins reads: the object given a parent and
+// the action added, in turn, from its count on; nothing once read; from
+// before the filter watched, past what it keeps, or off the application's
+// thread it says so and leaves the count as it was.
+TEST(UserWindows, JoinsFollowedSinceACount)
+{
+    const auto since = [](ULONGLONG* count, std::vector<const void*>* seen) {
+        return winplat_QObjectsJoinedSince(
+            count,
+            [](void* o, void* context) -> BOOL {
+                static_cast<std::vector<const void*>*>(context)->push_back(o);
+                return TRUE;
+            },
+            seen);
+    };
+    QWidget top;
+    QObject loose;
+    QAction action(nullptr);
+    ULONGLONG count = 0;
+    ASSERT_TRUE(winplat_QObjectsJoined(&count));
+    std::vector<const void*> seen;
+    new QWidget(&top);
+    loose.setParent(&top);
+    top.addAction(&action);
+    ASSERT_TRUE(since(&count, &seen));
+    EXPECT_EQ(seen, (std::vector<const void*>{&loose, &action}));
+    ULONGLONG now = 0;
+    ASSERT_TRUE(winplat_QObjectsJoined(&now));
+    EXPECT_EQ(count, now);
+    seen.clear();
+    ASSERT_TRUE(since(&count, &seen));
+    EXPECT_TRUE(seen.empty());
+
+    ULONGLONG never = 0;
+    EXPECT_FALSE(since(&never, &seen)) << "from before the filter watched";
+    EXPECT_EQ(never, 0u);
+    const ULONGLONG old = count;
+    for (int i = 0; i < 2000; ++i) new QObject(&top);
+    EXPECT_FALSE(since(&count, &seen)) << "more than the watcher keeps";
+    EXPECT_EQ(count, old);
+    BOOL elsewhere = TRUE;
+    exectest::OnHostThread([&] { elsewhere = since(&now, &seen); });
+    EXPECT_FALSE(elsewhere);
+    EXPECT_TRUE(seen.empty());
+}
+
 }  // namespace

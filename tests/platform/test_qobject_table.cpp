@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <thread>
 #include <vector>
 
@@ -107,4 +108,51 @@ TEST(QObjectTable, VisitsTheLiveObjects)
     EXPECT_TRUE(winplat_QObjectsForEach(visit, &few));
     EXPECT_EQ(few.visited.size(), 5u);
     EXPECT_TRUE(winplat_QObjectsForEach(nullptr, nullptr));  // nothing to call: no effect
+}
+
+// What a caller that follows the table reads: each object made since its
+// count and still there, once (an address freed and taken again too), none
+// gone before the look, none made before the count; past what the table
+// keeps in order it says so and leaves the count as it was.
+TEST(QObjectTable, ObjectsMadeSinceACount)
+{
+    const auto since = [](ULONGLONG* count, std::vector<const void*>* seen) {
+        return winplat_QObjectsMadeSince(
+            count,
+            [](void* o, void* context) -> BOOL {
+                static_cast<std::vector<const void*>*>(context)->push_back(o);
+                return TRUE;
+            },
+            seen);
+    };
+    QObject before;
+    ULONGLONG count = winplat_QObjectsMade();
+    auto kept = std::make_unique<QObject>();
+    auto gone = std::make_unique<QObject>();
+    const void* goneAddress = gone.get();
+    gone.reset();
+    alignas(QObject) unsigned char place[sizeof(QObject)];
+    (new (place) QObject)->~QObject();
+    auto* again = new (place) QObject;  // the freed address taken again
+    std::vector<const void*> seen;
+    ASSERT_TRUE(since(&count, &seen));
+    EXPECT_EQ(count, winplat_QObjectsMade());
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), kept.get()), 1);
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), static_cast<const void*>(place)), 1);
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), &before), 0);
+    if (winplat_QObjectState(goneAddress) == WINPLAT_QOBJECT_GONE)  // not taken again by one of the others
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), goneAddress), 0);
+    again->~QObject();
+
+    seen.clear();
+    ASSERT_TRUE(since(&count, &seen));
+    EXPECT_TRUE(seen.empty()) << "none made since";
+
+    const ULONGLONG old = count;
+    std::vector<std::unique_ptr<QObject>> many;
+    for (int i = 0; i < 10000; ++i) many.push_back(std::make_unique<QObject>());
+    EXPECT_FALSE(since(&count, &seen));
+    EXPECT_EQ(count, old);
+    EXPECT_TRUE(seen.empty());
+    EXPECT_FALSE(since(nullptr, &seen));
 }

@@ -11,10 +11,13 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QStackedLayout>
 #include <QtWidgets/QWidget>
+#include <QtWidgets/QWidgetAction>
 
+#include <algorithm>
 #include <climits>
 #include <functional>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "../wrappers_widgets/widget_test_support.h"
@@ -81,6 +84,58 @@ TEST(LayoutMembers, BoxLayoutFromAHostThread)
     EXPECT_EQ(Contents(s.box), QStringList({"first", "second", "spacer", "spacer"}));
     EXPECT_EQ(third->parentWidget(), &s.window);  // removed from the layout, still the window's child
     EXPECT_EQ(s.box->itemAt(3)->spacerItem()->sizeHint().width(), 7);
+}
+
+// A widget action's own widget stays out of a layout however the action
+// came after the guards last looked: made since, among more objects than the
+// object table keeps in order, or at a freed object's address; and an object
+// at a freed action's address is not read as that action.
+TEST(LayoutMembers, WidgetActionsMadeSinceTheLastCallKeepTheirWidgets)
+{
+    Boxes s;
+    const auto add = [&s](QWidget* w) {
+        HRESULT hr = E_FAIL;
+        FromHost([&] { hr = Call(s.b, "QBoxLayout_addWidget", {Obj(Make(u"QWidget", w)), Int(0), Obj(Align(&s.none))}).hr; });
+        return hr;
+    };
+    // Weakly pointed at, as an action's own is: the guards look for actions.
+    const auto looked = [&add](const char* text) {
+        const QPointer<QWidget> plain = new QLabel(text);
+        EXPECT_EQ(add(plain), S_OK);
+    };
+    alignas(QWidgetAction) alignas(QObject) unsigned char place[std::max(sizeof(QWidgetAction), sizeof(QObject))];
+    std::vector<std::unique_ptr<QObject>> kept;
+    struct Row {
+        const char* what;
+        std::function<QWidgetAction*()> make;  // after the guards looked
+    };
+    const std::vector<Row> rows = {
+        {"made since", [&] {
+             kept.push_back(std::make_unique<QWidgetAction>(nullptr));
+             return static_cast<QWidgetAction*>(kept.back().get()); }},
+        {"followed by more objects than the table keeps", [&] {
+             kept.push_back(std::make_unique<QWidgetAction>(nullptr));
+             auto* action = static_cast<QWidgetAction*>(kept.back().get());
+             kept.push_back(std::make_unique<QObject>());
+             for (int i = 0; i < 10000; ++i) new QObject(kept.back().get());
+             return action; }},
+        {"at a freed object's address", [&] {
+             (new (place) QObject)->~QObject();
+             return new (place) QWidgetAction(nullptr); }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        looked("plain");
+        QWidgetAction* action = row.make();
+        QLabel* own = new QLabel("own");
+        action->setDefaultWidget(own);
+        EXPECT_EQ(add(own), E_INVALIDARG);
+        EXPECT_EQ(s.box->indexOf(own), -1);
+    }
+    reinterpret_cast<QWidgetAction*>(place)->~QWidgetAction();  // and its own widget
+    new (place) QObject;
+    looked("after the action");
+    reinterpret_cast<QObject*>(place)->~QObject();
 }
 
 TEST(LayoutMembers, TakenItemsAreTheLayoutsItems)

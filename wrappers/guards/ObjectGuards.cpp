@@ -57,6 +57,7 @@
 #include <QtWidgets/private/qwidgetaction_p.h>
 #include <QtWidgets/private/qwidget_p.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <typeinfo>
@@ -269,10 +270,30 @@ std::vector<QPointer<QWidgetAction>> WidgetActionsWalked()
     return found;
 }
 
+// The widget actions at or under each object that joined another since
+// the count *since (given a parent, or an action added to a widget), those
+// older than the object table too, added to `found`: false when the watcher
+// no longer knows them all.
+bool WidgetActionsJoined(ULONGLONG* since, std::vector<QPointer<QWidgetAction>>& found)
+{
+    std::vector<QObject*> joined;
+    if (!ObjectsVisited(joined, [since](auto visit, void* context) {
+            return winplat_QObjectsJoinedSince(since, visit, context);
+        }))
+        return false;
+    for (QObject* o : joined) {
+        // Kept by address as it joined: gone since, or another object there now.
+        if (!ObjectLivesHere(o)) continue;
+        if (auto* action = qobject_cast<QWidgetAction*>(o)) found.emplace_back(action);
+        for (QWidgetAction* a : o->findChildren<QWidgetAction*>()) found.emplace_back(a);
+    }
+    return true;
+}
+
 // The application's widget actions, wherever they sit: the object table's,
-// and the walk's. The walk's are kept on the application's thread until an
-// object joins another (an action older than the table comes into reach
-// only so); what a kept action holds is read at each call.
+// and the walk's. The walk's are kept on the application's thread and
+// followed as objects join others (an action older than the table comes
+// into reach only so); what a kept action holds is read at each call.
 std::vector<const QWidgetAction*> WidgetActionsHere()
 {
     std::vector<const QWidgetAction*> actions;
@@ -289,10 +310,25 @@ std::vector<const QWidgetAction*> WidgetActionsHere()
     std::vector<QPointer<QWidgetAction>> fresh;
     if (!watched) fresh = WidgetActionsWalked();
     else if (!walked.kept || walked.joined != joined) {
+        const bool follow = walked.kept;
         walked.kept = false;  // until the walk is whole
-        walked.actions = WidgetActionsWalked();
+        ULONGLONG since = walked.joined;
+        if (follow && WidgetActionsJoined(&since, walked.actions)) {
+            walked.joined = since;
+        } else {
+            walked.actions = WidgetActionsWalked();
+            walked.joined = joined;
+        }
+        // Each once, and none gone.
+        QSet<const QWidgetAction*> seen;
+        walked.actions.erase(std::remove_if(walked.actions.begin(), walked.actions.end(),
+                                            [&seen](const QPointer<QWidgetAction>& a) {
+                                                if (!a || seen.contains(a)) return true;
+                                                seen.insert(a);
+                                                return false;
+                                            }),
+                             walked.actions.end());
         walked.kept = true;
-        walked.joined = joined;
     }
     for (const QPointer<QWidgetAction>& a : watched ? walked.actions : fresh)
         if (a) actions.push_back(a);

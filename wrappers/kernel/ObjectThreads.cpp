@@ -51,10 +51,18 @@ bool OfTypeHere(QObject* o, const QMetaObject& type)
            ObjectAliveHere(o) && o->metaObject()->inherits(&type);
 }
 
+// Whether o, one the table has, is kept by a walk for type: of type and
+// living here, or living on another thread (it may move here).
+bool Candidate(QObject* o, const QMetaObject& type)
+{
+    if (winplat_QObjectState(o) == WINPLAT_QOBJECT_LIVE && o->thread() != QThread::currentThread()) return true;
+    return OfTypeHere(o, type);
+}
+
 // What a walk of the table for a type found on the application's thread:
-// its objects there, and every object of another thread (it may move here).
-// Good until the table has seen another object made: no object changes its
-// class, and one at a freed object's address is a new one.
+// its candidates. Good until the table has seen another object made: no
+// object changes its class, and one at a freed object's address is a new
+// one, judged afresh.
 struct TypeWalk {
     const QMetaObject* type;
     QThread* thread;
@@ -70,34 +78,38 @@ std::vector<TypeWalk>& Walks()
 }
 
 // A fresh walk of the table: the objects of type on this thread, or with
-// `candidates`, those and every object of another thread.
+// `candidates`, the candidates.
 std::vector<QObject*> Walk(const QMetaObject& type, bool candidates)
 {
-    struct Found {
-        const QMetaObject& type;
-        bool candidates;
-        std::vector<QObject*> out;
-        bool failed = false;
-    } found{type, candidates, {}};
-    const BOOL read = winplat_QObjectsForEach(
-        [](void* p, void* context) -> BOOL {
-            auto* f = static_cast<Found*>(context);
-            auto* o = static_cast<QObject*>(p);
-            try {
-                if (f->candidates && winplat_QObjectState(o) == WINPLAT_QOBJECT_LIVE &&
-                    o->thread() != QThread::currentThread())
-                    f->out.push_back(o);
-                else if (OfTypeHere(o, f->type))
-                    f->out.push_back(o);
-                return TRUE;
-            } catch (...) {
-                f->failed = true;
-                return FALSE;
-            }
-        },
-        &found);
-    if (!read || found.failed) throw std::bad_alloc();  // none missed silently
-    return std::move(found.out);
+    std::vector<QObject*> out;
+    if (!ObjectsVisited(out, [](auto visit, void* context) { return winplat_QObjectsForEach(visit, context); }))
+        throw std::bad_alloc();
+    out.erase(std::remove_if(out.begin(), out.end(),
+                             [&](QObject* o) { return !(candidates ? Candidate(o, type) : OfTypeHere(o, type)); }),
+              out.end());
+    return out;
+}
+
+// Brings walk up to the objects made since it looked: the candidates among
+// them join it, and a record at an address that is gone, or that a new
+// object took, goes. False when the table no longer has them all.
+bool Follow(TypeWalk& walk, const QMetaObject& type)
+{
+    ULONGLONG since = walk.made;
+    std::vector<QObject*> made;  // sorted, each once
+    if (!ObjectsVisited(made, [&since](auto visit, void* context) { return winplat_QObjectsMadeSince(&since, visit, context); }))
+        return false;
+    std::vector<QObject*>& kept = walk.candidates;
+    kept.erase(std::remove_if(kept.begin(), kept.end(),
+                              [&](QObject* o) {
+                                  return winplat_QObjectState(o) != WINPLAT_QOBJECT_LIVE ||
+                                         std::binary_search(made.begin(), made.end(), o);
+                              }),
+               kept.end());
+    for (QObject* o : made)
+        if (Candidate(o, type)) kept.push_back(o);
+    walk.made = since;
+    return true;
 }
 
 }  // namespace
@@ -106,17 +118,21 @@ std::vector<QObject*> ObjectsHere(const QMetaObject& type)
 {
     if (!OnApplicationThreadNow()) return Walk(type, false);
     QThread* here = QThread::currentThread();
-    // Guards ask on every call for objects that no parent leads to: the
-    // table is walked again only once it has seen an object made.
+    // Guards ask on every call for objects that no parent leads to: once the
+    // table has seen objects made, those are looked at, and the table walked
+    // whole only when it no longer has them all.
     const ULONGLONG made = winplat_QObjectsMade();
     std::vector<TypeWalk>& walks = Walks();
     auto walk = std::find_if(walks.begin(), walks.end(), [&](const TypeWalk& w) { return w.type == &type; });
     if (walk == walks.end()) walk = walks.insert(walks.end(), TypeWalk{&type, nullptr, 0, {}});
     if (walk->thread != here || walk->made != made) {
+        const bool followed = walk->thread == here;
         walk->thread = nullptr;  // until the walk is whole
-        walk->candidates = Walk(type, true);
+        if (!followed || !Follow(*walk, type)) {
+            walk->candidates = Walk(type, true);
+            walk->made = made;
+        }
         walk->thread = here;
-        walk->made = made;
     }
     std::vector<QObject*> out;
     for (QObject* o : walk->candidates)

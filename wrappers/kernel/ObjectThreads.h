@@ -8,6 +8,7 @@
 
 #include <QtCore/QObject>
 
+#include <new>
 #include <type_traits>
 #include <vector>
 
@@ -43,6 +44,32 @@ bool OnApplicationThreadNow() noexcept;
 // (or inherits it), wherever it sits, for what no parent leads to. Objects
 // made before the table began are not among them. Throws std::bad_alloc.
 std::vector<QObject*> ObjectsHere(const QMetaObject& type);
+
+// Appends to out each address that each(visit, context), one of the
+// platform's walks of objects, visits; its answer. Throws std::bad_alloc,
+// none missed silently.
+template <class Each>
+bool ObjectsVisited(std::vector<QObject*>& out, Each each)
+{
+    struct Seen {
+        std::vector<QObject*>& out;
+        bool failed = false;
+    } seen{out};
+    const BOOL read = each(
+        [](void* p, void* context) -> BOOL {
+            auto* s = static_cast<Seen*>(context);
+            try {
+                s->out.push_back(static_cast<QObject*>(p));
+                return TRUE;
+            } catch (...) {
+                s->failed = true;
+                return FALSE;
+            }
+        },
+        &seen);
+    if (seen.failed) throw std::bad_alloc();
+    return read;
+}
 
 // Value classes whose members read or change a model (a QObject): they run on
 // the application's thread, where the models live, as the members of QObjects
