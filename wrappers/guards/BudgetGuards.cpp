@@ -337,15 +337,16 @@ qint64 WidestLine(const QFontMetrics& fm, const QString& text, qint64 room)
     qint64 widest = 0, measured = 0;
     for (int from = 0; from <= text.size() && widest <= room;) {
         int end = from;
-        while (end < text.size() && text.at(end) != QLatin1Char('\n') && text.at(end) != QChar::LineSeparator) ++end;
-        const QString line = text.mid(from, end - from);
-        if (GlyphsOf(line).glyphs * glyph > room) {
+        qint64 glyphs = 0;
+        for (; end < text.size() && text.at(end) != QLatin1Char('\n') && text.at(end) != QChar::LineSeparator; ++end)
+            glyphs += text.at(end) == QLatin1Char('\t') ? 8 : 1;
+        if (glyphs * glyph > room) {
             qint64 width = 0;
-            for (int at = 0; at < line.size() && width <= room; at += kMeasuredPiece) {
-                const QString piece = line.mid(at, kMeasuredPiece);
-                measured += piece.size();
+            for (int at = from; at < end && width <= room; at += kMeasuredPiece) {
+                const int n = qMin(kMeasuredPiece, end - at);
+                measured += n;
                 if (measured > kMeasuredText) return -1;
-                width += fm.size(0, piece).width();
+                width += fm.size(0, text.mid(at, n)).width();
             }
             widest = qMax(widest, width);
         }
@@ -381,11 +382,14 @@ void TextGrowth(const QWidget& s, const QString& text)
     const qint64 high = qint64(text.count(QLatin1Char('\n')) + text.count(QChar::LineSeparator) + 1) * qMax(1, metrics.lineSpacing());
     // A bound first (every character as wide as the widest): measured only past it.
     const qint64 glyph = qMax(1, metrics.maxWidth());
-    if (LeastGrowthPasses(s.window(), GlyphsOf(text).longestLine * glyph, high)) return;
+    const qint64 longest = GlyphsOf(text).longestLine;
+    if (LeastGrowthPasses(s.window(), longest * glyph, high)) return;
+    // Its lines' height refuses it without a measure.
+    LeastGrowth(s.window(), 0, high);
     const qint64 room = kWindowSide - LeastSize(*s.window()).width();
     const qint64 widest = WidestLine(metrics, text, room);
     if (widest < 0)
-        RefuseFigure(double(LeastSize(*s.window()).width()) + double(GlyphsOf(text).longestLine) * glyph, kWindowSide,
+        RefuseFigure(double(LeastSize(*s.window()).width()) + double(longest) * glyph, kWindowSide,
                      "the window's width grown by a text too long to measure, at its font's widest advance", "pixels");
     LeastGrowth(s.window(), widest, high);
 }
@@ -523,7 +527,11 @@ QSize FontGrown(const QWidget& s, const QFont& font)
 // size beyond its least is room, not text).
 void FontLeast(const QWidget& s, const QFont& font)
 {
-    const QSize grown = Scaled(WithContents(s, LeastSize(s)), FontRatio(s, font));
+    const QSizeF ratio = FontRatio(s, font);
+    // A font no larger grows nothing: s's least (which Qt lays out anew
+    // after a change of font) is not needed.
+    if (ratio.width() <= 1 && ratio.height() <= 1) return;
+    const QSize grown = Scaled(WithContents(s, LeastSize(s)), ratio);
     LeastGrowth(s.window(), grown.width(), grown.height());
 }
 
