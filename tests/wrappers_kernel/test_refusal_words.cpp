@@ -608,7 +608,7 @@ const Row kRows[] = {
     {"TextGrowth", "QLabel_setText",
      [](Objects& o) { return Call(Make(u"QLabel", o.label), "QLabel_setText", {Obj(o.Text(o.wide))}); }, E_INVALIDARG,
      "the window's width grown"},
-    {"TextGrowth", "QAction_setText",
+    {"TextGrowth (unmeasured)", "QAction_setText",
      [](Objects& o) { return Call(Make(u"QAction", o.held), "QAction_setText", {Obj(o.Text(o.unseen))}); }, E_INVALIDARG,
      "a text too long to measure"},
     {"SplitterState", "QSplitter_restoreState",
