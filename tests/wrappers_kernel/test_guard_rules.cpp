@@ -44,6 +44,7 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListWidget>
+#include <QtWidgets/QMainWindow>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMenuBar>
 #include <QtWidgets/QMessageBox>
@@ -59,6 +60,7 @@
 #include <QtWidgets/QTextBrowser>
 #include <QtWidgets/QTextEdit>
 #include <QtWidgets/QToolBox>
+#include <QtWidgets/QToolBar>
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QToolTip>
 #include <QtWidgets/QTreeView>
@@ -577,6 +579,27 @@ TEST(GuardRules, LeastSizesKeepTheirWindowWithinTheBudget)
         {wl, "QLabel_setText", {Obj(lt)}, E_INVALIDARG},
     });
     EXPECT_EQ(wrapped->text(), manyLines);
+
+    // An action shown in a menu and a tool bar given a text of millions of
+    // characters: one of wide glyphs is refused by the little of it measured,
+    // one of glyphs without width by its bound (measuring it whole would
+    // shape millions of characters on the GUI thread for seconds); nothing
+    // changes, and a short text is Qt's.
+    QMainWindow main;
+    QMenu* file = main.menuBar()->addMenu(QStringLiteral("File"));
+    QAction* open = file->addAction(QStringLiteral("Open"));
+    main.addToolBar(QStringLiteral("tools"))->addAction(open);
+    main.resize(800, 600);
+    main.show();
+    QString millionsWide(1 << 22, QLatin1Char('W')), millionsUnseen(1 << 22, QChar(0x200B));
+    CComPtr<IDispatch> op = Make(u"QAction", open);
+    ExpectAll({
+        {op, "QAction_setText", {Obj(Make(u"QString", &millionsWide))}, E_INVALIDARG},
+        {op, "QAction_setText", {Obj(Make(u"QString", &millionsUnseen))}, E_INVALIDARG},
+        {op, "QAction_setIconText", {Obj(Make(u"QString", &millionsUnseen))}, E_INVALIDARG},
+        {op, "QAction_setText", {Obj(sh)}, S_OK},
+    });
+    EXPECT_EQ(open->text(), shortText);
 }
 
 // A font, a style sheet, a tab's or item's text and an icon grow the widgets

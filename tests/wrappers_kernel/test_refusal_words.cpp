@@ -105,6 +105,8 @@ struct Objects {
     QString commas = QString(1100000, QLatin1Char(','));
     QString excerpt = QString(1000, QLatin1Char(','));
     QString wide = QString(3000, QLatin1Char('W'));
+    // Characters without width: measured, a million of them would hold the GUI thread for a second.
+    QString unseen = QString(1 << 20, QChar(0x200B));
     QRegExp twoRuns{"a*a*b"};
     QRegExp comma{","};
     QRegExp rx;
@@ -606,6 +608,9 @@ const Row kRows[] = {
     {"TextGrowth", "QLabel_setText",
      [](Objects& o) { return Call(Make(u"QLabel", o.label), "QLabel_setText", {Obj(o.Text(o.wide))}); }, E_INVALIDARG,
      "the window's width grown"},
+    {"TextGrowth (unmeasured)", "QAction_setText",
+     [](Objects& o) { return Call(Make(u"QAction", o.held), "QAction_setText", {Obj(o.Text(o.unseen))}); }, E_INVALIDARG,
+     "a text too long to measure"},
     {"SplitterState", "QSplitter_restoreState",
      [](Objects& o) {
          return Call(Make(u"QSplitter", &o.splitter), "QSplitter_restoreState", {Obj(Make(u"QByteArray", &o.state))});

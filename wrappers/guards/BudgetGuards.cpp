@@ -36,6 +36,7 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <vector>
 
 namespace kvqt::members {
@@ -276,26 +277,121 @@ QSize LabelLeast(const QLabel& s, const QString& text)
 
 }  // namespace
 
+namespace {
+
+// A bound above the least size label s takes with plain `text` (as LabelLeast
+// counts it), from the text's characters at its font's widest advance and
+// without laying it out: Qt sizes a label's text by its size hint, laid out
+// at the width it tries (a wrapped label's 80 average characters, down to a
+// quarter of that), and its least, a line per line (wrapped: as wide as its
+// longest run between wrap places). Two lines one after the other in a
+// wrapped paragraph hold more than the width they are wrapped at. None where
+// the label lays its text out as a document (rich or selectable text) or the
+// font spaces its letters or words.
+std::optional<QSize> LabelBound(const QLabel& s, const QString& text)
+{
+    const QFont font = s.font();
+    const bool rich = s.textFormat() == Qt::RichText || (s.textFormat() == Qt::AutoText && Qt::mightBeRichText(text));
+    if (rich || (s.textInteractionFlags() & (Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard)) ||
+        font.letterSpacing() != 0 || font.wordSpacing() != 0)
+        return std::nullopt;
+    const QFontMetrics fm(font);
+    const qint64 glyph = qMax(1, fm.maxWidth()), line = qMax(fm.lineSpacing(), fm.height()) + 1;
+    const PlainGlyphs g = GlyphsOf(text);
+    // Margin, indent and frame at their most, and the contents margins.
+    const QMargins m = s.contentsMargins();
+    const qint64 extra = 2 * qAbs<qint64>(s.margin()) + qMax(0, qMax(s.indent(), fm.horizontalAdvance(QLatin1Char('x')))) +
+                         2 * qint64(qMax(0, s.frameWidth()));
+    const qint64 ew = extra + qMax(0, m.left()) + qMax(0, m.right()), eh = extra + qMax(0, m.top()) + qMax(0, m.bottom());
+    // The lines of the text wrapped at width w: a glyph a line at least.
+    const auto lines = [&](qint64 w) {
+        return w <= 0 ? g.glyphs + g.lines : qMin(g.glyphs + g.lines, 2 * g.glyphs * glyph / w + g.lines);
+    };
+    const qint64 least = qMax(0, s.minimumWidth());
+    qint64 hintW = g.longestLine * glyph + ew, hintH = g.lines * line + eh, leastW = hintW, leastH = hintH;
+    if (s.wordWrap()) {
+        const qint64 tried = qMin<qint64>(qint64(qMax(1, fm.averageCharWidth())) * 80, s.maximumWidth()) - ew;
+        const qint64 narrowest = least > 0 ? qMin(tried / 4, least - ew) : tried / 4;
+        const qint64 run = LongestRun(text) * glyph;
+        hintW = qMax(qMax(tried, run), least) + ew;
+        hintH = lines(narrowest) * line + eh;
+        leastW = qMax(run, least) + ew;
+        leastH = qMin(hintH, lines(qint64(QWIDGETSIZE_MAX) - ew) * line + eh);
+    }
+    const auto size = [](qint64 w, qint64 h) { return QSize(int(qMin(w, kWindowSide + 1)), int(qMin(h, kWindowSide + 1))); };
+    const QSize hint = size(hintW, hintH).expandedTo(s.minimumSize());
+    const QSize to = qSmartMinSize(hint, size(leastW, leastH), s.minimumSize(), s.maximumSize(), s.sizePolicy());
+    return SizedByHint(s) ? to.expandedTo(hint) : to;
+}
+
+// The widest line of text in fm (Qt starts one at a newline or a line
+// separator), each measured in pieces of at most kMeasuredPiece characters:
+// only a line whose glyphs at the font's widest advance pass `room`, and
+// only until one passes it. -1 where that takes more than kMeasuredText
+// characters (a text Qt would shape for longer than the call may hold the
+// application).
+constexpr int kMeasuredPiece = 1 << 12;
+qint64 WidestLine(const QFontMetrics& fm, const QString& text, qint64 room)
+{
+    const qint64 glyph = qMax(1, fm.maxWidth());
+    qint64 widest = 0, measured = 0;
+    for (int from = 0; from <= text.size() && widest <= room;) {
+        int end = from;
+        qint64 glyphs = 0;
+        for (; end < text.size() && text.at(end) != QLatin1Char('\n') && text.at(end) != QChar::LineSeparator; ++end)
+            glyphs += text.at(end) == QLatin1Char('\t') ? 8 : 1;
+        if (glyphs * glyph > room) {
+            qint64 width = 0;
+            for (int at = from; at < end && width <= room; at += kMeasuredPiece) {
+                const int n = qMin(kMeasuredPiece, end - at);
+                measured += n;
+                if (measured > kMeasuredText) return -1;
+                width += fm.size(0, text.mid(at, n)).width();
+            }
+            widest = qMax(widest, width);
+        }
+        from = end + 1;
+    }
+    return widest;
+}
+
+}  // namespace
+
 void TextGrowth(const QWidget& s, const QString& text)
 {
     if (text.isEmpty()) return;
     // A label's least size with the text against its least with the text it
     // has: the window's least grows by the difference.
     if (const auto* label = qobject_cast<const QLabel*>(&s)) {
+        // Qt keeps a text the label has already: nothing changes.
+        if (label->text() == text) return;
         // A label shows what looks like rich text as a document.
         if (label->textFormat() != Qt::PlainText && Qt::mightBeRichText(text)) RichImages(nullptr, text);
+        // A bound first (laying nothing out): the exact sizes only past it.
+        if (const std::optional<QSize> bound = LabelBound(*label, text)) {
+            const QSize from = label->isWindow() ? QSize(0, 0) : LeastSize(*label);
+            if (LeastGrowthPasses(s.window(), qint64(bound->width()) - from.width(), qint64(bound->height()) - from.height()))
+                return;
+        }
         const QSize from = LabelLeast(*label, label->text()), to = LabelLeast(*label, text);
         LeastGrowth(s.window(), qint64(to.width()) - from.width(), qint64(to.height()) - from.height());
         return;
     }
     const QFontMetrics metrics(s.font());
-    const QSize least = LeastSize(*s.window());
+    // Qt spaces the lines it starts at a newline or a line separator by the font's line spacing.
+    const qint64 high = qint64(text.count(QLatin1Char('\n')) + text.count(QChar::LineSeparator) + 1) * qMax(1, metrics.lineSpacing());
     // A bound first (every character as wide as the widest): measured only past it.
-    const qint64 lines = text.count(QLatin1Char('\n')) + 1;
-    const qint64 wide = qint64(text.size()) * qMax(1, metrics.maxWidth()), high = lines * qMax(1, metrics.lineSpacing());
-    if (least.width() + wide <= kWindowSide && least.height() + high <= kWindowSide) return;
-    const QSize extent = metrics.size(0, text);
-    LeastGrowth(s.window(), extent.width(), extent.height());
+    const qint64 glyph = qMax(1, metrics.maxWidth());
+    const qint64 longest = GlyphsOf(text).longestLine;
+    if (LeastGrowthPasses(s.window(), longest * glyph, high)) return;
+    // Its lines' height refuses it without a measure.
+    LeastGrowth(s.window(), 0, high);
+    const qint64 room = kWindowSide - LeastSize(*s.window()).width();
+    const qint64 widest = WidestLine(metrics, text, room);
+    if (widest < 0)
+        RefuseFigure(double(LeastSize(*s.window()).width()) + double(longest) * glyph, kWindowSide,
+                     "the window's width grown by a text too long to measure, at its font's widest advance", "pixels");
+    LeastGrowth(s.window(), widest, high);
 }
 
 void WidgetGrowth(const QWidget& s, qint64 dw, qint64 dh)
@@ -365,11 +461,24 @@ void FrameGrowth(const QFrame& s, int shape, qint64 line, qint64 mid)
 
 namespace {
 
-// A sample text's extent in a font: what the texts in it grow by.
-QSizeF SampleExtent(const QFont& font)
+// How many times as wide and as high a sample text is in font `to` as in
+// `from`: what the texts in them grow by. Its characters' advances summed
+// (shaping it costs several times Qt's own change of font); shaped where
+// either font spaces its letters or words or changes their case.
+QSizeF SampleRatio(const QFont& from, const QFont& to)
 {
-    const QFontMetricsF metrics(font);
-    return QSizeF(metrics.horizontalAdvance(QStringLiteral("Mx 0")), metrics.lineSpacing());
+    const uint shaping = QFont::LetterSpacingResolved | QFont::WordSpacingResolved | QFont::CapitalizationResolved;
+    const bool shaped = ((from.resolve() | to.resolve()) & shaping) != 0;
+    const auto extent = [shaped](const QFont& font) {
+        const QFontMetricsF metrics(font);
+        qreal advance = 0;
+        if (shaped) advance = metrics.horizontalAdvance(QStringLiteral("Mx 0"));
+        else
+            for (const char c : {'M', 'x', ' ', '0'}) advance += metrics.horizontalAdvance(QLatin1Char(c));
+        return QSizeF(advance, metrics.lineSpacing());
+    };
+    const QSizeF a = extent(from), b = extent(to);
+    return QSizeF(b.width() / qMax(1.0, a.width()), b.height() / qMax(1.0, a.height()));
 }
 
 // A combo box's least contents of n characters, as Qt sizes them (in 64 bits).
@@ -384,8 +493,8 @@ qint64 ContentsWidth(const QComboBox& s, qint64 n)
 QSizeF FontRatio(const QWidget& s, const QFont& font)
 {
     const QFont now = s.font();
-    const QSizeF from = SampleExtent(now), to = SampleExtent(font.resolve(now));
-    const double rw = to.width() / qMax(1.0, from.width()), rh = to.height() / qMax(1.0, from.height());
+    const QSizeF ratio = SampleRatio(now, font.resolve(now));
+    const double rw = ratio.width(), rh = ratio.height();
     // Not a number compares false: refused as well.
     Below(rw, kWindowSide, "the font's growth in width, times,");
     Below(rh, kWindowSide, "the font's growth in height, times,");
@@ -418,7 +527,11 @@ QSize FontGrown(const QWidget& s, const QFont& font)
 // size beyond its least is room, not text).
 void FontLeast(const QWidget& s, const QFont& font)
 {
-    const QSize grown = Scaled(WithContents(s, LeastSize(s)), FontRatio(s, font));
+    const QSizeF ratio = FontRatio(s, font);
+    // A font no larger grows nothing: s's least (which Qt lays out anew
+    // after a change of font) is not needed.
+    if (ratio.width() <= 1 && ratio.height() <= 1) return;
+    const QSize grown = Scaled(WithContents(s, LeastSize(s)), ratio);
     LeastGrowth(s.window(), grown.width(), grown.height());
 }
 
@@ -650,10 +763,9 @@ void FontGrowth(const QWidget& s, const QFont& font)
     // Qt sizes to their contents.
     FontsReaching<QHeaderView>(s, font, font.resolve(), [](const QHeaderView& h, const QFont& f) {
         const QSize by = FontGrown(h, f);
-        const QSizeF from = SampleExtent(h.font()), to = SampleExtent(f);
+        const QSizeF ratio = SampleRatio(h.font(), f);
         const bool across = h.orientation() == Qt::Horizontal;
-        SectionsAcross(h, SectionBreadth(h) + (across ? by.height() : by.width()),
-                       across ? to.width() / qMax(1.0, from.width()) : to.height() / qMax(1.0, from.height()), {});
+        SectionsAcross(h, SectionBreadth(h) + (across ? by.height() : by.width()), across ? ratio.width() : ratio.height(), {});
     });
 }
 

@@ -113,11 +113,18 @@ int FixedPart(const QWidget& s, qint64 w, qint64 h);
 // A layout item's new least size of w x h (a spacer's): the window of the
 // layout holding it (if one does) grown by as much, within kWindowSide.
 int ItemGrowth(const QLayoutItem& item, qint64 w, qint64 h);
+// A text a widget sizes itself to is measured (shaped as Qt draws it) only
+// past a bound from its characters at the font's widest advance, and only
+// this many of its characters: Qt shapes a million in a second. A text too
+// long to measure is judged by that bound.
+inline constexpr qint64 kMeasuredText = qint64(1) << 15;
 //:   TextGrowth(s, t)           a text widget s (or each widget showing action s) sizes itself to: its window
 //:                              grown by the text's extent within kWindowSide
 // A text that widget s sizes itself to (a label's, a button's, a spin box's
 // prefix): its window grown by the text's extent in s's font, within
-// kWindowSide each way.
+// kWindowSide each way. A bound from its characters first; only past it is
+// the text laid out (a label's) or measured (another widget's: the lines
+// past the bound, within kMeasuredText characters).
 void TextGrowth(const QWidget& s, const QString& text);
 // An action's text: each widget showing the action (a menu, a menu bar, a
 // tool button) grows by it.

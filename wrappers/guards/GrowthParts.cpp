@@ -4,6 +4,7 @@
 #include "GrowthParts.h"
 
 #include <QtCore/QSize>
+#include <QtCore/QTextBoundaryFinder>
 #include <QtGui/QTextDocument>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLayout>
@@ -63,6 +64,45 @@ void LeastGrowth(const QWidget* window, qint64 dw, qint64 dh)
     const QSize least = LeastSize(*window), now = WindowNow(*window);
     WindowGrowth(window, now.width(), now.height(), least.width() + qMax<qint64>(dw, 0) - now.width(),
                  least.height() + qMax<qint64>(dh, 0) - now.height());
+}
+
+bool LeastGrowthPasses(const QWidget* window, qint64 dw, qint64 dh)
+{
+    if (!window || (dw <= 0 && dh <= 0)) return true;
+    const QSize least = LeastSize(*window), now = WindowNow(*window);
+    const qint64 w = least.width() + qMax<qint64>(dw, 0), h = least.height() + qMax<qint64>(dh, 0);
+    return (w <= now.width() && h <= now.height()) ||
+           (qMax<qint64>(now.width(), w) <= kWindowSide && qMax<qint64>(now.height(), h) <= kWindowSide);
+}
+
+PlainGlyphs GlyphsOf(const QString& text)
+{
+    PlainGlyphs g;
+    qint64 line = 0;
+    for (const QChar c : text) {
+        if (BreaksLine(c)) ++g.lines;
+        if (c == QLatin1Char('\n') || c == QChar::LineSeparator) {
+            line = 0;
+            continue;
+        }
+        const qint64 n = c == QLatin1Char('\t') ? 8 : 1;
+        g.glyphs += n;
+        line += n;
+        g.longestLine = qMax(g.longestLine, line);
+    }
+    return g;
+}
+
+qint64 LongestRun(const QString& text)
+{
+    QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, text);
+    qint64 longest = 0;
+    for (int from = 0, at = breaks.toNextBoundary(); at >= 0; from = at, at = breaks.toNextBoundary()) {
+        qint64 run = 0;
+        for (int i = from; i < at; ++i) run += text.at(i) == QLatin1Char('\t') ? 8 : 1;
+        longest = qMax(longest, run);
+    }
+    return longest;
 }
 
 // The item of layout l (or of a layout inside it) that places widget w.

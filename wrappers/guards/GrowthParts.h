@@ -32,6 +32,28 @@ QSize LeastSize(const QWidget& w);
 // passes its size it grows to it, each side within kWindowSide. The same
 // state gives the same answer whatever grew the window before.
 void LeastGrowth(const QWidget* window, qint64 dw, qint64 dh);
+// Whether LeastGrowth passes: a bound above the growth that passes here lets
+// the exact one pass too.
+bool LeastGrowthPasses(const QWidget* window, qint64 dw, qint64 dh);
+
+// Characters that may end a line even where Qt does not wrap (a few more
+// than Qt breaks at: a line too many only refuses sooner).
+inline bool BreaksLine(QChar c)
+{
+    return c == QChar::LineSeparator || c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QLatin1Char('\v') ||
+           c == QLatin1Char('\f') || c == QChar(0x85);
+}
+
+// A plain text's figures for a bound on its extent read from its characters
+// alone (no shaping): its glyphs (a tab as eight, as far as Qt's tab stops
+// reach), the most on one line Qt surely starts anew (at a newline or a line
+// separator), and the lines it may take unwrapped (any line end counted).
+struct PlainGlyphs {
+    qint64 glyphs = 0, longestLine = 0, lines = 1;
+};
+PlainGlyphs GlyphsOf(const QString& text);
+// The most glyphs between two places Qt may wrap text at (as PlainGlyphs counts them).
+qint64 LongestRun(const QString& text);
 
 // The item of layout l (or of a layout inside it) that places widget w.
 QLayoutItem* ItemOf(const QLayout* l, const QWidget* w);

@@ -52,11 +52,14 @@
 #include <cmath>
 #include <vector>
 
+#include "GrowthParts.h"
 #include "LastingTables.h"
 #include "PrivateMembers.h"
 #include "TextDocuments.h"
 
 namespace kvqt::members {
+
+using parts::BreaksLine;
 
 int KnownObject(const QTextDocument& doc, int index)
 {
@@ -165,14 +168,6 @@ void LinkedFloat(const QTextFrame& frame, const QTextFrameFormat& format)
 
 namespace {
 
-// Characters that may end a line even where Qt does not wrap (a few more
-// than Qt breaks at: a line too many only refuses sooner).
-bool BreaksLine(QChar c)
-{
-    return c == QChar::LineSeparator || c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QLatin1Char('\v') ||
-           c == QLatin1Char('\f') || c == QChar(0x85);
-}
-
 // How a document's lines are laid out: its page width (below 0: none), the
 // characters a line holds at most (a text edit's fixed columns; 0: any) and
 // its wrap mode.
@@ -279,6 +274,25 @@ double RunWork(const QString& text, double perLine)
     return work;
 }
 
+// Bounds above Advance and RunWork read from the characters alone: each as
+// wide as the font's widest glyph (and a glyph more for each piece Advance
+// sums), and the runs no longer than the stretches between line ends.
+double GlyphAdvance(const QFontMetricsF& metrics, const QString& text)
+{
+    const double piece = qBound(1.0, double(1 << 24) / qMax(1.0, metrics.maxWidth()), double(1 << 16));
+    return (double(text.size()) + std::ceil(double(text.size()) / piece)) * metrics.maxWidth();
+}
+
+double LineWork(const QString& text, double perLine)
+{
+    double work = 0, run = 0;
+    for (const QChar c : text) {
+        ++run;
+        if (BreaksLine(c)) work += run * run / perLine, run = 0;
+    }
+    return work + run * run / perLine;
+}
+
 // A height and a line breaking's work summed over blocks; with the position
 // of the block after them when a tally keeps them (else -1).
 struct Sums {
@@ -374,7 +388,8 @@ void DocumentLines(const QTextDocument& doc, const QFont& font, const Wrapping& 
         roomKnown = roomKnown && (replaced || child->frameFormat().position() == QTextFrameFormat::InFlow);
     // The height of a block of format f and length characters; where its
     // room is known, by the advance of its text (textOf()) in that room.
-    const auto height = [&](const QTextBlockFormat& f, const auto& textOf, double length, bool known) {
+    // cheap: the advance bounded from the characters (GlyphAdvance), not measured.
+    const auto height = [&](const QTextBlockFormat& f, const auto& textOf, double length, bool known, bool cheap) {
         const double advance = qMax(line, f.lineHeight(line, scaling));
         const bool wraps = Wraps(w, f);
         const double room = wraps && known ? RootRoom(doc, w.page, f, metrics) : 0;
@@ -386,7 +401,8 @@ void DocumentLines(const QTextDocument& doc, const QFont& font, const Wrapping& 
             const double breaks = double(std::count_if(text.begin(), text.end(), BreaksLine));
             // Of two lines one after the other, the second's first
             // character did not fit after the first's.
-            lines = wraps ? qMin(lines, std::ceil(2 * Advance(metrics, text) / room) + 1 + breaks) : 1 + breaks;
+            const double advance = cheap ? GlyphAdvance(metrics, text) : Advance(metrics, text);
+            lines = wraps ? qMin(lines, std::ceil(2 * advance / room) + 1 + breaks) : 1 + breaks;
         }
         return lines * advance;
     };
@@ -398,25 +414,28 @@ void DocumentLines(const QTextDocument& doc, const QFont& font, const Wrapping& 
     // The work of a block's runs without a break where Qt wraps them at word
     // boundaries or anywhere (RunWork): first each block as one run broken a
     // character a line, then its runs at the characters its room holds.
-    const auto runs = [&](const QTextBlockFormat& f, const auto& textOf, double length, bool refined, bool known) {
+    const auto runs = [&](const QTextBlockFormat& f, const auto& textOf, double length, bool refined, bool known,
+                          bool cheap) {
         if (!Wraps(w, f) || w.mode != QTextOption::WrapAtWordBoundaryOrAnywhere) return 0.0;
         if (!refined) return length * length;
         const double room = known && w.columns <= 0 ? RootRoom(doc, w.page, f, metrics) : 0;
         // A line holds at least half the room over the font's widest glyph
         // (a fallback font's glyphs may be wider).
-        return RunWork(textOf(), qMax(1.0, std::floor(room / qMax(1.0, metrics.maxWidth()) / 2)));
+        const double perLine = qMax(1.0, std::floor(room / qMax(1.0, metrics.maxWidth()) / 2));
+        return cheap ? LineWork(textOf(), perLine) : RunWork(textOf(), perLine);
     };
-    // A block's height and work, then the added text's, in the pass refined or not.
-    const auto ofBlock = [&](const QTextBlock& block, bool refined, Sums& s) {
+    // A block's height and work, then the added text's, in the pass refined or
+    // not (cheap: refined by bounds from the characters, measuring nothing).
+    const auto ofBlock = [&](const QTextBlock& block, bool refined, Sums& s, bool cheap = false) {
         const bool known = refined && roomKnown && doc.frameAt(block.position()) == doc.rootFrame() &&
                            InDefaultFont(block);
-        s.sum += height(block.blockFormat(), [&] { return block.text(); }, double(block.length()), known);
-        s.work += runs(block.blockFormat(), [&] { return block.text(); }, double(block.length()), refined, known);
+        s.sum += height(block.blockFormat(), [&] { return block.text(); }, double(block.length()), known, cheap);
+        s.work += runs(block.blockFormat(), [&] { return block.text(); }, double(block.length()), refined, known, cheap);
     };
-    const auto ofAdded = [&](bool refined, Sums& s) {
+    const auto ofAdded = [&](bool refined, Sums& s, bool cheap = false) {
         const bool known = refined && roomKnown && addedPlain;
-        s.sum += height(QTextBlockFormat(), [&] { return text; }, double(text.size() + 1), known);
-        s.work += runs(QTextBlockFormat(), [&] { return text; }, double(text.size()), refined, known);
+        s.sum += height(QTextBlockFormat(), [&] { return text; }, double(text.size() + 1), known, cheap);
+        s.work += runs(QTextBlockFormat(), [&] { return text; }, double(text.size()), refined, known, cheap);
     };
     const auto fits = [&](const Sums& s) { return s.sum <= bound && s.work <= double(kLayoutWork); };
     // A document the tally follows costs the blocks met since its last call;
@@ -440,12 +459,15 @@ void DocumentLines(const QTextDocument& doc, const QFont& font, const Wrapping& 
         if (added) ofAdded(refined, s);
         if (fits(s)) return;
     }
+    // Rough, then refined by bounds from the characters, then measured: each
+    // pass's sums at least the next's, so the first that fits decides.
     Sums s;
-    for (const bool refined : {false, true}) {
+    for (const int pass : {0, 1, 2}) {
+        const bool refined = pass > 0, cheap = pass == 1;
         s = Sums{more * line};
         for (QTextBlock block = replaced ? QTextBlock() : doc.begin(); block.isValid() && fits(s); block = block.next())
-            ofBlock(block, refined, s);
-        if (added && fits(s)) ofAdded(refined, s);
+            ofBlock(block, refined, s, cheap);
+        if (added && fits(s)) ofAdded(refined, s, cheap);
         if (fits(s)) return;
     }
     const double sum = s.sum, work = s.work;
