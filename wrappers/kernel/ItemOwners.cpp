@@ -253,6 +253,8 @@ struct Holder {
     // the last count.
     std::vector<const void*> items;
     size_t counted = 0;
+    // The pages of its top-level items noted since it was met or last forgotten.
+    bool topNoted = false;
 };
 
 // The model whose signals keep a holder's items in step.
@@ -461,8 +463,9 @@ private:
     size_t m_moved = 0;  // entries of the old room looked at
 };
 
-// Page number to an item that starts on it: a cache of one slot per hash,
-// a later page taking the slot of an earlier one. It grows with the index
+// Page number to an item that starts on it and the place where it was found
+// (checked again before the page is read): a cache of one slot per hash, a
+// later page taking the slot of an earlier one. It grows with the index
 // (a slot for each item it holds, up to kMostSlots), so that the pages of
 // many holders met in turn do not push each other out: a page forgotten
 // costs the next call on an item there a probe of its memory. The pages
@@ -470,27 +473,28 @@ private:
 class PageCache
 {
 public:
-    const void* Find(uintptr_t page) const noexcept
+    struct Slot {
+        uintptr_t page;  // no item starts on page 0
+        const void* item;
+        Place place;
+    };
+    const Slot* Find(uintptr_t page) const noexcept
     {
         for (const Room<Slot>* room : {&m_now, &m_old}) {
             if (!room->Size()) continue;
             const Slot& s = (*room)[room->Home(page)];
-            if (s.page == page) return s.item;
+            if (s.page == page) return &s;
         }
         return nullptr;
     }
-    void Put(uintptr_t page, const void* item, size_t items)
+    void Put(uintptr_t page, const void* item, const Place& place, size_t items)
     {
         if (m_now.Size() < std::min(items, kMostSlots)) Grow(items);
-        m_now[m_now.Home(page)] = Slot{page, item};
+        m_now[m_now.Home(page)] = Slot{page, item, place};
         if (m_old.Size()) Move(kMovedPerPut);
     }
 
 private:
-    struct Slot {
-        uintptr_t page;  // no item starts on page 0
-        const void* item;
-    };
     static constexpr size_t kLeastSlots = 1 << 12;
     static constexpr size_t kMostSlots = 1 << 20;
     // Room for four times the items.
@@ -609,7 +613,7 @@ void Put(KindIndex& index, Holder& h, const void* item, const Place& place)
     if (h.items.size() >= 2 * h.counted + 1024) Recount(index, h);
     const uintptr_t page = uintptr_t(item) >> kPageShift;
     if (page == index.lastPage) return;
-    index.pages.Put(page, item, index.places.Live());
+    index.pages.Put(page, item, place, index.places.Live());
     index.lastPage = page;
 }
 
@@ -663,6 +667,7 @@ void Forget(KindIndex& index, Holder& h)
     for (const void* item : h.items) index.places.Erase(item, h.number);
     h.items.clear();
     h.counted = 0;
+    h.topNoted = false;
 }
 
 // Indexes h anew from what it holds now.
@@ -1269,13 +1274,16 @@ const HintFields& Fields()
 }
 
 // Whether the pages of [from, from + size) are mapped, each known to hold
-// the start of an item of the index that is live now.
+// the start of an item that sits now where it was found (alive, then).
 bool OnLivePages(const KindIndex& index, const char* from, size_t size)
 {
     for (uintptr_t page = uintptr_t(from) >> kPageShift, last = (uintptr_t(from) + size - 1) >> kPageShift; page <= last;
          ++page) {
-        const void* known = index.pages.Find(page);
-        if (!known || !Indexed(index, known, nullptr)) return false;
+        const PageCache::Slot* known = index.pages.Find(page);
+        // Its holder may be gone since, and its number given to another.
+        if (!known || known->place.holder >= index.numbered.size() || !index.numbered[known->place.holder] ||
+            !StillThere(index, known->item, known->place))
+            return false;
     }
 #if defined(__SANITIZE_ADDRESS__)
     // Poisoned bytes (a freed block, a red zone) count as unreadable.
@@ -1415,6 +1423,30 @@ bool AmongChildren(const Holder& h, const void* up, const void* item, int& row, 
     return false;
 }
 
+// Notes once the pages h's top-level items start on, with their places:
+// items are mostly made in order, each near its parent, so that a first call
+// on another item of h reads where it sits without a probe. The items are
+// only compared later, not put in the index.
+void NoteTopPages(KindIndex& index, Holder& h, const void* root)
+{
+    if (h.topNoted) return;
+    h.topNoted = true;
+    auto note = [&](const void* item, int row, int column) {
+        const uintptr_t page = uintptr_t(item) >> kPageShift;
+        if (!item || page == index.lastPage) return;
+        index.pages.Put(page, item, PlaceIn(h, root, row, column, Slot::Cell), index.places.Live());
+        index.lastPage = page;
+    };
+    if (h.kind == ItemKind::Tree) {
+        const auto& children = static_cast<const QTreeWidgetItem*>(root)->*Get(TreeItemChildren{});
+        for (int r = 0, n = children.size(); r < n; ++r) note(children.at(r), r, 0);
+        return;
+    }
+    auto* parent = static_cast<const QStandardItem*>(root);
+    for (int r = 0, rows = parent->rowCount(), columns = parent->columnCount(); r < rows; ++r)
+        for (int c = 0; c < columns; ++c) note(parent->child(r, c), r, c);
+}
+
 // item of a tree or standard model, looked for along the parents it names up
 // to one found in the index, or at the top level (found there by address,
 // without reading it), or the root; then down again among each parent's
@@ -1431,6 +1463,7 @@ bool AlongParents(KindIndex& index, Holder& h, const void* item, const void* par
     while (up != root && !Indexed(index, up, nullptr)) {
         int row = 0, column = 0;
         if (AmongChildren(h, root, up, row, column)) {
+            NoteTopPages(index, h, root);
             Put(index, h, up, PlaceIn(h, root, row, column, Slot::Cell));
             upRow = column == 0 ? row : -1;
             break;
