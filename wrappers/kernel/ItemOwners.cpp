@@ -465,11 +465,11 @@ private:
 
 // Page number to an item that starts on it and the place where it was found
 // (checked again before the page is read): a cache of one slot per hash, a
-// later page taking the slot of an earlier one. It grows with the index
-// (a slot for each item it holds, up to kMostSlots), so that the pages of
-// many holders met in turn do not push each other out: a page forgotten
-// costs the next call on an item there a probe of its memory. The pages
-// known in a room it outgrew are moved over as pages are put.
+// later page taking the slot of an earlier one. It grows with the pages put
+// (twice the slots, up to kMostSlots), so that the pages of many holders met
+// in turn do not push each other out: a page forgotten costs the next call on
+// an item there a probe of its memory. The pages known in a room it outgrew
+// are moved over as pages are put.
 class PageCache
 {
 public:
@@ -487,26 +487,27 @@ public:
         }
         return nullptr;
     }
-    void Put(uintptr_t page, const void* item, const Place& place, size_t items)
+    void Put(uintptr_t page, const void* item, const Place& place)
     {
-        if (m_now.Size() < std::min(items, kMostSlots)) Grow(items);
-        m_now[m_now.Home(page)] = Slot{page, item, place};
+        if (!m_now.Size() || (m_filled * 2 >= m_now.Size() && m_now.Size() < kMostSlots)) Grow();
+        Slot& to = m_now[m_now.Home(page)];
+        if (!to.page) ++m_filled;
+        to = Slot{page, item, place};
         if (m_old.Size()) Move(kMovedPerPut);
     }
 
 private:
     static constexpr size_t kLeastSlots = 1 << 12;
     static constexpr size_t kMostSlots = 1 << 20;
-    // Room for four times the items.
-    void Grow(size_t items)
+    // Four times the room.
+    void Grow()
     {
-        size_t size = kLeastSlots;
-        while (size < std::min(4 * items, kMostSlots)) size *= 2;
-        Room<Slot> next(size);
+        Room<Slot> next(m_now.Size() ? std::min(4 * m_now.Size(), kMostSlots) : kLeastSlots);
         if (m_old.Size()) Move(m_old.Size());
         m_old = std::move(m_now);
         m_now = std::move(next);
         m_moved = 0;
+        m_filled = 0;
     }
     // A page of the old room takes no slot a later page holds in the new one.
     void Move(size_t n) noexcept
@@ -514,13 +515,17 @@ private:
         for (; n > 0 && m_moved < m_old.Size(); --n, ++m_moved) {
             const Slot& s = m_old[m_moved];
             Slot& to = m_now[m_now.Home(s.page)];
-            if (s.page && !to.page) to = s;
+            if (s.page && !to.page) {
+                to = s;
+                ++m_filled;
+            }
         }
         if (m_moved == m_old.Size()) m_old = Room<Slot>();
     }
     Room<Slot> m_now;
     Room<Slot> m_old;
     size_t m_moved = 0;
+    size_t m_filled = 0;  // slots of the present room that hold a page
 };
 
 struct KindIndex {
@@ -613,7 +618,7 @@ void Put(KindIndex& index, Holder& h, const void* item, const Place& place)
     if (h.items.size() >= 2 * h.counted + 1024) Recount(index, h);
     const uintptr_t page = uintptr_t(item) >> kPageShift;
     if (page == index.lastPage) return;
-    index.pages.Put(page, item, place, index.places.Live());
+    index.pages.Put(page, item, place);
     index.lastPage = page;
 }
 
@@ -1362,41 +1367,11 @@ QObject* HolderHere(ItemKind kind, QObject* o)
     return o->metaObject()->inherits(&type) ? o : nullptr;
 }
 
-// Puts the children of up (checked: the root or an item found in h) in the
-// index; the row and column of target among them, when it is one.
-bool PutChildren(KindIndex& index, Holder& h, const void* up, int upRow, const void* target, int& row, int& column)
-{
-    Builder b{index, h};
-    bool found = false;
-    auto add = [&](const void* child, int r, int c) {
-        b.Add(child, up, r, c, Slot::Cell, upRow);
-        if (child != target || !child) return;
-        found = true;
-        row = r;
-        column = c;
-    };
-    if (h.kind == ItemKind::Tree) {
-        // One child() runs the sort the tree may have pending, as every
-        // child() would; the list is then read as Qt keeps it.
-        auto* parent = static_cast<const QTreeWidgetItem*>(up);
-        if (parent->childCount() > 0) parent->child(0);
-        const auto& children = parent->*Get(TreeItemChildren{});
-        for (int r = 0, n = children.size(); r < n; ++r) add(children.at(r), r, 0);
-    } else {
-        auto* parent = static_cast<const QStandardItem*>(up);
-        for (int r = 0, rows = parent->rowCount(), columns = parent->columnCount(); r < rows; ++r)
-            for (int c = 0; c < columns; ++c) add(parent->child(r, c), r, c);
-    }
-    return found;
-}
-
-// Deeper than this, a tree's or model's item is looked for in its whole holder.
-constexpr size_t kDeepest = 1024;
-
-// Whether item is one of up's children (up checked: the root or an item
-// found in h), and at which row and column: compared by address, neither
-// read nor put in the index.
-bool AmongChildren(const Holder& h, const void* up, const void* item, int& row, int& column)
+// Calls fn(child, row, column) for each child of up (checked: the root or an
+// item found in h) until it returns true; whether one did. Compared by
+// address only, never read.
+template <class Fn>
+bool AnyChild(const Holder& h, const void* up, Fn fn)
 {
     if (h.kind == ItemKind::Tree) {
         // One child() runs the sort the tree may have pending, as every
@@ -1405,57 +1380,67 @@ bool AmongChildren(const Holder& h, const void* up, const void* item, int& row, 
         if (parent->childCount() > 0) parent->child(0);
         const auto& children = parent->*Get(TreeItemChildren{});
         for (int r = 0, n = children.size(); r < n; ++r)
-            if (children.at(r) == item) {
-                row = r;
-                column = 0;
-                return true;
-            }
+            if (fn(static_cast<const void*>(children.at(r)), r, 0)) return true;
         return false;
     }
     auto* parent = static_cast<const QStandardItem*>(up);
     for (int r = 0, rows = parent->rowCount(), columns = parent->columnCount(); r < rows; ++r)
         for (int c = 0; c < columns; ++c)
-            if (parent->child(r, c) == item) {
-                row = r;
-                column = c;
-                return true;
-            }
+            if (fn(static_cast<const void*>(parent->child(r, c)), r, c)) return true;
     return false;
 }
 
-// Notes once the pages h's top-level items start on, with their places:
-// items are mostly made in order, each near its parent, so that a first call
-// on another item of h reads where it sits without a probe. The items are
-// only compared later, not put in the index.
-void NoteTopPages(KindIndex& index, Holder& h, const void* root)
+// Whether item is one of up's children, and at which row and column.
+bool AmongChildren(const Holder& h, const void* up, const void* item, int& row, int& column)
 {
-    if (h.topNoted) return;
-    h.topNoted = true;
-    auto note = [&](const void* item, int row, int column) {
-        const uintptr_t page = uintptr_t(item) >> kPageShift;
-        if (!item || page == index.lastPage) return;
-        index.pages.Put(page, item, PlaceIn(h, root, row, column, Slot::Cell), index.places.Live());
-        index.lastPage = page;
-    };
-    if (h.kind == ItemKind::Tree) {
-        const auto& children = static_cast<const QTreeWidgetItem*>(root)->*Get(TreeItemChildren{});
-        for (int r = 0, n = children.size(); r < n; ++r) note(children.at(r), r, 0);
-        return;
-    }
-    auto* parent = static_cast<const QStandardItem*>(root);
-    for (int r = 0, rows = parent->rowCount(), columns = parent->columnCount(); r < rows; ++r)
-        for (int c = 0; c < columns; ++c) note(parent->child(r, c), r, c);
+    return AnyChild(h, up, [&](const void* child, int r, int c) {
+        if (child != item) return false;
+        row = r;
+        column = c;
+        return true;
+    });
 }
+
+// Notes the pages up's children start on, with their places: items are
+// mostly made in order, each near its parent and siblings, so that a first
+// call on another item there reads where it sits without a probe. The
+// children are only compared later, not put in the index: a put is a write
+// at a random place of a large index, and most are never named.
+void NoteChildPages(KindIndex& index, const Holder& h, const void* up, int upRow)
+{
+    AnyChild(h, up, [&](const void* child, int r, int c) {
+        const uintptr_t page = uintptr_t(child) >> kPageShift;
+        if (child && page != index.lastPage) {
+            index.pages.Put(page, child, PlaceIn(h, up, r, c, Slot::Cell, upRow));
+            index.lastPage = page;
+        }
+        return false;
+    });
+}
+
+// Deeper than this, a tree's or model's item is looked for in its whole holder.
+constexpr size_t kDeepest = 1024;
 
 // item of a tree or standard model, looked for along the parents it names up
 // to one found in the index, or at the top level (found there by address,
 // without reading it), or the root; then down again among each parent's
-// children, compared by address.
+// children, compared by address. Each item found on the way is put in the
+// index, and the pages of its siblings noted (the top level's once).
 bool AlongParents(KindIndex& index, Holder& h, const void* item, const void* parent)
 {
     const void* root = RootOf(h);
     // A model cleared while its signals were blocked has a new root.
     if (!Indexed(index, root, nullptr)) PutOwn(index, h);
+    auto put = [&](const void* up, int upRow, const void* child, int row, int column) {
+        Put(index, h, child, PlaceIn(h, up, row, column, Slot::Cell, upRow));
+        if (up != root) {
+            NoteChildPages(index, h, up, upRow);
+        } else if (!h.topNoted) {
+            NoteChildPages(index, h, root, -1);
+            h.topNoted = true;
+        }
+        return up == root && column == 0 ? row : -1;
+    };
     std::vector<const void*> chain{item};
     // A tree's top-level item names no parent.
     const void* up = parent ? parent : root;
@@ -1463,9 +1448,7 @@ bool AlongParents(KindIndex& index, Holder& h, const void* item, const void* par
     while (up != root && !Indexed(index, up, nullptr)) {
         int row = 0, column = 0;
         if (AmongChildren(h, root, up, row, column)) {
-            NoteTopPages(index, h, root);
-            Put(index, h, up, PlaceIn(h, root, row, column, Slot::Cell));
-            upRow = column == 0 ? row : -1;
+            upRow = put(root, -1, up, row, column);
             break;
         }
         Hint above;
@@ -1484,9 +1467,8 @@ bool AlongParents(KindIndex& index, Holder& h, const void* item, const void* par
     }
     for (size_t i = chain.size(); i-- > 0;) {
         int row = 0, column = 0;
-        const bool found = PutChildren(index, h, up, upRow, chain[i], row, column);
-        if (!found) return false;
-        upRow = up == root && column == 0 ? row : -1;
+        if (!AmongChildren(h, up, chain[i], row, column)) return false;
+        upRow = put(up, upRow, chain[i], row, column);
         up = chain[i];
     }
     return true;
