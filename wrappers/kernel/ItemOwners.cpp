@@ -18,10 +18,12 @@
 // An item of an item widget or a standard model not in the index (or no
 // longer at its place) is looked for where it says it sits: the widget or
 // model and the parent item its memory names, read where that memory is
-// known mapped (on a page where an item of the index starts, found live), or
-// through the memory probe (a deleted item's memory says anything). That holder,
-// checked live, is searched alone: a list or table whole, a tree or model
-// only along the item's parents, each parent's children put in the index.
+// known mapped (on a page where an item found in a holder starts, still at
+// its place), or through the memory probe (a deleted item's memory says
+// anything). That holder, checked live, is searched alone: a list or table
+// whole, a tree or model only along the item's parents up to one indexed or
+// at the top level (compared by address), each item on the way put in the
+// index and the pages its siblings start on noted.
 // From then on its model's signals keep the index in step: rows and columns
 // put as they come and dropped as they go, all of it at a reset. Rows that
 // moved are found again by the next call that misses them. A holder's own
