@@ -32,8 +32,11 @@ void OnGuiThread(const std::function<void()>& work);
 // acceptable project/Qt ratio, 0 for a row without one. Runs whose name says
 // "real_time" (or "manual_time": times the benchmark took itself) are compared
 // by real time, the others by the CPU time of the thread that ran the loop.
+// With `projectLess` and `qtLess`, each side is the time beyond that run's
+// (a share: what is left once a cost both sides pay is taken away).
 struct Pair {
-    Pair(const char* row, const char* project, const char* qt, double goal);
+    Pair(const char* row, const char* project, const char* qt, double goal, const char* projectLess = nullptr,
+         const char* qtLess = nullptr);
 };
 
 // Runs project(i) and qt(i) in turn for i in [0, steps) each iteration, each

@@ -18,6 +18,7 @@ namespace {
 struct PairRow {
     std::string row, project, qt;
     double goal;
+    std::string projectLess, qtLess;  // empty: nothing taken away
 };
 std::vector<PairRow>& Pairs()
 {
@@ -70,17 +71,19 @@ public:
     {
         std::printf("\n%-44s %14s %14s %8s %6s\n", "path", "project (ns)", "Qt (ns)", "ratio", "goal");
         for (const PairRow& pair : Pairs()) {
-            auto project = nanoseconds_.find(pair.project);
-            auto qt = nanoseconds_.find(pair.qt);
-            if (project == nanoseconds_.end() || qt == nanoseconds_.end())
+            double project = 0, qt = 0, projectLess = 0, qtLess = 0;
+            if (!Find(pair.project, project) || !Find(pair.qt, qt) || !Find(pair.projectLess, projectLess) ||
+                !Find(pair.qtLess, qtLess))
                 continue;  // filtered out of this run
-            const double ratio = project->second / qt->second;
+            project -= projectLess;
+            qt -= qtLess;
+            const double ratio = project / qt;
             if (pair.goal <= 0) {
-                std::printf("%-44s %14.0f %14.0f %8.2f %6s\n", pair.row.c_str(), project->second, qt->second, ratio, "-");
+                std::printf("%-44s %14.0f %14.0f %8.2f %6s\n", pair.row.c_str(), project, qt, ratio, "-");
                 continue;
             }
-            std::printf("%-44s %14.0f %14.0f %8.2f %6.2f %s\n", pair.row.c_str(), project->second, qt->second, ratio,
-                        pair.goal, ratio <= pair.goal ? "met" : "MISSED");
+            std::printf("%-44s %14.0f %14.0f %8.2f %6.2f %s\n", pair.row.c_str(), project, qt, ratio, pair.goal,
+                        ratio <= pair.goal ? "met" : "MISSED");
         }
         bool header = false;
         for (const LimitRow& limit : Limits()) {
@@ -97,6 +100,15 @@ public:
     }
 
 private:
+    // A run's time; an empty name is none (0).
+    bool Find(const std::string& run, double& ns) const
+    {
+        if (run.empty()) return true;
+        const auto found = nanoseconds_.find(run);
+        if (found == nanoseconds_.end()) return false;
+        ns = found->second;
+        return true;
+    }
     std::map<std::string, double> nanoseconds_;
 };
 
@@ -109,9 +121,10 @@ void OnGuiThread(const std::function<void()>& work)
     QMetaObject::invokeMethod(qApp, [&work] { work(); }, Qt::BlockingQueuedConnection);
 }
 
-Pair::Pair(const char* row, const char* project, const char* qt, double goal)
+Pair::Pair(const char* row, const char* project, const char* qt, double goal, const char* projectLess,
+           const char* qtLess)
 {
-    Pairs().push_back({row, project, qt, goal});
+    Pairs().push_back({row, project, qt, goal, projectLess ? projectLess : "", qtLess ? qtLess : ""});
 }
 
 Limit::Limit(const char* row, const char* project, double ns) { Limits().push_back({row, project, ns}); }

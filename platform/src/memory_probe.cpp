@@ -1,6 +1,6 @@
-// Pointer checks that cannot fault: the kernel copies the bytes for us
-// (process_vm_readv on our own process) and reports unreadable pages as an
-// error, so no signal handler is ever involved.
+// Pointer checks that cannot fault: the kernel reads the bytes for us (a
+// futex word, or process_vm_readv on our own process) and reports unreadable
+// pages as an error, so no signal handler is ever involved.
 #include <winbase.h>
 
 #include "module_internal.h"
@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <ctime>
 
 using namespace winplat::module;
 
@@ -85,15 +86,53 @@ size_t SanitizerAllows(uintptr_t start, size_t length)
     return first ? size_t(reinterpret_cast<uintptr_t>(first) - start) : length;
 }
 
+// Read access to the page holding the aligned word `word`: a wait on it
+// with no time to wait, which the kernel answers after reading the word
+// (EFAULT where a load would fault) and which never sleeps. A far lighter
+// call than a copy between processes. The word is compared with a value no
+// lock or counter is expected to hold; should it hold it, the wait may take
+// a wake-up meant for a real waiter for that moment, and passes it on.
+Probe ProbeReadableWord(uintptr_t word)
+{
+    constexpr int kUnlikely = int(0xA5C3E1F7u);
+    timespec none{0, 0};
+    const long r = syscall(SYS_futex, reinterpret_cast<int*>(word), FUTEX_WAIT | FUTEX_PRIVATE_FLAG, kUnlikely, &none,
+                           nullptr, 0);
+    if (r == 0) {
+        syscall(SYS_futex, reinterpret_cast<int*>(word), FUTEX_WAKE | FUTEX_PRIVATE_FLAG, 1, nullptr, nullptr, 0);
+        return Probe::Allowed;
+    }
+    if (errno == EAGAIN || errno == ETIMEDOUT) return Probe::Allowed;
+    return errno == EFAULT ? Probe::Refused : Probe::Unavailable;
+}
+
+// Up to this many pages are checked one call each; more in one batch.
+constexpr size_t kWordProbedPages = 4;
+
 // One byte of every page the range touches.
 bool RangeReadable(uintptr_t start, size_t length)
 {
     const size_t page = PageSize();
+    const uintptr_t last = start + length - 1;
+    if ((last / page) - (start / page) < kWordProbedPages) {
+        bool whole = true;
+        for (uintptr_t at = start & ~uintptr_t(3);;) {
+            const Probe probe = ProbeReadableWord(at);
+            if (probe == Probe::Refused) return false;
+            if (probe == Probe::Unavailable) {
+                whole = false;  // no such call here: copy, or ask the memory map
+                break;
+            }
+            const uintptr_t next = (at | (page - 1)) + 1;
+            if (next == 0 || next > last) break;
+            at = next;
+        }
+        if (whole) return true;
+    }
     constexpr size_t kBatch = 512;
     iovec remote[kBatch];
     BYTE sink[kBatch];
     uintptr_t at = start;
-    const uintptr_t last = start + length - 1;
     for (;;) {
         size_t n = 0;
         while (n < kBatch) {

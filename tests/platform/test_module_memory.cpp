@@ -5,10 +5,14 @@
 
 #include <fcntl.h>
 #include <link.h>
+#include <linux/futex.h>
+#include <sys/syscall.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <thread>
@@ -91,6 +95,36 @@ TEST(ModuleMemory, ReadAndWriteChecksNeverTouchTheMemory)
     EXPECT_FALSE(IsBadCodePtr(reinterpret_cast<FARPROC>(&CodeHere)));
     EXPECT_TRUE(IsBadCodePtr(reinterpret_cast<FARPROC>(pages.unmapped())));
     EXPECT_TRUE(IsBadCodePtr(nullptr));
+}
+
+// The read check asks the kernel to compare a word with a value (a wait with
+// no time to wait): readable whatever the word holds, that very value too,
+// and a waiter on that word loses no wake-up the check took meanwhile.
+TEST(ModuleMemory, ReadCheckJudgesAnyWordAndLosesNoWakeUp)
+{
+    constexpr uint32_t kCompared = 0xA5C3E1F7u;
+    alignas(8) std::atomic<uint32_t> words[] = {{0}, {1}, {2}, {0xFFFFFFFFu}, {kCompared}};
+    for (auto& w : words) {
+        const uint32_t before = w.load();
+        EXPECT_FALSE(IsBadReadPtr(&w, sizeof w)) << std::hex << before;
+        EXPECT_FALSE(IsBadReadPtr(reinterpret_cast<BYTE*>(&w) + 1, 2)) << "unaligned, " << std::hex << before;
+        EXPECT_EQ(before, w.load());
+    }
+
+    std::atomic<uint32_t>& word = words[4];
+    std::atomic<bool> woken{false}, stop{false};
+    std::thread waiter([&] {
+        while (!woken) syscall(SYS_futex, &word, FUTEX_WAIT_PRIVATE, kCompared, nullptr, nullptr, 0);
+    });
+    std::thread checker([&] {
+        while (!stop) EXPECT_FALSE(IsBadReadPtr(&word, sizeof word));
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    woken = true;
+    syscall(SYS_futex, &word, FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
+    waiter.join();  // hangs (and the suite's time-out fails it) if the check kept the wake-up
+    stop = true;
+    checker.join();
 }
 
 TEST(ModuleMemory, WriteCheckLosesNoConcurrentStore)

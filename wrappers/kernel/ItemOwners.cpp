@@ -18,10 +18,12 @@
 // An item of an item widget or a standard model not in the index (or no
 // longer at its place) is looked for where it says it sits: the widget or
 // model and the parent item its memory names, read where that memory is
-// known mapped (on a page where an item of the index starts, found live), or
-// through the memory probe (a deleted item's memory says anything). That holder,
-// checked live, is searched alone: a list or table whole, a tree or model
-// only along the item's parents, each parent's children put in the index.
+// known mapped (on a page where an item found in a holder starts, still at
+// its place), or through the memory probe (a deleted item's memory says
+// anything). That holder, checked live, is searched alone: a list or table
+// whole, a tree or model only along the item's parents up to one indexed or
+// at the top level (compared by address), each item on the way put in the
+// index and the pages its siblings start on noted.
 // From then on its model's signals keep the index in step: rows and columns
 // put as they come and dropped as they go, all of it at a reset. Rows that
 // moved are found again by the next call that misses them. A holder's own
@@ -243,9 +245,8 @@ struct Holder {
     // the last count.
     std::vector<const void*> items;
     size_t counted = 0;
-    // A tree's or model's top level put since it was met or last forgotten
-    // (its model's signals keep it so).
-    bool topPut = false;
+    // The pages of its top-level items noted since it was met or last forgotten.
+    bool topNoted = false;
 };
 
 // The model whose signals keep a holder's items in step.
@@ -282,55 +283,79 @@ struct Watches {
 };
 Watches g_watches;
 
+// Zeroed room for n records, aligned to a cache line so that none straddles
+// two. A large room comes from the system untouched: its pages are faulted
+// in as records land on them, not all at once.
+template <class Record>
+class Room
+{
+public:
+    Room() = default;
+    explicit Room(size_t n) : m_size(n), m_shift(64 - unsigned(__builtin_ctzll(n)))
+    {
+        m_room = std::calloc(n * sizeof(Record) + kLine, 1);
+        if (!m_room) throw std::bad_alloc();
+        m_at = reinterpret_cast<Record*>((uintptr_t(m_room) + kLine - 1) & ~uintptr_t(kLine - 1));
+    }
+    Room(Room&& other) noexcept { *this = std::move(other); }
+    Room& operator=(Room&& other) noexcept
+    {
+        std::swap(m_room, other.m_room);
+        std::swap(m_at, other.m_at);
+        std::swap(m_size, other.m_size);
+        std::swap(m_shift, other.m_shift);
+        return *this;
+    }
+    ~Room() { std::free(m_room); }
+    size_t Size() const noexcept { return m_size; }
+    Record& operator[](size_t i) const noexcept { return m_at[i]; }
+    // Where a key hashes to (a pointer, or a page number).
+    size_t Home(uintptr_t key) const noexcept { return size_t((uint64_t(key) * 0x9E3779B97F4A7C15ull) >> m_shift); }
+
+private:
+    static constexpr uintptr_t kLine = 64;
+    void* m_room = nullptr;
+    Record* m_at = nullptr;
+    size_t m_size = 0;  // a power of two, or none
+    unsigned m_shift = 64;
+};
+
+// Records moved out of the room a table has outgrown at each record put: the
+// old room is empty long before the new one is full, and no call pays for
+// moving the whole table (a first call after the application made many items
+// would).
+constexpr size_t kMovedPerPut = 8;
+
 // Item pointer to place: open addressing with linear probing, a null key
-// a free entry. An application may have a hundred thousand items, met at once
-// on the first call: one entry each, without an allocation per item.
+// a free entry. An application may have a hundred thousand items: one entry
+// each, without an allocation per item. While it grows, a key is in the new
+// room or the old one, never in both.
 class PlaceTable
 {
 public:
     const Place* Find(const void* key) const noexcept
     {
-        if (!m_size) return nullptr;
-        for (size_t at = Home(key);; at = (at + 1) & Mask()) {
-            const Entry& e = m_entries[at];
-            if (e.key == key) return &e.place;
-            if (!e.key) return nullptr;
-        }
+        if (const Entry* e = m_now.Find(key)) return &e->place;
+        if (const Entry* e = m_old.Find(key)) return &e->place;
+        return nullptr;
     }
     void Put(const void* key, const Place& place)
     {
-        // At most two thirds used: a probe past removed entries stays short.
-        if ((m_used + 1) * 3 > m_size * 2) Grow();
-        Entry* gone = nullptr;
-        for (size_t at = Home(key);; at = (at + 1) & Mask()) {
-            Entry& e = m_entries[at];
-            if (e.key == key) {
-                e.place = place;
-                return;
-            }
-            if (e.key == Gone()) {
-                if (!gone) gone = &e;
-            } else if (!e.key) {
-                if (!gone) ++m_used;
-                *(gone ? gone : &e) = Entry{key, place};
-                ++m_live;
-                return;
-            }
+        if (m_old.entries.Size()) {
+            if (Entry* e = m_old.Find(key)) m_old.Remove(*e);
+            Move(kMovedPerPut);
         }
+        if (m_now.Full()) Grow();
+        m_now.Put(key, place);
     }
-    size_t Live() const noexcept { return m_live; }
+    size_t Live() const noexcept { return m_now.live + m_old.live; }
     // Removes key when its place is in holder number h.
     void Erase(const void* key, uint32_t h) noexcept
     {
-        if (!m_size) return;
-        for (size_t at = Home(key);; at = (at + 1) & Mask()) {
-            Entry& e = m_entries[at];
-            if (!e.key) return;
-            if (e.key != key) continue;
-            if (e.place.holder == h) {
-                e.key = Gone();
-                --m_live;
-            }
+        for (Open* open : {&m_now, &m_old}) {
+            Entry* e = open->Find(key);
+            if (!e) continue;
+            if (e->place.holder == h) open->Remove(*e);
             return;
         }
     }
@@ -343,99 +368,156 @@ private:
     static_assert(sizeof(Entry) == 32, "two entries a cache line");
     // A removed entry: probes go on past it.
     static const void* Gone() noexcept { return reinterpret_cast<const void*>(uintptr_t(1)); }
-    size_t Mask() const noexcept { return m_size - 1; }
-    size_t Home(const void* key) const noexcept
+
+    struct Open {
+        Room<Entry> entries;
+        size_t used = 0;  // entries live or removed
+        size_t live = 0;
+
+        size_t Mask() const noexcept { return entries.Size() - 1; }
+        Entry* Find(const void* key) const noexcept
+        {
+            if (!live) return nullptr;
+            for (size_t at = entries.Home(uintptr_t(key));; at = (at + 1) & Mask()) {
+                Entry& e = entries[at];
+                if (e.key == key) return &e;
+                if (!e.key) return nullptr;
+            }
+        }
+        // At most two thirds used: a probe past removed entries stays short.
+        bool Full() const noexcept { return (used + 1) * 3 > entries.Size() * 2; }
+        void Put(const void* key, const Place& place) noexcept
+        {
+            Entry* gone = nullptr;
+            for (size_t at = entries.Home(uintptr_t(key));; at = (at + 1) & Mask()) {
+                Entry& e = entries[at];
+                if (e.key == key) {
+                    e.place = place;
+                    return;
+                }
+                if (e.key == Gone()) {
+                    if (!gone) gone = &e;
+                } else if (!e.key) {
+                    if (!gone) ++used;
+                    *(gone ? gone : &e) = Entry{key, place};
+                    ++live;
+                    return;
+                }
+            }
+        }
+        void Remove(Entry& e) noexcept
+        {
+            e.key = Gone();
+            --live;
+        }
+    };
+
+    // Moves up to n entries of the old room into the new one; frees the old
+    // room once it is empty.
+    void Move(size_t n) noexcept
     {
-        return size_t((uint64_t(uintptr_t(key)) * 0x9E3779B97F4A7C15ull) >> m_shift);
+        const size_t size = m_old.entries.Size();
+        for (; n > 0 && m_moved < size; --n, ++m_moved) {
+            Entry& e = m_old.entries[m_moved];
+            if (!e.key || e.key == Gone()) continue;
+            m_now.Put(e.key, e.place);
+            m_old.Remove(e);
+        }
+        if (m_moved == size || !m_old.live) m_old = Open{};
     }
-    // Four times the room when more than half is live, else the same room
-    // without the removed entries. The room comes zeroed from the system, and
-    // is aligned to a cache line so that no entry straddles two.
+    // A room four times as large when more than half is live, else one as
+    // large without the removed entries; filled from the present one as
+    // entries are put.
     void Grow()
     {
-        size_t size = m_size ? m_size : 1024;
-        while (m_live * 2 >= size) size *= 4;
-        Entries old(size);
-        old.swap(m_entries);
-        const size_t oldSize = std::exchange(m_size, size);
-        m_shift = 64 - __builtin_ctzll(size);
-        m_used = m_live = 0;
-        for (size_t i = 0; i < oldSize; ++i)
-            if (old[i].key && old[i].key != Gone()) Put(old[i].key, old[i].place);
+        size_t size = m_now.entries.Size() ? m_now.entries.Size() : 1024;
+        while (Live() * 2 >= size) size *= 4;
+        Open next;
+        next.entries = Room<Entry>(size);
+        if (m_old.entries.Size()) {
+            // Still moving from the room before (not expected): all at once.
+            for (Open* open : {&m_old, &m_now})
+                for (size_t i = 0; i < open->entries.Size(); ++i) {
+                    const Entry& e = open->entries[i];
+                    if (e.key && e.key != Gone()) next.Put(e.key, e.place);
+                }
+            m_old = Open{};
+            m_now = std::move(next);
+            return;
+        }
+        m_old = std::move(m_now);
+        m_now = std::move(next);
+        m_moved = 0;
     }
 
-    class Entries
-    {
-    public:
-        Entries() = default;
-        explicit Entries(size_t size) : m_room(std::calloc(size * sizeof(Entry) + kLine, 1))
-        {
-            if (!m_room) throw std::bad_alloc();
-            m_at = reinterpret_cast<Entry*>((uintptr_t(m_room) + kLine - 1) & ~uintptr_t(kLine - 1));
-        }
-        Entries(const Entries&) = delete;
-        Entries& operator=(const Entries&) = delete;
-        ~Entries() { std::free(m_room); }
-        void swap(Entries& other) noexcept
-        {
-            std::swap(m_room, other.m_room);
-            std::swap(m_at, other.m_at);
-        }
-        Entry& operator[](size_t i) const noexcept { return m_at[i]; }
-
-    private:
-        static constexpr uintptr_t kLine = 64;
-        void* m_room = nullptr;
-        Entry* m_at = nullptr;
-    };
-    Entries m_entries;
-    size_t m_size = 0;  // a power of two
-    unsigned m_shift = 64;
-    size_t m_used = 0;  // entries live or removed
-    size_t m_live = 0;
+    Open m_now;
+    Open m_old;
+    size_t m_moved = 0;  // entries of the old room looked at
 };
 
-// Page number to an item that starts on it: a cache of one slot per hash,
-// a later page taking the slot of an earlier one. It grows with the index
-// (a slot for each item it holds, up to kMostSlots), so that the pages of
-// many holders met in turn do not push each other out: a page forgotten
-// costs the next call on an item there a probe of its memory.
+// Page number to an item that starts on it and the place where it was found
+// (checked again before the page is read): a cache of one slot per hash, a
+// later page taking the slot of an earlier one. It grows with the pages put
+// (twice the slots, up to kMostSlots), so that the pages of many holders met
+// in turn do not push each other out: a page forgotten costs the next call on
+// an item there a probe of its memory. The pages known in a room it outgrew
+// are moved over as pages are put.
 class PageCache
 {
 public:
-    const void* Find(uintptr_t page) const noexcept
+    struct Slot {
+        uintptr_t page;  // no item starts on page 0
+        const void* item;
+        Place place;
+    };
+    const Slot* Find(uintptr_t page) const noexcept
     {
-        if (m_slots.empty()) return nullptr;
-        const Slot& s = m_slots[At(page)];
-        return s.page == page ? s.item : nullptr;
+        for (const Room<Slot>* room : {&m_now, &m_old}) {
+            if (!room->Size()) continue;
+            const Slot& s = (*room)[room->Home(page)];
+            if (s.page == page) return &s;
+        }
+        return nullptr;
     }
-    void Put(uintptr_t page, const void* item, size_t items)
+    void Put(uintptr_t page, const void* item, const Place& place)
     {
-        if (m_slots.size() < std::min(items, kMostSlots)) Grow(items);
-        m_slots[At(page)] = Slot{page, item};
+        if (!m_now.Size() || (m_filled * 2 >= m_now.Size() && m_now.Size() < kMostSlots)) Grow();
+        Slot& to = m_now[m_now.Home(page)];
+        if (!to.page) ++m_filled;
+        to = Slot{page, item, place};
+        if (m_old.Size()) Move(kMovedPerPut);
     }
 
 private:
-    struct Slot {
-        uintptr_t page = 0;  // no item starts on page 0
-        const void* item = nullptr;
-    };
     static constexpr size_t kLeastSlots = 1 << 12;
     static constexpr size_t kMostSlots = 1 << 20;
-    size_t At(uintptr_t page) const noexcept { return size_t((uint64_t(page) * 0x9E3779B97F4A7C15ull) >> m_shift); }
-    // Room for four times the items, the pages known so far kept.
-    void Grow(size_t items)
+    // Four times the room.
+    void Grow()
     {
-        size_t size = kLeastSlots;
-        while (size < std::min(4 * items, kMostSlots)) size *= 2;
-        std::vector<Slot> old(size);
-        old.swap(m_slots);
-        m_shift = 64 - unsigned(__builtin_ctzll(size));
-        for (const Slot& s : old)
-            if (s.page) m_slots[At(s.page)] = s;
+        Room<Slot> next(m_now.Size() ? std::min(4 * m_now.Size(), kMostSlots) : kLeastSlots);
+        if (m_old.Size()) Move(m_old.Size());
+        m_old = std::move(m_now);
+        m_now = std::move(next);
+        m_moved = 0;
+        m_filled = 0;
     }
-    std::vector<Slot> m_slots;
-    unsigned m_shift = 64;
+    // A page of the old room takes no slot a later page holds in the new one.
+    void Move(size_t n) noexcept
+    {
+        for (; n > 0 && m_moved < m_old.Size(); --n, ++m_moved) {
+            const Slot& s = m_old[m_moved];
+            Slot& to = m_now[m_now.Home(s.page)];
+            if (s.page && !to.page) {
+                to = s;
+                ++m_filled;
+            }
+        }
+        if (m_moved == m_old.Size()) m_old = Room<Slot>();
+    }
+    Room<Slot> m_now;
+    Room<Slot> m_old;
+    size_t m_moved = 0;
+    size_t m_filled = 0;  // slots of the present room that hold a page
 };
 
 struct KindIndex {
@@ -528,7 +610,7 @@ void Put(KindIndex& index, Holder& h, const void* item, const Place& place)
     if (h.items.size() >= 2 * h.counted + 1024) Recount(index, h);
     const uintptr_t page = uintptr_t(item) >> kPageShift;
     if (page == index.lastPage) return;
-    index.pages.Put(page, item, index.places.Live());
+    index.pages.Put(page, item, place);
     index.lastPage = page;
 }
 
@@ -582,7 +664,7 @@ void Forget(KindIndex& index, Holder& h)
     for (const void* item : h.items) index.places.Erase(item, h.number);
     h.items.clear();
     h.counted = 0;
-    h.topPut = false;
+    h.topNoted = false;
 }
 
 // Indexes h anew from what it holds now.
@@ -1187,13 +1269,16 @@ const HintFields& Fields()
 }
 
 // Whether the pages of [from, from + size) are mapped, each known to hold
-// the start of an item of the index that is live now.
+// the start of an item that sits now where it was found (alive, then).
 bool OnLivePages(const KindIndex& index, const char* from, size_t size)
 {
     for (uintptr_t page = uintptr_t(from) >> kPageShift, last = (uintptr_t(from) + size - 1) >> kPageShift; page <= last;
          ++page) {
-        const void* known = index.pages.Find(page);
-        if (!known || !Indexed(index, known, nullptr)) return false;
+        const PageCache::Slot* known = index.pages.Find(page);
+        // Its holder may be gone since, and its number given to another.
+        if (!known || known->place.holder >= index.numbered.size() || !index.numbered[known->place.holder] ||
+            !StillThere(index, known->item, known->place))
+            return false;
     }
 #if defined(__SANITIZE_ADDRESS__)
     // Poisoned bytes (a freed block, a red zone) count as unreadable.
@@ -1272,56 +1357,90 @@ QObject* HolderHere(ItemKind kind, QObject* o)
     return o->metaObject()->inherits(&type) ? o : nullptr;
 }
 
-// Puts the children of up (checked: the root or an item found in h) in the
-// index; the row and column of target among them, when it is one.
-bool PutChildren(KindIndex& index, Holder& h, const void* up, int upRow, const void* target, int& row, int& column)
+// Calls fn(child, row, column) for each child of up (checked: the root or an
+// item found in h) until it returns true; whether one did. Compared by
+// address only, never read.
+template <class Fn>
+bool AnyChild(const Holder& h, const void* up, Fn fn)
 {
-    Builder b{index, h};
-    bool found = false;
-    auto add = [&](const void* child, int r, int c) {
-        b.Add(child, up, r, c, Slot::Cell, upRow);
-        if (child != target || !child) return;
-        found = true;
-        row = r;
-        column = c;
-    };
     if (h.kind == ItemKind::Tree) {
         // One child() runs the sort the tree may have pending, as every
         // child() would; the list is then read as Qt keeps it.
         auto* parent = static_cast<const QTreeWidgetItem*>(up);
         if (parent->childCount() > 0) parent->child(0);
         const auto& children = parent->*Get(TreeItemChildren{});
-        for (int r = 0, n = children.size(); r < n; ++r) add(children.at(r), r, 0);
-    } else {
-        auto* parent = static_cast<const QStandardItem*>(up);
-        for (int r = 0, rows = parent->rowCount(), columns = parent->columnCount(); r < rows; ++r)
-            for (int c = 0; c < columns; ++c) add(parent->child(r, c), r, c);
+        for (int r = 0, n = children.size(); r < n; ++r)
+            if (fn(static_cast<const void*>(children.at(r)), r, 0)) return true;
+        return false;
     }
-    return found;
+    auto* parent = static_cast<const QStandardItem*>(up);
+    for (int r = 0, rows = parent->rowCount(), columns = parent->columnCount(); r < rows; ++r)
+        for (int c = 0; c < columns; ++c)
+            if (fn(static_cast<const void*>(parent->child(r, c)), r, c)) return true;
+    return false;
+}
+
+// Whether item is one of up's children, and at which row and column.
+bool AmongChildren(const Holder& h, const void* up, const void* item, int& row, int& column)
+{
+    return AnyChild(h, up, [&](const void* child, int r, int c) {
+        if (child != item) return false;
+        row = r;
+        column = c;
+        return true;
+    });
+}
+
+// Notes the pages up's children start on, with their places: items are
+// mostly made in order, each near its parent and siblings, so that a first
+// call on another item there reads where it sits without a probe. The
+// children are only compared later, not put in the index: a put is a write
+// at a random place of a large index, and most are never named.
+void NoteChildPages(KindIndex& index, const Holder& h, const void* up, int upRow)
+{
+    AnyChild(h, up, [&](const void* child, int r, int c) {
+        const uintptr_t page = uintptr_t(child) >> kPageShift;
+        if (child && page != index.lastPage) {
+            index.pages.Put(page, child, PlaceIn(h, up, r, c, Slot::Cell, upRow));
+            index.lastPage = page;
+        }
+        return false;
+    });
 }
 
 // Deeper than this, a tree's or model's item is looked for in its whole holder.
 constexpr size_t kDeepest = 1024;
 
 // item of a tree or standard model, looked for along the parents it names up
-// to one found in the index (or the root), then down again among each
-// parent's children, compared by address.
+// to one found in the index, or at the top level (found there by address,
+// without reading it), or the root; then down again among each parent's
+// children, compared by address. Each item found on the way is put in the
+// index, and the pages of its siblings noted (the top level's once).
 bool AlongParents(KindIndex& index, Holder& h, const void* item, const void* parent)
 {
     const void* root = RootOf(h);
     // A model cleared while its signals were blocked has a new root.
     if (!Indexed(index, root, nullptr)) PutOwn(index, h);
+    auto put = [&](const void* up, int upRow, const void* child, int row, int column) {
+        Put(index, h, child, PlaceIn(h, up, row, column, Slot::Cell, upRow));
+        if (up != root) {
+            NoteChildPages(index, h, up, upRow);
+        } else if (!h.topNoted) {
+            NoteChildPages(index, h, root, -1);
+            h.topNoted = true;
+        }
+        return up == root && column == 0 ? row : -1;
+    };
     std::vector<const void*> chain{item};
     // A tree's top-level item names no parent.
     const void* up = parent ? parent : root;
-    if (up != root && !h.topPut) {
-        // The top level, put on the way down anyway, first: a parent there
-        // is then found without probing its memory.
-        int row = 0, column = 0;
-        PutChildren(index, h, root, -1, nullptr, row, column);
-        h.topPut = true;
-    }
+    int upRow = -1;
     while (up != root && !Indexed(index, up, nullptr)) {
+        int row = 0, column = 0;
+        if (AmongChildren(h, root, up, row, column)) {
+            upRow = put(root, -1, up, row, column);
+            break;
+        }
         Hint above;
         if (chain.size() >= kDeepest) {
             Build(index, h);
@@ -1332,17 +1451,14 @@ bool AlongParents(KindIndex& index, Holder& h, const void* item, const void* par
         up = above.parent ? above.parent : h.kind == ItemKind::Tree ? root : nullptr;
         if (!up) return false;
     }
-    int upRow = -1;
-    if (up != root) {
+    if (up != root && upRow < 0) {
         const Place* p = index.places.Find(up);
         if (p->parent == root && p->column == 0) upRow = p->row;
     }
     for (size_t i = chain.size(); i-- > 0;) {
         int row = 0, column = 0;
-        const bool found = PutChildren(index, h, up, upRow, chain[i], row, column);
-        if (up == root) h.topPut = true;
-        if (!found) return false;
-        upRow = up == root && column == 0 ? row : -1;
+        if (!AmongChildren(h, up, chain[i], row, column)) return false;
+        upRow = put(up, upRow, chain[i], row, column);
         up = chain[i];
     }
     return true;
