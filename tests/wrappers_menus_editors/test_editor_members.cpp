@@ -325,6 +325,75 @@ TEST(TextEditMembers, AppendReckonsBlocksChangedSince)
     EXPECT_EQ(edit.document()->blockCount(), 4);
 }
 
+// Edits Qt tells no one of, made by the application's own handler while a
+// change is being told or with the document's signals blocked, are reckoned
+// as in a fresh document of the same content.
+TEST(TextEditMembers, AppendReckonsEditsMadeUntold)
+{
+    // The first block, counted by the appends before, seven million pixels high.
+    static const auto tall = [] {
+        QTextBlockFormat f;
+        f.setLineHeight(7e6, QTextBlockFormat::FixedHeight);
+        return f;
+    };
+    const std::pair<const char*, void (*)(QTextDocument&)> changes[] = {
+        {"re-formats the first block", [](QTextDocument& doc) { QTextCursor(&doc).setBlockFormat(tall()); }},
+        {"inserts a block before it", [](QTextDocument& doc) { QTextCursor(&doc).insertBlock(tall()); }},
+    };
+    enum Hidden { kHandlerBefore, kHandlerAfter, kSignalsBlocked };
+    const std::pair<Hidden, const char*> hiddens[] = {
+        {kHandlerBefore, "a handler connected before the first append"},
+        {kHandlerAfter, "a handler connected after it"},
+        {kSignalsBlocked, "the document's signals blocked"},
+    };
+    QString line("more");
+    for (const auto& change : changes) {
+        for (const auto& hidden : hiddens) {
+            SCOPED_TRACE(std::string(change.first) + ", by " + hidden.second);
+            QWidget window;
+            window.resize(400, 300);
+            auto* edit = new QTextEdit(&window);
+            // Its width stays as the text grows (a new width is reckoned anew).
+            edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+            edit->setPlainText("first\nsecond");
+            window.show();
+            QTextDocument& doc = *edit->document();
+            bool armed = false;
+            const auto handler = [&] {
+                if (armed) armed = false, change.second(doc);
+            };
+            if (hidden.first == kHandlerBefore) QObject::connect(&doc, &QTextDocument::contentsChange, handler);
+            CComPtr<IDispatch> e = Make(u"QTextEdit", edit);
+            gui_test::OnHostThread([&] {
+                for (int i = 0; i < 3; ++i) EXPECT_TRUE(Ok(Call(e, "QTextEdit_append", {Obj(Str(line))})));
+            });
+            if (hidden.first == kHandlerAfter) QObject::connect(&doc, &QTextDocument::contentsChange, handler);
+            if (hidden.first == kSignalsBlocked) {
+                const QSignalBlocker quiet(&doc);
+                change.second(doc);
+            } else {
+                // The user types at the end, past the counted blocks.
+                armed = true;
+                QTextCursor end(&doc);
+                end.movePosition(QTextCursor::End);
+                end.insertText("typed");
+                ASSERT_FALSE(armed);
+            }
+            const int blocks = doc.blockCount();
+            auto* fresh = new QTextEdit(&window);
+            fresh->setGeometry(edit->geometry());
+            fresh->setDocument(doc.clone(fresh));
+            CComPtr<IDispatch> f = Make(u"QTextEdit", fresh);
+            gui_test::OnHostThread([&] {
+                const HRESULT anew = Call(f, "QTextEdit_append", {Obj(Str(line))}).hr;
+                EXPECT_EQ(anew, E_INVALIDARG);
+                EXPECT_EQ(Call(e, "QTextEdit_append", {Obj(Str(line))}).hr, anew);
+            });
+            EXPECT_EQ(doc.blockCount(), blocks);
+        }
+    }
+}
+
 // Extra selections and locales have no exposer class: only a copy the
 // plug-in handed out goes back in.
 TEST(TextEditMembers, ExtraSelectionsAndLocalesGoBackAsOwnCopies)

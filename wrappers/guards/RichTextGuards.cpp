@@ -324,6 +324,7 @@ struct LinesTally {
     QPointer<const QTextDocument> doc;  // a new document at a dead one's address is not its
     Reckoning how;
     Sums passes[2];
+    int told = 0;  // the document's revision when Qt last finished telling a change
     std::vector<QMetaObject::Connection> watches;
 };
 
@@ -342,6 +343,14 @@ Tallies& TheTallies() { return LastingTable<Tallies>(); }
 // doc's tally under how (anew if it was another's), when Qt has told all its
 // changes: on the application's thread, with a layout (Qt tells none before),
 // outside an edit block and a change being told.
+//
+// Qt tells no one of an edit made while it tells a change (in an
+// application's own handler of contentsChange) or with the document's
+// signals blocked, but every edit moves the document's revision on (a
+// highlighter's formats do not; they live in the block layouts, which the
+// walk does not read). An edit Qt tells is one revision, ended by
+// contentsChanged: more revisions there drop the tally, and a revision not
+// yet told leaves it unused.
 LinesTally* TallyOf(const QTextDocument& doc, const Reckoning& how)
 {
     const QTextDocumentPrivate* p = doc.docHandle();
@@ -351,21 +360,33 @@ LinesTally* TallyOf(const QTextDocument& doc, const Reckoning& how)
     LinesTally& t = TheTallies().docs[&doc];
     if (t.doc != &doc) {
         for (const QMetaObject::Connection& c : t.watches) QObject::disconnect(c);
-        t = LinesTally{&doc, how, {}, {}};
+        t = LinesTally{&doc, how, {}, doc.revision(), {}};
         auto* d = const_cast<QTextDocument*>(&doc);
+        const auto tallyOf = [d]() -> LinesTally* {
+            if (!OnApplicationThreadNow()) return nullptr;
+            auto it = TheTallies().docs.find(d);
+            return it != TheTallies().docs.end() ? &*it : nullptr;
+        };
         t.watches = {
             QObject::connect(d, &QTextDocument::contentsChange,
-                             [d](int from, int, int) {
-                                 if (!OnApplicationThreadNow()) return;
-                                 auto it = TheTallies().docs.find(d);
-                                 if (it != TheTallies().docs.end())
-                                     for (Sums& p : it->passes)
+                             [tallyOf](int from, int, int) {
+                                 if (LinesTally* t = tallyOf())
+                                     for (Sums& p : t->passes)
                                          if (from < p.end) p = Sums{};
+                             }),
+            QObject::connect(d, &QTextDocument::contentsChanged,
+                             [d, tallyOf] {
+                                 LinesTally* t = tallyOf();
+                                 if (!t) return;
+                                 if (unsigned(d->revision()) - unsigned(t->told) > 1u)
+                                     t->passes[0] = t->passes[1] = Sums{};
+                                 t->told = d->revision();
                              }),
             QObject::connect(d, &QObject::destroyed, [d] {
                 if (OnApplicationThreadNow()) TheTallies().docs.remove(d);
             })};
     }
+    if (doc.revision() != t.told) return nullptr;
     if (!(t.how == how)) t.how = how, t.passes[0] = t.passes[1] = Sums{};
     return &t;
 }
