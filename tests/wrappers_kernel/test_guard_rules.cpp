@@ -1830,7 +1830,9 @@ TEST(GuardRules, LongTextsWithinTheirBudgets)
     EXPECT_EQ(As<QStringList>(Call(mb, "QString_split", {Obj(xr), I4(0)}).Dispatch())->size(), 1);
     // A first match (or occurrence) ends the search: Qt's tries up to it.
     EXPECT_EQ(widgets_test::Num(Call(lm, "QString_contains_4", {Obj(ab)})), 1);
-    EXPECT_EQ(Call(lm, "QString_indexOf", {Obj(ab), Int(0)}).value.intVal, 60000);
+    Result lateAt = Call(lm, "QString_indexOf", {Obj(ab), Int(0)});
+    EXPECT_EQ(lateAt.hr, S_OK) << QString::fromUtf16(lateAt.description.data(), int(lateAt.description.size())).toStdString();
+    EXPECT_EQ(lateAt.value.intVal, 60000);
     EXPECT_EQ(widgets_test::Num(Call(ab, "QRegExp_indexIn", {Obj(lm), Int(-10002), I4(QRegExp::CaretAtZero)})), 60000);
     EXPECT_EQ(aToB.matchedLength(), 2);
     EXPECT_EQ(Call(sba, "QString_indexOf_2", {Obj(ba2), Int(0), I4(Qt::CaseSensitive)}).value.intVal, 0);
