@@ -1,8 +1,13 @@
 // The rows of the ordinary-calls table test, each timed through the plug-in
-// (exposer, Invoke, guards, Qt) against Qt's own call on the same data. Goal
-// per row: at most twice Qt's time plus the plug-in's fixed cost of a call
-// (a trivial member against its direct call). A row the guards refuse prints
-// "refused".
+// (exposer, Invoke, guards, Qt) against Qt's own call on the same data, from
+// a host thread (as hosts call, and as the test calls) while the GUI thread
+// runs the application's event loop, and on the GUI thread itself. From the
+// host, Qt is driven the same way: a value's member called on the host
+// thread, a member of an object that lives on the GUI thread through one
+// blocking queued call. Goal per row, read on the host thread: at most twice
+// Qt's time plus the plug-in's fixed cost of a call there (a trivial member
+// of the same kind against Qt's). A row the guards refuse prints "refused"
+// and the refusal's words.
 #include <benchmark/benchmark.h>
 
 #include <QtCore/QRegExp>
@@ -15,6 +20,7 @@
 #include <QtWidgets/QTextEdit>
 #include <QtWidgets/QVBoxLayout>
 
+#include <cmath>
 #include <cstdio>
 #include <algorithm>
 #include <functional>
@@ -25,6 +31,7 @@
 
 #include "../tests/wrappers_ordinary/ordinary_data.h"
 #include "bench_ratios.h"
+#include "host_paths/host_paths.h"
 #include "wrappers_plugin.h"
 
 namespace {
@@ -40,37 +47,82 @@ CComPtr<IDispatch> Make(const char16_t* type, void* instance)
     return d;
 }
 
-// One call through the plug-in: its HRESULT (a refusal's scode). Result
-// exposers are released; heap copies they hold are left to the run.
-HRESULT Invoke(IDispatch* d, const char16_t* name, std::vector<VARIANT> args)
+// The host's part in a result of a type the plug-in has no exposer of (a
+// list of items): handed back in an exposer of the factory's, as a host's
+// notificator does.
+class Carrier : public IWrapperNotificator {
+public:
+    STDMETHODIMP QueryInterface(REFIID, void** out) override { return *out = nullptr, E_NOINTERFACE; }
+    STDMETHODIMP_(ULONG) AddRef() override { return 2; }
+    STDMETHODIMP_(ULONG) Release() override { return 1; }
+    STDMETHODIMP CreateWrapper(void* instance, int, const WCHAR*, VARIANT_BOOL, VARIANT_BOOL, VARIANT_BOOL,
+                               IDispatch** out) override
+    {
+        *out = Make(u"QString", instance).Detach();
+        return *out ? S_OK : E_FAIL;
+    }
+};
+
+void CarryResults()
+{
+    static Carrier carrier;
+    CComPtr<IkvQtDispatchNotificator> n;
+    benchplugin::Manager()->QueryInterface(__uuidof(IkvQtDispatchNotificator), reinterpret_cast<void**>(&n));
+    n->SetDispatchNotificator(&carrier);
+}
+
+// What a call through the plug-in answered: its HRESULT (a refusal's scode)
+// and a refusal's words.
+struct Answer {
+    HRESULT hr = S_OK;
+    std::string why;
+};
+
+// One call through the plug-in. Result exposers are released, and the heap
+// copy a result holds freed by `free` (as a host gives it back), where given.
+using Free = void (*)(VARIANT&);
+Answer Invoke(IDispatch* d, const char16_t* name, std::vector<VARIANT> args, Free free = nullptr)
 {
     std::reverse(args.begin(), args.end());
     DISPPARAMS params = {args.data(), nullptr, UINT(args.size()), 0};
     VARIANT result;
     VariantInit(&result);
     EXCEPINFO excep = {};
-    HRESULT hr = d->Invoke(benchplugin::IdOf(d, name), IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params,
-                           &result, &excep, nullptr);
-    if (hr == DISP_E_EXCEPTION) {
-        hr = excep.scode;
+    Answer answer;
+    answer.hr = d->Invoke(benchplugin::IdOf(d, name), IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params,
+                          &result, &excep, nullptr);
+    if (answer.hr == DISP_E_EXCEPTION) {
+        answer.hr = excep.scode;
+        if (excep.bstrDescription)
+            answer.why = QString::fromUtf16(excep.bstrDescription, int(SysStringLen(excep.bstrDescription))).toStdString();
         SysFreeString(excep.bstrSource);
         SysFreeString(excep.bstrDescription);
         SysFreeString(excep.bstrHelpFile);
     }
+    if (free && result.vt == VT_DISPATCH && result.pdispVal) free(result);
     VariantClear(&result);
-    return hr;
+    return answer;
 }
+
+// Where a row's object lives: a value (Qt called on the caller's thread) or
+// a QObject of the GUI thread (Qt reached from a host thread by a queued call).
+enum class Lives { Value, OnGui };
 
 // A row: what the plug-in call and Qt's call share, made once.
 struct Row {
     const char* name;
-    std::function<HRESULT()> plugin;
+    Lives lives;
+    std::function<Answer()> plugin;
     std::function<void()> qt;
 };
 
-std::map<std::string, HRESULT>& Refusals()
+// The threads a row is timed from, as the suffixes of its runs.
+const char* const kThreads[] = {"host", "gui"};
+
+// Refusals by run ("<row>/<thread>"): their words.
+std::map<std::string, std::string>& Refusals()
 {
-    static std::map<std::string, HRESULT> refusals;
+    static std::map<std::string, std::string> refusals;
     return refusals;
 }
 
@@ -90,6 +142,9 @@ T* Keep(T* p)
 
 QString* Text(const QString& s) { return Keep(new QString(s)); }
 
+// The rows of the fixed cost, by Lives.
+const char* const kFixed[] = {"fixed: QString_isEmpty", "fixed: QWidget_isVisible"};
+
 std::vector<Row> Rows()
 {
     std::vector<Row> rows;
@@ -98,7 +153,7 @@ std::vector<Row> Rows()
     for (const char* pattern : {"[0-9]+ items", "error.*reset", "[a-z]+ing", "\\d+ items"}) {
         auto* rx = Keep(new QRegExp(pattern));
         CComPtr<IDispatch> s = Make(u"QString", log), r = Make(u"QRegExp", rx);
-        rows.push_back({Keep(new std::string(std::string("contains ") + pattern))->c_str(),
+        rows.push_back({Keep(new std::string(std::string("contains ") + pattern))->c_str(), Lives::Value,
                         [s, r] { return Invoke(s, u"QString_contains_4", {Object(r)}); },
                         [log, pattern] { benchmark::DoNotOptimize(log->contains(QRegExp(pattern))); }});
     }
@@ -106,21 +161,21 @@ std::vector<Row> Rows()
     QString* excerpt = Text(big->mid(700000, 300));
     {
         CComPtr<IDispatch> s = Make(u"QString", big), e = Make(u"QString", excerpt);
-        rows.push_back({"indexOf 300 in 1e6", [s, e] { return Invoke(s, u"QString_indexOf_2", {Object(e), Int(0), I4(1)}); },
+        rows.push_back({"indexOf 300 in 1e6", Lives::Value, [s, e] { return Invoke(s, u"QString_indexOf_2", {Object(e), Int(0), I4(1)}); },
                         [big, excerpt] { benchmark::DoNotOptimize(big->indexOf(*excerpt)); }});
     }
     {
         // A pattern of a million characters, nearly all atoms: its guard reads it whole (and refuses it: its states).
         auto* rx = Keep(new QRegExp);
         CComPtr<IDispatch> r = Make(u"QRegExp", rx), p = Make(u"QString", big);
-        rows.push_back({"setPattern 1e6 atoms", [r, p] { return Invoke(r, u"QRegExp_setPattern", {Object(p)}); },
+        rows.push_back({"setPattern 1e6 atoms", Lives::Value, [r, p] { return Invoke(r, u"QRegExp_setPattern", {Object(p)}); },
                         [rx, big] { rx->setPattern(*big); }});
     }
     {
         QString* split = Text(ordinary::Log(1048575));
         auto* rx = Keep(new QRegExp("\\n"));
         CComPtr<IDispatch> s = Make(u"QString", split), r = Make(u"QRegExp", rx);
-        rows.push_back({"split 1048575 at \\n", [s, r] { return Invoke(s, u"QString_split", {Object(r), I4(0)}); },
+        rows.push_back({"split 1048575 at \\n", Lives::Value, [s, r] { return Invoke(s, u"QString_split", {Object(r), I4(0)}, benchplugin::FreeResult<QStringList>); },
                         [split] { benchmark::DoNotOptimize(split->split(QRegExp("\\n")).size()); }});
     }
     // Item searches.
@@ -131,12 +186,14 @@ std::vector<Row> Rows()
         QString* text = Text("item 5*");
         CComPtr<IDispatch> t = Make(u"QTableWidget", table), f = Make(u"QFlags<enum Qt::ItemFlag>", flags),
                            x = Make(u"QString", text);
-        rows.push_back({"table findItems 1000x10", [t, x, f] { return Invoke(t, u"QTableWidget_findItems", {Object(x), Object(f)}); },
+        rows.push_back({"table findItems 1000x10", Lives::OnGui, [t, x, f] { return Invoke(t, u"QTableWidget_findItems", {Object(x), Object(f)},
+                                                                                          benchplugin::FreeResult<QList<QTableWidgetItem*>>); },
                         [table] { benchmark::DoNotOptimize(table->findItems("item 5*", Qt::MatchWildcard).size()); }});
         auto* list = Keep(new QListWidget);
         ordinary::FillList(*list, 100000);
         CComPtr<IDispatch> l = Make(u"QListWidget", list);
-        rows.push_back({"list findItems 100000", [l, x, f] { return Invoke(l, u"QListWidget_findItems", {Object(x), Object(f)}); },
+        rows.push_back({"list findItems 100000", Lives::OnGui, [l, x, f] { return Invoke(l, u"QListWidget_findItems", {Object(x), Object(f)},
+                                                                                        benchplugin::FreeResult<QList<QListWidgetItem*>>); },
                         [list] { benchmark::DoNotOptimize(list->findItems("item 5*", Qt::MatchWildcard).size()); }});
     }
     // Widgets.
@@ -150,7 +207,7 @@ std::vector<Row> Rows()
         window->show();
         QString* prose = Text(ordinary::Prose(900));
         CComPtr<IDispatch> l = Make(u"QLabel", label), p = Make(u"QString", prose);
-        rows.push_back({"label setText 900 wrapped", [l, p] { return Invoke(l, u"QLabel_setText", {Object(p)}); },
+        rows.push_back({"label setText 900 wrapped", Lives::OnGui, [l, p] { return Invoke(l, u"QLabel_setText", {Object(p)}); },
                         [label, prose] { label->setText(*prose); }});
     }
     {
@@ -160,13 +217,13 @@ std::vector<Row> Rows()
         tabs->addTab(edit, "Log");
         tabs->show();
         CComPtr<IDispatch> e = Make(u"QTextEdit", edit), t = Make(u"QString", big);
-        rows.push_back({"setPlainText 1e6 unshown tab", [e, t] { return Invoke(e, u"QTextEdit_setPlainText", {Object(t)}); },
+        rows.push_back({"setPlainText 1e6 unshown tab", Lives::OnGui, [e, t] { return Invoke(e, u"QTextEdit_setPlainText", {Object(t)}); },
                         [edit, big] { edit->setPlainText(*big); }});
         auto* shown = Keep(new QTextEdit);
         shown->show();
         QString* blob = Text(ordinary::Blob(40000));
         CComPtr<IDispatch> s = Make(u"QTextEdit", shown), b = Make(u"QString", blob);
-        rows.push_back({"setPlainText 40000 run", [s, b] { return Invoke(s, u"QTextEdit_setPlainText", {Object(b)}); },
+        rows.push_back({"setPlainText 40000 run", Lives::OnGui, [s, b] { return Invoke(s, u"QTextEdit_setPlainText", {Object(b)}); },
                         [shown, blob] { shown->setPlainText(*blob); }});
     }
     {
@@ -179,10 +236,10 @@ std::vector<Row> Rows()
         auto* small = Keep(new QFont(window->font()));
         CComPtr<IDispatch> w = Make(u"QMainWindow", window), f72 = Make(u"QFont", big72), f = Make(u"QFont", small);
         // Each run sets the large font and the ordinary one back: twice Qt's work both ways.
-        rows.push_back({"setFont 72pt and back", [w, f72, f] {
-                            const HRESULT hr = Invoke(w, u"QWidget_setFont_2", {Object(f72)});
+        rows.push_back({"setFont 72pt and back", Lives::OnGui, [w, f72, f] {
+                            Answer a = Invoke(w, u"QWidget_setFont_2", {Object(f72)});
                             Invoke(w, u"QWidget_setFont_2", {Object(f)});
-                            return hr;
+                            return a;
                         },
                         [window, big72, small] {
                             window->setFont(*big72);
@@ -193,15 +250,19 @@ std::vector<Row> Rows()
         auto* edit = Keep(new QLineEdit);
         QString* text = Text(ordinary::Blob(32768));
         CComPtr<IDispatch> e = Make(u"QLineEdit", edit), t = Make(u"QString", text);
-        rows.push_back({"lineEdit setText 32768", [e, t] { return Invoke(e, u"QLineEdit_setText", {Object(t)}); },
+        rows.push_back({"lineEdit setText 32768", Lives::OnGui, [e, t] { return Invoke(e, u"QLineEdit_setText", {Object(t)}); },
                         [edit, text] { edit->setText(*text); }});
     }
-    // The fixed cost of a call: a trivial member against its direct call.
+    // The fixed cost of a call of each kind: a trivial member against Qt's call made the same way.
     {
         QString* empty = Text(QString());
         CComPtr<IDispatch> s = Make(u"QString", empty);
-        rows.push_back({"fixed: QString_isEmpty", [s] { return Invoke(s, u"QString_isEmpty", {}); },
+        rows.push_back({kFixed[int(Lives::Value)], Lives::Value, [s] { return Invoke(s, u"QString_isEmpty", {}); },
                         [empty] { benchmark::DoNotOptimize(empty->isEmpty()); }});
+        auto* widget = Keep(new QWidget);
+        CComPtr<IDispatch> w = Make(u"QWidget", widget);
+        rows.push_back({kFixed[int(Lives::OnGui)], Lives::OnGui, [w] { return Invoke(w, u"QWidget_isVisible", {}); },
+                        [widget] { benchmark::DoNotOptimize(widget->isVisible()); }});
     }
     return rows;
 }
@@ -212,17 +273,31 @@ std::vector<Row>& TheRows()
     return rows;
 }
 
+// Each row from each thread: the plug-in's call and Qt's in turn, each timed
+// on its own (counters "project" and "qt"), in real time (a host's call waits
+// for the GUI thread).
 void Register()
 {
     for (const Row& row : TheRows()) {
-        benchmark::RegisterBenchmark((std::string(row.name) + "/plugin").c_str(), [&row](benchmark::State& state) {
-            HRESULT hr = S_OK;
-            for (auto _ : state) hr = row.plugin();
-            if (hr != S_OK) Refusals()[row.name] = hr;
-        })->Unit(benchmark::kMicrosecond);
-        benchmark::RegisterBenchmark((std::string(row.name) + "/qt").c_str(), [&row](benchmark::State& state) {
-            for (auto _ : state) row.qt();
-        })->Unit(benchmark::kMicrosecond);
+        for (const char* thread : kThreads) {
+            const std::string run = std::string(row.name) + "/" + thread;
+            const bool host = thread == kThreads[0];
+            benchmark::RegisterBenchmark(run.c_str(), [&row, run, host](benchmark::State& state) {
+                Answer answer;
+                const auto plugin = [&](int) {
+                    answer = row.plugin();
+                    return true;
+                };
+                const auto qt = [&](int) {
+                    if (host && row.lives == Lives::OnGui) host_paths::QtCall(qApp, row.qt);
+                    else row.qt();
+                    return true;
+                };
+                if (host) host_paths::InTurn(state, 1, plugin, qt);
+                else host_paths::OnGuiThread([&] { host_paths::InTurn(state, 1, plugin, qt); });
+                if (FAILED(answer.hr)) Refusals()[run] = answer.why;
+            })->Unit(benchmark::kMicrosecond)->UseRealTime();
+        }
     }
 }
 
@@ -233,22 +308,43 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     int qtArgc = 1;
     QApplication app(qtArgc, argv);
+    // Rows show windows of their own: the loop runs on.
+    app.setQuitOnLastWindowClosed(false);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    CarryResults();
     Register();
     benchratio::RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double fixed = reporter.Ns("fixed: QString_isEmpty/plugin") - reporter.Ns("fixed: QString_isEmpty/qt");
-    std::printf("\n%-32s %14s %14s %14s %s\n", "row", "plug-in us", "Qt us", "goal us", "");
+    host_paths::RunOnAHostThread(app, &reporter);
+    // ns per call of a run's plug-in or Qt side; negative where it did not run.
+    const auto ns = [&](const std::string& run, const char* side) {
+        const double v = reporter.Counter(run + "/real_time", side);
+        return std::isnan(v) ? -1.0 : v;
+    };
+    std::printf("\n%-30s %37s   %37s\n", "", "---------- host thread ----------", "----------- GUI thread ----------");
+    std::printf("%-30s", "row");
+    for (int t = 0; t < 2; ++t) std::printf(" %11s %9s %9s %7s ", "plug-in us", "Qt us", "goal us", "");
+    std::printf("\n");
     for (const Row& row : TheRows()) {
-        const std::string name = row.name;
-        const double p = reporter.Ns(name + "/plugin"), q = reporter.Ns(name + "/qt");
-        if (p < 0 || q < 0) continue;
-        const double goal = 2 * q + fixed;
-        const auto refused = Refusals().find(name);
-        std::printf("%-32s %14.1f %14.1f %14.1f %s\n", name.c_str(), p / 1e3, q / 1e3, goal / 1e3,
-                    refused != Refusals().end() ? "refused" : p <= goal ? "met" : "MISSED");
+        if (ns(std::string(row.name) + "/host", "project") < 0 && ns(std::string(row.name) + "/gui", "project") < 0)
+            continue;  // filtered out of this run
+        std::printf("%-30s", row.name);
+        for (const char* thread : kThreads) {
+            const std::string run = std::string(row.name) + "/" + thread;
+            const std::string fixedRun = std::string(kFixed[int(row.lives)]) + "/" + thread;
+            const double p = ns(run, "project"), q = ns(run, "qt");
+            if (p < 0 || q < 0) {
+                std::printf(" %11s %9s %9s %7s ", "-", "-", "-", "");
+                continue;
+            }
+            const double fixed = std::max(0.0, ns(fixedRun, "project") - ns(fixedRun, "qt"));
+            const double goal = 2 * q + fixed;
+            const char* verdict = Refusals().count(run) ? "refused" : p <= goal ? "met" : "MISSED";
+            std::printf(" %11.1f %9.1f %9.1f %-7s ", p / 1e3, q / 1e3, goal / 1e3, verdict);
+        }
+        std::printf("\n");
     }
+    for (const auto& [run, why] : Refusals()) std::printf("refused %s: %s\n", run.c_str(), why.c_str());
     // Exposers released and widgets deleted while the application lives.
     TheRows().clear();
     Kept().clear();

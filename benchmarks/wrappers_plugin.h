@@ -40,9 +40,10 @@ inline IWrappersManager* Manager()
     return manager;
 }
 
-// Frees a QString result the plug-in handed out (an exposer over its heap
-// copy): the copy is the script's, and giving it back keeps a run from growing.
-inline void FreeStringResult(VARIANT& result)
+// Frees a result the plug-in handed out as an exposer over its heap copy
+// (a T): the copy is the script's, and giving it back keeps a run from growing.
+template <class T>
+void FreeResult(VARIANT& result)
 {
     CComPtr<IkvInstanceProxy> proxy;
     result.pdispVal->QueryInterface(__uuidof(IkvInstanceProxy), reinterpret_cast<void**>(&proxy));
@@ -50,8 +51,10 @@ inline void FreeStringResult(VARIANT& result)
     proxy->GetInstance(&copy);
     proxy.Release();
     VariantClear(&result);
-    delete static_cast<QString*>(copy);
+    delete static_cast<T*>(copy);
 }
+
+inline void FreeStringResult(VARIANT& result) { FreeResult<QString>(result); }
 
 // Arguments as a script passes them (the caller keeps an object's reference).
 inline VARIANT Object(IDispatch* d)

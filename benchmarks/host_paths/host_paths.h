@@ -6,11 +6,14 @@
 #include <benchmark/benchmark.h>
 #include <windows.h>
 
+#include <QMetaObject>
+
 #include <chrono>
 #include <functional>
 
 #include "kvQtProxyInterfaces.h"
 
+class QCoreApplication;
 class QObject;
 class QWidget;
 struct IkvQtObjectsManager;
@@ -26,6 +29,19 @@ IkvQtObjectsManager* ProxyManager();
 
 // Runs `work` on the GUI thread and returns when it is done.
 void OnGuiThread(const std::function<void()>& work);
+
+// Qt's way from a host thread: the step on the GUI thread through one
+// blocking queued call.
+template <class Step>
+void QtCall(QObject* target, Step step)
+{
+    QMetaObject::invokeMethod(target, step, Qt::BlockingQueuedConnection);
+}
+
+// Runs the specified benchmarks on a host thread while this (the GUI) thread
+// runs the application's event loop, as in an application under test;
+// returns once they are done and the loop has stopped.
+void RunOnAHostThread(QCoreApplication& app, benchmark::BenchmarkReporter* reporter);
 
 // Adds a row to the closing table: `project` and `qt` are reported run names
 // (aggregates with their suffix, e.g. "BM_X_p90"); `goal` is the largest

@@ -3,13 +3,11 @@
 #include "host_paths.h"
 
 #include <QApplication>
-#include <QMetaObject>
 #include <QWidget>
 
 #include <cstdio>
 #include <map>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace host_paths {
@@ -116,11 +114,6 @@ private:
 
 QWidget* MainWindow() { return g_mainWindow; }
 
-void OnGuiThread(const std::function<void()>& work)
-{
-    QMetaObject::invokeMethod(qApp, [&work] { work(); }, Qt::BlockingQueuedConnection);
-}
-
 Pair::Pair(const char* row, const char* project, const char* qt, double goal, const char* projectLess,
            const char* qtLess)
 {
@@ -146,12 +139,7 @@ int main(int argc, char** argv)
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     host_paths::RatioReporter reporter;
-    std::thread host([&] {
-        benchmark::RunSpecifiedBenchmarks(&reporter);
-        QMetaObject::invokeMethod(&app, &QCoreApplication::quit, Qt::QueuedConnection);
-    });
-    app.exec();
-    host.join();
+    host_paths::RunOnAHostThread(app, &reporter);
     reporter.PrintRatios();
     benchmark::Shutdown();
     return 0;

@@ -26,6 +26,7 @@ namespace {
 using benchplugin::Int;
 using benchplugin::Object;
 using host_paths::OnGuiThread;
+using host_paths::QtCall;
 
 IWrappersManager* Wrappers() { return benchplugin::Manager(); }
 
@@ -48,13 +49,6 @@ HRESULT Call(IDispatch* d, DISPID id, std::vector<VARIANT> args, CComPtr<IDispat
     if (result && out.vt == VT_DISPATCH) result->Attach(out.pdispVal);
     else VariantClear(&out);
     return hr;
-}
-
-// Qt's way: the step on the GUI thread through a blocking queued call.
-template <class Step>
-void QtCall(QObject* target, Step step)
-{
-    QMetaObject::invokeMethod(target, step, Qt::BlockingQueuedConnection);
 }
 
 void Fail(benchmark::State& state, HRESULT hr, const char* what)

@@ -1688,6 +1688,18 @@ TEST(GuardRules, LongTextsWithinTheirBudgets)
     CComPtr<IDispatch> ns = Make(u"QRegExp", &nestedStar), lr = Make(u"QRegExp", &letters);
     CComPtr<IDispatch> dr = Make(u"QRegExp", &digitsB), er = Make(u"QRegExp", &between), rl = Make(u"QStringList", &runs);
     CComPtr<IDispatch> xr = Make(u"QRegExp", &xsRx);
+    // A search for the first match ends there. `a.*b` tried at each a runs to
+    // the end: a match after a stretch that takes no work (dashes) is found
+    // at once however far the tries after it would run; without it every a
+    // after the stretch runs a try to the end. A text sought where the one
+    // searched starts with it is found at its first place.
+    QRegExp aToB("a.*b");
+    QString lateMatch = QString(60000, QChar('-')) + "ab" + QString(10000, QChar('a'));
+    QString noMatch = QString(60000, QChar('-')) + QString(10002, QChar('a'));
+    QString startsBA = QChar('b') + QString((1 << 16) - 1, QChar('a'));
+    QByteArray startsBAbytes = 'b' + QByteArray((1 << 16) - 1, 'a');
+    CComPtr<IDispatch> ab = Make(u"QRegExp", &aToB), lm = Make(u"QString", &lateMatch), nm = Make(u"QString", &noMatch);
+    CComPtr<IDispatch> sba = Make(u"QString", &startsBA), sbb = Make(u"QByteArray", &startsBAbytes);
     // 2^14 combining marks of falling classes, which Qt orders by swapping
     // neighbours; 2048 Hangul syllables before 2^20 a's, each decomposed
     // moving the a's.
@@ -1750,6 +1762,11 @@ TEST(GuardRules, LongTextsWithinTheirBudgets)
         {ra, "QString_count_3", {Obj(lr)}, E_INVALIDARG},
         // The same after a stretch that takes no work: the walk reaches it.
         {dra, "QString_contains_4", {Obj(lr)}, E_INVALIDARG},
+        // No first match to end the search, or none from the place it starts at.
+        {nm, "QString_contains_4", {Obj(ab)}, E_INVALIDARG},
+        {ab, "QRegExp_indexIn", {Obj(nm), Int(0), I4(QRegExp::CaretAtZero)}, E_INVALIDARG},
+        {lm, "QString_indexOf", {Obj(ab), Int(60001)}, E_INVALIDARG},
+        {ab, "QRegExp_indexIn", {Obj(lm), Int(-10001), I4(QRegExp::CaretAtZero)}, E_INVALIDARG},
         // Replacements that make a text past kTextElements.
         {sh, "QString_replace_10", {Obj(em), Obj(x64)}, E_INVALIDARG},
         {x16, "QString_replace_8", {Obj(ch), Obj(x16), I4(1)}, E_INVALIDARG},
@@ -1779,6 +1796,8 @@ TEST(GuardRules, LongTextsWithinTheirBudgets)
         // almost every place, almost all of it each time.
         {ra, "QString_split_2", {Obj(ba2), I4(0), I4(Qt::CaseInsensitive)}, E_INVALIDARG},
         {ra, "QString_indexOf_2", {Obj(ba2), Int(0), I4(Qt::CaseSensitive)}, E_INVALIDARG},
+        {sba, "QString_indexOf_2", {Obj(ba2), Int(1), I4(Qt::CaseSensitive)}, E_INVALIDARG},
+        {sbb, "QByteArray_indexOf_3", {Obj(bba), Int(1)}, E_INVALIDARG},
         {dra, "QString_indexOf_2", {Obj(ba2), Int(0), I4(Qt::CaseSensitive)}, E_INVALIDARG},
         {ra, "QString_replace_6", {Obj(ba2), Obj(sh), I4(Qt::CaseSensitive)}, E_INVALIDARG},
         {abx, "QByteArray_indexOf_3", {Obj(bba), Int(0)}, E_INVALIDARG},
@@ -1832,6 +1851,17 @@ TEST(GuardRules, LongTextsWithinTheirBudgets)
     EXPECT_EQ(Call(ra, "QString_indexOf", {Obj(er), Int(0)}).value.intVal, -1);
     EXPECT_EQ(Call(dr, "QRegExp_indexIn", {Obj(ra), Int(0), I4(QRegExp::CaretAtZero)}).value.intVal, -1);
     EXPECT_EQ(As<QStringList>(Call(mb, "QString_split", {Obj(xr), I4(0)}).Dispatch())->size(), 1);
+    // A first match (or occurrence) ends the search: Qt's tries up to it.
+    EXPECT_EQ(widgets_test::Num(Call(lm, "QString_contains_4", {Obj(ab)})), 1);
+    Result lateAt = Call(lm, "QString_indexOf", {Obj(ab), Int(0)});
+    EXPECT_EQ(lateAt.hr, S_OK) << QString::fromUtf16(lateAt.description.data(), int(lateAt.description.size())).toStdString();
+    EXPECT_EQ(lateAt.value.intVal, 60000);
+    EXPECT_EQ(widgets_test::Num(Call(ab, "QRegExp_indexIn", {Obj(lm), Int(-10002), I4(QRegExp::CaretAtZero)})), 60000);
+    EXPECT_EQ(aToB.matchedLength(), 2);
+    EXPECT_EQ(Call(sba, "QString_indexOf_2", {Obj(ba2), Int(0), I4(Qt::CaseSensitive)}).value.intVal, 0);
+    EXPECT_EQ(widgets_test::Num(Call(sba, "QString_contains_3", {Obj(ba2), I4(Qt::CaseSensitive)})), 1);
+    EXPECT_EQ(Call(sbb, "QByteArray_indexOf_3", {Obj(bba), Int(0)}).value.intVal, 0);
+    EXPECT_EQ(Call(mt, "QStringMatcher_indexIn", {Obj(sba), Int(0)}).value.intVal, 0);
     // A shorter one is sought as ever: 2^26 comparisons.
     EXPECT_EQ(Call(ra, "QString_indexOf_2", {Obj(bs), Int(0), I4(Qt::CaseSensitive)}).value.intVal, -1);
     EXPECT_EQ(Call(ba2, "QString_indexOf_2", {Obj(bs), Int(0), I4(Qt::CaseSensitive)}).value.intVal, 0);

@@ -104,6 +104,8 @@ struct Objects {
     QString run = QString(200000, QLatin1Char('a'));
     QString commas = QString(1100000, QLatin1Char(','));
     QString excerpt = QString(1000, QLatin1Char(','));
+    // Nowhere in the commas, whose every place agrees with its end.
+    QString absent = QLatin1Char('b') + QString(999, QLatin1Char(','));
     QString wide = QString(3000, QLatin1Char('W'));
     // Characters without width: measured, a million of them would hold the GUI thread for a second.
     QString unseen = QString(1 << 20, QChar(0x200B));
@@ -560,7 +562,13 @@ const Row kRows[] = {
     {"Made", "QVector_int__fill",
      [](Objects& o) { return Call(Make(u"QVector<int>", &o.numbers), "QVector_int__fill", {Int(1), Int(1 << 23)}); },
      E_INVALIDARG, "the elements made one by one 2^23 passes the 2^22 limit"},
-    {"Searched", "QString_contains_4",
+    {"Searched", "QString_count_3",
+     [](Objects& o) {
+         return Call(o.Text(o.run), "QString_count_3", {Obj(Make(u"QRegExp", &o.twoRuns))});
+     },
+     E_INVALIDARG, "the pattern's match work 2e10 steps passes the 2^25 limit", false, true},
+    // No match to end the search: every try counted.
+    {"SearchedFirst", "QString_contains_4",
      [](Objects& o) {
          return Call(o.Text(o.run), "QString_contains_4", {Obj(Make(u"QRegExp", &o.twoRuns))});
      },
@@ -573,6 +581,11 @@ const Row kRows[] = {
      E_INVALIDARG, "the pattern's states, its repetitions expanded, 1e9 passes the 2^14 limit"},
     {"Sought", "QString_count_4",
      [](Objects& o) { return Call(o.Text(o.commas), "QString_count_4", {Obj(o.Text(o.excerpt)), I4(Qt::CaseSensitive)}); },
+     E_INVALIDARG, "the search's comparisons 2.7e8 passes the 2^28 limit", false, true},
+    {"SoughtFirst", "QString_indexOf_2",
+     [](Objects& o) {
+         return Call(o.Text(o.commas), "QString_indexOf_2", {Obj(o.Text(o.absent)), Int(0), I4(Qt::CaseSensitive)});
+     },
      E_INVALIDARG, "the search's comparisons 2.7e8 passes the 2^28 limit", false, true},
     {"SplitParts", "QString_split",
      [](Objects& o) { return Call(o.Text(o.commas), "QString_split", {Obj(Make(u"QRegExp", &o.comma)), I4(0)}); },

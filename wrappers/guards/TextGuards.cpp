@@ -530,6 +530,16 @@ qint64 TriesWork(qint64 n, qint64 reach)
     return Sum(n, Product(n, reach) - Product(reach, reach - 1) / 2);
 }
 
+// The places of a text a reckoning counts tries at: from `start` to `last`
+// (inclusive). `passed`, where given, gets the first place whose try took
+// the sum past kMatchWork (none: the text's size; not walked for a pattern
+// without a lead).
+struct Places {
+    qint64 start = 0;
+    qint64 last = kEndless;
+    qint64* passed = nullptr;
+};
+
 struct Search {
     Reading pattern;
     Qt::CaseSensitivity cs;
@@ -538,46 +548,91 @@ struct Search {
     {
         AtMost(pattern.shape.states, kPatternStates, "the pattern's states, its repetitions expanded,");
     }
+    // How far one try may run where every open repetition takes all of a
+    // stretch of `span` characters.
+    qint64 Reach(qint64 span) const
+    {
+        qint64 reach = pattern.shape.longest;
+        for (const Open& o : pattern.opens) reach = Sum(reach, Product(o.times, span));
+        return reach;
+    }
+    // The most places (up to `places`) whose tries stay within `budget` however far each runs.
+    qint64 Affordable(qint64 places, qint64 budget) const
+    {
+        qint64 lo = 0, hi = places;
+        while (lo < hi) {
+            const qint64 mid = lo + (hi - lo + 1) / 2;
+            if (TriesWork(mid, Reach(mid)) <= budget) lo = mid;
+            else hi = mid - 1;
+        }
+        return lo;
+    }
     // How far one try may run in text: first as if every open repetition
     // took all of it, then, only if that is too far, by its runs (read only
     // where that reading is itself within the bound).
     // Past `enough` only matters: a walk stops once what is left cannot
     // take it there (the work then stands for "within"); 0 counts it all.
-    qint64 Work(const QString& text, bool everyPlace, qint64 enough = 0) const
+    qint64 Work(const QString& text, bool everyPlace, qint64 enough = 0, const Places& at = {}) const
     {
         const qint64 n = text.size();
-        qint64 reach = pattern.shape.longest;
-        for (const Open& o : pattern.opens) reach = Sum(reach, Product(o.times, n));
-        qint64 work = Tries(text, reach, everyPlace, enough);
+        qint64 work = Tries(text, Reach(n - at.start), everyPlace, enough, at);
         if (work <= kMatchWork || pattern.opens.empty() || Product(n, qint64(pattern.opens.size())) > kMatchWork)
             return work;
-        reach = pattern.shape.longest;
+        qint64 reach = pattern.shape.longest;
         for (const Open& o : pattern.opens) reach = Sum(reach, Product(o.times, LongestRun(pattern, o, text, cs)));
-        return Tries(text, reach, everyPlace, enough);
+        return Tries(text, reach, everyPlace, enough, at);
     }
 
 private:
     // The tries' steps: a try at a place where the pattern's lead is not
     // ends at the first character that differs; one where it is runs on as
     // far as reach. Summed until past the bound.
-    qint64 Tries(const QString& text, qint64 reach, bool everyPlace, qint64 enough) const
+    qint64 Tries(const QString& text, qint64 reach, bool everyPlace, qint64 enough, const Places& at) const
     {
         const qint64 n = text.size();
+        if (at.passed) *at.passed = n;
         const std::vector<CharSet>& lead = pattern.lead;
         if (!everyPlace) return Sum(n, qMin(n, reach));
-        if (lead.empty()) return TriesWork(n, reach);
+        if (lead.empty()) {
+            // Those from the start less those after the last (none once the first is endless).
+            const qint64 all = TriesWork(n - at.start, reach);
+            return all >= kEndless || at.last >= n - 1 ? all : all - TriesWork(n - at.last - 1, reach);
+        }
         // No try runs past its lead and reach, nor past the end.
         const qint64 most = qMax(reach, qint64(lead.size()));
         qint64 work = 0;
-        for (qint64 i = 0; i < n && work <= kMatchWork; ++i) {
-            if (i % 256 == 0 && Sum(work, TriesWork(n - i, most)) <= enough) return work;
+        for (qint64 i = at.start; i < n && i <= at.last; ++i) {
+            if ((i - at.start) % 256 == 0 && Sum(work, TriesWork(n - i, most)) <= enough) return work;
             size_t k = 0;
             while (k < lead.size() && i + qint64(k) < n && pattern.Takes(lead[k], text.at(int(i + k)), cs)) ++k;
             work = Sum(work, k < lead.size() ? qint64(k) + 1 : qMin(reach, n - i) + 1);
+            if (work > kMatchWork) {
+                if (at.passed) *at.passed = i;
+                break;
+            }
         }
         return work;
     }
 };
+
+// Whether a match Qt finds in a leading part of a text is one in the whole:
+// no atom of the pattern looks past the part's end (the end, a word boundary
+// or none, a negative lookahead), in a syntax read here.
+bool PartMatchHolds(const QRegExp& rx)
+{
+    switch (rx.patternSyntax()) {
+    case QRegExp::FixedString:
+    case QRegExp::Wildcard:
+    case QRegExp::WildcardUnix: return true;
+    case QRegExp::RegExp:
+    case QRegExp::RegExp2: {
+        const QString p = rx.pattern();
+        return !p.contains(QLatin1Char('$')) && !p.contains(QLatin1String("\\b")) &&
+               !p.contains(QLatin1String("\\B")) && !p.contains(QLatin1String("(?!"));
+    }
+    default: return false;
+    }
+}
 
 // The matches Qt's split and replace find of rx in text, one after another
 // (an empty one steps on a place): counted up to `enough`.
@@ -693,6 +748,34 @@ void Sought(const QByteArray& text, const QByteArray& sought)
     Agreements(text.constData(), text.size(), sought.constData(), sought.size(), [](char a, char b) { return a == b; });
 }
 
+namespace {
+
+// SoughtFirst of a QString or a QByteArray (Qt's own search: `indexOf`).
+template <class Text>
+void FirstOccurrence(const Text& text, const Text& sought, qint64 from)
+{
+    const qint64 n = text.size(), m = sought.size();
+    const qint64 start = qMax<qint64>(0, from < 0 ? from + n : from);
+    // The places whose comparisons stay within the bound however the texts agree.
+    const qint64 affordable = kSearchWork / qMax<qint64>(m, 1);
+    if (m <= 5 || start + m > n || n - m + 1 - start <= affordable) return;
+    const Text part = Text::fromRawData(text.constData(), int(start + affordable + m - 1));
+    if (part.indexOf(sought, int(start)) >= 0) return;
+    Sought(text, sought);
+}
+
+}  // namespace
+
+void SoughtFirst(const QString& text, const QString& sought, qint64 from)
+{
+    if (TimeHoldsApplication()) FirstOccurrence(text, sought, from);
+}
+
+void SoughtFirst(const QByteArray& text, const QByteArray& sought, qint64 from)
+{
+    if (TimeHoldsApplication()) FirstOccurrence(text, sought, from);
+}
+
 bool TimeHoldsApplication() noexcept
 {
     // A thread Qt did not start (one it adopted when it first met it) is a
@@ -779,6 +862,36 @@ const QRegExp& Searched(const QRegExp& rx, const QString& text, bool everyPlace)
     if (TimeHoldsApplication())
         AtMost(search.Work(text, everyPlace, kMatchWork), kMatchWork, "the pattern's match work", "steps");
     return rx;
+}
+
+const QRegExp& SearchedFirst(const QRegExp& rx, const QString& text, qint64 from, int caret)
+{
+    const Search search(rx);
+    if (!TimeHoldsApplication()) return rx;
+    const qint64 n = text.size(), start = from < 0 ? from + n : from;
+    if (start < 0 || start > n || TriesWork(n - start, search.Reach(n - start)) <= kMatchWork) return rx;
+    const bool partHolds = PartMatchHolds(rx);
+    // As Qt reads the caret mode: any other value matches no caret.
+    const QRegExp::CaretMode mode = caret == QRegExp::CaretAtZero     ? QRegExp::CaretAtZero
+                                    : caret == QRegExp::CaretAtOffset ? QRegExp::CaretAtOffset
+                                                                      : QRegExp::CaretWontMatch;
+    // Qt's own search of the text's first `end` characters: the first match there (-1: none).
+    const auto firstIn = [&](qint64 end) {
+        QRegExp copy(rx);
+        return copy.indexIn(QString::fromRawData(text.constData(), int(end)), int(start), mode);
+    };
+    // A match early in the text, in a part whose tries stay within a
+    // sixteenth of the bound however far each runs: the tries up to it.
+    if (partHolds) {
+        const int first = firstIn(start + search.Affordable(n - start, kMatchWork / 16));
+        if (first >= 0 && search.Work(text, true, kMatchWork, {start, first}) <= kMatchWork) return rx;
+    }
+    // The places before the one whose try passed the bound: Qt's search of
+    // them stays within it, and a match found there ends its search of the whole.
+    qint64 passed = n;
+    const qint64 work = search.Work(text, true, kMatchWork, {start, kEndless, &passed});
+    if (work <= kMatchWork || (partHolds && passed > start && passed < n && firstIn(passed) >= 0)) return rx;
+    RefuseFigure(double(work), double(kMatchWork), "the pattern's match work", "steps");
 }
 
 const QRegExp& Searched(const QRegExp& rx, const QStringList& texts)

@@ -114,6 +114,16 @@ inline constexpr qint64 kMatchWork = qint64(1) << 25;
 //:                              and Qt's tries within kMatchWork
 const QRegExp& Searched(const QRegExp& rx, const QString& text, bool everyPlace = true);
 const QRegExp& Searched(const QRegExp& rx, const QStringList& texts);
+//:   SearchedFirst(rx, text[, from, caret]) rx searched in text from place from for its first match (contains,
+//:                              indexOf, indexIn): Searched, its tries counted up to the first match Qt finds
+// A search for the first match (caret: QRegExp::CaretMode, 0 at zero) ends
+// at the first place Qt finds one: its tries up to there. Where those of the
+// whole text would pass kMatchWork, Qt's own search of a leading part whose
+// tries stay within it tells where that place is at the latest: a match
+// found in the part is one in the whole (none of the pattern's atoms looks
+// past the part's end: `$`, `\b`, `\B`, `(?!`). A negative place counts
+// from the end; outside the text Qt searches nowhere.
+const QRegExp& SearchedFirst(const QRegExp& rx, const QString& text, qint64 from = 0, int caret = 0);
 // The steps of Qt's tries of one pattern in text after text, as Searched
 // reckons them (the pattern read once): for searches of many texts, which
 // sum them against a bound of their own. The pattern within kPatternStates.
@@ -151,6 +161,14 @@ void Sought(const S& text, const T& sought)
 {
     Sought(qint64(TextSize(text)), qint64(TextSize(sought)));
 }
+//:   SoughtFirst(text, t[, from]) a text t Qt finds in text from place from, ending at its first occurrence:
+//:                              Sought, unless Qt's own search of the places within kSearchWork finds it
+// A search for the first occurrence ends there. Where the comparisons at
+// every place from `from` could pass kSearchWork, Qt's own search of the
+// first places whose comparisons stay within it (m each at most) finds the
+// first occurrence at once if it lies there; else Sought reckons the whole.
+void SoughtFirst(const QString& text, const QString& sought, qint64 from = 0);
+void SoughtFirst(const QByteArray& text, const QByteArray& sought, qint64 from = 0);
 //:   SplitParts(text, sep)      the parts Qt splits a text into at sep (or at a pattern's matches):
 //:                              within kBlocksMade
 // Qt splits a text into a list of its parts, each non-empty one in a heap
