@@ -72,6 +72,7 @@
 #include <atlbase.h>
 
 #include <climits>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -505,6 +506,12 @@ TEST(GuardRules, LeastSizesKeepTheirWindowWithinTheBudget)
     EXPECT_EQ(Call(ro, "QLineEdit_insert", {Obj(te)}).hr, S_OK);
     EXPECT_EQ(Call(ro, "QLineEdit_setText", {Obj(tw)}).hr, S_OK);
     EXPECT_EQ(inserting.text(), twentyThousand);
+    // Any maximum length Qt takes, the least int too, is reckoned without overflow.
+    QLineEdit leastMax;
+    leastMax.setText(QStringLiteral("eleven char"));
+    leastMax.setMaxLength(std::numeric_limits<int>::min());
+    CComPtr<IDispatch> lm = Make(u"QLineEdit", &leastMax);
+    EXPECT_EQ(Call(lm, "QLineEdit_insert", {Obj(te)}).hr, S_OK);
     ExpectAll({
         {bu, "QAbstractButton_setIconSize", {Obj(wi)}, E_INVALIDARG},
         {la, "QLabel_setText", {Obj(lw)}, E_INVALIDARG},
