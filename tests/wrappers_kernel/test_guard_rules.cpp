@@ -20,6 +20,7 @@
 #include <QtCore/QUrl>
 #include <QtCore/QVector>
 #include <QtGui/QFontInfo>
+#include <QtGui/QFontMetrics>
 #include <QtGui/QImage>
 #include <QtGui/QBitmap>
 #include <QtGui/QImageReader>
@@ -53,6 +54,7 @@
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QSplashScreen>
 #include <QtWidgets/QStackedLayout>
+#include <QtWidgets/QStyle>
 #include <QtWidgets/QTabBar>
 #include <QtWidgets/QTabWidget>
 #include <QtWidgets/QTableWidget>
@@ -1716,7 +1718,14 @@ TEST(GuardRules, LongTextsWithinTheirBudgets)
     CComPtr<IDispatch> mk = Make(u"QString", &marks), sy = Make(u"QString", &syllables);
     QItemDelegate delegate;
     QFontMetrics metrics(QApplication::font());
+    QFontMetricsF metricsF(QApplication::font());
     CComPtr<IDispatch> del = Make(u"QItemDelegate", &delegate), fm = Make(u"QFontMetrics", &metrics);
+    CComPtr<IDispatch> fmf = Make(u"QFontMetricsF", &metricsF);
+    // Font metrics shape their whole text on the GUI thread: one character
+    // past kPaintedText, and 20,000 marks stacked on one letter (Qt's shaper
+    // takes longer for each mark the more are under it).
+    QString pastPainted((1 << 18) + 1, QChar('x')), stacked = QChar('e') + QString(20000, QChar(0x301));
+    CComPtr<IDispatch> pp = Make(u"QString", &pastPainted), sk = Make(u"QString", &stacked);
     QRect textBox(0, 0, 40, 40);
     CComPtr<IDispatch> style = Make(u"QStyle", QApplication::style()), tb = Make(u"QRect", &textBox);
     // Date and time formats past kDateFormat: Qt formats in time that grows
@@ -1796,9 +1805,16 @@ TEST(GuardRules, LongTextsWithinTheirBudgets)
         {u, "QUrl_setUrl", {Obj(ha)}, E_INVALIDARG},
         // Each byte of the text looked up in the bytes excluded and included.
         {u, "QUrl_toPercentEncoding", {Obj(x16), Obj(abx), Obj(b)}, E_INVALIDARG},
-        // Texts Qt shapes at once to measure them, past 2^21 characters.
+        // Texts Qt shapes at once to measure them, past kPaintedText characters or elements.
         {del, "QAbstractItemDelegate_elidedText", {Obj(fm), Int(65535), I4(Qt::ElideRight), Obj(ha)}, E_INVALIDARG},
         {style, "QStyle_itemTextRect", {Obj(fm), Obj(tb), Int(Qt::TextWordWrap), I4(1), Obj(ha)}, E_INVALIDARG},
+        {style, "QStyle_itemTextRect", {Obj(fm), Obj(tb), Int(Qt::TextWordWrap), I4(1), Obj(pp)}, E_INVALIDARG},
+        {fm, "QFontMetrics_tightBoundingRect", {Obj(pp)}, E_INVALIDARG},
+        {fm, "QFontMetrics_charWidth", {Obj(ha), Int(5)}, E_INVALIDARG},
+        {fmf, "QFontMetricsF_width", {Obj(pp)}, E_INVALIDARG},
+        {fm, "QFontMetrics_elidedText", {Obj(sk), I4(Qt::ElideRight), Int(60), Int(0)}, E_INVALIDARG},
+        {fmf, "QFontMetricsF_boundingRect", {Obj(sk)}, E_INVALIDARG},
+        {del, "QAbstractItemDelegate_elidedText", {Obj(fm), Int(60), I4(Qt::ElideRight), Obj(sk)}, E_INVALIDARG},
         // A text sought in one that repeats its start: Qt compares it at
         // almost every place, almost all of it each time.
         {ra, "QString_split_2", {Obj(ba2), I4(0), I4(Qt::CaseInsensitive)}, E_INVALIDARG},
@@ -1883,6 +1899,20 @@ TEST(GuardRules, LongTextsWithinTheirBudgets)
     // Composed syllables are in both composed forms already.
     EXPECT_EQ(Call(sy, "QString_normalized_2", {I4(QString::NormalizationForm_C)}).hr, S_OK);
     EXPECT_EQ(Call(sy, "QString_normalized_2", {I4(QString::NormalizationForm_KC)}).hr, S_OK);
+    // Ordinary measurements answer as Qt's: a paragraph, 4,000 marks on one
+    // letter, a text at kPaintedText, and a character's width in a text of
+    // 2^21 (Qt shapes only the characters around it).
+    QString paragraph = QStringLiteral("hello world, some text ").repeated(200), atPainted(1 << 18, QChar('x'));
+    QString fewStacked = QChar('e') + QString(4000, QChar(0x301));
+    CComPtr<IDispatch> pg = Make(u"QString", &paragraph), ap = Make(u"QString", &atPainted), fs = Make(u"QString", &fewStacked);
+    EXPECT_EQ(*As<QRect>(Call(fm, "QFontMetrics_tightBoundingRect", {Obj(pg)}).Dispatch()), metrics.tightBoundingRect(paragraph));
+    EXPECT_EQ(*As<QRect>(Call(style, "QStyle_itemTextRect", {Obj(fm), Obj(tb), Int(Qt::TextWordWrap), I4(1), Obj(pg)}).Dispatch()),
+              QApplication::style()->itemTextRect(metrics, textBox, Qt::TextWordWrap, true, paragraph));
+    EXPECT_EQ(*As<QString>(Call(fm, "QFontMetrics_elidedText", {Obj(fs), I4(Qt::ElideRight), Int(60), Int(0)}).Dispatch()),
+              metrics.elidedText(fewStacked, Qt::ElideRight, 60));
+    EXPECT_EQ(*As<QRectF>(Call(fmf, "QFontMetricsF_boundingRect", {Obj(fs)}).Dispatch()), metricsF.boundingRect(fewStacked));
+    EXPECT_EQ(Call(fmf, "QFontMetricsF_width", {Obj(ap)}).value.dblVal, metricsF.width(atPainted));
+    EXPECT_EQ(Call(fm, "QFontMetrics_charWidth", {Obj(mb), Int(5)}).value.intVal, metrics.charWidth(twoMillion, 5));
 }
 
 // A value's search on a host's thread takes the host's own time, as Qt's

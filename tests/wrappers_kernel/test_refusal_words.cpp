@@ -11,6 +11,7 @@
 #include <QtCore/QMimeData>
 #include <QtCore/QThread>
 #include <QtGui/QClipboard>
+#include <QtGui/QFontMetrics>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QMovie>
 #include <QtGui/QWindow>
@@ -144,6 +145,8 @@ struct Objects {
     QLabel* pictured = new QLabel;
     QPicture sketch;
     QString documentText = QString((1 << 21) + 1, QLatin1Char('x'));
+    QString stackedMarks = QLatin1Char('e') + QString(20000, QChar(0x301));
+    QFontMetrics metrics{QFont()};
     QImage painted{10, 10, QImage::Format_ARGB32};
     QPainter painter;
     QPoint farPoint{1 << 25, 0};
@@ -986,6 +989,11 @@ const Row kRows[] = {
          return Call(W(u"QPainter", &o.letterPainter), "QPainter_drawText_9", {Obj(W(u"QPointF", &o.at)), Obj(o.Text(o.word))});
      },
      E_INVALIDARG, nullptr},
+    {"LaidOutText", "QFontMetrics_tightBoundingRect",
+     [](Objects& o) { return Call(W(u"QFontMetrics", &o.metrics), "QFontMetrics_tightBoundingRect", {Obj(o.Text(o.stackedMarks))}); },
+     E_INVALIDARG,
+     "the text laid out at once, a combining mark weighed by the marks before it on its character, 307225 elements passes the "
+     "2^18 limit"},
     {"Justified", "QPainter_drawText_4",
      [](Objects& o) {
          return Call(W(u"QPainter", &o.painter), "QPainter_drawText_4",

@@ -640,7 +640,8 @@ TEST(PainterMembers, ClipsReadBackWithinTheirBudget)
 // stretched across, it overflows the font engine's pool); a text justified on one line by a padding holds
 // at most 2,048 characters (Qt copies the line's justification points once
 // for each glyph), and so does each line Qt justifies in a rectangle; a text
-// drawn or measured holds at most 2^18 characters, and wrapped at words or
+// drawn or measured holds at most 2^18 characters (a combining mark weighed
+// by the marks under it), and wrapped at words or
 // else anywhere no run without a break past 32,768; a path takes the outlines
 // of at most 32,767 characters.
 // Each row sets the painter's transform, then draws; a refused drawing leaves
@@ -667,6 +668,9 @@ TEST(PainterMembers, TextStaysWithinItsBudget)
     // Qt lays a painter's whole text out each time; wrapped at words or else
     // anywhere, a run without a break once more for each of its lines.
     QString tooLong((1 << 18) + 1, QLatin1Char('x')), run(40000, QLatin1Char('x'));
+    // 20,000 marks on one letter: Qt's shaper stacks each on all before it.
+    QString stacked = QLatin1Char('e') + QString(20000, QChar(0x301));
+    CComPtr<IDispatch> stackedX = Make(u"QString", &stacked);
     QTextOption either, anywhere;
     either.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     anywhere.setWrapMode(QTextOption::WrapAnywhere);
@@ -753,6 +757,8 @@ TEST(PainterMembers, TextStaysWithinItsBudget)
              {"a text past the painter's budget", none, "QPainter_drawText_10", {Obj(boxX), Int(0), Obj(tooLongX), Obj(boundaryX)}, E_INVALIDARG},
              {"a text past the budget at a point", none, "QPainter_drawText_9", {Obj(atX), Obj(tooLongX)}, E_INVALIDARG},
              {"a text past the budget measured", none, "QPainter_boundingRect_5", {Obj(boxX), Int(0), Obj(tooLongX)}, E_INVALIDARG},
+             {"marks stacked past the budget", none, "QPainter_drawText_9", {Obj(atX), Obj(stackedX)}, E_INVALIDARG},
+             {"marks stacked past the budget measured", none, "QPainter_boundingRect_5", {Obj(boxX), Int(0), Obj(stackedX)}, E_INVALIDARG},
              {"a long run wrapped at words or anywhere", none, "QPainter_drawText_7", {Obj(boxX), Obj(runX), Obj(eitherX)}, E_INVALIDARG},
              {"a long run wrapped at words or anywhere measured", none, "QPainter_boundingRect_4", {Obj(boxX), Obj(runX), Obj(eitherX)}, E_INVALIDARG},
              {"a long run wrapped anywhere", none, "QPainter_drawText_7", {Obj(boxX), Obj(runX), Obj(anywhereX)}, S_OK},

@@ -877,6 +877,26 @@ const QPainter& LetteredBy(const QPainter& p, const std::function<void(QPainter&
     return p;
 }
 
+const QString& LaidOutText(const QString& text)
+{
+    AtMost(text.size(), kPaintedText, "the text laid out at once", "characters");
+    constexpr qint64 kStackedMarks = 4096, kMarksPerElement = 256;
+    // In 256ths of an element, so that the sum stays exact.
+    qint64 work = 0, marks = 0;
+    for (int i = 0; i < text.size(); ++i) {
+        uint c = text.at(i).unicode();
+        if (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+            c = QChar::surrogateToUcs4(text.at(i), text.at(++i));
+        const QChar::Category k = QChar::category(c);
+        const bool mark = k == QChar::Mark_NonSpacing || k == QChar::Mark_SpacingCombining || k == QChar::Mark_Enclosing;
+        marks = mark ? marks + 1 : 0;
+        work += kMarksPerElement + (mark ? qMin(marks - 1, kStackedMarks) : 0);
+    }
+    AtMost(double(work) / kMarksPerElement, double(kPaintedText),
+           "the text laid out at once, a combining mark weighed by the marks before it on its character,", "elements");
+    return text;
+}
+
 void JustifiedLines(const QPainter& p, qreal w, int flags, const QString& text)
 {
     const bool wraps = flags & (Qt::TextWordWrap | Qt::TextWrapAnywhere);

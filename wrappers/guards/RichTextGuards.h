@@ -368,10 +368,19 @@ const QPainter& Lettering(const QPainter& p, const QPicture& picture);
 // world transform) over a device that draws nothing, each text it draws within
 // kGlyphSide and kGlyphRow as above, each shape as Stroked.
 const QPainter& LetteredBy(const QPainter& p, const std::function<void(QPainter&)>& draw);
-//:   kPaintedText               the elements of a text a painter lays out in one call
-// Qt lays a painter's whole text out on every call, clipped or not, in time
-// that grows with its length: a second for about this many elements.
+//:   kPaintedText               the elements of a text a painter or font metrics lay out in one call
+// Qt lays a painter's whole text out on every call, clipped or not, and font
+// metrics theirs to measure it, in time that grows with its length: a second
+// for about this many elements.
 inline constexpr qint64 kPaintedText = qint64(1) << 18;
+//:   LaidOutText(t)             a text Qt lays out whole in one call (font metrics measuring it): its characters,
+//:                              then its elements (a combining mark weighed by the marks before it), within kPaintedText
+// Qt's shaper stacks each combining mark on the marks before it on the same
+// character, in time that grows with their number up to a few thousand (one
+// under 4,096 others takes it about 17 times as long as a plain character):
+// such a mark counts as 1 + min(marks before it, 4096) / 256 elements. The
+// text is given back for Qt's call.
+const QString& LaidOutText(const QString& text);
 // A text of n characters Qt justifies on one line (a painter's text with a
 // justification padding): Qt grows the line's list of justification points
 // one glyph at a time, copying all of it each time, in time that grows with
