@@ -163,6 +163,26 @@ TEST(IndexMembers, AnIndexOfADeletedModelIsRefusedNotRead)
     EXPECT_EQ(Num(Call(i.exposer, "QModelIndex_row")), 1);
 }
 
+// An invalid index still names its model (a completer with a negative
+// completion column gives one), and Qt asks that model for its flags: it is
+// served only while the model lives.
+TEST(IndexMembers, AnInvalidIndexOfADeletedModelIsRefusedNotRead)
+{
+    struct StrayModel : QStandardItemModel {
+        QModelIndex Stray() const { return createIndex(0, -1); }
+    };
+    auto model = std::make_unique<StrayModel>();
+    model->appendRow(new QStandardItem("a"));
+    Index i(model->Stray());
+    QItemSelection selection;
+    CComPtr<IDispatch> sx = Make(u"QItemSelection", &selection);
+    EXPECT_EQ(HostCall(i.exposer, "QModelIndex_flags").hr, S_OK);
+    EXPECT_EQ(Num(Call(sx, "QItemSelection_contains", {Obj(i.exposer)})), 0);
+    model.reset();
+    EXPECT_EQ(HostCall(i.exposer, "QModelIndex_flags").hr, E_INVALIDARG);
+    EXPECT_EQ(Call(sx, "QItemSelection_contains", {Obj(i.exposer)}).hr, E_INVALIDARG);
+}
+
 // An index kept while its model changed: a row removed, a reset, a proxy's
 // mapping made anew free the node its pointer names. Every member that
 // would read the model through it refuses it; an index the model would

@@ -188,7 +188,9 @@ MadeNow::~MadeNow() { t_madeNow = was; }
 
 bool IndexCurrentHere(const QModelIndex& index) noexcept
 {
-    if (!index.isValid()) return true;
+    // Qt asks the model an index names even when the index is invalid (its
+    // flags, data, parent: a negative column a completer gave): it must live.
+    if (!index.isValid()) return !index.model() || ObjectLivesHere(index.model());
     try {
         return Current(index);
     } catch (...) {
