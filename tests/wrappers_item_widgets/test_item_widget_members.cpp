@@ -509,6 +509,26 @@ TEST(TreeWidgetMembers, TakenChildrenBelongToNobodyAndCannotCloseACycle)
     EXPECT_EQ(s.a1, s.b->child(1));
 }
 
+// A tree's header item shows no children: given one, a change to the child
+// had a sorting tree sort its top level in the child's place, read past its
+// end when empty.
+TEST(TreeWidgetMembers, AHeaderItemTakesNoChildren)
+{
+    TreeScene s;
+    CComPtr<IDispatch> header = s.Item(s.tree.headerItem());
+    Result taken = Call(s.w, "QTreeWidget_takeTopLevelItem", {Int(0)});
+    ASSERT_EQ(s.a, Obj<QTreeWidgetItem>(taken));
+    s.tree.setSortingEnabled(true);
+    CComPtr<IDispatch> a = s.Item(s.a);
+    EXPECT_EQ(E_INVALIDARG, Call(header, "QTreeWidgetItem_addChild", {Obj(a)}).hr);
+    EXPECT_EQ(E_INVALIDARG, Call(header, "QTreeWidgetItem_insertChild", {Int(0), Obj(a)}).hr);
+    EXPECT_EQ(0, s.tree.headerItem()->childCount());
+    EXPECT_EQ(nullptr, s.a->parent());
+    // Another item of the tree takes it.
+    EXPECT_EQ(S_OK, Call(s.Item(s.b), "QTreeWidgetItem_addChild", {Obj(a)}).hr);
+    EXPECT_EQ(s.b, s.a->parent());
+}
+
 // Lists of tree items: only a list the plug-in handed out (takeChildren),
 // whose items are all free; a refused list leaves every item free.
 struct TreeListScene : TreeScene {

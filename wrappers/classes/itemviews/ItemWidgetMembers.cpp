@@ -56,9 +56,19 @@ bool Encloses(const I* child, const I* item)
     return false;
 }
 
+// A tree's header item shows no children: given one, a change to the child
+// had a sorting tree sort its top level in the child's place (read past its
+// end when empty).
+bool TreeHeader(const QTreeWidgetItem* item)
+{
+    return item && item->treeWidget() && item->treeWidget()->headerItem() == item;
+}
+bool TreeHeader(const void*) { return false; }
+
 template <class I>
 I* NewChild(I& self, I* child)
 {
+    Require(!TreeHeader(&self), "a tree's header item takes no children");
     Require(!child || !Encloses(child, &self), "the child encloses the item");
     return Adopt(child);
 }
@@ -70,6 +80,7 @@ I* NewChild(I& self, I* child)
 template <class I>
 QList<I*>& NewChildren(const I* self, QList<I*>& items, bool nullCells)
 {
+    Require(!TreeHeader(self), "a tree's header item takes no children");
     for (I* item : qAsConst(items)) Require(item ? !(self && Encloses(item, self)) : nullCells, "an item encloses the parent, or is null");
     int taken = 0;
     try {
