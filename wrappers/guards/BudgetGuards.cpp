@@ -339,7 +339,7 @@ qint64 WidestLine(const QFontMetrics& fm, const QString& text, qint64 room)
         int end = from;
         qint64 glyphs = 0;
         for (; end < text.size() && text.at(end) != QLatin1Char('\n') && text.at(end) != QChar::LineSeparator; ++end)
-            glyphs += text.at(end) == QLatin1Char('\t') ? 8 : 1;
+            glyphs += GlyphsOf(text.at(end));
         if (glyphs * glyph > room) {
             qint64 width = 0;
             for (int at = from; at < end && width <= room; at += kMeasuredPiece) {

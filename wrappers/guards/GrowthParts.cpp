@@ -85,7 +85,7 @@ PlainGlyphs GlyphsOf(const QString& text)
             line = 0;
             continue;
         }
-        const qint64 n = c == QLatin1Char('\t') ? 8 : 1;
+        const qint64 n = GlyphsOf(c);
         g.glyphs += n;
         line += n;
         g.longestLine = qMax(g.longestLine, line);
@@ -99,7 +99,7 @@ qint64 LongestRun(const QString& text)
     qint64 longest = 0;
     for (int from = 0, at = breaks.toNextBoundary(); at >= 0; from = at, at = breaks.toNextBoundary()) {
         qint64 run = 0;
-        for (int i = from; i < at; ++i) run += text.at(i) == QLatin1Char('\t') ? 8 : 1;
+        for (int i = from; i < at; ++i) run += GlyphsOf(text.at(i));
         longest = qMax(longest, run);
     }
     return longest;

@@ -44,10 +44,14 @@ inline bool BreaksLine(QChar c)
            c == QLatin1Char('\f') || c == QChar(0x85);
 }
 
+// The glyphs a character stands for in a bound on a text's extent: a tab
+// as eight, as far as Qt's tab stops reach.
+inline qint64 GlyphsOf(QChar c) { return c == QLatin1Char('\t') ? 8 : 1; }
+
 // A plain text's figures for a bound on its extent read from its characters
-// alone (no shaping): its glyphs (a tab as eight, as far as Qt's tab stops
-// reach), the most on one line Qt surely starts anew (at a newline or a line
-// separator), and the lines it may take unwrapped (any line end counted).
+// alone (no shaping): its glyphs (GlyphsOf each), the most on one line Qt
+// surely starts anew (at a newline or a line separator), and the lines it
+// may take unwrapped (any line end counted).
 struct PlainGlyphs {
     qint64 glyphs = 0, longestLine = 0, lines = 1;
 };
