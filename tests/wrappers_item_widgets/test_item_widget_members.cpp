@@ -520,7 +520,10 @@ TEST(TreeWidgetMembers, AHeaderItemTakesNoChildren)
     ASSERT_EQ(s.a, Obj<QTreeWidgetItem>(taken));
     s.tree.setSortingEnabled(true);
     CComPtr<IDispatch> a = s.Item(s.a);
-    EXPECT_EQ(E_INVALIDARG, Call(header, "QTreeWidgetItem_addChild", {Obj(a)}).hr);
+    const Result added = Call(header, "QTreeWidgetItem_addChild", {Obj(a)});
+    EXPECT_EQ(E_INVALIDARG, added.hr);
+    EXPECT_NE(std::u16string::npos, added.description.find(u"QTreeWidgetItem_addChild")) << QString::fromStdU16String(added.description).toStdString();
+    EXPECT_NE(std::u16string::npos, added.description.find(u"a tree's header item takes no children"));
     EXPECT_EQ(E_INVALIDARG, Call(header, "QTreeWidgetItem_insertChild", {Int(0), Obj(a)}).hr);
     EXPECT_EQ(0, s.tree.headerItem()->childCount());
     EXPECT_EQ(nullptr, s.a->parent());
