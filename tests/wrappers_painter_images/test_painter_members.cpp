@@ -382,6 +382,8 @@ TEST(PainterMembers, ArgumentsQtWouldFaultOnAreRefused)
     CComPtr<IDispatch> maskX = Make(u"QBitmap", &mask), sliverX = Make(u"QRectF", &sliver);
     CComPtr<IDispatch> threadX = Make(u"QRectF", &thread), denormalX = Make(u"QRectF", &denormal);
     CComPtr<IDispatch> unmeasuredX = Make(u"QRectF", &unmeasured), unplacedX = Make(u"QRectF", &unplaced);
+    QRectF endless(0, 0, INFINITY, 4);
+    CComPtr<IDispatch> endlessX = Make(u"QRectF", &endless);
     // Made without conversion, a pixmap keeps an 8-bit indexed image's
     // format, which Qt cannot paint into; as it may that of an image whose
     // reader tells no format.
@@ -455,6 +457,10 @@ TEST(PainterMembers, ArgumentsQtWouldFaultOnAreRefused)
              {e, "QPaintEngine_drawImage", {Obj(targetX), Obj(stampX), Obj(flatX), Obj(flags)}},
              // The raster engine stretches the source as a painter does.
              {e, "QPaintEngine_drawImage", {Obj(targetX), Obj(stampX), Obj(sliverX), Obj(flags)}},
+             // A target of no number or without end: the engine steps through it all the same.
+             {e, "QPaintEngine_drawImage", {Obj(unmeasuredX), Obj(stampX), Obj(targetX), Obj(flags)}},
+             {e, "QPaintEngine_drawImage", {Obj(endlessX), Obj(stampX), Obj(targetX), Obj(flags)}},
+             {p, "QPainter_drawImage_6", {Obj(unmeasuredX), Obj(stampX), Obj(targetX), Obj(flags)}},
              {e, "QPaintEngine_drawTiledPixmap", {Obj(targetX), Obj(noneX), Obj(atX)}},
              // The painter hands its engine an offset within the tile; Qt copies from it.
              {e, "QPaintEngine_drawTiledPixmap", {Obj(targetX), Obj(tileX), Obj(beforeTileX)}},

@@ -174,6 +174,10 @@ bool SourceSteps(const QRectF& source, const QRectF& target, const QTransform& t
 {
     if (qIsNaN(source.x()) || qIsNaN(source.y()) || qIsNaN(source.width()) || qIsNaN(source.height())) return false;
     const QRectF onto = t.mapRect(target);
+    // A target of no number or without end compares false below and would
+    // pass: the engine steps through it all the same.
+    if (!qIsFinite(onto.x()) || !qIsFinite(onto.y()) || !qIsFinite(onto.width()) || !qIsFinite(onto.height()))
+        return false;
     return !(source.width() > 0 && onto.width() >= 65536 * source.width()) &&
            !(source.height() > 0 && onto.height() >= 65536 * source.height());
 }

@@ -267,7 +267,8 @@ void Mapped(const QMatrix& m, const QRegion& r);
 // source in fixed point with 16 bits of fraction, by nothing where a side is
 // stretched 65536 times or more (it then reads before the image's first row
 // or column): its corner and sides numbers (Qt clips a corner of no number
-// nowhere and reads from it), each side stretched less than that.
+// nowhere and reads from it), the target's finite, each side stretched less
+// than that.
 bool SourceSteps(const QRectF& source, const QRectF& target, const QTransform& t);
 template <class C>
 struct IsHashed : std::false_type {};
