@@ -467,11 +467,10 @@ void FrameGrowth(const QFrame& s, int shape, qint64 line, qint64 mid)
 
 namespace {
 
-// A sample text's advance and line spacing in `font`. Its characters'
-// advances are read from the font's engine in one look-up (Qt gives Latin
-// and common characters one engine, and lays them out one by one as
-// QFontMetricsF does); shaped where the font spaces its letters or words or
-// changes their case.
+// A sample text's advance and line spacing in `font`: its characters'
+// advances unshaped, as QFontMetricsF gives each, read from the font's engine
+// in one look-up (Latin and common characters share one engine); shaped
+// where the font spaces its letters or words or changes their case.
 QSizeF SampleExtent(const QFont& font, bool shaped)
 {
     static const QChar sample[] = {QLatin1Char('M'), QLatin1Char('x'), QLatin1Char(' '), QLatin1Char('0')};
