@@ -108,12 +108,16 @@ Answer Invoke(IDispatch* d, const char16_t* name, std::vector<VARIANT> args, Fre
 // a QObject of the GUI thread (Qt reached from a host thread by a queued call).
 enum class Lives { Value, OnGui };
 
-// A row: what the plug-in call and Qt's call share, made once.
+// A row: what the plug-in call and Qt's call share, made once. Where the
+// plug-in's side makes a second call, Qt's makes its second (`qtThen`) as a
+// call of its own: from a host the application's loop runs between the two
+// (a layout, a paint) both ways.
 struct Row {
     const char* name;
     Lives lives;
     std::function<Answer()> plugin;
     std::function<void()> qt;
+    std::function<void()> qtThen = nullptr;
 };
 
 // The threads a row is timed from, as the suffixes of its runs.
@@ -241,10 +245,7 @@ std::vector<Row> Rows()
                             Invoke(w, u"QWidget_setFont_2", {Object(f)});
                             return a;
                         },
-                        [window, big72, small] {
-                            window->setFont(*big72);
-                            window->setFont(*small);
-                        }});
+                        [window, big72] { window->setFont(*big72); }, [window, small] { window->setFont(*small); }});
     }
     {
         auto* edit = Keep(new QLineEdit);
@@ -289,8 +290,11 @@ void Register()
                     return true;
                 };
                 const auto qt = [&](int) {
-                    if (host && row.lives == Lives::OnGui) host_paths::QtCall(qApp, row.qt);
-                    else row.qt();
+                    for (const std::function<void()>* call : {&row.qt, &row.qtThen}) {
+                        if (!*call) continue;
+                        if (host && row.lives == Lives::OnGui) host_paths::QtCall(qApp, *call);
+                        else (*call)();
+                    }
                     return true;
                 };
                 if (host) host_paths::InTurn(state, 1, plugin, qt);

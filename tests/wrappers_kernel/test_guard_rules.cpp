@@ -643,6 +643,11 @@ TEST(GuardRules, FontsSheetsItemTextsAndIconsKeepTheirWindowWithinTheBudget)
     QFont huge = font, spaced = font, larger = font;
     huge.setPixelSize(20000);  // past 65535 Qt draws a small box of its own
     spaced.setLetterSpacing(QFont::AbsoluteSpacing, 1e6);
+    // Narrower than the font it replaces (its letters at half a percent of
+    // their advance) and taller by two orders: it grows one way only.
+    QFont narrowTall = font;
+    narrowTall.setPixelSize(2000);
+    narrowTall.setLetterSpacing(QFont::PercentageSpacing, 0.5);
     larger.setPixelSize(30);
     QString wide(3000, QLatin1Char('W')), two = QStringLiteral("two"), tip = QStringLiteral("another tip");
     QString padded = QStringLiteral("padding: 4000px"), bigText = QStringLiteral("QLabel { font-size: 5000px }");
@@ -678,6 +683,7 @@ TEST(GuardRules, FontsSheetsItemTextsAndIconsKeepTheirWindowWithinTheBudget)
         {la, "QWidget_setFont_2", {Obj(Make(u"QFont", &huge))}, E_INVALIDARG},
         {la, "QWidget_setFont_2", {Obj(Make(u"QFont", &spaced))}, E_INVALIDARG},
         {w, "QWidget_setFont_2", {Obj(Make(u"QFont", &huge))}, E_INVALIDARG},
+        {w, "QWidget_setFont_2", {Obj(Make(u"QFont", &narrowTall))}, E_INVALIDARG},
         // Zooming gives the text edit its font at that size: lines taller than a
         // window, whose sum overruns the layout's fixed point.
         {tx, "QTextEdit_zoomIn", {Int(32767)}, E_INVALIDARG},

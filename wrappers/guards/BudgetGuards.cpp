@@ -11,6 +11,8 @@
 #include <QtCore/QRectF>
 #include <QtCore/QSize>
 #include <QtGui/QFontMetrics>
+#include <QtGui/private/qfont_p.h>
+#include <QtGui/private/qfontengine_p.h>
 #include <QtGui/QImageReader>
 #include <QtGui/QTextDocument>
 #include <QtGui/QMatrix>
@@ -465,23 +467,42 @@ void FrameGrowth(const QFrame& s, int shape, qint64 line, qint64 mid)
 
 namespace {
 
+// A sample text's advance and line spacing in `font`: its characters'
+// advances unshaped, as QFontMetricsF gives each, read from the font's engine
+// in one look-up (Latin and common characters share one engine); shaped
+// where the font spaces its letters or words or changes their case.
+QSizeF SampleExtent(const QFont& font, bool shaped)
+{
+    static const QChar sample[] = {QLatin1Char('M'), QLatin1Char('x'), QLatin1Char(' '), QLatin1Char('0')};
+    constexpr int n = int(sizeof sample / sizeof *sample);
+    QFontEngine* engine = shaped ? nullptr : QFontPrivate::get(font)->engineForScript(QChar::Script_Common);
+    if (engine) {
+        glyph_t glyphs[n] = {};
+        QFixed advances[n] = {};
+        QGlyphAttributes attributes[n] = {};
+        QGlyphLayout layout;
+        layout.numGlyphs = n;
+        layout.glyphs = glyphs;
+        layout.advances = advances;
+        layout.attributes = attributes;
+        int made = n;
+        if (engine->stringToCMap(sample, n, &layout, &made, {})) {
+            QFixed advance;
+            for (int i = 0; i < made; ++i) advance += advances[i];
+            return QSizeF(advance.toReal(), (engine->leading() + engine->ascent() + engine->descent()).toReal());
+        }
+    }
+    const QFontMetricsF metrics(font);
+    return QSizeF(metrics.horizontalAdvance(QString(sample, n)), metrics.lineSpacing());
+}
+
 // How many times as wide and as high a sample text is in font `to` as in
-// `from`: what the texts in them grow by. Its characters' advances summed
-// (shaping it costs several times Qt's own change of font); shaped where
-// either font spaces its letters or words or changes their case.
+// `from`: what the texts in them grow by.
 QSizeF SampleRatio(const QFont& from, const QFont& to)
 {
     const uint shaping = QFont::LetterSpacingResolved | QFont::WordSpacingResolved | QFont::CapitalizationResolved;
     const bool shaped = ((from.resolve() | to.resolve()) & shaping) != 0;
-    const auto extent = [shaped](const QFont& font) {
-        const QFontMetricsF metrics(font);
-        qreal advance = 0;
-        if (shaped) advance = metrics.horizontalAdvance(QStringLiteral("Mx 0"));
-        else
-            for (const char c : {'M', 'x', ' ', '0'}) advance += metrics.horizontalAdvance(QLatin1Char(c));
-        return QSizeF(advance, metrics.lineSpacing());
-    };
-    const QSizeF a = extent(from), b = extent(to);
+    const QSizeF a = SampleExtent(from, shaped), b = SampleExtent(to, shaped);
     return QSizeF(b.width() / qMax(1.0, a.width()), b.height() / qMax(1.0, a.height()));
 }
 
@@ -496,8 +517,13 @@ qint64 ContentsWidth(const QComboBox& s, qint64 n)
 // `font` in place of its own.
 QSizeF FontRatio(const QWidget& s, const QFont& font)
 {
-    const QFont now = s.font();
-    const QSizeF ratio = SampleRatio(now, font.resolve(now));
+    const QFont& now = s.font();
+    const QFont resolved = font.resolve(now);
+    // Where the font given is the one it resolves to (at the same resolution),
+    // its engine, found once and kept with it, serves: a font resolved anew
+    // looks its engine up at each call.
+    const bool same = font == resolved && QFontPrivate::get(font)->dpi == QFontPrivate::get(resolved)->dpi;
+    const QSizeF ratio = SampleRatio(now, same ? font : resolved);
     const double rw = ratio.width(), rh = ratio.height();
     // Not a number compares false: refused as well.
     Below(rw, kWindowSide, "the font's growth in width, times,");
