@@ -283,9 +283,9 @@ Watches g_watches;
 // Zeroed room for n records, on pages of its own (so that no record
 // straddles two cache lines), every page mapped when the room is made: a
 // page first touched by a look-up would cost that call a page fault, and one
-// system call maps them all for far less than a fault each. A room of
-// several huge pages is put on them where the system allows, for fewer
-// translation misses.
+// system call maps them all for far less than a fault each. A room of a
+// quarter of a huge page or more takes whole huge pages where the system
+// allows: a look-up at a random place of it then finds its translation.
 template <class Record>
 class Room
 {
@@ -294,14 +294,24 @@ public:
     explicit Room(size_t n) : m_size(n), m_shift(64 - unsigned(__builtin_ctzll(n)))
     {
         static_assert(64 % sizeof(Record) == 0 || sizeof(Record) % 64 == 0, "records on cache lines");
-        const size_t page = size_t(sysconf(_SC_PAGESIZE));
-        m_bytes = (n * sizeof(Record) + page - 1) / page * page;
-        void* room = mmap(nullptr, m_bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (room == MAP_FAILED) throw std::bad_alloc();
-        if (m_bytes >= 2 * kHugePage) madvise(room, m_bytes, MADV_HUGEPAGE);
-        if (madvise(room, m_bytes, MADV_POPULATE_WRITE) != 0)
-            for (size_t at = 0; at < m_bytes; at += page) static_cast<volatile char*>(room)[at] = 0;
-        m_at = static_cast<Record*>(room);
+        const size_t need = n * sizeof(Record);
+        const bool huge = need >= kHugePage / 4;
+        const size_t unit = huge ? kHugePage : size_t(sysconf(_SC_PAGESIZE));
+        m_bytes = (need + unit - 1) / unit * unit;
+        // A huge room is cut out of a mapping a huge page larger, at a huge page's start.
+        const size_t mapped = huge ? m_bytes + kHugePage : m_bytes;
+        char* at = static_cast<char*>(mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+        if (at == MAP_FAILED) throw std::bad_alloc();
+        if (huge) {
+            char* start = reinterpret_cast<char*>((uintptr_t(at) + kHugePage - 1) & ~uintptr_t(kHugePage - 1));
+            if (start > at) munmap(at, size_t(start - at));
+            if (start + m_bytes < at + mapped) munmap(start + m_bytes, size_t(at + mapped - (start + m_bytes)));
+            at = start;
+            madvise(at, m_bytes, MADV_HUGEPAGE);
+        }
+        if (madvise(at, m_bytes, MADV_POPULATE_WRITE) != 0)
+            for (size_t i = 0; i < m_bytes; i += 4096) static_cast<volatile char*>(at)[i] = 0;
+        m_at = reinterpret_cast<Record*>(at);
     }
     Room(Room&& other) noexcept { *this = std::move(other); }
     Room& operator=(Room&& other) noexcept
@@ -1320,9 +1330,11 @@ constexpr size_t kDeepest = 1024;
 // index.
 bool AlongParents(KindIndex& index, Holder& h, const void* item, const void* parent)
 {
+    // Just read from the live holder: its record needs no check beyond being
+    // its. A model cleared while its signals were blocked has a new root.
     const void* root = RootOf(h);
-    // A model cleared while its signals were blocked has a new root.
-    if (!Indexed(index, root, nullptr)) PutOwn(index, h);
+    const Place* rootAt = index.places.Find(root);
+    if (!rootAt || rootAt->holder != h.number || rootAt->Where() != Slot::Root) PutOwn(index, h);
     auto put = [&](const void* up, int upRow, const void* child, int row, int column) {
         Put(index, h, child, PlaceIn(h, up, row, column, Slot::Cell, upRow));
         return up == root && column == 0 ? row : -1;
