@@ -358,6 +358,11 @@ public:
         if (const Entry* e = m_old.Find(key)) return &e->place;
         return nullptr;
     }
+    // Starts fetching where key's entry would be, for a Find to come.
+    void Prefetch(const void* key) const noexcept
+    {
+        if (m_now.entries.Size()) __builtin_prefetch(&m_now.entries[m_now.entries.Home(uintptr_t(key))]);
+    }
     void Put(const void* key, const Place& place)
     {
         if (m_old.entries.Size()) {
@@ -1379,6 +1384,11 @@ bool Locate(KindIndex& index, ItemKind kind, const void* item)
 {
     Hint hint;
     if (!ReadHint(kind, item, hint)) return false;
+    // Fetched while the holder is checked, whatever the hint holds: the
+    // parent, whose record and children are read next, and the holder.
+    Prefetch(hint.parent);
+    index.places.Prefetch(hint.parent);
+    __builtin_prefetch(hint.holder);
     QObject* o = HolderHere(kind, hint.holder);
     if (!o) return false;
     Holder& h = HolderFor(index, kind, o);
