@@ -1,10 +1,12 @@
-// Pointer checks that cannot fault: the kernel reads the bytes for us (a
-// futex word, or process_vm_readv on our own process) and reports unreadable
-// pages as an error, so no signal handler is ever involved.
+// Pointer checks that cannot fault: the kernel reads the bytes for us
+// (process_vm_readv on our own process, or a futex operation on a word) and
+// reports unreadable pages as an error, so no signal handler is ever involved.
+// Bytes in the C library's main heap are known readable without asking it.
 #include <winbase.h>
 
 #include "module_internal.h"
 
+#include <fcntl.h>
 #include <linux/futex.h>
 #include <sys/syscall.h>
 #include <sys/uio.h>
@@ -14,7 +16,6 @@
 
 #include <atomic>
 #include <cerrno>
-#include <ctime>
 
 using namespace winplat::module;
 
@@ -86,49 +87,64 @@ size_t SanitizerAllows(uintptr_t start, size_t length)
     return first ? size_t(reinterpret_cast<uintptr_t>(first) - start) : length;
 }
 
-// Read access to the page holding the aligned word `word`: a wait on it
-// with no time to wait, which the kernel answers after reading the word
-// (EFAULT where a load would fault) and which never sleeps. A far lighter
-// call than a copy between processes. The word is compared with a value no
-// lock or counter is expected to hold; should it hold it, the wait may take
-// a wake-up meant for a real waiter for that moment, and passes it on.
-Probe ProbeReadableWord(uintptr_t word)
+// Where the program's break started (0 when the system does not say): the
+// 47th field of /proc/self/stat, read once.
+uintptr_t BreakStart()
 {
-    constexpr int kUnlikely = int(0xA5C3E1F7u);
-    timespec none{0, 0};
-    const long r = syscall(SYS_futex, reinterpret_cast<int*>(word), FUTEX_WAIT | FUTEX_PRIVATE_FLAG, kUnlikely, &none,
-                           nullptr, 0);
-    if (r == 0) {
-        syscall(SYS_futex, reinterpret_cast<int*>(word), FUTEX_WAKE | FUTEX_PRIVATE_FLAG, 1, nullptr, nullptr, 0);
-        return Probe::Allowed;
-    }
-    if (errno == EAGAIN || errno == ETIMEDOUT) return Probe::Allowed;
-    return errno == EFAULT ? Probe::Refused : Probe::Unavailable;
+    static const uintptr_t start = [] {
+        const int fd = open("/proc/self/stat", O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return uintptr_t(0);
+        char text[2048];
+        ssize_t n;
+        do
+            n = read(fd, text, sizeof text - 1);
+        while (n < 0 && errno == EINTR);
+        close(fd);
+        if (n <= 0) return uintptr_t(0);
+        text[n] = 0;
+        // The name in parentheses may hold anything: the fields from the
+        // third on follow the last ')'.
+        const char* at = nullptr;
+        for (const char* c = text; *c; ++c)
+            if (*c == ')') at = c + 1;
+        if (!at) return uintptr_t(0);
+        unsigned long long value = 0;
+        for (int field = 3; field <= 47; ++field) {
+            while (*at == ' ') ++at;
+            if (!*at) return uintptr_t(0);
+            value = 0;
+            for (; *at && *at != ' '; ++at) value = *at >= '0' && *at <= '9' ? value * 10 + unsigned(*at - '0') : 0;
+        }
+        return uintptr_t(value);
+    }();
+    return start;
 }
 
-// Up to this many pages are checked one call each; more in one batch.
-constexpr size_t kWordProbedPages = 4;
+// Whether [start, start + length) lies in the C library's main heap: one
+// range mapped readable from where the break started to where it is now,
+// which the library keeps without asking the kernel. The break moves down
+// only when the library trims freed blocks off the heap's top: memory found
+// here may be gone by the time it is read only as memory a probe found
+// readable may be (unmapped in between), while a block still in use never is.
+bool InMainHeap(uintptr_t start, size_t length)
+{
+    const uintptr_t first = BreakStart();
+    if (!first || start < first) return false;
+    const void* now = sbrk(0);
+    return now != reinterpret_cast<void*>(-1) && start + length <= reinterpret_cast<uintptr_t>(now);
+}
 
-// One byte of every page the range touches.
+// One byte of every page the range touches, copied by the kernel in one
+// call: it finds each page in the page tables and reads it through its own
+// mapping. A call that reads the word through ours instead (a futex wait) is
+// far dearer on a page the kernel has not touched lately wherever the
+// processor's translations of the kernel and of user space are kept apart
+// (a paravirtualised guest took 10 to 300 us a page against 2 to 4 us).
 bool RangeReadable(uintptr_t start, size_t length)
 {
+    if (InMainHeap(start, length)) return true;
     const size_t page = PageSize();
     const uintptr_t last = start + length - 1;
-    if ((last / page) - (start / page) < kWordProbedPages) {
-        bool whole = true;
-        for (uintptr_t at = start & ~uintptr_t(3);;) {
-            const Probe probe = ProbeReadableWord(at);
-            if (probe == Probe::Refused) return false;
-            if (probe == Probe::Unavailable) {
-                whole = false;  // no such call here: copy, or ask the memory map
-                break;
-            }
-            const uintptr_t next = (at | (page - 1)) + 1;
-            if (next == 0 || next > last) break;
-            at = next;
-        }
-        if (whole) return true;
-    }
     constexpr size_t kBatch = 512;
     iovec remote[kBatch];
     BYTE sink[kBatch];

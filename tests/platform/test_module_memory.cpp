@@ -97,9 +97,9 @@ TEST(ModuleMemory, ReadAndWriteChecksNeverTouchTheMemory)
     EXPECT_TRUE(IsBadCodePtr(nullptr));
 }
 
-// The read check asks the kernel to compare a word with a value (a wait with
-// no time to wait): readable whatever the word holds, that very value too,
-// and a waiter on that word loses no wake-up the check took meanwhile.
+// The read check judges a word readable whatever it holds (a value a check
+// through a futex wait would compare with too), and a waiter on that word
+// loses no wake-up while checks run.
 TEST(ModuleMemory, ReadCheckJudgesAnyWordAndLosesNoWakeUp)
 {
     constexpr uint32_t kCompared = 0xA5C3E1F7u;
@@ -125,6 +125,28 @@ TEST(ModuleMemory, ReadCheckJudgesAnyWordAndLosesNoWakeUp)
     waiter.join();  // hangs (and the suite's time-out fails it) if the check kept the wake-up
     stop = true;
     checker.join();
+}
+
+// Memory in the C library's main heap is judged without the kernel: readable
+// up to the break as it is now, and what the break gave back is not.
+TEST(ModuleMemory, ReadCheckFollowsTheBreak)
+{
+    // Nothing on the way allocates, so that only this test moves the break.
+    const uintptr_t before = reinterpret_cast<uintptr_t>(sbrk(0));
+    const uintptr_t start = (before + kPage - 1) & ~uintptr_t(kPage - 1);
+    const intptr_t grown = intptr_t(start - before + 2 * kPage);
+    if (sbrk(grown) == reinterpret_cast<void*>(-1)) GTEST_SKIP() << "the break cannot move here";
+    auto* given = reinterpret_cast<BYTE*>(start);
+    given[0] = given[kPage] = 1;
+    const BOOL whole = IsBadReadPtr(given, 2 * kPage);
+    const BOOL last = IsBadReadPtr(given + 2 * kPage - 8, 8);
+    sbrk(-grown);
+    const BOOL givenBack = IsBadReadPtr(given + kPage, 8);
+    const BOOL straddling = IsBadReadPtr(given - 8, 16);
+    EXPECT_FALSE(whole);
+    EXPECT_FALSE(last);
+    EXPECT_TRUE(givenBack) << "pages the break gave back are unmapped";
+    EXPECT_TRUE(straddling);
 }
 
 TEST(ModuleMemory, WriteCheckLosesNoConcurrentStore)

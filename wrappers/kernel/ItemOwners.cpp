@@ -17,14 +17,12 @@
 //
 // An item of an item widget or a standard model not in the index (or no
 // longer at its place) is looked for where it says it sits: the widget or
-// model and the parent item its memory names, read where that memory is
-// known mapped (on a page where an item found in a holder starts, still at
-// its place), or through the memory probe (a deleted item's memory says
-// anything). That holder, checked live, is searched alone: a list or table
-// whole, a tree or model only along the item's parents up to one indexed or
-// at the top level (compared by address), each item on the way put in the
-// index and the pages its siblings start on noted.
-// From then on its model's signals keep the index in step: rows and columns
+// model and the parent item its memory names, read through the memory probe
+// (a deleted item's memory says anything). That holder, checked live, is
+// searched alone: a list or table whole, a tree or model only along the
+// item's parents up to one indexed or at the top level (compared by
+// address), each item on the way put in the index. From the holder's second
+// search on, its model's signals keep the index in step: rows and columns
 // put as they come and dropped as they go, all of it at a reset. Rows that
 // moved are found again by the next call that misses them. A holder's own
 // items that name no holder (a prototype) are compared directly, in every
@@ -45,6 +43,9 @@
 // before any call met it (the application deletes layouts, and their items,
 // whenever it pleases). A widget item that belongs to nobody is served only
 // while its widget lives (no layout removes it when the widget goes).
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <QtCore/QAbstractItemModel>
 #include <QtCore/QCoreApplication>
 #include <QtCore/QPointer>
@@ -80,10 +81,6 @@
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
-
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/asan_interface.h>
-#endif
 
 #include <winplat/qobject_adds.h>
 #include <winplat/qobjects.h>
@@ -245,8 +242,8 @@ struct Holder {
     // the last count.
     std::vector<const void*> items;
     size_t counted = 0;
-    // The pages of its top-level items noted since it was met or last forgotten.
-    bool topNoted = false;
+    // Whether its model's signals are followed (from its second search on).
+    bool followed = false;
 };
 
 // The model whose signals keep a holder's items in step.
@@ -283,9 +280,12 @@ struct Watches {
 };
 Watches g_watches;
 
-// Zeroed room for n records, aligned to a cache line so that none straddles
-// two. A large room comes from the system untouched: its pages are faulted
-// in as records land on them, not all at once.
+// Zeroed room for n records, on pages of its own (so that no record
+// straddles two cache lines), every page mapped when the room is made: a
+// page first touched by a look-up would cost that call a page fault, and one
+// system call maps them all for far less than a fault each. A room of a
+// quarter of a huge page or more takes whole huge pages where the system
+// allows: a look-up at a random place of it then finds its translation.
 template <class Record>
 class Room
 {
@@ -293,29 +293,48 @@ public:
     Room() = default;
     explicit Room(size_t n) : m_size(n), m_shift(64 - unsigned(__builtin_ctzll(n)))
     {
-        m_room = std::calloc(n * sizeof(Record) + kLine, 1);
-        if (!m_room) throw std::bad_alloc();
-        m_at = reinterpret_cast<Record*>((uintptr_t(m_room) + kLine - 1) & ~uintptr_t(kLine - 1));
+        static_assert(64 % sizeof(Record) == 0 || sizeof(Record) % 64 == 0, "records on cache lines");
+        const size_t need = n * sizeof(Record);
+        const bool huge = need >= kHugePage / 4;
+        const size_t unit = huge ? kHugePage : size_t(sysconf(_SC_PAGESIZE));
+        m_bytes = (need + unit - 1) / unit * unit;
+        // A huge room is cut out of a mapping a huge page larger, at a huge page's start.
+        const size_t mapped = huge ? m_bytes + kHugePage : m_bytes;
+        char* at = static_cast<char*>(mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+        if (at == MAP_FAILED) throw std::bad_alloc();
+        if (huge) {
+            char* start = reinterpret_cast<char*>((uintptr_t(at) + kHugePage - 1) & ~uintptr_t(kHugePage - 1));
+            if (start > at) munmap(at, size_t(start - at));
+            if (start + m_bytes < at + mapped) munmap(start + m_bytes, size_t(at + mapped - (start + m_bytes)));
+            at = start;
+            madvise(at, m_bytes, MADV_HUGEPAGE);
+        }
+        if (madvise(at, m_bytes, MADV_POPULATE_WRITE) != 0)
+            for (size_t i = 0; i < m_bytes; i += 4096) static_cast<volatile char*>(at)[i] = 0;
+        m_at = reinterpret_cast<Record*>(at);
     }
     Room(Room&& other) noexcept { *this = std::move(other); }
     Room& operator=(Room&& other) noexcept
     {
-        std::swap(m_room, other.m_room);
         std::swap(m_at, other.m_at);
+        std::swap(m_bytes, other.m_bytes);
         std::swap(m_size, other.m_size);
         std::swap(m_shift, other.m_shift);
         return *this;
     }
-    ~Room() { std::free(m_room); }
+    ~Room()
+    {
+        if (m_at) munmap(m_at, m_bytes);
+    }
     size_t Size() const noexcept { return m_size; }
     Record& operator[](size_t i) const noexcept { return m_at[i]; }
-    // Where a key hashes to (a pointer, or a page number).
+    // Where a key hashes to.
     size_t Home(uintptr_t key) const noexcept { return size_t((uint64_t(key) * 0x9E3779B97F4A7C15ull) >> m_shift); }
 
 private:
-    static constexpr uintptr_t kLine = 64;
-    void* m_room = nullptr;
+    static constexpr size_t kHugePage = size_t(2) << 20;
     Record* m_at = nullptr;
+    size_t m_bytes = 0;
     size_t m_size = 0;  // a power of two, or none
     unsigned m_shift = 64;
 };
@@ -338,6 +357,11 @@ public:
         if (const Entry* e = m_now.Find(key)) return &e->place;
         if (const Entry* e = m_old.Find(key)) return &e->place;
         return nullptr;
+    }
+    // Starts fetching where key's entry would be, for a Find to come.
+    void Prefetch(const void* key) const noexcept
+    {
+        if (m_now.entries.Size()) __builtin_prefetch(&m_now.entries[m_now.entries.Home(uintptr_t(key))]);
     }
     void Put(const void* key, const Place& place)
     {
@@ -455,86 +479,17 @@ private:
     size_t m_moved = 0;  // entries of the old room looked at
 };
 
-// Page number to an item that starts on it and the place where it was found
-// (checked again before the page is read): a cache of one slot per hash, a
-// later page taking the slot of an earlier one. It grows with the pages put
-// (twice the slots, up to kMostSlots), so that the pages of many holders met
-// in turn do not push each other out: a page forgotten costs the next call on
-// an item there a probe of its memory. The pages known in a room it outgrew
-// are moved over as pages are put.
-class PageCache
-{
-public:
-    struct Slot {
-        uintptr_t page;  // no item starts on page 0
-        const void* item;
-        Place place;
-    };
-    const Slot* Find(uintptr_t page) const noexcept
-    {
-        for (const Room<Slot>* room : {&m_now, &m_old}) {
-            if (!room->Size()) continue;
-            const Slot& s = (*room)[room->Home(page)];
-            if (s.page == page) return &s;
-        }
-        return nullptr;
-    }
-    void Put(uintptr_t page, const void* item, const Place& place)
-    {
-        if (!m_now.Size() || (m_filled * 2 >= m_now.Size() && m_now.Size() < kMostSlots)) Grow();
-        Slot& to = m_now[m_now.Home(page)];
-        if (!to.page) ++m_filled;
-        to = Slot{page, item, place};
-        if (m_old.Size()) Move(kMovedPerPut);
-    }
-
-private:
-    static constexpr size_t kLeastSlots = 1 << 12;
-    static constexpr size_t kMostSlots = 1 << 20;
-    // Four times the room.
-    void Grow()
-    {
-        Room<Slot> next(m_now.Size() ? std::min(4 * m_now.Size(), kMostSlots) : kLeastSlots);
-        if (m_old.Size()) Move(m_old.Size());
-        m_old = std::move(m_now);
-        m_now = std::move(next);
-        m_moved = 0;
-        m_filled = 0;
-    }
-    // A page of the old room takes no slot a later page holds in the new one.
-    void Move(size_t n) noexcept
-    {
-        for (; n > 0 && m_moved < m_old.Size(); --n, ++m_moved) {
-            const Slot& s = m_old[m_moved];
-            Slot& to = m_now[m_now.Home(s.page)];
-            if (s.page && !to.page) {
-                to = s;
-                ++m_filled;
-            }
-        }
-        if (m_moved == m_old.Size()) m_old = Room<Slot>();
-    }
-    Room<Slot> m_now;
-    Room<Slot> m_old;
-    size_t m_moved = 0;
-    size_t m_filled = 0;  // slots of the present room that hold a page
-};
-
 struct KindIndex {
     PlaceTable places;
     std::vector<std::unique_ptr<Holder>> holders;
-    // The same by their object, and how many there were when those gone were
-    // last dropped.
+    // The same by their object, and the next one a meeting looks at to drop
+    // it if gone.
     std::unordered_map<const QObject*, Holder*> byObject;
-    size_t swept = 0;
+    size_t sweepAt = 0;
     // The count of objects made at the last search of the application's
     // holders (Discover), when that count tells of every holder made since.
     ULONGLONG searchedAt = 0;
     bool searched = false;
-    // A page on which an item put in the index starts (the last one put
-    // there, or an earlier one): mapped while that item lives.
-    PageCache pages;
-    uintptr_t lastPage = 0;
     // Holders by number; the numbers of those dropped are given again.
     std::vector<Holder*> numbered;
     std::vector<uint32_t> freeNumbers;
@@ -598,20 +553,12 @@ void Recount(KindIndex& index, Holder& h)
     h.counted = items.size();
 }
 
-// Pages are counted in 4 KB, the least a system maps: a page of them is
-// mapped when anything on it is.
-constexpr unsigned kPageShift = 12;
-
 // item found at place in h.
 void Put(KindIndex& index, Holder& h, const void* item, const Place& place)
 {
     index.places.Put(item, place);
     h.items.push_back(item);
     if (h.items.size() >= 2 * h.counted + 1024) Recount(index, h);
-    const uintptr_t page = uintptr_t(item) >> kPageShift;
-    if (page == index.lastPage) return;
-    index.pages.Put(page, item, place);
-    index.lastPage = page;
 }
 
 // Items under a parent item are added with the parent's row when the parent
@@ -664,7 +611,6 @@ void Forget(KindIndex& index, Holder& h)
     for (const void* item : h.items) index.places.Erase(item, h.number);
     h.items.clear();
     h.counted = 0;
-    h.topNoted = false;
 }
 
 // Indexes h anew from what it holds now.
@@ -1111,14 +1057,20 @@ void Sweep(KindIndex& index)
         else
             DropAt(index, i);
     }
-    index.swept = index.holders.size();
 }
 
-// Starts indexing o: its model tells from now on of the items it gains and
-// loses. The holders gone are dropped whenever the records have doubled.
+// Starts indexing o. Each meeting looks at two of the holders met before, in
+// turn, and drops those gone: no more are kept than about twice those live,
+// and no call pays for looking at them all.
 Holder& Meet(KindIndex& index, ItemKind kind, QObject* o)
 {
-    if (index.holders.size() >= 2 * index.swept + 16) Sweep(index);
+    for (int n = 0; n < 2 && !index.holders.empty(); ++n) {
+        if (index.sweepAt >= index.holders.size()) index.sweepAt = 0;
+        if (Here(index.holders[index.sweepAt]->object))
+            ++index.sweepAt;
+        else
+            DropAt(index, index.sweepAt);
+    }
     index.holders.push_back(std::make_unique<Holder>());
     Holder& h = *index.holders.back();
     try {
@@ -1132,17 +1084,26 @@ Holder& Meet(KindIndex& index, ItemKind kind, QObject* o)
     h.address = o;
     h.kind = kind;
     if (Unsignalled(kind)) return h;
-    Follow(index, h);
     PutOwn(index, h);
     return h;
 }
 
-// The record of o, a live holder of that kind here.
+// The record of o, a live holder of that kind here, which follows its model
+// from its second search on: following (connections to the model) would
+// double the cost of the first call in each holder, and records are checked
+// at their place anyway, so that one a missed signal left is only slower.
 Holder& HolderFor(KindIndex& index, ItemKind kind, QObject* o)
 {
     const auto known = index.byObject.find(o);
     if (known != index.byObject.end()) {
-        if (known->second->object.data() == o) return *known->second;
+        Holder& h = *known->second;
+        if (h.object.data() == o) {
+            if (!h.followed) {
+                h.followed = true;
+                Follow(index, h);
+            }
+            return h;
+        }
         // One gone before it at the same address.
         for (size_t i = 0; i < index.holders.size(); ++i)
             if (index.holders[i].get() == known->second) {
@@ -1268,42 +1229,15 @@ const HintFields& Fields()
     return fields;
 }
 
-// Whether the pages of [from, from + size) are mapped, each known to hold
-// the start of an item that sits now where it was found (alive, then).
-bool OnLivePages(const KindIndex& index, const char* from, size_t size)
-{
-    for (uintptr_t page = uintptr_t(from) >> kPageShift, last = (uintptr_t(from) + size - 1) >> kPageShift; page <= last;
-         ++page) {
-        const PageCache::Slot* known = index.pages.Find(page);
-        // Its holder may be gone since, and its number given to another.
-        if (!known || known->place.holder >= index.numbered.size() || !index.numbered[known->place.holder] ||
-            !StillThere(index, known->item, known->place))
-            return false;
-    }
-#if defined(__SANITIZE_ADDRESS__)
-    // Poisoned bytes (a freed block, a red zone) count as unreadable.
-    if (__asan_region_is_poisoned(const_cast<char*>(from), size)) return false;
-#elif defined(__SANITIZE_THREAD__)
-    // ThreadSanitizer cannot be asked whether a block is freed, and reports a
-    // copy out of one: the probe, which it does not watch, reads them all.
-    return false;
-#endif
-    return true;
-}
-
-// The words at these offsets from at, copied where readable: directly on a
-// page a live item starts on, else through the memory probe (a system call).
-bool ReadWords(const KindIndex& index, const void* at, std::initializer_list<ptrdiff_t> offsets, void** out)
+// The words at these offsets from at, copied where the memory probe finds
+// them readable.
+bool ReadWords(const void* at, std::initializer_list<ptrdiff_t> offsets, void** out)
 {
     const auto [low, high] = std::minmax(offsets);
     unsigned char bytes[128];
     const size_t span = size_t(high - low) + sizeof(void*);
     const char* from = static_cast<const char*>(at) + low;
-    if (span > sizeof bytes) return false;
-    if (OnLivePages(index, from, span))
-        std::memcpy(bytes, from, span);
-    else if (!Quellmar::CopyReadable(from, bytes, span))
-        return false;
+    if (span > sizeof bytes || !Quellmar::CopyReadable(from, bytes, span)) return false;
     for (ptrdiff_t offset : offsets) std::memcpy(out++, bytes + (offset - low), sizeof(void*));
     return true;
 }
@@ -1315,28 +1249,28 @@ QObject* Unread(void* holder) noexcept { return reinterpret_cast<QObject*>(holde
 // What item says of where it sits, read without touching it as an item: a
 // deleted item's memory holds anything by now, so a hint is only a place to
 // look, and nothing is read through it before it is found there.
-bool ReadHint(const KindIndex& index, ItemKind kind, const void* item, Hint& hint)
+bool ReadHint(ItemKind kind, const void* item, Hint& hint)
 {
     const HintFields& f = Fields();
     void* words[3] = {};
     switch (kind) {
     case ItemKind::List:
-        if (!ReadWords(index, item, {f.listView}, words)) return false;
+        if (!ReadWords(item, {f.listView}, words)) return false;
         hint.holder = Unread(words[0]);
         return true;
     case ItemKind::Table:
-        if (!ReadWords(index, item, {f.tableView}, words)) return false;
+        if (!ReadWords(item, {f.tableView}, words)) return false;
         hint.holder = Unread(words[0]);
         return true;
     case ItemKind::Tree:
-        if (!ReadWords(index, item, {f.treeView, f.treeParent}, words)) return false;
+        if (!ReadWords(item, {f.treeView, f.treeParent}, words)) return false;
         hint.holder = Unread(words[0]);
         hint.parent = words[1];
         return true;
     case ItemKind::Standard:
         // Its private data, which names the item back.
-        if (!ReadWords(index, item, {f.standardData}, words) || !words[0]) return false;
-        if (!ReadWords(index, words[0], {f.standardModel, f.standardParent, f.standardSelf}, words) || words[2] != item)
+        if (!ReadWords(item, {f.standardData}, words) || !words[0]) return false;
+        if (!ReadWords(words[0], {f.standardModel, f.standardParent, f.standardSelf}, words) || words[2] != item)
             return false;
         hint.holder = Unread(words[0]);
         hint.parent = words[1];
@@ -1391,23 +1325,6 @@ bool AmongChildren(const Holder& h, const void* up, const void* item, int& row, 
     });
 }
 
-// Notes the pages up's children start on, with their places: items are
-// mostly made in order, each near its parent and siblings, so that a first
-// call on another item there reads where it sits without a probe. The
-// children are only compared later, not put in the index: a put is a write
-// at a random place of a large index, and most are never named.
-void NoteChildPages(KindIndex& index, const Holder& h, const void* up, int upRow)
-{
-    AnyChild(h, up, [&](const void* child, int r, int c) {
-        const uintptr_t page = uintptr_t(child) >> kPageShift;
-        if (child && page != index.lastPage) {
-            index.pages.Put(page, child, PlaceIn(h, up, r, c, Slot::Cell, upRow));
-            index.lastPage = page;
-        }
-        return false;
-    });
-}
-
 // Deeper than this, a tree's or model's item is looked for in its whole holder.
 constexpr size_t kDeepest = 1024;
 
@@ -1415,20 +1332,16 @@ constexpr size_t kDeepest = 1024;
 // to one found in the index, or at the top level (found there by address,
 // without reading it), or the root; then down again among each parent's
 // children, compared by address. Each item found on the way is put in the
-// index, and the pages of its siblings noted (the top level's once).
+// index.
 bool AlongParents(KindIndex& index, Holder& h, const void* item, const void* parent)
 {
+    // Just read from the live holder: its record needs no check beyond being
+    // its. A model cleared while its signals were blocked has a new root.
     const void* root = RootOf(h);
-    // A model cleared while its signals were blocked has a new root.
-    if (!Indexed(index, root, nullptr)) PutOwn(index, h);
+    const Place* rootAt = index.places.Find(root);
+    if (!rootAt || rootAt->holder != h.number || rootAt->Where() != Slot::Root) PutOwn(index, h);
     auto put = [&](const void* up, int upRow, const void* child, int row, int column) {
         Put(index, h, child, PlaceIn(h, up, row, column, Slot::Cell, upRow));
-        if (up != root) {
-            NoteChildPages(index, h, up, upRow);
-        } else if (!h.topNoted) {
-            NoteChildPages(index, h, root, -1);
-            h.topNoted = true;
-        }
         return up == root && column == 0 ? row : -1;
     };
     std::vector<const void*> chain{item};
@@ -1446,7 +1359,7 @@ bool AlongParents(KindIndex& index, Holder& h, const void* item, const void* par
             Build(index, h);
             return Indexed(index, item, nullptr);
         }
-        if (!ReadHint(index, h.kind, up, above) || above.holder != h.object.data()) return false;
+        if (!ReadHint(h.kind, up, above) || above.holder != h.object.data()) return false;
         chain.push_back(up);
         up = above.parent ? above.parent : h.kind == ItemKind::Tree ? root : nullptr;
         if (!up) return false;
@@ -1470,7 +1383,12 @@ bool AlongParents(KindIndex& index, Holder& h, const void* item, const void* par
 bool Locate(KindIndex& index, ItemKind kind, const void* item)
 {
     Hint hint;
-    if (!ReadHint(index, kind, item, hint)) return false;
+    if (!ReadHint(kind, item, hint)) return false;
+    // Fetched while the holder is checked, whatever the hint holds: the
+    // parent, whose record and children are read next, and the holder.
+    Prefetch(hint.parent);
+    index.places.Prefetch(hint.parent);
+    __builtin_prefetch(hint.holder);
     QObject* o = HolderHere(kind, hint.holder);
     if (!o) return false;
     Holder& h = HolderFor(index, kind, o);
