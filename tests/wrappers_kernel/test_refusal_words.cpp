@@ -601,7 +601,7 @@ const Row kRows[] = {
      [](Objects& o) {
          return Call(o.Text(o.commas), "QString_lastIndexOf_3", {Obj(o.Text(o.absentAtEnd)), Int(-1), I4(Qt::CaseSensitive)});
      },
-     E_INVALIDARG, "the search's comparisons 1.1e9 passes the 2^28 limit", false, true},
+     E_INVALIDARG, "the search's comparisons 2.7e8 passes the 2^28 limit", false, true},
     {"SplitParts", "QString_split",
      [](Objects& o) { return Call(o.Text(o.commas), "QString_split", {Obj(Make(u"QRegExp", &o.comma)), I4(0)}); },
      E_INVALIDARG, "the split's parts (the pattern's matches) 2^20 reaches the 2^20 limit"},
