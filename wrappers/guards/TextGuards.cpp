@@ -763,13 +763,13 @@ void Compared(const QByteArray& text, const QByteArray& sought, bool fromStart)
 // SoughtFirst and SoughtLast of a QString or a QByteArray (Qt's own search:
 // `indexOf`, or `lastIndexOf`), where the time holds the application.
 template <class Text>
-void Occurrence(const Text& text, const Text& sought, qint64 from, bool last)
+void Occurrence(const Text& text, const Text& sought, qint64 from, bool fromEnd)
 {
     const qint64 n = text.size(), m = sought.size();
     if (m <= 5 || m > n) return;
     // The places whose comparisons stay within the bound however the texts agree.
     const qint64 affordable = kSearchWork / m;
-    if (!last) {
+    if (!fromEnd) {
         const qint64 start = qMax<qint64>(0, from < 0 ? from + n : from);
         if (start + m > n || n - m + 1 - start <= affordable) return;
         const Text part = Text::fromRawData(text.constData(), int(start + affordable + m - 1));
@@ -777,13 +777,15 @@ void Occurrence(const Text& text, const Text& sought, qint64 from, bool last)
     } else {
         // Qt's last place: a QByteArray reads any negative one as the last there is.
         const qint64 at = from >= 0 ? from : std::is_same_v<Text, QByteArray> ? n - m : from + n;
-        if (at < 0 || at > n || qMin(at, n - m) + 1 <= affordable) return;
+        if (at < 0 || at > n) return;
+        const qint64 last = qMin(at, n - m);  // where the sought text fits
+        if (last + 1 <= affordable) return;
         // The part keeps the end: each comparison in it reads what it does in the whole.
-        const qint64 cut = qMin(at, n - m) + 1 - affordable;
+        const qint64 cut = last + 1 - affordable;
         const Text part = Text::fromRawData(text.constData() + cut, int(n - cut));
-        if (part.lastIndexOf(sought, int(qMin(at, n - m) - cut)) >= 0) return;
+        if (part.lastIndexOf(sought, int(last - cut)) >= 0) return;
     }
-    Compared(text, sought, last);
+    Compared(text, sought, fromEnd);
 }
 
 }  // namespace
@@ -908,20 +910,20 @@ const QRegExp& Searched(const QRegExp& rx, const QString& text, bool everyPlace)
 
 namespace {
 
-// A search for one match, the first from place `from` on or (last) the last
+// A search for one match, the first from place `from` on or (fromEnd) the last
 // from `from` back (Qt's lastIndexIn tries each place there, last first, each
 // running forwards), ends where Qt finds it: its tries counted up to there.
 // Qt's own search of the part where the search begins (the leading part of
 // the text, or the trailing one that keeps its end) whose tries stay within a
 // sixteenth of the bound tells where that match is, if it lies there.
-const QRegExp& SearchedOne(const QRegExp& rx, const QString& text, qint64 from, int caret, bool last)
+const QRegExp& SearchedOne(const QRegExp& rx, const QString& text, qint64 from, int caret, bool fromEnd)
 {
     const Search search(rx);
     if (!TimeHoldsApplication()) return rx;
     const qint64 n = text.size(), at = from < 0 ? from + n : from;
     if (at < 0 || at > n) return rx;  // outside the text Qt searches nowhere
     // The places Qt tries: from `at` to the end, or from the start to `at`.
-    const qint64 places = last ? qMin(at + 1, n) : n - at, beyond = last ? n - places : 0;
+    const qint64 places = fromEnd ? qMin(at + 1, n) : n - at, beyond = fromEnd ? n - places : 0;
     if (search.TriesAlong(places, beyond) <= kMatchWork) return rx;
     // As Qt reads the caret mode: any other value matches no caret.
     const QRegExp::CaretMode mode = caret == QRegExp::CaretAtZero     ? QRegExp::CaretAtZero
@@ -929,7 +931,7 @@ const QRegExp& SearchedOne(const QRegExp& rx, const QString& text, qint64 from, 
                                                                       : QRegExp::CaretWontMatch;
     const qint64 part = search.Affordable(places, beyond, kMatchWork / 16);
     qint64 work = 0;
-    if (last) {
+    if (fromEnd) {
         // The part keeps the end, so a try there reaches what it does in the
         // whole, within the part's bound; only one at the cut itself may
         // differ (a caret or a word boundary looks before it): not taken.
