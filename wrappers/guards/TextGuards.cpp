@@ -610,9 +610,28 @@ private:
         }
         // No try runs past its lead and reach, nor past the end.
         const qint64 most = qMax(reach, qint64(lead.size()));
+        // A lead that starts with one character, in its case: a try at a place
+        // without it takes one step, and Qt's own search of the character finds
+        // the next place that has it.
+        const CharSet& head = lead.front();
+        const bool oneCharacter = cs == Qt::CaseSensitive && !head.any && !head.negative && !head.categories &&
+                                  head.from == head.to && head.lo == head.hi;
         qint64 work = 0;
         for (qint64 i = at.start; i < n && i <= at.last; ++i) {
             if ((i - at.start) % 256 == 0 && Sum(work, TriesWork(n - i, most)) <= enough) return work;
+            if (oneCharacter && text.at(int(i)).unicode() != head.lo) {
+                // Up to the next place with it, the next check above, or the last place.
+                const qint64 stop = qMin(qMin(n, at.last + 1), i + 256 - (i - at.start) % 256);
+                const qsizetype found = QStringView(text.constData() + i, stop - i).indexOf(QChar(head.lo));
+                const qint64 next = found < 0 ? stop : i + found;
+                if (work + (next - i) > kMatchWork) {
+                    if (at.passed) *at.passed = i + (kMatchWork - work);
+                    return kMatchWork + 1;
+                }
+                work += next - i;
+                i = next - 1;
+                continue;
+            }
             size_t k = 0;
             while (k < lead.size() && i + qint64(k) < n && pattern.Takes(lead[k], text.at(int(i + k)), cs)) ++k;
             work = Sum(work, k < lead.size() ? qint64(k) + 1 : qMin(reach, n - i) + 1);
