@@ -1722,7 +1722,7 @@ TEST(GuardRules, LongTextsWithinTheirBudgets)
     // first is cut, not in the whole, whose a's run `a*a*b` for seconds.
     QString endMatch = noMatch + "b", runEndMatch = runA + " xb", xsAfterAs = QString(20000, QChar('a')) + QString(4096, QChar('x'));
     QRegExp atStartToB("^a.*b"), caretOrTwoRuns("^x|a*a*b");
-    CComPtr<IDispatch> emt = Make(u"QString", &endMatch), rem = Make(u"QString", &runEndMatch), xa = Make(u"QString", &xsAfterAs);
+    CComPtr<IDispatch> rem = Make(u"QString", &runEndMatch), xa = Make(u"QString", &xsAfterAs);
     CComPtr<IDispatch> sab = Make(u"QRegExp", &atStartToB), cx = Make(u"QRegExp", &caretOrTwoRuns);
     // 2^14 combining marks of falling classes, which Qt orders by swapping
     // neighbours; 2048 Hangul syllables before 2^20 a's, each decomposed
