@@ -169,6 +169,13 @@ std::vector<Row> Rows()
                         [big, excerpt] { benchmark::DoNotOptimize(big->indexOf(*excerpt)); }});
     }
     {
+        // The last error line of the log: found at once near the end.
+        auto* rx = Keep(new QRegExp("error.*reset", Qt::CaseInsensitive));
+        CComPtr<IDispatch> s = Make(u"QString", big), r = Make(u"QRegExp", rx);
+        rows.push_back({"lastIndexOf error.*reset 1e6", Lives::Value, [s, r] { return Invoke(s, u"QString_lastIndexOf", {Object(r), Int(-1)}); },
+                        [big] { benchmark::DoNotOptimize(big->lastIndexOf(QRegExp("error.*reset", Qt::CaseInsensitive))); }});
+    }
+    {
         // A pattern of a million characters, nearly all atoms: its guard reads it whole (and refuses it: its states).
         auto* rx = Keep(new QRegExp);
         CComPtr<IDispatch> r = Make(u"QRegExp", rx), p = Make(u"QString", big);

@@ -1713,8 +1713,23 @@ TEST(GuardRules, LongTextsWithinTheirBudgets)
     QString noMatch = QString(60000, QChar('-')) + QString(10002, QChar('a'));
     QString startsBA = QChar('b') + QString((1 << 16) - 1, QChar('a'));
     QByteArray startsBAbytes = 'b' + QByteArray((1 << 16) - 1, 'a');
+    // A search for the last occurrence compares from the sought text's start:
+    // an a-run ending in b, in a's, agrees almost all along at every place.
+    QString runAB = QString((1 << 15) - 1, QChar('a')) + 'b', runAEndsB = runA + 'b';
+    QByteArray runABbytes = QByteArray((1 << 15) - 1, 'a') + 'b', abytesEndB = QByteArray(1 << 16, 'a') + 'b';
     CComPtr<IDispatch> ab = Make(u"QRegExp", &aToB), lm = Make(u"QString", &lateMatch), nm = Make(u"QString", &noMatch);
     CComPtr<IDispatch> sba = Make(u"QString", &startsBA), sbb = Make(u"QByteArray", &startsBAbytes);
+    CComPtr<IDispatch> rab = Make(u"QString", &runAB), raeb = Make(u"QString", &runAEndsB);
+    CComPtr<IDispatch> rabb = Make(u"QByteArray", &runABbytes), abeb = Make(u"QByteArray", &abytesEndB);
+    // A search for the last match tries each place back from its own, each
+    // try running forwards: a match near the end is found at once, while the
+    // a's before one (or before the place searched from) run tries to the
+    // end or through their run. `^x` matches only where the part Qt searches
+    // first is cut, not in the whole, whose a's run `a*a*b` for seconds.
+    QString endMatch = noMatch + "b", runEndMatch = runA + " xb", xsAfterAs = QString(20000, QChar('a')) + QString(4096, QChar('x'));
+    QRegExp atStartToB("^a.*b"), caretOrTwoRuns("^x|a*a*b");
+    CComPtr<IDispatch> rem = Make(u"QString", &runEndMatch), xa = Make(u"QString", &xsAfterAs);
+    CComPtr<IDispatch> sab = Make(u"QRegExp", &atStartToB), cx = Make(u"QRegExp", &caretOrTwoRuns);
     // 2^14 combining marks of falling classes, which Qt orders by swapping
     // neighbours; 2048 Hangul syllables before 2^20 a's, each decomposed
     // moving the a's.
@@ -1789,6 +1804,16 @@ TEST(GuardRules, LongTextsWithinTheirBudgets)
         {ab, "QRegExp_indexIn", {Obj(nm), Int(0), I4(QRegExp::CaretAtZero)}, E_INVALIDARG},
         {lm, "QString_indexOf", {Obj(ab), Int(60001)}, E_INVALIDARG},
         {ab, "QRegExp_indexIn", {Obj(lm), Int(-10001), I4(QRegExp::CaretAtZero)}, E_INVALIDARG},
+        // No last match to end it, one far from the end, one after the place
+        // searched back from, and one only the cut could make.
+        {nm, "QString_lastIndexOf", {Obj(ab), Int(-1)}, E_INVALIDARG},
+        {ab, "QRegExp_lastIndexIn", {Obj(nm), Int(-1), I4(QRegExp::CaretAtZero)}, E_INVALIDARG},
+        {ra, "QString_lastIndexOf", {Obj(lr), Int(-1)}, E_INVALIDARG},
+        {lm, "QString_lastIndexOf", {Obj(ab), Int(-1)}, E_INVALIDARG},
+        {rem, "QString_lastIndexOf", {Obj(lr), Int(-3)}, E_INVALIDARG},
+        {lr, "QRegExp_lastIndexIn", {Obj(rem), Int(runEndMatch.size() - 3), I4(QRegExp::CaretAtZero)}, E_INVALIDARG},
+        {xa, "QString_lastIndexOf", {Obj(cx), Int(-1)}, E_INVALIDARG},
+        {cx, "QRegExp_lastIndexIn", {Obj(xa), Int(-1), I4(QRegExp::CaretAtZero)}, E_INVALIDARG},
         // Replacements that make a text past kTextElements.
         {sh, "QString_replace_10", {Obj(em), Obj(x64)}, E_INVALIDARG},
         {x16, "QString_replace_8", {Obj(ch), Obj(x16), I4(1)}, E_INVALIDARG},
@@ -1831,6 +1856,12 @@ TEST(GuardRules, LongTextsWithinTheirBudgets)
         {ra, "QString_replace_6", {Obj(ba2), Obj(sh), I4(Qt::CaseSensitive)}, E_INVALIDARG},
         {abx, "QByteArray_indexOf_3", {Obj(bba), Int(0)}, E_INVALIDARG},
         {mt, "QStringMatcher_indexIn", {Obj(ra), Int(0)}, E_INVALIDARG},
+        // Back to the last occurrence: none, or none before the place searched back from.
+        {ra, "QString_lastIndexOf_3", {Obj(rab), Int(-1), I4(Qt::CaseSensitive)}, E_INVALIDARG},
+        {abx, "QByteArray_lastIndexOf_3", {Obj(rabb), Int(-1)}, E_INVALIDARG},
+        {abx, "QByteArray_lastIndexOf", {Obj(rab), Int(-1)}, E_INVALIDARG},
+        {raeb, "QString_lastIndexOf_3", {Obj(rab), Int(1 << 15), I4(Qt::CaseInsensitive)}, E_INVALIDARG},
+        {abeb, "QByteArray_lastIndexOf_3", {Obj(rabb), Int(1 << 15)}, E_INVALIDARG},
         // Normalizing: marks swapped past kMatchWork, decompositions moving
         // the text past kTextCopies, and a form Qt has no table for.
         {mk, "QString_normalized_2", {I4(QString::NormalizationForm_D)}, E_INVALIDARG},
@@ -1887,10 +1918,41 @@ TEST(GuardRules, LongTextsWithinTheirBudgets)
     EXPECT_EQ(lateAt.value.intVal, 60000);
     EXPECT_EQ(widgets_test::Num(Call(ab, "QRegExp_indexIn", {Obj(lm), Int(-10002), I4(QRegExp::CaretAtZero)})), 60000);
     EXPECT_EQ(aToB.matchedLength(), 2);
+    // A last match near the end, or near the place searched back from
+    // (counted from the end where negative), in either caret mode: Qt's answer.
+    struct LastMatch {
+        IDispatch* rx;
+        QRegExp* own;
+        const QString* text;
+        int from;
+        QRegExp::CaretMode caret;
+    };
+    for (const LastMatch& c : {LastMatch{ab, &aToB, &endMatch, -1, QRegExp::CaretAtZero},
+                               LastMatch{ab, &aToB, &endMatch, 65000, QRegExp::CaretAtZero},
+                               LastMatch{ab, &aToB, &endMatch, -5, QRegExp::CaretWontMatch},
+                               LastMatch{lr, &letters, &runEndMatch, -1, QRegExp::CaretAtZero},
+                               LastMatch{sab, &atStartToB, &endMatch, -1, QRegExp::CaretAtOffset}}) {
+        SCOPED_TRACE(c.own->pattern().toStdString() + " from " + std::to_string(c.from));
+        const int qt = QRegExp(*c.own).lastIndexIn(*c.text, c.from, c.caret);
+        ASSERT_GT(qt, 60000);
+        CComPtr<IDispatch> t = Make(u"QString", const_cast<QString*>(c.text));
+        Result in = Call(c.rx, "QRegExp_lastIndexIn", {Obj(t), Int(c.from), I4(c.caret)});
+        EXPECT_EQ(in.hr, S_OK) << QString::fromUtf16(in.description.data(), int(in.description.size())).toStdString();
+        EXPECT_EQ(in.value.intVal, qt);
+        EXPECT_EQ(c.own->matchedLength(), *c.text == endMatch ? endMatch.size() - qt : 2);
+        if (c.caret == QRegExp::CaretAtZero) {
+            EXPECT_EQ(Call(t, "QString_lastIndexOf", {Obj(c.rx), Int(c.from)}).value.intVal, qt);
+        }
+    }
     EXPECT_EQ(Call(sba, "QString_indexOf_2", {Obj(ba2), Int(0), I4(Qt::CaseSensitive)}).value.intVal, 0);
     EXPECT_EQ(widgets_test::Num(Call(sba, "QString_contains_3", {Obj(ba2), I4(Qt::CaseSensitive)})), 1);
     EXPECT_EQ(Call(sbb, "QByteArray_indexOf_3", {Obj(bba), Int(0)}).value.intVal, 0);
     EXPECT_EQ(Call(mt, "QStringMatcher_indexIn", {Obj(sba), Int(0)}).value.intVal, 0);
+    // The last occurrence at the last place: found at once (a byte array's
+    // search from any negative place starts there).
+    EXPECT_EQ(Call(raeb, "QString_lastIndexOf_3", {Obj(rab), Int(-1), I4(Qt::CaseSensitive)}).value.intVal, (1 << 15) + 1);
+    EXPECT_EQ(Call(abeb, "QByteArray_lastIndexOf_3", {Obj(rabb), Int(-40000)}).value.intVal, (1 << 15) + 1);
+    EXPECT_EQ(Call(abeb, "QByteArray_lastIndexOf", {Obj(rab), Int(-1)}).value.intVal, (1 << 15) + 1);
     // A shorter one is sought as ever: 2^26 comparisons.
     EXPECT_EQ(Call(ra, "QString_indexOf_2", {Obj(bs), Int(0), I4(Qt::CaseSensitive)}).value.intVal, -1);
     EXPECT_EQ(Call(ba2, "QString_indexOf_2", {Obj(bs), Int(0), I4(Qt::CaseSensitive)}).value.intVal, 0);

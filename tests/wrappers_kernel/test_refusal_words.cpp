@@ -107,6 +107,8 @@ struct Objects {
     QString excerpt = QString(1000, QLatin1Char(','));
     // Nowhere in the commas, whose every place agrees with its end.
     QString absent = QLatin1Char('b') + QString(999, QLatin1Char(','));
+    // Nowhere either, and every place agrees with its start.
+    QString absentAtEnd = QString(999, QLatin1Char(',')) + QLatin1Char('b');
     QString wide = QString(3000, QLatin1Char('W'));
     // Characters without width: measured, a million of them would hold the GUI thread for a second.
     QString unseen = QString(1 << 20, QChar(0x200B));
@@ -576,6 +578,11 @@ const Row kRows[] = {
          return Call(o.Text(o.run), "QString_contains_4", {Obj(Make(u"QRegExp", &o.twoRuns))});
      },
      E_INVALIDARG, "the pattern's match work 2e10 steps passes the 2^25 limit", false, true},
+    {"SearchedLast", "QRegExp_lastIndexIn",
+     [](Objects& o) {
+         return Call(Make(u"QRegExp", &o.twoRuns), "QRegExp_lastIndexIn", {Obj(o.Text(o.run)), Int(-1), I4(0)});
+     },
+     E_INVALIDARG, "the pattern's match work 2e10 steps passes the 2^25 limit", false, true},
     {"Pattern", "QRegExp_setPattern",
      [](Objects& o) {
          static QString nested("((a{1000}){1000}){1000}");
@@ -588,6 +595,11 @@ const Row kRows[] = {
     {"SoughtFirst", "QString_indexOf_2",
      [](Objects& o) {
          return Call(o.Text(o.commas), "QString_indexOf_2", {Obj(o.Text(o.absent)), Int(0), I4(Qt::CaseSensitive)});
+     },
+     E_INVALIDARG, "the search's comparisons 2.7e8 passes the 2^28 limit", false, true},
+    {"SoughtLast", "QString_lastIndexOf_3",
+     [](Objects& o) {
+         return Call(o.Text(o.commas), "QString_lastIndexOf_3", {Obj(o.Text(o.absentAtEnd)), Int(-1), I4(Qt::CaseSensitive)});
      },
      E_INVALIDARG, "the search's comparisons 2.7e8 passes the 2^28 limit", false, true},
     {"SplitParts", "QString_split",

@@ -77,6 +77,27 @@ void PatternInLog(const char* pattern, Qt::CaseSensitivity cs = Qt::CaseSensitiv
     });
 }
 
+// The last error line of a long log: from a host thread, and on the GUI
+// thread, where the search's time is bounded (it ends at once, near the end).
+void LastErrorInALongLog()
+{
+    Held h;
+    const QString log = ordinary::Log(1000000);
+    const int qt = QRegExp("error.*reset", Qt::CaseInsensitive).lastIndexIn(log);
+    ASSERT_GT(qt, 990000);
+    CComPtr<IDispatch> s = h.Text(log), rx = h.Rx("error.*reset", Qt::CaseInsensitive);
+    const auto check = [&] {
+        Result at = Call(s, "QString_lastIndexOf", {Obj(rx), Int(-1)});
+        ASSERT_EQ(at.hr, S_OK) << QString::fromUtf16(at.description.data(), int(at.description.size())).toStdString();
+        EXPECT_EQ(Num(at), qt);
+        Result in = Call(rx, "QRegExp_lastIndexIn", {Obj(s), Int(-1), I4(QRegExp::CaretAtZero)});
+        ASSERT_EQ(in.hr, S_OK);
+        EXPECT_EQ(Num(in), qt);
+    };
+    gui_test::OnHostThread(check);
+    check();
+}
+
 void ExcerptInLog()
 {
     Held h;
@@ -496,6 +517,7 @@ const Row kRows[] = {
     {"Font72OnAMainWindow", nullptr, [] { LargeFont(1600, 1000, 72); }},
     {"Font24OnALargeMainWindow", nullptr, [] { LargeFont(3840, 2160, 24); }},
     {"ExcerptInLog", nullptr, ExcerptInLog},
+    {"LastErrorInALongLog", nullptr, LastErrorInALongLog},
     {"SplitAtNewlines", nullptr, SplitAtNewlines},
     {"LineEditPastMaxLength", nullptr, LineEditPastMaxLength},
     {"RefusalDescribed", nullptr, RefusalDescribed},

@@ -9,6 +9,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <type_traits>
 #include <typeinfo>
 #include <vector>
 
@@ -556,13 +557,22 @@ struct Search {
         for (const Open& o : pattern.opens) reach = Sum(reach, Product(o.times, span));
         return reach;
     }
-    // The most places (up to `places`) whose tries stay within `budget` however far each runs.
-    qint64 Affordable(qint64 places, qint64 budget) const
+    // The steps of tries at `places` places with `beyond` characters after
+    // the last, each running as far as every open repetition taking all of
+    // them lets it.
+    qint64 TriesAlong(qint64 places, qint64 beyond) const
+    {
+        const qint64 reach = Reach(places + beyond), all = TriesWork(places + beyond, reach);
+        return all >= kEndless ? all : all - TriesWork(beyond, reach);
+    }
+    // The most places (up to `places`) whose tries, `beyond` characters
+    // before the end, stay within `budget` however far each runs.
+    qint64 Affordable(qint64 places, qint64 beyond, qint64 budget) const
     {
         qint64 lo = 0, hi = places;
         while (lo < hi) {
             const qint64 mid = lo + (hi - lo + 1) / 2;
-            if (TriesWork(mid, Reach(mid)) <= budget) lo = mid;
+            if (TriesAlong(mid, beyond) <= budget) lo = mid;
             else hi = mid - 1;
         }
         return lo;
@@ -600,9 +610,28 @@ private:
         }
         // No try runs past its lead and reach, nor past the end.
         const qint64 most = qMax(reach, qint64(lead.size()));
+        // A lead that starts with one character, in its case: a try at a place
+        // without it takes one step, and Qt's own search of the character finds
+        // the next place that has it.
+        const CharSet& head = lead.front();
+        const bool oneCharacter = cs == Qt::CaseSensitive && !head.any && !head.negative && !head.categories &&
+                                  head.from == head.to && head.lo == head.hi;
         qint64 work = 0;
         for (qint64 i = at.start; i < n && i <= at.last; ++i) {
             if ((i - at.start) % 256 == 0 && Sum(work, TriesWork(n - i, most)) <= enough) return work;
+            if (oneCharacter && text.at(int(i)).unicode() != head.lo) {
+                // Up to the next place with it, the next check above, or the last place.
+                const qint64 stop = qMin(qMin(n, at.last + 1), i + 256 - (i - at.start) % 256);
+                const qsizetype found = QStringView(text.constData() + i, stop - i).indexOf(QChar(head.lo));
+                const qint64 next = found < 0 ? stop : i + found;
+                if (work + (next - i) > kMatchWork) {
+                    if (at.passed) *at.passed = i + (kMatchWork - work);
+                    return kMatchWork + 1;
+                }
+                work += next - i;
+                i = next - 1;
+                continue;
+            }
             size_t k = 0;
             while (k < lead.size() && i + qint64(k) < n && pattern.Takes(lead[k], text.at(int(i + k)), cs)) ++k;
             work = Sum(work, k < lead.size() ? qint64(k) + 1 : qMin(reach, n - i) + 1);
@@ -710,9 +739,10 @@ void PatternReplacement(const QString& text, const QRegExp& rx, const QString& a
 
 namespace {
 
-// The comparisons of Sought at every place of text, until past the bound.
+// The comparisons of Sought at every place of text, until past the bound:
+// each running back from the sought text's end, or (fromStart) on from its start.
 template <class E, class Same>
-void Agreements(const E* text, qint64 n, const E* sought, qint64 m, Same same)
+void Agreements(const E* text, qint64 n, const E* sought, qint64 m, Same same, bool fromStart)
 {
     constexpr qint64 kFar = 16;
     if (m <= 5 || m > n) return;
@@ -721,59 +751,92 @@ void Agreements(const E* text, qint64 n, const E* sought, qint64 m, Same same)
         // No place takes more than m + 1: once the rest cannot pass, none will.
         if (end % 256 == 0 && Sum(work, Product(n - end, m + 1)) <= kSearchWork) return;
         qint64 k = 0;
-        while (k < kFar && k < m && same(text[end - k], sought[m - 1 - k])) ++k;
+        if (fromStart)
+            while (k < kFar && k < m && same(text[end - m + 1 + k], sought[k])) ++k;
+        else
+            while (k < kFar && k < m && same(text[end - k], sought[m - 1 - k])) ++k;
         work = Sum(work, k < kFar ? k + 1 : m);
         if (work > kSearchWork) break;
     }
     AtMost(work, kSearchWork, "the search's comparisons");
 }
 
-}  // namespace
-
-void Sought(const QString& text, const QString& sought)
+void Compared(const QString& text, const QString& sought, bool fromStart)
 {
-    if (!TimeHoldsApplication()) return;
     // ASCII folds by its letters' one bit; only other characters need Qt's table.
-    Agreements(text.constData(), text.size(), sought.constData(), sought.size(), [](QChar a, QChar b) {
+    const auto same = [](QChar a, QChar b) {
         const ushort x = a.unicode(), y = b.unicode();
         if (x == y) return true;
         if ((x | y) < 128) return (x | 0x20) == (y | 0x20) && (x | 0x20) >= 'a' && (x | 0x20) <= 'z';
         return a.toCaseFolded() == b.toCaseFolded();
-    });
+    };
+    Agreements(text.constData(), text.size(), sought.constData(), sought.size(), same, fromStart);
 }
 
-void Sought(const QByteArray& text, const QByteArray& sought)
+void Compared(const QByteArray& text, const QByteArray& sought, bool fromStart)
 {
-    if (!TimeHoldsApplication()) return;
-    Agreements(text.constData(), text.size(), sought.constData(), sought.size(), [](char a, char b) { return a == b; });
+    Agreements(text.constData(), text.size(), sought.constData(), sought.size(), [](char a, char b) { return a == b; },
+               fromStart);
 }
 
-namespace {
-
-// SoughtFirst of a QString or a QByteArray (Qt's own search: `indexOf`).
+// SoughtFirst and SoughtLast of a QString or a QByteArray (Qt's own search:
+// `indexOf`, or `lastIndexOf`), where the time holds the application.
 template <class Text>
-void FirstOccurrence(const Text& text, const Text& sought, qint64 from)
+void Occurrence(const Text& text, const Text& sought, qint64 from, bool fromEnd)
 {
     const qint64 n = text.size(), m = sought.size();
-    const qint64 start = qMax<qint64>(0, from < 0 ? from + n : from);
+    if (m <= 5 || m > n) return;
     // The places whose comparisons stay within the bound however the texts agree.
-    const qint64 affordable = kSearchWork / qMax<qint64>(m, 1);
-    if (m <= 5 || start + m > n || n - m + 1 - start <= affordable) return;
-    const Text part = Text::fromRawData(text.constData(), int(start + affordable + m - 1));
-    if (part.indexOf(sought, int(start)) >= 0) return;
-    Sought(text, sought);
+    const qint64 affordable = kSearchWork / m;
+    if (!fromEnd) {
+        const qint64 start = qMax<qint64>(0, from < 0 ? from + n : from);
+        if (start + m > n || n - m + 1 - start <= affordable) return;
+        const Text part = Text::fromRawData(text.constData(), int(start + affordable + m - 1));
+        if (part.indexOf(sought, int(start)) >= 0) return;
+    } else {
+        // Qt's last place: a QByteArray reads any negative one as the last there is.
+        const qint64 at = from >= 0 ? from : std::is_same_v<Text, QByteArray> ? n - m : from + n;
+        if (at < 0 || at > n) return;
+        const qint64 last = qMin(at, n - m);  // where the sought text fits
+        if (last + 1 <= affordable) return;
+        // The part keeps the end: each comparison in it reads what it does in the whole.
+        const qint64 cut = last + 1 - affordable;
+        const Text part = Text::fromRawData(text.constData() + cut, int(n - cut));
+        if (part.lastIndexOf(sought, int(last - cut)) >= 0) return;
+    }
+    Compared(text, sought, fromEnd);
 }
 
 }  // namespace
 
+void Sought(const QString& text, const QString& sought)
+{
+    if (TimeHoldsApplication()) Compared(text, sought, false);
+}
+
+void Sought(const QByteArray& text, const QByteArray& sought)
+{
+    if (TimeHoldsApplication()) Compared(text, sought, false);
+}
+
 void SoughtFirst(const QString& text, const QString& sought, qint64 from)
 {
-    if (TimeHoldsApplication()) FirstOccurrence(text, sought, from);
+    if (TimeHoldsApplication()) Occurrence(text, sought, from, false);
 }
 
 void SoughtFirst(const QByteArray& text, const QByteArray& sought, qint64 from)
 {
-    if (TimeHoldsApplication()) FirstOccurrence(text, sought, from);
+    if (TimeHoldsApplication()) Occurrence(text, sought, from, false);
+}
+
+void SoughtLast(const QString& text, const QString& sought, qint64 from)
+{
+    if (TimeHoldsApplication()) Occurrence(text, sought, from, true);
+}
+
+void SoughtLast(const QByteArray& text, const QByteArray& sought, qint64 from)
+{
+    if (TimeHoldsApplication()) Occurrence(text, sought, from, true);
 }
 
 bool TimeHoldsApplication() noexcept
@@ -864,34 +927,72 @@ const QRegExp& Searched(const QRegExp& rx, const QString& text, bool everyPlace)
     return rx;
 }
 
-const QRegExp& SearchedFirst(const QRegExp& rx, const QString& text, qint64 from, int caret)
+namespace {
+
+// A search for one match, the first from place `from` on or (fromEnd) the last
+// from `from` back (Qt's lastIndexIn tries each place there, last first, each
+// running forwards), ends where Qt finds it: its tries counted up to there.
+// Qt's own search of the part where the search begins (the leading part of
+// the text, or the trailing one that keeps its end) whose tries stay within a
+// sixteenth of the bound tells where that match is, if it lies there.
+const QRegExp& SearchedOne(const QRegExp& rx, const QString& text, qint64 from, int caret, bool fromEnd)
 {
     const Search search(rx);
     if (!TimeHoldsApplication()) return rx;
-    const qint64 n = text.size(), start = from < 0 ? from + n : from;
-    if (start < 0 || start > n || TriesWork(n - start, search.Reach(n - start)) <= kMatchWork) return rx;
-    const bool partHolds = PartMatchHolds(rx);
+    const qint64 n = text.size(), at = from < 0 ? from + n : from;
+    if (at < 0 || at > n) return rx;  // outside the text Qt searches nowhere
+    // The places Qt tries: from `at` to the end, or from the start to `at`.
+    const qint64 places = fromEnd ? qMin(at + 1, n) : n - at, beyond = fromEnd ? n - places : 0;
+    if (search.TriesAlong(places, beyond) <= kMatchWork) return rx;
     // As Qt reads the caret mode: any other value matches no caret.
     const QRegExp::CaretMode mode = caret == QRegExp::CaretAtZero     ? QRegExp::CaretAtZero
                                     : caret == QRegExp::CaretAtOffset ? QRegExp::CaretAtOffset
                                                                       : QRegExp::CaretWontMatch;
-    // Qt's own search of the text's first `end` characters: the first match there (-1: none).
-    const auto firstIn = [&](qint64 end) {
+    const qint64 part = search.Affordable(places, beyond, kMatchWork / 16);
+    qint64 work = 0;
+    if (fromEnd) {
+        // The part keeps the end, so a try there reaches what it does in the
+        // whole, within the part's bound; only one at the cut itself may
+        // differ (a caret or a word boundary looks before it): not taken.
+        // (The whole's tries passed the bound: the cut is past the start.)
+        const qint64 cut = places - part;
         QRegExp copy(rx);
-        return copy.indexIn(QString::fromRawData(text.constData(), int(end)), int(start), mode);
-    };
-    // A match early in the text, in a part whose tries stay within a
-    // sixteenth of the bound however far each runs: the tries up to it.
-    if (partHolds) {
-        const int first = firstIn(start + search.Affordable(n - start, kMatchWork / 16));
-        if (first >= 0 && search.Work(text, true, kMatchWork, {start, first}) <= kMatchWork) return rx;
+        if (copy.lastIndexIn(QString::fromRawData(text.constData() + cut, int(n - cut)), int(at - cut), mode) > 0)
+            return rx;
+        work = search.Work(text, true, kMatchWork, {0, at});
+    } else {
+        const bool partHolds = PartMatchHolds(rx);
+        // Qt's own search of the text's first `end` characters: the first match there (-1: none).
+        const auto firstIn = [&](qint64 end) {
+            QRegExp copy(rx);
+            return copy.indexIn(QString::fromRawData(text.constData(), int(end)), int(at), mode);
+        };
+        // A match found in the part: the tries up to it, which in the whole
+        // may run past the part's end.
+        if (partHolds) {
+            const int first = firstIn(at + part);
+            if (first >= 0 && search.Work(text, true, kMatchWork, {at, first}) <= kMatchWork) return rx;
+        }
+        // The places before the one whose try passed the bound: Qt's search of
+        // them stays within it, and a match found there ends its search of the whole.
+        qint64 passed = n;
+        work = search.Work(text, true, kMatchWork, {at, kEndless, &passed});
+        if (partHolds && passed > at && passed < n && firstIn(passed) >= 0) return rx;
     }
-    // The places before the one whose try passed the bound: Qt's search of
-    // them stays within it, and a match found there ends its search of the whole.
-    qint64 passed = n;
-    const qint64 work = search.Work(text, true, kMatchWork, {start, kEndless, &passed});
-    if (work <= kMatchWork || (partHolds && passed > start && passed < n && firstIn(passed) >= 0)) return rx;
-    RefuseFigure(double(work), double(kMatchWork), "the pattern's match work", "steps");
+    if (work > kMatchWork) RefuseFigure(double(work), double(kMatchWork), "the pattern's match work", "steps");
+    return rx;
+}
+
+}  // namespace
+
+const QRegExp& SearchedFirst(const QRegExp& rx, const QString& text, qint64 from, int caret)
+{
+    return SearchedOne(rx, text, from, caret, false);
+}
+
+const QRegExp& SearchedLast(const QRegExp& rx, const QString& text, qint64 from, int caret)
+{
+    return SearchedOne(rx, text, from, caret, true);
 }
 
 const QRegExp& Searched(const QRegExp& rx, const QStringList& texts)

@@ -124,6 +124,15 @@ const QRegExp& Searched(const QRegExp& rx, const QStringList& texts);
 // past the part's end: `$`, `\b`, `\B`, `(?!`). A negative place counts
 // from the end; outside the text Qt searches nowhere.
 const QRegExp& SearchedFirst(const QRegExp& rx, const QString& text, qint64 from = 0, int caret = 0);
+//:   SearchedLast(rx, text[, from, caret]) rx searched in text back from place from for its last match (lastIndexIn,
+//:                              lastIndexOf): Searched, its tries counted from there back to the match Qt finds
+// A search for the last match tries each place from `from` (-1: the last
+// character) back to the start, each try running forwards: it ends at the
+// first place it finds one. Where the tries there would pass kMatchWork, Qt's
+// own search of a trailing part whose tries stay within it tells where that
+// place is: the part keeps the end, and a match at its first place (where a
+// caret or a word boundary reads the character before) is not taken.
+const QRegExp& SearchedLast(const QRegExp& rx, const QString& text, qint64 from = -1, int caret = 0);
 // The steps of Qt's tries of one pattern in text after text, as Searched
 // reckons them (the pattern read once): for searches of many texts, which
 // sum them against a bound of their own. The pattern within kPatternStates.
@@ -169,6 +178,18 @@ void Sought(const S& text, const T& sought)
 // first occurrence at once if it lies there; else Sought reckons the whole.
 void SoughtFirst(const QString& text, const QString& sought, qint64 from = 0);
 void SoughtFirst(const QByteArray& text, const QByteArray& sought, qint64 from = 0);
+//:   SoughtLast(text, t[, from]) a text t Qt finds in text back from place from, ending at its last occurrence:
+//:                              Sought from the start of t, unless Qt's own search of the places within kSearchWork finds it
+// Qt's search for the last occurrence compares at each place from `from`
+// (negative: counted from the end; a QByteArray's: the last place) back to
+// the start, each comparison running on from the sought text's start as long
+// as the two agree (its hash agrees wherever their first 32 elements do: a
+// run of one character sought in a run of it makes (n - m + 1) x m steps). It
+// ends at the first occurrence it finds: Qt's own search of the last places
+// whose comparisons stay within kSearchWork (m each at most) finds it at once
+// if it lies there; else those at every place, counted from the start of t.
+void SoughtLast(const QString& text, const QString& sought, qint64 from = -1);
+void SoughtLast(const QByteArray& text, const QByteArray& sought, qint64 from = -1);
 //:   SplitParts(text, sep)      the parts Qt splits a text into at sep (or at a pattern's matches):
 //:                              within kBlocksMade
 // Qt splits a text into a list of its parts, each non-empty one in a heap
