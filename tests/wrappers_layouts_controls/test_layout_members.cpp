@@ -138,6 +138,76 @@ TEST(LayoutMembers, WidgetActionsMadeSinceTheLastCallKeepTheirWidgets)
     reinterpret_cast<QObject*>(place)->~QObject();
 }
 
+// A box or grid layout leaves a widget hidden on purpose out of its size, as
+// Qt does, and that widget joins its window's size when a member shows it:
+// taken unmeasured (not even polished), refused once shown past the budget.
+// A layout that sizes hidden widgets too (a stacked one, or a widget keeping
+// its room) has its least size join at once.
+TEST(LayoutMembers, AWidgetTakenHiddenJoinsItsWindowWhenShown)
+{
+    QWidget window;
+    auto* box = new QVBoxLayout(&window);
+    auto* grid = new QGridLayout;
+    box->addLayout(grid);
+    QWidget stackedWindow;
+    auto* stacked = new QStackedLayout(&stackedWindow);
+    stacked->addWidget(new QLabel("current"));
+    Qt::Alignment none;
+    CComPtr<IDispatch> b = Make(u"QVBoxLayout", box), g = Make(u"QGridLayout", grid), st = Make(u"QStackedLayout", stacked);
+    CComPtr<IDispatch> al = Align(&none);
+    // A widget beyond the window's budget, hidden on purpose (retaining its room or not).
+    const auto wide = [](bool retained) {
+        auto* w = new QLabel("wide");
+        w->setMinimumWidth(20000);
+        QSizePolicy policy = w->sizePolicy();
+        policy.setRetainSizeWhenHidden(retained);
+        w->setSizePolicy(policy);
+        w->hide();
+        return w;
+    };
+    struct Shown {
+        const char* member;
+        std::vector<VARIANT> args;
+        HRESULT hr;
+    };
+    const std::vector<Shown> shows = {
+        {"QWidget_setVisible", {I4(0)}, S_OK},  // hidden it stays: nothing joins
+        {"QWidget_setHidden", {I4(1)}, S_OK},
+        {"QWidget_show", {}, E_INVALIDARG},
+        {"QWidget_showNormal", {}, E_INVALIDARG},
+        {"QWidget_setVisible", {I4(1)}, E_INVALIDARG},
+        {"QWidget_setHidden", {I4(0)}, E_INVALIDARG},
+    };
+    QLabel* taken = wide(false);
+    EXPECT_EQ(Call(b, "QBoxLayout_addWidget", {Obj(Make(u"QLabel", taken)), Int(0), Obj(al)}).hr, S_OK);
+    QLabel* inGrid = wide(false);
+    EXPECT_EQ(Call(g, "QGridLayout_addWidget_3", {Obj(Make(u"QLabel", inGrid)), Int(0), Int(0), Obj(al)}).hr, S_OK);
+    for (QLabel* w : {taken, inGrid}) {
+        EXPECT_FALSE(w->testAttribute(Qt::WA_WState_Polished));
+        CComPtr<IDispatch> d = Make(u"QLabel", w);
+        for (const Shown& show : shows) {
+            SCOPED_TRACE(show.member);
+            EXPECT_EQ(Call(d, show.member, show.args).hr, show.hr);
+            EXPECT_TRUE(w->isHidden());
+        }
+    }
+    // Sized while hidden by the layouts that size hidden widgets.
+    QLabel* retained = wide(true);
+    QLabel* page = wide(false);
+    EXPECT_EQ(Call(b, "QBoxLayout_addWidget", {Obj(Make(u"QLabel", retained)), Int(0), Obj(al)}).hr, E_INVALIDARG);
+    EXPECT_EQ(Call(st, "QStackedLayout_addWidget", {Obj(Make(u"QLabel", page))}).hr, E_INVALIDARG);
+    EXPECT_EQ(retained->parentWidget(), nullptr);
+    EXPECT_EQ(page->parentWidget(), nullptr);
+    // A narrow one taken hidden shows.
+    auto* narrow = new QLabel("narrow");
+    narrow->hide();
+    EXPECT_EQ(Call(b, "QBoxLayout_addWidget", {Obj(Make(u"QLabel", narrow)), Int(0), Obj(al)}).hr, S_OK);
+    EXPECT_EQ(Call(Make(u"QLabel", narrow), "QWidget_show").hr, S_OK);
+    EXPECT_FALSE(narrow->isHidden());
+    delete retained;
+    delete page;
+}
+
 TEST(LayoutMembers, TakenItemsAreTheLayoutsItems)
 {
     Boxes s;
