@@ -138,6 +138,41 @@ TEST(LayoutMembers, WidgetActionsMadeSinceTheLastCallKeepTheirWidgets)
     reinterpret_cast<QObject*>(place)->~QObject();
 }
 
+// A widget action whose constructor serves a host's calls before it returns
+// (an event loop inside a constructor): `during` runs there, after `own` is
+// given as its widget when `ownFirst`, else before.
+struct ServingAction : QWidgetAction {
+    ServingAction(bool ownFirst, QWidget* own, const std::function<void()>& during) : QWidgetAction(nullptr)
+    {
+        if (ownFirst) setDefaultWidget(own);
+        FromHost(during);
+        if (!ownFirst) setDefaultWidget(own);
+    }
+};
+
+// An object the guards meet while its constructor still runs is judged by
+// the class it is built as: a widget action's own widget stays out of a
+// layout whether a call looked at the objects before the action had its
+// widget or after, inside its constructor, and once it is built.
+TEST(LayoutMembers, ObjectsMetWhileBeingBuiltAreJudgedAsWhatTheyAreBuiltAs)
+{
+    Boxes s;
+    const auto add = [&s](QWidget* w) {
+        return Call(s.b, "QBoxLayout_addWidget", {Obj(Make(u"QWidget", w)), Int(0), Obj(Align(&s.none))}).hr;
+    };
+    for (bool ownFirst : {true, false}) {
+        SCOPED_TRACE(ownFirst ? "its widget given before the call" : "its widget given after the call");
+        auto* own = new QLabel("own");
+        QLabel plain("plain");
+        const QPointer<QWidget> pointed(&plain);  // weakly pointed at: the guards look for actions
+        HRESULT inside = E_FAIL;
+        ServingAction action(ownFirst, own, [&] { inside = add(ownFirst ? own : &plain); });
+        EXPECT_EQ(inside, ownFirst ? E_INVALIDARG : S_OK);
+        EXPECT_EQ(add(own), E_INVALIDARG);
+        EXPECT_EQ(s.box->indexOf(own), -1);
+    }
+}
+
 // A box or grid layout leaves a widget hidden on purpose out of its size, as
 // Qt does, and that widget joins its window's size when a member shows it:
 // taken unmeasured (not even polished), refused once shown past the budget.

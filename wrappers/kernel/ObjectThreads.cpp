@@ -53,10 +53,13 @@ bool OfTypeHere(QObject* o, const QMetaObject& type)
 
 // Whether o, one the table has, is kept by a walk for type: of type and
 // living here, or living on another thread (it may move here).
-bool Candidate(QObject* o, const QMetaObject& type)
+bool Candidate(QObject* o, const QMetaObject& type, const QThread* here)
 {
-    if (winplat_QObjectState(o) == WINPLAT_QOBJECT_LIVE && o->thread() != QThread::currentThread()) return true;
-    return OfTypeHere(o, type);
+    if (winplat_QObjectState(o) != WINPLAT_QOBJECT_LIVE) return false;
+    if (o->thread() != here) return true;
+    // Its class first: read safely on its thread while the table has it, and
+    // most objects a walk meets are of another.
+    return o->metaObject()->inherits(&type) && ObjectAliveHere(o);
 }
 
 // What a walk of the table for a type found on the application's thread:
@@ -84,8 +87,9 @@ std::vector<QObject*> Walk(const QMetaObject& type, bool candidates)
     std::vector<QObject*> out;
     if (!ObjectsVisited(out, [](auto visit, void* context) { return winplat_QObjectsForEach(visit, context); }))
         throw std::bad_alloc();
+    const QThread* here = QThread::currentThread();
     out.erase(std::remove_if(out.begin(), out.end(),
-                             [&](QObject* o) { return !(candidates ? Candidate(o, type) : OfTypeHere(o, type)); }),
+                             [&](QObject* o) { return !(candidates ? Candidate(o, type, here) : OfTypeHere(o, type)); }),
               out.end());
     return out;
 }
@@ -106,8 +110,9 @@ bool Follow(TypeWalk& walk, const QMetaObject& type)
                                          std::binary_search(made.begin(), made.end(), o);
                               }),
                kept.end());
+    const QThread* here = QThread::currentThread();
     for (QObject* o : made)
-        if (Candidate(o, type)) kept.push_back(o);
+        if (Candidate(o, type, here)) kept.push_back(o);
     walk.made = since;
     return true;
 }
