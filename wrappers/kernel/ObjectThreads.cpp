@@ -64,8 +64,12 @@ bool Candidate(QObject* o, const QMetaObject& type, const QThread* here)
 
 // What a walk of the table for a type found on the application's thread:
 // its candidates. Good until the table has seen another object made: no
-// object changes its class, and one at a freed object's address is a new
-// one, judged afresh.
+// object changes its class once built, and one at a freed object's address
+// is a new one, judged afresh. One met while its constructor still runs (a
+// call served from a loop inside it, which none of Qt's own runs) has the
+// class of the constructor running: an application's own class, which
+// inherits the type exactly when the class it is built as does (Qt's
+// classes derive from none of the application's).
 struct TypeWalk {
     const QMetaObject* type;
     QThread* thread;
