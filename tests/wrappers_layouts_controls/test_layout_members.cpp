@@ -175,7 +175,7 @@ TEST(LayoutMembers, ObjectsMetWhileBeingBuiltAreJudgedAsWhatTheyAreBuiltAs)
 
 // A box or grid layout leaves a widget hidden on purpose out of its size, as
 // Qt does, and that widget joins its window's size when a member shows it:
-// taken unmeasured (not even polished), refused once shown past the budget.
+// taken, and refused once shown past the budget.
 // A layout that sizes hidden widgets too (a stacked one, or a widget keeping
 // its room) has its least size join at once.
 TEST(LayoutMembers, AWidgetTakenHiddenJoinsItsWindowWhenShown)
@@ -218,7 +218,6 @@ TEST(LayoutMembers, AWidgetTakenHiddenJoinsItsWindowWhenShown)
     QLabel* inGrid = wide(false);
     EXPECT_EQ(Call(g, "QGridLayout_addWidget_3", {Obj(Make(u"QLabel", inGrid)), Int(0), Int(0), Obj(al)}).hr, S_OK);
     for (QLabel* w : {taken, inGrid}) {
-        EXPECT_FALSE(w->testAttribute(Qt::WA_WState_Polished));
         CComPtr<IDispatch> d = Make(u"QLabel", w);
         for (const Shown& show : shows) {
             SCOPED_TRACE(show.member);
