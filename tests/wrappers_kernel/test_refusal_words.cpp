@@ -368,10 +368,15 @@ struct Objects {
     QScrollArea followedArea;
     QLabel* followed = new QLabel("followed");
     QFocusFrame focusFrame;
+    QWidget shownLater;
+    QLabel* hiddenWide = new QLabel("hidden wide");  // taken hidden by a layout of shownLater
 
     Objects()
     {
         layout = new QVBoxLayout(&window);
+        hiddenWide->setMinimumWidth(20000);
+        hiddenWide->hide();
+        (new QVBoxLayout(&shownLater))->addWidget(hiddenWide);
         layout->addWidget(label);
         layout->addLayout(column);
         layout->addWidget(box);
@@ -845,6 +850,9 @@ const Row kRows[] = {
     {"Placed", "QLayout_addWidget",
      [](Objects& o) { return Call(W(u"QVBoxLayout", o.layout), "QLayout_addWidget", {Obj(W(u"QWidget", &o.window))}); },
      E_INVALIDARG, nullptr},
+    {"ShownGrowth", "QWidget_show",
+     [](Objects& o) { return Call(W(u"QLabel", o.hiddenWide), "QWidget_show"); }, E_INVALIDARG,
+     "the window's width grown"},
     {"GivenUp", "QBoxLayout_takeAt",
      [](Objects& o) { return Call(W(u"QVBoxLayout", o.layout), "QBoxLayout_takeAt", {Int(1)}); }, E_INVALIDARG, nullptr},
     {"Unlisted", "QStatusBar_addWidget",

@@ -138,6 +138,110 @@ TEST(LayoutMembers, WidgetActionsMadeSinceTheLastCallKeepTheirWidgets)
     reinterpret_cast<QObject*>(place)->~QObject();
 }
 
+// A widget action whose constructor serves a host's calls before it returns
+// (an event loop inside a constructor): `during` runs there, after `own` is
+// given as its widget when `ownFirst`, else before.
+struct ServingAction : QWidgetAction {
+    ServingAction(bool ownFirst, QWidget* own, const std::function<void()>& during) : QWidgetAction(nullptr)
+    {
+        if (ownFirst) setDefaultWidget(own);
+        FromHost(during);
+        if (!ownFirst) setDefaultWidget(own);
+    }
+};
+
+// An object the guards meet while its constructor still runs is judged by
+// the class it is built as: a widget action's own widget stays out of a
+// layout whether a call looked at the objects before the action had its
+// widget or after, inside its constructor, and once it is built.
+TEST(LayoutMembers, ObjectsMetWhileBeingBuiltAreJudgedAsWhatTheyAreBuiltAs)
+{
+    Boxes s;
+    const auto add = [&s](QWidget* w) {
+        return Call(s.b, "QBoxLayout_addWidget", {Obj(Make(u"QWidget", w)), Int(0), Obj(Align(&s.none))}).hr;
+    };
+    for (bool ownFirst : {true, false}) {
+        SCOPED_TRACE(ownFirst ? "its widget given before the call" : "its widget given after the call");
+        auto* own = new QLabel("own");
+        QLabel plain("plain");
+        const QPointer<QWidget> pointed(&plain);  // weakly pointed at: the guards look for actions
+        HRESULT inside = E_FAIL;
+        ServingAction action(ownFirst, own, [&] { inside = add(ownFirst ? own : &plain); });
+        EXPECT_EQ(inside, ownFirst ? E_INVALIDARG : S_OK);
+        EXPECT_EQ(add(own), E_INVALIDARG);
+        EXPECT_EQ(s.box->indexOf(own), -1);
+    }
+}
+
+// A box or grid layout leaves a widget hidden on purpose out of its size, as
+// Qt does, and that widget joins its window's size when a member shows it:
+// taken, and refused once shown past the budget.
+// A layout that sizes hidden widgets too (a stacked one, or a widget keeping
+// its room) has its least size join at once.
+TEST(LayoutMembers, AWidgetTakenHiddenJoinsItsWindowWhenShown)
+{
+    QWidget window;
+    auto* box = new QVBoxLayout(&window);
+    auto* grid = new QGridLayout;
+    box->addLayout(grid);
+    QWidget stackedWindow;
+    auto* stacked = new QStackedLayout(&stackedWindow);
+    stacked->addWidget(new QLabel("current"));
+    Qt::Alignment none;
+    CComPtr<IDispatch> b = Make(u"QVBoxLayout", box), g = Make(u"QGridLayout", grid), st = Make(u"QStackedLayout", stacked);
+    CComPtr<IDispatch> al = Align(&none);
+    // A widget beyond the window's budget, hidden on purpose (retaining its room or not).
+    const auto wide = [](bool retained) {
+        auto* w = new QLabel("wide");
+        w->setMinimumWidth(20000);
+        QSizePolicy policy = w->sizePolicy();
+        policy.setRetainSizeWhenHidden(retained);
+        w->setSizePolicy(policy);
+        w->hide();
+        return w;
+    };
+    struct Shown {
+        const char* member;
+        std::vector<VARIANT> args;
+        HRESULT hr;
+    };
+    const std::vector<Shown> shows = {
+        {"QWidget_setVisible", {I4(0)}, S_OK},  // hidden it stays: nothing joins
+        {"QWidget_setHidden", {I4(1)}, S_OK},
+        {"QWidget_show", {}, E_INVALIDARG},
+        {"QWidget_showNormal", {}, E_INVALIDARG},
+        {"QWidget_setVisible", {I4(1)}, E_INVALIDARG},
+        {"QWidget_setHidden", {I4(0)}, E_INVALIDARG},
+    };
+    QLabel* taken = wide(false);
+    EXPECT_EQ(Call(b, "QBoxLayout_addWidget", {Obj(Make(u"QLabel", taken)), Int(0), Obj(al)}).hr, S_OK);
+    QLabel* inGrid = wide(false);
+    EXPECT_EQ(Call(g, "QGridLayout_addWidget_3", {Obj(Make(u"QLabel", inGrid)), Int(0), Int(0), Obj(al)}).hr, S_OK);
+    for (QLabel* w : {taken, inGrid}) {
+        CComPtr<IDispatch> d = Make(u"QLabel", w);
+        for (const Shown& show : shows) {
+            SCOPED_TRACE(show.member);
+            EXPECT_EQ(Call(d, show.member, show.args).hr, show.hr);
+            EXPECT_TRUE(w->isHidden());
+        }
+    }
+    // Sized while hidden by the layouts that size hidden widgets.
+    QLabel* retained = wide(true);
+    QLabel* page = wide(false);
+    EXPECT_EQ(Call(b, "QBoxLayout_addWidget", {Obj(Make(u"QLabel", retained)), Int(0), Obj(al)}).hr, E_INVALIDARG);
+    EXPECT_EQ(Call(st, "QStackedLayout_addWidget", {Obj(Make(u"QLabel", page))}).hr, E_INVALIDARG);
+    EXPECT_EQ(retained->parentWidget(), nullptr);
+    EXPECT_EQ(page->parentWidget(), nullptr);
+    // A narrow one taken hidden shows.
+    auto* narrow = new QLabel("narrow");
+    narrow->hide();
+    EXPECT_EQ(Call(b, "QBoxLayout_addWidget", {Obj(Make(u"QLabel", narrow)), Int(0), Obj(al)}).hr, S_OK);
+    EXPECT_EQ(Call(Make(u"QLabel", narrow), "QWidget_show").hr, S_OK);
+    EXPECT_FALSE(narrow->isHidden());
+    delete retained;
+    delete page;
+}
+
 TEST(LayoutMembers, TakenItemsAreTheLayoutsItems)
 {
     Boxes s;

@@ -29,6 +29,8 @@
 #include <QtWidgets/QInputDialog>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QGestureEvent>
+#include <QtWidgets/QBoxLayout>
+#include <QtWidgets/QGridLayout>
 #include <QtWidgets/QLayout>
 #include <QtWidgets/QSizeGrip>
 #include <QtWidgets/QStatusBar>
@@ -697,6 +699,31 @@ bool Inside(const QObject* o, const QObject* held)
     return false;
 }
 
+namespace {
+
+// The widget's least size joins its window's (one sized while it was elsewhere).
+void LeastJoins(const QWidget& window, const QWidget& w)
+{
+    const QSize least = w.minimumSizeHint().expandedTo(w.minimumSize());
+    WindowGrowth(&window, least.width(), least.height());
+}
+
+// Whether layout l, taking w, leaves w out of its size until w is shown:
+// Qt's box and grid layouts skip an empty item (a widget hidden on purpose
+// that keeps no room), and Qt does not show such a widget as it is taken.
+// Measured then (ShownGrowth), as Qt's layout measures it; measured now, a
+// widget's first size hint lays out its text and polishes it.
+bool LeftOutHidden(const QLayout& l, const QWidget& w)
+{
+    const QMetaObject* m = l.metaObject();
+    return (m == &QBoxLayout::staticMetaObject || m == &QHBoxLayout::staticMetaObject ||
+            m == &QVBoxLayout::staticMetaObject || m == &QGridLayout::staticMetaObject) &&
+           w.isHidden() && w.testAttribute(Qt::WA_WState_ExplicitShowHide) &&
+           !w.sizePolicy().retainSizeWhenHidden();
+}
+
+}  // namespace
+
 QWidget* Placed(const QLayout& layout, QWidget* w)
 {
     Require(w != nullptr, E_POINTER, "the widget is null");
@@ -705,13 +732,19 @@ QWidget* Placed(const QLayout& layout, QWidget* w)
         Require(!AtOrAbove(w, parent), "the widget is the layout's widget or above it");
         Untangled(*parent, w);
         MovedFonts(*parent, w);
-        // The widget's least size joins the window's (one sized while it was elsewhere).
-        const QSize least = w->minimumSizeHint().expandedTo(w->minimumSize());
-        WindowGrowth(parent->window(), least.width(), least.height());
+        if (!LeftOutHidden(layout, *w)) LeastJoins(*parent->window(), *w);
     } else {
         Require(!w->parent(), "the widget has a parent and the layout none");
     }
     return w;
+}
+
+void ShownGrowth(const QWidget& w)
+{
+    // A shown widget is in its window's size already, a window sizes itself,
+    // and a widget no layout holds grows no window.
+    if (w.isWindow() || !w.isHidden() || !QWidgetPrivate::get(&w)->widgetItem) return;
+    LeastJoins(*w.window(), w);
 }
 
 QWidget* Unlisted(const QStatusBar& bar, QWidget* w)

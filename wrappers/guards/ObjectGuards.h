@@ -209,10 +209,16 @@ int SpacerLength(const QLayout& l, qint64 n);
 //:                              there (a layout without one: a widget of no parent)
 // A widget a layout puts into its parent widget: not null (E_POINTER),
 // Unheld, and neither that widget nor one of its ancestors, Untangled there,
-// with the fonts it inherits there (MovedFonts). A layout without
-// a widget learns of no widget's end (a widget's parent tells its own
+// with the fonts it inherits there (MovedFonts), its least size joining its
+// window's (one a box or grid layout takes hidden: once shown, ShownGrowth).
+// A layout without a widget learns of no widget's end (a widget's parent tells its own
 // layout): it takes only a widget of no parent, none another widget deletes.
 QWidget* Placed(const QLayout& layout, QWidget* w);
+//:   ShownGrowth(w)             a widget a layout holds shown from hidden: its least size joins its window's
+// A widget shown from hidden (not a window) that a layout holds: its least
+// size joins its window's within kWindowSide, as the layout lays it out then
+// (a box or grid layout leaves out a widget it took hidden, see Placed).
+void ShownGrowth(const QWidget& w);
 //:   Unlisted(bar, w)           a widget a status bar takes: none it lists already
 // A widget a status bar takes: none it lists already. Qt makes a second
 // entry of it, and a status bar the widget leaves drops one entry only: the

@@ -53,16 +53,23 @@ bool OfTypeHere(QObject* o, const QMetaObject& type)
 
 // Whether o, one the table has, is kept by a walk for type: of type and
 // living here, or living on another thread (it may move here).
-bool Candidate(QObject* o, const QMetaObject& type)
+bool Candidate(QObject* o, const QMetaObject& type, const QThread* here)
 {
-    if (winplat_QObjectState(o) == WINPLAT_QOBJECT_LIVE && o->thread() != QThread::currentThread()) return true;
-    return OfTypeHere(o, type);
+    if (winplat_QObjectState(o) != WINPLAT_QOBJECT_LIVE) return false;
+    if (o->thread() != here) return true;
+    // Its class first: read safely on its thread while the table has it, and
+    // most objects a walk meets are of another.
+    return o->metaObject()->inherits(&type) && ObjectAliveHere(o);
 }
 
 // What a walk of the table for a type found on the application's thread:
 // its candidates. Good until the table has seen another object made: no
-// object changes its class, and one at a freed object's address is a new
-// one, judged afresh.
+// object changes its class once built, and one at a freed object's address
+// is a new one, judged afresh. One met while its constructor still runs (a
+// call served from a loop inside it, which none of Qt's own runs) has the
+// class of the constructor running: an application's own class, which
+// inherits the type exactly when the class it is built as does (Qt's
+// classes derive from none of the application's).
 struct TypeWalk {
     const QMetaObject* type;
     QThread* thread;
@@ -84,8 +91,9 @@ std::vector<QObject*> Walk(const QMetaObject& type, bool candidates)
     std::vector<QObject*> out;
     if (!ObjectsVisited(out, [](auto visit, void* context) { return winplat_QObjectsForEach(visit, context); }))
         throw std::bad_alloc();
+    const QThread* here = QThread::currentThread();
     out.erase(std::remove_if(out.begin(), out.end(),
-                             [&](QObject* o) { return !(candidates ? Candidate(o, type) : OfTypeHere(o, type)); }),
+                             [&](QObject* o) { return !(candidates ? Candidate(o, type, here) : OfTypeHere(o, type)); }),
               out.end());
     return out;
 }
@@ -106,8 +114,9 @@ bool Follow(TypeWalk& walk, const QMetaObject& type)
                                          std::binary_search(made.begin(), made.end(), o);
                               }),
                kept.end());
+    const QThread* here = QThread::currentThread();
     for (QObject* o : made)
-        if (Candidate(o, type)) kept.push_back(o);
+        if (Candidate(o, type, here)) kept.push_back(o);
     walk.made = since;
     return true;
 }
