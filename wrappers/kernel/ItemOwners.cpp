@@ -1059,12 +1059,16 @@ void Sweep(KindIndex& index)
     }
 }
 
-// Starts indexing o. Each meeting looks at two of the holders met before, in
-// turn, and drops those gone: no more are kept than about twice those live,
-// and no call pays for looking at them all.
+// Holders kept without looking whether they are gone: so few cost nothing
+// kept, and the first call into a holder then looks at no other.
+constexpr size_t kUnsweptHolders = 8;
+
+// Starts indexing o. Beyond a few holders, each meeting looks at two of those
+// met before, in turn, and drops those gone: no more are kept than about
+// twice those live, and no call pays for looking at them all.
 Holder& Meet(KindIndex& index, ItemKind kind, QObject* o)
 {
-    for (int n = 0; n < 2 && !index.holders.empty(); ++n) {
+    for (int n = 0; n < 2 && index.holders.size() > kUnsweptHolders; ++n) {
         if (index.sweepAt >= index.holders.size()) index.sweepAt = 0;
         if (Here(index.holders[index.sweepAt]->object))
             ++index.sweepAt;
@@ -1083,6 +1087,8 @@ Holder& Meet(KindIndex& index, ItemKind kind, QObject* o)
     h.object = o;
     h.address = o;
     h.kind = kind;
+    // Its own items and a first item's parents, put without growing the list.
+    h.items.reserve(16);
     if (Unsignalled(kind)) return h;
     PutOwn(index, h);
     return h;
