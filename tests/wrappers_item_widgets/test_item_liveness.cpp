@@ -137,35 +137,17 @@ TEST(ItemLiveness, AnItemTheApplicationDeletesBetweenCallsIsRefused)
         MakeFindable(s);
         EXPECT_EQ(S_OK, Call(s.item, k.member).hr);
         EXPECT_EQ(S_OK, Call(s.sibling, k.member).hr);
+        // An address no item can have (items are aligned objects), here one
+        // inside the holder itself: refused, the holder served as before.
+        const std::u16string type(k.member, std::strchr(k.member, '_'));
+        for (size_t offset : {2, 1, 4})
+            EXPECT_EQ(E_INVALIDARG, Call(Make(type.c_str(), reinterpret_cast<char*>(s.holder.get()) + offset), k.member).hr)
+                << offset;
         s.drop();
         EXPECT_EQ(E_INVALIDARG, Call(s.item, k.member).hr);
         EXPECT_EQ(S_OK, Call(s.sibling, k.member).hr);
         // Refused again, now that the search has seen the holder as it is.
         EXPECT_EQ(E_INVALIDARG, Call(s.item, k.member).hr);
-        Unlist(s);
-    }
-}
-
-// An address no item can have (items are aligned objects), here one inside
-// the holder itself, is refused, and the holder's items are served as before.
-TEST(ItemLiveness, AnAddressNoItemCanHaveIsRefusedWithoutHarmToItsHolder)
-{
-    for (const Kind& k : Kinds()) {
-        SCOPED_TRACE(k.what);
-        Scene s = k.make();
-        MakeFindable(s);
-        EXPECT_EQ(S_OK, Call(s.item, k.member).hr);
-        // The item's class: its member's name up to the first '_'.
-        const std::u16string type(k.member, std::strchr(k.member, '_'));
-        for (size_t offset : {2, 1, 4}) {
-            CComPtr<IDispatch> odd = Make(type.c_str(), reinterpret_cast<char*>(s.holder.get()) + offset);
-            EXPECT_EQ(E_INVALIDARG, Call(odd, k.member).hr) << offset;
-        }
-        EXPECT_EQ(S_OK, Call(s.item, k.member).hr);
-        EXPECT_EQ(S_OK, Call(s.sibling, k.member).hr);
-        s.drop();
-        EXPECT_EQ(E_INVALIDARG, Call(s.item, k.member).hr);
-        EXPECT_EQ(S_OK, Call(s.sibling, k.member).hr);
         Unlist(s);
     }
 }
