@@ -74,12 +74,18 @@ size_t WidthOf(VARTYPE vt)
     }
 }
 
-// A VT_BYREF of the same width and meaning as the declared target.
-bool ByrefMatches(VARTYPE target, VARTYPE given)
+// Types whose values have the same width and meaning: one is the other as it is.
+bool SameMeaning(VARTYPE target, VARTYPE given)
 {
     if (target == given) return true;
     auto same = [&](VARTYPE a, VARTYPE b) { return (target == a && given == b) || (target == b && given == a); };
-    if (same(VT_I4, VT_INT) || same(VT_UI4, VT_UINT)) return true;
+    return same(VT_I4, VT_INT) || same(VT_UI4, VT_UINT);
+}
+
+// A VT_BYREF of the same width and meaning as the declared target.
+bool ByrefMatches(VARTYPE target, VARTYPE given)
+{
+    if (SameMeaning(target, given)) return true;
     if (target == VT_PTR) return given == VT_I8 || given == VT_UI8;  // a 64-bit variable holding an address
     return target == VT_VOID;
 }
@@ -601,7 +607,8 @@ HRESULT Call::ConvertValue(VARTYPE vt, const VARIANT& arg, Slot& slot)
         return hr;
     }
     if (!FfiType(vt) || vt == VT_VOID || vt == VT_PTR) return DISP_E_BADVARTYPE;
-    if (arg.vt == vt && vt != VT_BSTR) {
+    // Hosts give integers as VT_I4 where the library declares VT_INT.
+    if (vt != VT_BSTR && SameMeaning(vt, arg.vt)) {
         std::memcpy(slot.bytes, &arg.llVal, WidthOf(vt));  // already the declared type
         return S_OK;
     }

@@ -125,6 +125,41 @@ TEST_F(InvokeThroughLibrary, EachMethodReachesItsOwnSlot)
     EXPECT_EQ(r.vt, VT_EMPTY);  // no "RetPar": no value
 }
 
+// An int parameter takes what a host gives: the integer types of its width and
+// meaning as they are, any other converted (or refused) by its value.
+TEST_F(InvokeThroughLibrary, IntegerArgumentsReachAnIntParameterByValue)
+{
+    auto given = [](VARTYPE vt, LONGLONG bits) {
+        VARIANT x;
+        VariantInit(&x);
+        x.vt = vt;
+        x.llVal = bits;
+        return x;
+    };
+    VARIANT half = given(VT_R8, 0);
+    half.dblVal = 6.6;
+    const struct {
+        const char* what;
+        VARIANT arg;
+        HRESULT hr;
+        const char* log;
+    } cases[] = {
+        {"VT_I4", I4(-7), S_OK, "isRegistered(-7)"},
+        {"VT_INT", given(VT_INT, 7), S_OK, "isRegistered(7)"},
+        {"VT_I4, upper bytes not its own", given(VT_I4, (LONGLONG(0x5a5a5a5a) << 32) | 9), S_OK, "isRegistered(9)"},
+        {"VT_UI4 in range", given(VT_UI4, 7), S_OK, "isRegistered(7)"},
+        {"VT_I8 beyond an int", given(VT_I8, LONGLONG(1) << 40), DISP_E_OVERFLOW, ""},
+        {"VT_R8", half, S_OK, "isRegistered(7)"},
+    };
+    for (const auto& c : cases) {
+        fake_.log.clear();
+        VARIANT r;
+        EXPECT_EQ(Call(u"QMetaType_isRegistered", {c.arg}, &r), c.hr) << c.what;
+        EXPECT_EQ(fake_.log, c.log) << c.what;
+        VariantClear(&r);
+    }
+}
+
 TEST_F(InvokeThroughLibrary, WrongArgumentCountNeverReachesTheMember)
 {
     VARIANT r;

@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -136,6 +137,12 @@ TEST(ItemLiveness, AnItemTheApplicationDeletesBetweenCallsIsRefused)
         MakeFindable(s);
         EXPECT_EQ(S_OK, Call(s.item, k.member).hr);
         EXPECT_EQ(S_OK, Call(s.sibling, k.member).hr);
+        // An address no item can have (items are aligned objects), here one
+        // inside the holder itself: refused, the holder served as before.
+        const std::u16string type(k.member, std::strchr(k.member, '_'));
+        for (size_t offset : {2, 1, 4})
+            EXPECT_EQ(E_INVALIDARG, Call(Make(type.c_str(), reinterpret_cast<char*>(s.holder.get()) + offset), k.member).hr)
+                << offset;
         s.drop();
         EXPECT_EQ(E_INVALIDARG, Call(s.item, k.member).hr);
         EXPECT_EQ(S_OK, Call(s.sibling, k.member).hr);

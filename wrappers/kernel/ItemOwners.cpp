@@ -211,8 +211,9 @@ bool Here(QObject* o) noexcept
 }
 
 // Where an item sits in its holder. Cells are places under a parent item
-// (null: the holder's top level); the other slots are the holder's own items.
-enum class Slot : unsigned char { Cell, HorizontalHeader, VerticalHeader, Header, Root, Prototype };
+// (null: the holder's top level); the other slots are the holder's own items,
+// and the holder's own record (Object, see HolderKey).
+enum class Slot : unsigned char { Cell, HorizontalHeader, VerticalHeader, Header, Root, Prototype, Object };
 
 // Where an item was found: 24 bytes, so that an index entry is half a cache
 // line. The holder is named by its number in its kind's index.
@@ -479,12 +480,15 @@ private:
     size_t m_moved = 0;  // entries of the old room looked at
 };
 
+// A holder's record in its kind's place table, beside its items: keyed by its
+// object's address with a bit no item's address has (items are aligned
+// objects), so that a holder is found by the look-up that finds items.
+const void* HolderKey(const QObject* o) noexcept { return reinterpret_cast<const void*>(uintptr_t(o) | 2); }
+
 struct KindIndex {
     PlaceTable places;
     std::vector<std::unique_ptr<Holder>> holders;
-    // The same by their object, and the next one a meeting looks at to drop
-    // it if gone.
-    std::unordered_map<const QObject*, Holder*> byObject;
+    // The next one a meeting looks at to drop it if gone.
     size_t sweepAt = 0;
     // The count of objects made at the last search of the application's
     // holders (Discover), when that count tells of every holder made since.
@@ -495,6 +499,12 @@ struct KindIndex {
     std::vector<uint32_t> freeNumbers;
 
     Holder& HolderOf(const Place& p) const noexcept { return *numbered[p.holder]; }
+    // The holder met at o's address, gone since or not; null when none.
+    Holder* Known(const QObject* o) const noexcept
+    {
+        const Place* p = places.Find(HolderKey(o));
+        return p ? numbered[p->holder] : nullptr;
+    }
     void Number(Holder& h)
     {
         if (!freeNumbers.empty()) {
@@ -1041,9 +1051,9 @@ void DropAt(KindIndex& index, size_t at)
     Holder& h = *holders[at];
     g_watches.Drop(&h);
     Forget(index, h);
+    // A holder met since at the same address has a record of its own.
+    index.places.Erase(HolderKey(h.address), h.number);
     index.Unnumber(h);
-    const auto known = index.byObject.find(h.address);
-    if (known != index.byObject.end() && known->second == &h) index.byObject.erase(known);
     holders[at] = std::move(holders.back());
     holders.pop_back();
 }
@@ -1059,12 +1069,16 @@ void Sweep(KindIndex& index)
     }
 }
 
-// Starts indexing o. Each meeting looks at two of the holders met before, in
-// turn, and drops those gone: no more are kept than about twice those live,
-// and no call pays for looking at them all.
+// Holders kept without looking whether they are gone: so few cost nothing
+// kept, and the first call into a holder then looks at no other.
+constexpr size_t kUnsweptHolders = 8;
+
+// Starts indexing o. Beyond a few holders, each meeting looks at two of those
+// met before, in turn, and drops those gone: no more are kept than about
+// twice those live, and no call pays for looking at them all.
 Holder& Meet(KindIndex& index, ItemKind kind, QObject* o)
 {
-    for (int n = 0; n < 2 && !index.holders.empty(); ++n) {
+    for (int n = 0; n < 2 && index.holders.size() > kUnsweptHolders; ++n) {
         if (index.sweepAt >= index.holders.size()) index.sweepAt = 0;
         if (Here(index.holders[index.sweepAt]->object))
             ++index.sweepAt;
@@ -1075,7 +1089,12 @@ Holder& Meet(KindIndex& index, ItemKind kind, QObject* o)
     Holder& h = *index.holders.back();
     try {
         index.Number(h);
-        index.byObject[o] = &h;
+        try {
+            index.places.Put(HolderKey(o), PlaceIn(h, nullptr, 0, 0, Slot::Object));
+        } catch (...) {
+            index.Unnumber(h);
+            throw;
+        }
     } catch (...) {
         index.holders.pop_back();
         throw;
@@ -1083,6 +1102,8 @@ Holder& Meet(KindIndex& index, ItemKind kind, QObject* o)
     h.object = o;
     h.address = o;
     h.kind = kind;
+    // Its own items and a first item's parents, put without growing the list.
+    h.items.reserve(16);
     if (Unsignalled(kind)) return h;
     PutOwn(index, h);
     return h;
@@ -1094,9 +1115,8 @@ Holder& Meet(KindIndex& index, ItemKind kind, QObject* o)
 // at their place anyway, so that one a missed signal left is only slower.
 Holder& HolderFor(KindIndex& index, ItemKind kind, QObject* o)
 {
-    const auto known = index.byObject.find(o);
-    if (known != index.byObject.end()) {
-        Holder& h = *known->second;
+    if (Holder* known = index.Known(o)) {
+        Holder& h = *known;
         if (h.object.data() == o) {
             if (!h.followed) {
                 h.followed = true;
@@ -1106,7 +1126,7 @@ Holder& HolderFor(KindIndex& index, ItemKind kind, QObject* o)
         }
         // One gone before it at the same address.
         for (size_t i = 0; i < index.holders.size(); ++i)
-            if (index.holders[i].get() == known->second) {
+            if (index.holders[i].get() == known) {
                 DropAt(index, i);
                 break;
             }
@@ -1450,6 +1470,9 @@ bool NewCommandAt(const void* item)
 
 bool Find(ItemKind kind, const void* item)
 {
+    // Items are objects, aligned as pointers are: another address is none
+    // (nor ever taken for a holder's record).
+    if (uintptr_t(item) % alignof(void*)) return false;
     // Its lines come while the index is looked up.
     Prefetch(item);
     KindIndex& index = IndexOf(kind);
