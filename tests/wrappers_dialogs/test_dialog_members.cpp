@@ -310,7 +310,11 @@ TEST(DialogMembers, FileDialogSettings)
 // leaves its owner as it was.
 TEST(DialogMembers, SavedStatesWithForgedCountsAreRefused)
 {
-    QFileDialog dialog;
+    // A directory of its own: the working directory changes as other tests
+    // run, and the dialog's model follows it into the state it saves.
+    QTemporaryDir own;
+    ASSERT_TRUE(own.isValid());
+    QFileDialog dialog(nullptr, QString(), own.path());
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     QTableWidget table(2, 3);
     QHeaderView* header = table.horizontalHeader();

@@ -399,8 +399,9 @@ TEST(TableWidgetMembers, ASortingTableKeepsItsEmptyCellsLast)
             EXPECT_NE(nullptr, s.table.item(c.row, 0));
         }
         // The item that was last in the sort column changes, and the table sorts it.
-        if (last->tableWidget())
+        if (last->tableWidget()) {
             EXPECT_EQ(S_OK, Call(Make(u"QTableWidgetItem", last), "QTableWidgetItem_setText", {Obj(s.held.Text("a"))}).hr);
+        }
     }
 }
 
