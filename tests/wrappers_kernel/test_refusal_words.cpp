@@ -136,6 +136,11 @@ struct Objects {
     // A splitter's state whose list of sizes counts more than its bytes hold.
     QByteArray state = QByteArray::fromHex("000000ff00000000000003e8");
     QEventLoop::ProcessEventsFlags waiting = QEventLoop::WaitForMoreEvents;
+    // A window of the window's, shown with a dialog that was made a window
+    // and taken in again before it was shown anew: the dialog's platform
+    // window stays inside the window's.
+    QWidget* strandingTop = nullptr;
+    Qt::WindowFlags childKind = Qt::Widget;
     // Inside the window: a box frame, a text edit, a combo box, a splitter,
     // a spacer, a picture's label; beside it what they are given.
     QVBoxLayout* layout = nullptr;
@@ -1435,12 +1440,21 @@ const Row kRows[] = {
                      {Obj(W(u"QTextDocumentFragment", &o.bigFragment))});
      },
      E_INVALIDARG, "the document's text with the fragment 2097154 characters passes the 2^21 limit"},
-};
-
-// Words whose row is still to be written: the list only shrinks (a word
-// given a row must leave it, and a new word comes with its row).
-const char* const kRowsToWrite[] = {
-    "Unstranded",
+    {"Unstranded", "QWidget_setWindowFlags",
+     [](Objects& o) {
+         Objects::OnGui([&] {
+             if (o.strandingTop) return;
+             o.strandingTop = new QWidget(&o.window, Qt::Window);
+             auto* dialog = new QDialog(o.strandingTop);
+             o.strandingTop->show();
+             dialog->show();
+             dialog->setParent(nullptr);
+             dialog->setParent(o.strandingTop);
+         });
+         // Made a child: Qt would delete the dialog's platform window with the top's.
+         return Call(W(u"QWidget", o.strandingTop), "QWidget_setWindowFlags", {Obj(W(u"Qt::WindowFlags", &o.childKind))});
+     },
+     E_INVALIDARG, "a widget's window inside this one would be lost with it"},
 };
 
 // Every word of the guards' index, made from it by the build.
@@ -1458,7 +1472,7 @@ std::string WordOf(const char* word)
 
 TEST(RefusalWords, EveryGuardWordHasARow)
 {
-    std::set<std::string> index(std::begin(kIndexWords), std::end(kIndexWords)), rowed, toWrite;
+    std::set<std::string> index(std::begin(kIndexWords), std::end(kIndexWords)), rowed;
     for (const Row& row : kRows) {
         rowed.insert(WordOf(row.word));
         EXPECT_EQ(index.count(WordOf(row.word)), 1u) << row.word << ": a row of no word of the index";
@@ -1466,12 +1480,7 @@ TEST(RefusalWords, EveryGuardWordHasARow)
             EXPECT_TRUE(row.figure && *row.figure) << row.word << ": not tripped, with no reason";
         }
     }
-    for (const char* word : kRowsToWrite) {
-        toWrite.insert(word);
-        EXPECT_EQ(rowed.count(word), 0u) << word << " has a row: strike it from the rows to write";
-    }
-    for (const std::string& word : index)
-        EXPECT_TRUE(rowed.count(word) + toWrite.count(word) > 0) << word << ": a guard word without a row";
+    for (const std::string& word : index) EXPECT_EQ(rowed.count(word), 1u) << word << ": a guard word without a row";
 }
 
 std::vector<Row> Tripped()
