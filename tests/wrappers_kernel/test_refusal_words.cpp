@@ -140,6 +140,8 @@ struct Objects {
     // and taken in again before it was shown anew: the dialog's platform
     // window stays inside the window's.
     QWidget* strandingTop = nullptr;
+    // A dialog never sized whose child was moved a million pixels in.
+    QDialog* farChild = nullptr;
     Qt::WindowFlags childKind = Qt::Widget;
     // Inside the window: a box frame, a text edit, a combo box, a splitter,
     // a spacer, a picture's label; beside it what they are given.
@@ -1440,6 +1442,16 @@ const Row kRows[] = {
                      {Obj(W(u"QTextDocumentFragment", &o.bigFragment))});
      },
      E_INVALIDARG, "the document's text with the fragment 2097154 characters passes the 2^21 limit"},
+    {"FittedWindow", "QWidget_show",
+     [](Objects& o) {
+         Objects::OnGui([&] {
+             if (o.farChild) return;
+             o.farChild = new QDialog(&o.window);
+             (new QWidget(o.farChild))->setGeometry(1 << 20, 3, 40, 30);
+         });
+         return Call(W(u"QDialog", o.farChild), "QWidget_show");
+     },
+     E_INVALIDARG, "the window fitted to its contents 3e8 bytes passes the 2^28 limit"},
     {"Unstranded", "QWidget_setWindowFlags",
      [](Objects& o) {
          Objects::OnGui([&] {

@@ -8,7 +8,9 @@
 #include <QtWidgets/QActionGroup>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QMenu>
+#include <QtCore/QTimer>
 #include <QtWidgets/QDesktopWidget>
+#include <QtWidgets/QDialog>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QListView>
 #include <QtWidgets/QPushButton>
@@ -219,6 +221,65 @@ TEST(WidgetMembers, RefusalsChangeNothing)
     EXPECT_FALSE(s.child->testAttribute(Qt::WA_PaintOnScreen));
 }
 
+// A window never sized takes, as Qt shows it, the size Qt fits it to: with
+// no layout and no size hint, its children's rectangle plus twice its offset.
+// A child moved a million pixels in would make a backing store of gigabytes.
+TEST(WidgetMembers, AWindowShownUnsizedIsFittedWithinTheBudget)
+{
+    struct Window {
+        explicit Window(int childX)
+        {
+            auto* child = new QWidget(&dialog);
+            child->resize(40, 30);
+            child->move(childX, 3);
+        }
+        QDialog dialog;
+        CComPtr<IDispatch> d = Make(u"QDialog", &dialog);
+    };
+    constexpr int kFar = 1 << 20;
+    struct Shown {
+        const char* member;
+        std::vector<VARIANT> args;
+    };
+    const std::vector<Shown> shows = {
+        {"QWidget_show", {}},          {"QWidget_showNormal", {}},     {"QWidget_showMaximized", {}},
+        {"QWidget_setVisible", {I4(1)}}, {"QWidget_setHidden", {I4(0)}}, {"QWidget_adjustSize", {}},
+    };
+    {
+        Window far(kFar);
+        for (const Shown& show : shows) {
+            SCOPED_TRACE(show.member);
+            const Result r = CallArgs(far.d, show.member, show.args);
+            EXPECT_EQ(r.hr, E_INVALIDARG);
+            EXPECT_TRUE(far.dialog.isHidden());
+            EXPECT_LT(far.dialog.width(), kFar);
+        }
+        // Modal, it would be fitted the same way before its loop began.
+        QTimer::singleShot(2000, &far.dialog, &QDialog::reject);
+        EXPECT_EQ(Call(far.d, "QDialog_exec").hr, E_INVALIDARG);
+    }
+    {
+        // Sized by the application, Qt keeps its size; shown, it fits it no more.
+        Window sized(kFar);
+        sized.dialog.resize(300, 200);
+        EXPECT_EQ(Call(sized.d, "QWidget_show").hr, S_OK);
+        EXPECT_EQ(sized.dialog.size(), QSize(300, 200));
+        EXPECT_EQ(Call(sized.d, "QWidget_show").hr, S_OK);
+        EXPECT_EQ(Call(sized.d, "QWidget_adjustSize").hr, E_INVALIDARG);
+        EXPECT_EQ(sized.dialog.size(), QSize(300, 200));
+    }
+    // A child near by: shown at the size Qt gives a twin it shows itself.
+    Window near(500), twin(500);
+    twin.dialog.show();
+    for (const Shown& show : shows) {
+        SCOPED_TRACE(show.member);
+        EXPECT_EQ(CallArgs(near.d, show.member, show.args).hr, S_OK);
+        if (show.member == shows.front().member) {
+            EXPECT_EQ(near.dialog.size(), twin.dialog.size());
+        }
+    }
+}
+
 // Action lists and locales have no exposer class: only a copy the plug-in
 // handed out goes back in, and each action of a list must still be alive.
 TEST(WidgetMembers, ActionListsAndLocalesGoBackAsOwnCopies)
@@ -316,7 +377,9 @@ TEST(WidgetMembers, MetaCallRunsOnlyMethodsWithoutArguments)
     cases.push_back({"hide", invoke, meta.indexOfMethod("hide()"), S_OK});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        if (c.call == invoke && std::string(c.what) != "a negative index") ASSERT_GE(c.id, 0);
+        if (c.call == invoke && std::string(c.what) != "a negative index") {
+            ASSERT_GE(c.id, 0);
+        }
         HRESULT hr = S_OK;
         FromHost([&] { hr = Call(s.w, "QWidget_qt_metacall", {I4(c.call), Int(c.id), RefAddress(nullptr)}).hr; });
         EXPECT_EQ(hr, c.expected);

@@ -747,6 +747,20 @@ void ShownGrowth(const QWidget& w)
     LeastJoins(*w.window(), w);
 }
 
+void FittedWindow(const QWidget& w, bool always)
+{
+    if (!w.isWindow()) return;
+    // Qt fits a window as it shows it, unless it was sized or is shown already.
+    const bool shown = w.testAttribute(Qt::WA_WState_ExplicitShowHide) && !w.testAttribute(Qt::WA_WState_Hidden);
+    if (!always && (w.testAttribute(Qt::WA_Resized) || shown)) return;
+    const QSize fitted = QWidgetPrivate::get(&w)->adjustedSize();
+    if (!fitted.isValid()) return;
+    const QSize taken = fitted.expandedTo(w.minimumSize()).boundedTo(w.maximumSize());
+    AtMost(taken.width(), kCoordinateMax, "the window's width fitted to its contents", "pixels");
+    AtMost(taken.height(), kCoordinateMax, "the window's height fitted to its contents", "pixels");
+    AtMost(double(taken.width()) * double(taken.height()) * 4, kMemoryBudget, "the window fitted to its contents", "bytes");
+}
+
 QWidget* Unlisted(const QStatusBar& bar, QWidget* w)
 {
     // The bar lays out every widget it lists, a hidden one too.

@@ -219,6 +219,14 @@ QWidget* Placed(const QLayout& layout, QWidget* w);
 // size joins its window's within kWindowSide, as the layout lays it out then
 // (a box or grid layout leaves out a widget it took hidden, see Placed).
 void ShownGrowth(const QWidget& w);
+//:   FittedWindow(w[, always])  a window Qt fits to its contents (shown never sized, or adjustSize): that size within
+//:                              the budget
+// A window shown while it was never sized (nor shown already), or asked to
+// adjust its size (always), takes the size Qt fits it to: its size hint
+// (within two thirds of the screen), or with none its children's rectangle
+// plus twice its offset, however far a child was moved. The window's backing
+// store holds every pixel of it: within Qt's largest size and the budget.
+void FittedWindow(const QWidget& w, bool always = false);
 //:   Unlisted(bar, w)           a widget a status bar takes: none it lists already
 // A widget a status bar takes: none it lists already. Qt makes a second
 // entry of it, and a status bar the widget leaves drops one entry only: the

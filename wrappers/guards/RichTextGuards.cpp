@@ -885,8 +885,10 @@ const QString& LaidOutText(const QString& text)
     qint64 work = 0, marks = 0;
     for (int i = 0; i < text.size(); ++i) {
         uint c = text.at(i).unicode();
-        if (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
-            c = QChar::surrogateToUcs4(text.at(i), text.at(++i));
+        if (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(text.at(i), text.at(i + 1));
+            ++i;
+        }
         const QChar::Category k = QChar::category(c);
         const bool mark = k == QChar::Mark_NonSpacing || k == QChar::Mark_SpacingCombining || k == QChar::Mark_Enclosing;
         marks = mark ? marks + 1 : 0;
