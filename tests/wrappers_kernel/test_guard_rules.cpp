@@ -1678,6 +1678,9 @@ TEST(GuardRules, LongTextsWithinTheirBudgets)
     CComPtr<IDispatch> ha = Make(u"QString", &half), sh = Make(u"QString", &shortText), wd = Make(u"QString", &words);
     QString deep(1 << 20, QChar('('));
     CComPtr<IDispatch> dp = Make(u"QString", &deep);
+    // Millions of repeated atoms: refused once its atoms pass the limit, not read on.
+    QString repeats = QStringLiteral("a*").repeated(1 << 23);
+    CComPtr<IDispatch> rp = Make(u"QString", &repeats);
     QString twoMillion(1 << 21, QChar('m')), nothing;
     QChar m('m'), space(' ');
     CComPtr<IDispatch> mb = Make(u"QString", &twoMillion), no = Make(u"QString", &nothing);
@@ -1782,6 +1785,7 @@ TEST(GuardRules, LongTextsWithinTheirBudgets)
         {r, "QRegExp_setPattern", {Obj(ne)}, E_INVALIDARG},
         // A million groups each in the next: read without a frame for each.
         {r, "QRegExp_setPattern", {Obj(dp)}, E_INVALIDARG},
+        {r, "QRegExp_setPattern", {Obj(rp)}, E_INVALIDARG},
         {f, "QRegExp_setPatternSyntax", {I4(QRegExp::RegExp)}, E_INVALIDARG},
         // Searches whose tries reach far: a long pattern along a text it
         // nearly matches everywhere, an open repetition through all of it.

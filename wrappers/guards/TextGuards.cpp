@@ -104,6 +104,7 @@ struct Reading {
     std::vector<Open> opens;
     std::vector<CharSet> lead;
     std::vector<Range> ranges;
+    bool cut = false;  // read only until its atoms passed kPatternStates: states at least shape.states
 
     bool Takes(const CharSet& set, QChar c, Qt::CaseSensitivity cs) const { return set.Takes(c, cs, ranges.data()); }
 };
@@ -127,6 +128,14 @@ public:
         m_groups.push_back({-1, 1});
         m_levels.push_back(Level{});
         for (;;) {
+            // Past the limit the pattern is refused whatever follows: its
+            // states so far are figure enough, and a pattern of millions of
+            // atoms is not read on.
+            if (m_atoms > kPatternStates) {
+                m_r.shape = Shape{m_atoms, 0, 0};
+                m_r.cut = true;
+                return;
+            }
             if (More() && Peek() == QLatin1Char('|') && !m_deep.empty()) {
                 ++m_at;
             } else if (More() && Peek() == QLatin1Char('|')) {
@@ -541,13 +550,19 @@ struct Places {
     qint64* passed = nullptr;
 };
 
+void StatesWithin(const Reading& r)
+{
+    AtMost(r.shape.states, kPatternStates,
+           r.cut ? "the pattern's states, its repetitions expanded, at least" : "the pattern's states, its repetitions expanded,");
+}
+
 struct Search {
     Reading pattern;
     Qt::CaseSensitivity cs;
 
     explicit Search(const QRegExp& rx) : pattern(ShapeOf(rx.pattern(), rx.patternSyntax())), cs(rx.caseSensitivity())
     {
-        AtMost(pattern.shape.states, kPatternStates, "the pattern's states, its repetitions expanded,");
+        StatesWithin(pattern);
     }
     // How far one try may run where every open repetition takes all of a
     // stretch of `span` characters.
@@ -702,7 +717,7 @@ qint64 MatchesFound(const QRegExp& rx, const QString& text, qint64 enough)
 
 const QString& Pattern(const QString& p, int syntax)
 {
-    AtMost(ShapeOf(p, syntax).shape.states, kPatternStates, "the pattern's states, its repetitions expanded,");
+    StatesWithin(ShapeOf(p, syntax));
     return p;
 }
 
