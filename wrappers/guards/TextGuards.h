@@ -176,7 +176,7 @@ void Sought(const S& text, const T& sought)
 // every place from `from` could pass kSearchWork, Qt's own search of the
 // first places whose comparisons stay within it (m each at most) finds the
 // first occurrence at once if it lies there; else Sought reckons the whole.
-void SoughtFirst(const QString& text, const QString& sought, qint64 from = 0);
+void SoughtFirst(const QString& text, const QString& sought, qint64 from = 0, int cs = Qt::CaseSensitive);
 void SoughtFirst(const QByteArray& text, const QByteArray& sought, qint64 from = 0);
 //:   SoughtLast(text, t[, from]) a text t Qt finds in text back from place from, ending at its last occurrence:
 //:                              Sought from the start of t, unless Qt's own search of the places within kSearchWork finds it
@@ -188,7 +188,7 @@ void SoughtFirst(const QByteArray& text, const QByteArray& sought, qint64 from =
 // ends at the first occurrence it finds: Qt's own search of the last places
 // whose comparisons stay within kSearchWork (m each at most) finds it at once
 // if it lies there; else those at every place, counted from the start of t.
-void SoughtLast(const QString& text, const QString& sought, qint64 from = -1);
+void SoughtLast(const QString& text, const QString& sought, qint64 from = -1, int cs = Qt::CaseSensitive);
 void SoughtLast(const QByteArray& text, const QByteArray& sought, qint64 from = -1);
 //:   SplitParts(text, sep)      the parts Qt splits a text into at sep (or at a pattern's matches):
 //:                              within kBlocksMade
