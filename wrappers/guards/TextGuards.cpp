@@ -85,7 +85,8 @@ struct CharSet {
         const ushort u = c.unicode();
         bool found = (u >= lo) & (u <= hi);
         for (uint k = from; k < to; ++k) found |= (u >= pool[k].lo) & (u <= pool[k].hi);
-        return (found || (categories && InCategories(c))) != negative;
+        if (categories) found |= InCategories(c);
+        return found != negative;
     }
     Q_NEVER_INLINE bool InCategories(QChar c) const
     {
@@ -100,9 +101,9 @@ struct CharSet {
     // its cases taken counts (as many as Qt's, or more).
     bool Takes(QChar c, Qt::CaseSensitivity cs, const Range* pool) const
     {
-        if (any || In(c, pool)) return true;
-        return cs == Qt::CaseInsensitive &&
-               (In(c.toLower(), pool) || In(c.toUpper(), pool) || In(c.toCaseFolded(), pool));
+        const bool in = any | In(c, pool);
+        if ((cs != Qt::CaseInsensitive) | in) return in;
+        return In(c.toLower(), pool) || In(c.toUpper(), pool) || In(c.toCaseFolded(), pool);
     }
 };
 
@@ -285,7 +286,13 @@ private:
         if (m_leading && m_levels.size() == 1 && m_deep.empty() && Keeps()) return 0;
         const QChar* p = m_p.constData();
         const int n = m_p.size();
-        auto plain = [](ushort c) { return c >= 128 || !std::strchr("()|[\\.^$*+?{", c); };
+        // The characters that begin something else (a NUL too), as bits of a 128-bit set.
+        static constexpr quint64 kSpecial[2] = {
+            (1ull << 0) | (1ull << '(') | (1ull << ')') | (1ull << '.') | (1ull << '$') |
+                (1ull << '*') | (1ull << '+') | (1ull << '?'),
+            (1ull << ('|' - 64)) | (1ull << ('[' - 64)) | (1ull << ('\\' - 64)) | (1ull << ('^' - 64)) |
+                (1ull << ('{' - 64))};
+        auto plain = [](ushort c) { return c >= 128 || !((kSpecial[c >> 6] >> (c & 63)) & 1); };
         auto repeats = [](ushort c) { return c == '*' || c == '+' || c == '?' || c == '{'; };
         int at = m_at;
         while (at < n && plain(p[at].unicode()) && !(at + 1 < n && repeats(p[at + 1].unicode()))) ++at;
@@ -1002,41 +1009,36 @@ const QRegExp& Searched(const QRegExp& rx, const QString& text, bool everyPlace)
 
 namespace {
 
-// A search for one match, the first from place `from` on or (fromEnd) the last
-// from `from` back (Qt's lastIndexIn tries each place there, last first, each
-// running forwards), ends where Qt finds it: its tries counted up to there.
-// Qt's own search of the part where the search begins (the leading part of
-// the text, or the trailing one that keeps its end) whose tries stay within a
-// sixteenth of the bound tells where that match is, if it lies there.
 // Whether Qt's first match in the text's first `end` characters, at
 // `first`, is its first in the whole from `at`, and the same match: no try
-// from `at` to `first` reads as far as the part's end. A try reads at most the
-// pattern's longest match and, for each open repetition, a run of the
-// characters it takes, no longer than the longest of those in what it read.
-// A pattern that looks past what it matches (a lookahead; `$` and word
-// boundaries are not searched in a part at all) is not told.
-bool FirstHolds(const Search& search, bool ahead, const QString& text, qint64 at, qint64 first, qint64 end)
+// from `at` to `first` reads as far as the part's end. A try that read up to
+// a place read all from `first` to there: at most the pattern's longest match
+// and, for each open repetition, runs of the characters it takes, none longer
+// than the longest of those there. A pattern that looks past what it matches
+// (a lookahead; `$` and word boundaries are not searched in a part at all)
+// is not told.
+bool FirstHolds(const Search& search, bool ahead, const QString& text, qint64 first, qint64 end)
 {
     const Reading& r = search.pattern;
     if (ahead) return false;
     for (const Open& o : r.opens)
         if (o.set.any) return false;
-    // The characters read from `at` up to `window`: a try from `first` that
-    // stops short of the window's end reads nothing past it, nor does any
-    // before. Each open repetition's runs so far, carried on as the window grows.
+    // The characters from `first` up to `window`, each open repetition's runs
+    // there carried on as the window grows: none of the tries reaches the
+    // window's end where what they may read from `first` stops short of it.
     struct Runs {
         qint64 run = 0, longest = 0;
     };
     Parts<Runs, 8> runs(r.opens.size());
     const QChar* p = text.constData();
-    qint64 read = at, window = qMin(end, Sum(first, r.shape.longest) + 1);
+    qint64 read = first, window = qMin(end, Sum(first, r.shape.longest) + 1);
     for (;;) {
         qint64 reach = r.shape.longest;
         for (int k = 0; k < r.opens.size(); ++k) {
             const CharSet set = r.opens[k].set;
             qint64 run = runs[k].run, longest = runs[k].longest;
             for (qint64 i = read; i < window; ++i) {
-                run = r.Takes(set, p[i], search.cs) ? run + 1 : 0;
+                run = (run + 1) * r.Takes(set, p[i], search.cs);
                 longest = qMax(longest, run);
             }
             runs[k] = {run, longest};
@@ -1049,6 +1051,12 @@ bool FirstHolds(const Search& search, bool ahead, const QString& text, qint64 at
     }
 }
 
+// A search for one match, the first from place `from` on or (fromEnd) the last
+// from `from` back (Qt's lastIndexIn tries each place there, last first, each
+// running forwards), ends where Qt finds it: its tries counted up to there.
+// Qt's own search of the part where the search begins (the leading part of
+// the text, or the trailing one that keeps its end) whose tries stay within a
+// sixteenth of the bound tells where that match is, if it lies there.
 const QRegExp& SearchedOne(const QRegExp& rx, const QString& text, qint64 from, int caret, bool fromEnd)
 {
     Unanswered();
@@ -1090,7 +1098,7 @@ const QRegExp& SearchedOne(const QRegExp& rx, const QString& text, qint64 from, 
         // The member's answer where the part's first match is the whole's:
         // searched again from there (a caret at the offset is before it).
         const auto answer = [&](qint64 first, qint64 end) {
-            if (!FirstHolds(search, ahead, text, at, first, end)) return false;
+            if (!FirstHolds(search, ahead, text, first, end)) return false;
             const int again = first > at && mode == QRegExp::CaretAtOffset ? QRegExp::CaretWontMatch : mode;
             Record({SearchAnswer::FirstMatch, int(first), again, &rx, &text});
             return true;
