@@ -284,6 +284,13 @@ def c_string(text):
     return '"%s"' % text.replace('\\', '\\\\').replace('"', '\\"')
 
 
+# Guard words that may leave the member's answer in its guard site, found by
+# Qt's own search of a part of the text: the made call reads it first
+# (Answered, wrappers/kernel/Refusal.h). An exception line whose own checks
+# use them reads it itself.
+ANSWERING = re.compile(r'\b(SoughtFirst|SoughtLast|SearchedFirst|SearchedLast)\s*\(')
+
+
 def make_body(cls, alias, m, call_override=None, gui=False, guards=(), own_rule=None):
     """-> (body text, None) or (None, reason). guards: (statement, rule) pairs
     run before the call (guard_rules.py), arguments a0, a1, ..., instance s;
@@ -318,6 +325,8 @@ def make_body(cls, alias, m, call_override=None, gui=False, guards=(), own_rule=
     specs = ''.join(', ' + f[1] for f in forms)
     head = ('GuiStatic(this, ' if gui else 'Static(this, ') if static else \
         ('GuiCall<%s>(this, ' if gui else 'Call<%s>(this, ') % alias
+    if any(ANSWERING.search(g) for g, _ in guards) and not (call_override and ANSWERING.search(call_override)):
+        call = 'Answered([&] { return %s; })' % call
     pre = ''
     if guards or own_rule:
         pre = 'GuardSite site(%s); ' % c_string(m['name'])

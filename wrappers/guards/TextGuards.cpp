@@ -5,6 +5,7 @@
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 #include <QtCore/QThread>
+#include <QtCore/QVarLengthArray>
 #include <QtCore/private/qunicodetables_p.h>
 
 #include <cctype>
@@ -22,11 +23,32 @@ namespace {
 // Counts past this stand for "without end": sums and products stop there.
 constexpr qint64 kEndless = qint64(1) << 40;
 qint64 Sum(qint64 a, qint64 b) { return a + b > kEndless ? kEndless : a + b; }
-qint64 Product(qint64 a, qint64 b) { return a == 0 || b == 0 ? 0 : (a > kEndless / b ? kEndless : a * b); }
+// Multiplied wide rather than divided first (reckonings make many); the
+// same figure for counts, which are never negative.
+qint64 Product(qint64 a, qint64 b)
+{
+    if (a == 0 || b == 0) return 0;
+    if (a < 0 || b < 0) return a > kEndless / b ? kEndless : a * b;
+    const __int128 p = __int128(a) * b;
+    return p > kEndless ? kEndless : qint64(p);
+}
+
+// The member's answer, found by Qt's own search of a part (Answered).
+void Record(const SearchAnswer& answer)
+{
+    if (SearchAnswer* slot = GuardSite::Answer()) *slot = answer;
+}
+void Unanswered() { Record(SearchAnswer{}); }
 
 struct Range {
     ushort lo, hi;
 };
+
+// A pattern's parts as read, in the frame of the call that reads it: an
+// ordinary pattern's fit without a heap block (a search's guard reads its
+// pattern at every call); only a long one's go on the heap.
+template <class T, int N = 16>
+using Parts = QVarLengthArray<T, N>;
 
 // The characters one atom of a pattern takes: `.`, a character, an escape
 // (\d, \s, \w and their negations) or a bracket class, read as Qt reads them.
@@ -55,13 +77,16 @@ struct CharSet {
         return s;
     }
     bool OwnRange() const { return lo <= hi; }
-    // Small enough to be inlined where a search's every place asks it.
+    // Small enough to be inlined where a search's every place asks it; every
+    // range looked at, without a branch on the character (text decides
+    // where each would go, which no prediction follows).
     bool In(QChar c, const Range* pool) const
     {
         const ushort u = c.unicode();
-        bool found = u >= lo && u <= hi;
-        for (uint k = from; !found && k < to; ++k) found = u >= pool[k].lo && u <= pool[k].hi;
-        return (found || (categories && InCategories(c))) != negative;
+        bool found = (u >= lo) & (u <= hi);
+        for (uint k = from; k < to; ++k) found |= (u >= pool[k].lo) & (u <= pool[k].hi);
+        if (categories) found |= InCategories(c);
+        return found != negative;
     }
     Q_NEVER_INLINE bool InCategories(QChar c) const
     {
@@ -76,9 +101,9 @@ struct CharSet {
     // its cases taken counts (as many as Qt's, or more).
     bool Takes(QChar c, Qt::CaseSensitivity cs, const Range* pool) const
     {
-        if (any || In(c, pool)) return true;
-        return cs == Qt::CaseInsensitive &&
-               (In(c.toLower(), pool) || In(c.toUpper(), pool) || In(c.toCaseFolded(), pool));
+        const bool in = any | In(c, pool);
+        if ((cs != Qt::CaseInsensitive) | in) return in;
+        return In(c.toLower(), pool) || In(c.toUpper(), pool) || In(c.toCaseFolded(), pool);
     }
 };
 
@@ -101,9 +126,9 @@ struct Shape {
 // lead and open repetitions are kept only up to there, never read.
 struct Reading {
     Shape shape;
-    std::vector<Open> opens;
-    std::vector<CharSet> lead;
-    std::vector<Range> ranges;
+    Parts<Open, 8> opens;
+    Parts<CharSet> lead;
+    Parts<Range> ranges;
     bool cut = false;  // read only until its atoms passed kPatternStates: states at least shape.states
 
     bool Takes(const CharSet& set, QChar c, Qt::CaseSensitivity cs) const { return set.Takes(c, cs, ranges.data()); }
@@ -174,10 +199,10 @@ public:
             }
         }
         // Each group's count with those around it (a group comes after the one it is in).
-        std::vector<qint64> times(m_groups.size());
-        for (size_t g = 0; g < m_groups.size(); ++g)
+        Parts<qint64> times(m_groups.size());
+        for (int g = 0; g < m_groups.size(); ++g)
             times[g] = m_groups[g].outer < 0 ? m_groups[g].times : Product(times[m_groups[g].outer], m_groups[g].times);
-        for (size_t k = 0; k < m_r.opens.size(); ++k) m_r.opens[k].times = Product(m_r.opens[k].times, times[m_openGroups[k]]);
+        for (int k = 0; k < m_r.opens.size(); ++k) m_r.opens[k].times = Product(m_r.opens[k].times, times[m_openGroups[k]]);
     }
 
 private:
@@ -231,7 +256,7 @@ private:
             const qint64 copies = max < 0 ? qMax<qint64>(min, 1) + 1 : qMax<qint64>(max, 1);
             atom.states = Product(atom.states, copies);
             const qint64 times = max < 0 ? qMax<qint64>(min, 1) : max;
-            if (group >= 0) m_groups[size_t(group)].times = times;
+            if (group >= 0) m_groups[group].times = times;
             if (reference) m_r.opens.back().times = Product(m_r.opens.back().times, times);
             atom.shortest = Product(atom.shortest, min);
             if (max < 0) {
@@ -270,7 +295,13 @@ private:
         if (m_leading && m_levels.size() == 1 && m_deep.empty() && Keeps()) return 0;
         const QChar* p = m_p.constData();
         const int n = m_p.size();
-        auto plain = [](ushort c) { return c >= 128 || !std::strchr("()|[\\.^$*+?{", c); };
+        // The characters that begin something else (a NUL too), as bits of a 128-bit set.
+        static constexpr quint64 kSpecial[2] = {
+            (1ull << 0) | (1ull << '(') | (1ull << ')') | (1ull << '.') | (1ull << '$') |
+                (1ull << '*') | (1ull << '+') | (1ull << '?'),
+            (1ull << ('|' - 64)) | (1ull << ('[' - 64)) | (1ull << ('\\' - 64)) | (1ull << ('^' - 64)) |
+                (1ull << ('{' - 64))};
+        auto plain = [](ushort c) { return c >= 128 || !((kSpecial[c >> 6] >> (c & 63)) & 1); };
         auto repeats = [](ushort c) { return c == '*' || c == '+' || c == '?' || c == '{'; };
         int at = m_at;
         while (at < n && plain(p[at].unicode()) && !(at + 1 < n && repeats(p[at + 1].unicode()))) ++at;
@@ -372,7 +403,7 @@ private:
     // go to the end of the pool.
     CharSet Bracket()
     {
-        std::vector<Range>& pool = m_r.ranges;
+        Parts<Range>& pool = m_r.ranges;
         CharSet set;
         set.any = false;
         set.from = uint(pool.size());
@@ -460,9 +491,9 @@ private:
     int m_at = 0;
     qint64 m_atoms = 0;
     bool m_leading = true;
-    std::vector<Level> m_levels;
-    std::vector<Group> m_groups;
-    std::vector<int> m_openGroups;  // each open repetition's innermost group
+    Parts<Level, 8> m_levels;
+    Parts<Group> m_groups;
+    Parts<int> m_openGroups;  // each open repetition's innermost group
     // Groups begun past kPatternStates atoms (the pattern is refused): only
     // the states of each so far; groups nested with nothing before them in
     // their own one entry (a pattern of a million '(').
@@ -470,7 +501,7 @@ private:
         qint64 states;  // the innermost's
         qint64 nested;  // the groups, each but the innermost holding only the next
     };
-    std::vector<Deep> m_deep;
+    Parts<Deep, 4> m_deep;
 };
 
 // The shape of a pattern in syntax, its open repetitions and lead.
@@ -616,7 +647,7 @@ private:
     {
         const qint64 n = text.size();
         if (at.passed) *at.passed = n;
-        const std::vector<CharSet>& lead = pattern.lead;
+        const Parts<CharSet>& lead = pattern.lead;
         if (!everyPlace) return Sum(n, qMin(n, reach));
         if (lead.empty()) {
             // Those from the start less those after the last (none once the first is endless).
@@ -647,8 +678,8 @@ private:
                 i = next - 1;
                 continue;
             }
-            size_t k = 0;
-            while (k < lead.size() && i + qint64(k) < n && pattern.Takes(lead[k], text.at(int(i + k)), cs)) ++k;
+            int k = 0;
+            while (k < lead.size() && i + k < n && pattern.Takes(lead[k], text.at(int(i + k)), cs)) ++k;
             work = Sum(work, k < lead.size() ? qint64(k) + 1 : qMin(reach, n - i) + 1);
             if (work > kMatchWork) {
                 if (at.passed) *at.passed = i;
@@ -661,9 +692,11 @@ private:
 
 // Whether a match Qt finds in a leading part of a text is one in the whole:
 // no atom of the pattern looks past the part's end (the end, a word boundary
-// or none, a negative lookahead), in a syntax read here.
-bool PartMatchHolds(const QRegExp& rx)
+// or none, a negative lookahead), in a syntax read here. `ahead`, where
+// given, tells whether it has a lookahead of either kind (one pass over it).
+bool PartMatchHolds(const QRegExp& rx, bool* ahead = nullptr)
 {
+    if (ahead) *ahead = false;
     switch (rx.patternSyntax()) {
     case QRegExp::FixedString:
     case QRegExp::Wildcard:
@@ -671,8 +704,17 @@ bool PartMatchHolds(const QRegExp& rx)
     case QRegExp::RegExp:
     case QRegExp::RegExp2: {
         const QString p = rx.pattern();
-        return !p.contains(QLatin1Char('$')) && !p.contains(QLatin1String("\\b")) &&
-               !p.contains(QLatin1String("\\B")) && !p.contains(QLatin1String("(?!"));
+        const QChar* c = p.constData();
+        bool holds = true;
+        for (int i = 0, n = p.size(); i < n; ++i) {
+            const ushort u = c[i].unicode(), next = i + 1 < n ? c[i + 1].unicode() : 0;
+            if (u == '$' || (u == '\\' && (next == 'b' || next == 'B'))) holds = false;
+            if (u == '(' && next == '?' && i + 2 < n && (c[i + 2] == QLatin1Char('!') || c[i + 2] == QLatin1Char('='))) {
+                if (c[i + 2] == QLatin1Char('!')) holds = false;
+                if (ahead) *ahead = true;
+            }
+        }
+        return holds;
     }
     default: return false;
     }
@@ -794,30 +836,64 @@ void Compared(const QByteArray& text, const QByteArray& sought, bool fromStart)
                fromStart);
 }
 
+// Qt's own search of a QString in the case sensitivity asked (any value but
+// Qt::CaseSensitive folds, as Qt reads it), or of a QByteArray.
+int First(const QString& t, const QString& sought, qint64 from, Qt::CaseSensitivity cs)
+{
+    return t.indexOf(sought, int(from), cs);
+}
+int First(const QByteArray& t, const QByteArray& sought, qint64 from, Qt::CaseSensitivity)
+{
+    return t.indexOf(sought, int(from));
+}
+int Last(const QString& t, const QString& sought, qint64 from, Qt::CaseSensitivity cs)
+{
+    return t.lastIndexOf(sought, int(from), cs);
+}
+int Last(const QByteArray& t, const QByteArray& sought, qint64 from, Qt::CaseSensitivity)
+{
+    return t.lastIndexOf(sought, int(from));
+}
+
 // SoughtFirst and SoughtLast of a QString or a QByteArray (Qt's own search:
-// `indexOf`, or `lastIndexOf`), where the time holds the application.
+// `indexOf`, or `lastIndexOf`), where the time holds the application. An
+// occurrence Qt finds in the part is its answer for the whole (Answered).
 template <class Text>
-void Occurrence(const Text& text, const Text& sought, qint64 from, bool fromEnd)
+void Occurrence(const Text& text, const Text& sought, qint64 from, bool fromEnd, int caseSensitivity)
 {
     const qint64 n = text.size(), m = sought.size();
     if (m <= 5 || m > n) return;
+    const Qt::CaseSensitivity cs = caseSensitivity == Qt::CaseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
     // The places whose comparisons stay within the bound however the texts agree.
     const qint64 affordable = kSearchWork / m;
     if (!fromEnd) {
         const qint64 start = qMax<qint64>(0, from < 0 ? from + n : from);
         if (start + m > n || n - m + 1 - start <= affordable) return;
+        // Each place of the part has room for all of the sought text: the
+        // first occurrence there is the first in the whole.
         const Text part = Text::fromRawData(text.constData(), int(start + affordable + m - 1));
-        if (part.indexOf(sought, int(start)) >= 0) return;
+        const int found = First(part, sought, start, cs);
+        if (found >= 0) {
+            // Not where Qt would search from a place before the start.
+            if (from >= -n) Record({SearchAnswer::Place, found});
+            return;
+        }
     } else {
         // Qt's last place: a QByteArray reads any negative one as the last there is.
         const qint64 at = from >= 0 ? from : std::is_same_v<Text, QByteArray> ? n - m : from + n;
         if (at < 0 || at > n) return;
         const qint64 last = qMin(at, n - m);  // where the sought text fits
         if (last + 1 <= affordable) return;
-        // The part keeps the end: each comparison in it reads what it does in the whole.
+        // The part keeps the end: each comparison in it reads what it does in
+        // the whole, but for one at the cut itself folding a character's case
+        // (the second half of a pair there is folded with the first).
         const qint64 cut = last + 1 - affordable;
         const Text part = Text::fromRawData(text.constData() + cut, int(n - cut));
-        if (part.lastIndexOf(sought, int(last - cut)) >= 0) return;
+        const int found = Last(part, sought, last - cut, cs);
+        if (found >= 0) {
+            if (found > 0 || cs == Qt::CaseSensitive) Record({SearchAnswer::Place, int(cut + found)});
+            return;
+        }
     }
     Compared(text, sought, fromEnd);
 }
@@ -834,24 +910,28 @@ void Sought(const QByteArray& text, const QByteArray& sought)
     if (TimeHoldsApplication()) Compared(text, sought, false);
 }
 
-void SoughtFirst(const QString& text, const QString& sought, qint64 from)
+void SoughtFirst(const QString& text, const QString& sought, qint64 from, int cs)
 {
-    if (TimeHoldsApplication()) Occurrence(text, sought, from, false);
+    Unanswered();
+    if (TimeHoldsApplication()) Occurrence(text, sought, from, false, cs);
 }
 
 void SoughtFirst(const QByteArray& text, const QByteArray& sought, qint64 from)
 {
-    if (TimeHoldsApplication()) Occurrence(text, sought, from, false);
+    Unanswered();
+    if (TimeHoldsApplication()) Occurrence(text, sought, from, false, Qt::CaseSensitive);
 }
 
-void SoughtLast(const QString& text, const QString& sought, qint64 from)
+void SoughtLast(const QString& text, const QString& sought, qint64 from, int cs)
 {
-    if (TimeHoldsApplication()) Occurrence(text, sought, from, true);
+    Unanswered();
+    if (TimeHoldsApplication()) Occurrence(text, sought, from, true, cs);
 }
 
 void SoughtLast(const QByteArray& text, const QByteArray& sought, qint64 from)
 {
-    if (TimeHoldsApplication()) Occurrence(text, sought, from, true);
+    Unanswered();
+    if (TimeHoldsApplication()) Occurrence(text, sought, from, true, Qt::CaseSensitive);
 }
 
 bool TimeHoldsApplication() noexcept
@@ -944,6 +1024,48 @@ const QRegExp& Searched(const QRegExp& rx, const QString& text, bool everyPlace)
 
 namespace {
 
+// Whether Qt's first match in the text's first `end` characters, at
+// `first`, is its first in the whole from `at`, and the same match: no try
+// from `at` to `first` reads as far as the part's end. A try that read up to
+// a place read all from `first` to there: at most the pattern's longest match
+// and, for each open repetition, runs of the characters it takes, none longer
+// than the longest of those there. A pattern that looks past what it matches
+// (a lookahead; `$` and word boundaries are not searched in a part at all)
+// is not told.
+bool FirstHolds(const Search& search, bool ahead, const QString& text, qint64 first, qint64 end)
+{
+    const Reading& r = search.pattern;
+    if (ahead) return false;
+    for (const Open& o : r.opens)
+        if (o.set.any) return false;
+    // The characters from `first` up to `window`, each open repetition's runs
+    // there carried on as the window grows: none of the tries reaches the
+    // window's end where what they may read from `first` stops short of it.
+    struct Runs {
+        qint64 run = 0, longest = 0;
+    };
+    Parts<Runs, 8> runs(r.opens.size());
+    const QChar* p = text.constData();
+    qint64 read = first, window = qMin(end, Sum(first, r.shape.longest) + 1);
+    for (;;) {
+        qint64 reach = r.shape.longest;
+        for (int k = 0; k < r.opens.size(); ++k) {
+            const CharSet set = r.opens[k].set;
+            qint64 run = runs[k].run, longest = runs[k].longest;
+            for (qint64 i = read; i < window; ++i) {
+                run = (run + 1) * r.Takes(set, p[i], search.cs);
+                longest = qMax(longest, run);
+            }
+            runs[k] = {run, longest};
+            reach = Sum(reach, Product(r.opens[k].times, longest));
+        }
+        read = window;
+        if (Sum(first, reach) < window) return true;
+        if (window >= end) return false;
+        window = qMin(end, Sum(first, Product(2, reach + 1)));
+    }
+}
+
 // A search for one match, the first from place `from` on or (fromEnd) the last
 // from `from` back (Qt's lastIndexIn tries each place there, last first, each
 // running forwards), ends where Qt finds it: its tries counted up to there.
@@ -952,6 +1074,7 @@ namespace {
 // sixteenth of the bound tells where that match is, if it lies there.
 const QRegExp& SearchedOne(const QRegExp& rx, const QString& text, qint64 from, int caret, bool fromEnd)
 {
+    Unanswered();
     const Search search(rx);
     if (!TimeHoldsApplication()) return rx;
     const qint64 n = text.size(), at = from < 0 ? from + n : from;
@@ -972,27 +1095,48 @@ const QRegExp& SearchedOne(const QRegExp& rx, const QString& text, qint64 from, 
         // (The whole's tries passed the bound: the cut is past the start.)
         const qint64 cut = places - part;
         QRegExp copy(rx);
-        if (copy.lastIndexIn(QString::fromRawData(text.constData() + cut, int(n - cut)), int(at - cut), mode) > 0)
+        const int found = copy.lastIndexIn(QString::fromRawData(text.constData() + cut, int(n - cut)), int(at - cut), mode);
+        if (found > 0) {
+            // Qt's tries from `at` back to there read what they do in the part.
+            Record({SearchAnswer::LastMatch, int(cut + found), int(mode), &rx, &text});
             return rx;
+        }
         work = search.Work(text, true, kMatchWork, {0, at});
     } else {
-        const bool partHolds = PartMatchHolds(rx);
+        bool ahead = false;
+        const bool partHolds = PartMatchHolds(rx, &ahead);
         // Qt's own search of the text's first `end` characters: the first match there (-1: none).
         const auto firstIn = [&](qint64 end) {
             QRegExp copy(rx);
             return copy.indexIn(QString::fromRawData(text.constData(), int(end)), int(at), mode);
         };
+        // The member's answer where the part's first match is the whole's:
+        // searched again from there (a caret at the offset is before it).
+        const auto answer = [&](qint64 first, qint64 end) {
+            if (!FirstHolds(search, ahead, text, first, end)) return false;
+            const int again = first > at && mode == QRegExp::CaretAtOffset ? QRegExp::CaretWontMatch : mode;
+            Record({SearchAnswer::FirstMatch, int(first), again, &rx, &text});
+            return true;
+        };
         // A match found in the part: the tries up to it, which in the whole
-        // may run past the part's end.
+        // may run past the part's end; where none does, they are the ones Qt
+        // just made in the part, and the member makes none but the last again.
         if (partHolds) {
             const int first = firstIn(at + part);
-            if (first >= 0 && search.Work(text, true, kMatchWork, {at, first}) <= kMatchWork) return rx;
+            if (first >= 0 && (answer(first, at + part) || search.Work(text, true, kMatchWork, {at, first}) <= kMatchWork))
+                return rx;
         }
         // The places before the one whose try passed the bound: Qt's search of
         // them stays within it, and a match found there ends its search of the whole.
         qint64 passed = n;
         work = search.Work(text, true, kMatchWork, {at, kEndless, &passed});
-        if (partHolds && passed > at && passed < n && firstIn(passed) >= 0) return rx;
+        if (partHolds && passed > at && passed < n) {
+            const int first = firstIn(passed);
+            if (first >= 0) {
+                (void)answer(first, passed);
+                return rx;
+            }
+        }
     }
     if (work > kMatchWork) RefuseFigure(double(work), double(kMatchWork), "the pattern's match work", "steps");
     return rx;

@@ -122,7 +122,9 @@ const QRegExp& Searched(const QRegExp& rx, const QStringList& texts);
 // tries stay within it tells where that place is at the latest: a match
 // found in the part is one in the whole (none of the pattern's atoms looks
 // past the part's end: `$`, `\b`, `\B`, `(?!`). A negative place counts
-// from the end; outside the text Qt searches nowhere.
+// from the end; outside the text Qt searches nowhere. Where no try up to that
+// match reads to the part's end, it is the member's answer (Answered,
+// Refusal.h): Qt's tries up to it are the ones it just made.
 const QRegExp& SearchedFirst(const QRegExp& rx, const QString& text, qint64 from = 0, int caret = 0);
 //:   SearchedLast(rx, text[, from, caret]) rx searched in text back from place from for its last match (lastIndexIn,
 //:                              lastIndexOf): Searched, its tries counted from there back to the match Qt finds
@@ -131,7 +133,8 @@ const QRegExp& SearchedFirst(const QRegExp& rx, const QString& text, qint64 from
 // first place it finds one. Where the tries there would pass kMatchWork, Qt's
 // own search of a trailing part whose tries stay within it tells where that
 // place is: the part keeps the end, and a match at its first place (where a
-// caret or a word boundary reads the character before) is not taken.
+// caret or a word boundary reads the character before) is not taken; one
+// taken is the member's answer (Answered, Refusal.h).
 const QRegExp& SearchedLast(const QRegExp& rx, const QString& text, qint64 from = -1, int caret = 0);
 // The steps of Qt's tries of one pattern in text after text, as Searched
 // reckons them (the pattern read once): for searches of many texts, which
@@ -170,16 +173,18 @@ void Sought(const S& text, const T& sought)
 {
     Sought(qint64(TextSize(text)), qint64(TextSize(sought)));
 }
-//:   SoughtFirst(text, t[, from]) a text t Qt finds in text from place from, ending at its first occurrence:
-//:                              Sought, unless Qt's own search of the places within kSearchWork finds it
+//:   SoughtFirst(text, t[, from, cs]) a text t Qt finds in text from place from (case sensitivity cs), ending at
+//:                              its first occurrence: Sought, unless Qt's own search of the places within kSearchWork finds it
 // A search for the first occurrence ends there. Where the comparisons at
 // every place from `from` could pass kSearchWork, Qt's own search of the
 // first places whose comparisons stay within it (m each at most) finds the
-// first occurrence at once if it lies there; else Sought reckons the whole.
-void SoughtFirst(const QString& text, const QString& sought, qint64 from = 0);
+// first occurrence at once if it lies there, and that is the member's
+// answer (Answered, Refusal.h); else Sought reckons the whole.
+void SoughtFirst(const QString& text, const QString& sought, qint64 from = 0, int cs = Qt::CaseSensitive);
 void SoughtFirst(const QByteArray& text, const QByteArray& sought, qint64 from = 0);
-//:   SoughtLast(text, t[, from]) a text t Qt finds in text back from place from, ending at its last occurrence:
-//:                              Sought from the start of t, unless Qt's own search of the places within kSearchWork finds it
+//:   SoughtLast(text, t[, from, cs]) a text t Qt finds in text back from place from (case sensitivity cs), ending
+//:                              at its last occurrence: Sought from the start of t, unless Qt's own search of the places
+//:                              within kSearchWork finds it
 // Qt's search for the last occurrence compares at each place from `from`
 // (negative: counted from the end; a QByteArray's: the last place) back to
 // the start, each comparison running on from the sought text's start as long
@@ -187,8 +192,9 @@ void SoughtFirst(const QByteArray& text, const QByteArray& sought, qint64 from =
 // run of one character sought in a run of it makes (n - m + 1) x m steps). It
 // ends at the first occurrence it finds: Qt's own search of the last places
 // whose comparisons stay within kSearchWork (m each at most) finds it at once
-// if it lies there; else those at every place, counted from the start of t.
-void SoughtLast(const QString& text, const QString& sought, qint64 from = -1);
+// if it lies there (the member's answer); else those at every place, counted
+// from the start of t.
+void SoughtLast(const QString& text, const QString& sought, qint64 from = -1, int cs = Qt::CaseSensitive);
 void SoughtLast(const QByteArray& text, const QByteArray& sought, qint64 from = -1);
 //:   SplitParts(text, sep)      the parts Qt splits a text into at sep (or at a pattern's matches):
 //:                              within kBlocksMade
