@@ -122,6 +122,32 @@ TEST(TextCursorMembers, SelectionsCuttingAFrameRefused)
         EXPECT_EQ(cut.doc.toHtml(), before);
         cut.doc.documentLayout()->documentSize();
     }
+    // Inside an edit block a table inserted in it is not yet among the
+    // document's frames: a selection from before it into its first cell is
+    // taken as it is and would cut it (the next layout crashed). Refused
+    // while the block lasts; after it, Qt takes the table whole.
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.member);
+        QTextDocument doc;
+        QTextCursor(&doc).insertText("First paragraph with some words.");
+        doc.documentLayout()->documentSize();
+        QTextCursor block(&doc), inserting(&doc);
+        block.beginEditBlock();
+        inserting.setPosition(3);
+        inserting.insertTable(5, 32);
+        inserting.setPosition(2, QTextCursor::KeepAnchor);
+        CComPtr<IDispatch> c = Make(u"QTextCursor", &inserting);
+        const Result refused = Call(c, row.member, row.args);
+        EXPECT_EQ(refused.hr, E_INVALIDARG);
+        EXPECT_NE(QString::fromUtf16(refused.description.c_str()).indexOf("inside an edit block"), -1);
+        block.endEditBlock();
+        const int end = inserting.position();
+        inserting.setPosition(inserting.anchor());
+        inserting.setPosition(end, QTextCursor::KeepAnchor);
+        EXPECT_EQ(Call(c, row.member, row.args).hr, S_OK);
+        doc.setDocumentLayout(nullptr);
+        EXPECT_GE(doc.pageCount(), 1);
+    }
     CutFrame cut;
     const int end = cut.selecting.position();
     cut.selecting.setPosition(cut.selecting.anchor());

@@ -941,6 +941,17 @@ const QTextCursor& WholeFrames(const QTextCursor& s)
     made.setPosition(s.anchor());
     made.setPosition(s.position(), QTextCursor::KeepAnchor);
     Require(made.selectionStart() == s.selectionStart() && made.selectionEnd() == s.selectionEnd(), "the selection cuts through a frame or table");
+    // Inside an edit block a frame or table inserted in it is not yet in the
+    // document's tree of frames, so the selection Qt makes may cut it: a mark
+    // of a frame or cell waits for the block's end. A selection of cells is of
+    // a table Qt knows, and clears their contents only.
+    const QTextDocument* doc = s.document();
+    if (doc->docHandle()->isInEditBlock() && !s.hasComplexSelection()) {
+        for (int at = s.selectionStart(); at < s.selectionEnd(); ++at) {
+            const ushort c = doc->characterAt(at).unicode();
+            Require(c != 0xFDD0 && c != 0xFDD1, "inside an edit block the selection holds a frame's or cell's mark");
+        }
+    }
     return s;
 }
 

@@ -108,12 +108,17 @@ inline constexpr qint64 kLayoutWork = qint64(1) << 30;
 //:                              within kLayoutWork
 const QString& Breakable(const QString& text);
 
-//:   WholeFrames(cursor)        a cursor whose selection is removed: the one Qt would make from its anchor and position
+//:   WholeFrames(cursor)        a cursor whose selection is removed: the one Qt would make from its anchor and position;
+//:                              inside an edit block, no frame's or cell's mark in it
 // A cursor whose selection a member removes (replaces, deletes): the
 // selection Qt would make from its anchor and position, which takes child
 // frames and table cells whole. One kept while the document changed around it
 // may cut a frame: removed as it is, it leaves the frame without its start,
-// and the layout then recurses without end. Gives the cursor back.
+// and the layout then recurses without end. Inside an edit block, none that
+// holds a frame's or cell's mark: a frame or table inserted in the block is
+// not yet in the document's tree of frames, the selection Qt makes cuts it,
+// and the document's next layout reads a block of no layout. Gives the
+// cursor back.
 const QTextCursor& WholeFrames(const QTextCursor& s);
 //:   Inserting(cursor)          a cursor an insertion goes through: WholeFrames, and the layouts it may free met first
 // A cursor an insertion goes through: it replaces the selection (WholeFrames),
