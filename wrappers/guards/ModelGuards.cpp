@@ -564,9 +564,10 @@ void ProxyLevels(SortCount& n, const QSortFilterProxyModel& p, qint64 column)
 
 // What a sort's layout change sets going around model m: Qt updates m's
 // persistent indexes; every view over m, or over proxies of it, has its
-// selection kept through persistent indexes (one a cell) and a header its
-// hidden sections; each of those proxies maps its rows anew (and sorts them
-// again where it sorts), its own persistent indexes updated.
+// selection kept through persistent indexes (a sort moves whole rows: one a
+// selected row of each range) and a header its hidden sections; each of
+// those proxies maps its rows anew (and sorts them again where it sorts), its
+// own persistent indexes updated.
 void SortListeners(SortCount& n, const QAbstractItemModel& m)
 {
     n.Spend(double(ModelPrivate(m).persistent.indexes.size()) * kSortIndexSteps);
@@ -585,7 +586,7 @@ void SortListeners(SortCount& n, const QAbstractItemModel& m)
         if (const QItemSelectionModel* s = view->selectionModel(); s && !seen.contains(s)) {
             seen.insert(s);
             for (const QItemSelectionRange& range : s->selection())
-                n.Spend(double(range.height()) * range.width() * 2 * kSortIndexSteps);
+                n.Spend(double(range.height()) * 2 * kSortIndexSteps);
         }
         if (const auto* h = qobject_cast<const QHeaderView*>(view)) n.Spend(double(h->hiddenSectionCount()) * kSortIndexSteps);
         for (const QAbstractProxyModel* proxy : chain) {

@@ -225,7 +225,7 @@ void SortedCells(const QTableWidget& t, qint64 row, qint64 column = -1);
 // kSortProxyCompareSteps), each cell moved (kSortCellSteps), each persistent
 // index Qt updates (kSortIndexSteps: the model's, and those a header's hidden
 // sections make while the layout changes; a selection's, made and updated,
-// twice that a cell); then each proxy a
+// twice that a row); then each proxy a
 // view shows over the model maps its rows anew (a cell step each row) and,
 // where it sorts, sorts them again. Within kSortWork (about two seconds: a
 // million rows of text take Qt seven): refused once the count passes it. A
