@@ -588,7 +588,8 @@ void SortListeners(SortCount& n, const QAbstractItemModel& m)
             for (const QItemSelectionRange& range : s->selection())
                 n.Spend(double(range.height()) * 2 * kSortIndexSteps);
         }
-        if (const auto* h = qobject_cast<const QHeaderView*>(view)) n.Spend(double(h->hiddenSectionCount()) * kSortIndexSteps);
+        if (const auto* h = qobject_cast<const QHeaderView*>(view))
+            n.Spend(double(h->hiddenSectionCount()) * (kSortIndexSteps + double(h->count()) / kSortSectionsAStep));
         for (const QAbstractProxyModel* proxy : chain) {
             if (seen.contains(proxy)) continue;
             seen.insert(proxy);

@@ -225,20 +225,23 @@ void SortedCells(const QTableWidget& t, qint64 row, qint64 column = -1);
 // kSortProxyCompareSteps), each cell moved (kSortCellSteps), each persistent
 // index Qt updates (kSortIndexSteps: the model's, and those a header's hidden
 // sections make while the layout changes; a selection's, made and updated,
-// twice that a row); then each proxy a
-// view shows over the model maps its rows anew (a cell step each row) and,
-// where it sorts, sorts them again. Within kSortWork (about two seconds: a
-// million rows of text take Qt seven): refused once the count passes it. A
-// table widget's model also sorts through a list of every cell's index before
-// and after the sort and a copy of its cells: 88 bytes a cell (measured),
-// within the memory budget. A model the words do not know (the application's
-// own, a file model, which sorts as it reads) is counted by its listeners alone.
+// twice that a row), each hidden section a header hides again after it (Qt
+// finds its place among all the header's sections: a step for every
+// kSortSectionsAStep of them); then each proxy a view shows over the model
+// maps its rows anew (a cell step each row) and, where it sorts, sorts them
+// again. Within kSortWork (about two seconds: a million rows of text take Qt
+// seven): refused once the count passes it. A table widget's model also sorts
+// through a list of every cell's index before and after the sort and a copy
+// of its cells: 88 bytes a cell (measured), within the memory budget. A model
+// the words do not know (the application's own, a file model, which sorts as
+// it reads) is counted by its listeners alone.
 inline constexpr qint64 kSortWork = qint64(1) << 25;
 inline constexpr qint64 kSortCompareSteps = 7;
 inline constexpr qint64 kSortTextCompareSteps = 2;
-inline constexpr qint64 kSortProxyCompareSteps = 8;
+inline constexpr qint64 kSortProxyCompareSteps = 7;
 inline constexpr qint64 kSortCellSteps = 6;
 inline constexpr qint64 kSortIndexSteps = 32;
+inline constexpr qint64 kSortSectionsAStep = 64;
 inline constexpr qint64 kSortCellBytes = 88;
 //:   SortWork(m, column)        a sort of model m by column (a proxy's anew, as it sorts): its steps, with its listeners',
 //:                              within kSortWork; a table widget's cells' indexes within the memory budget
