@@ -470,7 +470,7 @@ TEST(ItemWidgetMembers, SortsAreBoundedByTheWorkQtWillDo)
     const MemberCase cases[] = {
         {"a big list sorted", bl, "QListWidget_sortItems", {I4(Qt::DescendingOrder)}, E_INVALIDARG},
         {"a big tree sorted", bt, "QTreeWidget_sortItems", {Int(0), I4(Qt::DescendingOrder)}, E_INVALIDARG},
-        {"a big tree sorted by its view", bt, "QTreeView_sortByColumn_2", {Int(0), I4(Qt::DescendingOrder)}, E_INVALIDARG},
+        {"a big tree sorted by its view", bt, "QTreeView_sortByColumn", {Int(0), I4(Qt::DescendingOrder)}, E_INVALIDARG},
         {"a tree item's 300,000 children sorted", item, "QTreeWidgetItem_sortChildren", {Int(0), I4(Qt::DescendingOrder)}, E_INVALIDARG},
         {"a big table sorted", bta, "QTableWidget_sortItems", {Int(0), I4(Qt::DescendingOrder)}, E_INVALIDARG},
         {"sorting turned on in a big table", bta, "QTableWidget_setSortingEnabled", {I4(1)}, E_INVALIDARG},

@@ -563,7 +563,7 @@ void FillScrambled(QStandardItemModel& m, int rows, int columns)
     m.setColumnCount(columns);
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < columns; ++c)
-            m.setItem(r, c, new QStandardItem(QString("t%1-%2").arg((r * 7919) % rows, 7, 10, QLatin1Char('0')).arg(c)));
+            m.setItem(r, c, new QStandardItem(QString("t%1-%2").arg((qint64(r) * 7919) % rows, 7, 10, QLatin1Char('0')).arg(c)));
 }
 
 QStringList Column(const QAbstractItemModel& m, const QModelIndex& parent = QModelIndex())
@@ -595,6 +595,11 @@ TEST(ViewMembers, SortsAreBoundedByTheWorkQtWillDo)
     FillScrambled(big, 300000, 1);
     reference.sort(0, Qt::DescendingOrder);
     const QStringList sorted = Column(reference), bigBefore = Column(big);
+    // The big model whole before any view or proxy follows it.
+    QStandardItem* bigParent = big.item(0);
+    QList<QStandardItem*> children;
+    for (int r = 0; r < 300000; ++r) children << new QStandardItem(QString::number((qint64(r) * 7919) % 300000));
+    bigParent->appendRows(children);
     QTableView table, bigTable;
     QTreeView tree, bigTree;
     table.setModel(&small);
@@ -608,14 +613,10 @@ TEST(ViewMembers, SortsAreBoundedByTheWorkQtWillDo)
     proxied.setModel(&proxy);
     bigProxied.setModel(&bigProxy);
     QStringList words;
-    for (int i = 0; i < 1000000; ++i) words << QString::number((i * 7919) % 1000000);
+    for (int i = 0; i < 1000000; ++i) words << QString::number((qint64(i) * 7919) % 1000000);
     QStringListModel bigList(words);
     QStandardItem* parent = small.item(0);
     for (const char* child : {"c", "a", "b"}) parent->appendRow(new QStandardItem(child));
-    QStandardItem* bigParent = big.item(0);
-    bigParent->setColumnCount(1);
-    bigParent->setRowCount(300000);
-    for (int r = 0; r < 300000; ++r) bigParent->setChild(r, new QStandardItem(QString::number((r * 7919) % 300000)));
     // Sorting turned on sorts by the header's indicator: the first column,
     // descending, for the table; none for the tree, which sorts nothing then.
     bigTable.horizontalHeader()->setSortIndicator(0, Qt::DescendingOrder);
@@ -642,7 +643,7 @@ TEST(ViewMembers, SortsAreBoundedByTheWorkQtWillDo)
         {"a million texts sorted", bl, "QStringListModel_sort", {Int(0), I4(Qt::AscendingOrder)}, E_INVALIDARG},
         {"an item's 300,000 children sorted", bigItem, "QStandardItem_sortChildren", {Int(0), I4(Qt::AscendingOrder)}, E_INVALIDARG},
         {"a model sorted by its table", t, "QTableView_sortByColumn_2", {Int(0), I4(Qt::DescendingOrder)}, S_OK},
-        {"a model sorted by its tree", tr, "QTreeView_sortByColumn_2", {Int(0), I4(Qt::DescendingOrder)}, S_OK},
+        {"a model sorted by its tree", tr, "QTreeView_sortByColumn", {Int(0), I4(Qt::DescendingOrder)}, S_OK},
         {"a proxy sorted", p, "QSortFilterProxyModel_sort", {Int(0), I4(Qt::DescendingOrder)}, S_OK},
         {"an item's children sorted", item, "QStandardItem_sortChildren", {Int(0), I4(Qt::AscendingOrder)}, S_OK},
     };
@@ -672,21 +673,30 @@ TEST(ViewMembers, SortsAreBoundedByTheWorkQtWillDo)
 // and when it is invalidated: counted as its own sort.
 TEST(ViewMembers, AProxySortingAnewIsBounded)
 {
+    // Sorted by the first column before it has a source, and not dynamic:
+    // the source's rows keep their order, nothing sorted yet.
     QStandardItemModel big;
     FillScrambled(big, 300000, 1);
     QSortFilterProxyModel proxy;
     proxy.setDynamicSortFilter(false);
+    proxy.sort(0);
     proxy.setSourceModel(&big);
-    proxy.sort(0);  // nothing mapped yet: Qt sorts nothing now, and not dynamically later
+    const QStringList before = Column(big);
+    ASSERT_EQ(Column(proxy), before);
     const CComPtr<IDispatch> p = Make(u"QSortFilterProxyModel", &proxy);
     struct Case {
         const char* member;
         std::vector<VARIANT> args;
         HRESULT expected;
     } const cases[] = {
-        {"QSortFilterProxyModel_setSortRole", {Int(Qt::EditRole)}, S_OK},  // not dynamic: no sort
+        // Another sort role, case sensitivity or locale: sorted at once.
+        {"QSortFilterProxyModel_setSortRole", {Int(Qt::EditRole)}, E_INVALIDARG},
+        {"QSortFilterProxyModel_setSortCaseSensitivity", {I4(Qt::CaseInsensitive)}, E_INVALIDARG},
+        {"QSortFilterProxyModel_setSortLocaleAware", {I4(1)}, E_INVALIDARG},
         {"QSortFilterProxyModel_setDynamicSortFilter", {I4(1)}, E_INVALIDARG},
         {"QSortFilterProxyModel_invalidate", {}, E_INVALIDARG},
+        // The same role again, dynamic sorting turned off: nothing sorted.
+        {"QSortFilterProxyModel_setSortRole", {Int(Qt::DisplayRole)}, S_OK},
         {"QSortFilterProxyModel_setDynamicSortFilter", {I4(0)}, S_OK},
     };
     for (const Case& c : cases) {
@@ -697,5 +707,7 @@ TEST(ViewMembers, AProxySortingAnewIsBounded)
             EXPECT_NE(r.description.find(u"the sort's steps on the GUI thread"), std::u16string::npos);
     }
     EXPECT_FALSE(proxy.dynamicSortFilter());
-    EXPECT_EQ(proxy.sortRole(), int(Qt::EditRole));
+    EXPECT_EQ(proxy.sortRole(), int(Qt::DisplayRole));
+    EXPECT_EQ(proxy.sortCaseSensitivity(), Qt::CaseSensitive);
+    EXPECT_EQ(Column(proxy), before);
 }
