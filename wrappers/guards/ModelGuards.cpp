@@ -577,7 +577,10 @@ void SortListeners(SortCount& n, const QAbstractItemModel& m)
         if (!view || !view->model()) continue;
         std::vector<const QAbstractProxyModel*> chain;
         const QAbstractItemModel* at = view->model();
+        // A view's model, or a proxy's source, may be one another thread
+        // holds or one gone: only models alive here are followed.
         for (int depth = 0; at && at != &m && depth < 32; ++depth) {
+            if (!ObjectLivesHere(at)) break;
             const auto* proxy = qobject_cast<const QAbstractProxyModel*>(at);
             if (proxy) chain.push_back(proxy);
             at = proxy ? proxy->sourceModel() : nullptr;
