@@ -11,6 +11,7 @@
 
 #include <QtCore/QElapsedTimer>
 
+#include <algorithm>
 #include <atomic>
 #include <climits>
 #include <cstdlib>
@@ -426,6 +427,81 @@ TEST(TableWidgetMembers, SortsWithinTheMemoryBudget)
         EXPECT_EQ(c.expected, Call(c.d, c.member, c.args).hr) << c.what;
     EXPECT_FALSE(big.isSortingEnabled());
     EXPECT_TRUE(small.isSortingEnabled());
+}
+
+// A sort holds the GUI thread for as long as Qt takes: an item widget's sort
+// counted past about two seconds of Qt's work (300,000 items take Qt about
+// two and a half) is refused, saying so, and changes nothing; a sort of
+// thousands of items passes and leaves Qt's order. Rows without an item in
+// the sort column are not compared: a table of a million empty rows passes.
+TEST(ItemWidgetMembers, SortsAreBoundedByTheWorkQtWillDo)
+{
+    Held held;
+    constexpr int kBig = 300000, kSmall = 20000;
+    const auto text = [](int i, int n) { return QString("t%1").arg((qint64(i) * 7919) % n, 7, 10, QLatin1Char('0')); };
+    QListWidget bigList, smallList;
+    QTreeWidget bigTree, smallTree;
+    QTableWidget bigTable(kBig, 1), smallTable(kSmall, 2), emptyTable(1000000, 1);
+    QList<QTreeWidgetItem*> tops;
+    for (int i = 0; i < kBig; ++i) {
+        bigList.addItem(text(i, kBig));
+        tops << new QTreeWidgetItem({text(i, kBig)});
+        bigTable.setItem(i, 0, new QTableWidgetItem(text(i, kBig)));
+    }
+    bigTree.addTopLevelItems(tops);
+    // A tree item's own sort takes its children alone.
+    QTreeWidgetItem* parent = new QTreeWidgetItem(&bigTree, {"parent"});
+    QList<QTreeWidgetItem*> children;
+    for (int i = 0; i < kBig; ++i) children << new QTreeWidgetItem({text(i, kBig)});
+    parent->addChildren(children);
+    QStringList expected;
+    for (int i = 0; i < kSmall; ++i) {
+        smallList.addItem(text(i, kSmall));
+        smallTree.addTopLevelItem(new QTreeWidgetItem({text(i, kSmall)}));
+        smallTable.setItem(i, 0, new QTableWidgetItem(text(i, kSmall)));
+        smallTable.setItem(i, 1, new QTableWidgetItem(QString::number(i)));
+        expected << text(i, kSmall);
+    }
+    std::sort(expected.begin(), expected.end(), std::greater<QString>());
+
+    const CComPtr<IDispatch> bl = Make(u"QListWidget", &bigList), sl = Make(u"QListWidget", &smallList),
+                             bt = Make(u"QTreeWidget", &bigTree), st = Make(u"QTreeWidget", &smallTree),
+                             bta = Make(u"QTableWidget", &bigTable), sta = Make(u"QTableWidget", &smallTable),
+                             et = Make(u"QTableWidget", &emptyTable), item = Make(u"QTreeWidgetItem", parent);
+    const MemberCase cases[] = {
+        {"a big list sorted", bl, "QListWidget_sortItems", {I4(Qt::DescendingOrder)}, E_INVALIDARG},
+        {"a big tree sorted", bt, "QTreeWidget_sortItems", {Int(0), I4(Qt::DescendingOrder)}, E_INVALIDARG},
+        {"a big tree sorted by its view", bt, "QTreeView_sortByColumn", {Int(0), I4(Qt::DescendingOrder)}, E_INVALIDARG},
+        {"a tree item's 300,000 children sorted", item, "QTreeWidgetItem_sortChildren", {Int(0), I4(Qt::DescendingOrder)}, E_INVALIDARG},
+        {"a big table sorted", bta, "QTableWidget_sortItems", {Int(0), I4(Qt::DescendingOrder)}, E_INVALIDARG},
+        {"sorting turned on in a big table", bta, "QTableWidget_setSortingEnabled", {I4(1)}, E_INVALIDARG},
+        {"a table of empty rows sorted", et, "QTableWidget_sortItems", {Int(0), I4(Qt::DescendingOrder)}, S_OK},
+        {"a list sorted", sl, "QListWidget_sortItems", {I4(Qt::DescendingOrder)}, S_OK},
+        {"a tree sorted", st, "QTreeWidget_sortItems", {Int(0), I4(Qt::DescendingOrder)}, S_OK},
+        {"a table sorted", sta, "QTableWidget_sortItems", {Int(0), I4(Qt::DescendingOrder)}, S_OK},
+    };
+    for (const MemberCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Result r = CallArgs(c.d, c.member, c.args);
+        EXPECT_EQ(r.hr, c.expected);
+        if (c.expected == S_OK) continue;
+        const QString why = QString::fromStdU16String(r.description);
+        EXPECT_TRUE(why.contains(c.member) && why.contains("the sort's steps on the GUI thread") &&
+                    why.contains("passes the 2^25 limit"))
+            << why.toStdString();
+    }
+    EXPECT_EQ(bigList.item(1)->text(), text(1, kBig));
+    EXPECT_EQ(bigTree.topLevelItem(1)->text(0), text(1, kBig));
+    EXPECT_EQ(parent->child(1)->text(0), text(1, kBig));
+    EXPECT_EQ(bigTable.item(1, 0)->text(), text(1, kBig));
+    EXPECT_FALSE(bigTable.isSortingEnabled());
+    for (int i = 0; i < kSmall; ++i) {
+        ASSERT_EQ(smallList.item(i)->text(), expected[i]) << i;
+        ASSERT_EQ(smallTree.topLevelItem(i)->text(0), expected[i]) << i;
+        ASSERT_EQ(smallTable.item(i, 0)->text(), expected[i]) << i;
+        // A row's cells move together.
+        ASSERT_EQ(text(smallTable.item(i, 1)->text().toInt(), kSmall), expected[i]) << i;
+    }
 }
 
 // ---- tree widget and items -------------------------------------------------------

@@ -1,5 +1,6 @@
 // The abstract item view, list, table, header and tree views as a host
 // calls them: from a host thread, on views of the GUI thread over a small model.
+#include <QtCore/QSortFilterProxyModel>
 #include <QtCore/QStringListModel>
 #include <QtGui/QStandardItemModel>
 #include <QtWidgets/QApplication>
@@ -552,3 +553,161 @@ TEST(ListAndUndoMembers, OwnAndAbstractImplementationsAndTheUndoStack)
 }
 
 }  // namespace
+
+namespace {
+
+// Rows of distinct texts in a scrambled order, in `columns` columns.
+void FillScrambled(QStandardItemModel& m, int rows, int columns)
+{
+    m.setRowCount(rows);
+    m.setColumnCount(columns);
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < columns; ++c)
+            m.setItem(r, c, new QStandardItem(QString("t%1-%2").arg((qint64(r) * 7919) % rows, 7, 10, QLatin1Char('0')).arg(c)));
+}
+
+QStringList Column(const QAbstractItemModel& m, const QModelIndex& parent = QModelIndex())
+{
+    QStringList texts;
+    for (int r = 0; r < m.rowCount(parent); ++r) texts << m.index(r, 0, parent).data().toString();
+    return texts;
+}
+
+members_test::Result HostCallArgs(IDispatch* d, const char* member, const std::vector<VARIANT>& args)
+{
+    std::optional<members_test::Result> r;
+    gui_test::OnHostThread([&] { r.emplace(widgets_test::CallArgs(d, member, args)); });
+    return std::move(*r);
+}
+
+}  // namespace
+
+// A sort holds the GUI thread for as long as Qt takes: one counted past about
+// two seconds of Qt's work is refused, saying so, and changes nothing; sorts
+// of thousands of rows pass and leave Qt's own order, however they are asked.
+TEST(ViewMembers, SortsAreBoundedByTheWorkQtWillDo)
+{
+    // 20,000 rows in two columns sort in a few hundredths of a second;
+    // 300,000 rows (about 2.5 seconds of Qt's work) pass the bound.
+    QStandardItemModel small, big, reference;
+    FillScrambled(small, 20000, 2);
+    FillScrambled(reference, 20000, 2);
+    FillScrambled(big, 300000, 1);
+    reference.sort(0, Qt::DescendingOrder);
+    const QStringList sorted = Column(reference), bigBefore = Column(big);
+    // The big model whole before any view or proxy follows it.
+    QStandardItem* bigParent = big.item(0);
+    QList<QStandardItem*> children;
+    for (int r = 0; r < 300000; ++r) children << new QStandardItem(QString::number((qint64(r) * 7919) % 300000));
+    bigParent->appendRows(children);
+    QTableView table, bigTable;
+    QTreeView tree, bigTree;
+    table.setModel(&small);
+    tree.setModel(&small);
+    bigTable.setModel(&big);
+    bigTree.setModel(&big);
+    QSortFilterProxyModel proxy, bigProxy;
+    proxy.setSourceModel(&small);
+    bigProxy.setSourceModel(&big);
+    QTableView proxied, bigProxied;
+    proxied.setModel(&proxy);
+    bigProxied.setModel(&bigProxy);
+    QStringList words;
+    for (int i = 0; i < 1000000; ++i) words << QString::number((qint64(i) * 7919) % 1000000);
+    QStringListModel bigList(words);
+    QStandardItem* parent = small.item(0);
+    for (const char* child : {"c", "a", "b"}) parent->appendRow(new QStandardItem(child));
+    // Sorting turned on sorts by the header's indicator: the first column,
+    // descending, for the table; none for the tree, which sorts nothing then.
+    bigTable.horizontalHeader()->setSortIndicator(0, Qt::DescendingOrder);
+    bigTree.header()->setSortIndicator(-1, Qt::DescendingOrder);
+    bigTree.setSortingEnabled(true);
+
+    const CComPtr<IDispatch> t = Make(u"QTableView", &table), tr = Make(u"QTreeView", &tree),
+                             bt = Make(u"QTableView", &bigTable), btr = Make(u"QTreeView", &bigTree),
+                             p = Make(u"QSortFilterProxyModel", &proxy), bp = Make(u"QSortFilterProxyModel", &bigProxy),
+                             bl = Make(u"QStringListModel", &bigList), item = Make(u"QStandardItem", parent),
+                             bigItem = Make(u"QStandardItem", bigParent),
+                             bigHeader = Make(u"QHeaderView", bigTree.header());
+    struct Sort {
+        const char* what;
+        IDispatch* d;
+        const char* member;
+        std::vector<VARIANT> args;
+        HRESULT expected;
+    } const sorts[] = {
+        {"a big model sorted by its table", bt, "QTableView_sortByColumn_2", {Int(0), I4(Qt::AscendingOrder)}, E_INVALIDARG},
+        {"sorting turned on in a big model's table", bt, "QTableView_setSortingEnabled", {I4(1)}, E_INVALIDARG},
+        {"an indicator a big model's sorting tree sorts by", bigHeader, "QHeaderView_setSortIndicator", {Int(0), I4(Qt::AscendingOrder)}, E_INVALIDARG},
+        {"a big proxy sorted", bp, "QSortFilterProxyModel_sort", {Int(0), I4(Qt::AscendingOrder)}, E_INVALIDARG},
+        {"a million texts sorted", bl, "QStringListModel_sort", {Int(0), I4(Qt::AscendingOrder)}, E_INVALIDARG},
+        {"an item's 300,000 children sorted", bigItem, "QStandardItem_sortChildren", {Int(0), I4(Qt::AscendingOrder)}, E_INVALIDARG},
+        {"a model sorted by its table", t, "QTableView_sortByColumn_2", {Int(0), I4(Qt::DescendingOrder)}, S_OK},
+        {"a model sorted by its tree", tr, "QTreeView_sortByColumn", {Int(0), I4(Qt::DescendingOrder)}, S_OK},
+        {"a proxy sorted", p, "QSortFilterProxyModel_sort", {Int(0), I4(Qt::DescendingOrder)}, S_OK},
+        {"an item's children sorted", item, "QStandardItem_sortChildren", {Int(0), I4(Qt::AscendingOrder)}, S_OK},
+    };
+    for (const Sort& s : sorts) {
+        SCOPED_TRACE(s.what);
+        const members_test::Result r = HostCallArgs(s.d, s.member, s.args);
+        EXPECT_EQ(r.hr, s.expected);
+        if (s.expected == S_OK) continue;
+        const QString why = QString::fromStdU16String(r.description);
+        EXPECT_TRUE(why.contains(s.member) && why.contains("the sort's steps on the GUI thread") &&
+                    why.contains("passes the 2^25 limit"))
+            << why.toStdString();
+    }
+    EXPECT_EQ(Column(big), bigBefore);
+    EXPECT_FALSE(bigTable.isSortingEnabled());
+    EXPECT_EQ(bigTree.header()->sortIndicatorSection(), -1);
+    EXPECT_EQ(bigList.stringList(), words);
+    EXPECT_EQ(bigParent->child(0)->text(), "0");
+    EXPECT_EQ(bigParent->child(1)->text(), "7919");
+    EXPECT_EQ(Column(bigProxy), bigBefore);
+    EXPECT_EQ(Column(small), sorted);
+    EXPECT_EQ(Column(proxy), sorted);
+    EXPECT_EQ(Column(small, parent->index()), (QStringList{"a", "b", "c"}));
+}
+
+// A proxy that sorts dynamically sorts again when what it sorts by changes,
+// and when it is invalidated: counted as its own sort.
+TEST(ViewMembers, AProxySortingAnewIsBounded)
+{
+    // Sorted by the first column before it has a source, and not dynamic:
+    // the source's rows keep their order, nothing sorted yet.
+    QStandardItemModel big;
+    FillScrambled(big, 300000, 1);
+    QSortFilterProxyModel proxy;
+    proxy.setDynamicSortFilter(false);
+    proxy.sort(0);
+    proxy.setSourceModel(&big);
+    const QStringList before = Column(big);
+    ASSERT_EQ(Column(proxy), before);
+    const CComPtr<IDispatch> p = Make(u"QSortFilterProxyModel", &proxy);
+    struct Case {
+        const char* member;
+        std::vector<VARIANT> args;
+        HRESULT expected;
+    } const cases[] = {
+        // Another sort role, case sensitivity or locale: sorted at once.
+        {"QSortFilterProxyModel_setSortRole", {Int(Qt::EditRole)}, E_INVALIDARG},
+        {"QSortFilterProxyModel_setSortCaseSensitivity", {I4(Qt::CaseInsensitive)}, E_INVALIDARG},
+        {"QSortFilterProxyModel_setSortLocaleAware", {I4(1)}, E_INVALIDARG},
+        {"QSortFilterProxyModel_setDynamicSortFilter", {I4(1)}, E_INVALIDARG},
+        {"QSortFilterProxyModel_invalidate", {}, E_INVALIDARG},
+        // The same role again, dynamic sorting turned off: nothing sorted.
+        {"QSortFilterProxyModel_setSortRole", {Int(Qt::DisplayRole)}, S_OK},
+        {"QSortFilterProxyModel_setDynamicSortFilter", {I4(0)}, S_OK},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.member);
+        const members_test::Result r = HostCallArgs(p, c.member, c.args);
+        EXPECT_EQ(r.hr, c.expected);
+        if (c.expected != S_OK)
+            EXPECT_NE(r.description.find(u"the sort's steps on the GUI thread"), std::u16string::npos);
+    }
+    EXPECT_FALSE(proxy.dynamicSortFilter());
+    EXPECT_EQ(proxy.sortRole(), int(Qt::DisplayRole));
+    EXPECT_EQ(proxy.sortCaseSensitivity(), Qt::CaseSensitive);
+    EXPECT_EQ(Column(proxy), before);
+}

@@ -1319,16 +1319,18 @@ const Row kRows[] = {
          return Call(W(u"QTreeWidget", &o.longTree), "QTreeWidget_setHeaderItem", {Obj(o.freeWide)});
      },
      E_INVALIDARG, "a header's length with the new sections 2.5e9 pixels passes the 2^31-1 limit"},
-    {"SortCells", "QTableWidget_sortItems",
+    {"SortWork", "QTableWidget_sortItems",
      [](Objects& o) {
-         // 1761 x 1761 cells, the columns first: Qt inserts rows at the end in one step.
+         // 600,000 empty rows, every one selected: the selection model keeps
+         // each selected row through a persistent index while Qt sorts.
          Objects::OnGui([&] {
-             o.sortTable.setColumnCount(1761);
-             o.sortTable.setRowCount(1761);
+             o.sortTable.setColumnCount(1);
+             o.sortTable.setRowCount(600000);
+             o.sortTable.selectAll();
          });
          return Call(W(u"QTableWidget", &o.sortTable), "QTableWidget_sortItems", {Int(0), I4(Qt::AscendingOrder)});
      },
-     E_INVALIDARG, "passes the 2^28 limit"},
+     E_INVALIDARG, "the sort's steps on the GUI thread"},
     {"RootSections", "QTableView_setRootIndex",
      [](Objects& o) {
          Objects::OnGui([&] {

@@ -4,6 +4,10 @@
 #include <memory>
 
 #include <QtCore/QAbstractProxyModel>
+#include <QtCore/QItemSelectionModel>
+#include <QtCore/QSet>
+#include <QtCore/QSortFilterProxyModel>
+#include <QtCore/QStringListModel>
 #include <QtWidgets/QListWidget>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QRegExp>
@@ -29,9 +33,12 @@
 #include <QtCore/QHash>
 #include <QtCore/private/qobject_p.h>
 #include <QtWidgets/private/qabstractitemview_p.h>
+#include <QtCore/private/qabstractitemmodel_p.h>
 
 #include <cmath>
 #include <functional>
+#include <utility>
+#include <vector>
 
 namespace kvqt::members {
 
@@ -455,18 +462,229 @@ void SortedCells(const QTableWidget& t, qint64 row, qint64 column)
         Require(!t.item(int(r), sorted), "a sorted column's item below would move while Qt sorts");
 }
 
-void SortCells(const QAbstractItemModel* m)
+namespace {
+
+const QAbstractItemModelPrivate& ModelPrivate(const QAbstractItemModel& m)
 {
-    const auto* t = m ? qobject_cast<const QTableWidget*>(m->QObject::parent()) : nullptr;
-    if (t && t->model() == m) Budget(qint64(t->rowCount()) * t->columnCount(), kSortCellBytes);
+    return *static_cast<const QAbstractItemModelPrivate*>(QObjectPrivate::get(&m));
 }
 
-void SortCells(const QHeaderView& h)
+// The steps of one sort as Qt will run it. The walks stop once the count
+// passes the limit: the guard's own reading stays within what it bounds.
+class SortCount
+{
+public:
+    bool Over() const { return m_steps > double(kSortWork); }
+    void Spend(double steps) { m_steps += steps; }
+    // A list of k siblings sorted: k log2 k comparisons, `each` steps apiece.
+    void Compared(qint64 k, qint64 each)
+    {
+        if (k > 1) Spend(double(k) * std::log2(double(k)) * double(each));
+    }
+    // k rows of `columns` cells moved and compared.
+    void Rows(qint64 k, qint64 columns, qint64 each)
+    {
+        Compared(k, each);
+        Spend(double(k) * double(qMax<qint64>(columns, 1)) * kSortCellSteps);
+    }
+    void Check() const { AtMost(m_steps, double(kSortWork), "the sort's steps on the GUI thread"); }
+
+private:
+    double m_steps = 0;
+};
+
+// Qt sorts a tree level by level by calling itself.
+constexpr int kSortDepth = 1024;
+
+// A standard item's children sorted: Qt sorts an item's rows where it has the
+// column, then the children of every cell it holds.
+void StandardLevels(SortCount& n, const QStandardItem& top, int column)
+{
+    std::vector<std::pair<const QStandardItem*, int>> items{{&top, 0}};
+    while (!items.empty() && !n.Over()) {
+        const auto [item, depth] = items.back();
+        items.pop_back();
+        const int rows = item->rowCount(), columns = item->columnCount();
+        if (column >= columns || rows == 0) continue;
+        Below(depth, kSortDepth, "the depth of children sorted");
+        // Rows without an item in the column are not compared: Qt puts them last.
+        qint64 compared = 0;
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < columns; ++c)
+                if (const QStandardItem* child = item->child(r, c)) {
+                    compared += c == column;
+                    if (child->hasChildren()) items.push_back({child, depth + 1});
+                }
+        n.Compared(compared, kSortCompareSteps);
+        n.Spend(double(rows) * columns * kSortCellSteps);
+    }
+}
+
+// A tree widget's items sorted: each list of children, every column of the
+// model moved with its row; climbing, the children's children as well.
+void TreeLevels(SortCount& n, const QTreeWidgetItem& top, int columns, bool climb)
+{
+    std::vector<std::pair<const QTreeWidgetItem*, int>> items{{&top, 0}};
+    while (!items.empty() && !n.Over()) {
+        const auto [item, depth] = items.back();
+        items.pop_back();
+        const int rows = item->childCount();
+        if (rows == 0) continue;
+        Below(depth, kSortDepth, "the depth of children sorted");
+        n.Rows(rows, columns, kSortCompareSteps);
+        for (int r = 0; climb && r < rows && !n.Over(); ++r)
+            if (const QTreeWidgetItem* child = item->child(r); child->childCount() > 0) items.push_back({child, depth + 1});
+    }
+}
+
+// A sort-filter proxy sorts the rows of every source parent it has mapped:
+// which those are Qt does not tell, so every parent of the source that has
+// children counts (a model that reads files to tell: its root alone). Each
+// comparison reads both rows' data through the source.
+void ProxyLevels(SortCount& n, const QSortFilterProxyModel& p, qint64 column)
+{
+    const QAbstractItemModel* source = p.sourceModel();
+    if (!source) return;
+    const qint64 each = column >= 0 ? kSortProxyCompareSteps : 0;
+    const bool walk = !source->inherits("QDirModel") && !source->inherits("QFileSystemModel");
+    std::vector<std::pair<QModelIndex, int>> parents{{QModelIndex(), 0}};
+    while (!parents.empty() && !n.Over()) {
+        const auto [parent, depth] = parents.back();
+        parents.pop_back();
+        const int rows = source->rowCount(parent);
+        if (rows == 0) continue;
+        n.Rows(rows, 1, each);
+        if (!walk || depth >= kSortDepth) continue;
+        for (int r = 0; r < rows && !n.Over(); ++r) {
+            const QModelIndex child = source->index(r, 0, parent);
+            if (source->hasChildren(child) && !source->canFetchMore(child)) parents.push_back({child, depth + 1});
+        }
+    }
+}
+
+// What a sort's layout change sets going around model m: Qt updates m's
+// persistent indexes; every view over m, or over proxies of it, has its
+// selection kept through persistent indexes (a sort moves whole rows: one a
+// selected row of each range) and a header its hidden sections; each of
+// those proxies maps its rows anew (and sorts them again where it sorts), its
+// own persistent indexes updated.
+void SortListeners(SortCount& n, const QAbstractItemModel& m)
+{
+    n.Spend(double(ModelPrivate(m).persistent.indexes.size()) * kSortIndexSteps);
+    QSet<const QObject*> seen;
+    for (QWidget* w : QApplication::allWidgets()) {
+        const auto* view = qobject_cast<const QAbstractItemView*>(w);
+        if (!view || !view->model()) continue;
+        std::vector<const QAbstractProxyModel*> chain;
+        const QAbstractItemModel* at = view->model();
+        // A view's model, or a proxy's source, may be one another thread
+        // holds or one gone: only models alive here are followed.
+        for (int depth = 0; at && at != &m && depth < 32; ++depth) {
+            if (!ObjectLivesHere(at)) break;
+            const auto* proxy = qobject_cast<const QAbstractProxyModel*>(at);
+            if (proxy) chain.push_back(proxy);
+            at = proxy ? proxy->sourceModel() : nullptr;
+        }
+        if (at != &m) continue;
+        if (const QItemSelectionModel* s = view->selectionModel(); s && !seen.contains(s)) {
+            seen.insert(s);
+            for (const QItemSelectionRange& range : s->selection())
+                n.Spend(double(range.height()) * 2 * kSortIndexSteps);
+        }
+        if (const auto* h = qobject_cast<const QHeaderView*>(view))
+            n.Spend(double(h->hiddenSectionCount()) * (kSortIndexSteps + double(h->count()) / kSortSectionsAStep));
+        for (const QAbstractProxyModel* proxy : chain) {
+            if (seen.contains(proxy)) continue;
+            seen.insert(proxy);
+            const QAbstractItemModel* source = proxy->sourceModel();
+            const qint64 rows = source ? source->rowCount() : 0;
+            const auto* sorting = qobject_cast<const QSortFilterProxyModel*>(proxy);
+            n.Rows(rows, 1, sorting && sorting->sortColumn() >= 0 ? kSortProxyCompareSteps : 0);
+            n.Spend(double(ModelPrivate(*proxy).persistent.indexes.size()) * kSortIndexSteps);
+        }
+    }
+}
+
+// The item widget whose own model m is, or null.
+template <class W>
+const W* WidgetOf(const QAbstractItemModel& m)
+{
+    const auto* w = qobject_cast<const W*>(m.QObject::parent());
+    return w && w->model() == &m ? w : nullptr;
+}
+
+}  // namespace
+
+void SortWork(const QAbstractItemModel* m, qint64 column)
+{
+    if (!m) return;
+    const int c = int(qBound<qint64>(-1, column, INT_MAX));
+    SortCount n;
+    if (const auto* standard = qobject_cast<const QStandardItemModel*>(m)) {
+        if (c >= 0) StandardLevels(n, *standard->invisibleRootItem(), c);
+    } else if (const auto* proxy = qobject_cast<const QSortFilterProxyModel*>(m)) {
+        ProxyLevels(n, *proxy, c);
+    } else if (qobject_cast<const QStringListModel*>(m)) {
+        n.Rows(m->rowCount(), 1, kSortTextCompareSteps);
+    } else if (const auto* table = WidgetOf<QTableWidget>(*m)) {
+        // Every cell moves, its index listed before and after.
+        const int rows = table->rowCount(), columns = table->columnCount();
+        Budget(qint64(rows) * columns, kSortCellBytes);
+        // Rows without an item in the column are not compared: Qt puts them last.
+        qint64 compared = 0;
+        for (int r = 0; c >= 0 && c < columns && r < rows; ++r) compared += table->item(r, c) != nullptr;
+        n.Compared(compared, kSortCompareSteps);
+        n.Spend(double(rows) * columns * kSortCellSteps);
+    } else if (const auto* tree = WidgetOf<QTreeWidget>(*m)) {
+        if (c >= 0 && c < tree->columnCount()) TreeLevels(n, *tree->invisibleRootItem(), tree->columnCount(), true);
+    } else if (const auto* list = WidgetOf<QListWidget>(*m)) {
+        if (c == 0) n.Rows(list->count(), 1, kSortCompareSteps);
+    }
+    n.Check();
+    SortListeners(n, *m);
+    n.Check();
+}
+
+void SortWork(const QHeaderView& h, qint64 section)
 {
     const QObject* view = h.parent();
     const auto* table = qobject_cast<const QTableView*>(view);
     const auto* tree = qobject_cast<const QTreeView*>(view);
-    if ((table && table->isSortingEnabled()) || (tree && tree->isSortingEnabled())) SortCells(h.model());
+    if ((table && table->isSortingEnabled() && table->horizontalHeader() == &h) ||
+        (tree && tree->isSortingEnabled() && tree->header() == &h))
+        SortWork(h.model(), section);
+}
+
+void SortWork(const QAbstractItemView& v)
+{
+    const QHeaderView* h = nullptr;
+    if (const auto* tree = qobject_cast<const QTreeView*>(&v)) h = tree->header();
+    else if (const auto* table = qobject_cast<const QTableView*>(&v)) h = table->horizontalHeader();
+    if (h) SortWork(v.model(), h->sortIndicatorSection());
+}
+
+void SortWork(const QStandardItem& item, qint64 column)
+{
+    if (column < 0) return;
+    SortCount n;
+    StandardLevels(n, item, int(qMin<qint64>(column, INT_MAX)));
+    n.Check();
+    if (const QStandardItemModel* m = item.model()) SortListeners(n, *m);
+    n.Check();
+}
+
+void SortWork(const QTreeWidgetItem& item, qint64 column)
+{
+    // An item outside a tree widget sorts nothing; the tree's own sorts only
+    // the item's children.
+    const QTreeWidget* tree = item.treeWidget();
+    if (!tree) return;
+    (void)column;
+    SortCount n;
+    TreeLevels(n, item, tree->columnCount(), false);
+    n.Check();
+    SortListeners(n, *tree->model());
+    n.Check();
 }
 
 const QModelIndex& RootSections(const QHeaderView* h, const QModelIndex& root)

@@ -217,15 +217,42 @@ void NewSections(const QStandardItem& item, qint64 rows, qint64 columns);
 // end. An empty row inserted at row (column -1), or the cell at row, column
 // emptied, while t sorts: no item of the sort column below the empty cell.
 void SortedCells(const QTableWidget& t, qint64 row, qint64 column = -1);
-// A table widget's model sorts through a list of every cell's index before
-// and after the sort and a copy of its cells: 88 bytes a cell (measured),
-// within the memory budget. Other models (null passes) sort by their rows.
-// A header: its view's model, where the view sorts on the header's indicator.
+// A sort Qt makes of a model holds the GUI thread until it ends: counted in
+// steps of about 64 ns (measured on Qt's release libraries) as Qt will run it,
+// every list of siblings it sorts (a tree's at every level it climbs to):
+// k log2 k comparisons of k rows (kSortCompareSteps each; a string list's
+// plain texts kSortTextCompareSteps; a sort-filter proxy's through its source
+// kSortProxyCompareSteps), each cell moved (kSortCellSteps), each persistent
+// index Qt updates (kSortIndexSteps: the model's, and those a header's hidden
+// sections make while the layout changes; a selection's, made and updated,
+// twice that a row), each hidden section a header hides again after it (Qt
+// finds its place among all the header's sections: a step for every
+// kSortSectionsAStep of them); then each proxy a view shows over the model
+// maps its rows anew (a cell step each row) and, where it sorts, sorts them
+// again. Within kSortWork (about two seconds: a million rows of text take Qt
+// seven): refused once the count passes it. A table widget's model also sorts
+// through a list of every cell's index before and after the sort and a copy
+// of its cells: 88 bytes a cell (measured), within the memory budget. A model
+// the words do not know (the application's own, a file model, which sorts as
+// it reads) is counted by its listeners alone.
+inline constexpr qint64 kSortWork = qint64(1) << 25;
+inline constexpr qint64 kSortCompareSteps = 7;
+inline constexpr qint64 kSortTextCompareSteps = 2;
+inline constexpr qint64 kSortProxyCompareSteps = 7;
+inline constexpr qint64 kSortCellSteps = 6;
+inline constexpr qint64 kSortIndexSteps = 32;
+inline constexpr qint64 kSortSectionsAStep = 64;
 inline constexpr qint64 kSortCellBytes = 88;
-//:   SortCells(m), SortCells(h) a sort of model m (of the view header h sorts by): a table widget's, its cells' indexes
-//:                              within the memory budget
-void SortCells(const QAbstractItemModel* m);
-void SortCells(const QHeaderView& h);
+//:   SortWork(m, column)        a sort of model m by column (a proxy's anew, as it sorts): its steps, with its listeners',
+//:                              within kSortWork; a table widget's cells' indexes within the memory budget
+//:   SortWork(h, section)       the indicator header h given: SortWork of its view's model where the view sorts
+//:   SortWork(v)                sorting turned on in view v (which sorts by its header's indicator at once): the same
+//:   SortWork(item, column)     a standard item's children (every level), a tree item's (its own) sorted: the same
+void SortWork(const QAbstractItemModel* m, qint64 column);
+void SortWork(const QHeaderView& h, qint64 section);
+void SortWork(const QAbstractItemView& v);
+void SortWork(const QStandardItem& item, qint64 column);
+void SortWork(const QTreeWidgetItem& item, qint64 column);
 //:   RootSections(h, root)      header h (null passes) given root: its sections brought to root's, within an int
 // Header h (null passes) given root as its root index: Qt keeps the sizes of
 // as many sections as it has and adds the rest of root's rows (a vertical
