@@ -55,6 +55,13 @@ void Note(QTextDocument* doc, int block, const QTextLayout* layout)
 {
     LayoutIndex& index = TheLayouts();
     const void* engine = layout->engine();
+    // A document met again mostly holds the layouts it held: a record that
+    // says the same (its document still alive) is left as it is.
+    auto it = index.layouts.find(layout);
+    if (it != index.layouts.end() && it->second.doc.data() == doc && it->second.block == block && it->second.engine == engine) {
+        auto e = index.engines.find(engine);
+        if (e != index.engines.end() && e->second == layout) return;
+    }
     index.layouts[layout] = Place{doc, block, engine};
     index.engines[engine] = layout;
 }
