@@ -605,6 +605,17 @@ void SortListeners(SortCount& n, const QAbstractItemModel& m)
     }
 }
 
+// A sort of model m counted in n: its own steps within the limit (checked
+// first, so that a refused sort does not walk the application's views), then
+// with what follows m.
+void Checked(SortCount& n, const QAbstractItemModel* m)
+{
+    n.Check();
+    if (!m) return;
+    SortListeners(n, *m);
+    n.Check();
+}
+
 // The item widget whose own model m is, or null.
 template <class W>
 const W* WidgetOf(const QAbstractItemModel& m)
@@ -640,9 +651,7 @@ void SortWork(const QAbstractItemModel* m, qint64 column)
     } else if (const auto* list = WidgetOf<QListWidget>(*m)) {
         if (c == 0) n.Rows(list->count(), 1, kSortCompareSteps);
     }
-    n.Check();
-    SortListeners(n, *m);
-    n.Check();
+    Checked(n, m);
 }
 
 void SortWork(const QHeaderView& h, qint64 section)
@@ -668,23 +677,18 @@ void SortWork(const QStandardItem& item, qint64 column)
     if (column < 0) return;
     SortCount n;
     StandardLevels(n, item, int(qMin<qint64>(column, INT_MAX)));
-    n.Check();
-    if (const QStandardItemModel* m = item.model()) SortListeners(n, *m);
-    n.Check();
+    Checked(n, item.model());
 }
 
-void SortWork(const QTreeWidgetItem& item, qint64 column)
+void SortWork(const QTreeWidgetItem& item, qint64)
 {
     // An item outside a tree widget sorts nothing; the tree's own sorts only
     // the item's children.
     const QTreeWidget* tree = item.treeWidget();
     if (!tree) return;
-    (void)column;
     SortCount n;
     TreeLevels(n, item, tree->columnCount(), false);
-    n.Check();
-    SortListeners(n, *tree->model());
-    n.Check();
+    Checked(n, tree->model());
 }
 
 const QModelIndex& RootSections(const QHeaderView* h, const QModelIndex& root)
