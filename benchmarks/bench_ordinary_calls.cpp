@@ -292,8 +292,17 @@ void Register()
             const bool host = thread == kThreads[0];
             benchmark::RegisterBenchmark(run.c_str(), [&row, run, host](benchmark::State& state) {
                 Answer answer;
+                // On the GUI thread a call's layout runs at the next event, before anything else is served: what
+                // the user meets is the call and that layout, on both sides (from a host thread the loop runs it),
+                // with what the layout leaves to delete (a main window's animations).
+                const auto laidOut = [host] {
+                    if (host) return;
+                    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+                    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                };
                 const auto plugin = [&](int) {
                     answer = row.plugin();
+                    laidOut();
                     return true;
                 };
                 const auto qt = [&](int) {
@@ -302,6 +311,7 @@ void Register()
                         if (host && row.lives == Lives::OnGui) host_paths::QtCall(qApp, *call);
                         else (*call)();
                     }
+                    laidOut();
                     return true;
                 };
                 if (host) host_paths::InTurn(state, 1, plugin, qt);
