@@ -396,6 +396,15 @@ KV_MAKE(QLinearGradient)
     g->setColorAt(1, Qt::blue);
     s.Add(name, g);
 }
+// Qt's plain gradient leaves its spread and modes unset: any copy of it reads them.
+KV_MAKE(QGradient)
+{
+    auto* g = new QGradient;
+    g->setSpread(QGradient::PadSpread);
+    g->setCoordinateMode(QGradient::LogicalMode);
+    g->setInterpolationMode(QGradient::ColorInterpolation);
+    s.Add(name, g);
+}
 KV_MAKE(QRadialGradient) { s.Add(name, new QRadialGradient(5, 5, 5)); }
 KV_MAKE(QConicalGradient) { s.Add(name, new QConicalGradient(5, 5, 30)); }
 KV_MAKE(QPalette) { s.Add(name, new QPalette(QApplication::palette())); }
