@@ -31,7 +31,8 @@ void BM_RoundTrip_InTurn(benchmark::State& state)
     if (runs != int(state.iterations()) || qtRuns != runs)
         state.SkipWithError("a call did not run");
 }
-BENCHMARK(BM_RoundTrip_InTurn)->UseRealTime();
+// Read at load as well: a longer run evens out the scheduler.
+BENCHMARK(BM_RoundTrip_InTurn)->UseRealTime()->MinTime(2);
 
 const host_paths::Pair roundTrip("host thread -> GUI thread round trip", "BM_RoundTrip_InTurn/real_time#project",
                                  "BM_RoundTrip_InTurn/real_time#qt", 1.2);

@@ -86,7 +86,8 @@ void BM_ItemTexts_ListInTurn(benchmark::State& state)
         [&](int row) { return QtRead(list, [&] { return list->item(row)->text(); }); });
     helper->Release();
 }
-BENCHMARK(BM_ItemTexts_ListInTurn)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Read at load as well: a longer run evens out the scheduler.
+BENCHMARK(BM_ItemTexts_ListInTurn)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
 
 const host_paths::Pair listTexts("10,000 item texts of a list widget", "BM_ItemTexts_ListInTurn/real_time#project",
                                  "BM_ItemTexts_ListInTurn/real_time#qt", 1.2);
@@ -107,7 +108,7 @@ void BM_ItemTexts_TableInTurn(benchmark::State& state)
         });
     helper->Release();
 }
-BENCHMARK(BM_ItemTexts_TableInTurn)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ItemTexts_TableInTurn)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
 
 const host_paths::Pair tableTexts("10,000 cell texts of a table widget", "BM_ItemTexts_TableInTurn/real_time#project",
                                   "BM_ItemTexts_TableInTurn/real_time#qt", 1.5);
