@@ -216,10 +216,14 @@ std::vector<Row> Rows()
         layout->addWidget(label);
         window->resize(800, 600);
         window->show();
-        QString* prose = Text(ordinary::Prose(900));
-        CComPtr<IDispatch> l = Make(u"QLabel", label), p = Make(u"QString", prose);
-        rows.push_back({"label setText 900 wrapped", Lives::OnGui, [l, p] { return Invoke(l, u"QLabel_setText", {Object(p)}); },
-                        [label, prose] { label->setText(*prose); }});
+        // A new text at each call, as a status label gets (Qt keeps a text the label has at once): each side
+        // takes its two texts in turn, none the other side's.
+        QString* prose[4];
+        for (int i = 0; i < 4; ++i) prose[i] = Text(ordinary::Prose(896) + QStringLiteral(" #%1.").arg(i));
+        CComPtr<IDispatch> l = Make(u"QLabel", label), p0 = Make(u"QString", prose[0]), p1 = Make(u"QString", prose[1]);
+        rows.push_back({"label setText 900 wrapped", Lives::OnGui,
+                        [l, p0, p1, turn = 0]() mutable { return Invoke(l, u"QLabel_setText", {Object(++turn % 2 ? p0 : p1)}); },
+                        [label, q0 = prose[2], q1 = prose[3], turn = 0]() mutable { label->setText(*(++turn % 2 ? q0 : q1)); }});
     }
     {
         auto* tabs = Keep(new QTabWidget);
