@@ -733,18 +733,20 @@ TEST(ViewMembers, AProxyMappingAnewIsBounded)
     };
     // 400,000 rows, of which the filter shows the 100,000 below 100,000: the
     // 300,000 it hides would be sorted as another filter shows them.
-    QStringListModel big(numbers(400000)), small(numbers(20000)), listed(QStringList{"b", "a"});
-    QSortFilterProxyModel bigProxy, smallProxy, listedProxy;
+    QStringListModel big(numbers(400000)), small(numbers(20000)), listed(QStringList{"b", "a"}), plain;
+    QSortFilterProxyModel bigProxy, smallProxy, listedProxy, plainProxy;
     bigProxy.setFilterRegExp("^0");
     for (QSortFilterProxyModel* p : {&bigProxy, &smallProxy, &listedProxy}) p->sort(0);
     bigProxy.setSourceModel(&big);
     smallProxy.setSourceModel(&small);
     listedProxy.setSourceModel(&listed);
+    plainProxy.setSourceModel(&plain);
     QTableView bigView, smallView;
-    QListView listedView;
+    QListView listedView, plainView;
     bigView.setModel(&bigProxy);
     smallView.setModel(&smallProxy);
     listedView.setModel(&listedProxy);
+    plainView.setModel(&plainProxy);
     const QStringList bigBefore = Column(bigProxy);
     ASSERT_EQ(bigBefore.size(), 100000);
 
@@ -755,7 +757,8 @@ TEST(ViewMembers, AProxyMappingAnewIsBounded)
     const CComPtr<IDispatch> bp = Make(u"QSortFilterProxyModel", &bigProxy),
                              sp = Make(u"QSortFilterProxyModel", &smallProxy),
                              lp = Make(u"QSortFilterProxyModel", &listedProxy),
-                             sl = Make(u"QStringListModel", &small), ll = Make(u"QStringListModel", &listed);
+                             sl = Make(u"QStringListModel", &small), ll = Make(u"QStringListModel", &listed),
+                             pl = Make(u"QStringListModel", &plain);
     const CComPtr<IDispatch> emptyText = Make(u"QString", &empty), secondText = Make(u"QString", &second),
                              anywhereText = Make(u"QString", &anywhere),
                              expression = Make(u"QRegExp", &secondExpression), manyTexts = Make(u"QStringList", &many),
@@ -781,6 +784,8 @@ TEST(ViewMembers, AProxyMappingAnewIsBounded)
         {"a small proxy cleared", sp, "QSortFilterProxyModel_clear", {}, S_OK},
         {"a small list given anew", sl, "QStringListModel_setStringList", {Obj(reversedTexts)}, S_OK},
         {"a short list given", ll, "QStringListModel_setStringList", {Obj(fewTexts)}, S_OK},
+        // A proxy that does not sort maps the big list without a sort.
+        {"a big list under a proxy that does not sort", pl, "QStringListModel_setStringList", {Obj(manyTexts)}, S_OK},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -802,4 +807,5 @@ TEST(ViewMembers, AProxyMappingAnewIsBounded)
     // Passed: Qt's order, filtered, in each view.
     EXPECT_EQ(Column(*smallView.model()), sorted(reversed, "*1*"));
     EXPECT_EQ(Column(*listedView.model()), sorted(few));
+    EXPECT_EQ(plainView.model()->rowCount(), 400000);
 }
