@@ -714,8 +714,7 @@ TEST(ViewMembers, AProxySortingAnewIsBounded)
 
 // A proxy that sorts sorts the rows it maps anew: those another filter shows
 // (before Qt places them), a string list's it follows given a new list (at
-// once, shown or not), its own after it is cleared (when next asked for
-// them). Counted past about two seconds of Qt's work the member is refused,
+// once), its own after it is cleared (when next asked for them). Counted past about two seconds of Qt's work the member is refused,
 // saying why, and the proxy keeps its rows and order; a proxy of thousands of
 // rows changes so and shows Qt's order.
 TEST(ViewMembers, AProxyMappingAnewIsBounded)
@@ -756,7 +755,6 @@ TEST(ViewMembers, AProxyMappingAnewIsBounded)
     std::reverse(reversed.begin(), reversed.end());
     const CComPtr<IDispatch> bp = Make(u"QSortFilterProxyModel", &bigProxy),
                              sp = Make(u"QSortFilterProxyModel", &smallProxy),
-                             lp = Make(u"QSortFilterProxyModel", &listedProxy),
                              sl = Make(u"QStringListModel", &small), ll = Make(u"QStringListModel", &listed),
                              pl = Make(u"QStringListModel", &plain);
     const CComPtr<IDispatch> emptyText = Make(u"QString", &empty), secondText = Make(u"QString", &second),
@@ -776,6 +774,7 @@ TEST(ViewMembers, AProxyMappingAnewIsBounded)
         {"another case sensitivity", bp, "QSortFilterProxyModel_setFilterCaseSensitivity", {I4(Qt::CaseInsensitive)}, E_INVALIDARG},
         {"another key column", bp, "QSortFilterProxyModel_setFilterKeyColumn", {Int(-1)}, E_INVALIDARG},
         {"the big proxy cleared", bp, "QSortFilterProxyModel_clear", {}, E_INVALIDARG},
+        {"a short list given", ll, "QStringListModel_setStringList", {Obj(fewTexts)}, S_OK},
         {"a big list given to a sorted one", ll, "QStringListModel_setStringList", {Obj(manyTexts)}, E_INVALIDARG},
         // The same key column and role show nothing anew.
         {"the same key column", bp, "QSortFilterProxyModel_setFilterKeyColumn", {Int(0)}, S_OK},
@@ -783,7 +782,6 @@ TEST(ViewMembers, AProxyMappingAnewIsBounded)
         {"a small proxy's filter", sp, "QSortFilterProxyModel_setFilterWildcard", {Obj(anywhereText)}, S_OK},
         {"a small proxy cleared", sp, "QSortFilterProxyModel_clear", {}, S_OK},
         {"a small list given anew", sl, "QStringListModel_setStringList", {Obj(reversedTexts)}, S_OK},
-        {"a short list given", ll, "QStringListModel_setStringList", {Obj(fewTexts)}, S_OK},
         // A proxy that does not sort maps the big list without a sort.
         {"a big list under a proxy that does not sort", pl, "QStringListModel_setStringList", {Obj(manyTexts)}, S_OK},
     };
@@ -797,7 +795,7 @@ TEST(ViewMembers, AProxyMappingAnewIsBounded)
                     why.contains("passes the 2^25 limit"))
             << why.toStdString();
     }
-    // Refused: the big proxy keeps its filter, rows and order, and the list its texts.
+    // Refused: the big proxy keeps its filter, rows and order, and the short list its texts.
     EXPECT_EQ(bigProxy.filterRegExp().pattern(), "^0");
     EXPECT_EQ(bigProxy.filterKeyColumn(), 0);
     EXPECT_EQ(bigProxy.filterCaseSensitivity(), Qt::CaseSensitive);
