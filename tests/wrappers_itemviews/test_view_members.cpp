@@ -732,14 +732,19 @@ TEST(ViewMembers, AProxyMappingAnewIsBounded)
     };
     // 400,000 rows, of which the filter shows the 100,000 below 100,000: the
     // 300,000 it hides would be sorted as another filter shows them.
-    QStringListModel big(numbers(400000)), small(numbers(20000)), listed(QStringList{"b", "a"}), plain;
-    QSortFilterProxyModel bigProxy, smallProxy, listedProxy, plainProxy;
+    QStringListModel big(numbers(400000)), small(numbers(20000)), listed(QStringList{"b", "a"}), plain,
+        unshown(QStringList{"b", "a"});
+    QSortFilterProxyModel bigProxy, smallProxy, listedProxy, plainProxy, unshownProxy;
     bigProxy.setFilterRegExp("^0");
     for (QSortFilterProxyModel* p : {&bigProxy, &smallProxy, &listedProxy}) p->sort(0);
     bigProxy.setSourceModel(&big);
     smallProxy.setSourceModel(&small);
     listedProxy.setSourceModel(&listed);
     plainProxy.setSourceModel(&plain);
+    // Not dynamic, sorted, shown by no view: it sorts all the same as its source is reset.
+    unshownProxy.setDynamicSortFilter(false);
+    unshownProxy.setSourceModel(&unshown);
+    unshownProxy.sort(0);
     QTableView bigView, smallView;
     QListView listedView, plainView;
     bigView.setModel(&bigProxy);
@@ -756,7 +761,7 @@ TEST(ViewMembers, AProxyMappingAnewIsBounded)
     const CComPtr<IDispatch> bp = Make(u"QSortFilterProxyModel", &bigProxy),
                              sp = Make(u"QSortFilterProxyModel", &smallProxy),
                              sl = Make(u"QStringListModel", &small), ll = Make(u"QStringListModel", &listed),
-                             pl = Make(u"QStringListModel", &plain);
+                             pl = Make(u"QStringListModel", &plain), ul = Make(u"QStringListModel", &unshown);
     const CComPtr<IDispatch> emptyText = Make(u"QString", &empty), secondText = Make(u"QString", &second),
                              anywhereText = Make(u"QString", &anywhere),
                              expression = Make(u"QRegExp", &secondExpression), manyTexts = Make(u"QStringList", &many),
@@ -776,6 +781,7 @@ TEST(ViewMembers, AProxyMappingAnewIsBounded)
         {"the big proxy cleared", bp, "QSortFilterProxyModel_clear", {}, E_INVALIDARG},
         {"a short list given", ll, "QStringListModel_setStringList", {Obj(fewTexts)}, S_OK},
         {"a big list given to a sorted one", ll, "QStringListModel_setStringList", {Obj(manyTexts)}, E_INVALIDARG},
+        {"a big list under a sorted proxy no view shows", ul, "QStringListModel_setStringList", {Obj(manyTexts)}, E_INVALIDARG},
         // The same key column and role show nothing anew.
         {"the same key column", bp, "QSortFilterProxyModel_setFilterKeyColumn", {Int(0)}, S_OK},
         {"the same role", bp, "QSortFilterProxyModel_setFilterRole", {Int(Qt::DisplayRole)}, S_OK},
@@ -802,6 +808,7 @@ TEST(ViewMembers, AProxyMappingAnewIsBounded)
     EXPECT_EQ(Column(bigProxy), bigBefore);
     EXPECT_EQ(bigView.model()->index(0, 0).data().toString(), "000000");
     EXPECT_EQ(listed.stringList(), few);
+    EXPECT_EQ(Column(unshownProxy), (QStringList{"a", "b"}));
     // Passed: Qt's order, filtered, in each view.
     EXPECT_EQ(Column(*smallView.model()), sorted(reversed, "*1*"));
     EXPECT_EQ(Column(*listedView.model()), sorted(few));

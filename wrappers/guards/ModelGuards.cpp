@@ -568,8 +568,8 @@ void ProxyLevels(SortCount& n, const QSortFilterProxyModel& p, qint64 column)
 // selected row of each range) and a header its hidden sections; each of
 // those proxies maps its rows anew (and sorts them again where it sorts), its
 // own persistent indexes updated. Where m is reset to `anew` rows, the
-// proxies over it map that many and no index, selection or hidden section is
-// kept through it (Qt drops them).
+// proxies over it map that many, those no view shows among them, and no
+// index, selection or hidden section is kept through it (Qt drops them).
 void SortListeners(SortCount& n, const QAbstractItemModel& m, qint64 anew = -1)
 {
     const bool reset = anew >= 0;
@@ -605,6 +605,22 @@ void SortListeners(SortCount& n, const QAbstractItemModel& m, qint64 anew = -1)
             n.Rows(rows, 1, sorting && sorting->sortColumn() >= 0 ? kSortProxyCompareSteps : 0);
             if (!reset) n.Spend(double(ModelPrivate(*proxy).persistent.indexes.size()) * kSortIndexSteps);
         }
+    }
+    if (!reset) return;
+    // A reset reaches the proxies no view shows as well: each that sorts
+    // maps and sorts the rows at once (measured, dynamic or not); those
+    // further along a chain at most as many.
+    for (QObject* o : ObjectsHere(QSortFilterProxyModel::staticMetaObject)) {
+        const auto* proxy = static_cast<const QSortFilterProxyModel*>(o);
+        if (seen.contains(proxy) || proxy->sortColumn() < 0) continue;
+        const QAbstractItemModel* at = proxy->sourceModel();
+        for (int depth = 0; at && at != &m && depth < 32; ++depth) {
+            const auto* next = ObjectLivesHere(at) ? qobject_cast<const QAbstractProxyModel*>(at) : nullptr;
+            at = next ? next->sourceModel() : nullptr;
+        }
+        if (at != &m) continue;
+        seen.insert(proxy);
+        n.Rows(anew, 1, kSortProxyCompareSteps);
     }
 }
 

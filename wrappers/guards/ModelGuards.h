@@ -264,13 +264,12 @@ void SortWork(const QTreeWidgetItem& item, qint64 column);
 // mapped them since it was cleared, that read maps them, as the filter
 // change would first.
 void RefilteredSort(const QSortFilterProxyModel& p);
-//:   SortedAnew(m, rows)        model m reset to rows rows: each proxy following it (SortWork's listeners) maps and
-//:                              sorts them anew at once, within kSortWork
+//:   SortedAnew(m, rows)        model m reset to rows rows: each proxy following it, shown or not, maps and sorts
+//:                              them anew at once (SortWork's listeners), within kSortWork
 // Model m reset to `rows` rows (a string list given a new list): each proxy
-// a view shows over m, or over proxies of it, maps them anew at once, sorting
-// them where it sorts, counted as SortWork counts the proxies following a
-// sort (one no view shows does the same, uncounted); Qt keeps no index or
-// selection through the reset.
+// over m, or over proxies of it, maps them anew at once, sorting them where
+// it sorts (one no view shows as well), counted as SortWork counts the
+// proxies following a sort; Qt keeps no index or selection through the reset.
 void SortedAnew(const QAbstractItemModel* m, qint64 rows);
 //:   RootSections(h, root)      header h (null passes) given root: its sections brought to root's, within an int
 // Header h (null passes) given root as its root index: Qt keeps the sizes of
