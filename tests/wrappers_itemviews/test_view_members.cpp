@@ -711,3 +711,106 @@ TEST(ViewMembers, AProxySortingAnewIsBounded)
     EXPECT_EQ(proxy.sortCaseSensitivity(), Qt::CaseSensitive);
     EXPECT_EQ(Column(proxy), before);
 }
+
+// A proxy that sorts sorts the rows it maps anew: those another filter shows
+// (before Qt places them), a string list's it follows given a new list (at
+// once), its own after it is cleared (when next asked for them). Counted past about two seconds of Qt's work the member is refused,
+// saying why, and the proxy keeps its rows and order; a proxy of thousands of
+// rows changes so and shows Qt's order.
+TEST(ViewMembers, AProxyMappingAnewIsBounded)
+{
+    // Scrambled six-digit numbers: text order is number order.
+    const auto numbers = [](int rows) {
+        QStringList texts;
+        for (int r = 0; r < rows; ++r) texts << QString("%1").arg((qint64(r) * 7919) % rows, 6, 10, QLatin1Char('0'));
+        return texts;
+    };
+    const auto sorted = [](QStringList texts, const QString& pattern = QString()) {
+        if (!pattern.isEmpty()) texts = texts.filter(QRegExp(pattern, Qt::CaseSensitive, QRegExp::Wildcard));
+        texts.sort();
+        return texts;
+    };
+    // 400,000 rows, of which the filter shows the 100,000 below 100,000: the
+    // 300,000 it hides would be sorted as another filter shows them.
+    QStringListModel big(numbers(400000)), small(numbers(20000)), listed(QStringList{"b", "a"}), plain,
+        unshown(QStringList{"b", "a"});
+    QSortFilterProxyModel bigProxy, smallProxy, listedProxy, plainProxy, unshownProxy;
+    bigProxy.setFilterRegExp("^0");
+    for (QSortFilterProxyModel* p : {&bigProxy, &smallProxy, &listedProxy}) p->sort(0);
+    bigProxy.setSourceModel(&big);
+    smallProxy.setSourceModel(&small);
+    listedProxy.setSourceModel(&listed);
+    plainProxy.setSourceModel(&plain);
+    // Not dynamic, sorted, shown by no view: it sorts all the same as its source is reset.
+    unshownProxy.setDynamicSortFilter(false);
+    unshownProxy.setSourceModel(&unshown);
+    unshownProxy.sort(0);
+    QTableView bigView, smallView;
+    QListView listedView, plainView;
+    bigView.setModel(&bigProxy);
+    smallView.setModel(&smallProxy);
+    listedView.setModel(&listedProxy);
+    plainView.setModel(&plainProxy);
+    const QStringList bigBefore = Column(bigProxy);
+    ASSERT_EQ(bigBefore.size(), 100000);
+
+    QString empty, second("^1"), anywhere("*1*");
+    QRegExp secondExpression("^1");
+    QStringList many = numbers(400000), reversed = numbers(20000), few{"q", "c", "k"};
+    std::reverse(reversed.begin(), reversed.end());
+    const CComPtr<IDispatch> bp = Make(u"QSortFilterProxyModel", &bigProxy),
+                             sp = Make(u"QSortFilterProxyModel", &smallProxy),
+                             sl = Make(u"QStringListModel", &small), ll = Make(u"QStringListModel", &listed),
+                             pl = Make(u"QStringListModel", &plain), ul = Make(u"QStringListModel", &unshown);
+    const CComPtr<IDispatch> emptyText = Make(u"QString", &empty), secondText = Make(u"QString", &second),
+                             anywhereText = Make(u"QString", &anywhere),
+                             expression = Make(u"QRegExp", &secondExpression), manyTexts = Make(u"QStringList", &many),
+                             reversedTexts = Make(u"QStringList", &reversed), fewTexts = Make(u"QStringList", &few);
+    struct Case {
+        const char* what;
+        IDispatch* d;
+        const char* member;
+        std::vector<VARIANT> args;
+        HRESULT expected;
+    } const cases[] = {
+        {"the big proxy's filter emptied", bp, "QSortFilterProxyModel_setFilterFixedString", {Obj(emptyText)}, E_INVALIDARG},
+        {"another expression", bp, "QSortFilterProxyModel_setFilterRegExp_2", {Obj(expression)}, E_INVALIDARG},
+        {"another pattern", bp, "QSortFilterProxyModel_setFilterRegExp", {Obj(secondText)}, E_INVALIDARG},
+        {"another case sensitivity", bp, "QSortFilterProxyModel_setFilterCaseSensitivity", {I4(Qt::CaseInsensitive)}, E_INVALIDARG},
+        {"another key column", bp, "QSortFilterProxyModel_setFilterKeyColumn", {Int(-1)}, E_INVALIDARG},
+        {"the big proxy cleared", bp, "QSortFilterProxyModel_clear", {}, E_INVALIDARG},
+        {"a short list given", ll, "QStringListModel_setStringList", {Obj(fewTexts)}, S_OK},
+        {"a big list given to a sorted one", ll, "QStringListModel_setStringList", {Obj(manyTexts)}, E_INVALIDARG},
+        {"a big list under a sorted proxy no view shows", ul, "QStringListModel_setStringList", {Obj(manyTexts)}, E_INVALIDARG},
+        // The same key column and role show nothing anew.
+        {"the same key column", bp, "QSortFilterProxyModel_setFilterKeyColumn", {Int(0)}, S_OK},
+        {"the same role", bp, "QSortFilterProxyModel_setFilterRole", {Int(Qt::DisplayRole)}, S_OK},
+        {"a small proxy's filter", sp, "QSortFilterProxyModel_setFilterWildcard", {Obj(anywhereText)}, S_OK},
+        {"a small proxy cleared", sp, "QSortFilterProxyModel_clear", {}, S_OK},
+        {"a small list given anew", sl, "QStringListModel_setStringList", {Obj(reversedTexts)}, S_OK},
+        // A proxy that does not sort maps the big list without a sort.
+        {"a big list under a proxy that does not sort", pl, "QStringListModel_setStringList", {Obj(manyTexts)}, S_OK},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const members_test::Result r = HostCallArgs(c.d, c.member, c.args);
+        EXPECT_EQ(r.hr, c.expected);
+        if (c.expected == S_OK) continue;
+        const QString why = QString::fromStdU16String(r.description);
+        EXPECT_TRUE(why.contains(c.member) && why.contains("the sort's steps on the GUI thread") &&
+                    why.contains("passes the 2^25 limit"))
+            << why.toStdString();
+    }
+    // Refused: the big proxy keeps its filter, rows and order, and the short list its texts.
+    EXPECT_EQ(bigProxy.filterRegExp().pattern(), "^0");
+    EXPECT_EQ(bigProxy.filterKeyColumn(), 0);
+    EXPECT_EQ(bigProxy.filterCaseSensitivity(), Qt::CaseSensitive);
+    EXPECT_EQ(Column(bigProxy), bigBefore);
+    EXPECT_EQ(bigView.model()->index(0, 0).data().toString(), "000000");
+    EXPECT_EQ(listed.stringList(), few);
+    EXPECT_EQ(Column(unshownProxy), (QStringList{"a", "b"}));
+    // Passed: Qt's order, filtered, in each view.
+    EXPECT_EQ(Column(*smallView.model()), sorted(reversed, "*1*"));
+    EXPECT_EQ(Column(*listedView.model()), sorted(few));
+    EXPECT_EQ(plainView.model()->rowCount(), 400000);
+}

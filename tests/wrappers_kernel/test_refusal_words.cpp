@@ -345,6 +345,13 @@ struct Objects {
     QTableView rootedView;
     QString tallLabel = QString(16000, QLatin1Char('\n'));
     QTableWidget sortTable;
+    // A proxy sorting a string list whose 310,000 rows its filter hides; a
+    // string list shown sorted through a proxy, given 400,000 texts (both
+    // filled when their rows run).
+    QStringListModel refilterSource, anewSource;
+    QSortFilterProxyModel refiltered, anewProxy;
+    QTableView anewView;
+    QStringList anewList;
     // A cell of 40,000 characters searched for a text of 2,000.
     QStringListModel longList;
     QSortFilterProxyModel longProxy;
@@ -1329,6 +1336,32 @@ const Row kRows[] = {
              o.sortTable.selectAll();
          });
          return Call(W(u"QTableWidget", &o.sortTable), "QTableWidget_sortItems", {Int(0), I4(Qt::AscendingOrder)});
+     },
+     E_INVALIDARG, "the sort's steps on the GUI thread"},
+    {"RefilteredSort", "QSortFilterProxyModel_setFilterFixedString",
+     [](Objects& o) {
+         Objects::OnGui([&] {
+             if (o.refiltered.sourceModel() == &o.refilterSource) return;
+             o.refilterSource.setStringList(QStringList(QVector<QString>(310000, "a").toList()));
+             o.refiltered.setFilterFixedString("b");
+             o.refiltered.sort(0);
+             o.refiltered.setSourceModel(&o.refilterSource);
+         });
+         return Call(W(u"QSortFilterProxyModel", &o.refiltered), "QSortFilterProxyModel_setFilterFixedString",
+                     {Obj(o.Text(o.everything))});
+     },
+     E_INVALIDARG, "the sort's steps on the GUI thread"},
+    {"SortedAnew", "QStringListModel_setStringList",
+     [](Objects& o) {
+         Objects::OnGui([&] {
+             if (o.anewView.model() == &o.anewProxy) return;
+             o.anewList = QStringList(QVector<QString>(400000, "a").toList());
+             o.anewProxy.sort(0);
+             o.anewProxy.setSourceModel(&o.anewSource);
+             o.anewView.setModel(&o.anewProxy);
+         });
+         return Call(W(u"QStringListModel", &o.anewSource), "QStringListModel_setStringList",
+                     {Obj(W(u"QStringList", &o.anewList))});
      },
      E_INVALIDARG, "the sort's steps on the GUI thread"},
     {"RootSections", "QTableView_setRootIndex",

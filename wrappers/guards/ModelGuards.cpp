@@ -567,10 +567,13 @@ void ProxyLevels(SortCount& n, const QSortFilterProxyModel& p, qint64 column)
 // selection kept through persistent indexes (a sort moves whole rows: one a
 // selected row of each range) and a header its hidden sections; each of
 // those proxies maps its rows anew (and sorts them again where it sorts), its
-// own persistent indexes updated.
-void SortListeners(SortCount& n, const QAbstractItemModel& m)
+// own persistent indexes updated. Where m is reset to `anew` rows, the
+// proxies over it map that many, those no view shows among them, and no
+// index, selection or hidden section is kept through it (Qt drops them).
+void SortListeners(SortCount& n, const QAbstractItemModel& m, qint64 anew = -1)
 {
-    n.Spend(double(ModelPrivate(m).persistent.indexes.size()) * kSortIndexSteps);
+    const bool reset = anew >= 0;
+    if (!reset) n.Spend(double(ModelPrivate(m).persistent.indexes.size()) * kSortIndexSteps);
     QSet<const QObject*> seen;
     for (QWidget* w : QApplication::allWidgets()) {
         const auto* view = qobject_cast<const QAbstractItemView*>(w);
@@ -586,22 +589,38 @@ void SortListeners(SortCount& n, const QAbstractItemModel& m)
             at = proxy ? proxy->sourceModel() : nullptr;
         }
         if (at != &m) continue;
-        if (const QItemSelectionModel* s = view->selectionModel(); s && !seen.contains(s)) {
+        if (const QItemSelectionModel* s = view->selectionModel(); s && !reset && !seen.contains(s)) {
             seen.insert(s);
             for (const QItemSelectionRange& range : s->selection())
                 n.Spend(double(range.height()) * 2 * kSortIndexSteps);
         }
-        if (const auto* h = qobject_cast<const QHeaderView*>(view))
+        if (const auto* h = qobject_cast<const QHeaderView*>(view); h && !reset)
             n.Spend(double(h->hiddenSectionCount()) * (kSortIndexSteps + double(h->count()) / kSortSectionsAStep));
         for (const QAbstractProxyModel* proxy : chain) {
             if (seen.contains(proxy)) continue;
             seen.insert(proxy);
             const QAbstractItemModel* source = proxy->sourceModel();
-            const qint64 rows = source ? source->rowCount() : 0;
+            const qint64 rows = reset && source == &m ? anew : source ? source->rowCount() : 0;
             const auto* sorting = qobject_cast<const QSortFilterProxyModel*>(proxy);
             n.Rows(rows, 1, sorting && sorting->sortColumn() >= 0 ? kSortProxyCompareSteps : 0);
-            n.Spend(double(ModelPrivate(*proxy).persistent.indexes.size()) * kSortIndexSteps);
+            if (!reset) n.Spend(double(ModelPrivate(*proxy).persistent.indexes.size()) * kSortIndexSteps);
         }
+    }
+    if (!reset) return;
+    // A reset reaches the proxies no view shows as well: each that sorts
+    // maps and sorts the rows at once (measured, dynamic or not); those
+    // further along a chain at most as many.
+    for (QObject* o : ObjectsHere(QSortFilterProxyModel::staticMetaObject)) {
+        const auto* proxy = static_cast<const QSortFilterProxyModel*>(o);
+        if (seen.contains(proxy) || proxy->sortColumn() < 0) continue;
+        const QAbstractItemModel* at = proxy->sourceModel();
+        for (int depth = 0; at && at != &m && depth < 32; ++depth) {
+            const auto* next = ObjectLivesHere(at) ? qobject_cast<const QAbstractProxyModel*>(at) : nullptr;
+            at = next ? next->sourceModel() : nullptr;
+        }
+        if (at != &m) continue;
+        seen.insert(proxy);
+        n.Rows(anew, 1, kSortProxyCompareSteps);
     }
 }
 
@@ -689,6 +708,29 @@ void SortWork(const QTreeWidgetItem& item, qint64)
     SortCount n;
     TreeLevels(n, item, tree->columnCount(), false);
     Checked(n, tree->model());
+}
+
+void RefilteredSort(const QSortFilterProxyModel& p)
+{
+    const QAbstractItemModel* source = p.sourceModel();
+    const int column = p.sortColumn();
+    if (!source || column < 0 || column >= source->columnCount()) return;
+    if (p.filterRegExp().isEmpty() && p.filterRegularExpression().pattern().isEmpty()) return;
+    const qint64 rows = source->rowCount();
+    SortCount all;
+    all.Rows(rows, 1, kSortProxyCompareSteps);
+    if (!all.Over()) return;
+    SortCount n;
+    n.Rows(rows - p.rowCount(), 1, kSortProxyCompareSteps);
+    n.Check();
+}
+
+void SortedAnew(const QAbstractItemModel* m, qint64 rows)
+{
+    if (!m) return;
+    SortCount n;
+    SortListeners(n, *m, qMax<qint64>(rows, 0));
+    n.Check();
 }
 
 const QModelIndex& RootSections(const QHeaderView* h, const QModelIndex& root)

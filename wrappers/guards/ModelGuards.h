@@ -20,6 +20,7 @@ class QBoxLayout;
 class QGridLayout;
 class QModelIndex;
 class QAbstractProxyModel;
+class QSortFilterProxyModel;
 class QAbstractItemModel;
 class QStandardItem;
 class QTreeWidget;
@@ -253,6 +254,23 @@ void SortWork(const QHeaderView& h, qint64 section);
 void SortWork(const QAbstractItemView& v);
 void SortWork(const QStandardItem& item, qint64 column);
 void SortWork(const QTreeWidgetItem& item, qint64 column);
+//:   RefilteredSort(p)          proxy p filtering anew where it sorts: the rows it hides now, which the new filter
+//:                              may show, sorted before Qt places them, within kSortWork
+// Proxy p filtering anew (a filter changed) where it sorts by a column its
+// source has: Qt sorts the rows the new filter shows before it places them,
+// at most every row p hides now under its root (measured: a dynamic proxy or
+// not, at once). An empty filter hides nothing to show anew. The proxy's rows
+// are read only where its source's would pass the limit: where p has not
+// mapped them since it was cleared, that read maps them, as the filter
+// change would first.
+void RefilteredSort(const QSortFilterProxyModel& p);
+//:   SortedAnew(m, rows)        model m reset to rows rows: each proxy following it, shown or not, maps and sorts
+//:                              them anew at once (SortWork's listeners), within kSortWork
+// Model m reset to `rows` rows (a string list given a new list): each proxy
+// over m, or over proxies of it, maps them anew at once, sorting them where
+// it sorts (one no view shows as well), counted as SortWork counts the
+// proxies following a sort; Qt keeps no index or selection through the reset.
+void SortedAnew(const QAbstractItemModel* m, qint64 rows);
 //:   RootSections(h, root)      header h (null passes) given root: its sections brought to root's, within an int
 // Header h (null passes) given root as its root index: Qt keeps the sizes of
 // as many sections as it has and adds the rest of root's rows (a vertical
