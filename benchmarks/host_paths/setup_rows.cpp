@@ -56,16 +56,14 @@ void Fail(benchmark::State& state, HRESULT hr, const char* what)
     if (FAILED(hr)) state.SkipWithError(what);
 }
 
-// Rows of a kind: the plug-in's and Qt's at both sizes, each with its goal.
-void Rows(const char* what, const std::string& member, const std::string& qt, const char* unit, int small, int large,
-          int iterations)
+// A row of a kind at one size: the plug-in's and Qt's, with its goal.
+void Row(const char* what, const std::string& member, const std::string& qt, const char* unit, int size,
+         int iterations)
 {
-    for (int size : {small, large}) {
-        const std::string arg = "/" + std::string(unit) + ":" + std::to_string(size) + "/iterations:" +
-                                std::to_string(iterations) + "/real_time";
-        host_paths::Pair((std::string(what) + ", " + std::to_string(size) + " " + unit).c_str(), (member + arg).c_str(),
-                         (qt + arg).c_str(), 1.2);
-    }
+    const std::string arg = "/" + std::string(unit) + ":" + std::to_string(size) + "/iterations:" +
+                            std::to_string(iterations) + "/real_time";
+    host_paths::Pair((std::string(what) + ", " + std::to_string(size) + " " + unit).c_str(), (member + arg).c_str(),
+                     (qt + arg).c_str(), 1.2);
 }
 
 // ---------------------------------------------------------------- items of a shown list
@@ -107,6 +105,7 @@ void BM_Setup_ListAddItem_Qt(benchmark::State& state)
     ShownList shown(int(state.range(0)));
     const QString text = QStringLiteral("one more");
     QListWidget* list = shown.list;
+    QtCall(list, [&] { list->addItem(text); });  // as the member's first use: the list meets its first item alike
     for (auto _ : state) QtCall(list, [&] { list->addItem(text); });
 }
 
@@ -150,6 +149,7 @@ void BM_Setup_TextAppend_Qt(benchmark::State& state)
     ShownEdit shown(int(state.range(0)));
     const QString text = QStringLiteral("one more line");
     QTextEdit* edit = shown.edit;
+    QtCall(edit, [&] { edit->append(text); });  // as the member's first use: the edit meets its first append alike
     for (auto _ : state) QtCall(edit, [&] { edit->append(text); });
 }
 
@@ -339,35 +339,51 @@ void BM_Setup_ModelItems_Qt(benchmark::State& state)
     const QString text = QStringLiteral("made item");
     QStandardItemModel* model = made.model;
     int row = children;
-    for (auto _ : state) {
+    const auto make = [&] {
         QStandardItem* item = nullptr;
         QtCall(model, [&] { item = made.prototype->clone(); });
         QtCall(model, [&] { item->setText(text); });
         QtCall(model, [&] { made.parent->setChild(row++, 0, item); });
-    }
+    };
+    make();  // as the members' first use: the model meets its first item alike
+    for (auto _ : state) make();
 }
 
-// A row at two sizes, each repetition a fixed number of calls (a call on a
-// list of 10,000 items takes Qt tens of milliseconds), with its pair.
-void Sized(benchmark::internal::Benchmark* b, const char* unit, int small, int large, int iterations)
+// A row at one size, each repetition a fixed number of iterations (a call on
+// a list of 10,000 items takes Qt tens of milliseconds).
+void Sized(benchmark::internal::Benchmark* b, const char* unit, int size, int iterations)
 {
-    b->ArgName(unit)->Arg(small)->Arg(large)->Iterations(iterations)->UseRealTime()->Unit(benchmark::kMicrosecond);
+    b->ArgName(unit)->Arg(size)->Iterations(iterations)->UseRealTime()->Unit(benchmark::kMicrosecond);
 }
 
-#define KVQT_SETUP_ROWS(what, name, unit, small, large, iterations)                                             \
-    void name##Sizes(benchmark::internal::Benchmark* b) { Sized(b, unit, small, large, iterations); }           \
-    BENCHMARK(BM_Setup_##name##_Member)->Apply(name##Sizes);                                                  \
-    BENCHMARK(BM_Setup_##name##_Qt)->Apply(name##Sizes);                                                      \
-    const bool name##Pairs = (Rows(what, "BM_Setup_" #name "_Member", "BM_Setup_" #name "_Qt", unit, small, large, \
-                                   iterations),                                                               \
+// A row at two sizes, with its pair at each. Both sizes time as many calls:
+// where an iteration makes one call per unit (a layout round of `size`
+// buttons) the small size runs large/small times the iterations, else the
+// same. A short repetition is moved by any pause of the machine, which its
+// larger neighbour shrugs off.
+#define KVQT_SETUP_ROWS(what, name, unit, small, large, iterations, callsPerUnit)                              \
+    constexpr int name##SmallIterations = (callsPerUnit) ? (iterations) * (large) / (small) : (iterations);    \
+    void name##Small(benchmark::internal::Benchmark* b) { Sized(b, unit, small, name##SmallIterations); }     \
+    void name##Large(benchmark::internal::Benchmark* b) { Sized(b, unit, large, iterations); }               \
+    BENCHMARK(BM_Setup_##name##_Member)->Apply(name##Small);                                                  \
+    BENCHMARK(BM_Setup_##name##_Qt)->Apply(name##Small);                                                      \
+    BENCHMARK(BM_Setup_##name##_Member)->Apply(name##Large);                                                  \
+    BENCHMARK(BM_Setup_##name##_Qt)->Apply(name##Large);                                                      \
+    const bool name##Pairs = (Row(what, "BM_Setup_" #name "_Member", "BM_Setup_" #name "_Qt", unit, small,      \
+                                  name##SmallIterations),                                                     \
+                              Row(what, "BM_Setup_" #name "_Member", "BM_Setup_" #name "_Qt", unit, large,      \
+                                  iterations),                                                                \
                               true);
 
-KVQT_SETUP_ROWS("QListWidget_addItem on a shown list of", ListAddItem, "items", 1000, 10000, kListCalls)
-KVQT_SETUP_ROWS("QTextEdit_append to a shown edit of", TextAppend, "lines", 1000, 10000, kTextCalls)
-KVQT_SETUP_ROWS("QBoxLayout_addWidget, a layout made of", BoxAddWidget, "widgets", 10, 100, kLayoutRounds)
-KVQT_SETUP_ROWS("QLayout_removeWidget, a layout emptied of", LayoutRemoveWidget, "widgets", 10, 100, kLayoutRounds)
+// One call (or three) an iteration at either size.
+KVQT_SETUP_ROWS("QListWidget_addItem on a shown list of", ListAddItem, "items", 1000, 10000, kListCalls, false)
+KVQT_SETUP_ROWS("QTextEdit_append to a shown edit of", TextAppend, "lines", 1000, 10000, kTextCalls, false)
+// A round of `size` calls an iteration.
+KVQT_SETUP_ROWS("QBoxLayout_addWidget, a layout made of", BoxAddWidget, "widgets", 10, 100, kLayoutRounds, true)
+KVQT_SETUP_ROWS("QLayout_removeWidget, a layout emptied of", LayoutRemoveWidget, "widgets", 10, 100, kLayoutRounds,
+                true)
 KVQT_SETUP_ROWS("QBoxLayout_addWidget beside 20,000 objects", CrowdedBoxAddWidget, "widgets", 10, 100,
-                kLayoutRounds)
-KVQT_SETUP_ROWS("clone + setText + setChild, an item beside", ModelItems, "items", 1000, 10000, kModelItems)
+                kLayoutRounds, true)
+KVQT_SETUP_ROWS("clone + setText + setChild, an item beside", ModelItems, "items", 1000, 10000, kModelItems, false)
 
 }  // namespace

@@ -735,6 +735,8 @@ const Row kRows[] = {
     Untripped("EndTreeIterators", "refuses nothing: ends a tree's iterators before Qt deletes its items"),
     Untripped("HeldByAStack", "a test the undo members' Requires read, refusing nothing itself"),
     Untripped("MeetLayouts", "refuses nothing: meets a document's block layouts before Qt may free them"),
+    Untripped("MeetTrimmedLayouts", "refuses nothing: meets the block layouts a document drops to keep its most "
+                                    "block count before an append"),
     Untripped("BlockLayout", "refuses nothing: a block's layout, met with its block"),
     Untripped("ValidFormatBase", "a test for Require, refusing nothing itself (FormatBase's row refuses)"),
     Untripped("Height", "a figure, as Width"),

@@ -15,6 +15,7 @@
 #include <climits>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "text_test_support.h"
 
@@ -352,6 +353,46 @@ TEST(TextLayoutMembers, LayoutsAndLinesKeptPastTheirBlock)
         // A layout of the application's own, in no document, is served as it is.
         QTextLayout own("own text");
         EXPECT_EQ(Num(Call(keep(u"QTextLayout", &own).pdispVal, "QTextLayout_lineCount")), 0);
+    }
+}
+
+// An append adds blocks and frees no layout, but for the first blocks of a
+// document that keeps a most block count, which it drops: their layouts,
+// taken by the host from the application (never met through the plug-in),
+// are refused after the append, and the layouts that stay still served.
+TEST(TextLayoutMembers, LayoutsKeptPastAnAppend)
+{
+    Keep keep;
+    QString lines = "fifth\nsixth\nseventh", paragraphs = "<p>fifth</p><p>sixth</p><p>seventh</p>";
+    struct Case {
+        const char* what;
+        QString* text;
+        int most;  // the document's most block count, 0: none
+    };
+    const Case cases[] = {
+        {"lines appended, no most count", &lines, 0},
+        {"lines appended past the most count", &lines, 4},
+        {"rich paragraphs appended past the most count", &paragraphs, 4},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        QTextEdit edit;
+        QTextDocument* doc = edit.document();
+        doc->setPlainText("first\nsecond\nthird\nfourth");
+        doc->setMaximumBlockCount(k.most);
+        CComPtr<IDispatch> e = Make(u"QTextEdit", &edit);
+        std::vector<CComPtr<IDispatch>> taken;
+        for (int i = 0; i < 4; ++i) taken.push_back(Make(u"QTextLayout", doc->findBlockByNumber(i).layout()));
+
+        EXPECT_EQ(Call(e, "QTextEdit_append", {keep(u"QString", k.text)}).hr, S_OK);
+        const int dropped = k.most ? 3 : 0;
+        ASSERT_EQ(doc->blockCount(), k.most ? 4 : 7);
+        ASSERT_EQ(doc->begin().text(), k.most ? "fourth" : "first");
+        const char* texts[] = {"first", "second", "third", "fourth"};
+        for (int i = 0; i < 4; ++i) {
+            SCOPED_TRACE(texts[i]);
+            EXPECT_EQ(Call(taken[i], "QTextLayout_lineCount").hr, i < dropped ? E_INVALIDARG : S_OK);
+        }
     }
 }
 

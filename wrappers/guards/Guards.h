@@ -23,6 +23,7 @@
 //   EndTreeIterators(s)        Items.h: a tree widget's iterators, ended before it deletes its items
 //   HeldByAStack(c)            Items.h: an undo command a live stack holds
 //   MeetLayouts(d)             Items.h: a document's block layouts, met before it may free them
+//   MeetTrimmedLayouts(d)      Items.h: the block layouts d drops to keep its most block count, met before an append
 //   BlockLayout(b)             Items.h: a block's layout, met with its block
 //   LiveHandle(handle)         TextDocuments.h: a text block or fragment of a document alive here
 #pragma once

@@ -114,6 +114,11 @@ bool TextItemAliveHere(ItemKind kind, const void* item) noexcept;
 // The layouts of doc's blocks, met before a member that may free them; on
 // doc's thread, null passes.
 void MeetLayouts(const QTextDocument* doc) noexcept;
+// The layouts of the blocks doc may drop from its top, met before a member
+// that only adds blocks at its end (an append): the document's all where it
+// keeps a most block count (it drops the first ones past it), else none (a
+// block added frees no layout). On doc's thread, null passes.
+void MeetTrimmedLayouts(const QTextDocument* doc) noexcept;
 // block's layout, met with its block.
 QTextLayout* BlockLayout(const QTextBlock& block);
 

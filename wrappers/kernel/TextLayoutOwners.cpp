@@ -180,6 +180,13 @@ void MeetLayouts(const QTextDocument* doc) noexcept
     }
 }
 
+void MeetTrimmedLayouts(const QTextDocument* doc) noexcept
+{
+    // Walking every block at each append of a long log is the call's largest
+    // share; only a most block count makes an append free layouts.
+    if (doc && doc->maximumBlockCount() > 0) MeetLayouts(doc);
+}
+
 QTextLayout* BlockLayout(const QTextBlock& block)
 {
     QTextLayout* layout = block.layout();
