@@ -34,8 +34,9 @@ void BM_RoundTrip_InTurn(benchmark::State& state)
 // Read at load as well: a longer run evens out the scheduler.
 BENCHMARK(BM_RoundTrip_InTurn)->UseRealTime()->MinTime(2);
 
-const host_paths::Pair roundTrip("host thread -> GUI thread round trip", "BM_RoundTrip_InTurn/real_time#project",
-                                 "BM_RoundTrip_InTurn/real_time#qt", 1.2);
+const host_paths::Pair roundTrip("host thread -> GUI thread round trip",
+                                 "BM_RoundTrip_InTurn/min_time:2.000/real_time#project",
+                                 "BM_RoundTrip_InTurn/min_time:2.000/real_time#qt", 1.2);
 
 // Several host threads calling at once: the time is the wall time per call
 // of all callers together (the inverse of the total rate), so a row no

@@ -89,8 +89,9 @@ void BM_ItemTexts_ListInTurn(benchmark::State& state)
 // Read at load as well: a longer run evens out the scheduler.
 BENCHMARK(BM_ItemTexts_ListInTurn)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
 
-const host_paths::Pair listTexts("10,000 item texts of a list widget", "BM_ItemTexts_ListInTurn/real_time#project",
-                                 "BM_ItemTexts_ListInTurn/real_time#qt", 1.2);
+const host_paths::Pair listTexts("10,000 item texts of a list widget",
+                                 "BM_ItemTexts_ListInTurn/min_time:2.000/real_time#project",
+                                 "BM_ItemTexts_ListInTurn/min_time:2.000/real_time#qt", 1.2);
 
 void BM_ItemTexts_TableInTurn(benchmark::State& state)
 {
@@ -110,7 +111,8 @@ void BM_ItemTexts_TableInTurn(benchmark::State& state)
 }
 BENCHMARK(BM_ItemTexts_TableInTurn)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
 
-const host_paths::Pair tableTexts("10,000 cell texts of a table widget", "BM_ItemTexts_TableInTurn/real_time#project",
-                                  "BM_ItemTexts_TableInTurn/real_time#qt", 1.5);
+const host_paths::Pair tableTexts("10,000 cell texts of a table widget",
+                                  "BM_ItemTexts_TableInTurn/min_time:2.000/real_time#project",
+                                  "BM_ItemTexts_TableInTurn/min_time:2.000/real_time#qt", 1.5);
 
 }  // namespace
