@@ -237,6 +237,9 @@ struct Scene {
     QWidgetAction* toolWidgetAction = new QWidgetAction(&window);
     QWidget* toolWidget = new QWidget;
     QLabel* insideTool = new QLabel("inside", toolWidget);
+    QMenu* actionMenu = new QMenu(&window);
+    QWidgetAction* menuWidgetAction = new QWidgetAction(&window);
+    QLabel* menuWidget = new QLabel("in a menu");
     QPushButton* menuButton = new QPushButton("menu", &window);
     QMenu* buttonMenu = new QMenu(&window);
     QDialog dialog;
@@ -314,6 +317,8 @@ struct Scene {
         toolWidgetAction->setDefaultWidget(toolWidget);
         menuButton->setMenu(buttonMenu);
         tools->addAction(toolWidgetAction);
+        menuWidgetAction->setDefaultWidget(menuWidget);
+        actionMenu->addAction(menuWidgetAction);
         looseLayout.addWidget(&loose);
         offLayout->addWidget(inOff);
         offLayout->setEnabled(false);
@@ -527,6 +532,9 @@ TEST(ContainerMembers, BadIndexesAndWidgetsRefused)
         // lets the action go, also when the application deletes the tool bar.
         {"focus frame over a widget inside a tool bar's widget for a widget action", [](Scene& s) {
              return Call(s.ff, "QFocusFrame_setWidget", {Obj(Make(u"QLabel", s.insideTool))}); }},
+        // So does a menu with the action's own widget, also as the application deletes the menu.
+        {"focus frame over a menu's widget for a widget action", [](Scene& s) {
+             return Call(s.ff, "QFocusFrame_setWidget", {Obj(Make(u"QLabel", s.menuWidget))}); }},
         // Held by plain pointers elsewhere: a splitter's handle, a dialog's
         // extension, a widget holding one a focus frame follows.
         {"splitter handle given to the stack", [](Scene& s) {
@@ -1165,6 +1173,22 @@ TEST(ContainerMembers, FollowedWidgetsNotGivenUp)
              bar->addAction(action);
              CComPtr<IDispatch> removed = Make(u"QAction", action);
              return Case{Make(u"QWidget", bar), "QWidget_removeAction", {Obj(removed)}, bar->widgetForAction(action), removed}; }},
+        // So does a menu, the action's own widget.
+        {"a menu cleared of a widget action", [](QWidget& window) {
+             auto* menu = new QMenu(&window);
+             auto* action = new QWidgetAction(&window);
+             auto* label = new QLabel("default");
+             action->setDefaultWidget(label);
+             menu->addAction(action);
+             return Case{Make(u"QMenu", menu), "QMenu_clear", {}, label}; }},
+        {"a widget action removed from a menu", [](QWidget& window) {
+             auto* menu = new QMenu(&window);
+             auto* action = new QWidgetAction(&window);
+             auto* label = new QLabel("default");
+             action->setDefaultWidget(label);
+             menu->addAction(action);
+             CComPtr<IDispatch> removed = Make(u"QAction", action);
+             return Case{Make(u"QWidget", menu), "QWidget_removeAction", {Obj(removed)}, label, removed}; }},
         // A main window makes its old menu bar a window before it deletes it
         // (later), and moves its corner widgets to the new one.
         {"a main window's menu bar given up for none", [](QWidget& window) {
