@@ -37,6 +37,8 @@
 #include <QtWidgets/QDialogButtonBox>
 #include <QtWidgets/QFrame>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QGridLayout>
+#include <QtWidgets/QMenuBar>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QSlider>
 #include <QtWidgets/QSpacerItem>
@@ -142,6 +144,8 @@ struct Objects {
     QWidget* strandingTop = nullptr;
     // A dialog never sized whose child was moved a million pixels in.
     QDialog* farChild = nullptr;
+    // A grid holding a menu bar with a corner widget.
+    QWidget* barBox = nullptr;
     Qt::WindowFlags childKind = Qt::Widget;
     // Inside the window: a box frame, a text edit, a combo box, a splitter,
     // a spacer, a picture's label; beside it what they are given.
@@ -1489,6 +1493,20 @@ const Row kRows[] = {
          return Call(W(u"QDialog", o.farChild), "QWidget_show");
      },
      E_INVALIDARG, "the window fitted to its contents 3e8 bytes passes the 2^28 limit"},
+    {"RightToLeftBars", "QWidget_setLayoutDirection",
+     [](Objects& o) {
+         Objects::OnGui([&] {
+             if (o.barBox) return;
+             o.barBox = new QWidget(&o.window);
+             auto* grid = new QGridLayout(o.barBox);
+             auto* bar = new QMenuBar;
+             bar->addAction("one");
+             bar->setCornerWidget(new QLabel("corner"), Qt::TopRightCorner);
+             grid->addWidget(bar, 0, 0);
+         });
+         return Call(W(u"QWidget", o.barBox), "QWidget_setLayoutDirection", {Int(Qt::RightToLeft)});
+     },
+     E_INVALIDARG, "a menu bar with a corner widget that a layout holds grows its window at every layout, right to left"},
     {"Unstranded", "QWidget_setWindowFlags",
      [](Objects& o) {
          Objects::OnGui([&] {

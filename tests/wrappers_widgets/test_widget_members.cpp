@@ -4,6 +4,9 @@
 #include <QtCore/QMetaMethod>
 #include <QtCore/QPointer>
 #include <QtGui/QCursor>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QMenuBar>
+#include <QtWidgets/QGridLayout>
 #include <QtWidgets/QAction>
 #include <QtWidgets/QActionGroup>
 #include <QtWidgets/QApplication>
@@ -224,6 +227,33 @@ TEST(WidgetMembers, RefusalsChangeNothing)
 // A window never sized takes, as Qt shows it, the size Qt fits it to: with
 // no layout and no size hint, its children's rectangle plus twice its offset.
 // A child moved a million pixels in would make a backing store of gigabytes.
+// Right to left, Qt places a menu bar's actions from its parent's right end:
+// with a corner widget, the hint of a bar a plain layout holds follows the
+// window's width and every layout pass grows the window (Qt alone: 248 pixels
+// a pass without end). Without one the window keeps its width.
+TEST(WidgetMembers, AMenuBarLaidOutRightToLeftGrowsNoWindow)
+{
+    for (const bool corner : {true, false}) {
+        SCOPED_TRACE(corner ? "with a corner widget" : "without one");
+        QWidget window;
+        auto* grid = new QGridLayout(&window);
+        auto* bar = new QMenuBar;
+        for (int i = 0; i < 4; ++i) bar->addAction(QStringLiteral("Action %1").arg(i));
+        if (corner) bar->setCornerWidget(new QScrollArea, Qt::TopRightCorner);
+        grid->addWidget(new QLabel("x"), 0, 0);
+        grid->addWidget(bar, 0, 1);
+        window.show();
+        QApplication::processEvents();
+        const HRESULT hr = CallArgs(Make(u"QWidget", &window), "QWidget_setLayoutDirection", {I4(Qt::RightToLeft)}).hr;
+        for (int i = 0; i < 3; ++i) QApplication::processEvents();
+        const int width = window.width();
+        for (int i = 0; i < 5; ++i) QApplication::processEvents();
+        EXPECT_EQ(window.width(), width);
+        EXPECT_EQ(hr, corner ? E_INVALIDARG : S_OK);
+        EXPECT_EQ(window.layoutDirection(), corner ? Qt::LeftToRight : Qt::RightToLeft);
+    }
+}
+
 TEST(WidgetMembers, AWindowShownUnsizedIsFittedWithinTheBudget)
 {
     struct Window {

@@ -747,6 +747,37 @@ void ShownGrowth(const QWidget& w)
     LeastJoins(*w.window(), w);
 }
 
+namespace {
+
+// Whether layout l, or one inside it, holds widget w as an item.
+bool HoldsItem(const QLayout& l, const QWidget* w)
+{
+    for (int i = 0; i < l.count(); ++i) {
+        QLayoutItem* item = l.itemAt(i);
+        if (!item) continue;
+        if (item->widget() == w) return true;
+        if (const QLayout* inner = item->layout(); inner && HoldsItem(*inner, w)) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+void RightToLeftBars(const QWidget& w, qint64 dir)
+{
+    if (dir != Qt::RightToLeft) return;
+    QList<const QMenuBar*> bars;
+    if (const auto* own = qobject_cast<const QMenuBar*>(&w)) bars << own;
+    for (const QMenuBar* bar : w.findChildren<QMenuBar*>()) bars << bar;
+    for (const QMenuBar* bar : bars) {
+        if (!bar->cornerWidget(Qt::TopLeftCorner) && !bar->cornerWidget(Qt::TopRightCorner)) continue;
+        const QWidget* parent = bar->parentWidget();
+        const QLayout* layout = parent ? parent->layout() : nullptr;
+        if (!layout || layout->menuBar() == bar) continue;
+        Require(!HoldsItem(*layout, bar), "a menu bar with a corner widget that a layout holds grows its window at every layout, right to left");
+    }
+}
+
 void FittedWindow(const QWidget& w, bool always)
 {
     if (!w.isWindow()) return;

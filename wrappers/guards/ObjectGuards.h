@@ -227,6 +227,14 @@ void ShownGrowth(const QWidget& w);
 // plus twice its offset, however far a child was moved. The window's backing
 // store holds every pixel of it: within Qt's largest size and the budget.
 void FittedWindow(const QWidget& w, bool always = false);
+//:   RightToLeftBars(w, dir)    widget w laid out in direction dir: no menu bar inside it (or w) with a corner widget
+//:                              that a plain layout holds, right to left
+// Widget w given layout direction dir: right to left, Qt places a menu bar's
+// actions from its parent's right end and its size hint then follows the
+// parent's width; where the bar has a corner widget and a plain layout holds
+// it (not as a layout's or main window's own menu bar), each layout pass
+// grows the window by the hint, without end. None such inside w.
+void RightToLeftBars(const QWidget& w, qint64 dir);
 //:   Unlisted(bar, w)           a widget a status bar takes: none it lists already
 // A widget a status bar takes: none it lists already. Qt makes a second
 // entry of it, and a status bar the widget leaves drops one entry only: the
