@@ -170,4 +170,12 @@ int FlagBits(const Result& r)
     return bits.hr == S_OK && bits.value.vt == VT_INT ? bits.value.intVal : -1;
 }
 
+bool SaysSortBound(const Result& r, const char* member)
+{
+    const auto says = [&](const char* words) {
+        return r.description.find(std::u16string(words, words + std::char_traits<char>::length(words))) != std::u16string::npos;
+    };
+    return says(member) && says("the sort's steps on the GUI thread") && says("passes the 2^25 limit");
+}
+
 }  // namespace members_test

@@ -104,4 +104,8 @@ std::string TextOf(IDispatch* d);
 // as a host does through its QFlag level; -1 when the call failed.
 int FlagBits(const Result& r);
 
+// Whether a refused sort says why: the member, the sort's steps on the GUI
+// thread and the bound they pass.
+bool SaysSortBound(const Result& r, const char* member);
+
 }  // namespace members_test

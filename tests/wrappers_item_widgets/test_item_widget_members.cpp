@@ -484,11 +484,9 @@ TEST(ItemWidgetMembers, SortsAreBoundedByTheWorkQtWillDo)
         SCOPED_TRACE(c.what);
         const Result r = CallArgs(c.d, c.member, c.args);
         EXPECT_EQ(r.hr, c.expected);
-        if (c.expected == S_OK) continue;
-        const QString why = QString::fromStdU16String(r.description);
-        EXPECT_TRUE(why.contains(c.member) && why.contains("the sort's steps on the GUI thread") &&
-                    why.contains("passes the 2^25 limit"))
-            << why.toStdString();
+        if (c.expected != S_OK) {
+            EXPECT_TRUE(SaysSortBound(r, c.member)) << QString::fromStdU16String(r.description).toStdString();
+        }
     }
     EXPECT_EQ(bigList.item(1)->text(), text(1, kBig));
     EXPECT_EQ(bigTree.topLevelItem(1)->text(0), text(1, kBig));

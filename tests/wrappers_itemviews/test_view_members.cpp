@@ -651,11 +651,9 @@ TEST(ViewMembers, SortsAreBoundedByTheWorkQtWillDo)
         SCOPED_TRACE(s.what);
         const members_test::Result r = HostCallArgs(s.d, s.member, s.args);
         EXPECT_EQ(r.hr, s.expected);
-        if (s.expected == S_OK) continue;
-        const QString why = QString::fromStdU16String(r.description);
-        EXPECT_TRUE(why.contains(s.member) && why.contains("the sort's steps on the GUI thread") &&
-                    why.contains("passes the 2^25 limit"))
-            << why.toStdString();
+        if (s.expected != S_OK) {
+            EXPECT_TRUE(members_test::SaysSortBound(r, s.member)) << QString::fromStdU16String(r.description).toStdString();
+        }
     }
     EXPECT_EQ(Column(big), bigBefore);
     EXPECT_FALSE(bigTable.isSortingEnabled());
@@ -795,11 +793,9 @@ TEST(ViewMembers, AProxyMappingAnewIsBounded)
         SCOPED_TRACE(c.what);
         const members_test::Result r = HostCallArgs(c.d, c.member, c.args);
         EXPECT_EQ(r.hr, c.expected);
-        if (c.expected == S_OK) continue;
-        const QString why = QString::fromStdU16String(r.description);
-        EXPECT_TRUE(why.contains(c.member) && why.contains("the sort's steps on the GUI thread") &&
-                    why.contains("passes the 2^25 limit"))
-            << why.toStdString();
+        if (c.expected != S_OK) {
+            EXPECT_TRUE(members_test::SaysSortBound(r, c.member)) << QString::fromStdU16String(r.description).toStdString();
+        }
     }
     // Refused: the big proxy keeps its filter, rows and order, and the short list its texts.
     EXPECT_EQ(bigProxy.filterRegExp().pattern(), "^0");

@@ -1127,6 +1127,18 @@ TEST(ContainerMembers, ActionGivenAnotherWidgetSparesOneTakenElsewhere)
 // Members that give a widget up make it a window: with a focus frame
 // following it (or a widget inside it) they are refused and the widget stays;
 // without one they give it up as Qt does.
+// A menu in `window` showing a widget action's own widget.
+struct MenuShowing {
+    explicit MenuShowing(QWidget& window) : menu(new QMenu(&window)), action(new QWidgetAction(&window))
+    {
+        action->setDefaultWidget(widget);
+        menu->addAction(action);
+    }
+    QMenu* menu;
+    QWidgetAction* action;
+    QLabel* widget = new QLabel("default");
+};
+
 TEST(ContainerMembers, FollowedWidgetsNotGivenUp)
 {
     struct Case {
@@ -1175,20 +1187,12 @@ TEST(ContainerMembers, FollowedWidgetsNotGivenUp)
              return Case{Make(u"QWidget", bar), "QWidget_removeAction", {Obj(removed)}, bar->widgetForAction(action), removed}; }},
         // So does a menu, the action's own widget.
         {"a menu cleared of a widget action", [](QWidget& window) {
-             auto* menu = new QMenu(&window);
-             auto* action = new QWidgetAction(&window);
-             auto* label = new QLabel("default");
-             action->setDefaultWidget(label);
-             menu->addAction(action);
-             return Case{Make(u"QMenu", menu), "QMenu_clear", {}, label}; }},
+             const MenuShowing shown(window);
+             return Case{Make(u"QMenu", shown.menu), "QMenu_clear", {}, shown.widget}; }},
         {"a widget action removed from a menu", [](QWidget& window) {
-             auto* menu = new QMenu(&window);
-             auto* action = new QWidgetAction(&window);
-             auto* label = new QLabel("default");
-             action->setDefaultWidget(label);
-             menu->addAction(action);
-             CComPtr<IDispatch> removed = Make(u"QAction", action);
-             return Case{Make(u"QWidget", menu), "QWidget_removeAction", {Obj(removed)}, label, removed}; }},
+             const MenuShowing shown(window);
+             CComPtr<IDispatch> removed = Make(u"QAction", shown.action);
+             return Case{Make(u"QWidget", shown.menu), "QWidget_removeAction", {Obj(removed)}, shown.widget, removed}; }},
         // A main window makes its old menu bar a window before it deletes it
         // (later), and moves its corner widgets to the new one.
         {"a main window's menu bar given up for none", [](QWidget& window) {

@@ -747,22 +747,6 @@ void ShownGrowth(const QWidget& w)
     LeastJoins(*w.window(), w);
 }
 
-namespace {
-
-// Whether layout l, or one inside it, holds widget w as an item.
-bool HoldsItem(const QLayout& l, const QWidget* w)
-{
-    for (int i = 0; i < l.count(); ++i) {
-        QLayoutItem* item = l.itemAt(i);
-        if (!item) continue;
-        if (item->widget() == w) return true;
-        if (const QLayout* inner = item->layout(); inner && HoldsItem(*inner, w)) return true;
-    }
-    return false;
-}
-
-}  // namespace
-
 void RightToLeftBars(const QWidget& w, qint64 dir)
 {
     if (dir != Qt::RightToLeft) return;
@@ -772,9 +756,10 @@ void RightToLeftBars(const QWidget& w, qint64 dir)
     for (const QMenuBar* bar : bars) {
         if (!bar->cornerWidget(Qt::TopLeftCorner) && !bar->cornerWidget(Qt::TopRightCorner)) continue;
         const QWidget* parent = bar->parentWidget();
-        const QLayout* layout = parent ? parent->layout() : nullptr;
+        QLayout* layout = parent ? parent->layout() : nullptr;
         if (!layout || layout->menuBar() == bar) continue;
-        Require(!HoldsItem(*layout, bar), "a menu bar with a corner widget that a layout holds grows its window at every layout, right to left");
+        // The parent's layout items are its children: only the bar itself is at or above it.
+        Require(!HoldsAtOrAbove(layout, bar), "a menu bar with a corner widget that a layout holds grows its window at every layout, right to left");
     }
 }
 
