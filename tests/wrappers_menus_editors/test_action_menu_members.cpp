@@ -7,6 +7,8 @@
 #include <QtWidgets/QAction>
 #include <QtWidgets/QActionGroup>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QGridLayout>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMenuBar>
 #include <QtWidgets/QWidgetAction>
@@ -404,6 +406,46 @@ TEST(MenuBarMembers, MenusSeparatorsAndCorners)
     EXPECT_EQ(Num(Call(b, "QMenuBar_isDefaultUp")), 1);
     EXPECT_TRUE(Ok(Call(b, "QMenuBar_clear")));
     EXPECT_TRUE(bar.actions().isEmpty());
+}
+
+// A menu put into a bar or a menu shows its title there. A bar that a plain
+// layout holds is at least as wide as its hint: a title wider than a window
+// may be is refused wherever the menu goes, and the window keeps its width.
+TEST(MenuBarMembers, AMenuTitledWiderThanAWindowIsNotPutIntoABarOrMenu)
+{
+    QWidget window;
+    auto* grid = new QGridLayout(&window);
+    auto* bar = new QMenuBar;
+    grid->addWidget(bar, 0, 0);
+    grid->addWidget(new QLabel(QStringLiteral("status")), 1, 0);
+    QMenu* file = bar->addMenu(QStringLiteral("File"));
+    window.show();
+    QCoreApplication::processEvents();
+    const int width = window.width();
+    QMenu wide(QString(32767, QLatin1Char('W'))), edit(QStringLiteral("Edit")), view(QStringLiteral("View"));
+    CComPtr<IDispatch> b = Make(u"QMenuBar", bar), f = Make(u"QMenu", file), w = Make(u"QMenu", &wide);
+    const struct {
+        IDispatch* self;
+        const char* member;
+        bool before;  // the member's first argument is the action to insert before (null: at the end)
+    } doors[] = {
+        {b, "QMenuBar_addMenu_3", false},
+        {b, "QMenuBar_insertMenu", true},
+        {f, "QMenu_addMenu", false},
+        {f, "QMenu_insertMenu", true},
+    };
+    for (const auto& door : doors) {
+        SCOPED_TRACE(door.member);
+        const auto args = [&](IDispatch* menu) {
+            return door.before ? std::vector<VARIANT>{Obj(nullptr), Obj(menu)} : std::vector<VARIANT>{Obj(menu)};
+        };
+        EXPECT_EQ(Call(door.self, door.member, args(w)).hr, E_INVALIDARG);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(window.width(), width);
+        EXPECT_TRUE(Ok(Call(door.self, door.member, args(Make(u"QMenu", door.self == b ? &edit : &view)))));
+    }
+    EXPECT_EQ(bar->actions(), (QList<QAction*>{file->menuAction(), edit.menuAction()}));
+    EXPECT_EQ(file->actions(), QList<QAction*>{view.menuAction()});
 }
 
 }  // namespace
