@@ -144,8 +144,9 @@ struct Objects {
     QWidget* strandingTop = nullptr;
     // A dialog never sized whose child was moved a million pixels in.
     QDialog* farChild = nullptr;
-    // A grid holding a menu bar with a corner widget.
+    // A grid holding a menu bar with a corner widget; one holding a bar right to left.
     QWidget* barBox = nullptr;
+    QMenuBar* rightToLeftBar = nullptr;
     Qt::WindowFlags childKind = Qt::Widget;
     // Inside the window: a box frame, a text edit, a combo box, a splitter,
     // a spacer, a picture's label; beside it what they are given.
@@ -1505,6 +1506,21 @@ const Row kRows[] = {
              grid->addWidget(bar, 0, 0);
          });
          return Call(W(u"QWidget", o.barBox), "QWidget_setLayoutDirection", {Int(Qt::RightToLeft)});
+     },
+     E_INVALIDARG, "a menu bar with a corner widget that a layout holds grows its window at every layout, right to left"},
+    {"CornerBar", "QMenuBar_setCornerWidget",
+     [](Objects& o) {
+         QLabel* corner = nullptr;
+         Objects::OnGui([&] {
+             corner = new QLabel("corner", &o.window);
+             if (o.rightToLeftBar) return;
+             auto* box = new QWidget(&o.window);
+             box->setLayoutDirection(Qt::RightToLeft);
+             o.rightToLeftBar = new QMenuBar;
+             o.rightToLeftBar->addAction("one");
+             (new QGridLayout(box))->addWidget(o.rightToLeftBar, 0, 0);
+         });
+         return Call(W(u"QMenuBar", o.rightToLeftBar), "QMenuBar_setCornerWidget", {Obj(W(u"QLabel", corner)), Int(Qt::TopRightCorner)});
      },
      E_INVALIDARG, "a menu bar with a corner widget that a layout holds grows its window at every layout, right to left"},
     {"Unstranded", "QWidget_setWindowFlags",

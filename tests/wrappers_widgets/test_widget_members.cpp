@@ -22,6 +22,7 @@
 #include <QtWidgets/QWidget>
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -231,26 +232,75 @@ TEST(WidgetMembers, RefusalsChangeNothing)
 // with a corner widget, the hint of a bar a plain layout holds follows the
 // window's width and every layout pass grows the window (Qt alone: 248 pixels
 // a pass without end). Without one the window keeps its width.
+// Right to left, a menu bar with a corner widget that a plain layout holds
+// grows its window at every layout, whichever of the three came last: the
+// direction, the corner widget or the layout.
 TEST(WidgetMembers, AMenuBarLaidOutRightToLeftGrowsNoWindow)
 {
-    for (const bool corner : {true, false}) {
-        SCOPED_TRACE(corner ? "with a corner widget" : "without one");
+    struct BarWindow {
+        BarWindow(bool corner, bool placed) : bar(new QMenuBar)
+        {
+            for (int i = 0; i < 4; ++i) bar->addAction(QStringLiteral("Action %1").arg(i));
+            if (corner) bar->setCornerWidget(new QScrollArea, Qt::TopRightCorner);
+            grid->addWidget(new QLabel("x"), 0, 0);
+            if (placed) grid->addWidget(bar, 0, 1);
+            window.show();
+            QApplication::processEvents();
+        }
+        ~BarWindow()
+        {
+            if (bar && !bar->parent()) delete bar;
+        }
         QWidget window;
-        auto* grid = new QGridLayout(&window);
-        auto* bar = new QMenuBar;
-        for (int i = 0; i < 4; ++i) bar->addAction(QStringLiteral("Action %1").arg(i));
-        if (corner) bar->setCornerWidget(new QScrollArea, Qt::TopRightCorner);
-        grid->addWidget(new QLabel("x"), 0, 0);
-        grid->addWidget(bar, 0, 1);
-        window.show();
-        QApplication::processEvents();
-        const HRESULT hr = CallArgs(Make(u"QWidget", &window), "QWidget_setLayoutDirection", {I4(Qt::RightToLeft)}).hr;
+        QGridLayout* grid = new QGridLayout(&window);
+        QPointer<QMenuBar> bar;
+    };
+    const auto rightToLeft = [](BarWindow& b) { b.window.setLayoutDirection(Qt::RightToLeft); };
+    const auto barLeftToRight = [](BarWindow& b) { b.bar->setLayoutDirection(Qt::LeftToRight); };
+    const auto setDirection = [](BarWindow& b) {
+        return CallArgs(Make(u"QWidget", &b.window), "QWidget_setLayoutDirection", {I4(Qt::RightToLeft)}).hr;
+    };
+    const auto unsetDirection = [](BarWindow& b) {
+        return CallArgs(Make(u"QMenuBar", b.bar.data()), "QWidget_unsetLayoutDirection", {}).hr;
+    };
+    const auto giveCorner = [](BarWindow& b) {
+        return CallArgs(Make(u"QMenuBar", b.bar.data()), "QMenuBar_setCornerWidget",
+                        {Obj(Make(u"QWidget", new QScrollArea)), I4(Qt::TopRightCorner)}).hr;
+    };
+    const auto place = [](BarWindow& b) {
+        return CallArgs(Make(u"QGridLayout", b.grid), "QGridLayout_addWidget", {Obj(Make(u"QMenuBar", b.bar.data()))}).hr;
+    };
+    const struct {
+        const char* what;
+        bool corner, placed;
+        std::function<void(BarWindow&)> before;
+        std::function<HRESULT(BarWindow&)> call;
+        HRESULT hr;
+    } doors[] = {
+        {"the window made right to left", true, true, nullptr, setDirection, E_INVALIDARG},
+        {"the window made right to left, the bar without a corner", false, true, nullptr, setDirection, S_OK},
+        {"the window made right to left, the bar kept left to right", true, true, barLeftToRight, setDirection, S_OK},
+        {"the bar's own direction unset under a window right to left", true, true,
+         [&](BarWindow& b) { (barLeftToRight(b), rightToLeft(b)); }, unsetDirection, E_INVALIDARG},
+        {"the same without a corner", false, true, [&](BarWindow& b) { (barLeftToRight(b), rightToLeft(b)); }, unsetDirection, S_OK},
+        {"a corner widget given to a bar right to left", false, true, rightToLeft, giveCorner, E_INVALIDARG},
+        {"a corner widget given to a bar left to right", false, true, nullptr, giveCorner, S_OK},
+        {"the bar put into a layout right to left", true, false, rightToLeft, place, E_INVALIDARG},
+        {"the same without a corner", false, false, rightToLeft, place, S_OK},
+        {"the bar made right to left put into a layout left to right", true, false,
+         [](BarWindow& b) { b.bar->setLayoutDirection(Qt::RightToLeft); }, place, E_INVALIDARG},
+    };
+    for (const auto& door : doors) {
+        SCOPED_TRACE(door.what);
+        BarWindow b(door.corner, door.placed);
+        if (door.before) door.before(b);
         for (int i = 0; i < 3; ++i) QApplication::processEvents();
-        const int width = window.width();
+        EXPECT_EQ(door.call(b), door.hr);
+        for (int i = 0; i < 3; ++i) QApplication::processEvents();
+        const int width = b.window.width();
         for (int i = 0; i < 5; ++i) QApplication::processEvents();
-        EXPECT_EQ(window.width(), width);
-        EXPECT_EQ(hr, corner ? E_INVALIDARG : S_OK);
-        EXPECT_EQ(window.layoutDirection(), corner ? Qt::LeftToRight : Qt::RightToLeft);
+        EXPECT_EQ(b.window.width(), width);
+        EXPECT_LT(width, 2000);
     }
 }
 

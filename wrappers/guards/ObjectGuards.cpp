@@ -237,6 +237,43 @@ bool HoldsAtOrAbove(QLayoutItem* item, const QWidget* widget)
     return false;
 }
 
+constexpr const char* kGrowingBar = "a menu bar with a corner widget that a layout holds grows its window at every layout, right to left";
+
+// The menu bars a direction given to w reaches: w itself, and those inside
+// it that Qt hands the direction down to (neither windows nor given one of
+// their own, nor inside such).
+void BarsReached(const QWidget& w, QList<const QMenuBar*>& bars)
+{
+    if (const auto* bar = qobject_cast<const QMenuBar*>(&w)) bars << bar;
+    for (const QObject* o : w.children())
+        if (const auto* c = qobject_cast<const QWidget*>(o); c && !c->isWindow() && !c->testAttribute(Qt::WA_SetLayoutDirection))
+            BarsReached(*c, bars);
+}
+
+bool HasCorner(const QMenuBar& bar)
+{
+    return bar.cornerWidget(Qt::TopLeftCorner) || bar.cornerWidget(Qt::TopRightCorner);
+}
+
+// Whether a plain layout of the bar's parent holds the bar (not as the layout's own menu bar).
+bool PlainlyHeld(const QMenuBar& bar)
+{
+    const QWidget* parent = bar.parentWidget();
+    QLayout* layout = parent ? parent->layout() : nullptr;
+    // The parent's layout items are its children: only the bar itself is at or above it.
+    return layout && layout->menuBar() != &bar && HoldsAtOrAbove(layout, &bar);
+}
+
+// Widget w laid out right to left from now on, held by a plain layout
+// (`placed`) or as it is held: none of the bars it reaches grows its window.
+void NoGrowingBars(const QWidget& w, bool placed)
+{
+    QList<const QMenuBar*> bars;
+    BarsReached(w, bars);
+    for (const QMenuBar* bar : bars)
+        Require(!HasCorner(*bar) || !((placed && bar == &w) || PlainlyHeld(*bar)), kGrowingBar);
+}
+
 // Qt 5 keeps a dialog's extension only for older code.
 QWidget* ExtensionOf(const QDialog& dialog)
 {
@@ -732,6 +769,9 @@ QWidget* Placed(const QLayout& layout, QWidget* w)
         Require(!AtOrAbove(w, parent), "the widget is the layout's widget or above it");
         Untangled(*parent, w);
         MovedFonts(*parent, w);
+        // The widget takes its new parent's direction unless it was given one.
+        const Qt::LayoutDirection dir = w->testAttribute(Qt::WA_SetLayoutDirection) ? w->layoutDirection() : parent->layoutDirection();
+        if (dir == Qt::RightToLeft) NoGrowingBars(*w, true);
         if (!LeftOutHidden(layout, *w)) LeastJoins(*parent->window(), *w);
     } else {
         Require(!w->parent(), "the widget has a parent and the layout none");
@@ -749,18 +789,20 @@ void ShownGrowth(const QWidget& w)
 
 void RightToLeftBars(const QWidget& w, qint64 dir)
 {
-    if (dir != Qt::RightToLeft) return;
-    QList<const QMenuBar*> bars;
-    if (const auto* own = qobject_cast<const QMenuBar*>(&w)) bars << own;
-    for (const QMenuBar* bar : w.findChildren<QMenuBar*>()) bars << bar;
-    for (const QMenuBar* bar : bars) {
-        if (!bar->cornerWidget(Qt::TopLeftCorner) && !bar->cornerWidget(Qt::TopRightCorner)) continue;
-        const QWidget* parent = bar->parentWidget();
-        QLayout* layout = parent ? parent->layout() : nullptr;
-        if (!layout || layout->menuBar() == bar) continue;
-        // The parent's layout items are its children: only the bar itself is at or above it.
-        Require(!HoldsAtOrAbove(layout, bar), "a menu bar with a corner widget that a layout holds grows its window at every layout, right to left");
-    }
+    if (dir == Qt::RightToLeft) NoGrowingBars(w, false);
+}
+
+void RightToLeftBars(const QWidget& w)
+{
+    // Unset, a widget takes its parent's direction, a window the application's.
+    const QWidget* parent = w.isWindow() ? nullptr : w.parentWidget();
+    RightToLeftBars(w, parent ? parent->layoutDirection() : QGuiApplication::layoutDirection());
+}
+
+QWidget* CornerBar(const QMenuBar& bar, QWidget* corner)
+{
+    Require(!corner || bar.layoutDirection() != Qt::RightToLeft || !PlainlyHeld(bar), kGrowingBar);
+    return corner;
 }
 
 void FittedWindow(const QWidget& w, bool always)

@@ -15,6 +15,7 @@ class QLayoutItem;
 class QAction;
 class QWidgetAction;
 class QMenu;
+class QMenuBar;
 class QToolBox;
 class QAbstractScrollArea;
 class QAbstractSlider;
@@ -206,11 +207,13 @@ int LayoutGrowth(const QLayout& l, qint64 n);
 // this one with them, as growth of its window (LayoutGrowth). Gives n back.
 int SpacerLength(const QLayout& l, qint64 n);
 //:   Placed(layout, w)          a widget a layout takes: not null, Unheld, not above its widget, Untangled
-//:                              there (a layout without one: a widget of no parent)
+//:                              there, no bar growing its window right to left there (RightToLeftBars) (a layout
+//:                              without one: a widget of no parent)
 // A widget a layout puts into its parent widget: not null (E_POINTER),
 // Unheld, and neither that widget nor one of its ancestors, Untangled there,
 // with the fonts it inherits there (MovedFonts), its least size joining its
-// window's (one a box or grid layout takes hidden: once shown, ShownGrowth).
+// window's (one a box or grid layout takes hidden: once shown, ShownGrowth),
+// and none of its menu bars growing the window there (RightToLeftBars).
 // A layout without a widget learns of no widget's end (a widget's parent tells its own
 // layout): it takes only a widget of no parent, none another widget deletes.
 QWidget* Placed(const QLayout& layout, QWidget* w);
@@ -227,14 +230,22 @@ void ShownGrowth(const QWidget& w);
 // plus twice its offset, however far a child was moved. The window's backing
 // store holds every pixel of it: within Qt's largest size and the budget.
 void FittedWindow(const QWidget& w, bool always = false);
-//:   RightToLeftBars(w, dir)    widget w laid out in direction dir: no menu bar inside it (or w) with a corner widget
-//:                              that a plain layout holds, right to left
+//:   RightToLeftBars(w, dir)    widget w laid out in direction dir: no menu bar it hands the direction to (or w) with
+//:                              a corner widget that a plain layout holds, right to left
+//:   RightToLeftBars(w)         widget w's direction unset: the same in the direction it takes (its parent's)
 // Widget w given layout direction dir: right to left, Qt places a menu bar's
 // actions from its parent's right end and its size hint then follows the
 // parent's width; where the bar has a corner widget and a plain layout holds
 // it (not as a layout's or main window's own menu bar), each layout pass
-// grows the window by the hint, without end. None such inside w.
+// grows the window by the hint, without end. None such among the bars the
+// direction reaches (those inside w that were given no direction of their own).
 void RightToLeftBars(const QWidget& w, qint64 dir);
+void RightToLeftBars(const QWidget& w);
+//:   CornerBar(bar, w)          corner widget w given to menu bar bar: not where the bar is laid out right to left
+//:                              and a plain layout holds it (RightToLeftBars); null passes
+// The same growth from the other side: a corner widget given to a bar that is
+// right to left already and held by a plain layout.
+QWidget* CornerBar(const QMenuBar& bar, QWidget* w);
 //:   Unlisted(bar, w)           a widget a status bar takes: none it lists already
 // A widget a status bar takes: none it lists already. Qt makes a second
 // entry of it, and a status bar the widget leaves drops one entry only: the
