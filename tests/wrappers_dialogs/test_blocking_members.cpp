@@ -136,6 +136,12 @@ TEST(BlockingMembers, LoopsNothingCouldEndAreRefused)
     flat.setFixedHeight(-1000000);  // Qt takes 0
     narrow.setMaximumWidth(0);
     resizedToNothing.resize(0, 0);
+    // Never sized, a window is fitted to its children's rectangle and twice its
+    // offset as it shows: a child above and left of it fits it 6 x 0.
+    QDialog fittedToNothing;
+    auto* offside = new QWidget(&fittedToNothing);
+    offside->setGeometry(-5, -10, 16, 20);
+    offside->show();
     // A click animated for a time below 0 never releases the button: one that
     // repeats clicks on, each opening its menu's loop again.
     QPushButton bare;
@@ -228,6 +234,7 @@ TEST(BlockingMembers, LoopsNothingCouldEndAreRefused)
         {"a dialog of no height", Make(u"QDialog", &flat), "QDialog_exec", {}},
         {"a dialog of no width", Make(u"QDialog", &narrow), "QDialog_exec", {}},
         {"a dialog resized to nothing", Make(u"QDialog", &resizedToNothing), "QDialog_exec", {}},
+        {"a dialog fitted to nothing", Make(u"QDialog", &fittedToNothing), "QDialog_exec", {}},
     };
     {
         // Refused, nothing opens: a loop that opened would not end, and the watchdog fails the test.

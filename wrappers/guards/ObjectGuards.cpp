@@ -3,6 +3,7 @@
 #include "GrowthParts.h"
 
 #include <array>
+#include <optional>
 
 #include <QtWidgets/QLineEdit>
 #include <QtGui/QWindow>
@@ -133,6 +134,24 @@ QPaintEngine& ActiveEngine(QPaintEngine& e)
     return e;
 }
 
+namespace {
+
+// The size Qt fits window w to as it shows it (none: it keeps its own): a
+// window never sized, nor shown already, takes its size hint or else its
+// children's rectangle, within its least and largest sizes; `always`, as
+// adjustSize fits it.
+std::optional<QSize> FittedSize(const QWidget& w, bool always)
+{
+    if (!w.isWindow()) return std::nullopt;
+    const bool shown = w.testAttribute(Qt::WA_WState_ExplicitShowHide) && !w.testAttribute(Qt::WA_WState_Hidden);
+    if (!always && (w.testAttribute(Qt::WA_Resized) || shown)) return std::nullopt;
+    const QSize fitted = QWidgetPrivate::get(&w)->adjustedSize();
+    if (!fitted.isValid()) return std::nullopt;
+    return fitted.expandedTo(w.minimumSize()).boundedTo(w.maximumSize());
+}
+
+}  // namespace
+
 const QWidget& Modal(const QWidget& w)
 {
     const QWidget* active =
@@ -147,6 +166,10 @@ const QWidget& Modal(const QWidget& w)
     // Sides reckoned in 64 bits: a geometry moved far off wraps Qt's int ones.
     const QRect g = w.geometry();
     Require(!w.testAttribute(Qt::WA_Resized) || (qint64(g.right()) >= g.left() && qint64(g.bottom()) >= g.top()), "the window's geometry is empty");
+    // Never sized, it is fitted as it shows: a child moved above or left of it
+    // fits it to nothing.
+    if (const std::optional<QSize> fitted = FittedSize(w, false))
+        Require(fitted->width() > 0 && fitted->height() > 0, "the window is fitted to no width or height as it shows");
     return w;
 }
 
@@ -807,13 +830,9 @@ QWidget* CornerBar(const QMenuBar& bar, QWidget* corner)
 
 void FittedWindow(const QWidget& w, bool always)
 {
-    if (!w.isWindow()) return;
-    // Qt fits a window as it shows it, unless it was sized or is shown already.
-    const bool shown = w.testAttribute(Qt::WA_WState_ExplicitShowHide) && !w.testAttribute(Qt::WA_WState_Hidden);
-    if (!always && (w.testAttribute(Qt::WA_Resized) || shown)) return;
-    const QSize fitted = QWidgetPrivate::get(&w)->adjustedSize();
-    if (!fitted.isValid()) return;
-    const QSize taken = fitted.expandedTo(w.minimumSize()).boundedTo(w.maximumSize());
+    const std::optional<QSize> fitted = FittedSize(w, always);
+    if (!fitted) return;
+    const QSize taken = *fitted;
     AtMost(taken.width(), kCoordinateMax, "the window's width fitted to its contents", "pixels");
     AtMost(taken.height(), kCoordinateMax, "the window's height fitted to its contents", "pixels");
     AtMost(double(taken.width()) * double(taken.height()) * 4, kMemoryBudget, "the window fitted to its contents", "bytes");

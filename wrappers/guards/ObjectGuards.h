@@ -323,7 +323,9 @@ void MainLoopRuns();
 // window (taken into another widget) shows as a plain child, and a menu whose
 // popup type was taken away (a new parent, new window flags) as a plain
 // window; none is the application's modal window or popup, which is what is
-// closed to end such a loop.
+// closed to end such a loop. Nor is a window of no width or height, as it is
+// or as Qt fits it when it shows (one never sized whose children lie above or
+// left of it): Qt never puts it on the screen.
 const QWidget& Modal(const QWidget& w);
 inline const QWidget* Modal(const QWidget* w) { return w ? &Modal(*w) : w; }
 //:   ButtonMenu(b)              the menu a button's press or showMenu runs a modal loop for (null: none); a tool
