@@ -323,6 +323,9 @@ TEST(DialogMembers, SavedStatesWithForgedCountsAreRefused)
     dock->setObjectName("dock");
     main.addDockWidget(Qt::LeftDockWidgetArea, dock);
     main.addToolBar("tools")->setObjectName("tools");
+    // A dialog never laid out saves its splitter's sizes as unset, and any
+    // state restored sets them: the state compared is one restored already.
+    dialog.restoreState(dialog.saveState());
     const QByteArray files = dialog.saveState(), sections = header->saveState(), layout = main.saveState();
     const auto word = [](const QByteArray& a, int at) { return qFromBigEndian<quint32>(a.constData() + at); };
     const int splitterBytes = int(word(files, 8));
