@@ -567,6 +567,17 @@ TEST(TextLayoutMembers, LengthsPastFixedPointAndFloatingObjectsAreRefused)
     runEdit.resize(600, 400);
     runEdit.setPlainText(QString(40000, QChar('a')));
     CComPtr<IDispatch> re = Make(u"QTextEdit", &runEdit);
+    // An edit lays its document out again at its own width as soon as its
+    // scroll bars come or go, whatever page the document itself was given:
+    // that run after a hundred lines (which bring the scroll bar) set in an
+    // edit 100 pixels wide, its document a million wide (Qt alone: 1.3 s,
+    // and four times as long for twice the run).
+    QTextEdit pagedEdit;
+    pagedEdit.resize(100, 400);
+    pagedEdit.show();
+    pagedEdit.document()->setTextWidth(1e6);
+    QString run = QStringLiteral("line\n").repeated(100) + QString(40000, QChar('a')), shortProse = QStringLiteral("the connection was reset ").repeated(40);
+    CComPtr<IDispatch> pg = Make(u"QTextEdit", &pagedEdit), ru = Make(u"QString", &run), sp = Make(u"QString", &shortProse);
     // Documents of no page width sized to their text: a run breaks at 80 'x'.
     QTextDocument runDoc, proseDoc;
     QTextOption anywhere;
@@ -633,6 +644,9 @@ TEST(TextLayoutMembers, LengthsPastFixedPointAndFloatingObjectsAreRefused)
         {"a long run's edit given a fixed width of ten pixels", re, "QWidget_setFixedWidth", {Int(10)}, E_INVALIDARG},
         {"a long run's edit given a geometry of ten pixels", re, "QWidget_setGeometry_2", {Int(0), Int(0), Int(10), Int(400)}, E_INVALIDARG},
         {"a long run's edit resized to 500 pixels", re, "QWidget_resize_2", {Int(500), Int(400)}, S_OK},
+        {"a long run set in a narrow edit whose document has a wide page", pg, "QTextEdit_setPlainText", {Obj(ru)}, E_INVALIDARG},
+        {"appended there", pg, "QTextEdit_append", {Obj(ru)}, E_INVALIDARG},
+        {"prose set there", pg, "QTextEdit_setPlainText", {Obj(sp)}, S_OK},
         {"a document of one long run sized to its text", rn, "QTextDocument_adjustSize", {}, E_INVALIDARG},
         {"a document of prose sized to its text", pr, "QTextDocument_adjustSize", {}, S_OK},
         {"an edit laid out again on its new viewport", e, "QWidget_adjustSize", {}, S_OK},
@@ -653,6 +667,7 @@ TEST(TextLayoutMembers, LengthsPastFixedPointAndFloatingObjectsAreRefused)
     EXPECT_EQ(wrapEdit.lineWrapColumnOrWidth(), 600);
     EXPECT_EQ(wordsDoc.textWidth(), -1);
     EXPECT_EQ(runEdit.width(), 500);
+    EXPECT_EQ(pagedEdit.toPlainText(), shortProse);
     doc.documentLayout()->documentSize();  // lays the document out again
     for (QTextDocument* d : {&manyLines, &cellDoc, &prose, &cellProse, &longProse}) d->documentLayout()->documentSize();
     EXPECT_EQ(manyLines.defaultFont().pixelSize(), 2000);

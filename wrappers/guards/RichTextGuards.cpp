@@ -3,6 +3,8 @@
 // point (Guards.h, its section "rich-text documents").
 #include "Guards.h"
 
+#include <optional>
+
 #include <QtGui/QTextFrame>
 #include <QtGui/QGuiApplication>
 #include <QtCore/QMimeData>
@@ -533,14 +535,42 @@ void TableLines(const QTextDocument* doc, const QTextDocument& brought)
     if (cells > 0) DocumentLines(*doc, doc->defaultFont(), WrappingOf(*doc), nullptr, double(cells));
 }
 
-void EditWrap(const QTextEdit& edit, qint64 lineWrap, qint64 width, qint64 wordWrap, const QTextDocument* given)
+namespace {
+
+// The wrapping an edit lays its document out at whenever it lays it out anew
+// (resized, its scroll bars shown or hidden), whatever page the document was
+// given: its line wrap mode and width (a mode Qt does not know: the
+// viewport's width, as Qt takes it); none where it does not wrap.
+std::optional<Wrapping> EditWrapping(const QTextEdit& edit, qint64 lineWrap, qint64 width, qint64 wordWrap)
 {
-    const QTextDocument* doc = given ? given : edit.document();
-    if (!doc || lineWrap == QTextEdit::NoWrap || wordWrap == QTextOption::NoWrap) return;
+    if (lineWrap == QTextEdit::NoWrap || wordWrap == QTextOption::NoWrap) return std::nullopt;
     Wrapping w{double(edit.viewport()->width()), 0, QTextOption::WrapMode(wordWrap)};
     if (lineWrap == QTextEdit::FixedPixelWidth) w.page = double(width);
     else if (lineWrap == QTextEdit::FixedColumnWidth) w.columns = qMax<qint64>(1, width);
-    DocumentLines(*doc, doc->defaultFont(), w);
+    return w;
+}
+
+// A text an edit's document takes (replacing its content, or added to it):
+// laid out at the document's page as Qt does at once, and at the edit's own
+// wrapping where that differs, as the edit lays it out next.
+void EditLines(const QTextEdit& edit, const QString& text, bool replaced)
+{
+    const QTextDocument* doc = edit.document();
+    if (!doc) return;
+    const Wrapping own = WrappingOf(*doc);
+    DocumentLines(*doc, doc->defaultFont(), own, &text, 0, replaced);
+    const std::optional<Wrapping> w = EditWrapping(edit, edit.lineWrapMode(), edit.lineWrapColumnOrWidth(), edit.wordWrapMode());
+    if (w && (w->page != own.page || w->columns != own.columns || w->mode != own.mode))
+        DocumentLines(*doc, doc->defaultFont(), *w, &text, 0, replaced);
+}
+
+}  // namespace
+
+void EditWrap(const QTextEdit& edit, qint64 lineWrap, qint64 width, qint64 wordWrap, const QTextDocument* given)
+{
+    const QTextDocument* doc = given ? given : edit.document();
+    if (!doc) return;
+    if (const std::optional<Wrapping> w = EditWrapping(edit, lineWrap, width, wordWrap)) DocumentLines(*doc, doc->defaultFont(), *w);
 }
 
 void TextLines(const QTextDocument* doc, const QString& text)
@@ -548,9 +578,19 @@ void TextLines(const QTextDocument* doc, const QString& text)
     if (doc) DocumentLines(*doc, doc->defaultFont(), WrappingOf(*doc), &text);
 }
 
+void TextLines(const QTextEdit& edit, const QString& text)
+{
+    EditLines(edit, text, false);
+}
+
 void TextAnew(const QTextDocument* doc, const QString& text)
 {
     if (doc) DocumentLines(*doc, doc->defaultFont(), WrappingOf(*doc), &text, 0, true);
+}
+
+void TextAnew(const QTextEdit& edit, const QString& text)
+{
+    EditLines(edit, text, true);
 }
 
 void PageWidth(const QTextDocument& doc, double width)
