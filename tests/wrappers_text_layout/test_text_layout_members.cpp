@@ -578,6 +578,17 @@ TEST(TextLayoutMembers, LengthsPastFixedPointAndFloatingObjectsAreRefused)
     pagedEdit.document()->setTextWidth(1e6);
     QString run = QStringLiteral("line\n").repeated(100) + QString(40000, QChar('a')), shortProse = QStringLiteral("the connection was reset ").repeated(40);
     CComPtr<IDispatch> pg = Make(u"QTextEdit", &pagedEdit), ru = Make(u"QString", &run), sp = Make(u"QString", &shortProse);
+    CComPtr<IDispatch> pgd = Make(u"QTextDocument", pagedEdit.document());
+    // The same with a document the application gave the edit (laid out on no device).
+    QTextEdit givenEdit;
+    givenEdit.resize(100, 400);
+    givenEdit.show();
+    auto* given = new QTextDocument(&givenEdit);
+    givenEdit.setDocument(given);
+    given->setTextWidth(1e6);
+    CComPtr<IDispatch> gd = Make(u"QTextDocument", given);
+    QTextCursor givenAt(given);
+    CComPtr<IDispatch> gc = Make(u"QTextCursor", &givenAt);
     // Documents of no page width sized to their text: a run breaks at 80 'x'.
     QTextDocument runDoc, proseDoc;
     QTextOption anywhere;
@@ -646,6 +657,10 @@ TEST(TextLayoutMembers, LengthsPastFixedPointAndFloatingObjectsAreRefused)
         {"a long run's edit resized to 500 pixels", re, "QWidget_resize_2", {Int(500), Int(400)}, S_OK},
         {"a long run set in a narrow edit whose document has a wide page", pg, "QTextEdit_setPlainText", {Obj(ru)}, E_INVALIDARG},
         {"appended there", pg, "QTextEdit_append", {Obj(ru)}, E_INVALIDARG},
+        {"set in its document", pgd, "QTextDocument_setPlainText", {Obj(ru)}, E_INVALIDARG},
+        {"set in a document given to such an edit", gd, "QTextDocument_setPlainText", {Obj(ru)}, E_INVALIDARG},
+        {"inserted there", gc, "QTextCursor_insertText_2", {Obj(ru)}, E_INVALIDARG},
+        {"prose set there", gd, "QTextDocument_setPlainText", {Obj(sp)}, S_OK},
         {"prose set there", pg, "QTextEdit_setPlainText", {Obj(sp)}, S_OK},
         {"a document of one long run sized to its text", rn, "QTextDocument_adjustSize", {}, E_INVALIDARG},
         {"a document of prose sized to its text", pr, "QTextDocument_adjustSize", {}, S_OK},
@@ -668,6 +683,7 @@ TEST(TextLayoutMembers, LengthsPastFixedPointAndFloatingObjectsAreRefused)
     EXPECT_EQ(wordsDoc.textWidth(), -1);
     EXPECT_EQ(runEdit.width(), 500);
     EXPECT_EQ(pagedEdit.toPlainText(), shortProse);
+    EXPECT_EQ(given->toPlainText(), shortProse);
     doc.documentLayout()->documentSize();  // lays the document out again
     for (QTextDocument* d : {&manyLines, &cellDoc, &prose, &cellProse, &longProse}) d->documentLayout()->documentSize();
     EXPECT_EQ(manyLines.defaultFont().pixelSize(), 2000);

@@ -396,8 +396,8 @@ LinesTally* TallyOf(const QTextDocument& doc, const Reckoning& how)
 // The lines doc's text, and a text added to it, may take laid out in font
 // as w has it, each at its block's line height, and `more` lines of the
 // font's height: within three quarters of kLayoutReach (DefaultFont).
-void DocumentLines(const QTextDocument& doc, const QFont& font, const Wrapping& w, const QString* added = nullptr,
-                   double more = 0, bool replaced = false)
+void DocumentLinesAt(const QTextDocument& doc, const QFont& font, const Wrapping& w, const QString* added,
+                     double more, bool replaced)
 {
     QPaintDevice* device = doc.docHandle()->layout() ? doc.docHandle()->layout()->paintDevice() : nullptr;
     const QFontMetricsF metrics = device ? QFontMetricsF(font, device) : QFontMetricsF(font);
@@ -498,6 +498,48 @@ void DocumentLines(const QTextDocument& doc, const QFont& font, const Wrapping& 
     RefuseFigure(work, double(kLayoutWork), "the line breaking's work", "steps");
 }
 
+// The wrapping an edit lays its document out at whenever it lays it out anew
+// (resized, its scroll bars shown or hidden), whatever page the document was
+// given: its line wrap mode and width (a mode Qt does not know: the
+// viewport's width, as Qt takes it); none where it does not wrap.
+std::optional<Wrapping> EditWrapping(const QTextEdit& edit, qint64 lineWrap, qint64 width, qint64 wordWrap)
+{
+    if (lineWrap == QTextEdit::NoWrap || wordWrap == QTextOption::NoWrap) return std::nullopt;
+    Wrapping w{double(edit.viewport()->width()), 0, QTextOption::WrapMode(wordWrap)};
+    if (lineWrap == QTextEdit::FixedPixelWidth) w.page = double(width);
+    else if (lineWrap == QTextEdit::FixedColumnWidth) w.columns = qMax<qint64>(1, width);
+    return w;
+}
+
+// The edits showing doc: an edit's own document lays out on its viewport;
+// one given to it (setDocument) on no device, found among the widgets.
+QVarLengthArray<const QTextEdit*, 2> EditsShowing(const QTextDocument& doc)
+{
+    const QAbstractTextDocumentLayout* layout = doc.docHandle()->layout();
+    const auto* viewport = layout ? dynamic_cast<const QWidget*>(layout->paintDevice()) : nullptr;
+    const auto* edit = viewport ? qobject_cast<const QTextEdit*>(viewport->parentWidget()) : nullptr;
+    if (edit && edit->viewport() == viewport && edit->document() == &doc) return {edit};
+    QVarLengthArray<const QTextEdit*, 2> edits;
+    if (layout && layout->paintDevice()) return edits;
+    for (const QWidget* w : QApplication::allWidgets())
+        if (const auto* e = qobject_cast<const QTextEdit*>(w); e && e->document() == &doc) edits.append(e);
+    return edits;
+}
+
+// DocumentLinesAt, and again at the wrapping of each edit showing doc where
+// it differs from w: the edit lays the document out at its own as soon as
+// its scroll bars come or go.
+void DocumentLines(const QTextDocument& doc, const QFont& font, const Wrapping& w, const QString* added = nullptr,
+                   double more = 0, bool replaced = false)
+{
+    DocumentLinesAt(doc, font, w, added, more, replaced);
+    for (const QTextEdit* edit : EditsShowing(doc)) {
+        const std::optional<Wrapping> own = EditWrapping(*edit, edit->lineWrapMode(), edit->lineWrapColumnOrWidth(), edit->wordWrapMode());
+        if (own && (own->page != w.page || own->columns != w.columns || own->mode != w.mode))
+            DocumentLinesAt(doc, font, *own, added, more, replaced);
+    }
+}
+
 }  // namespace
 
 void DefaultFont(const QTextDocument& doc, const QFont& font)
@@ -535,37 +577,6 @@ void TableLines(const QTextDocument* doc, const QTextDocument& brought)
     if (cells > 0) DocumentLines(*doc, doc->defaultFont(), WrappingOf(*doc), nullptr, double(cells));
 }
 
-namespace {
-
-// The wrapping an edit lays its document out at whenever it lays it out anew
-// (resized, its scroll bars shown or hidden), whatever page the document was
-// given: its line wrap mode and width (a mode Qt does not know: the
-// viewport's width, as Qt takes it); none where it does not wrap.
-std::optional<Wrapping> EditWrapping(const QTextEdit& edit, qint64 lineWrap, qint64 width, qint64 wordWrap)
-{
-    if (lineWrap == QTextEdit::NoWrap || wordWrap == QTextOption::NoWrap) return std::nullopt;
-    Wrapping w{double(edit.viewport()->width()), 0, QTextOption::WrapMode(wordWrap)};
-    if (lineWrap == QTextEdit::FixedPixelWidth) w.page = double(width);
-    else if (lineWrap == QTextEdit::FixedColumnWidth) w.columns = qMax<qint64>(1, width);
-    return w;
-}
-
-// A text an edit's document takes (replacing its content, or added to it):
-// laid out at the document's page as Qt does at once, and at the edit's own
-// wrapping where that differs, as the edit lays it out next.
-void EditLines(const QTextEdit& edit, const QString& text, bool replaced)
-{
-    const QTextDocument* doc = edit.document();
-    if (!doc) return;
-    const Wrapping own = WrappingOf(*doc);
-    DocumentLines(*doc, doc->defaultFont(), own, &text, 0, replaced);
-    const std::optional<Wrapping> w = EditWrapping(edit, edit.lineWrapMode(), edit.lineWrapColumnOrWidth(), edit.wordWrapMode());
-    if (w && (w->page != own.page || w->columns != own.columns || w->mode != own.mode))
-        DocumentLines(*doc, doc->defaultFont(), *w, &text, 0, replaced);
-}
-
-}  // namespace
-
 void EditWrap(const QTextEdit& edit, qint64 lineWrap, qint64 width, qint64 wordWrap, const QTextDocument* given)
 {
     const QTextDocument* doc = given ? given : edit.document();
@@ -578,20 +589,11 @@ void TextLines(const QTextDocument* doc, const QString& text)
     if (doc) DocumentLines(*doc, doc->defaultFont(), WrappingOf(*doc), &text);
 }
 
-void TextLines(const QTextEdit& edit, const QString& text)
-{
-    EditLines(edit, text, false);
-}
-
 void TextAnew(const QTextDocument* doc, const QString& text)
 {
     if (doc) DocumentLines(*doc, doc->defaultFont(), WrappingOf(*doc), &text, 0, true);
 }
 
-void TextAnew(const QTextEdit& edit, const QString& text)
-{
-    EditLines(edit, text, true);
-}
 
 void PageWidth(const QTextDocument& doc, double width)
 {

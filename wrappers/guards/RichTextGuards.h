@@ -307,27 +307,22 @@ void PageWidth(const QTextDocument& doc, double width);
 // area), then at its ideal width: reckoned as PageWidth at 80 'x'.
 void AdjustedWidths(const QTextDocument& doc);
 //:   TextLines(doc, text)       a text added to a document: its lines and the document's as DefaultFont reckons them,
-//:                              their runs' work at that width within kLayoutWork
+//:                              their runs' work at that width within kLayoutWork (and at the wrapping of an edit showing it)
 // A text added to a document laid out at the
 // document's page width in its default font, as a block of the root frame:
 // the lines it and the document's text may take as DefaultFont reckons them
 // (a page of almost no width takes a line per character), and the work of
 // their runs without a break at the characters a line of that width holds
 // within kLayoutWork (DefaultFont, EditWrap, PageWidth and TableLines reckon
-// the document's own runs so as well). A null document takes any. Else
-// refused (E_INVALIDARG).
+// the document's own runs so as well). A document an edit shows is reckoned
+// at the edit's own wrapping too where that differs: the edit lays it out so
+// as soon as its scroll bars come or go, whatever page the document was
+// given. A null document takes any. Else refused (E_INVALIDARG).
 void TextLines(const QTextDocument* doc, const QString& text);
-//:   TextLines(e, text)         a text added to edit e's document: TextLines at its page, and at e's own wrapping
-// An edit lays its document out anew at its own wrapping (its line wrap mode
-// and width, EditWrap) as soon as its scroll bars come or go, whatever page
-// the document was given: the text reckoned at both where they differ.
-void TextLines(const QTextEdit& edit, const QString& text);
 //:   TextAnew(doc, text)        a text replacing a document's content: its lines alone, as TextLines reckons them
-//:   TextAnew(e, text)          a text replacing edit e's document's content: the same at its page and at e's wrapping
 // Qt clears the document first: its old text takes no line, and measuring it
 // (a browser's page of a million characters) held the GUI thread for seconds.
 void TextAnew(const QTextDocument* doc, const QString& text);
-void TextAnew(const QTextEdit& edit, const QString& text);
 //:   NarrowedEdits(s, w)        widget s given width w: each text edit in it laid out anew at a viewport narrowed by
 //:                              as much, as TextLines reckons its document
 // Widget s given width w (a resize, a geometry, a fixed or largest width): a
