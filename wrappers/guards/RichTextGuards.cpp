@@ -512,9 +512,11 @@ std::optional<Wrapping> EditWrapping(const QTextEdit& edit, qint64 lineWrap, qin
 }
 
 // The edits showing doc: an edit's own document lays out on its viewport;
-// one given to it (setDocument) on no device, found among the widgets.
+// one given to it (setDocument) on no device, found among the widgets. Only
+// on the application's thread, where edits live and the widgets may be read.
 QVarLengthArray<const QTextEdit*, 2> EditsShowing(const QTextDocument& doc)
 {
+    if (!OnApplicationThreadNow() || doc.thread() != QThread::currentThread()) return {};
     const QAbstractTextDocumentLayout* layout = doc.docHandle()->layout();
     const auto* viewport = layout ? dynamic_cast<const QWidget*>(layout->paintDevice()) : nullptr;
     const auto* edit = viewport ? qobject_cast<const QTextEdit*>(viewport->parentWidget()) : nullptr;
