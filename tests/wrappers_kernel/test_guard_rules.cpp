@@ -563,6 +563,16 @@ TEST(GuardRules, LeastSizesKeepTheirWindowWithinTheBudget)
     EXPECT_TRUE(buttons->buttons().isEmpty());
     EXPECT_EQ(far.parentWidget(), nullptr);
     EXPECT_LT(texts.minimumSizeHint().width(), 1000);
+    // A widget that only keeps an action (for its shortcut) shows none of its
+    // texts: a label keeping one is not sized to the action's new text.
+    QWidget keeper;
+    auto* keeping = new QLabel(QStringLiteral("keeps"));
+    (new QVBoxLayout(&keeper))->addWidget(keeping);
+    QAction kept;
+    keeping->addAction(&kept);
+    EXPECT_EQ(Call(Make(u"QAction", &kept), "QAction_setText", {Obj(lw)}).hr, S_OK);
+    EXPECT_EQ(kept.text(), wideText);
+    EXPECT_EQ(keeping->text(), QStringLiteral("keeps"));
 
     // A word-wrapped label grows its window by its longest word and the lines
     // it breaks itself into, not by the text's unwrapped width; a window

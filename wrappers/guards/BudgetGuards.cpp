@@ -869,7 +869,8 @@ qint64 TextSize(const QString* p) { return p ? p->size() : 0; }
 
 void TextGrowth(const QAction& s, const QString& text)
 {
-    for (const QWidget* w : s.associatedWidgets()) TextGrowth(*w, text);
+    for (const QWidget* w : s.associatedWidgets())
+        if (ShowsActions(*w)) TextGrowth(*w, text);
 }
 
 int ItemGrowth(const QLayoutItem& item, qint64 w, qint64 h)

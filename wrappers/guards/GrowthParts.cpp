@@ -6,6 +6,10 @@
 #include <QtCore/QSize>
 #include <QtCore/QTextBoundaryFinder>
 #include <QtGui/QTextDocument>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QMenuBar>
+#include <QtWidgets/QToolBar>
+#include <QtWidgets/QToolButton>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLayout>
 #include <QtWidgets/QTextEdit>
@@ -42,6 +46,12 @@ bool SizedByHint(const QWidget& w)
 {
     const QLayout* layout = w.window()->layout();
     return layout && layout->sizeConstraint() == QLayout::SetFixedSize;
+}
+
+bool ShowsActions(const QWidget& w)
+{
+    return qobject_cast<const QToolButton*>(&w) || qobject_cast<const QToolBar*>(&w) || qobject_cast<const QMenu*>(&w) ||
+           qobject_cast<const QMenuBar*>(&w);
 }
 
 QSize LeastSize(const QWidget& w)

@@ -19,6 +19,11 @@ void WindowGrowth(const QWidget* window, qint64 w, qint64 h, qint64 dw, qint64 d
 
 void WindowGrowth(const QWidget* window, qint64 dw, qint64 dh);
 
+// Whether widget w shows the texts of the actions it takes (a menu, a menu
+// bar, a tool bar, a tool button); any other widget only keeps them (for
+// their shortcuts, or a context menu made when it opens).
+bool ShowsActions(const QWidget& w);
+
 // Whether Qt sizes widget w's window to its layout's size hint (a layout
 // fixing its size, as a dialog's does) rather than to its least.
 bool SizedByHint(const QWidget& w);

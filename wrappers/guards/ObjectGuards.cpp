@@ -729,9 +729,7 @@ const QList<QAction*>& Unlooped(const QWidget& w, const QList<QAction*>& actions
 
 QAction* ShownAction(const QWidget& w, QAction* a)
 {
-    if (!a || !(qobject_cast<const QToolButton*>(&w) || qobject_cast<const QToolBar*>(&w) ||
-                qobject_cast<const QMenu*>(&w) || qobject_cast<const QMenuBar*>(&w)))
-        return a;
+    if (!a || !ShowsActions(w)) return a;
     TextGrowth(w, a->text());
     TextGrowth(w, a->iconText());
     return a;
