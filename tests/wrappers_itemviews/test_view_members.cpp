@@ -19,6 +19,7 @@
 #include <QtWidgets/QUndoView>
 
 #include <algorithm>
+#include <climits>
 #include <functional>
 #include <vector>
 
@@ -332,6 +333,40 @@ TEST(ViewMembers, WhatAViewHoldsIsNotTakenOrPutOutOfReach)
 
 // A view keeps its header without watching it: another owner that would
 // delete it (a dialog's extension, once replaced) is refused.
+// A tree out of sight whose proxy mapped its rows anew keeps rows of the
+// proxy's freed mapping until its layout runs, and scrolled to its bottom it
+// reads the last one: every member moving its scroll bar lays the rows out
+// first, as Qt does before it scrolls itself.
+TEST(ViewMembers, ATreeScrolledToItsBottomReadsRowsLaidOut)
+{
+    const struct {
+        const char* member;
+        std::vector<VARIANT> args;
+    } moves[] = {
+        {"QAbstractSlider_setSliderPosition", {Int(INT_MAX)}},
+        {"QAbstractSlider_setValue", {Int(INT_MAX)}},
+        {"QAbstractSlider_triggerAction", {I4(QAbstractSlider::SliderToMaximum)}},
+    };
+    for (const auto& move : moves) {
+        SCOPED_TRACE(move.member);
+        QStandardItemModel source;
+        for (int i = 0; i < 200; ++i) source.appendRow(new QStandardItem(QString::number(i)));
+        QSortFilterProxyModel proxy;
+        proxy.setSourceModel(&source);
+        QTreeView tree;
+        tree.setModel(&proxy);
+        tree.resize(200, 100);
+        tree.show();
+        QApplication::processEvents();
+        tree.hide();
+        proxy.invalidate();
+        CComPtr<IDispatch> bar = Make(u"QScrollBar", tree.verticalScrollBar());
+        EXPECT_EQ(CallArgs(bar, move.member, move.args).hr, S_OK);
+        EXPECT_EQ(tree.verticalScrollBar()->value(), tree.verticalScrollBar()->maximum());
+        EXPECT_GT(tree.verticalScrollBar()->maximum(), 0);
+    }
+}
+
 TEST(HeaderMembers, AViewsHeaderIsNotTakenByAnotherOwner)
 {
     Views v;

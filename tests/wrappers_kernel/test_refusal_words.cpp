@@ -743,6 +743,7 @@ const Row kRows[] = {
     Untripped("MeetTrimmedLayouts", "refuses nothing: meets the block layouts a document drops to keep its most "
                                     "block count before an append"),
     Untripped("BlockLayout", "refuses nothing: a block's layout, met with its block"),
+    Untripped("RowsLaidOut", "refuses nothing: runs a tree view's pending layout of its rows before its scroll bar moves"),
     Untripped("ValidFormatBase", "a test for Require, refusing nothing itself (FormatBase's row refuses)"),
     Untripped("Height", "a figure, as Width"),
     Untripped("Orphans", "refuses nothing: marks item results that belong to nobody, as Orphan"),

@@ -18,6 +18,7 @@
 #include <QtGui/QStandardItemModel>
 #include <QtWidgets/QAbstractItemDelegate>
 #include <QtWidgets/QAbstractItemView>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QComboBox>
@@ -817,6 +818,28 @@ __attribute__((no_sanitize("vptr"))) void OwnItemsLayout(const QAbstractItemView
     if (!v.metaObject()->inherits(&QTreeView::staticMetaObject) || level.inherits(&QTreeView::staticMetaObject)) return;
     Require(!static_cast<const QAbstractItemViewPrivate*>(QObjectPrivate::get(&v))->delayedPendingLayout,
             "the tree view's layout is still pending");
+}
+
+namespace {
+
+// A view's states, which Qt declares for its views only.
+struct ViewStates : QAbstractItemView {
+    static constexpr State kCollapsing = CollapsingState;
+};
+
+}  // namespace
+
+// Qt exports no type information of the view's private class to check.
+__attribute__((no_sanitize("vptr"))) void RowsLaidOut(const QAbstractSlider& s)
+{
+    // A scroll area's bars live in containers of its own.
+    const QWidget* container = s.parentWidget();
+    auto* view = qobject_cast<QTreeView*>(container ? container->parentWidget() : nullptr);
+    if (!view || view->verticalScrollBar() != &s) return;
+    // Qt's own run of a posted layout (its tree's layout stops the pending one).
+    const auto& p = *static_cast<const QAbstractItemViewPrivate*>(QObjectPrivate::get(view));
+    // (Not while it collapses a row: Qt waits then too.)
+    if (p.delayedPendingLayout && p.state != ViewStates::kCollapsing) view->doItemsLayout();
 }
 
 QAbstractItemDelegate* ViewDelegate(const QAbstractItemView& v, QAbstractItemDelegate* d)

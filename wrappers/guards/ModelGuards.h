@@ -30,6 +30,7 @@ class QTreeWidgetItem;
 class QTableWidgetItem;
 class QAbstractItemDelegate;
 class QAbstractItemView;
+class QAbstractSlider;
 class QPersistentModelIndex;
 
 namespace kvqt::members {
@@ -316,6 +317,14 @@ void ItemsLayout(const V& v)
 {
     OwnItemsLayout(v, V::staticMetaObject);
 }
+//:   RowsLaidOut(s)             slider s moved: where it is a tree view's vertical scroll bar, the view's pending layout
+//:                              of its rows run first, as Qt runs it before it scrolls
+// A tree view scrolled to its bottom reads its last row's index, and one whose
+// layout is pending (its model changed while it was out of sight, where Qt
+// leaves it pending) still holds the rows of the model's old indexes, which
+// may name what the model freed. Qt lays its rows out first where it scrolls
+// itself (scrollToBottom); a script moving the scroll bar is given the same.
+void RowsLaidOut(const QAbstractSlider& s);
 //:   ModelRow(i, model, parent) a row under parent in model (ModelColumn: a column)
 // Row (column) i of the items under parent in model; none without a model.
 template <class M, class I>
