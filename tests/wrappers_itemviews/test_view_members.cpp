@@ -815,8 +815,8 @@ TEST(ViewMembers, AProxyMappingAnewIsBounded)
 // it shows run by run, each run moving its whole mapping and its views' rows:
 // a change placing tens of thousands of runs on 100,000 rows is refused,
 // saying why, the proxy keeping its filter and rows; one placing a few runs
-// on 200,000 sorted rows, or none, and an ordinary filter on 30,000 rows are
-// answered, the view showing Qt's rows.
+// on 200,000 sorted rows (a subclass's own order too), or none, and an
+// ordinary filter on 30,000 rows are answered, the view showing Qt's rows.
 TEST(ViewMembers, AProxyPlacingRunsIsBounded)
 {
     // Scrambled six-digit numbers, every other source row marked "a", the
@@ -840,11 +840,19 @@ TEST(ViewMembers, AProxyPlacingRunsIsBounded)
             return QSortFilterProxyModel::filterAcceptsRow(row, parent);
         }
     };
+    // Its own order, Qt's filter: counted as a plain proxy's.
+    struct OwnOrder : QSortFilterProxyModel {
+        bool lessThan(const QModelIndex& left, const QModelIndex& right) const override
+        {
+            return QSortFilterProxyModel::lessThan(left, right);
+        }
+    };
     const QStringList bigTexts = numbers(100000, true), sortedTexts = numbers(200000, false),
                       midTexts = numbers(30000, false);
     QStringListModel big(bigTexts), sortedSource(sortedTexts), mid(midTexts);
     QSortFilterProxyModel bigProxy, sortedProxy, midProxy;
     OwnFilter bigOwn, midOwn;
+    OwnOrder sortedOwn;
     bigProxy.setFilterFixedString("a");
     bigProxy.setSourceModel(&big);
     sortedProxy.setSourceModel(&sortedSource);
@@ -852,6 +860,8 @@ TEST(ViewMembers, AProxyPlacingRunsIsBounded)
     midProxy.setSourceModel(&mid);
     bigOwn.setSourceModel(&big);
     midOwn.setSourceModel(&mid);
+    sortedOwn.setSourceModel(&sortedSource);
+    sortedOwn.sort(0, Qt::DescendingOrder);
     QTableView bigView, sortedView, midView;
     bigView.setModel(&bigProxy);
     sortedView.setModel(&sortedProxy);
@@ -865,7 +875,8 @@ TEST(ViewMembers, AProxyPlacingRunsIsBounded)
     const CComPtr<IDispatch> bp = Make(u"QSortFilterProxyModel", &bigProxy),
                              sp = Make(u"QSortFilterProxyModel", &sortedProxy),
                              mp = Make(u"QSortFilterProxyModel", &midProxy),
-                             bo = Make(u"QSortFilterProxyModel", &bigOwn), mo = Make(u"QSortFilterProxyModel", &midOwn);
+                             bo = Make(u"QSortFilterProxyModel", &bigOwn), mo = Make(u"QSortFilterProxyModel", &midOwn),
+                             so = Make(u"QSortFilterProxyModel", &sortedOwn);
     const auto text = [](QString& s) { return Make(u"QString", &s); };
     const CComPtr<IDispatch> emptyText = text(emptied), fromZeroText = text(fromZero), anywhereText = text(anywhere),
                              oneText = text(one), firstHalfText = text(firstHalf), bothText = text(both),
@@ -892,6 +903,7 @@ TEST(ViewMembers, AProxyPlacingRunsIsBounded)
         {"a sorted proxy's second half hidden", sp, "QSortFilterProxyModel_setFilterRegExp", {Obj(firstHalfText)}, S_OK, &sortedProxy, 100000},
         {"a sorted proxy's second half shown again", sp, "QSortFilterProxyModel_setFilterRegExp", {Obj(bothText)}, S_OK, &sortedProxy, 200000},
         {"an ordinary filter on 30,000 rows", mp, "QSortFilterProxyModel_setFilterFixedString", {Obj(oneText)}, S_OK, &midProxy, -1},
+        {"a subclass's own order, its first rows hidden", so, "QSortFilterProxyModel_setFilterRegExp", {Obj(firstHalfText)}, S_OK, &sortedOwn, 100000},
         // A subclass's own filter is not foreseen: its runs are bounded by
         // the rows it shows and hides.
         {"a subclass of 30,000 rows", mo, "QSortFilterProxyModel_setFilterFixedString", {Obj(oneText)}, S_OK, &midOwn, -1},
@@ -920,6 +932,9 @@ TEST(ViewMembers, AProxyPlacingRunsIsBounded)
     EXPECT_EQ(Column(*sortedView.model()), kept(sortedTexts, "^[01]", true));
     EXPECT_EQ(Column(*midView.model()), kept(midTexts, "1", false));
     EXPECT_EQ(Column(midOwn), kept(midTexts, "1", false));
+    QStringList descending = kept(sortedTexts, "^0", true);
+    std::reverse(descending.begin(), descending.end());
+    EXPECT_EQ(Column(sortedOwn), descending);
     // The same filter again, on the sorted proxy, and one showing nothing.
     for (IDispatch* pattern : {bothText.p, noneText.p}) {
         const members_test::Result r = HostCallArgs(sp, "QSortFilterProxyModel_setFilterRegExp", {Obj(pattern)});

@@ -37,6 +37,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -751,6 +753,36 @@ void CopyFilter(QSortFilterProxyModel& f, const QSortFilterProxyModel& p)
     f.setFilterCaseSensitivity(p.filterCaseSensitivity());
 }
 
+// Whether p answers its filter as a plain proxy does: its own class, or a
+// subclass keeping Qt's filterAcceptsRow (one overriding only its order or
+// data). The override is told by the virtual table's slot, where the
+// Itanium C++ ABI keeps it, against probe f's, which keeps Qt's.
+bool PlainFilter(const QSortFilterProxyModel& p, const FilterProbe& f)
+{
+    if (p.isRecursiveFilteringEnabled()) return false;
+    // A subclass without its own meta-object has its base's: the class
+    // alone does not tell.
+#if defined(__GNUC__) && !defined(_WIN32)
+    bool (QSortFilterProxyModel::*answer)(int, const QModelIndex&) const = &FilterProbe::filterAcceptsRow;
+    struct {
+        std::uintptr_t ptr;
+        std::ptrdiff_t adjust;
+    } member;
+    static_assert(sizeof(member) == sizeof(answer));
+    std::memcpy(&member, &answer, sizeof member);
+    // A virtual member is its byte offset in the table plus one.
+    if (!(member.ptr & 1) || member.adjust != 0) return false;
+    const std::size_t slot = (member.ptr - 1) / sizeof(void*);
+    const void* const* own = nullptr;
+    const void* const* plain = nullptr;
+    std::memcpy(&own, static_cast<const void*>(&p), sizeof own);
+    std::memcpy(&plain, static_cast<const void*>(&f), sizeof plain);
+    return own && plain && own[slot] == plain[slot];
+#else
+    return p.metaObject() == &QSortFilterProxyModel::staticMetaObject;
+#endif
+}
+
 bool SameFilter(const QSortFilterProxyModel& f, const QSortFilterProxyModel& p)
 {
     return f.filterKeyColumn() == p.filterKeyColumn() && f.filterRole() == p.filterRole() &&
@@ -794,7 +826,7 @@ void RefilteredRuns(const QSortFilterProxyModel& p, const std::function<void(QSo
     // At most a run a row each way: within the limit, nothing to read.
     if (steps(2 * (double(rows) + 1), double(rows)) <= double(kPlacingWork)) return;
     const char* what = "the steps of placing the rows another filter hides or shows on the GUI thread";
-    const bool plain = p.metaObject() == &QSortFilterProxyModel::staticMetaObject && !p.isRecursiveFilteringEnabled();
+    const bool plain = PlainFilter(p, f);
     // With no filter a plain proxy shows every row; mapped anew where it
     // sorts, that is a sort of them all: past its limit, not read.
     SortCount all;

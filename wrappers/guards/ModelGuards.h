@@ -272,11 +272,12 @@ void RefilteredSort(const QSortFilterProxyModel& p);
 // source row otherwise), and each run rebuilds p's mapping of every source
 // row and moves the rows of each view over p, and of each proxy between
 // (measured: about 2 ns a source row and run, as much again a view's row).
-// The runs are counted as Qt will find them where p is a plain proxy, its
-// new answer for each row of its source read through a scratch proxy that
-// maps nothing; a subclass's filter is its own, so there the count is
-// bounded: a run taken out needs a row kept after it, a run put in a hidden
-// row. Only p's top level is counted (children a tree's proxy has mapped are
+// The runs are counted as Qt will find them where p answers its filter as
+// Qt does (its own class, or a subclass keeping Qt's filterAcceptsRow, told
+// by the virtual table), the new answer for each row of its source read
+// through a scratch proxy that maps nothing; a subclass's own filter, or a
+// recursive one, is not foreseen, so there the count is bounded: a run
+// taken out needs a row kept after it, a run put in a hidden row. Only p's top level is counted (children a tree's proxy has mapped are
 // placed the same way, level by level). Reading p's rows maps them, as Qt
 // does first where p filters already; a sorting proxy with no filter whose
 // mapping would be a sort past kSortWork is not read but bounded. Within
