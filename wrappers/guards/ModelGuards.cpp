@@ -822,10 +822,16 @@ void RefilteredRuns(const QSortFilterProxyModel& p, const std::function<void(QSo
     if (SameFilter(f, p)) return;
     const qint64 rows = source->rowCount();
     const qint64 views = RunListeners(p);
-    const auto steps = [&](double runs, double shown) { return runs * (double(rows) + double(views) * shown); };
+    // Qt reads each source row's answer once, whatever the runs.
+    const double reads = double(rows) * kPlacingReadSteps;
+    const auto steps = [&](double runs, double shown) {
+        return reads + runs * (double(rows) + double(views) * shown);
+    };
     // At most a run a row each way: within the limit, nothing to read.
     if (steps(2 * (double(rows) + 1), double(rows)) <= double(kPlacingWork)) return;
     const char* what = "the steps of placing the rows another filter hides or shows on the GUI thread";
+    // The reading below is Qt's own: not begun past the limit.
+    AtMost(reads, double(kPlacingWork), what);
     const bool plain = PlainFilter(p, f);
     // With no filter a plain proxy shows every row; mapped anew where it
     // sorts, that is a sort of them all: past its limit, not read.
@@ -842,6 +848,7 @@ void RefilteredRuns(const QSortFilterProxyModel& p, const std::function<void(QSo
     }
     // p's rows in its order, and the new filter's answer for every source row.
     const int shown = p.rowCount();
+    Budget(rows + shown, qint64(sizeof(int)) + 2);
     std::vector<int> proxyToSource(size_t(shown), -1);
     std::vector<char> mapped(size_t(rows), 0), accepts(size_t(rows), 0);
     for (int i = 0; i < shown; ++i) {
@@ -853,7 +860,7 @@ void RefilteredRuns(const QSortFilterProxyModel& p, const std::function<void(QSo
     for (qint64 r = 0; r < rows; ++r) accepts[size_t(r)] = f.filterAcceptsRow(int(r), QModelIndex());
     const double shownAfter = double(std::count(accepts.begin(), accepts.end(), 1));
     const double each = double(rows) + double(views) * std::max(double(shown), shownAfter);
-    const auto over = [&](qint64 runs) { return double(runs) * each > double(kPlacingWork); };
+    const auto over = [&](qint64 runs) { return reads + double(runs) * each > double(kPlacingWork); };
     // Taken out: runs of consecutive rows of p the new filter hides.
     qint64 runs = 0;
     std::vector<int> kept;
@@ -874,7 +881,7 @@ void RefilteredRuns(const QSortFilterProxyModel& p, const std::function<void(QSo
     if (column >= 0 && shown > 0) column = p.mapToSource(p.index(0, column)).column();
     // Sorting the rows shown anew compares them: not begun past the limit.
     if (anew.empty() || (column >= 0 && over(runs))) {
-        AtMost(double(runs) * each, double(kPlacingWork), what);
+        AtMost(reads + double(runs) * each, double(kPlacingWork), what);
         return;
     }
     const bool ascending = p.sortOrder() == Qt::AscendingOrder;
@@ -901,7 +908,7 @@ void RefilteredRuns(const QSortFilterProxyModel& p, const std::function<void(QSo
         if (size_t(low) >= kept.size()) break;
         while (at < anew.size() && !precedes(kept[size_t(low)], anew[at])) ++at;
     }
-    AtMost(double(runs) * each, double(kPlacingWork), what);
+    AtMost(reads + double(runs) * each, double(kPlacingWork), what);
 }
 
 void SortedAnew(const QAbstractItemModel* m, qint64 rows)

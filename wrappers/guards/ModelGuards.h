@@ -271,7 +271,8 @@ void RefilteredSort(const QSortFilterProxyModel& p);
 // place each (sorted and placed by p's order where p sorts dynamically, by
 // source row otherwise), and each run rebuilds p's mapping of every source
 // row and moves the rows of each view over p, and of each proxy between
-// (measured: about 2 ns a source row and run, as much again a view's row).
+// (measured: about 2 ns a source row and run, as much again a view's row),
+// after reading each source row's answer once (kPlacingReadSteps).
 // The runs are counted as Qt will find them where p answers its filter as
 // Qt does (its own class, or a subclass keeping Qt's filterAcceptsRow, told
 // by the virtual table), the new answer for each row of its source read
@@ -283,6 +284,7 @@ void RefilteredSort(const QSortFilterProxyModel& p);
 // mapping would be a sort past kSortWork is not read but bounded. Within
 // kPlacingWork (about two seconds): refused once the count passes it.
 inline constexpr qint64 kPlacingWork = qint64(1) << 30;
+inline constexpr qint64 kPlacingReadSteps = 128;
 //:   RefilteredRuns(p, change)  proxy p given another filter (change made to a copy of p's filter): the runs of rows Qt
 //:                              takes out of p, then puts in, one run at a time, each moving p's whole mapping and the
 //:                              rows of the views over p, within kPlacingWork
