@@ -845,3 +845,135 @@ TEST(ViewMembers, AProxyMappingAnewIsBounded)
     EXPECT_EQ(Column(*listedView.model()), sorted(few));
     EXPECT_EQ(plainView.model()->rowCount(), 400000);
 }
+
+// A proxy given another filter takes out the rows it hides and puts in those
+// it shows run by run, each run moving its whole mapping and its views' rows:
+// a change placing tens of thousands of runs on 100,000 rows is refused,
+// saying why, the proxy keeping its filter and rows; one placing a few runs
+// on 200,000 sorted rows (a subclass's own order too), or none, and an
+// ordinary filter on 30,000 rows are answered, the view showing Qt's rows.
+TEST(ViewMembers, AProxyPlacingRunsIsBounded)
+{
+    // Scrambled six-digit numbers, every other source row marked "a", the
+    // rest "A": a filter on "a" shows every other row.
+    const auto numbers = [](int rows, bool marked) {
+        QStringList texts;
+        for (int r = 0; r < rows; ++r)
+            texts << QString("%1").arg((qint64(r) * 7919) % rows, 6, 10, QLatin1Char('0')) +
+                         (marked ? QString(r % 2 ? "a" : "A") : QString());
+        return texts;
+    };
+    const auto kept = [](const QStringList& texts, const QString& pattern, bool sort) {
+        QStringList out = texts.filter(QRegExp(pattern));
+        if (sort) out.sort();
+        return out;
+    };
+    // The filter's own answer, kept by a subclass: Qt's is bounded there.
+    struct OwnFilter : QSortFilterProxyModel {
+        bool filterAcceptsRow(int row, const QModelIndex& parent) const override
+        {
+            return QSortFilterProxyModel::filterAcceptsRow(row, parent);
+        }
+    };
+    // Its own order, Qt's filter: counted as a plain proxy's.
+    struct OwnOrder : QSortFilterProxyModel {
+        bool lessThan(const QModelIndex& left, const QModelIndex& right) const override
+        {
+            return QSortFilterProxyModel::lessThan(left, right);
+        }
+    };
+    const QStringList bigTexts = numbers(100000, true), sortedTexts = numbers(200000, false),
+                      midTexts = numbers(30000, false);
+    QStringListModel big(bigTexts), sortedSource(sortedTexts), mid(midTexts);
+    QSortFilterProxyModel bigProxy, sortedProxy, midProxy;
+    OwnFilter bigOwn, midOwn;
+    OwnOrder sortedOwn;
+    bigProxy.setFilterFixedString("a");
+    bigProxy.setSourceModel(&big);
+    sortedProxy.setSourceModel(&sortedSource);
+    sortedProxy.sort(0);
+    midProxy.setSourceModel(&mid);
+    bigOwn.setSourceModel(&big);
+    midOwn.setSourceModel(&mid);
+    sortedOwn.setSourceModel(&sortedSource);
+    sortedOwn.sort(0, Qt::DescendingOrder);
+    QTableView bigView, sortedView, midView;
+    bigView.setModel(&bigProxy);
+    sortedView.setModel(&sortedProxy);
+    midView.setModel(&midProxy);
+    const QStringList bigBefore = Column(bigProxy);
+    ASSERT_EQ(bigBefore.size(), 50000);
+    ASSERT_EQ(bigOwn.rowCount(), 100000);
+
+    QString emptied, fromZero("^[0-4]"), anywhere("*1*"), one("1"), firstHalf("^0"), both("^[01]"), none("x");
+    QRegExp ones("1");
+    const CComPtr<IDispatch> bp = Make(u"QSortFilterProxyModel", &bigProxy),
+                             sp = Make(u"QSortFilterProxyModel", &sortedProxy),
+                             mp = Make(u"QSortFilterProxyModel", &midProxy),
+                             bo = Make(u"QSortFilterProxyModel", &bigOwn), mo = Make(u"QSortFilterProxyModel", &midOwn),
+                             so = Make(u"QSortFilterProxyModel", &sortedOwn);
+    const auto text = [](QString& s) { return Make(u"QString", &s); };
+    const CComPtr<IDispatch> emptyText = text(emptied), fromZeroText = text(fromZero), anywhereText = text(anywhere),
+                             oneText = text(one), firstHalfText = text(firstHalf), bothText = text(both),
+                             noneText = text(none), onesExpression = Make(u"QRegExp", &ones);
+    struct Case {
+        const char* what;
+        IDispatch* d;
+        const char* member;
+        std::vector<VARIANT> args;
+        HRESULT expected;
+        const QAbstractItemModel* proxy;
+        int rowsAfter;
+    } const cases[] = {
+        // Every "A" row shown anew: 50,000 runs put in.
+        {"another case sensitivity", bp, "QSortFilterProxyModel_setFilterCaseSensitivity", {I4(Qt::CaseInsensitive)}, E_INVALIDARG, &bigProxy, 50000},
+        {"the filter emptied", bp, "QSortFilterProxyModel_setFilterFixedString", {Obj(emptyText)}, E_INVALIDARG, &bigProxy, 50000},
+        {"another pattern", bp, "QSortFilterProxyModel_setFilterRegExp", {Obj(fromZeroText)}, E_INVALIDARG, &bigProxy, 50000},
+        {"another expression", bp, "QSortFilterProxyModel_setFilterRegExp_2", {Obj(onesExpression)}, E_INVALIDARG, &bigProxy, 50000},
+        {"another wildcard", bp, "QSortFilterProxyModel_setFilterWildcard", {Obj(anywhereText)}, E_INVALIDARG, &bigProxy, 50000},
+        // Another key column or role that answers every row as before places nothing.
+        {"every column, one there is", bp, "QSortFilterProxyModel_setFilterKeyColumn", {Int(-1)}, S_OK, &bigProxy, 50000},
+        {"the edit role, the same texts", bp, "QSortFilterProxyModel_setFilterRole", {Int(Qt::EditRole)}, S_OK, &bigProxy, 50000},
+        // Sorted: the numbers from 100,000 on are one run, out and in again.
+        {"a sorted proxy's second half hidden", sp, "QSortFilterProxyModel_setFilterRegExp", {Obj(firstHalfText)}, S_OK, &sortedProxy, 100000},
+        {"a sorted proxy's second half shown again", sp, "QSortFilterProxyModel_setFilterRegExp", {Obj(bothText)}, S_OK, &sortedProxy, 200000},
+        {"an ordinary filter on 30,000 rows", mp, "QSortFilterProxyModel_setFilterFixedString", {Obj(oneText)}, S_OK, &midProxy, -1},
+        {"a subclass's own order, its first rows hidden", so, "QSortFilterProxyModel_setFilterRegExp", {Obj(firstHalfText)}, S_OK, &sortedOwn, 100000},
+        // A subclass's own filter is not foreseen: its runs are bounded by
+        // the rows it shows and hides.
+        {"a subclass of 30,000 rows", mo, "QSortFilterProxyModel_setFilterFixedString", {Obj(oneText)}, S_OK, &midOwn, -1},
+        {"a subclass of 100,000 rows", bo, "QSortFilterProxyModel_setFilterFixedString", {Obj(oneText)}, E_INVALIDARG, &bigOwn, 100000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const members_test::Result r = HostCallArgs(c.d, c.member, c.args);
+        EXPECT_EQ(r.hr, c.expected);
+        const std::u16string& says = r.description;
+        if (c.expected != S_OK) {
+            const std::string member(c.member);
+            EXPECT_NE(says.find(std::u16string(member.begin(), member.end())), std::u16string::npos);
+            EXPECT_NE(says.find(u"the steps of placing the rows another filter hides or shows on the GUI thread"), std::u16string::npos)
+                << QString::fromStdU16String(says).toStdString();
+            EXPECT_NE(says.find(u"passes the 2^30 limit"), std::u16string::npos);
+        }
+        if (c.rowsAfter >= 0) EXPECT_EQ(c.proxy->rowCount(), c.rowsAfter);
+    }
+    // Refused: the big proxy keeps its filter and rows.
+    EXPECT_EQ(bigProxy.filterRegExp().pattern(), "a");
+    EXPECT_EQ(bigProxy.filterCaseSensitivity(), Qt::CaseSensitive);
+    EXPECT_EQ(Column(bigProxy), bigBefore);
+    EXPECT_EQ(bigOwn.filterRegExp().pattern(), "");
+    // Answered: Qt's rows in each view.
+    EXPECT_EQ(Column(*sortedView.model()), kept(sortedTexts, "^[01]", true));
+    EXPECT_EQ(Column(*midView.model()), kept(midTexts, "1", false));
+    EXPECT_EQ(Column(midOwn), kept(midTexts, "1", false));
+    QStringList descending = kept(sortedTexts, "^0", true);
+    std::reverse(descending.begin(), descending.end());
+    EXPECT_EQ(Column(sortedOwn), descending);
+    // The same filter again, on the sorted proxy, and one showing nothing.
+    for (IDispatch* pattern : {bothText.p, noneText.p}) {
+        const members_test::Result r = HostCallArgs(sp, "QSortFilterProxyModel_setFilterRegExp", {Obj(pattern)});
+        EXPECT_EQ(r.hr, S_OK);
+    }
+    EXPECT_EQ(sortedProxy.rowCount(), 0);
+}

@@ -355,6 +355,10 @@ struct Objects {
     // filled when their rows run).
     QStringListModel refilterSource, anewSource;
     QSortFilterProxyModel refiltered, anewProxy;
+    // 100,000 rows of which a proxy's filter shows every other one (filled
+    // when its row runs).
+    QStringListModel alternating;
+    QSortFilterProxyModel everyOther;
     QTableView anewView;
     QStringList anewList;
     // A cell of 40,000 characters searched for a text of 2,000.
@@ -1359,6 +1363,21 @@ const Row kRows[] = {
                      {Obj(o.Text(o.everything))});
      },
      E_INVALIDARG, "the sort's steps on the GUI thread"},
+    {"RefilteredRuns", "QSortFilterProxyModel_setFilterFixedString",
+     [](Objects& o) {
+         Objects::OnGui([&] {
+             if (o.everyOther.sourceModel() == &o.alternating) return;
+             QStringList texts;
+             for (int r = 0; r < 100000; ++r) texts << QString(r % 2 ? "a" : "b");
+             o.alternating.setStringList(texts);
+             o.everyOther.setFilterFixedString("a");
+             o.everyOther.setSourceModel(&o.alternating);
+         });
+         // Emptied, the filter puts each hidden row back as a run of its own.
+         return Call(W(u"QSortFilterProxyModel", &o.everyOther), "QSortFilterProxyModel_setFilterFixedString",
+                     {Obj(o.Text(o.everything))});
+     },
+     E_INVALIDARG, "the steps of placing the rows another filter hides or shows on the GUI thread 5e9 passes the 2^30 limit"},
     {"SortedAnew", "QStringListModel_setStringList",
      [](Objects& o) {
          Objects::OnGui([&] {

@@ -36,7 +36,10 @@
 #include <QtWidgets/private/qabstractitemview_p.h>
 #include <QtCore/private/qabstractitemmodel_p.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -724,6 +727,189 @@ void RefilteredSort(const QSortFilterProxyModel& p)
     SortCount n;
     n.Rows(rows - p.rowCount(), 1, kSortProxyCompareSteps);
     n.Check();
+}
+
+namespace {
+
+// A plain proxy's answer for one source row, asked without mapping any.
+class FilterProbe : public QSortFilterProxyModel
+{
+public:
+    using QSortFilterProxyModel::filterAcceptsRow;
+};
+
+// A proxy's own order (a subclass's too), reached through its base.
+struct OrderProbe : QSortFilterProxyModel {
+    using QSortFilterProxyModel::lessThan;
+};
+
+// The filter settings of p on probe f, before f has a source: with none
+// nothing is mapped as they change.
+void CopyFilter(QSortFilterProxyModel& f, const QSortFilterProxyModel& p)
+{
+    f.setFilterKeyColumn(p.filterKeyColumn());
+    f.setFilterRole(p.filterRole());
+    if (!p.filterRegExp().isEmpty()) f.setFilterRegExp(p.filterRegExp());
+    else f.setFilterRegularExpression(p.filterRegularExpression());
+    f.setFilterCaseSensitivity(p.filterCaseSensitivity());
+}
+
+// Whether p answers its filter as a plain proxy does: its own class, or a
+// subclass keeping Qt's filterAcceptsRow (one overriding only its order or
+// data). The override is told by the virtual table's slot, where the
+// Itanium C++ ABI keeps it, against probe f's, which keeps Qt's.
+bool PlainFilter(const QSortFilterProxyModel& p, const FilterProbe& f)
+{
+    if (p.isRecursiveFilteringEnabled()) return false;
+    // A subclass without its own meta-object has its base's: the class
+    // alone does not tell.
+#if defined(__GNUC__) && !defined(_WIN32)
+    bool (QSortFilterProxyModel::*answer)(int, const QModelIndex&) const = &FilterProbe::filterAcceptsRow;
+    struct {
+        std::uintptr_t ptr;
+        std::ptrdiff_t adjust;
+    } member;
+    static_assert(sizeof(member) == sizeof(answer));
+    std::memcpy(&member, &answer, sizeof member);
+    // A virtual member is its byte offset in the table plus one.
+    if (!(member.ptr & 1) || member.adjust != 0) return false;
+    const std::size_t slot = (member.ptr - 1) / sizeof(void*);
+    const void* const* own = nullptr;
+    const void* const* plain = nullptr;
+    std::memcpy(&own, static_cast<const void*>(&p), sizeof own);
+    std::memcpy(&plain, static_cast<const void*>(&f), sizeof plain);
+    return own && plain && own[slot] == plain[slot];
+#else
+    return p.metaObject() == &QSortFilterProxyModel::staticMetaObject;
+#endif
+}
+
+bool SameFilter(const QSortFilterProxyModel& f, const QSortFilterProxyModel& p)
+{
+    return f.filterKeyColumn() == p.filterKeyColumn() && f.filterRole() == p.filterRole() &&
+           f.filterRegExp() == p.filterRegExp() && f.filterRegularExpression() == p.filterRegularExpression() &&
+           f.filterCaseSensitivity() == p.filterCaseSensitivity();
+}
+
+// The rows each run moves besides p's mapping: each view over p, and each
+// proxy between, moves as many rows as p shows.
+qint64 RunListeners(const QSortFilterProxyModel& p)
+{
+    qint64 n = 0;
+    for (QWidget* w : QApplication::allWidgets()) {
+        const auto* view = qobject_cast<const QAbstractItemView*>(w);
+        if (!view || !view->model()) continue;
+        const QAbstractItemModel* at = view->model();
+        qint64 hops = 1;
+        for (int depth = 0; at && at != &p && depth < 32; ++depth, ++hops) {
+            const auto* proxy = ObjectLivesHere(at) ? qobject_cast<const QAbstractProxyModel*>(at) : nullptr;
+            at = proxy ? proxy->sourceModel() : nullptr;
+        }
+        if (at == &p) n += hops;
+    }
+    return n;
+}
+
+}  // namespace
+
+void RefilteredRuns(const QSortFilterProxyModel& p, const std::function<void(QSortFilterProxyModel&)>& change)
+{
+    QAbstractItemModel* source = p.sourceModel();
+    if (!source || !ObjectLivesHere(source)) return;
+    FilterProbe f;
+    CopyFilter(f, p);
+    change(f);
+    // The same filter again: every row keeps its answer.
+    if (SameFilter(f, p)) return;
+    const qint64 rows = source->rowCount();
+    const qint64 views = RunListeners(p);
+    // Qt reads each source row's answer once, whatever the runs.
+    const double reads = double(rows) * kPlacingReadSteps;
+    const auto steps = [&](double runs, double shown) {
+        return reads + runs * (double(rows) + double(views) * shown);
+    };
+    // At most a run a row each way: within the limit, nothing to read.
+    if (steps(2 * (double(rows) + 1), double(rows)) <= double(kPlacingWork)) return;
+    const char* what = "the steps of placing the rows another filter hides or shows on the GUI thread";
+    // The reading below is Qt's own: not begun past the limit.
+    AtMost(reads, double(kPlacingWork), what);
+    const bool plain = PlainFilter(p, f);
+    // With no filter a plain proxy shows every row; mapped anew where it
+    // sorts, that is a sort of them all: past its limit, not read.
+    SortCount all;
+    all.Rows(rows, 1, p.sortColumn() >= 0 ? kSortProxyCompareSteps : 0);
+    const bool unfiltered = p.filterRegExp().isEmpty() && p.filterRegularExpression().pattern().isEmpty();
+    if (!plain || p.columnCount() <= 0 || (unfiltered && all.Over())) {
+        const double shown = unfiltered && plain ? double(rows) : double(p.rowCount());
+        const double hidden = unfiltered && plain ? 0 : double(rows) - shown;
+        // A run taken out ends at a row kept; a run put in holds a hidden row.
+        const double bound = std::ceil(shown / 2) + std::min(hidden, shown + 1);
+        AtMost(steps(bound, double(rows)), double(kPlacingWork), what);
+        return;
+    }
+    // p's rows in its order, and the new filter's answer for every source row.
+    const int shown = p.rowCount();
+    Budget(rows + shown, qint64(sizeof(int)) + 2);
+    std::vector<int> proxyToSource(size_t(shown), -1);
+    std::vector<char> mapped(size_t(rows), 0), accepts(size_t(rows), 0);
+    for (int i = 0; i < shown; ++i) {
+        const int r = p.mapToSource(p.index(i, 0)).row();
+        proxyToSource[size_t(i)] = r;
+        if (r >= 0 && r < rows) mapped[size_t(r)] = 1;
+    }
+    f.setSourceModel(source);
+    for (qint64 r = 0; r < rows; ++r) accepts[size_t(r)] = f.filterAcceptsRow(int(r), QModelIndex());
+    const double shownAfter = double(std::count(accepts.begin(), accepts.end(), 1));
+    const double each = double(rows) + double(views) * std::max(double(shown), shownAfter);
+    const auto over = [&](qint64 runs) { return reads + double(runs) * each > double(kPlacingWork); };
+    // Taken out: runs of consecutive rows of p the new filter hides.
+    qint64 runs = 0;
+    std::vector<int> kept;
+    kept.reserve(size_t(shown));
+    bool inRun = false;
+    for (int r : proxyToSource) {
+        const bool stays = r >= 0 && r < rows && accepts[size_t(r)];
+        if (stays) kept.push_back(r);
+        runs += !stays && !inRun;
+        inRun = !stays;
+    }
+    // Put in: the rows shown anew, sorted as Qt sorts them, then placed run
+    // by run as Qt finds each run's place among the rows kept.
+    std::vector<int> anew;
+    for (qint64 r = 0; r < rows; ++r)
+        if (accepts[size_t(r)] && !mapped[size_t(r)]) anew.push_back(int(r));
+    int column = p.sortColumn();
+    if (column >= 0 && shown > 0) column = p.mapToSource(p.index(0, column)).column();
+    // Sorting the rows shown anew compares them: not begun past the limit.
+    if (anew.empty() || (column >= 0 && over(runs))) {
+        AtMost(reads + double(runs) * each, double(kPlacingWork), what);
+        return;
+    }
+    const bool ascending = p.sortOrder() == Qt::AscendingOrder;
+    bool (QSortFilterProxyModel::*lessThan)(const QModelIndex&, const QModelIndex&) const = &OrderProbe::lessThan;
+    const auto before = [&](int a, int b) {
+        const QModelIndex l = source->index(a, column), r = source->index(b, column);
+        return ascending ? (p.*lessThan)(l, r) : (p.*lessThan)(r, l);
+    };
+    if (column >= 0) std::stable_sort(anew.begin(), anew.end(), before);
+    else if (!ascending) std::stable_sort(anew.begin(), anew.end(), std::greater<int>());
+    const bool compare = column >= 0 && p.dynamicSortFilter();
+    const auto precedes = [&](int a, int b) { return compare ? before(a, b) : a < b; };
+    int low = 0;
+    // Comparing is what costs here: counted past the limit, it stops.
+    for (size_t at = 0; at < anew.size() && !(compare && over(runs));) {
+        ++runs;
+        const int first = anew[at++];
+        int high = int(kept.size()) - 1;
+        while (low <= high) {
+            const int mid = low + (high - low) / 2;
+            if (precedes(first, kept[size_t(mid)])) high = mid - 1;
+            else low = mid + 1;
+        }
+        if (size_t(low) >= kept.size()) break;
+        while (at < anew.size() && !precedes(kept[size_t(low)], anew[at])) ++at;
+    }
+    AtMost(reads + double(runs) * each, double(kPlacingWork), what);
 }
 
 void SortedAnew(const QAbstractItemModel* m, qint64 rows)

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <QtCore/QObject>
+#include <functional>
 
 #include "NumberGuards.h"
 #include "ObjectThreads.h"
@@ -265,6 +266,30 @@ void SortWork(const QTreeWidgetItem& item, qint64 column);
 // mapped them since it was cleared, that read maps them, as the filter
 // change would first.
 void RefilteredSort(const QSortFilterProxyModel& p);
+// Proxy p given another filter (the member's change made to a copy of p's
+// filter settings): Qt takes out the rows the new filter hides in runs of
+// consecutive rows of p, then puts in the rows it shows anew in runs of one
+// place each (sorted and placed by p's order where p sorts dynamically, by
+// source row otherwise), and each run rebuilds p's mapping of every source
+// row and moves the rows of each view over p, and of each proxy between
+// (measured: about 2 ns a source row and run, as much again a view's row),
+// after reading each source row's answer once (kPlacingReadSteps).
+// The runs are counted as Qt will find them where p answers its filter as
+// Qt does (its own class, or a subclass keeping Qt's filterAcceptsRow, told
+// by the virtual table), the new answer for each row of its source read
+// through a scratch proxy that maps nothing; a subclass's own filter, or a
+// recursive one, is not foreseen, so there the count is bounded: a run
+// taken out needs a row kept after it, a run put in a hidden row. Only p's top level is counted (children a tree's proxy has mapped are
+// placed the same way, level by level). Reading p's rows maps them, as Qt
+// does first where p filters already; a sorting proxy with no filter whose
+// mapping would be a sort past kSortWork is not read but bounded. Within
+// kPlacingWork (about two seconds): refused once the count passes it.
+inline constexpr qint64 kPlacingWork = qint64(1) << 30;
+inline constexpr qint64 kPlacingReadSteps = 128;
+//:   RefilteredRuns(p, change)  proxy p given another filter (change made to a copy of p's filter): the runs of rows Qt
+//:                              takes out of p, then puts in, one run at a time, each moving p's whole mapping and the
+//:                              rows of the views over p, within kPlacingWork
+void RefilteredRuns(const QSortFilterProxyModel& p, const std::function<void(QSortFilterProxyModel&)>& change);
 //:   SortedAnew(m, rows)        model m reset to rows rows: each proxy following it, shown or not, maps and sorts
 //:                              them anew at once (SortWork's listeners), within kSortWork
 // Model m reset to `rows` rows (a string list given a new list): each proxy
