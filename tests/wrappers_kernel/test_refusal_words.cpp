@@ -775,7 +775,7 @@ const Row kRows[] = {
      [](Objects& o) { return Call(W(u"QPainter", &o.painter), "QPainter_clipPath"); }, E_INVALIDARG, nullptr},
     {"TakenSize", "QWidget_resize",
      [](Objects& o) { return Call(W(u"QWidget", &o.window), "QWidget_resize", {Obj(W(u"QSize", &o.huge))}); },
-     E_INVALIDARG, "passes the 2^28 limit"},
+     E_INVALIDARG, "the window's width 20000 pixels passes the 2^13 limit"},
     {"MinimumSize", "QLabel_setIndent",
      [](Objects& o) { return Call(W(u"QLabel", o.label), "QLabel_setIndent", {Int(65536)}); }, E_INVALIDARG, nullptr},
     {"ItemGrowth", "QSpacerItem_changeSize",
@@ -1513,7 +1513,7 @@ const Row kRows[] = {
          });
          return Call(W(u"QDialog", o.farChild), "QWidget_show");
      },
-     E_INVALIDARG, "the window fitted to its contents 3e8 bytes passes the 2^28 limit"},
+     E_INVALIDARG, "the window's width fitted to its contents 2097192 pixels passes the 2^13 limit"},
     {"RightToLeftBars", "QWidget_setLayoutDirection",
      [](Objects& o) {
          Objects::OnGui([&] {

@@ -304,6 +304,27 @@ TEST(WidgetMembers, AMenuBarLaidOutRightToLeftGrowsNoWindow)
     }
 }
 
+// Layouts grow a window within 8192 pixels each way: a window given more on
+// one side (a million pixels tall and two wide passes the budget) would pass
+// it as its layout widens it. A child takes any size within the budget.
+TEST(WidgetMembers, AWindowIsSizedWithinItsLayoutsReach)
+{
+    QWidget window;
+    new QVBoxLayout(&window);
+    window.resize(400, 300);
+    QScrollArea area;
+    auto* canvas = new QWidget;
+    area.setWidget(canvas);
+    CComPtr<IDispatch> w = Make(u"QWidget", &window), c = Make(u"QWidget", canvas);
+    EXPECT_EQ(CallArgs(w, "QWidget_resize_2", {Int(2), Int(1114111)}).hr, E_INVALIDARG);
+    EXPECT_EQ(CallArgs(w, "QWidget_setGeometry_2", {Int(0), Int(0), Int(9000), Int(20)}).hr, E_INVALIDARG);
+    EXPECT_EQ(window.size(), QSize(400, 300));
+    EXPECT_EQ(CallArgs(w, "QWidget_resize_2", {Int(1600), Int(8000)}).hr, S_OK);
+    EXPECT_EQ(window.size(), QSize(1600, 8000));
+    EXPECT_EQ(CallArgs(c, "QWidget_resize_2", {Int(2), Int(1114111)}).hr, S_OK);
+    EXPECT_EQ(canvas->height(), 1114111);
+}
+
 TEST(WidgetMembers, AWindowShownUnsizedIsFittedWithinTheBudget)
 {
     struct Window {

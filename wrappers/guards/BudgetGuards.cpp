@@ -187,7 +187,14 @@ bool SourceSteps(const QRectF& source, const QRectF& target, const QTransform& t
 int TakenSize(const QWidget& s, qint64 w, qint64 h)
 {
     const QSize least = s.isWindow() && s.layout() ? s.minimumSize().expandedTo(s.minimumSizeHint()) : s.minimumSize();
-    return WidgetSize(qMax<qint64>(w, least.width()), qMax<qint64>(h, least.height()));
+    const qint64 width = qMax<qint64>(w, least.width()), height = qMax<qint64>(h, least.height());
+    // Layouts grow a window within kWindowSide each way (WindowGrowth): one
+    // longer than that on a side would pass the budget as the other grows.
+    if (s.isWindow()) {
+        AtMost(width, kWindowSide, "the window's width", "pixels");
+        AtMost(height, kWindowSide, "the window's height", "pixels");
+    }
+    return WidgetSize(width, height);
 }
 
 int MinimumSize(const QWidget& s, qint64 w, qint64 h)

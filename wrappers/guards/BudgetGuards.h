@@ -69,10 +69,13 @@ inline int WidgetSize(qint64 w, qint64 h)
     Pixels(w > 1 ? w : 1, h > 1 ? h : 1);
     return int(w);
 }
-//:   TakenSize(s, w, h)         the size widget s takes when given w x h (not below its least): WidgetSize
+//:   TakenSize(s, w, h)         the size widget s takes when given w x h (not below its least): WidgetSize, a
+//:                              window's sides within kWindowSide
 // The size widget s takes when given w x h: never below its least (a
 // window's: nor below what its layout makes its least at its next pass);
-// that size WidgetSize.
+// that size WidgetSize, and a window's sides within kWindowSide, as its
+// layouts grow it (a window a million pixels tall and narrow passes the
+// budget, and then its layout widens it past it).
 int TakenSize(const QWidget& s, qint64 w, qint64 h);
 // A window's side: a window's backing store holds every pixel of it, and a
 // window grows on one side by calls made after the other grew (rows, items,

@@ -831,8 +831,8 @@ void FittedWindow(const QWidget& w, bool always)
     const std::optional<QSize> fitted = FittedSize(w, always);
     if (!fitted) return;
     const QSize taken = *fitted;
-    AtMost(taken.width(), kCoordinateMax, "the window's width fitted to its contents", "pixels");
-    AtMost(taken.height(), kCoordinateMax, "the window's height fitted to its contents", "pixels");
+    AtMost(taken.width(), kWindowSide, "the window's width fitted to its contents", "pixels");
+    AtMost(taken.height(), kWindowSide, "the window's height fitted to its contents", "pixels");
     AtMost(double(taken.width()) * double(taken.height()) * 4, kMemoryBudget, "the window fitted to its contents", "bytes");
 }
 

@@ -223,12 +223,13 @@ QWidget* Placed(const QLayout& layout, QWidget* w);
 // (a box or grid layout leaves out a widget it took hidden, see Placed).
 void ShownGrowth(const QWidget& w);
 //:   FittedWindow(w[, always])  a window Qt fits to its contents (shown never sized, or adjustSize): that size within
-//:                              the budget
+//:                              the budget, its sides within kWindowSide
 // A window shown while it was never sized (nor shown already), or asked to
 // adjust its size (always), takes the size Qt fits it to: its size hint
 // (within two thirds of the screen), or with none its children's rectangle
 // plus twice its offset, however far a child was moved. The window's backing
-// store holds every pixel of it: within Qt's largest size and the budget.
+// store holds every pixel of it: within the budget, and each side within
+// kWindowSide, as its layouts grow it (TakenSize).
 void FittedWindow(const QWidget& w, bool always = false);
 //:   RightToLeftBars(w, dir)    widget w laid out in direction dir: no menu bar it hands the direction to (or w) with
 //:                              a corner widget that a plain layout holds, right to left
