@@ -1528,6 +1528,22 @@ const Row kRows[] = {
          return Call(W(u"QWidget", o.barBox), "QWidget_setLayoutDirection", {Int(Qt::RightToLeft)});
      },
      E_INVALIDARG, "a menu bar with a corner widget that a layout holds grows its window at every layout, right to left"},
+    {"OptionLines", "QTextDocument_setDefaultTextOption",
+     [](Objects& o) {
+         QTextDocument* doc = nullptr;
+         Objects::OnGui([&] {
+             doc = new QTextDocument(&o.window);
+             QTextOption unwrapped;
+             unwrapped.setWrapMode(QTextOption::NoWrap);
+             doc->setDefaultTextOption(unwrapped);
+             doc->setTextWidth(100);
+             doc->setPlainText(QString(40000, QChar('a')));
+         });
+         static QTextOption anywhere;
+         anywhere.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+         return Call(W(u"QTextDocument", doc), "QTextDocument_setDefaultTextOption", {Obj(W(u"QTextOption", &anywhere))});
+     },
+     E_INVALIDARG, "the line breaking's work"},
     {"CornerBar", "QMenuBar_setCornerWidget",
      [](Objects& o) {
          QLabel* corner = nullptr;

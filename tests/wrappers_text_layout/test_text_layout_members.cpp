@@ -579,6 +579,19 @@ TEST(TextLayoutMembers, LengthsPastFixedPointAndFloatingObjectsAreRefused)
     QString run = QStringLiteral("line\n").repeated(100) + QString(40000, QChar('a')), shortProse = QStringLiteral("the connection was reset ").repeated(40);
     CComPtr<IDispatch> pg = Make(u"QTextEdit", &pagedEdit), ru = Make(u"QString", &run), sp = Make(u"QString", &shortProse);
     CComPtr<IDispatch> pgd = Make(u"QTextDocument", pagedEdit.document());
+    // A run laid out unwrapped, then given an option that breaks it anywhere
+    // at 100 pixels: laid out anew at once, a few characters a line.
+    QTextDocument unwrapped;
+    QTextOption noWrap, wordsOnly, breakAnywhere;
+    noWrap.setWrapMode(QTextOption::NoWrap);
+    breakAnywhere.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    wordsOnly.setWrapMode(QTextOption::WordWrap);
+    unwrapped.setDefaultTextOption(noWrap);
+    unwrapped.setTextWidth(100);
+    unwrapped.setPlainText(QString(40000, QChar('a')));
+    unwrapped.documentLayout()->documentSize();
+    CComPtr<IDispatch> uw = Make(u"QTextDocument", &unwrapped), anyOpt = Make(u"QTextOption", &breakAnywhere);
+    CComPtr<IDispatch> wordsOpt = Make(u"QTextOption", &wordsOnly);
     // The same with a document the application gave the edit (laid out on no device).
     QTextEdit givenEdit;
     givenEdit.resize(100, 400);
@@ -658,6 +671,8 @@ TEST(TextLayoutMembers, LengthsPastFixedPointAndFloatingObjectsAreRefused)
         {"a long run set in a narrow edit whose document has a wide page", pg, "QTextEdit_setPlainText", {Obj(ru)}, E_INVALIDARG},
         {"appended there", pg, "QTextEdit_append", {Obj(ru)}, E_INVALIDARG},
         {"set in its document", pgd, "QTextDocument_setPlainText", {Obj(ru)}, E_INVALIDARG},
+        {"a run's document made to break it anywhere at 100 pixels", uw, "QTextDocument_setDefaultTextOption", {Obj(anyOpt)}, E_INVALIDARG},
+        {"made to break at word boundaries only", uw, "QTextDocument_setDefaultTextOption", {Obj(wordsOpt)}, S_OK},
         {"set in a document given to such an edit", gd, "QTextDocument_setPlainText", {Obj(ru)}, E_INVALIDARG},
         {"inserted there", gc, "QTextCursor_insertText_2", {Obj(ru)}, E_INVALIDARG},
         {"prose set there", gd, "QTextDocument_setPlainText", {Obj(sp)}, S_OK},

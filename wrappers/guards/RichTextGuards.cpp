@@ -536,7 +536,8 @@ void DocumentLines(const QTextDocument& doc, const QFont& font, const Wrapping& 
 {
     DocumentLinesAt(doc, font, w, added, more, replaced);
     for (const QTextEdit* edit : EditsShowing(doc)) {
-        const std::optional<Wrapping> own = EditWrapping(*edit, edit->lineWrapMode(), edit->lineWrapColumnOrWidth(), edit->wordWrapMode());
+        // The document's wrap mode (the one reckoned) is the edit's word wrap.
+        const std::optional<Wrapping> own = EditWrapping(*edit, edit->lineWrapMode(), edit->lineWrapColumnOrWidth(), w.mode);
         if (own && (own->page != w.page || own->columns != w.columns || own->mode != w.mode))
             DocumentLinesAt(doc, font, *own, added, more, replaced);
     }
@@ -596,6 +597,13 @@ void TextAnew(const QTextDocument* doc, const QString& text)
     if (doc) DocumentLines(*doc, doc->defaultFont(), WrappingOf(*doc), &text, 0, true);
 }
 
+
+void OptionLines(const QTextDocument& doc, const QTextOption& option)
+{
+    Wrapping w = WrappingOf(doc);
+    w.mode = option.wrapMode();
+    DocumentLines(doc, doc.defaultFont(), w);
+}
 
 void PageWidth(const QTextDocument& doc, double width)
 {

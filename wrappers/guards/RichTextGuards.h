@@ -301,6 +301,10 @@ void TableLines(const QTextDocument* doc, const QTextDocument& brought);
 // Else refused (E_INVALIDARG).
 void EditWrap(const QTextEdit& edit, qint64 lineWrap, qint64 width, qint64 wordWrap, const QTextDocument* given = nullptr);
 void PageWidth(const QTextDocument& doc, double width);
+//:   OptionLines(doc, o)        a document given default text option o: its lines at o's wrap mode, as PageWidth
+// A document's default text option sets how Qt wraps its lines: laid out anew
+// at once at that mode (where it breaks runs anywhere, at their work).
+void OptionLines(const QTextDocument& doc, const QTextOption& option);
 //:   AdjustedWidths(doc)        a document sized to its text: PageWidth at the widest width Qt tries, 80 of its 'x'
 // Qt's adjustSize lays the document out at 80 of its default font's 'x', and
 // narrower only where the text is too short to cost (the square root of its
