@@ -976,4 +976,13 @@ TEST(ViewMembers, AProxyPlacingRunsIsBounded)
         EXPECT_EQ(r.hr, S_OK);
     }
     EXPECT_EQ(sortedProxy.rowCount(), 0);
+    // A pattern whose repetitions expand past what Qt compiles in time is
+    // refused in the syntax its member gives it, before anything compiles it;
+    // the same text as a wildcard is plain characters.
+    QString repeated("(a{200}){200}");
+    const QRegExp midFilter = midProxy.filterRegExp();
+    EXPECT_EQ(HostCallArgs(mp, "QSortFilterProxyModel_setFilterRegExp", {Obj(text(repeated))}).hr, E_INVALIDARG);
+    EXPECT_EQ(midProxy.filterRegExp(), midFilter);
+    EXPECT_EQ(HostCallArgs(mp, "QSortFilterProxyModel_setFilterWildcard", {Obj(text(repeated))}).hr, S_OK);
+    EXPECT_EQ(midProxy.filterRegExp().patternSyntax(), QRegExp::Wildcard);
 }
