@@ -237,6 +237,31 @@ TEST(MenuMembers, ActionAtNamesOnlyActionsTheMenuHasNow)
     EXPECT_EQ(InstanceOf(Call(m, "QMenu_actionAt", {Obj(Make(u"QPoint", &atFresh))}).Dispatch()), fresh);
 }
 
+// A menu's active action is one of its own: it keeps it by address until it
+// loses it, so one of another menu would outlive that menu's deleting it and
+// open as a sub-menu the next time the menu shows.
+TEST(MenuMembers, TheActiveActionIsOneOfTheMenus)
+{
+    QMenu menu;
+    QAction* own = menu.addAction("own");
+    auto* other = new QMenu("other");
+    QAction* foreign = other->addMenu("sub")->menuAction();
+    CComPtr<IDispatch> m = Make(u"QMenu", &menu);
+    struct Case { const char* what; QAction* action; HRESULT hr; QAction* active; };
+    for (const Case& c : std::vector<Case>{{"its own action", own, S_OK, own},
+                                           {"none", nullptr, S_OK, nullptr},
+                                           {"another menu's action", foreign, E_INVALIDARG, nullptr}}) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(Call(m, "QMenu_setActiveAction", {Obj(c.action ? Make(u"QAction", c.action) : nullptr)}).hr, c.hr);
+        EXPECT_EQ(menu.activeAction(), c.active);
+    }
+    delete other;
+    menu.popup(QPoint(10, 10));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(menu.activeAction(), nullptr);
+    menu.hide();
+}
+
 // Keys sent to the open menu: the first Down selects the first action.
 void Press(QWidget* popup, const std::vector<int>& keys)
 {
