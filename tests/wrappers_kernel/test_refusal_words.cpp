@@ -672,6 +672,15 @@ const Row kRows[] = {
          return Call(Make(u"QSplitter", &o.splitter), "QSplitter_restoreState", {Obj(Make(u"QByteArray", &o.state))});
      },
      E_INVALIDARG, "1000 entries passes the 0 limit"},
+    {"SavedGeometry", "QWidget_restoreGeometry",
+     [](Objects& o) {
+         // A saved geometry (version 2) whose normal rectangle is 20,000 pixels wide.
+         static QByteArray wide = QByteArray::fromHex("01d9d0cb00020000" "00000000000000000000000000000000"
+                                                      "00000000" "00000000" "00004e1f" "00000063" "00000000" "0000"
+                                                      "00000320");
+         return Call(Make(u"QWidget", &o.window), "QWidget_restoreGeometry", {Obj(Make(u"QByteArray", &wide))});
+     },
+     E_INVALIDARG, "the window's width 20000 pixels passes the 2^13 limit"},
     {"NotNull", "QMenu_addMenu", [](Objects& o) { return Call(Make(u"QMenu", &o.menu), "QMenu_addMenu", {Obj(nullptr)}); },
      E_POINTER, "the object argument is null"},
     {"Adopted", "QWidget_setParent",

@@ -1,9 +1,12 @@
 // QWidget and desktop members as a host calls them: from a host thread on
 // widgets of the GUI thread, with the member pattern's edge cases.
+#include <QtCore/QDataStream>
 #include <QtCore/QLocale>
 #include <QtCore/QMetaMethod>
 #include <QtCore/QPointer>
 #include <QtGui/QCursor>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QScreen>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QMenuBar>
 #include <QtWidgets/QGridLayout>
@@ -323,6 +326,49 @@ TEST(WidgetMembers, AWindowIsSizedWithinItsLayoutsReach)
     EXPECT_EQ(window.size(), QSize(1600, 8000));
     EXPECT_EQ(CallArgs(c, "QWidget_resize_2", {Int(2), Int(1114111)}).hr, S_OK);
     EXPECT_EQ(canvas->height(), 1114111);
+}
+
+// A saved geometry as a widget's saveGeometry writes it (version 3).
+QByteArray SavedGeometry(QRect normal, QRect geometry, bool maximized = false)
+{
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out.setVersion(QDataStream::Qt_4_0);
+    out << quint32(0x1D9D0CB) << quint16(3) << quint16(0) << geometry << normal << qint32(0) << quint8(maximized)
+        << quint8(0) << qint32(QGuiApplication::primaryScreen()->geometry().width()) << geometry;
+    return bytes;
+}
+
+// Qt sets a widget to the rectangles its saved geometry names as they are: a
+// window restored so is sized within its layouts' reach, as resized.
+TEST(WidgetMembers, ASavedGeometryIsSetWithinItsLayoutsReach)
+{
+    QWidget saved;
+    saved.setGeometry(30, 40, 300, 200);
+    struct Case {
+        const char* what;
+        QByteArray state;
+        HRESULT hr;
+        QSize size;
+    };
+    const QRect tall(0, 0, 234, 8000000), small(10, 20, 300, 200);
+    const std::vector<Case> cases = {
+        {"one a window saved", saved.saveGeometry(), S_OK, QSize(300, 200)},
+        {"one naming no rectangle (the size hint)", SavedGeometry(QRect(), QRect()), S_OK, QSize()},
+        {"no saved geometry", QByteArray("geometry"), S_OK, QSize(100, 100)},
+        {"a geometry eight million pixels tall", SavedGeometry(small, tall), E_INVALIDARG, QSize(100, 100)},
+        {"a maximized window's normal geometry as tall", SavedGeometry(tall, small, true), E_INVALIDARG, QSize(100, 100)},
+        {"ends an int cannot hold apart", SavedGeometry(small, QRect(QPoint(0, -2000000000), QPoint(99, 2000000000))),
+         E_INVALIDARG, QSize(100, 100)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QWidget window;
+        window.resize(100, 100);
+        QByteArray state = c.state;
+        EXPECT_EQ(Call(Make(u"QWidget", &window), "QWidget_restoreGeometry", {Obj(Make(u"QByteArray", &state))}).hr, c.hr);
+        if (c.size.isValid()) EXPECT_EQ(window.size(), c.size);
+    }
 }
 
 TEST(WidgetMembers, AWindowShownUnsizedIsFittedWithinTheBudget)

@@ -1,6 +1,8 @@
 // Guards of saved states: Qt reads a state back (a splitter's, a header's, a
 // file dialog's) trusting the counts in it (Guards.h, "saved states").
 #include <QtCore/QByteArray>
+#include <QtCore/QDataStream>
+#include <QtCore/QRect>
 #include <QtCore/QStringList>
 #include <QtCore/QVector>
 #include <QtCore/QtEndian>
@@ -287,6 +289,33 @@ const QByteArray& MainWindowState(const QMainWindow& m, const QByteArray& state,
         if ((qobject_cast<QDockWidget*>(w) && docks.contains(w->objectName())) ||
             (qobject_cast<QToolBar*>(w) && bars.contains(w->objectName())))
             Unstranded(w);
+    }
+    return state;
+}
+
+const QByteArray& SavedGeometry(const QWidget& s, const QByteArray& state)
+{
+    // Read as Qt reads it (a stream cut short reads zeros, which Qt takes too).
+    QDataStream in(state);
+    in.setVersion(QDataStream::Qt_4_0);
+    quint32 magic = 0;
+    quint16 major = 0, minor = 0;
+    in >> magic >> major >> minor;
+    if (state.size() < 4 || magic != 0x1D9D0CB || major > 3) return state;
+    QRect frame, normal, geometry;
+    qint32 screen = 0, screenWidth = 0;
+    quint8 maximized = 0, fullScreen = 0;
+    in >> frame >> normal >> screen >> maximized >> fullScreen;
+    if (major > 1) in >> screenWidth;
+    if (major > 2) in >> geometry;
+    // The normal geometry is set, or kept for the window's showing normal
+    // again; the geometry is set where the state names one. An invalid one
+    // gives way to the widget's size hint.
+    for (const QRect& r : {normal, geometry}) {
+        if (!r.isValid()) continue;
+        Rect(r.x(), r.y(), Width(r), Height(r));
+        NarrowedEdits(s, TakenSize(s, Width(r), Height(r)));
+        FixedPart(s, Width(r), Height(r));
     }
     return state;
 }

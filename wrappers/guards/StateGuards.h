@@ -9,6 +9,7 @@
 
 class QByteArray;
 class QMainWindow;
+class QWidget;
 
 namespace kvqt::members {
 
@@ -42,6 +43,13 @@ inline constexpr qint64 kDockNesting = 1024;
 //:                              dock areas nested within kDockNesting; each floating dock widget or tool bar it docks
 //:                              Unstranded
 const QByteArray& MainWindowState(const QMainWindow& m, const QByteArray& state, int version);
+//:   SavedGeometry(s, a)        a widget's saved geometry: each rectangle Qt sets s to from it (its geometry, its
+//:                              normal geometry) taken as setGeometry takes one
+// Qt sets a widget to the rectangles its saved geometry names as they are
+// (it only moves one off the screen): each valid one goes through the words
+// a geometry given to setGeometry goes through (Rect, TakenSize,
+// NarrowedEdits, FixedPart). Gives the state back.
+const QByteArray& SavedGeometry(const QWidget& s, const QByteArray& state);
 
 // clang-format on
 
