@@ -1198,6 +1198,10 @@ TEST(GuardRules, WorkWithinItsBudget)
     Qt::MatchFlags contains(Qt::MatchContains), wildcard(Qt::MatchWildcard | Qt::MatchCaseSensitive);
     QString sought("x");
     CComPtr<IDispatch> hg = Make(u"QTableWidget", &huge), so = Make(u"QString", &sought);
+    // Sized to their contents, each row measures its cells across, up to the
+    // header's precision (1000): 2^16 rows of 9 cells, 600 columns of 1000.
+    QTableWidget broad(1000, 600);
+    CComPtr<IDispatch> hh = Make(u"QHeaderView", huge.verticalHeader()), bd = Make(u"QTableWidget", &broad);
     CComPtr<IDispatch> mc = Make(u"QFlags<enum Qt::MatchFlag>", &contains), mw = Make(u"QFlags<enum Qt::MatchFlag>", &wildcard);
     // Every library path is looked in for each kind of plug-in, now and later.
     const QStringList libraryPaths = QCoreApplication::libraryPaths();
@@ -1259,10 +1263,11 @@ TEST(GuardRules, WorkWithinItsBudget)
         {t, "QTableWidget_removeColumn", {Int(0)}, E_INVALIDARG},
         {t, "QTableWidget_insertColumn", {Int(0)}, E_INVALIDARG},
         {t, "QTableWidget_setColumnCount", {Int(9)}, E_INVALIDARG},
-        // Rows sized to their contents, each measured.
-        {mn, "QTableView_resizeRowsToContents", {}, E_INVALIDARG},
-        {mh, "QHeaderView_resizeSections", {I4(QHeaderView::ResizeToContents)}, E_INVALIDARG},
-        {mh, "QHeaderView_resizeSections", {I4(64)}, E_INVALIDARG},
+        // Rows (columns) sized to their contents, each cell measured.
+        {hg, "QTableView_resizeRowsToContents", {}, E_INVALIDARG},
+        {hh, "QHeaderView_resizeSections", {I4(QHeaderView::ResizeToContents)}, E_INVALIDARG},
+        {hh, "QHeaderView_resizeSections", {I4(64)}, E_INVALIDARG},
+        {bd, "QTableView_resizeColumnsToContents", {}, E_INVALIDARG},
         // Sections whose sizes together pass an int.
         {mh, "QHeaderView_setMinimumSectionSize", {Int(1000000)}, E_INVALIDARG},
         // An offset where no section is: every section painted.
@@ -1356,6 +1361,10 @@ TEST(GuardRules, WorkWithinItsBudget)
         {sm, "QTableWidget_findItems", {Obj(so), Obj(mw)}, E_NOINTERFACE},
         {mh, "QHeaderView_resizeSections", {I4(QHeaderView::Fixed)}, S_OK},
         {mh, "QHeaderView_setOffset", {Int(65537 * rowHeight - 1)}, S_OK},
+        // Sized to their contents after the offset: the rows' heights change.
+        {mn, "QTableView_resizeRowsToContents", {}, S_OK},
+        {mh, "QHeaderView_resizeSections", {I4(64)}, S_OK},
+        {hg, "QTableView_resizeColumnsToContents", {}, S_OK},
         {sh, "QHeaderView_resizeSection", {Int(0), Int(1000225 + 572)}, S_OK},
         {lv, "QTableView_setRowHeight", {Int(0), Int(100000)}, S_OK},
         // Sizes Qt ignores, and sections made smaller.

@@ -122,6 +122,8 @@ struct Objects {
     QSize huge{20000, 20000};
     QPixmap pixmap{10, 10};
     QTableWidget table{100, 100};
+    // Rows sized to their contents measure 9 cells each and their header's.
+    QTableWidget rows{1 << 16, 9};
     QTableWidgetItem* item = new QTableWidgetItem;
     QString longText = QString(40000, QLatin1Char('x'));
     QIcon icon;
@@ -681,6 +683,9 @@ const Row kRows[] = {
          return Call(Make(u"QWidget", &o.window), "QWidget_restoreGeometry", {Obj(Make(u"QByteArray", &wide))});
      },
      E_INVALIDARG, "the window's width 20000 pixels passes the 2^13 limit"},
+    {"ContentsCells", "QTableView_resizeRowsToContents",
+     [](Objects& o) { return Call(Make(u"QTableWidget", &o.rows), "QTableView_resizeRowsToContents"); },
+     E_INVALIDARG, "the cells measured to size the sections to their contents 655360 cells passes the 2^19 limit"},
     {"NotNull", "QMenu_addMenu", [](Objects& o) { return Call(Make(u"QMenu", &o.menu), "QMenu_addMenu", {Obj(nullptr)}); },
      E_POINTER, "the object argument is null"},
     {"Adopted", "QWidget_setParent",

@@ -166,6 +166,29 @@ int SectionSizes(const QHeaderView& h, qint64 least, qint64 most)
     return int(least);
 }
 
+int ContentsCells(const QHeaderView& h)
+{
+    const qint64 sections = qint64(h.count()) - h.hiddenSectionCount();
+    qint64 across = 0;
+    // Qt asks the header's parent view for each section's size hint.
+    const auto* view = qobject_cast<const QAbstractItemView*>(h.parent());
+    if (const QAbstractItemModel* model = view ? view->model() : nullptr) {
+        const bool rows = h.orientation() == Qt::Vertical;  // each section a row: the cells across are columns
+        across = rows ? model->columnCount(view->rootIndex()) : model->rowCount(view->rootIndex());
+        // A table measures as many cells as the precision of its header along
+        // them; a tree each column over its rows to the precision of its header.
+        const QHeaderView* along = nullptr;
+        if (const auto* table = qobject_cast<const QTableView*>(view))
+            along = rows ? table->verticalHeader() : table->horizontalHeader();
+        else if (const auto* tree = qobject_cast<const QTreeView*>(view); tree && !rows)
+            along = tree->header();
+        if (along && along->resizeContentsPrecision() > 0)
+            across = qMin<qint64>(across, along->resizeContentsPrecision());
+    }
+    AtMost(sections * (1 + across), kMeasuredCells, "the cells measured to size the sections to their contents", "cells");
+    return 0;
+}
+
 qint64 SectionBreadth(const QHeaderView& h)
 {
     const QSize hint = h.sizeHint();

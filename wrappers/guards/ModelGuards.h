@@ -161,6 +161,14 @@ void SortArrow(const QAbstractItemView& v, qint64 column, bool shown);
 // size below 0 or past kSectionMax): the header's length with it within an
 // int, and its SectionArea.
 int SectionSize(const QHeaderView& h, int logical, qint64 size);
+// Header h sizing its sections to their contents measures each shown section
+// (its own hint, and its view's cells across it: a table's other side or a
+// tree's rows, up to the header's precision, 1000 unless the application set
+// one; any other view's every cell across), some microseconds a cell: within
+// kMeasuredCells (about two seconds).
+inline constexpr qint64 kMeasuredCells = qint64(1) << 19;
+//:   ContentsCells(h)           header h's sections sized to their contents: the cells measured within kMeasuredCells
+int ContentsCells(const QHeaderView& h);
 //:   SectionBreadth(h)          header h's breadth across its sections: now, or as its contents ask
 // Header h's breadth across its sections: now, or as its contents ask,
 // whichever is larger.
