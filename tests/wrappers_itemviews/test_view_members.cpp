@@ -367,6 +367,41 @@ TEST(ViewMembers, ATreeScrolledToItsBottomReadsRowsLaidOut)
     }
 }
 
+// A table measures a row's cells across its horizontal header from the
+// section at its left edge up to the columns at its root: a header reset
+// goes back to the model's top and keeps sections the table's root has not,
+// and Qt's walk from a section scrolled past the first never ended there.
+TEST(HeaderMembers, ATableIsMeasuredAcrossHeadersAtItsRoot)
+{
+    QStandardItemModel model(4, 3);
+    model.setItem(0, 0, new QStandardItem("parent"));
+    for (int i = 0; i < 32; ++i) model.item(0, 0)->appendRow(QList<QStandardItem*>());  // rows of no columns
+    QTableView table;
+    table.setModel(&model);
+    table.resize(120, 200);
+    table.setRootIndex(model.index(0, 0));
+    CComPtr<IDispatch> t = Make(u"QTableView", &table);
+    CComPtr<IDispatch> across = Make(u"QHeaderView", table.horizontalHeader());
+    CComPtr<IDispatch> down = Make(u"QHeaderView", table.verticalHeader());
+    // Rows are measured across the horizontal header, columns down the vertical.
+    const std::vector<widgets_test::MemberCase> measured = {
+        {"rows", t, "QTableView_resizeRowsToContents", {}, E_INVALIDARG},
+        {"a row", t, "QTableView_resizeRowToContents", {Int(0)}, E_INVALIDARG},
+        {"a row's hint", t, "QAbstractItemView_sizeHintForRow", {Int(0)}, E_INVALIDARG},
+        {"the vertical header", down, "QHeaderView_resizeSections", {I4(QHeaderView::ResizeToContents)}, E_INVALIDARG},
+        {"columns", t, "QTableView_resizeColumnsToContents", {}, S_OK},
+    };
+    // At its root: each answered.
+    for (const auto& c : measured) EXPECT_EQ(HostCallCase(c), S_OK) << c.what;
+    // The horizontal header reset to the model's top, scrolled to its last section.
+    EXPECT_EQ(HostCall(across, "QHeaderView_reset").hr, S_OK);
+    ASSERT_EQ(table.horizontalHeader()->count(), 3);
+    table.horizontalHeader()->setOffset(table.horizontalHeader()->sectionPosition(2));
+    ASSERT_GT(table.horizontalHeader()->visualIndexAt(0), 0);
+    gui_test::Watchdog watchdog(std::chrono::seconds(20), "a table measured across a header past its root");
+    for (const auto& c : measured) EXPECT_EQ(HostCallCase(c), c.expected) << c.what;
+}
+
 TEST(HeaderMembers, AViewsHeaderIsNotTakenByAnotherOwner)
 {
     Views v;

@@ -124,6 +124,9 @@ struct Objects {
     QTableWidget table{100, 100};
     // Rows sized to their contents measure 9 cells each and their header's.
     QTableWidget rows{1 << 16, 9};
+    // A table at a root of no columns whose horizontal header went back to
+    // the model's top (HeadersAtRoot).
+    QTableWidget rooted{2, 3};
     QTableWidgetItem* item = new QTableWidgetItem;
     QString longText = QString(40000, QLatin1Char('x'));
     QIcon icon;
@@ -398,6 +401,8 @@ struct Objects {
 
     Objects()
     {
+        rooted.setRootIndex(rooted.model()->index(0, 0));
+        rooted.horizontalHeader()->reset();
         layout = new QVBoxLayout(&window);
         hiddenWide->setMinimumWidth(20000);
         hiddenWide->hide();
@@ -686,6 +691,9 @@ const Row kRows[] = {
     {"ContentsCells", "QTableView_resizeRowsToContents",
      [](Objects& o) { return Call(Make(u"QTableWidget", &o.rows), "QTableView_resizeRowsToContents"); },
      E_INVALIDARG, "the cells measured to size the sections to their contents 655360 cells passes the 2^19 limit"},
+    {"HeadersAtRoot", "QAbstractItemView_sizeHintForRow",
+     [](Objects& o) { return Call(Make(u"QTableView", &o.rooted), "QAbstractItemView_sizeHintForRow", {Int(0)}); },
+     E_INVALIDARG, "sections past its model's at the table's root"},
     {"NotNull", "QMenu_addMenu", [](Objects& o) { return Call(Make(u"QMenu", &o.menu), "QMenu_addMenu", {Obj(nullptr)}); },
      E_POINTER, "the object argument is null"},
     {"Adopted", "QWidget_setParent",

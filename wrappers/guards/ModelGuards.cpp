@@ -166,12 +166,26 @@ int SectionSizes(const QHeaderView& h, qint64 least, qint64 most)
     return int(least);
 }
 
+int HeadersAtRoot(const QAbstractItemView& v, Qt::Orientation o)
+{
+    const auto* table = qobject_cast<const QTableView*>(&v);
+    const QAbstractItemModel* model = v.model();
+    if (!table || !model) return 0;
+    const bool columns = o == Qt::Horizontal;
+    const int sections = (columns ? table->horizontalHeader() : table->verticalHeader())->count();
+    Require(sections <= (columns ? model->columnCount(v.rootIndex()) : model->rowCount(v.rootIndex())),
+            "a header of the table has sections past its model's at the table's root (a header reset or given a root of its own)");
+    return 0;
+}
+
 int ContentsCells(const QHeaderView& h)
 {
     const qint64 sections = qint64(h.count()) - h.hiddenSectionCount();
     qint64 across = 0;
     // Qt asks the header's parent view for each section's size hint.
     const auto* view = qobject_cast<const QAbstractItemView*>(h.parent());
+    // A row is measured across the columns, a column down the rows.
+    if (view) HeadersAtRoot(*view, h.orientation() == Qt::Vertical ? Qt::Horizontal : Qt::Vertical);
     if (const QAbstractItemModel* model = view ? view->model() : nullptr) {
         const bool rows = h.orientation() == Qt::Vertical;  // each section a row: the cells across are columns
         across = rows ? model->columnCount(view->rootIndex()) : model->rowCount(view->rootIndex());

@@ -161,13 +161,22 @@ void SortArrow(const QAbstractItemView& v, qint64 column, bool shown);
 // size below 0 or past kSectionMax): the header's length with it within an
 // int, and its SectionArea.
 int SectionSize(const QHeaderView& h, int logical, qint64 size);
+//:   HeadersAtRoot(v, o)        view v, where a table, measuring cells across its header of orientation o: no more
+//:                              sections in it than v's model has at v's root (other views pass)
+// A table measures a row's cells across its horizontal header's sections, up
+// to the columns its model has at its root, from the section at its left
+// edge (a column's down the vertical header's): a header reset, or given a
+// root or model of its own, keeps sections past them, and from a section
+// scrolled past the first Qt's walk never ends.
+int HeadersAtRoot(const QAbstractItemView& v, Qt::Orientation o);
 // Header h sizing its sections to their contents measures each shown section
 // (its own hint, and its view's cells across it: a table's other side or a
 // tree's rows, up to the header's precision, 1000 unless the application set
 // one; any other view's every cell across), some microseconds a cell: within
-// kMeasuredCells (about two seconds).
+// kMeasuredCells (about two seconds); a table's headers HeadersAtRoot.
 inline constexpr qint64 kMeasuredCells = qint64(1) << 19;
-//:   ContentsCells(h)           header h's sections sized to their contents: the cells measured within kMeasuredCells
+//:   ContentsCells(h)           header h's sections sized to their contents: the cells measured within kMeasuredCells,
+//:                              its view's HeadersAtRoot
 int ContentsCells(const QHeaderView& h);
 //:   SectionBreadth(h)          header h's breadth across its sections: now, or as its contents ask
 // Header h's breadth across its sections: now, or as its contents ask,
