@@ -694,6 +694,18 @@ const Row kRows[] = {
     {"HeadersAtRoot", "QAbstractItemView_sizeHintForRow",
      [](Objects& o) { return Call(Make(u"QTableView", &o.rooted), "QAbstractItemView_sizeHintForRow", {Int(0)}); },
      E_INVALIDARG, "sections past its model's at the table's root"},
+    {"UnlistedPixels", "QImage_createMaskFromColor",
+     [](Objects&) {
+         // A one-bit image of 2^21 pixels, all of index 1, whose table lists one colour.
+         static QImage image = [] {
+             QImage i(2048, 1024, QImage::Format_Mono);
+             i.setColorCount(1);
+             i.fill(1);
+             return i;
+         }();
+         return Call(Make(u"QImage", &image), "QImage_createMaskFromColor", {UInt(0), I4(0)});
+     },
+     E_INVALIDARG, "counted until past the limit) 1050624 pixels passes the 2^20 limit", false, true},
     {"NotNull", "QMenu_addMenu", [](Objects& o) { return Call(Make(u"QMenu", &o.menu), "QMenu_addMenu", {Obj(nullptr)}); },
      E_POINTER, "the object argument is null"},
     {"Adopted", "QWidget_setParent",

@@ -90,6 +90,42 @@ TEST(ImageMembers, PixelsRoundTripAndOutsideIsRefused)
     EXPECT_EQ(line.Bytes(), reinterpret_cast<const char*>(image.constScanLine(1)));
 }
 
+// A mask from a colour reads each pixel of an image not 32 bits deep, and Qt
+// warns for each whose colour index is past the image's colour table (some
+// microseconds each: a 4000 x 4000 one-bit image of one colour took half a
+// minute). Those within 2^20 pass, images whose table lists them all too.
+TEST(ImageMembers, AMaskReadsPixelsPastTheColourTableWithinTheBudget)
+{
+    auto image = [](int w, int h, QImage::Format format, int colors, uint fill) {
+        QImage i(w, h, format);
+        i.setColorCount(colors);
+        for (int c = 0; c < colors; ++c) i.setColor(c, qRgb(c, c, c));
+        i.fill(fill);
+        return i;
+    };
+    const struct {
+        const char* what;
+        QImage image;
+        HRESULT hr;
+    } cases[] = {
+        {"8-bit, every index listed", image(2000, 1000, QImage::Format_Indexed8, 256, 5), S_OK},
+        {"8-bit, two colours listed, index 1", image(2000, 1000, QImage::Format_Indexed8, 2, 1), S_OK},
+        {"8-bit, two colours listed, index 5", image(2000, 1000, QImage::Format_Indexed8, 2, 5), E_INVALIDARG},
+        {"one bit, one colour listed, all 0", image(4000, 4000, QImage::Format_Mono, 1, 0), S_OK},
+        {"one bit, one colour listed, all 1", image(4000, 4000, QImage::Format_Mono, 1, 1), E_INVALIDARG},
+        {"one bit (least first), 1025 x 1024 of index 1", image(1025, 1024, QImage::Format_MonoLSB, 1, 1), E_INVALIDARG},
+        {"one bit, no colours", image(1024, 1025, QImage::Format_Mono, 0, 0), E_INVALIDARG},
+        {"32 bits", image(2000, 1000, QImage::Format_RGB32, 0, 0xff000000u), S_OK},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QImage copy = c.image;
+        Result r = Call(Make(u"QImage", &copy), "QImage_createMaskFromColor", {UInt(qRgb(0, 0, 0)), I4(Qt::MaskInColor)});
+        EXPECT_EQ(r.hr, c.hr);
+        if (c.hr == S_OK) EXPECT_EQ(*Out<QImage>(r), c.image.createMaskFromColor(qRgb(0, 0, 0)));
+    }
+}
+
 TEST(ImageMembers, FormatsConversionsAndScaling)
 {
     QImage image = Sample();

@@ -6,6 +6,7 @@
 
 #include <QtWidgets/QSplitter>
 #include <QtCore/QBuffer>
+#include <QtCore/QtAlgorithms>
 #include <QtCore/QFileInfo>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QRectF>
@@ -13,6 +14,7 @@
 #include <QtGui/QFontMetrics>
 #include <QtGui/private/qfont_p.h>
 #include <QtGui/private/qfontengine_p.h>
+#include <QtGui/QImage>
 #include <QtGui/QImageReader>
 #include <QtGui/QTextDocument>
 #include <QtGui/QMatrix>
@@ -72,6 +74,35 @@ void ScaledPixels(const QSize& from, qint64 w, qint64 h, int mode, int transform
 qint64 TextSize(const unsigned char* p)
 {
     return p ? qint64(std::strlen(Chars(p))) : 0;
+}
+
+int UnlistedPixels(const QImage& image)
+{
+    if (image.isNull() || image.depth() == 32 || !TimeHoldsApplication()) return 0;
+    const int colors = image.colorCount(), w = image.width(), h = image.height();
+    qint64 unlisted = 0;
+    if (image.format() == QImage::Format_Indexed8 && colors < 256) {
+        for (int y = 0; y < h && unlisted <= kWarnedPixels; ++y) {
+            const uchar* line = image.constScanLine(y);
+            for (int x = 0; x < w; ++x) unlisted += line[x] >= colors;
+        }
+    } else if ((image.format() == QImage::Format_Mono || image.format() == QImage::Format_MonoLSB) && colors < 2) {
+        if (colors == 0) {
+            unlisted = qint64(w) * h;
+        } else {
+            // Index 1 is past a table of one colour: the set bits of each line's w.
+            const bool lsb = image.format() == QImage::Format_MonoLSB;
+            const int whole = w / 8, rest = w % 8;
+            const uchar last = rest == 0 ? 0 : lsb ? uchar((1u << rest) - 1) : uchar(0xffu << (8 - rest));
+            for (int y = 0; y < h && unlisted <= kWarnedPixels; ++y) {
+                const uchar* line = image.constScanLine(y);
+                for (int i = 0; i < whole; ++i) unlisted += qPopulationCount(quint8(line[i]));
+                if (rest) unlisted += qPopulationCount(quint8(line[whole] & last));
+            }
+        }
+    }
+    AtMost(unlisted, kWarnedPixels, "the pixels past the image's colour table (Qt warns for each; counted until past the limit)", "pixels");
+    return 0;
 }
 
 void TransformedPixels(const QSize& from, const QTransform& t, int transform)

@@ -221,6 +221,14 @@ void TipFont(const QFont& font);
 // a role; a button of another value is kept after it is deleted, and a later
 // change of style reaches it. None (no button) or exactly one of Qt's.
 inline int DialogButton(qint64 v) { Require(v == 0 || (v >= 0x400 && v <= 0x08000000 && (v & (v - 1)) == 0), "the value is none of the standard buttons, nor none"); return int(v); }
+// Qt reads an image that is not 32 bits deep pixel by pixel to make a mask
+// from a colour, and writes a warning for each pixel whose colour index is
+// past the image's colour table (an indexed or one-bit image), about two
+// microseconds each: where the work holds the application, those pixels
+// within kWarnedPixels (about two seconds).
+inline constexpr qint64 kWarnedPixels = qint64(1) << 20;
+//:   UnlistedPixels(image)      an image read pixel by pixel: its pixels past its colour table within kWarnedPixels
+int UnlistedPixels(const QImage& image);
 //:   ScaledPixels(from, w, h, m) the image of size from scaled to w x h (aspect mode m): the same
 // The image of size `from` scaled to w x h by aspect mode `mode` (an empty
 // one stays empty); smoothly (transform), SmoothScale as well.
