@@ -38,7 +38,9 @@
 #include <QtWidgets/QStackedWidget>
 #include <QtWidgets/QSizeGrip>
 #include <QtWidgets/QStatusBar>
+#include <QtWidgets/QTabBar>
 #include <QtWidgets/QTabWidget>
+#include <QtWidgets/QToolButton>
 #include <QtWidgets/QTableView>
 #include <QtWidgets/QTextEdit>
 #include <QtWidgets/QToolBar>
@@ -278,6 +280,9 @@ struct Scene {
     QProgressDialog* progress = new QProgressDialog(&window);
     QTabWidget* tabs = new QTabWidget(&window);
     QLabel* corner = new QLabel("corner");
+    // A tab bar's scroll buttons and a tab's button.
+    QTabBar* tabBar = new QTabBar(&window);
+    QLabel* tabButton = new QLabel("close");
     QWidgetAction* owning = new QWidgetAction(&window);
     QLabel* owned = new QLabel("owned");
     QObject document;  // under no window, and not the application's
@@ -294,6 +299,8 @@ struct Scene {
     CComPtr<IDispatch> win = Make(u"QWidget", &window);
     Scene()
     {
+        tabBar->addTab("one");
+        tabBar->setTabButton(0, QTabBar::RightSide, tabButton);
         stack->addWidget(inStack);
         focus->setWidget(followed);
         SetExtension(dialog, extension);
@@ -652,6 +659,14 @@ TEST(ContainerMembers, BadIndexesAndWidgetsRefused)
              return Call(Make(u"QDialog", &s.dialog), "QDialog_setExtension", {Obj(Make(u"QLabel", s.corner))}); }},
         {"tab widget's corner widget given to the stack", [](Scene& s) {
              return Call(s.st, "QStackedWidget_addWidget", {Obj(Make(u"QLabel", s.corner))}); }},
+        // A tab bar shows or hides its scroll buttons at each layout, and
+        // deletes a tab's buttons with the tab, wherever they went.
+        {"tab bar's scroll button made a scroll area's viewport", [](Scene& s) {
+             return Call(s.sa, "QAbstractScrollArea_setViewport", {Obj(Make(u"QToolButton", s.tabBar->findChild<QToolButton*>()))}); }},
+        {"tab bar's scroll button given to the stack", [](Scene& s) {
+             return Call(s.st, "QStackedWidget_addWidget", {Obj(Make(u"QToolButton", s.tabBar->findChild<QToolButton*>()))}); }},
+        {"tab's button moved under its window", [](Scene& s) {
+             return Call(Make(u"QLabel", s.tabButton), "QWidget_setParent", {Obj(s.win)}); }},
         // A widget action deletes its own widget with itself or when given another.
         {"widget action's own widget made a tab widget's corner widget", [](Scene& s) {
              return Call(Make(u"QTabWidget", s.tabs), "QTabWidget_setCornerWidget", {Obj(Make(u"QLabel", s.owned)), I4(Qt::TopLeftCorner)}); }},

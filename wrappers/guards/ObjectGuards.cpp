@@ -36,6 +36,7 @@
 #include <QtWidgets/QSizeGrip>
 #include <QtWidgets/QStatusBar>
 #include <QtWidgets/QStyle>
+#include <QtWidgets/QTabBar>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMenuBar>
 #include <QtWidgets/QPushButton>
@@ -536,6 +537,15 @@ QWidget* Unheld(QWidget* w, bool child)
     // combo box reads its popup at each change of its view or model, the popup
     // its arrows, wherever they went (deleted with their new owner).
     Require(!w->inherits("QComboBoxPrivateContainer") && !w->inherits("QComboBoxPrivateScroller"), "the widget is a combo box's popup or its scroll arrow");
+    // A tab bar keeps its scroll buttons (the tool buttons it made) and its
+    // tabs' buttons by plain pointers too: it shows or hides the scroll
+    // buttons at each layout and deletes a tab's buttons with the tab,
+    // wherever they went.
+    if (const auto* bar = qobject_cast<const QTabBar*>(w->parentWidget())) {
+        Require(!qobject_cast<const QToolButton*>(w), "the widget is a tool button of its tab bar (a scroll button)");
+        for (int i = 0; i < bar->count(); ++i)
+            Require(bar->tabButton(i, QTabBar::LeftSide) != w && bar->tabButton(i, QTabBar::RightSide) != w, "the widget is a button of a tab of its tab bar");
+    }
     // So does a tab widget its corner widgets, and a button box its buttons (a
     // message box's are its box's): the box deletes them when cleared or given
     // other standard buttons, wherever they went.

@@ -88,7 +88,8 @@ T* Adopted(const QObject& parent, T* child)
 }
 //:   Unheld(w)                  a widget taken over: no scroll area's part or widget, no view's header or editor, no
 //:                              focus frame's, splitter's, dialog's, combo box's or completer's part (its line edit,
-//:                              its view, its popup), no tab widget's corner widget, no button box's button, no progress
+//:                              its view, its popup), no tab widget's corner widget, no tab bar's scroll or tab
+//:                              button, no button box's button, no progress
 //:                              dialog's label, bar or cancel button, no widget action's own widget, no layout's
 //:                              menu bar, none whose deletion was asked, no part Qt made for a widget (nothing inside
 //:                              a file, font, colour or input dialog or an error message), none a layout holds that
@@ -101,8 +102,9 @@ T* Adopted(const QObject& parent, T* child)
 // (it maps the widget's place into its own parent), no splitter's handle and
 // no dialog's extension, no combo box's line edit or popup (nor the popup's
 // scroll arrows), no completer's popup and
-// no tab widget's corner widget and no layout's menu bar (kept by plain
-// pointers as well), no button a button box lists, no progress dialog's
+// no tab widget's corner widget, no tab bar's scroll button (a tool button
+// of it) or tab's button and no layout's menu bar (kept by plain pointers as
+// well), no button a button box lists, no progress dialog's
 // label, bar or cancel button, no widget action's own
 // widget and none whose deletion its owner asked for (the box, the action, a
 // main window or the owner deletes it wherever it went), no part Qt made for
