@@ -11,6 +11,7 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMenuBar>
+#include <QtWidgets/QToolButton>
 #include <QtWidgets/QWidgetAction>
 
 #include <chrono>
@@ -268,6 +269,29 @@ void Press(QWidget* popup, const std::vector<int>& keys)
     for (int key : keys) {
         QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
         QCoreApplication::sendEvent(popup, &press);
+    }
+}
+
+// A tool button with no menu opens a popup Qt makes under it of its actions,
+// and a widget action's own widget goes into that popup: one the button lies
+// in would be put under itself, and Qt's walk up from it never ended. One
+// elsewhere is shown in the popup.
+TEST(MenuMembers, AToolButtonsPopupOfItsActionsTakesNoWidgetAboveIt)
+{
+    for (const bool above : {true, false}) {
+        SCOPED_TRACE(above ? "the action's widget holds the button" : "the action's widget is elsewhere");
+        QWidget window;
+        auto* own = new QLabel("own");
+        auto* action = new QWidgetAction(&window);
+        action->setDefaultWidget(own);
+        auto* button = new QToolButton(above ? static_cast<QWidget*>(own) : &window);
+        button->addAction(action);
+        button->addAction(new QAction("plain", &window));
+        gui_test::Watchdog watchdog(std::chrono::seconds(20), "a tool button's popup of its actions");
+        std::optional<gui_test::ModalCloser> closer;
+        if (!above) closer.emplace([](QWidget* popup) { Press(popup, {Qt::Key_Escape}); });
+        EXPECT_EQ(Call(Make(u"QToolButton", button), "QToolButton_showMenu").hr, above ? E_INVALIDARG : S_OK);
+        if (closer) EXPECT_TRUE(closer->acted());
     }
 }
 

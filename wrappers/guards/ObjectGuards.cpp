@@ -218,7 +218,13 @@ const QWidget* ButtonMenu(const QAbstractButton& b)
             Require(tool->menu() != nullptr, "the button keeps a menu action whose menu is gone");
             return tool->menu();
         }
-        if (QAction* action = tool->defaultAction()) return action->menu();
+        if (QAction* action = tool->defaultAction(); action && action->menu()) return action->menu();
+        // Else Qt makes a popup of the button's actions under the button: a
+        // widget action's own widget goes into it, never the button or one
+        // the button lies in (every walk up would go round for ever).
+        for (QAction* a : tool->actions())
+            if (auto* wa = qobject_cast<QWidgetAction*>(a); wa && wa->defaultWidget())
+                Require(!OwnsOrIs(wa->defaultWidget(), *tool), "a widget action of the button keeps as its own widget the button or one above it, which the button's menu of its actions would take in");
     }
     return nullptr;
 }

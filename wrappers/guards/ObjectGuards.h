@@ -332,14 +332,17 @@ void MainLoopRuns();
 const QWidget& Modal(const QWidget& w);
 inline const QWidget* Modal(const QWidget* w) { return w ? &Modal(*w) : w; }
 //:   ButtonMenu(b)              the menu a button's press or showMenu runs a modal loop for (null: none); a tool
-//:                              button's menu action still with a menu, a push button's with no repeated clicks
+//:                              button's menu action still with a menu, a push button's with no repeated clicks,
+//:                              no widget action of a tool button keeping the button or one above it
 // The menu whose modal loop a button runs when pressed or asked to show it:
 // a push button's, a tool button's own or its default action's (one Qt makes
 // for a tool button's actions is a popup of its own); null: none. A tool
 // button still keeping the action of a menu it was given opens that action's
 // menu, which must still be there. A push button that repeats its clicks
 // presses itself again at each repeat while its menu's loop runs, and runs
-// that loop again inside: refused.
+// that loop again inside: refused. A tool button with no menu opens a popup
+// Qt makes under it of its actions: no widget action among them whose own
+// widget is the button or lies above it.
 const QWidget* ButtonMenu(const QAbstractButton& b);
 //:   Lasting(w)                 a parent a modal loop keeps its dialog under: no deletion of it or above asked
 // The parent of a dialog a static member makes on its own stack and runs a
