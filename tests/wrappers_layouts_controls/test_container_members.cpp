@@ -659,6 +659,16 @@ TEST(ContainerMembers, BadIndexesAndWidgetsRefused)
              return Call(Make(u"QDialog", &s.dialog), "QDialog_setExtension", {Obj(Make(u"QLabel", s.corner))}); }},
         {"tab widget's corner widget given to the stack", [](Scene& s) {
              return Call(s.st, "QStackedWidget_addWidget", {Obj(Make(u"QLabel", s.corner))}); }},
+        // A desktop screen's window paints straight on the screen, its children
+        // through a paint engine none of Qt 5's widgets has.
+        {"widget moved under a desktop screen's widget", [](Scene& s) {
+             QLabel* label = nullptr;
+             QWidget* screen = nullptr;
+             gui_test::OnThreadOf(&s.window, [&] {
+                 label = new QLabel("moved", &s.window);
+                 screen = QApplication::desktop()->screen(0);
+             });
+             return Call(Make(u"QLabel", label), "QWidget_setParent", {Obj(Make(u"QWidget", screen))}); }},
         // A tab bar shows or hides its scroll buttons at each layout, and
         // deletes a tab's buttons with the tab, wherever they went.
         {"tab bar's scroll button made a scroll area's viewport", [](Scene& s) {

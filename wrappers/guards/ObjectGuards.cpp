@@ -461,6 +461,10 @@ void Untangled(const QObject& parent, const QObject* w)
     const auto* p = qobject_cast<const QWidget*>(&parent);
     const auto* widget = qobject_cast<const QWidget*>(w);
     if (!p || !widget) return;
+    // A window Qt paints straight on the screen (a desktop screen's) paints
+    // its children through a paint engine of its own, which none of Qt 5's
+    // widgets has: a line edit there painted with an inactive painter.
+    Require(!p->window()->testAttribute(Qt::WA_PaintOnScreen), "the new parent's window paints straight on the screen (a desktop's)");
     const QSet<const QWindow*> above = WindowsAbove(*p);
     const auto reached = [&above](const QWidget* x) { return x->windowHandle() && above.contains(x->windowHandle()); };
     Require(!reached(widget), "the widget's window is one the new parent's windows stand on");

@@ -60,14 +60,16 @@ void MovedFonts(const QObject& parent, const QObject* child);
 bool OwnsOrIs(const QObject* o, const QObject& parent);
 //:   Untangled(parent, w)       a widget placed under widget parent: no platform window at or inside it that
 //:                              the platform windows at and above parent reach through their parents and
-//:                              transient parents
+//:                              transient parents; parent's window not painted straight on the screen
 // A widget moved under widget parent: Qt links its platform window (or one
 // inside it, made a child or a window there later) to those at and above the
 // parent, whose own links stay as Qt made them when a widget above them moved
 // (a window's transient parent is its window's of then). Reached from there,
 // the window would be its own ancestor, and Qt's check of what a modal window
-// blocks walks that loop for ever: none at or inside w may be. Null and
-// objects that are no widgets pass.
+// blocks walks that loop for ever: none at or inside w may be. Nor may the
+// parent's window be one Qt paints straight on the screen (a desktop
+// screen's), which paints its children through a paint engine none of Qt 5's
+// widgets has. Null and objects that are no widgets pass.
 void Untangled(const QObject& parent, const QObject* w);
 //:   Adopted(parent, child)     an object placed under parent: neither parent nor an ancestor, nor above a
 //:                              widget action whose own widget holds parent (OwnsOrIs); a widget's
