@@ -1188,6 +1188,7 @@ const Row kRows[] = {
      },
      E_INVALIDARG, nullptr},
     Untripped("Bytes", "a figure the bounds around it use: a text's UTF-8 bytes"),
+    Untripped("PaintedWindow", "a window painted on the screen holding a widget is made here only by calls the members refuse: tripped in WidgetMembers.ADesktopScreensWindowShowsNoWidgets"),
     Untripped("TimeHoldsApplication", "a test the time bounds read: whether the calling thread is the application's"),
     Untripped("ReleaseDevice", "refuses nothing: releases the documents laid out on a widget Qt deletes"),
     {"TipText", "QWidget_setToolTip",

@@ -18,6 +18,7 @@
 #include <QtWidgets/QDesktopWidget>
 #include <QtWidgets/QDialog>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListView>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QSpinBox>
@@ -369,6 +370,22 @@ TEST(WidgetMembers, ASavedGeometryIsSetWithinItsLayoutsReach)
         EXPECT_EQ(Call(Make(u"QWidget", &window), "QWidget_restoreGeometry", {Obj(Make(u"QByteArray", &state))}).hr, c.hr);
         if (c.size.isValid()) EXPECT_EQ(window.size(), c.size);
     }
+}
+
+// A window painted straight on the screen (a desktop screen's, given other
+// window flags so that it takes children) paints its children through a paint
+// engine of their own that none of Qt 5's widgets has: shown holding one, a
+// line edit painted with an inactive painter and crashed.
+TEST(WidgetMembers, ADesktopScreensWindowShowsNoWidgets)
+{
+    QWidget onScreen;
+    onScreen.setAttribute(Qt::WA_PaintOnScreen);  // the plug-in never turns it on
+    new QLineEdit(&onScreen);
+    CComPtr<IDispatch> d = Make(u"QWidget", &onScreen);
+    for (const char* member : {"QWidget_show", "QWidget_showMaximized"}) EXPECT_EQ(Call(d, member).hr, E_INVALIDARG) << member;
+    EXPECT_EQ(CallArgs(d, "QWidget_setVisible", {I4(1)}).hr, E_INVALIDARG);
+    EXPECT_EQ(CallArgs(d, "QWidget_setHidden", {I4(0)}).hr, E_INVALIDARG);
+    EXPECT_FALSE(onScreen.isVisible());
 }
 
 TEST(WidgetMembers, AWindowShownUnsizedIsFittedWithinTheBudget)

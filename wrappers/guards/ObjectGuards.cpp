@@ -511,6 +511,14 @@ bool OwnsOrIs(const QObject* o, const QObject& parent)
     return false;
 }
 
+const QWidget& PaintedWindow(const QWidget& w)
+{
+    const QWidget* window = w.window();
+    Require(!window->testAttribute(Qt::WA_PaintOnScreen) || window->findChildren<QWidget*>().isEmpty(),
+            "the window paints straight on the screen (a desktop's) and holds widgets, which have no paint engine to paint there");
+    return w;
+}
+
 QWidget* Unheld(QWidget* w, bool child)
 {
     if (!w) return w;

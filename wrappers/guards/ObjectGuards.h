@@ -88,6 +88,12 @@ T* Adopted(const QObject& parent, T* child)
     MovedFonts(parent, child);
     return child;
 }
+//:   PaintedWindow(w)           widget w shown: its window, where Qt paints it straight on the screen, holds no widget
+// Widget w shown: where its window is one Qt paints straight on the screen (a
+// desktop screen's), nothing inside it paints there (none of Qt 5's widgets
+// has the paint engine of its own it would paint through; a line edit
+// painted with an inactive painter and crashed). Gives w back.
+const QWidget& PaintedWindow(const QWidget& w);
 //:   Unheld(w)                  a widget taken over: no scroll area's part or widget, no view's header or editor, no
 //:                              focus frame's, splitter's, dialog's, combo box's or completer's part (its line edit,
 //:                              its view, its popup), no tab widget's corner widget, no tab bar's scroll or tab
