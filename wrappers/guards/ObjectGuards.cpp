@@ -456,6 +456,14 @@ QSet<const QWindow*> WindowsAbove(const QWidget& widget)
 
 }  // namespace
 
+namespace {
+
+// Whether w's window is one Qt paints straight on the screen (a desktop
+// screen's), its children through paint engines of their own.
+bool PaintsOnScreen(const QWidget& w) { return w.window()->testAttribute(Qt::WA_PaintOnScreen); }
+
+}  // namespace
+
 void Untangled(const QObject& parent, const QObject* w)
 {
     const auto* p = qobject_cast<const QWidget*>(&parent);
@@ -464,7 +472,7 @@ void Untangled(const QObject& parent, const QObject* w)
     // A window Qt paints straight on the screen (a desktop screen's) paints
     // its children through a paint engine of its own, which none of Qt 5's
     // widgets has: a line edit there painted with an inactive painter.
-    Require(!p->window()->testAttribute(Qt::WA_PaintOnScreen), "the new parent's window paints straight on the screen (a desktop's)");
+    Require(!PaintsOnScreen(*p), "the new parent's window paints straight on the screen (a desktop's)");
     const QSet<const QWindow*> above = WindowsAbove(*p);
     const auto reached = [&above](const QWidget* x) { return x->windowHandle() && above.contains(x->windowHandle()); };
     Require(!reached(widget), "the widget's window is one the new parent's windows stand on");
@@ -513,8 +521,7 @@ bool OwnsOrIs(const QObject* o, const QObject& parent)
 
 const QWidget& PaintedWindow(const QWidget& w)
 {
-    const QWidget* window = w.window();
-    Require(!window->testAttribute(Qt::WA_PaintOnScreen) || window->findChildren<QWidget*>().isEmpty(),
+    Require(!PaintsOnScreen(w) || w.window()->findChildren<QWidget*>().isEmpty(),
             "the window paints straight on the screen (a desktop's) and holds widgets, which have no paint engine to paint there");
     return w;
 }
