@@ -27,7 +27,7 @@ done
 
 # The documents: the README and the pages it links, the guide, a reference
 # entry for every method, the copies' names.
-for d in README.md docs/host-guide.md docs/limits.md wrappers/GUARD_LIMITS.md member_reference.txt \
+for d in README.md docs/host-guide.md docs/limits.md wrappers/guards/GUARD_LIMITS.md member_reference.txt \
          value_type_names.txt sample_host/main.cpp sample_host/CMakeLists.txt; do
   [ -s "$docs/$d" ] || fail "share/doc/kvQt/$d is not installed"
 done

@@ -3,7 +3,7 @@
 each family of classes, the rows of the guard rules that refuse its members,
 by guard word.
 
-Usage: differences_doc.py [--rules wrappers/classes/guards.rules]
+Usage: differences_doc.py [--rules wrappers/guards/guards.rules]
                           [--guards wrappers/guards/Guards.h]
                           [--families wrappers/classes] [--exposers wrappers/exposers/exposers.jsonl]
                           --doc wrappers/QT5_DIFFERENCES_AND_GUARDS.md [--check]
@@ -136,7 +136,7 @@ def rewrite(doc_text, parts):
 
 def main():
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    ap.add_argument('--rules', default=os.path.join(ROOT, 'wrappers', 'classes', 'guards.rules'))
+    ap.add_argument('--rules', default=os.path.join(ROOT, 'wrappers', 'guards', 'guards.rules'))
     ap.add_argument('--guards', default=os.path.join(ROOT, 'wrappers', 'guards', 'Guards.h'))
     ap.add_argument('--families', default=os.path.join(ROOT, 'wrappers', 'classes'))
     ap.add_argument('--exposers', default=os.path.join(ROOT, 'wrappers', 'exposers', 'exposers.jsonl'))

@@ -375,7 +375,7 @@ def main():
     ap.add_argument('--print', dest='show', metavar='NAME')
     ap.add_argument('--unmade-doc', metavar='PATH')
     ap.add_argument('--check', action='store_true')
-    ap.add_argument('--rules', help='the guard rules (wrappers/classes/guards.rules)')
+    ap.add_argument('--rules', help='the guard rules (wrappers/guards/guards.rules)')
     ap.add_argument('--qt-include', help="Qt's header folder, for the parameters' names (default: found)")
     a = ap.parse_args()
 
