@@ -351,28 +351,30 @@ bool WindowThreadExecutor::ExecuteOnThread(DWORD threadId, WindowThreadCallback 
     // taken request from one still queued.
     const bool spin = MaySpin(m_tables->waiting.fetch_add(1, std::memory_order_relaxed) + 1);
     // Waited for in short steps, so that a call held back runs as soon as
-    // the hold-back event is gone and the thread is free.
-    DWORD sliceLeft = g_windowThreadWaitSlice;
+    // the hold-back event is gone and the thread is free. A call is withdrawn
+    // only after a whole slice in which the thread did not take it and the
+    // event was not seen: a thread still busy when the event goes gets that
+    // slice from then on, however early or late in a slice it went.
+    const auto slice = std::chrono::milliseconds(g_windowThreadWaitSlice);
+    auto quietSince = std::chrono::steady_clock::now();
     for (bool first = true;; first = false) {
-        const DWORD step = std::min(sliceLeft, kHoldBackPollMs);
-        if (WaitDone(request, step, spin && first))
+        if (WaitDone(request, kHoldBackPollMs, spin && first))
             break;
-        sliceLeft -= step;
         const LONG state = request.state.load(std::memory_order_acquire);
         if (state & WindowThreadRequest::Taken) {
             WaitDone(request, INFINITE);
             break;
         }
-        if (state & WindowThreadRequest::HeldBack) {
-            sliceLeft = g_windowThreadWaitSlice;
-            if (!ThreadLockEventExists(threadId))
-                WakeAfterHoldBack(&request);  // and a whole slice for the thread to take it
+        if (ThreadLockEventExists(threadId)) {
+            quietSince = std::chrono::steady_clock::now();
             continue;
         }
-        if (sliceLeft)
+        if (state & WindowThreadRequest::HeldBack) {
+            WakeAfterHoldBack(&request);  // a pass spent its wake-up: the slice counts from this one
+            quietSince = std::chrono::steady_clock::now();
             continue;
-        sliceLeft = g_windowThreadWaitSlice;
-        if (ThreadLockEventExists(threadId))
+        }
+        if (std::chrono::steady_clock::now() - quietSince < slice)
             continue;
         if (WithdrawRequest(&request))
             break;  // never runs

@@ -89,8 +89,8 @@ public:
     void CloseThreadLockEvent(DWORD threadId);
 
     static constexpr DWORD kUnloadBudgetMs = 1000;
-    // How often a caller whose call is held back looks whether the hold-back
-    // event is gone, and a caller still queued whether it was held back.
+    // How often a caller whose call is still queued looks for the hold-back
+    // event and whether a pass went by its call.
     static constexpr DWORD kHoldBackPollMs = 50;
     // Hooks stay this long after the last call that needed them, so that
     // calls in a row do not install and remove them each time.
@@ -143,8 +143,9 @@ private:
 // The process's executor, built at load (see FileScopeOrder.h).
 WindowThreadExecutor& TheWindowThreadExecutor();
 
-// How long a caller waits for the target thread to take a request before it
-// looks for the hold-back event again (ms).
+// How long a caller waits for the target thread to take a request, counted
+// from the call or from the last sight of the hold-back event, before it
+// withdraws the request (ms).
 extern DWORD g_windowThreadWaitSlice;
 
 // 1 when the callback ran to its end on the thread of the window (or of its

@@ -281,6 +281,8 @@ WINPLAT_API BOOL WINAPI PostThreadMessageW(DWORD idThread, UINT Msg, WPARAM wPar
         }
         MSG msg{nullptr, Msg, wParam, lParam, MessageTime(), {0, 0}};
         auto* event = new ThreadMessageEvent(msg);
+        // Taken over by its first reader there: the application's event
+        // filter (on the GUI thread) or else the receiver.
         WINPLAT_HAND_OVER(event);
         QCoreApplication::postEvent(it->second.receiver, event);
     }

@@ -204,9 +204,11 @@ public:
 
     bool eventFilter(QObject* o, QEvent* e) override
     {
-        // An object made on another thread and handed to this one through
-        // Qt's queue is marked there (winplat/handoff.h).
+        // What another thread made and handed to this one through Qt's queue
+        // is marked there (winplat/handoff.h): an object, or the event itself
+        // (a thread message), which this filter reads before its receiver.
         WINPLAT_TAKE_OVER(o);
+        WINPLAT_TAKE_OVER(e);
         if (e->type() == QEvent::ActionAdded)
             Joined(static_cast<QActionEvent*>(e)->action());
         else if (e->type() == QEvent::ChildAdded && !static_cast<QChildEvent*>(e)->child()->isWidgetType())

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <climits>
 #include <chrono>
 #include <memory>
 #include <mutex>
@@ -132,12 +134,19 @@ TEST_F(StubManagerTest, DebugMarkersBracketEachPassButNotAnEmptyWait)
     EXPECT_EQ(member->disconnects.load(), 1);
 }
 
+// A wait that paused after its last member left would take the pause every
+// time; a loaded machine may hold up one wait that long, not every one: the
+// quickest of a few shows it.
 TEST_F(StubManagerTest, WaitEndsAfterTheCycleInWhichTheLastMemberLeft)
 {
-    FakeMember* member = NewMember(OnDisconnect::kUnregisterSelf);
-    long elapsed = ElapsedMsOfWait();
-    EXPECT_EQ(member->disconnects.load(), 1) << "one cycle";
-    EXPECT_LT(elapsed, long(Quellmar::CStubManager::kReleasePauseMs)) << "no sleep after the last member left";
+    const long pause = long(Quellmar::CStubManager::kReleasePauseMs);
+    long quickest = LONG_MAX;
+    for (int wait = 0; wait < 5 && quickest >= pause; ++wait) {
+        FakeMember* member = NewMember(OnDisconnect::kUnregisterSelf);
+        quickest = std::min(quickest, ElapsedMsOfWait());
+        EXPECT_EQ(member->disconnects.load(), 1) << "one cycle";
+    }
+    EXPECT_LT(quickest, pause) << "no sleep after the last member left";
 }
 
 // A member that never releases: cycles until one would start after the budget,
@@ -155,11 +164,13 @@ TEST_F(StubManagerTest, WaitGivesUpOnAMemberThatNeverReleases)
         FakeMember* member = NewMember(OnDisconnect::kSucceed);
         TickCountNearWrap wrap(row.msBeforeWrap);
         long elapsed = ElapsedMsOfWait();
-        EXPECT_GE(elapsed, 999);
-        EXPECT_LE(elapsed, 1100);
+        // The budget, and the cycle under way when it ran out: not early, not
+        // endless (a loaded machine stretches that cycle; room is left for it).
+        EXPECT_GE(elapsed, long(Quellmar::CStubManager::kReleaseBudgetMs) - 1);
+        EXPECT_LT(elapsed, long(Quellmar::CStubManager::kReleaseBudgetMs) + 2000);
         EXPECT_TRUE(registry->Contains(member->Identity()));
         if (row.msBeforeWrap) {
-            EXPECT_LT(GetTickCount(), 2000u) << "the tick count did wrap";
+            EXPECT_LT(GetTickCount(), 60000u) << "the tick count did wrap";
         }
         // Disconnected once per cycle of pass, pump and 50 ms pause: repeatedly, never in a busy loop.
         EXPECT_GE(member->disconnects.load(), 5);

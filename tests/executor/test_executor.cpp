@@ -490,26 +490,69 @@ TEST(WindowThreadExecutor, HoldBackEventKeepsTheCallerWaitingAndTheCallRunsAsSoo
     EXPECT_LT(afterClose, 2000);
 }
 
-TEST(WindowThreadExecutor, HeldCallWhoseThreadStaysBusyAfterTheEventIsGoneIsWithdrawnASliceLater)
+// A GUI thread still busy when the hold-back event goes gets a whole slice
+// from then on, however early in a slice the event went and whether or not a
+// pass went by the call while it was held: the call runs if the thread is free
+// within it, and is withdrawn (never to run) if not. The margins are a second
+// or more either way.
+TEST(WindowThreadExecutor, HeldCallOverABusyThreadGetsAWholeSliceAfterTheEventIsGone)
 {
+    struct Row {
+        const char* name;
+        long long pumpMs;   // the thread pumps this long after the call starts, then is busy
+        long long closeMs;  // the event goes this long after the call starts
+        bool freed;         // the thread is free again a second after the close
+    };
+    const Row rows[] = {
+        {"a pass went by it; busy for good", 500, 500, false},
+        {"busy from the start; closed early in the slice; busy for good", 0, 1000, false},
+        {"busy from the start; closed early in the slice; free a second later", 0, 1000, true},
+        {"busy from the start; closed late in the slice; free a second later", 0, 2500, true},
+    };
     QWidget w;
     HWND h = Handle(&w);
-    HoldBack hold(Tid());
-    Probe probe;
-    std::atomic<int> result{-1};
-    std::thread host([&] { result = ExecuteInWindowThread(h, &Record, &probe); });
-    exectest::PumpUntil([] { return false; }, 500);  // the wake-up passes while held back
-    hold.Close();
-    // The thread is busy (no events) from now on: the call waits one slice for it.
-    const auto start = Clock::now();
-    while (result.load() == -1 && MsSince(start) < 10000)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    const long long elapsed = MsSince(start);
-    host.join();
-    EXPECT_EQ(result.load(), 0);
-    EXPECT_GE(elapsed, 2900);
-    exectest::PumpUntil([] { return false; }, 200);
-    EXPECT_EQ(probe.runs.load(), 0);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        HoldBack hold(Tid());
+        ASSERT_TRUE(hold.IsOpen());
+        Probe probe;
+        std::atomic<bool> started{false};
+        std::atomic<int> result{-1};
+        Clock::time_point callStart;
+        std::thread host([&] {
+            callStart = Clock::now();
+            started = true;
+            result = ExecuteInWindowThread(h, &Record, &probe);
+        });
+        while (!started.load())
+            std::this_thread::yield();
+        // Busy: sleeps without serving events.
+        auto busyUntil = [&](Clock::time_point from, long long ms) {
+            while (result.load() == -1 && MsSince(from) < ms)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        };
+        if (row.pumpMs)
+            exectest::PumpUntil([] { return false; }, int(row.pumpMs));
+        busyUntil(callStart, row.closeMs);
+        EXPECT_EQ(result.load(), -1) << "held while the event exists";
+        hold.Close();
+        const auto closed = Clock::now();
+        if (row.freed) {
+            busyUntil(closed, 1000);
+            EXPECT_TRUE(exectest::PumpUntil([&] { return result.load() != -1; }, 10000));
+            host.join();
+            EXPECT_EQ(result.load(), 1);
+            EXPECT_EQ(probe.runs.load(), 1);
+            continue;
+        }
+        busyUntil(closed, 20000);
+        const long long afterClose = MsSince(closed);
+        host.join();
+        EXPECT_EQ(result.load(), 0);
+        EXPECT_GE(afterClose, 2900) << "a whole slice after the close";
+        exectest::PumpUntil([] { return false; }, 200);
+        EXPECT_EQ(probe.runs.load(), 0) << "withdrawn: never runs later";
+    }
 }
 
 // Unload while calls are inside: the executor is destroyed on the thread

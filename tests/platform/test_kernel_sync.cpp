@@ -446,16 +446,24 @@ TEST(KernelTicks, OffsetSeamAndWrap)
     struct Restore {
         ~Restore() { winplat_SetTickCountOffset(0); }
     } restore;
-    // Place the 32-bit count 100 ms below its wrap: it wraps while the 64-bit
-    // count goes on rising.
-    LONGLONG toWrap = LONGLONG(0x100000000ull - (before64 & 0xFFFFFFFF)) - 100;
+    // Place the 32-bit count 300 ms below its wrap: it wraps while the 64-bit
+    // count goes on rising. Waited for until it has wrapped, so that a loaded
+    // machine, which may hold this thread up, changes only how long it takes.
+    const ULONGLONG placed64 = GetTickCount64();
+    LONGLONG toWrap = LONGLONG(0x100000000ull - (placed64 & 0xFFFFFFFF)) - 300;
     winplat_SetTickCountOffset(toWrap);
     DWORD nearWrap = GetTickCount();
-    ASSERT_GE(nearWrap, 0xFFFFFFFFu - 100);
-    Sleep(150);
-    DWORD after = GetTickCount();
+    ASSERT_GE(nearWrap, 0xFFFFFFFFu - 300) << "held up for the whole 300 ms between two reads";
+    const auto slept = std::chrono::steady_clock::now();
+    DWORD after = nearWrap;
+    while (after >= nearWrap && std::chrono::steady_clock::now() - slept < std::chrono::seconds(10)) {
+        Sleep(50);
+        after = GetTickCount();
+    }
     EXPECT_LT(after, nearWrap) << "wrapped";
-    EXPECT_GE(DWORD(after - nearWrap), 150u) << "unsigned difference survives the wrap";
+    // The time that passed: at least what was left to the wrap, and far from the 2^32 a signed slip gives.
+    EXPECT_GE(DWORD(after - nearWrap), DWORD(0u - nearWrap)) << "unsigned difference survives the wrap";
+    EXPECT_LT(DWORD(after - nearWrap), 20000u);
     EXPECT_GT(GetTickCount64(), before64 + ULONGLONG(toWrap));
     winplat_SetTickCountOffset(0);
     EXPECT_LT(GetTickCount64() - before64, 10000u);

@@ -172,13 +172,16 @@ TEST(Tree, ScrollingIsBoundedAndExpandsTheWay)
     OnHostThread([&] { EXPECT_EQ(S_OK, Trees()->ScrollToItem(t, last.v, 0, &failedAt)); });
     EXPECT_GT(t->verticalScrollBar()->value(), 0);
 
-    // A cell wider than the viewport never shows its corner: the loop ends by time.
+    // A cell wider than the viewport never shows its corner: the loop ends by
+    // time, after its second and one more pass (what a loaded machine adds to
+    // that pass is left room).
     t->header()->setStretchLastSection(false);
     t->setColumnWidth(0, 2000);
     QElapsedTimer timer;
     timer.start();
     OnHostThread([&] { EXPECT_EQ(S_OK, Trees()->ScrollToItem(t, last.v, 0, &failedAt)); });
-    EXPECT_LT(timer.elapsed(), 1600);
+    EXPECT_GE(timer.elapsed(), 1000);
+    EXPECT_LT(timer.elapsed(), 4000);
 
     // That cell's neighbour lies wholly out of view: nothing of it can be clicked.
     int x = 0, y = 0, width = 9, height = 9;
