@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -46,11 +47,25 @@ TEST(FuzzJudge, JudgesByWhatTheCallHolds)
     EXPECT_TRUE(IsFault(Verdict::ServesNothing));
 }
 
-// The judge at work, with small limits: a verdict or none while the GUI thread pumps.
+// The judge at work, with small limits: a verdict or none while the GUI
+// thread pumps. The limits leave a loaded machine its margins: the heartbeat
+// (50 ms) has 20 times its period before the GUI thread counts as serving
+// nothing, a call meant to run long runs 2.5 times the hang limit, and the
+// ceiling is 3 times that call.
+constexpr long long kHangMs = 1000, kLongCallMs = 2500, kCeilingMs = 8000;
+
+void Sleep(long long ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+// Waits for `done`, at most a minute (a judge that never decides fails the test, not the suite).
+void Until(const std::function<bool()>& done)
+{
+    for (int k = 0; k < 6000 && !done(); ++k) Sleep(10);
+}
+
 struct Watched {
     std::atomic<int> verdict{-1};
     std::mutex unloadLock;
-    CallJudge judge{JudgeLimits{300, 1500}, [this] { std::lock_guard<std::mutex> hold(unloadLock); },
+    CallJudge judge{JudgeLimits{kHangMs, kCeilingMs}, [this] { std::lock_guard<std::mutex> hold(unloadLock); },
                     [this](Verdict v, long) { verdict = int(v); }};
 
     // Runs body on a host thread while this (the GUI) thread serves events.
@@ -72,17 +87,13 @@ struct Watched {
     }
 };
 
-void Sleep(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-
 TEST(FuzzJudge, AHostCallThatRunsLongHoldingNothingIsNoHang)
 {
     Watched w;
-    w.OnHost([] { Sleep(1000); });
+    w.OnHost([] { Sleep(kLongCallMs); });
     EXPECT_EQ(w.verdict, -1);
     // Past the ceiling: stopped there, no fault.
-    w.OnHost([&] {
-        while (w.verdict < 0) Sleep(10);
-    });
+    w.OnHost([&] { Until([&] { return w.verdict >= 0; }); });
     EXPECT_EQ(w.verdict, int(Verdict::LongHostCall));
 }
 
@@ -90,7 +101,7 @@ TEST(FuzzJudge, AGuiThreadThatServesNothingHangs)
 {
     Watched w;
     w.judge.Begin(2, false);
-    Sleep(1000);
+    Until([&] { return w.verdict >= 0; });
     w.judge.End();
     EXPECT_EQ(w.verdict, int(Verdict::ServesNothing));
 }
@@ -100,7 +111,7 @@ TEST(FuzzJudge, AHostCallThatHoldsWhatAnUnloadTakesHangs)
     Watched w;
     w.OnHost([&] {
         std::lock_guard<std::mutex> hold(w.unloadLock);
-        Sleep(1000);
+        Until([&] { return w.verdict >= 0; });
     });
     EXPECT_EQ(w.verdict, int(Verdict::HoldsLock));
 }
