@@ -20,6 +20,7 @@
 #include <thread>
 
 #include "fuzz_action.h"
+#include "fuzz_findings.h"
 #include "fuzz_table.h"
 #include "fuzz_worker.h"
 
@@ -157,84 +158,7 @@ Ending Wait(pid_t pid, const std::string& log, long long quiet = 60000, long lon
     }
 }
 
-// The first frames of a sanitizer's or the watchdog's stack that are not the
-// sanitizer's own: "func file:line" each.
-std::vector<std::string> Frames(const std::string& err, size_t from, size_t count)
-{
-    std::vector<std::string> out;
-    std::stringstream s(err.substr(from));
-    std::string line;
-    bool started = false;
-    while (std::getline(s, line) && out.size() < count) {
-        const size_t hash = line.find('#');
-        if (hash == std::string::npos || line.find(" in ", hash) == std::string::npos) {
-            if (started && line.find("SUMMARY") != std::string::npos) break;
-            continue;
-        }
-        started = true;
-        if (line.find("libasan") != std::string::npos || line.find("libubsan") != std::string::npos ||
-            line.find("sanitizer_common") != std::string::npos || line.find("__interceptor") != std::string::npos ||
-            line.find(" in raise") != std::string::npos || line.find(" in abort") != std::string::npos ||
-            line.find(" in __GI_") != std::string::npos || line.find("PrintStack") != std::string::npos ||
-            line.find("__sanitizer_print_stack_trace") != std::string::npos ||
-            line.find("libc.so") != std::string::npos)
-            continue;
-        std::string frame = line.substr(line.find(" in ", hash) + 4);
-        // Shorten "path/to/file.cpp:12" to "file.cpp:12"; drop argument lists.
-        const size_t space = frame.rfind(' ');
-        if (space != std::string::npos) {
-            std::string where = frame.substr(space + 1);
-            const size_t slash = where.rfind('/');
-            if (slash != std::string::npos) where = where.substr(slash + 1);
-            frame = frame.substr(0, space) + " " + where;
-        }
-        out.push_back(frame);
-    }
-    return out;
-}
-
-struct Judgement {
-    std::string outcome;  // crash, hang, sanitizer, invariant
-    std::string what;     // the report's first line
-    std::vector<std::string> frames;
-};
-
-Judgement Judge(const Ending& e, const std::string& err)
-{
-    Judgement j;
-    j.outcome = e.end == End::Hang ? "hang" : "crash";
-    static const char* const markers[] = {"ERROR: AddressSanitizer", "runtime error:", "@@ qfatal", "@@ hang",
-                                          "ERROR: LeakSanitizer", "@@ invariant"};
-    size_t at = std::string::npos;
-    for (const char* m : markers) at = std::min(at, err.find(m));
-    if (at != std::string::npos) {
-        const size_t lineStart = err.rfind('\n', at);
-        const size_t begin = lineStart == std::string::npos ? 0 : lineStart + 1;
-        j.what = err.substr(begin, err.find('\n', at) - begin);
-        if (j.what.find("@@ hang") == std::string::npos) j.outcome = "sanitizer";
-        if (j.what.find("SEGV") != std::string::npos) j.outcome = "crash";
-        if (j.what.find("@@ invariant") != std::string::npos) j.outcome = "invariant";
-        const size_t stack = err.find("@@ stack of the ");
-        j.frames = Frames(err, e.end == End::Hang && stack != std::string::npos ? stack : at, 4);
-        // A fault in the fuzzer's own code (or in what it frees itself) is no finding.
-        if (e.end != End::Hang) {
-            static const char* const own[] = {"fuzz::", "fuzz_scene.cpp", "DropOldCopies", "Harvest fuzz_",
-                                              "MakeDeleted", "Instance fuzz_", "Build fuzz_"};
-            bool mine = !j.frames.empty() && j.frames[0].find(" fuzz_") != std::string::npos;
-            for (const std::string& frame : Frames(err, at, 8))
-                for (const char* o : own) mine = mine || frame.find(o) != std::string::npos;
-            if (mine) j.outcome = "fuzzer";
-        }
-    } else if (e.end == End::Crash) {
-        j.what = WIFSIGNALED(e.status) ? "signal " + std::to_string(WTERMSIG(e.status))
-                                       : "exit status " + std::to_string(WEXITSTATUS(e.status));
-        const std::vector<std::string> tail = Lines(err.size() > 2000 ? err.substr(err.size() - 2000) : err);
-        if (!tail.empty()) j.what += ": " + tail.back();
-    } else {
-        j.what = "no call finished for a minute";
-    }
-    return j;
-}
+Judgement Judge(const Ending& e, const std::string& err) { return JudgeReport(err, e.end == End::Hang, e.status); }
 
 struct LogLine {
     long index = -1;

@@ -1,5 +1,6 @@
 // The fuzzer's judge of a running call: the application hangs by its GUI
-// thread, a host-thread call by what it blocks, not by its time alone.
+// thread, a host-thread call by what it blocks, not by its time alone; and
+// what counts as a finding in a worker's report.
 #include <gtest/gtest.h>
 
 #include <QtCore/QCoreApplication>
@@ -9,8 +10,11 @@
 #include <chrono>
 #include <functional>
 #include <mutex>
+#include <string>
 #include <thread>
+#include <vector>
 
+#include "fuzz_findings.h"
 #include "fuzz_judge.h"
 
 namespace fuzz {
@@ -114,6 +118,97 @@ TEST(FuzzJudge, AHostCallThatHoldsWhatAnUnloadTakesHangs)
         Until([&] { return w.verdict >= 0; });
     });
     EXPECT_EQ(w.verdict, int(Verdict::HoldsLock));
+}
+
+// ---- what counts as a finding in a worker's report ----
+
+// A sanitizer's report as the workers print it: the access, where the memory
+// was freed, where it was made.
+std::string Report(const std::string& marker, const std::vector<std::string>& access,
+                   const std::vector<std::string>& freed = {})
+{
+    std::string out = "fuzz: some line before\n==4242==" + marker + "\nREAD of size 8 at 0x6080 thread T0\n";
+    int n = 0;
+    for (const std::string& f : access) out += "    #" + std::to_string(n++) + " 0x7f00 in " + f + "\n";
+    if (!freed.empty()) {
+        out += "\n0x6080 is located 16 bytes inside of 48-byte region\nfreed by thread T0 here:\n";
+        n = 0;
+        for (const std::string& f : freed) out += "    #" + std::to_string(n++) + " 0x7f00 in " + f + "\n";
+        out += "\npreviously allocated by thread T0 here:\n"
+               "    #0 0x7f00 in operator new(unsigned long) (/lib/x86_64-linux-gnu/libasan.so.8+0xdb4ff)\n"
+               "    #1 0x7f00 in fuzz::(anonymous namespace)::Worker::Instance(fuzz::Object const&) "
+               "/src/tests/fuzz/fuzz_worker.cpp:800\n";
+    }
+    return out + "\nSUMMARY: AddressSanitizer: heap-use-after-free\n";
+}
+
+const std::string kUaf = "ERROR: AddressSanitizer: heap-use-after-free on address 0x6080 at pc 0x7f00";
+const std::string kSegv = "ERROR: AddressSanitizer: SEGV on unknown address 0x000000000010";
+const std::string kNotify =
+    "fuzz::(anonymous namespace)::FuzzApplication::notify(QObject*, QEvent*) /src/tests/fuzz/fuzz_worker.cpp:1199";
+const std::string kQtDelivers = "QCoreApplication::notifyInternal2(QObject*, QEvent*) (/lib/libQt5Core.so.5+0x2bd1b7)";
+const std::string kQtTimers = "QTimerInfoList::activateTimers() (/lib/libQt5Core.so.5+0x30a1c4)";
+const std::string kQtDeletes = "QAbstractButton::~QAbstractButton() (/lib/libQt5Widgets.so.5+0x2b4bd0)";
+const std::string kQtString = "QString::~QString() (/lib/libQt5Core.so.5+0x1a2b3c)";
+const std::string kQtPaint = "QWidget::repaint() (/lib/libQt5Widgets.so.5+0x1f0a2e)";
+const std::string kExecute =
+    "fuzz::(anonymous namespace)::Worker::Execute(fuzz::Action const&, long, long*, bool*) "
+    "/src/tests/fuzz/fuzz_worker.cpp:620";
+const std::string kDropCopies =
+    "fuzz::(anonymous namespace)::Worker::DropOldCopies() /src/tests/fuzz/fuzz_worker.cpp:830";
+const std::string kBuild =
+    "fuzz::(anonymous namespace)::Worker::Build(fuzz::Arg const&, fuzz::Worker::Call*) "
+    "/src/tests/fuzz/fuzz_worker.cpp:870";
+const std::string kGuard = "kvqt::guards::EditWrap(QTextEdit&, int) /src/wrappers/guards/RichTextGuards.cpp:41";
+const std::string kMember =
+    "wrp_QTextEdit::QTextEdit_setWordWrapMode(int) /src/build/wrappers/generated/wrappers_19.cpp:429";
+const std::string kProbe =
+    "fuzz::(anonymous namespace)::PaintProbe::paintEvent(QPaintEvent*) /src/tests/fuzz/fuzz_scene.cpp:513";
+const std::string kAsanDelete = "operator delete(void*, unsigned long) (/lib/x86_64-linux-gnu/libasan.so.8+0xdb4ff)";
+
+TEST(FuzzFindings, AReportIsTheFuzzersOnlyWhereItsOwnCodeFaults)
+{
+    struct Row {
+        const char* what;
+        std::string err;
+        const char* outcome;
+    } rows[] = {
+        {"Qt hands the application's notify a receiver it freed (a timer of a deleted button)",
+         Report(kUaf, {kNotify, kQtDelivers, kQtTimers, kExecute}, {kAsanDelete, kQtDeletes, kGuard}), "sanitizer"},
+        {"the fuzzer's bookkeeping reads what it freed", Report(kUaf, {kBuild, kExecute}), "fuzzer"},
+        {"Qt frees a copy the fuzzer drops", Report(kSegv, {kQtString, kDropCopies, kExecute}), "fuzzer"},
+        {"Qt faults under a member", Report(kSegv, {kQtPaint, kGuard, kMember, kExecute}), "crash"},
+        {"Qt faults painting between calls", Report(kSegv, {kQtPaint, kExecute}), "crash"},
+        {"the paint probe meets a painter a member broke", Report(kUaf, {kProbe, kQtPaint, kExecute}), "sanitizer"},
+        {"a member reads a copy the fuzzer freed itself", Report(kUaf, {kGuard, kMember, kExecute},
+                                                                 {kAsanDelete, kQtString, kDropCopies}),
+         "fuzzer"},
+        {"Qt faults under a member known by its module alone",
+         Report(kSegv, {kQtPaint, "wrp_QTextDocument::QTextDocument_setDefaultTextOption(IDispatch*)::{lambda()#1}::"
+                                  "operator()() const (/src/build/plugins/kvQtWrappersd.so+0x12ebcf1)",
+                        kDropCopies}),
+         "crash"},
+        {"a member reads what it freed itself", Report(kUaf, {kGuard, kMember, kExecute}, {kAsanDelete, kQtString, kGuard}),
+         "sanitizer"},
+        {"undefined behaviour in the guards' own code",
+         "/src/wrappers/guards/RichTextGuards.cpp:41:9: runtime error: load of value 829, which is not a valid value "
+         "for type 'WrapMode'\n    #0 0x7f00 in " +
+             kGuard + "\n    #1 0x7f00 in " + kMember + "\n    #2 0x7f00 in " + kExecute + "\n",
+         "sanitizer"},
+        {"undefined behaviour in the fuzzer's scene",
+         "/src/tests/fuzz/fuzz_scene.cpp:120:5: runtime error: load of value 7\n"
+         "    #0 0x7f00 in fuzz::MakeGradient(fuzz::Scene&, char const*) /src/tests/fuzz/fuzz_scene.cpp:120\n",
+         "fuzzer"},
+    };
+    for (const Row& r : rows) {
+        const Judgement j = JudgeReport(r.err, false, 6 << 8);
+        EXPECT_EQ(j.outcome, r.outcome) << r.what;
+        EXPECT_FALSE(j.frames.empty()) << r.what;
+    }
+    const Judgement notify = JudgeReport(rows[0].err, false, 6 << 8);
+    ASSERT_FALSE(notify.frames.empty());
+    EXPECT_NE(notify.frames[0].find("FuzzApplication::notify"), std::string::npos) << notify.frames[0];
+    EXPECT_NE(notify.what.find("heap-use-after-free"), std::string::npos);
 }
 
 }  // namespace
