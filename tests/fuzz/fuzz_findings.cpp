@@ -3,6 +3,8 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstdlib>
 #include <iterator>
 #include <sstream>
 
@@ -182,6 +184,18 @@ Judgement JudgeReport(const std::string& err, bool hang, int status)
         j.what = "no call finished for a minute";
     }
     return j;
+}
+
+long JudgedCall(const std::string& err)
+{
+    for (const char* marker : {"@@ hang ", "@@ long host call "}) {
+        const size_t at = err.find(marker);
+        if (at == std::string::npos) continue;
+        const char* digits = err.c_str() + at + std::char_traits<char>::length(marker);
+        if (!std::isdigit(static_cast<unsigned char>(*digits))) continue;
+        return std::atol(digits);
+    }
+    return -1;
 }
 
 }  // namespace fuzz

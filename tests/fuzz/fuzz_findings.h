@@ -1,6 +1,7 @@
 // What counts as a finding, read from what a worker leaves: the report on
 // its standard error judged (crash, sanitizer's report, hang, broken
-// invariant, or a fault of the fuzzer's own code).
+// invariant, or a fault of the fuzzer's own code), and the call a verdict of
+// the hang judge names.
 #pragma once
 
 #include <string>
@@ -28,5 +29,9 @@ std::vector<std::string> Frames(const std::string& err, size_t from, size_t coun
 // what the fuzzer's own bookkeeping handed it with no code of the project
 // between, or the memory was a copy the fuzzer freed itself.
 bool FuzzersOwn(const std::string& err, size_t at);
+
+// The call the hang judge named ("@@ hang <call> ..." or "@@ long host call
+// <call> ..."): the one running when the verdict's clock started; -1 if none.
+long JudgedCall(const std::string& err);
 
 }  // namespace fuzz

@@ -325,9 +325,15 @@ ReplayResult FinishReplay(const ReplayChild& c)
     ReplayResult r;
     r.ending = Wait(c.pid, c.dir + "/actions.log", 60000);
     const std::vector<std::string> all = Lines(ReadFile(c.dir + "/actions.log"));
-    // The fault came in the last call: every call was logged, the last one gave nothing.
-    r.atLast = CallLines(all).size() == c.calls && !all.empty() && !IsResult(ParseLogLine(all.back()).action);
-    if (r.ending.end != End::Clean) r.judgement = Judge(r.ending, ReadFile(c.dir + "/stderr.txt"));
+    // The fault came in the last call: every call was logged, and the last one
+    // gave nothing or is the one the hang judge names.
+    const std::vector<std::string> logged = CallLines(all);
+    const std::string err = ReadFile(c.dir + "/stderr.txt");
+    const long judged = JudgedCall(err);
+    r.atLast = logged.size() == c.calls && !all.empty() &&
+               (!IsResult(ParseLogLine(all.back()).action) ||
+                (r.ending.end == End::Hang && judged >= 0 && ParseLogLine(logged.back()).index == judged));
+    if (r.ending.end != End::Clean) r.judgement = Judge(r.ending, err);
     const std::vector<std::string> out = Lines(ReadFile(c.dir + "/stdout.txt"));
     if (!out.empty()) r.lastResult = out.back().substr(out.back().rfind('\t') + 1);
     return r;
@@ -430,9 +436,17 @@ int RunCampaign(const CampaignOptions& o)
                 if (ParseLogLine(l).index == index && !IsPaint(ParseLogLine(l).action)) f.action = ParseLogLine(l).action;
             record(f);
         }
+        // A verdict of the hang judge is on the call it names: the one running
+        // when its clock started, the last call logged with that number.
+        const long judged = JudgedCall(err);
+        auto faulting = [&] {
+            for (size_t k = logged.size(); judged >= 0 && k-- > 0;)
+                if (ParseLogLine(logged[k]).index == judged) return ParseLogLine(logged[k]);
+            return ParseLogLine(logged.back());
+        };
         if (e.end == End::Long && !logged.empty()) {
             // The host's own time: noted, and the seed goes on after the call.
-            const LogLine last = ParseLogLine(logged.back());
+            const LogLine last = faulting();
             ++longCalls;
             std::printf("long host call seed %llu call %ld: %s\n", (unsigned long long)r.job.seed, last.index,
                         last.action.c_str());
@@ -447,7 +461,7 @@ int RunCampaign(const CampaignOptions& o)
                             err.substr(0, 3000).c_str());
             return;
         }
-        const LogLine last = ParseLogLine(logged.back());
+        const LogLine last = e.end == End::Hang ? faulting() : ParseLogLine(logged.back());
         const Judgement j = Judge(e, err);
         record({r.job.seed, last.index, j.outcome, "", "", last.action, j.what, r.dir, j.frames});
         // The sweep goes on after the faulting call.

@@ -68,9 +68,13 @@ void Until(const std::function<bool()>& done)
 
 struct Watched {
     std::atomic<int> verdict{-1};
+    std::atomic<long> call{-1};
     std::mutex unloadLock;
     CallJudge judge{JudgeLimits{kHangMs, kCeilingMs}, [this] { std::lock_guard<std::mutex> hold(unloadLock); },
-                    [this](Verdict v, long) { verdict = int(v); }};
+                    [this](Verdict v, long c) {
+                        call = c;
+                        verdict = int(v);
+                    }};
 
     // Runs body on a host thread while this (the GUI) thread serves events.
     void OnHost(const std::function<void()>& body)
@@ -108,6 +112,7 @@ TEST(FuzzJudge, AGuiThreadThatServesNothingHangs)
     Until([&] { return w.verdict >= 0; });
     w.judge.End();
     EXPECT_EQ(w.verdict, int(Verdict::ServesNothing));
+    EXPECT_EQ(w.call, 2);
 }
 
 TEST(FuzzJudge, AHostCallThatHoldsWhatAnUnloadTakesHangs)
@@ -118,6 +123,30 @@ TEST(FuzzJudge, AHostCallThatHoldsWhatAnUnloadTakesHangs)
         Until([&] { return w.verdict >= 0; });
     });
     EXPECT_EQ(w.verdict, int(Verdict::HoldsLock));
+}
+
+// The verdict is on the call that was running when its clock started, and
+// no later call begins while it is handed over (the worker's log then ends
+// with the call judged).
+TEST(FuzzJudge, AVerdictNamesItsCallAndHoldsTheNextBack)
+{
+    std::atomic<bool> handing{false}, handed{false};
+    std::atomic<long> named{-1};
+    CallJudge judge(JudgeLimits{kHangMs, kCeilingMs}, nullptr, [&](Verdict, long call) {
+        named = call;
+        handing = true;
+        Sleep(300);  // what the worker takes to print the stacks, shortened
+        handed = true;
+    });
+    judge.Begin(6, false);
+    judge.End();
+    judge.Begin(7, false);
+    Until([&] { return handing.load(); });
+    judge.End();
+    EXPECT_TRUE(handed);
+    judge.Begin(8, false);
+    judge.End();
+    EXPECT_EQ(named, 7);
 }
 
 // ---- what counts as a finding in a worker's report ----
@@ -209,6 +238,22 @@ TEST(FuzzFindings, AReportIsTheFuzzersOnlyWhereItsOwnCodeFaults)
     ASSERT_FALSE(notify.frames.empty());
     EXPECT_NE(notify.frames[0].find("FuzzApplication::notify"), std::string::npos) << notify.frames[0];
     EXPECT_NE(notify.what.find("heap-use-after-free"), std::string::npos);
+}
+
+TEST(FuzzFindings, AHangIsOnTheCallTheJudgeNames)
+{
+    const std::string err = "fuzz: a warning\n@@ hang 41 the GUI thread served no event\n@@ stack of the GUI thread:\n"
+                            "    #0 0x7f00 in __sanitizer_print_stack_trace (/lib/libasan.so.8+0xe8b2d)\n"
+                            "    #1 0x7f00 in fuzz::(anonymous namespace)::PrintStack(int) "
+                            "/src/tests/fuzz/fuzz_worker.cpp:310\n"
+                            "    #2 0x7f00 in " + kQtPaint + "\n    #3 0x7f00 in " + kExecute + "\n";
+    const Judgement j = JudgeReport(err, true, 0);
+    EXPECT_EQ(j.outcome, "hang");
+    ASSERT_FALSE(j.frames.empty());
+    EXPECT_EQ(j.frames[0].find("QWidget::repaint"), 0u) << j.frames[0];
+    EXPECT_EQ(JudgedCall(err), 41);
+    EXPECT_EQ(JudgedCall("@@ long host call 7 a host-thread call ran past the ceiling, holding nothing\n"), 7);
+    EXPECT_EQ(JudgedCall("==1==ERROR: AddressSanitizer: SEGV\n"), -1);
 }
 
 }  // namespace
