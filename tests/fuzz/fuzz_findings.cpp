@@ -198,4 +198,32 @@ long JudgedCall(const std::string& err)
     return -1;
 }
 
+namespace {
+
+bool IdentifierChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+
+// Whether `text` holds `word` as a whole name.
+bool Names(const std::string& text, const std::string& word)
+{
+    for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) {
+        const bool before = at == 0 || !IdentifierChar(text[at - 1]);
+        const bool after = at + word.size() == text.size() || !IdentifierChar(text[at + word.size()]);
+        if (before && after) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+std::string WrongWords(const std::string& member, const std::string& source, const std::string& description)
+{
+    if (!source.empty() && source != member) return source;
+    if (Names(description, member)) return std::string();
+    // The name it leads with ("<member>: ..."), if any.
+    size_t end = 0;
+    while (end < description.size() && IdentifierChar(description[end])) ++end;
+    if (end && description.compare(end, 1, ":") == 0) return description.substr(0, end);
+    return description.empty() ? "no description" : "no member";
+}
+
 }  // namespace fuzz

@@ -1,7 +1,7 @@
 // What counts as a finding, read from what a worker leaves: the report on
 // its standard error judged (crash, sanitizer's report, hang, broken
-// invariant, or a fault of the fuzzer's own code), and the call a verdict of
-// the hang judge names.
+// invariant, or a fault of the fuzzer's own code), the call a verdict of the
+// hang judge names, and the worker's check of a failure's words.
 #pragma once
 
 #include <string>
@@ -33,5 +33,10 @@ bool FuzzersOwn(const std::string& err, size_t at);
 // The call the hang judge named ("@@ hang <call> ..." or "@@ long host call
 // <call> ..."): the one running when the verdict's clock started; -1 if none.
 long JudgedCall(const std::string& err);
+
+// Empty when the words of a failed call name the member called: its source,
+// where given, is that member, and its description names it. Otherwise what
+// they name instead (the source, or the member the description leads with).
+std::string WrongWords(const std::string& member, const std::string& source, const std::string& description);
 
 }  // namespace fuzz

@@ -416,7 +416,11 @@ int RunCampaign(const CampaignOptions& o)
         const std::string err = ReadFile(r.dir + "/stderr.txt");
         auto record = [&](Fault f) {
             f.member = MemberOf(f.action);
-            f.signature = f.outcome + " " + f.member + " " + (f.frames.empty() ? f.what.substr(0, 60) : f.frames[0]);
+            // Words an earlier call left: one record per member whose failure shows them.
+            f.signature = f.outcome + " " + f.member + " " +
+                          (f.outcome == "wrong-source" ? std::string()
+                           : f.frames.empty()          ? f.what.substr(0, 60)
+                                                       : f.frames[0]);
             const bool known = !signatures.insert(f.signature).second;
             faultLog << f.seed << '\t' << f.index << '\t' << f.outcome << '\t' << f.member << '\t' << f.action << '\t'
                      << f.what << '\t' << f.log << '\n';
@@ -427,11 +431,16 @@ int RunCampaign(const CampaignOptions& o)
             std::fflush(stdout);
             if (!known) faults.push_back(f);
         };
-        // Events sent across threads: the run went on.
+        // Findings after which the run went on: events sent across threads, a
+        // failure's words that name another member.
         for (const std::string& line : Lines(err)) {
-            if (line.rfind("@@ thread ", 0) != 0) continue;
-            const long index = std::atol(line.c_str() + 10);
-            Fault f{r.job.seed, index, "thread", "", "", "", line.substr(line.find(' ', 10) + 1), r.dir, {}};
+            std::string outcome;
+            for (const char* kind : {"thread", "wrong-source"})
+                if (line.rfind(std::string("@@ ") + kind + " ", 0) == 0) outcome = kind;
+            if (outcome.empty()) continue;
+            const size_t at = 4 + outcome.size();
+            const long index = std::atol(line.c_str() + at);
+            Fault f{r.job.seed, index, outcome, "", "", "", line.substr(line.find(' ', at) + 1), r.dir, {}};
             for (const std::string& l : logged)
                 if (ParseLogLine(l).index == index && !IsPaint(ParseLogLine(l).action)) f.action = ParseLogLine(l).action;
             record(f);
@@ -519,7 +528,7 @@ int RunCampaign(const CampaignOptions& o)
 
     if (o.minimise) {
         for (Fault& f : faults) {
-            if (f.outcome == "thread") continue;
+            if (f.outcome == "thread" || f.outcome == "wrong-source") continue;
             std::printf("minimising %s\n", f.signature.c_str());
             std::fflush(stdout);
             Minimise(o.self, f.log + "/actions.log", table, o.workers);

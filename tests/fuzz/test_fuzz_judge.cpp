@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "fuzz_action.h"
 #include "fuzz_findings.h"
 #include "fuzz_judge.h"
 
@@ -254,6 +255,45 @@ TEST(FuzzFindings, AHangIsOnTheCallTheJudgeNames)
     EXPECT_EQ(JudgedCall(err), 41);
     EXPECT_EQ(JudgedCall("@@ long host call 7 a host-thread call ran past the ceiling, holding nothing\n"), 7);
     EXPECT_EQ(JudgedCall("==1==ERROR: AddressSanitizer: SEGV\n"), -1);
+}
+
+TEST(FuzzFindings, AFailuresWordsNameTheMemberCalled)
+{
+    struct Row {
+        const char* member;
+        const char* source;
+        const char* description;
+        const char* named;  // "": the words are right
+    } rows[] = {
+        {"QWidget_setWindowTitle", "QWidget_setWindowTitle", "QWidget_setWindowTitle: failed with E_INVALIDARG", ""},
+        {"QWidget_setVisible", "QWidget_setVisible",
+         "QWidget_setVisible: the dialog's modal loop would never end; use QDialog_setVisible or QWidget_hide", ""},
+        {"QWidget_setWindowTitle", "QWidget_setAttribute",
+         "QWidget_setAttribute: attribute -1 is outside 0 to 132; guards.rules:12", "QWidget_setAttribute"},
+        {"QWidget_setWindowTitle", "", "QWidget_setAttribute: attribute -1 is outside 0 to 132",
+         "QWidget_setAttribute"},
+        {"QString_arg_12", "", "QString_arg: the result's length passes the 2^24 limit", "QString_arg"},
+        {"QString_arg", "QString_arg", "QString_arg_12: the result's length passes the 2^24 limit", "QString_arg_12"},
+        {"QByteArray_count_4", "", "", "no description"},
+        {"QByteArray_count_4", "", "the object is deleted", "no member"},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(WrongWords(r.member, r.source, r.description), r.named) << r.member << " / " << r.description;
+}
+
+TEST(FuzzFindings, ACallWithoutAnExcepinfoIsWrittenAndRead)
+{
+    Action a;
+    ASSERT_TRUE(Parse("host noexcep [QWidget]@QWidget#1.QWidget_setAttribute(int:-1, int:1)", &a));
+    EXPECT_TRUE(a.host);
+    EXPECT_TRUE(a.noExcep);
+    EXPECT_EQ(a.member, "QWidget_setAttribute");
+    EXPECT_EQ(Format(a), "host noexcep [QWidget]@QWidget#1.QWidget_setAttribute(int:-1, int:1)");
+    ASSERT_TRUE(Parse("noexcep [QWidget]@null.QWidget_show()", &a));
+    EXPECT_FALSE(a.host);
+    EXPECT_TRUE(a.noExcep);
+    ASSERT_TRUE(Parse("[QWidget]@null.QWidget_show()", &a));
+    EXPECT_FALSE(a.noExcep);
 }
 
 }  // namespace
