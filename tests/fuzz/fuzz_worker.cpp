@@ -68,6 +68,8 @@ private:
 
 // Calls made without an EXCEPINFO, as hosts that read only the HRESULT make them.
 constexpr int kNoExcepPercent = 25;
+// How long the loop between calls serves what was posted, at most (ms).
+constexpr int kServeMs = 100;
 
 // ---- the values an argument takes ----------------------------------------
 
@@ -534,7 +536,7 @@ public:
             g_started = NowMs();
             g_judge->Begin(index, false);
             if (m_scene.window) m_scene.window->repaint();
-            QCoreApplication::processEvents();
+            Serve();
             g_judge->End();
             g_started = 0;
             CheckModalWindows(index);
@@ -598,7 +600,9 @@ public:
         } else {
             invoke(instance);
         }
-        QCoreApplication::processEvents();
+        // The result is taken before the loop runs what the call left for it.
+        if (known) Harvest(*m, index, result);
+        Serve();
         g_judge->End();
         g_started = 0;
         CheckModalWindows(index);
@@ -616,7 +620,6 @@ public:
             }
             m_lastFailure[a.member] = {index, a.noExcep};
         }
-        Harvest(*m, index, result);
         VariantClear(&result);
         for (BSTR b : call.strings) SysFreeString(b);
         *hr = got;
@@ -690,6 +693,17 @@ public:
     }
 
 private:
+    // What the application's loop does between two calls: the events posted
+    // meanwhile (bounded: a stream of them does not hold the worker) and the
+    // objects handed to deleteLater, which a loop deletes once it has run
+    // what was posted with them. Without it they die inside a later call
+    // that runs a loop of its own, as no running application shows.
+    static void Serve()
+    {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, kServeMs);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
     // A failure's words name the member called: any other name is error
     // information an earlier call left behind.
     void CheckWords(const std::string& member, long index, const EXCEPINFO& e)
