@@ -56,15 +56,15 @@ void MakeDir(const std::string& path)
     }
 }
 
-// What the workers run under: the sanitizers stop at the first report (a
-// value outside an enumeration loaded by the plug-in is no fault by itself),
+// What the workers run under: the sanitizers stop at the first report,
 // allocations beyond a budget are reported as such, leaks are not looked for.
+// A value outside its enumeration is Qt's to take wherever its own API takes
+// an int: its loads are let pass in Qt's code only (its libraries, and its
+// headers' inline code built into ours), never in the project's.
 void WorkerEnvironment(const std::string& dir)
 {
     const std::string suppressions = dir + "/ubsan.supp";
-    if (access(suppressions.c_str(), R_OK) != 0) {
-        std::ofstream(suppressions) << "enum:*\n";
-    }
+    std::ofstream(suppressions) << "enum:libQt5\nenum:/include/*/qt5/Qt\n";
     setenv("ASAN_OPTIONS",
            "detect_leaks=0:abort_on_error=1:allocator_may_return_null=0:max_allocation_size_mb=1024:"
            "hard_rss_limit_mb=3000:detect_stack_use_after_return=0:symbolize=1",
