@@ -149,6 +149,7 @@ bool ReadArg(const std::string& t, Arg* a)
 std::string Format(const Action& a)
 {
     std::string out = a.host ? "host " : "";
+    if (a.noExcep) out += "noexcep ";
     out += ObjectText(a.type, a.label) + "." + a.member + "(";
     for (size_t k = 0; k < a.args.size(); ++k) {
         if (k) out += ", ";
@@ -165,6 +166,10 @@ bool Parse(const std::string& input, Action* out)
     if (text.rfind("host ", 0) == 0) {
         a.host = true;
         text = text.substr(5);
+    }
+    if (text.rfind("noexcep ", 0) == 0) {
+        a.noExcep = true;
+        text = text.substr(8);
     }
     const size_t close = text.find("]@");
     if (text.empty() || text[0] != '[' || close == std::string::npos) return false;

@@ -1,8 +1,10 @@
 // One call as text, so that every call can be logged, replayed, minimised and
 // kept in the table of known faults:
 //
-//   [host ]<target>.<member>(<arg>, <arg>, ...)
+//   [host ][noexcep ]<target>.<member>(<arg>, <arg>, ...)
 //
+// host: called from a host thread; noexcep: without an EXCEPINFO (a failure's
+//   words stay in the thread's error information, for nobody);
 // target: [<type name>]@<label>, an exposer of that type over the object
 //   labelled (a scene object such as QTableWidget#1, a result r<call>, or
 //   null for a null instance); +<label> is a new copy of a value for this call;
@@ -43,6 +45,7 @@ struct Arg {
 
 struct Action {
     bool host = false;       // called from a host thread
+    bool noExcep = false;    // called without an EXCEPINFO
     std::string type;        // target exposer's type name
     std::string label;       // target object ("null": none)
     std::string member;

@@ -4,6 +4,7 @@
 #include <QtCore/QTimer>
 
 #include <chrono>
+#include <mutex>
 #include <thread>
 
 namespace fuzz {
@@ -49,9 +50,12 @@ struct CallJudge::State {
     Probe probe;
     Decided decided;
     std::atomic<bool> stop{false};
+    // The call in progress: written together, read together.
+    std::mutex callLock;
     std::atomic<long> call{-1};
-    std::atomic<long long> started{0}, served{0}, free{0}, probeWaiting{0};
+    std::atomic<long long> started{0};
     std::atomic<bool> onHost{false};
+    std::atomic<long long> served{0}, free{0}, probeWaiting{0};
     QTimer* heartbeat = nullptr;
     std::thread watcher, prober;
 };
@@ -76,15 +80,28 @@ CallJudge::CallJudge(JudgeLimits limits, Probe probe, Decided decided) : m_state
         while (!s.stop) {
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
             Look l;
-            l.now = Now();
-            l.callStarted = s.started;
-            l.onHost = s.onHost;
+            long call = -1;
+            {
+                std::lock_guard<std::mutex> hold(s.callLock);
+                call = s.call;
+                l.callStarted = s.started;
+                l.onHost = s.onHost;
+            }
             l.guiServed = s.served;
             l.guiFree = s.free;
             l.probeWaiting = s.probeWaiting;
+            l.now = Now();
+            if (Judge(l, s.limits) == Verdict::Running) continue;
+            // Judged again with the call held: the verdict is on that call.
+            std::lock_guard<std::mutex> hold(s.callLock);
+            if (s.started != l.callStarted) continue;
+            l.guiServed = s.served;
+            l.guiFree = s.free;
+            l.probeWaiting = s.probeWaiting;
+            l.now = Now();
             const Verdict v = Judge(l, s.limits);
-            if (v != Verdict::Running && l.callStarted == s.started) {
-                s.decided(v, s.call);
+            if (v != Verdict::Running) {
+                s.decided(v, call);
                 return;
             }
         }
@@ -110,6 +127,7 @@ CallJudge::~CallJudge()
 
 void CallJudge::Begin(long call, bool onHost)
 {
+    std::lock_guard<std::mutex> hold(m_state->callLock);
     m_state->call = call;
     m_state->onHost = onHost;
     m_state->free = 0;
@@ -118,6 +136,7 @@ void CallJudge::Begin(long call, bool onHost)
 
 void CallJudge::End()
 {
+    std::lock_guard<std::mutex> hold(m_state->callLock);
     m_state->started = 0;
     m_state->onHost = false;
 }

@@ -44,7 +44,9 @@ bool IsFault(Verdict v);
 // the application's own small work: a QObject made and deleted), a prober of
 // the locks an unload takes while a host call runs, and a watcher that looks
 // every 100 ms and hands the first verdict other than Running to `decided`
-// (on the watcher's thread) with the call's index; then it stops looking.
+// (on the watcher's thread) with the index of the call that was running when
+// the verdict's clock started; then it stops looking. End and Begin wait
+// while a verdict is handed over: no later call starts under it.
 class CallJudge
 {
 public:

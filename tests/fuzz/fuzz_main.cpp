@@ -5,7 +5,8 @@
 //                      [--out DIR] [--minimise] [--fail-on-fault] [--wrong-targets]
 //       runs the sweep (seed 0) and/or N random seeds from S (and the listed ones), C calls each, in
 //       W worker processes; records every crash, sanitizer report and hang
-//       with its (seed, index) and goes on; writes DIR/report.txt and
+//       with its (seed, index), and every failure whose words name another
+//       member than the one called (wrong-source), and goes on; writes DIR/report.txt and
 //       DIR/faults.txt (and, with --minimise, DIR/job-*/minimise/repro.txt);
 //       --wrong-targets also calls members on exposers of one class made over
 //       a QObject of another (the host's mistake, left out by default).

@@ -20,6 +20,7 @@
 #include <thread>
 
 #include "fuzz_action.h"
+#include "fuzz_findings.h"
 #include "fuzz_table.h"
 #include "fuzz_worker.h"
 
@@ -55,15 +56,15 @@ void MakeDir(const std::string& path)
     }
 }
 
-// What the workers run under: the sanitizers stop at the first report (a
-// value outside an enumeration loaded by the plug-in is no fault by itself),
+// What the workers run under: the sanitizers stop at the first report,
 // allocations beyond a budget are reported as such, leaks are not looked for.
+// A value outside its enumeration is Qt's to take wherever its own API takes
+// an int: its loads are let pass in Qt's code only (its libraries, and its
+// headers' inline code built into ours), never in the project's.
 void WorkerEnvironment(const std::string& dir)
 {
     const std::string suppressions = dir + "/ubsan.supp";
-    if (access(suppressions.c_str(), R_OK) != 0) {
-        std::ofstream(suppressions) << "enum:*\n";
-    }
+    std::ofstream(suppressions) << "enum:libQt5\nenum:/include/*/qt5/Qt\n";
     setenv("ASAN_OPTIONS",
            "detect_leaks=0:abort_on_error=1:allocator_may_return_null=0:max_allocation_size_mb=1024:"
            "hard_rss_limit_mb=3000:detect_stack_use_after_return=0:symbolize=1",
@@ -157,84 +158,7 @@ Ending Wait(pid_t pid, const std::string& log, long long quiet = 60000, long lon
     }
 }
 
-// The first frames of a sanitizer's or the watchdog's stack that are not the
-// sanitizer's own: "func file:line" each.
-std::vector<std::string> Frames(const std::string& err, size_t from, size_t count)
-{
-    std::vector<std::string> out;
-    std::stringstream s(err.substr(from));
-    std::string line;
-    bool started = false;
-    while (std::getline(s, line) && out.size() < count) {
-        const size_t hash = line.find('#');
-        if (hash == std::string::npos || line.find(" in ", hash) == std::string::npos) {
-            if (started && line.find("SUMMARY") != std::string::npos) break;
-            continue;
-        }
-        started = true;
-        if (line.find("libasan") != std::string::npos || line.find("libubsan") != std::string::npos ||
-            line.find("sanitizer_common") != std::string::npos || line.find("__interceptor") != std::string::npos ||
-            line.find(" in raise") != std::string::npos || line.find(" in abort") != std::string::npos ||
-            line.find(" in __GI_") != std::string::npos || line.find("PrintStack") != std::string::npos ||
-            line.find("__sanitizer_print_stack_trace") != std::string::npos ||
-            line.find("libc.so") != std::string::npos)
-            continue;
-        std::string frame = line.substr(line.find(" in ", hash) + 4);
-        // Shorten "path/to/file.cpp:12" to "file.cpp:12"; drop argument lists.
-        const size_t space = frame.rfind(' ');
-        if (space != std::string::npos) {
-            std::string where = frame.substr(space + 1);
-            const size_t slash = where.rfind('/');
-            if (slash != std::string::npos) where = where.substr(slash + 1);
-            frame = frame.substr(0, space) + " " + where;
-        }
-        out.push_back(frame);
-    }
-    return out;
-}
-
-struct Judgement {
-    std::string outcome;  // crash, hang, sanitizer, invariant
-    std::string what;     // the report's first line
-    std::vector<std::string> frames;
-};
-
-Judgement Judge(const Ending& e, const std::string& err)
-{
-    Judgement j;
-    j.outcome = e.end == End::Hang ? "hang" : "crash";
-    static const char* const markers[] = {"ERROR: AddressSanitizer", "runtime error:", "@@ qfatal", "@@ hang",
-                                          "ERROR: LeakSanitizer", "@@ invariant"};
-    size_t at = std::string::npos;
-    for (const char* m : markers) at = std::min(at, err.find(m));
-    if (at != std::string::npos) {
-        const size_t lineStart = err.rfind('\n', at);
-        const size_t begin = lineStart == std::string::npos ? 0 : lineStart + 1;
-        j.what = err.substr(begin, err.find('\n', at) - begin);
-        if (j.what.find("@@ hang") == std::string::npos) j.outcome = "sanitizer";
-        if (j.what.find("SEGV") != std::string::npos) j.outcome = "crash";
-        if (j.what.find("@@ invariant") != std::string::npos) j.outcome = "invariant";
-        const size_t stack = err.find("@@ stack of the ");
-        j.frames = Frames(err, e.end == End::Hang && stack != std::string::npos ? stack : at, 4);
-        // A fault in the fuzzer's own code (or in what it frees itself) is no finding.
-        if (e.end != End::Hang) {
-            static const char* const own[] = {"fuzz::", "fuzz_scene.cpp", "DropOldCopies", "Harvest fuzz_",
-                                              "MakeDeleted", "Instance fuzz_", "Build fuzz_"};
-            bool mine = !j.frames.empty() && j.frames[0].find(" fuzz_") != std::string::npos;
-            for (const std::string& frame : Frames(err, at, 8))
-                for (const char* o : own) mine = mine || frame.find(o) != std::string::npos;
-            if (mine) j.outcome = "fuzzer";
-        }
-    } else if (e.end == End::Crash) {
-        j.what = WIFSIGNALED(e.status) ? "signal " + std::to_string(WTERMSIG(e.status))
-                                       : "exit status " + std::to_string(WEXITSTATUS(e.status));
-        const std::vector<std::string> tail = Lines(err.size() > 2000 ? err.substr(err.size() - 2000) : err);
-        if (!tail.empty()) j.what += ": " + tail.back();
-    } else {
-        j.what = "no call finished for a minute";
-    }
-    return j;
-}
+Judgement Judge(const Ending& e, const std::string& err) { return JudgeReport(err, e.end == End::Hang, e.status); }
 
 struct LogLine {
     long index = -1;
@@ -401,9 +325,15 @@ ReplayResult FinishReplay(const ReplayChild& c)
     ReplayResult r;
     r.ending = Wait(c.pid, c.dir + "/actions.log", 60000);
     const std::vector<std::string> all = Lines(ReadFile(c.dir + "/actions.log"));
-    // The fault came in the last call: every call was logged, the last one gave nothing.
-    r.atLast = CallLines(all).size() == c.calls && !all.empty() && !IsResult(ParseLogLine(all.back()).action);
-    if (r.ending.end != End::Clean) r.judgement = Judge(r.ending, ReadFile(c.dir + "/stderr.txt"));
+    // The fault came in the last call: every call was logged, and the last one
+    // gave nothing or is the one the hang judge names.
+    const std::vector<std::string> logged = CallLines(all);
+    const std::string err = ReadFile(c.dir + "/stderr.txt");
+    const long judged = JudgedCall(err);
+    r.atLast = logged.size() == c.calls && !all.empty() &&
+               (!IsResult(ParseLogLine(all.back()).action) ||
+                (r.ending.end == End::Hang && judged >= 0 && ParseLogLine(logged.back()).index == judged));
+    if (r.ending.end != End::Clean) r.judgement = Judge(r.ending, err);
     const std::vector<std::string> out = Lines(ReadFile(c.dir + "/stdout.txt"));
     if (!out.empty()) r.lastResult = out.back().substr(out.back().rfind('\t') + 1);
     return r;
@@ -486,7 +416,11 @@ int RunCampaign(const CampaignOptions& o)
         const std::string err = ReadFile(r.dir + "/stderr.txt");
         auto record = [&](Fault f) {
             f.member = MemberOf(f.action);
-            f.signature = f.outcome + " " + f.member + " " + (f.frames.empty() ? f.what.substr(0, 60) : f.frames[0]);
+            // Words an earlier call left: one record per member whose failure shows them.
+            f.signature = f.outcome + " " + f.member + " " +
+                          (f.outcome == "wrong-source" ? std::string()
+                           : f.frames.empty()          ? f.what.substr(0, 60)
+                                                       : f.frames[0]);
             const bool known = !signatures.insert(f.signature).second;
             faultLog << f.seed << '\t' << f.index << '\t' << f.outcome << '\t' << f.member << '\t' << f.action << '\t'
                      << f.what << '\t' << f.log << '\n';
@@ -497,18 +431,31 @@ int RunCampaign(const CampaignOptions& o)
             std::fflush(stdout);
             if (!known) faults.push_back(f);
         };
-        // Events sent across threads: the run went on.
+        // Findings after which the run went on: events sent across threads, a
+        // failure's words that name another member.
         for (const std::string& line : Lines(err)) {
-            if (line.rfind("@@ thread ", 0) != 0) continue;
-            const long index = std::atol(line.c_str() + 10);
-            Fault f{r.job.seed, index, "thread", "", "", "", line.substr(line.find(' ', 10) + 1), r.dir, {}};
+            std::string outcome;
+            for (const char* kind : {"thread", "wrong-source"})
+                if (line.rfind(std::string("@@ ") + kind + " ", 0) == 0) outcome = kind;
+            if (outcome.empty()) continue;
+            const size_t at = 4 + outcome.size();
+            const long index = std::atol(line.c_str() + at);
+            Fault f{r.job.seed, index, outcome, "", "", "", line.substr(line.find(' ', at) + 1), r.dir, {}};
             for (const std::string& l : logged)
                 if (ParseLogLine(l).index == index && !IsPaint(ParseLogLine(l).action)) f.action = ParseLogLine(l).action;
             record(f);
         }
+        // A verdict of the hang judge is on the call it names: the one running
+        // when its clock started, the last call logged with that number.
+        const long judged = JudgedCall(err);
+        auto faulting = [&] {
+            for (size_t k = logged.size(); judged >= 0 && k-- > 0;)
+                if (ParseLogLine(logged[k]).index == judged) return ParseLogLine(logged[k]);
+            return ParseLogLine(logged.back());
+        };
         if (e.end == End::Long && !logged.empty()) {
             // The host's own time: noted, and the seed goes on after the call.
-            const LogLine last = ParseLogLine(logged.back());
+            const LogLine last = faulting();
             ++longCalls;
             std::printf("long host call seed %llu call %ld: %s\n", (unsigned long long)r.job.seed, last.index,
                         last.action.c_str());
@@ -523,7 +470,7 @@ int RunCampaign(const CampaignOptions& o)
                             err.substr(0, 3000).c_str());
             return;
         }
-        const LogLine last = ParseLogLine(logged.back());
+        const LogLine last = e.end == End::Hang ? faulting() : ParseLogLine(logged.back());
         const Judgement j = Judge(e, err);
         record({r.job.seed, last.index, j.outcome, "", "", last.action, j.what, r.dir, j.frames});
         // The sweep goes on after the faulting call.
@@ -581,7 +528,7 @@ int RunCampaign(const CampaignOptions& o)
 
     if (o.minimise) {
         for (Fault& f : faults) {
-            if (f.outcome == "thread") continue;
+            if (f.outcome == "thread" || f.outcome == "wrong-source") continue;
             std::printf("minimising %s\n", f.signature.c_str());
             std::fflush(stdout);
             Minimise(o.self, f.log + "/actions.log", table, o.workers);

@@ -6,8 +6,8 @@
 // member: the member the campaign does not call while the row stands (the
 //   call that faults, or the earlier call that left the state the fault needs);
 // kind: null-object, foreign-index, unchecked-integer, unbounded-size,
-//   qt-precondition, ownership, application, state, thread;
-// outcome: crash, hang, sanitizer or thread;
+//   qt-precondition, ownership, application, state, thread, wrong-source;
+// outcome: crash, hang, sanitizer, thread or wrong-source;
 // repro: the calls that fault, in the action syntax (fuzz_action.h),
 //   " ; " between calls; results are labelled by their call's position.
 // '#' starts a comment line. A guard that mends a fault removes its row.

@@ -27,6 +27,7 @@
 #include <thread>
 
 #include "fuzz_catalogue.h"
+#include "fuzz_findings.h"
 #include "fuzz_judge.h"
 #include "fuzz_scene.h"
 #include "fuzz_types.h"
@@ -64,6 +65,11 @@ public:
 private:
     uint64_t m_s;
 };
+
+// Calls made without an EXCEPINFO, as hosts that read only the HRESULT make them.
+constexpr int kNoExcepPercent = 25;
+// How long the loop between calls serves what was posted, at most (ms).
+constexpr int kServeMs = 100;
 
 // ---- the values an argument takes ----------------------------------------
 
@@ -471,6 +477,7 @@ public:
         for (const Param& p : m->params) a.args.push_back(RandomArg(p, r, index));
         if (r.Percent(2) && !a.args.empty()) a.args[r.Below(a.args.size())] = r.Percent(50) ? Of(Arg::Kind::Empty) : Bstr();
         a.host = r.Percent(12) && !PaintTarget(a);
+        a.noExcep = r.Percent(kNoExcepPercent);
         return a;
     }
 
@@ -497,6 +504,7 @@ public:
         }
         for (size_t p = 0; p < m.params.size(); ++p)
             a.args.push_back(int(p) == s.param ? SweepArg(m.params[p], s.value, r, k) : DefaultArg(m.params[p], k));
+        a.noExcep = r.Percent(kNoExcepPercent);
         *out = a;
         return true;
     }
@@ -528,7 +536,7 @@ public:
             g_started = NowMs();
             g_judge->Begin(index, false);
             if (m_scene.window) m_scene.window->repaint();
-            QCoreApplication::processEvents();
+            Serve();
             g_judge->End();
             g_started = 0;
             CheckModalWindows(index);
@@ -550,6 +558,7 @@ public:
         VARIANT result;
         VariantInit(&result);
         EXCEPINFO excep = {};
+        EXCEPINFO* info = a.noExcep ? nullptr : &excep;
         UINT argErr = 0;
         HRESULT got = E_UNEXPECTED;
         bool known = false;
@@ -559,7 +568,7 @@ public:
             DISPID id = 0;
             if (!self || FAILED(self->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id))) return;
             known = true;
-            got = self->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params, &result, &excep, &argErr);
+            got = self->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params, &result, info, &argErr);
         };
         void* instance = target && !paint ? Instance(*target, a.label) : nullptr;
         if (target && !paint && !instance) return Ran::Unresolved;
@@ -591,7 +600,9 @@ public:
         } else {
             invoke(instance);
         }
-        QCoreApplication::processEvents();
+        // The result is taken before the loop runs what the call left for it.
+        if (known) Harvest(*m, index, result);
+        Serve();
         g_judge->End();
         g_started = 0;
         CheckModalWindows(index);
@@ -600,12 +611,15 @@ public:
             return Ran::Unresolved;
         }
         if (got == DISP_E_EXCEPTION) {
-            got = excep.scode;
-            SysFreeString(excep.bstrSource);
-            SysFreeString(excep.bstrDescription);
-            SysFreeString(excep.bstrHelpFile);
+            if (info) {
+                CheckWords(a.member, index, excep);
+                got = excep.scode;
+                SysFreeString(excep.bstrSource);
+                SysFreeString(excep.bstrDescription);
+                SysFreeString(excep.bstrHelpFile);
+            }
+            m_lastFailure[a.member] = {index, a.noExcep};
         }
-        Harvest(*m, index, result);
         VariantClear(&result);
         for (BSTR b : call.strings) SysFreeString(b);
         *hr = got;
@@ -679,6 +693,41 @@ public:
     }
 
 private:
+    // What the application's loop does between two calls: the events posted
+    // meanwhile (bounded: a stream of them does not hold the worker) and the
+    // objects handed to deleteLater, which a loop deletes once it has run
+    // what was posted with them. Without it they die inside a later call
+    // that runs a loop of its own, as no running application shows.
+    static void Serve()
+    {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, kServeMs);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // A failure's words name the member called: any other name is error
+    // information an earlier call left behind.
+    void CheckWords(const std::string& member, long index, const EXCEPINFO& e)
+    {
+        auto narrow = [](BSTR b) {
+            std::string out;
+            for (UINT k = 0, n = b ? SysStringLen(b) : 0; k < n && out.size() < 300; ++k)
+                out += b[k] >= 32 && b[k] < 127 ? char(b[k]) : '?';
+            return out;
+        };
+        const std::string source = narrow(e.bstrSource), description = narrow(e.bstrDescription);
+        const std::string named = WrongWords(member, source, description);
+        if (named.empty()) return;
+        auto left = m_lastFailure.find(named);
+        const std::string earlier =
+            left == m_lastFailure.end()
+                ? "it failed at no earlier call here"
+                : "it failed last at call " + std::to_string(left->second.first) +
+                      (left->second.second ? ", made without an EXCEPINFO" : ", made with an EXCEPINFO");
+        std::fprintf(stderr, "@@ wrong-source %ld names %s (source \"%s\"; %s): %s\n", index, named.c_str(),
+                     source.c_str(), earlier.c_str(), description.c_str());
+        std::fflush(stderr);
+    }
+
     struct Call {
         CComPtr<IDispatch> self;
         std::vector<VARIANT> args;
@@ -1187,6 +1236,7 @@ private:
     bool m_sweepBuilt = false;
     std::vector<char> m_scratch;
     std::deque<std::pair<void*, void (*)(void*)>> m_copies;
+    std::map<std::string, std::pair<long, bool>> m_lastFailure;  // each member's last failed call, made bare
 };
 
 // The application: notices events sent across threads.

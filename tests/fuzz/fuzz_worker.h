@@ -2,7 +2,9 @@
 // scene, and the calls. It makes calls up from (seed, index) or replays them
 // from text, logs each call before it runs (so that a crash leaves the
 // faulting call at the end of the log), watches for hangs and closes what a
-// call opens modally.
+// call opens modally. Between calls it does what the application's loop
+// does (posted events, deferred deletions); a call passes an EXCEPINFO or,
+// at random, none, and the words of every failure must name its member.
 //
 // Seed 0 is the sweep: every member once with plain arguments, then once per
 // parameter with each extreme value (and every bad object argument), and on
