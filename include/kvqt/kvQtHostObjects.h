@@ -33,6 +33,7 @@
 #include "kvQtHostInterfaces.h"
 #include "kvQtHostThreads.h"
 #include "kvQtModule.h"
+#include "kvQtProxyInterfaces.h"
 #include "kvQtValueCopies.h"
 #include "kvQtWrappersInterfaces.h"
 
@@ -152,6 +153,118 @@ private:
     std::vector<IDispatch*> m_items;
 };
 
+// The object handed to ITypeInfo::Invoke as pvInstance: yields the QObject,
+// and the context id the proxy passes on to the factory for object results.
+class HostInstance : public Unknown<IHostInstanceAccessor, IHostInstanceInfo>
+{
+public:
+    explicit HostInstance(QObject* object, int contextId = 0) : m_object(object), m_contextId(contextId) {}
+    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override
+    {
+        return Answer<IHostInstanceAccessor, IHostInstanceInfo>(riid, ppv);
+    }
+    STDMETHODIMP GetInstance(void** out) override
+    {
+        if (!out) return E_POINTER;
+        *out = m_object;
+        return S_OK;
+    }
+    STDMETHODIMP Reserved() override { return E_NOTIMPL; }
+    STDMETHODIMP GetContextId(int* out) override
+    {
+        if (!out) return E_POINTER;
+        *out = m_contextId;
+        return S_OK;
+    }
+
+private:
+    QObject* m_object;
+    int m_contextId;
+};
+
+// An object of the application as a script calls it: IDispatch over the
+// type information the proxy describes its class with (properties and
+// invokable methods by name), the object given to each call as a
+// HostInstance. Arguments come as IDispatch takes them, the last first, and
+// go on as that type information takes them, the first first. Answers
+// IHostInstanceAccessor too (the object).
+class ObjectDispatch : public Unknown<IDispatch, IHostInstanceAccessor>
+{
+public:
+    ObjectDispatch(ITypeInfo* typeInfo, QObject* object) : m_typeInfo(typeInfo), m_instance(new HostInstance(object))
+    {
+        m_typeInfo->AddRef();
+    }
+    ~ObjectDispatch() override
+    {
+        m_instance->Release();
+        m_typeInfo->Release();
+    }
+    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override
+    {
+        return Answer<IDispatch, IHostInstanceAccessor>(riid, ppv);
+    }
+    STDMETHODIMP GetInstance(void** out) override { return m_instance->GetInstance(out); }
+    STDMETHODIMP GetTypeInfoCount(UINT* count) override
+    {
+        if (!count) return E_POINTER;
+        *count = 1;
+        return S_OK;
+    }
+    STDMETHODIMP GetTypeInfo(UINT index, LCID, ITypeInfo** out) override
+    {
+        if (!out) return E_POINTER;
+        *out = nullptr;
+        if (index != 0) return DISP_E_BADINDEX;
+        m_typeInfo->AddRef();
+        *out = m_typeInfo;
+        return S_OK;
+    }
+    STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) override
+    {
+        return m_typeInfo->GetIDsOfNames(names, count, ids);
+    }
+    STDMETHODIMP Invoke(DISPID member, REFIID, LCID, WORD flags, DISPPARAMS* params, VARIANT* result,
+                        EXCEPINFO* failure, UINT* badArgument) override
+    {
+        const UINT count = params ? params->cArgs : 0;
+        // Copies: the type information converts its arguments where they lie.
+        std::vector<VARIANT> forward(count);
+        for (UINT i = 0; i < count; ++i) {
+            VariantInit(&forward[i]);
+            VariantCopy(&forward[i], &params->rgvarg[count - 1 - i]);
+        }
+        DISPPARAMS given{forward.data(), params ? params->rgdispidNamedArgs : nullptr, count,
+                         params ? params->cNamedArgs : 0};
+        UINT bad = 0;
+        const HRESULT hr = m_typeInfo->Invoke(static_cast<IHostInstanceAccessor*>(m_instance), member, flags,
+                                              params ? &given : nullptr, result, failure, &bad);
+        if (badArgument && hr == DISP_E_TYPEMISMATCH && bad < count) *badArgument = count - 1 - bad;
+        for (VARIANT& v : forward) VariantClear(&v);
+        return hr;
+    }
+
+private:
+    ITypeInfo* m_typeInfo;
+    HostInstance* m_instance;
+};
+
+// A ready answer for the proxy's "QObject*" results in a result hook: an
+// ObjectDispatch of the object, described by objects (the proxy's objects
+// manager, which the hook's owner keeps alive).
+inline HRESULT ExposeObject(IkvQtObjectsManager* objects, QObject* object, IDispatch** out)
+{
+    if (!objects || !object) return E_INVALIDARG;
+    if (!out) return E_POINTER;
+    ITypeInfo* typeInfo = nullptr;
+    const HRESULT hr = objects->GetTypeInfo(object, &typeInfo);
+    if (FAILED(hr)) return hr;
+    if (!typeInfo) return E_UNEXPECTED;
+    *out = new (std::nothrow) ObjectDispatch(typeInfo, object);
+    typeInfo->Release();
+    return *out ? S_OK : E_OUTOFMEMORY;
+}
+
 // The host's wrapper factory. The proxy asks it to wrap object and value
 // results (IHostWrapperFactory, handed to IkvQtObjectsManager::Initialize);
 // the wrappers manager, once this object is its notificator
@@ -195,14 +308,17 @@ public:
     // use must not be freed yet: call it when the host is done with them.
     void FreeCopies() { Free(true); }
 
-    // The result hook: called for a wrapper member's result whose type name
-    // the type-name factory has no exposer for, on the thread the member runs
-    // on, with the name as members spell it ("QList<QAction *>") and the copy
+    // The result hook: called for a result whose type name the type-name
+    // factory has no exposer for, on the thread that asks. From a wrapper
+    // member: the name as members spell it ("QList<QAction *>") and the copy
     // the member made of the result (::operator new, then the value built
-    // there). It answers S_OK with *out set, the copy then its own (to free
-    // or keep), or a failure (E_NOINTERFACE for a name it does not take) with
-    // the copy untouched: the member frees it and fails with that code.
-    // Without a hook, or set to nullptr, such a result fails with E_NOINTERFACE.
+    // there); the hook answers S_OK with *out set, the copy then its own (to
+    // free or keep), or a failure (E_NOINTERFACE for a name it does not take)
+    // with the copy untouched: the member frees it and fails with that code.
+    // From the proxy: a pointer type's name with its '*' ("QObject*": an
+    // object of a class without an exposer, such as a view's model) and the
+    // object itself, the application's (ExposeObject below). Without a hook,
+    // or set to nullptr, such a result fails with E_NOINTERFACE.
     using ResultHook = std::function<HRESULT(const std::u16string& typeName, void* copy, IDispatch** out)>;
     void SetResultHook(ResultHook hook)
     {
@@ -273,8 +389,9 @@ public:
     {
         std::u16string name(typeName ? typeName : u"", SysStringLen(typeName));
         if (!name.empty() && name.back() == u'*') {
-            name.pop_back();
-            const HRESULT hr = m_wrappers->CreateWrapperByTypeName(name.c_str(), *static_cast<void**>(instance), out);
+            void* object = *static_cast<void**>(instance);
+            HRESULT hr = m_wrappers->CreateWrapperByTypeName(name.substr(0, name.size() - 1).c_str(), object, out);
+            if (hr == E_NOINTERFACE) hr = Hooked(name, object, out);
             if (SUCCEEDED(hr)) std::free(instance);
             return hr;
         }
@@ -290,15 +407,8 @@ public:
                                IDispatch** out) override
     {
         const HRESULT hr = m_wrappers->CreateWrapperByTypeName(typeName, instance, out);
-        if (hr == E_NOINTERFACE && typeName) {
-            std::shared_ptr<const ResultHook> hook;
-            {
-                std::lock_guard<std::mutex> hold(m_lock);
-                hook = m_hook;
-            }
-            // The hook's copies are its own: none is recorded for FreeCopies.
-            return hook ? (*hook)(std::u16string(typeName), instance, out) : hr;
-        }
+        // The hook's copies are its own: none is recorded for FreeCopies.
+        if (hr == E_NOINTERFACE && typeName) return Hooked(typeName, instance, out);
         if (SUCCEEDED(hr) && instance && typeName) {
             std::lock_guard<std::mutex> hold(m_lock);
             m_wrapperResults.emplace(instance, typeName);
@@ -307,6 +417,15 @@ public:
     }
 
 private:
+    HRESULT Hooked(const std::u16string& typeName, void* copy, IDispatch** out)
+    {
+        std::shared_ptr<const ResultHook> hook;
+        {
+            std::lock_guard<std::mutex> hold(m_lock);
+            hook = m_hook;
+        }
+        return hook ? (*hook)(typeName, copy, out) : E_NOINTERFACE;
+    }
     // onGuiThread: the proxy's copies of values that reach application-wide
     // state (fonts) go on the GUI thread, where they were made; at the
     // factory's end, which the proxy's unload may bring, on the thread it ends on.
@@ -415,35 +534,6 @@ private:
     // Every wrapper result, once per address and name: which are copies only
     // their destructor members tell.
     std::set<std::pair<void*, std::u16string>> m_wrapperResults;
-};
-
-// The object handed to ITypeInfo::Invoke as pvInstance: yields the QObject,
-// and the context id the proxy passes on to the factory for object results.
-class HostInstance : public Unknown<IHostInstanceAccessor, IHostInstanceInfo>
-{
-public:
-    explicit HostInstance(QObject* object, int contextId = 0) : m_object(object), m_contextId(contextId) {}
-    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override
-    {
-        return Answer<IHostInstanceAccessor, IHostInstanceInfo>(riid, ppv);
-    }
-    STDMETHODIMP GetInstance(void** out) override
-    {
-        if (!out) return E_POINTER;
-        *out = m_object;
-        return S_OK;
-    }
-    STDMETHODIMP Reserved() override { return E_NOTIMPL; }
-    STDMETHODIMP GetContextId(int* out) override
-    {
-        if (!out) return E_POINTER;
-        *out = m_contextId;
-        return S_OK;
-    }
-
-private:
-    QObject* m_object;
-    int m_contextId;
 };
 
 // An event as the sink keeps it. The value and, for clicks in a table or tree

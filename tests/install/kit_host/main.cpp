@@ -11,6 +11,9 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMainWindow>
+#include <QSortFilterProxyModel>
+#include <QStandardItemModel>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 #include <dlfcn.h>
@@ -110,7 +113,7 @@ HRESULT Call(IDispatch* object, const char16_t* name, VARIANT* result)
 // IDispatch::Invoke of a member by name, args in the member's order (given
 // last first); the failure's code, and its description in words.
 HRESULT CallWith(IDispatch* object, const char16_t* name, std::vector<VARIANT> args, VARIANT* result,
-                 std::u16string* words = nullptr)
+                 std::u16string* words = nullptr, WORD flags = DISPATCH_METHOD)
 {
     LPOLESTR names[] = {const_cast<LPOLESTR>(name)};
     DISPID id = DISPID_UNKNOWN;
@@ -119,7 +122,7 @@ HRESULT CallWith(IDispatch* object, const char16_t* name, std::vector<VARIANT> a
     std::vector<VARIANT> reversed(args.rbegin(), args.rend());
     DISPPARAMS params{reversed.data(), nullptr, UINT(reversed.size()), 0};
     EXCEPINFO failure{};
-    hr = object->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params, result, &failure, nullptr);
+    hr = object->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, flags, &params, result, &failure, nullptr);
     if (hr == DISP_E_EXCEPTION) {
         hr = failure.scode;
         if (words && failure.bstrDescription) *words = failure.bstrDescription;
@@ -148,8 +151,8 @@ VARIANT Int(int n)
     return v;
 }
 
-// The text of a QString exposer (a copy the host may read where it is).
-std::string TextOf(const VARIANT& v)
+// The Qt instance of an exposer.
+void* InstanceOf(const VARIANT& v)
 {
     IkvInstanceProxy* proxy = nullptr;
     void* instance = nullptr;
@@ -157,7 +160,26 @@ std::string TextOf(const VARIANT& v)
         proxy->GetInstance(&instance);
         proxy->Release();
     }
+    return instance;
+}
+
+// The text of a QString exposer (a copy the host may read where it is).
+std::string TextOf(const VARIANT& v)
+{
+    const void* instance = InstanceOf(v);
     return instance ? static_cast<const QString*>(instance)->toStdString() : std::string("(none)");
+}
+
+// The text of a QVariant exposer, through QVariant_toString.
+std::string VariantText(const VARIANT& v)
+{
+    VARIANT text;
+    VariantInit(&text);
+    const std::string out = v.vt == VT_DISPATCH && SUCCEEDED(CallWith(v.pdispVal, u"QVariant_toString", {}, &text))
+                                ? TextOf(text)
+                                : std::string("(none)");
+    VariantClear(&text);
+    return out;
 }
 
 // The texts of an ExposerList's items, read through textMember; "" when it is none.
@@ -201,8 +223,43 @@ struct Scene {
     QMainWindow* window;
     QLineEdit* edit;
     QListWidget* list;
+    QTreeView* view;  // over a sorting proxy of a standard item model, row 1 current
     DWORD guiThread;
 };
+
+// A view's model: the view's selection model (a wrapper member's result)
+// gives it through the proxy's type information as "QObject*", which the
+// hook makes an ObjectDispatch, as the proxy model's source model; the
+// models answer column titles and rows through headerData and data.
+void ViewsModel(IWrappersManager* manager, IkvQtObjectsManager* objects, HostFactory* factory, const Scene& scene)
+{
+    factory->SetResultHook([objects](const std::u16string& name, void* object, IDispatch** out) {
+        return name == u"QObject*" ? ExposeObject(objects, static_cast<QObject*>(object), out) : E_NOINTERFACE;
+    });
+    IDispatch* view = nullptr;
+    manager->CreateWrapperByTypeName(u"QTreeView", scene.view, &view);
+    VARIANT selection, current, model, source, title, row;
+    for (VARIANT* v : {&selection, &current, &model, &source, &title, &row}) VariantInit(v);
+    HRESULT hr = view ? CallWith(view, u"QAbstractItemView_selectionModel", {}, &selection) : E_FAIL;
+    if (SUCCEEDED(hr)) hr = CallWith(selection.pdispVal, u"QItemSelectionModel_currentIndex", {}, &current);
+    auto* selectionModel = static_cast<QObject*>(InstanceOf(selection));
+    ITypeInfo* typeInfo = nullptr;
+    if (SUCCEEDED(hr)) hr = objects->GetTypeInfo(selectionModel, &typeInfo);
+    if (SUCCEEDED(hr)) hr = Property(typeInfo, selectionModel, u"model", &model);
+    if (typeInfo) typeInfo->Release();
+    if (SUCCEEDED(hr) && model.vt != VT_DISPATCH) hr = E_UNEXPECTED;
+    if (SUCCEEDED(hr)) hr = CallWith(model.pdispVal, u"sourceModel", {}, &source, nullptr, DISPATCH_PROPERTYGET);
+    if (SUCCEEDED(hr) && source.vt != VT_DISPATCH) hr = E_UNEXPECTED;
+    if (SUCCEEDED(hr))
+        hr = CallWith(source.pdispVal, u"headerData", {Int(1), Int(Qt::Horizontal), Int(Qt::DisplayRole)}, &title);
+    if (SUCCEEDED(hr)) hr = CallWith(model.pdispVal, u"data", {current, Int(Qt::DisplayRole)}, &row);
+    const std::string titleText = VariantText(title), rowText = VariantText(row);
+    for (VARIANT* v : {&selection, &current, &model, &source, &title, &row}) VariantClear(v);
+    if (view) view->Release();
+    factory->SetResultHook(nullptr);
+    Check("a view's model", hr == S_OK && titleText == "Size" && rowText == "notes.txt",
+          "column 1 \"" + titleText + "\", current row \"" + rowText + "\"");
+}
 
 // Results whose type names the type-name factory lacks: without a hook the
 // member fails, its words naming the type and the way; with the ready hook a
@@ -354,6 +411,7 @@ void Run(const std::string& dir, const Scene& scene)
                             : "unexpected answers from:" + destroyed);
 
     ListResults(manager, factory, scene);
+    ViewsModel(manager, objects, factory, scene);
 
     // The hold-back event: a call waits while it exists, however long, and
     // runs as soon as it is gone.
@@ -418,6 +476,13 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     int qtArgc = 1;
     QApplication app(qtArgc, argv);
+    // The models outlive the view that shows them.
+    QStandardItemModel files(0, 2);
+    files.setHorizontalHeaderLabels({QStringLiteral("Name"), QStringLiteral("Size")});
+    files.appendRow({new QStandardItem(QStringLiteral("report.pdf")), new QStandardItem(QStringLiteral("120 KB"))});
+    files.appendRow({new QStandardItem(QStringLiteral("notes.txt")), new QStandardItem(QStringLiteral("2 KB"))});
+    QSortFilterProxyModel sorted;
+    sorted.setSourceModel(&files);
     QMainWindow window;
     auto* central = new QWidget;
     auto* layout = new QVBoxLayout(central);
@@ -426,11 +491,15 @@ int main(int argc, char** argv)
     auto* list = new QListWidget;
     list->addItems({QStringLiteral("alpha"), QStringLiteral("beta"), QStringLiteral("alpha two")});
     layout->addWidget(list);
+    auto* view = new QTreeView;
+    view->setModel(&sorted);
+    view->setCurrentIndex(sorted.index(1, 0));
+    layout->addWidget(view);
     window.setCentralWidget(central);
     window.addAction(new QAction(QStringLiteral("Open"), &window));
     window.addAction(new QAction(QStringLiteral("Save"), &window));
     window.show();
-    const Scene scene{&window, edit, list, GetCurrentThreadId()};
+    const Scene scene{&window, edit, list, view, GetCurrentThreadId()};
     std::thread host([&] {
         Run(dir, scene);
         // By name: a functor's slot object would be freed here after the GUI
