@@ -64,7 +64,7 @@ bool FindEnumeration(const QMetaObject* owner, const QByteArray& typeName, QMeta
     const QByteArray name = colon < 0 ? typeName : typeName.mid(colon + 2);
     const QMetaObject* in = nullptr;
     if (scope == "Qt") {
-        in = &Qt::staticMetaObject;
+        in = qt_getQtMetaObject();
     } else {
         for (const QMetaObject* mo = owner; mo && !in; mo = mo->superClass())
             if (scope.isEmpty() || scope == mo->className()) in = mo;
