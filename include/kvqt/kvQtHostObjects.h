@@ -1,8 +1,10 @@
 // The host's own objects, as every host of the plug-ins makes them: reference
 // counting, the wrapper factory that both plug-ins' results go through (and
 // that frees the value copies they hand over), the object that hands the
-// proxy a Qt instance, and an event sink that keeps what it is told. A host
-// may use them as they are or derive from them.
+// proxy a Qt instance, the objects its result hook can answer with for
+// results no exposer covers (a list of exposers, an object called through
+// the proxy's type information), and an event sink that keeps what it is
+// told. A host may use them as they are or derive from them.
 #pragma once
 
 #include <windows.h>
