@@ -1,12 +1,18 @@
 // Guards, memory budget: the bodies of the words of BudgetGuards.h.
-#include "Guards.h"
+#include "BudgetGuards.h"
+
 #include "GrowthParts.h"
+#include "ModelGuards.h"
+#include "PointerGuards.h"
+#include "RichTextGuards.h"
+#include "TextGuards.h"
 
 #include <QtWidgets/private/qlayoutengine_p.h>
 
 #include <QtWidgets/QSplitter>
 #include <QtCore/QBuffer>
 #include <QtCore/QtAlgorithms>
+#include <QtCore/QtMath>
 #include <QtCore/QFileInfo>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QRectF>

@@ -1,7 +1,9 @@
 // What the growth words of the memory budget and the words of objects share:
 // a window's growth, a layout's items, the fonts that reach text edits.
-#include "Guards.h"
 #include "GrowthParts.h"
+
+#include "BudgetGuards.h"
+#include "RichTextGuards.h"
 
 #include <QtCore/QSize>
 #include <QtCore/QTextBoundaryFinder>

@@ -1,6 +1,13 @@
 // Guards, objects: the bodies of the words of ObjectGuards.h.
-#include "Guards.h"
+#include "ObjectGuards.h"
+
+#include "BudgetGuards.h"
 #include "GrowthParts.h"
+#include "HeapCopies.h"
+#include "Items.h"
+#include "ObjectThreads.h"
+#include "ReadableMemory.h"
+#include "RichTextGuards.h"
 
 #include <array>
 #include <optional>
@@ -32,13 +39,17 @@
 #include <QtWidgets/QGestureEvent>
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QGridLayout>
+#include <QtWidgets/QHeaderView>
 #include <QtWidgets/QLayout>
 #include <QtWidgets/QSizeGrip>
+#include <QtWidgets/QSplitter>
 #include <QtWidgets/QStatusBar>
 #include <QtWidgets/QStyle>
 #include <QtWidgets/QTabBar>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMenuBar>
+#include <QtWidgets/QProgressBar>
+#include <QtWidgets/QProgressDialog>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QScrollBar>
@@ -66,8 +77,6 @@
 #include <cstring>
 #include <typeinfo>
 #include <vector>
-
-#include "HeapCopies.h"
 
 #include <winplat/qobject_adds.h>
 

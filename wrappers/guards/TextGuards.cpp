@@ -1,5 +1,9 @@
 // Guards of long texts: the states Qt compiles a pattern into and the work of
-// its searches (Guards.h, "long texts").
+// its searches (TextGuards.h).
+#include "TextGuards.h"
+
+#include "BudgetGuards.h"
+
 #include <QtCore/QCoreApplication>
 #include <QtCore/QRegExp>
 #include <QtCore/QString>
@@ -13,8 +17,6 @@
 #include <type_traits>
 #include <typeinfo>
 #include <vector>
-
-#include "Guards.h"
 
 namespace kvqt::members {
 
