@@ -3,6 +3,7 @@
 #include "TextGuards.h"
 
 #include "BudgetGuards.h"
+#include "SearchAnswers.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QRegExp>
@@ -38,7 +39,7 @@ qint64 Product(qint64 a, qint64 b)
 // The member's answer, found by Qt's own search of a part (Answered).
 void Record(const SearchAnswer& answer)
 {
-    if (SearchAnswer* slot = GuardSite::Answer()) *slot = answer;
+    LeaveAnswer(answer);
 }
 void Unanswered() { Record(SearchAnswer{}); }
 
