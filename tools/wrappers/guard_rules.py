@@ -66,25 +66,39 @@ def guard_words(path=GUARD_WORDS_HEADER):
     return words
 
 
-def load_rules(path):
-    rules = []
+def rule_rows(path):
+    """(first line number, text) of each row of the rules: a line that starts
+    with white space goes on with the row above it (joined by one space)."""
+    rows, open_row = [], False
     with open(path, encoding='utf-8') as f:
         for no, line in enumerate(f, 1):
+            if line[:1] in (' ', '\t') and line.strip():
+                if not open_row:
+                    raise SystemExit('%s:%d: a line that goes on no row above it' % (path, no))
+                rows[-1][1] += ' ' + line.strip()
+                continue
             # '#' starts a comment line; within a row it is a parameter's place (#0).
             text = line.strip() if not line.lstrip().startswith('#') else ''
-            if not text:
-                continue
-            parts = text.split(None, 4)
-            if len(parts) != 5:
-                raise SystemExit('%s:%d: a rule has five fields: kind classes members parameter guard' % (path, no))
-            kind, classes, members, param, guard = parts
-            unsaid_checks(guard, '%s:%d' % (path, no))
-            param, _, pdefault = param.partition('=')
-            name, _, ptype = param.partition(':')
-            rules.append(Rule(kind, None if classes == '*' else classes.split(','),
-                              None if members == '*' else members.split(','),
-                              name or None, ptype or None, pdefault or None, guard.strip(),
-                              '%s:%d' % (os.path.basename(path), no)))
+            open_row = bool(text)
+            if text:
+                rows.append([no, text])
+    return rows
+
+
+def load_rules(path):
+    rules = []
+    for no, text in rule_rows(path):
+        parts = text.split(None, 4)
+        if len(parts) != 5:
+            raise SystemExit('%s:%d: a rule has five fields: kind classes members parameter guard' % (path, no))
+        kind, classes, members, param, guard = parts
+        unsaid_checks(guard, '%s:%d' % (path, no))
+        param, _, pdefault = param.partition('=')
+        name, _, ptype = param.partition(':')
+        rules.append(Rule(kind, None if classes == '*' else classes.split(','),
+                          None if members == '*' else members.split(','),
+                          name or None, ptype or None, pdefault or None, guard.strip(),
+                          '%s:%d' % (os.path.basename(path), no)))
     return rules
 
 

@@ -284,9 +284,9 @@ def c_string(text):
     return '"%s"' % text.replace('\\', '\\\\').replace('"', '\\"')
 
 
-# Guard words that may leave the member's answer in its guard site, found by
+# Guard words that may leave the member's answer under its guard site, found by
 # Qt's own search of a part of the text: the made call reads it first
-# (Answered, wrappers/kernel/Refusal.h). An exception line whose own checks
+# (Answered, wrappers/kernel/SearchAnswers.h). An exception line whose own checks
 # use them reads it itself.
 ANSWERING = re.compile(r'\b(SoughtFirst|SoughtLast|SearchedFirst|SearchedLast)\s*\(')
 

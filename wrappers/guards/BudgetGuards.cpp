@@ -1,12 +1,18 @@
 // Guards, memory budget: the bodies of the words of BudgetGuards.h.
-#include "Guards.h"
+#include "BudgetGuards.h"
+
 #include "GrowthParts.h"
+#include "ModelGuards.h"
+#include "PointerGuards.h"
+#include "RichTextGuards.h"
+#include "TextGuards.h"
 
 #include <QtWidgets/private/qlayoutengine_p.h>
 
 #include <QtWidgets/QSplitter>
 #include <QtCore/QBuffer>
 #include <QtCore/QtAlgorithms>
+#include <QtCore/QtMath>
 #include <QtCore/QFileInfo>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QRectF>
@@ -46,6 +52,47 @@
 namespace kvqt::members {
 
 using namespace parts;
+
+namespace {
+
+// Window `window` (null: none) grown by dw x dh: each side within kWindowSide.
+void WindowGrowth(const QWidget* window, qint64 w, qint64 h, qint64 dw, qint64 dh)
+{
+    if (!window || (dw <= 0 && dh <= 0)) return;
+    AtMost(w + qMax<qint64>(dw, 0), kWindowSide, "the window's width grown", "pixels");
+    AtMost(h + qMax<qint64>(dh, 0), kWindowSide, "the window's height grown", "pixels");
+}
+
+void WindowGrowth(const QWidget* window, qint64 dw, qint64 dh)
+{
+    if (!window || (dw <= 0 && dh <= 0)) return;
+    const QSize now = WindowNow(*window);
+    WindowGrowth(window, now.width(), now.height(), dw, dh);
+}
+
+// Window `window` (null: none) whose least size grows by dw x dh: where that
+// passes its size it grows to it, each side within kWindowSide. The same
+// state gives the same answer whatever grew the window before.
+void LeastGrowth(const QWidget* window, qint64 dw, qint64 dh)
+{
+    if (!window || (dw <= 0 && dh <= 0)) return;
+    const QSize least = LeastSize(*window), now = WindowNow(*window);
+    WindowGrowth(window, now.width(), now.height(), least.width() + qMax<qint64>(dw, 0) - now.width(),
+                 least.height() + qMax<qint64>(dh, 0) - now.height());
+}
+
+// Whether LeastGrowth passes: a bound above the growth that passes here lets
+// the exact one pass too.
+bool LeastGrowthPasses(const QWidget* window, qint64 dw, qint64 dh)
+{
+    if (!window || (dw <= 0 && dh <= 0)) return true;
+    const QSize least = LeastSize(*window), now = WindowNow(*window);
+    const qint64 w = least.width() + qMax<qint64>(dw, 0), h = least.height() + qMax<qint64>(dh, 0);
+    return (w <= now.width() && h <= now.height()) ||
+           (qMax<qint64>(now.width(), w) <= kWindowSide && qMax<qint64>(now.height(), h) <= kWindowSide);
+}
+
+}  // namespace
 
 void SmoothScale(const QSize& from, qint64 w, qint64 h, int transform)
 {

@@ -116,6 +116,9 @@ int FixedPart(const QWidget& s, qint64 w, qint64 h);
 // A layout item's new least size of w x h (a spacer's): the window of the
 // layout holding it (if one does) grown by as much, within kWindowSide.
 int ItemGrowth(const QLayoutItem& item, qint64 w, qint64 h);
+// A widget lays its texts out to size itself, again on every layout and
+// paint: each text within a line edit's longest (Qt's).
+inline constexpr qint64 kWidgetText = 32767;
 // A text a widget sizes itself to is measured (shaped as Qt draws it) only
 // past a bound from its characters at the font's widest advance, and only
 // this many of its characters: Qt shapes a million in a second. A text too

@@ -1,5 +1,7 @@
 // Guards, geometry: the bodies of the words of GeometryGuards.h.
-#include "Guards.h"
+#include "GeometryGuards.h"
+
+#include "BudgetGuards.h"
 
 #include <QtCore/QtMath>
 #include <QtGui/QImage>

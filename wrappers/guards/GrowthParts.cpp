@@ -1,7 +1,8 @@
 // What the growth words of the memory budget and the words of objects share:
-// a window's growth, a layout's items, the fonts that reach text edits.
-#include "Guards.h"
+// a window's least size, a layout's items, the fonts that reach text edits.
 #include "GrowthParts.h"
+
+#include "RichTextGuards.h"
 
 #include <QtCore/QSize>
 #include <QtCore/QTextBoundaryFinder>
@@ -25,21 +26,6 @@ namespace parts {
 QSize WindowNow(const QWidget& window)
 {
     return window.size().expandedTo(window.minimumSizeHint());
-}
-
-// Window `window` (null: none) grown by dw x dh: each side within kWindowSide.
-void WindowGrowth(const QWidget* window, qint64 w, qint64 h, qint64 dw, qint64 dh)
-{
-    if (!window || (dw <= 0 && dh <= 0)) return;
-    AtMost(w + qMax<qint64>(dw, 0), kWindowSide, "the window's width grown", "pixels");
-    AtMost(h + qMax<qint64>(dh, 0), kWindowSide, "the window's height grown", "pixels");
-}
-
-void WindowGrowth(const QWidget* window, qint64 dw, qint64 dh)
-{
-    if (!window || (dw <= 0 && dh <= 0)) return;
-    const QSize now = WindowNow(*window);
-    WindowGrowth(window, now.width(), now.height(), dw, dh);
 }
 
 bool SizedByHint(const QWidget& w)
@@ -66,23 +52,6 @@ QSize LeastSize(const QWidget& w)
     if (set & Qt::Horizontal) least.setWidth(qMax(least.width(), w.minimumWidth()));
     if (set & Qt::Vertical) least.setHeight(qMax(least.height(), w.minimumHeight()));
     return least.expandedTo(hint);
-}
-
-void LeastGrowth(const QWidget* window, qint64 dw, qint64 dh)
-{
-    if (!window || (dw <= 0 && dh <= 0)) return;
-    const QSize least = LeastSize(*window), now = WindowNow(*window);
-    WindowGrowth(window, now.width(), now.height(), least.width() + qMax<qint64>(dw, 0) - now.width(),
-                 least.height() + qMax<qint64>(dh, 0) - now.height());
-}
-
-bool LeastGrowthPasses(const QWidget* window, qint64 dw, qint64 dh)
-{
-    if (!window || (dw <= 0 && dh <= 0)) return true;
-    const QSize least = LeastSize(*window), now = WindowNow(*window);
-    const qint64 w = least.width() + qMax<qint64>(dw, 0), h = least.height() + qMax<qint64>(dh, 0);
-    return (w <= now.width() && h <= now.height()) ||
-           (qMax<qint64>(now.width(), w) <= kWindowSide && qMax<qint64>(now.height(), h) <= kWindowSide);
 }
 
 PlainGlyphs GlyphsOf(const QString& text)

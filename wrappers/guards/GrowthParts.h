@@ -1,5 +1,5 @@
 // What the growth words of the memory budget and the words of objects share
-// (GrowthParts.cpp): a window's growth, a layout's items, the fonts that reach
+// (GrowthParts.cpp): a window's least size, a layout's items, the fonts that reach
 // text edits.
 #pragma once
 
@@ -14,11 +14,6 @@ namespace kvqt::members::parts {
 // The window as its layouts will make it, earlier calls' growth included.
 QSize WindowNow(const QWidget& window);
 
-// Window `window` (null: none) grown by dw x dh: each side within kWindowSide.
-void WindowGrowth(const QWidget* window, qint64 w, qint64 h, qint64 dw, qint64 dh);
-
-void WindowGrowth(const QWidget* window, qint64 dw, qint64 dh);
-
 // Whether widget w shows the texts of the actions it takes (a menu, a menu
 // bar, a tool bar, a tool button); any other widget only keeps them (for
 // their shortcuts, or a context menu made when it opens).
@@ -32,14 +27,6 @@ bool SizedByHint(const QWidget& w);
 // (and a least set on it), a child's as a layout counts it; where its window
 // is sized by its hint, its size hint at least.
 QSize LeastSize(const QWidget& w);
-
-// Window `window` (null: none) whose least size grows by dw x dh: where that
-// passes its size it grows to it, each side within kWindowSide. The same
-// state gives the same answer whatever grew the window before.
-void LeastGrowth(const QWidget* window, qint64 dw, qint64 dh);
-// Whether LeastGrowth passes: a bound above the growth that passes here lets
-// the exact one pass too.
-bool LeastGrowthPasses(const QWidget* window, qint64 dw, qint64 dh);
 
 // Characters that may end a line even where Qt does not wrap (a few more
 // than Qt breaks at: a line too many only refuses sooner).

@@ -1,11 +1,18 @@
 // Guards, item models: the bodies of the words of ModelGuards.h.
-#include "Guards.h"
+#include "ModelGuards.h"
+
+#include "BudgetGuards.h"
+#include "GeometryGuards.h"
+#include "ItemGuards.h"
+#include "ObjectGuards.h"
+#include "TextGuards.h"
 
 #include <memory>
 
 #include <QtCore/QAbstractProxyModel>
 #include <QtCore/QItemSelectionModel>
 #include <QtCore/QSet>
+#include <QtCore/QtMath>
 #include <QtCore/QSortFilterProxyModel>
 #include <QtCore/QStringListModel>
 #include <QtWidgets/QListWidget>

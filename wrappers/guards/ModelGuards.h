@@ -6,6 +6,7 @@
 #include <QtCore/QObject>
 #include <functional>
 
+#include "BudgetGuards.h"
 #include "NumberGuards.h"
 #include "ObjectThreads.h"
 #include "Refusal.h"
@@ -111,7 +112,7 @@ const QSize& ItemSize(const QSize& size);
 // microseconds a character each time, seconds for a million characters. An
 // item's text within a widget text's longest (a line edit's), as a combo
 // box's or a tab's.
-inline constexpr qint64 kItemText = 32767;
+inline constexpr qint64 kItemText = kWidgetText;
 //:   ItemText(t), ItemTexts(l)  a text a view shows as an item's or a header section's (each of a list): within kItemText
 const QString& ItemText(const QString& text);
 const QStringList& ItemTexts(const QStringList& texts);

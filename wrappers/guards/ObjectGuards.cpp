@@ -1,6 +1,13 @@
 // Guards, objects: the bodies of the words of ObjectGuards.h.
-#include "Guards.h"
+#include "ObjectGuards.h"
+
+#include "BudgetGuards.h"
 #include "GrowthParts.h"
+#include "HeapCopies.h"
+#include "Items.h"
+#include "ObjectThreads.h"
+#include "ReadableMemory.h"
+#include "RichTextGuards.h"
 
 #include <array>
 #include <optional>
@@ -32,13 +39,17 @@
 #include <QtWidgets/QGestureEvent>
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QGridLayout>
+#include <QtWidgets/QHeaderView>
 #include <QtWidgets/QLayout>
 #include <QtWidgets/QSizeGrip>
+#include <QtWidgets/QSplitter>
 #include <QtWidgets/QStatusBar>
 #include <QtWidgets/QStyle>
 #include <QtWidgets/QTabBar>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMenuBar>
+#include <QtWidgets/QProgressBar>
+#include <QtWidgets/QProgressDialog>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QScrollBar>
@@ -66,8 +77,6 @@
 #include <cstring>
 #include <typeinfo>
 #include <vector>
-
-#include "HeapCopies.h"
 
 #include <winplat/qobject_adds.h>
 
@@ -798,7 +807,7 @@ namespace {
 void LeastJoins(const QWidget& window, const QWidget& w)
 {
     const QSize least = w.minimumSizeHint().expandedTo(w.minimumSize());
-    WindowGrowth(&window, least.width(), least.height());
+    WidgetGrowth(window, least.width(), least.height());
 }
 
 // Whether layout l, taking w, leaves w out of its size until w is shown:
@@ -896,7 +905,7 @@ QLayoutItem* FreeItem(const QLayout& layout, QLayoutItem* item)
     if (const QLayout* taken = item->layout(); taken && layout.parentWidget()) LayoutMoved(*layout.parentWidget(), *taken);
     // The item's least size joins the window's (a spacer sized while it was free).
     const QSize least = item->minimumSize();
-    WindowGrowth(layout.parentWidget() ? layout.parentWidget()->window() : nullptr, least.width(), least.height());
+    if (const QWidget* parent = layout.parentWidget()) WidgetGrowth(*parent, least.width(), least.height());
     // From now on the layout's: a copy of ours is no longer ours to destroy,
     // and once the layout deleted it, it is refused.
     TakeCopy(item, typeid(*item));
@@ -916,7 +925,7 @@ QLayout* FreeLayout(const QWidget& w, QLayout* l)
 int LayoutGrowth(const QLayout& l, qint64 n)
 {
     const QWidget* parent = l.parentWidget();
-    WindowGrowth(parent ? parent->window() : nullptr, n, n);
+    if (parent) WidgetGrowth(*parent, n, n);
     return int(n);
 }
 

@@ -1,11 +1,21 @@
 // The rich-text guards: what a format, a table, a frame or a text brought into a
 // document may hold so that Qt's text layout ends and stays within its fixed
-// point (Guards.h, its section "rich-text documents").
-#include "Guards.h"
+// point (RichTextGuards.h).
+#include "RichTextGuards.h"
+
+#include "BudgetGuards.h"
+#include "GeometryGuards.h"
+#include "GrowthParts.h"
+#include "Items.h"
+#include "LastingTables.h"
+#include "ObjectThreads.h"
+#include "PrivateMembers.h"
+#include "TextDocuments.h"
 
 #include <optional>
 
 #include <QtGui/QTextFrame>
+#include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
 #include <QtCore/QMimeData>
 #include <QtCore/QBuffer>
@@ -53,11 +63,6 @@
 #include <algorithm>
 #include <cmath>
 #include <vector>
-
-#include "GrowthParts.h"
-#include "LastingTables.h"
-#include "PrivateMembers.h"
-#include "TextDocuments.h"
 
 namespace kvqt::members {
 
@@ -596,7 +601,6 @@ void TextAnew(const QTextDocument* doc, const QString& text)
 {
     if (doc) DocumentLines(*doc, doc->defaultFont(), WrappingOf(*doc), &text, 0, true);
 }
-
 
 void OptionLines(const QTextDocument& doc, const QTextOption& option)
 {

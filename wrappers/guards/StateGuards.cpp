@@ -1,5 +1,12 @@
 // Guards of saved states: Qt reads a state back (a splitter's, a header's, a
-// file dialog's) trusting the counts in it (Guards.h, "saved states").
+// file dialog's) trusting the counts in it (StateGuards.h).
+#include "StateGuards.h"
+
+#include "BudgetGuards.h"
+#include "GeometryGuards.h"
+#include "ObjectGuards.h"
+#include "RichTextGuards.h"
+
 #include <QtCore/QByteArray>
 #include <QtCore/QDataStream>
 #include <QtCore/QRect>
@@ -9,8 +16,6 @@
 #include <QtWidgets/QDockWidget>
 #include <QtWidgets/QMainWindow>
 #include <QtWidgets/QToolBar>
-
-#include "Guards.h"
 
 namespace kvqt::members {
 

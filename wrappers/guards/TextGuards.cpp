@@ -1,5 +1,10 @@
 // Guards of long texts: the states Qt compiles a pattern into and the work of
-// its searches (Guards.h, "long texts").
+// its searches (TextGuards.h).
+#include "TextGuards.h"
+
+#include "BudgetGuards.h"
+#include "SearchAnswers.h"
+
 #include <QtCore/QCoreApplication>
 #include <QtCore/QRegExp>
 #include <QtCore/QString>
@@ -13,8 +18,6 @@
 #include <type_traits>
 #include <typeinfo>
 #include <vector>
-
-#include "Guards.h"
 
 namespace kvqt::members {
 
@@ -36,7 +39,7 @@ qint64 Product(qint64 a, qint64 b)
 // The member's answer, found by Qt's own search of a part (Answered).
 void Record(const SearchAnswer& answer)
 {
-    if (SearchAnswer* slot = GuardSite::Answer()) *slot = answer;
+    LeaveAnswer(answer);
 }
 void Unanswered() { Record(SearchAnswer{}); }
 

@@ -5,6 +5,7 @@
 
 #include <QtCore/QObject>
 
+#include "BudgetGuards.h"
 #include "Refusal.h"
 
 #include <type_traits>

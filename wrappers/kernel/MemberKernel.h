@@ -18,6 +18,7 @@
 //   Items.h           items of item widgets and models, and orphaned items
 //   HeapCopies.h      the record of the heap copies made for value results
 //   ReadableMemory.h  how far memory behind a pointer argument is readable
+//   SearchAnswers.h   a search's answer a guard found, handed back by the body: Answered
 //   StandardDialogs.h the standard dialogs' modal statics, their dialog on the heap
 //   TextDocuments.h   the documents a script reaches, and whether a text handle is alive
 // The words of the exception tables (checked arguments) are the guards'
@@ -32,6 +33,7 @@
 #include "ObjectThreads.h"
 #include "ReadableMemory.h"
 #include "Refusal.h"
+#include "SearchAnswers.h"
 #include "StandardDialogs.h"
 #include "Results.h"
 #include "TextDocuments.h"

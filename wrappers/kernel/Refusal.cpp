@@ -1,7 +1,5 @@
 #include "Refusal.h"
 
-#include <QtCore/QRegExp>
-
 #include <oleauto.h>
 
 #include <cmath>
@@ -11,33 +9,18 @@ namespace kvqt::members {
 namespace {
 
 thread_local const GuardSite* t_site = nullptr;
+thread_local quint64 t_sitesOpened = 0;
 
 }  // namespace
 
-GuardSite::GuardSite(const char* member) noexcept : m_member(member), m_outer(t_site) { t_site = this; }
+GuardSite::GuardSite(const char* member) noexcept : m_member(member), m_outer(t_site), m_number(++t_sitesOpened)
+{
+    t_site = this;
+}
 
 GuardSite::~GuardSite() { t_site = m_outer; }
 
-SearchAnswer* GuardSite::Answer() noexcept { return t_site ? &t_site->m_answer : nullptr; }
-
-bool FoundAt(int* at)
-{
-    SearchAnswer* slot = GuardSite::Answer();
-    if (!slot || slot->kind == SearchAnswer::None) return false;
-    const SearchAnswer a = *slot;
-    *slot = SearchAnswer{};
-    if (a.kind == SearchAnswer::Place) {
-        *at = a.at;
-        return true;
-    }
-    // Run again from the place found, the pattern matches there at once and
-    // records that match; anything else and the body's own call answers.
-    const auto mode = QRegExp::CaretMode(a.caret);
-    const int found = a.kind == SearchAnswer::FirstMatch ? a.rx->indexIn(*a.text, a.at, mode)
-                                                         : a.rx->lastIndexIn(*a.text, a.at, mode);
-    *at = found;
-    return found == a.at;
-}
+quint64 GuardSite::Innermost() noexcept { return t_site ? t_site->m_number : 0; }
 
 void Refuse(HRESULT hr, const QString& what)
 {

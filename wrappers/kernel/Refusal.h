@@ -10,10 +10,6 @@
 
 #include <QtCore/QString>
 
-#include <type_traits>
-
-class QRegExp;
-
 namespace kvqt::members {
 
 struct Refusal {
@@ -22,23 +18,9 @@ struct Refusal {
     QString member;  // the refusing member, where a guard site names it
 };
 
-// A search's answer that a guard found by running Qt's own search on a part
-// of the text, where it is exactly what the member's search would answer:
-// the member hands it back instead of searching again (Answered, below;
-// the guards that find it: TextGuards.h). A pattern records the match it
-// finds: its search is run again from the place found, where it matches at once.
-struct SearchAnswer {
-    enum Kind : unsigned char { None, Place, FirstMatch, LastMatch };
-    Kind kind = None;
-    int at = -1;  // where Qt finds it; -1: nowhere (Place)
-    int caret = 0;
-    const QRegExp* rx = nullptr;
-    const QString* text = nullptr;
-};
-
 // The member and rule whose guards run on this thread now. A made member's
 // body opens one before its guards and names each guard's rule in turn; its
-// guards may leave the search's answer in it for the body.
+// guards may leave a search's answer for the body (SearchAnswers.h).
 class GuardSite
 {
 public:
@@ -52,30 +34,17 @@ public:
 
     const char* member() const noexcept { return m_member; }
     const char* rule() const noexcept { return m_rule; }
-    // The innermost site's answer slot on this thread (null: none open).
-    static SearchAnswer* Answer() noexcept;
+    // The number of the innermost site open on this thread (0: none): each
+    // site opened has one of its own, so nothing left under one site is
+    // read under another.
+    static quint64 Innermost() noexcept;
 
 private:
     const char* m_member;
     const char* m_rule = nullptr;
     const GuardSite* m_outer;
-    // Written by guards through the innermost site, which may be a const one.
-    mutable SearchAnswer m_answer;
+    quint64 m_number;
 };
-
-// The member's search answered from its guard's run of Qt's own search
-// (SearchAnswer), else by call(): the body's Qt call. A contains answers
-// whether there is a place. FoundAt: the place, where the slot holds one
-// (taken out of it).
-bool FoundAt(int* at);
-template <class Call>
-auto Answered(Call call) -> decltype(call())
-{
-    int at;
-    if (!FoundAt(&at)) return call();
-    if constexpr (std::is_same_v<decltype(call()), bool>) return at >= 0;
-    else return decltype(call())(at);
-}
 
 // Refuses the call: hr, with what passed (empty: the rule alone says why).
 [[noreturn]] void Refuse(HRESULT hr, const QString& what = QString());
