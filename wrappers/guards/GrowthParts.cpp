@@ -8,6 +8,7 @@
 #include <QtGui/QTextDocument>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMenuBar>
+#include <QtWidgets/QScrollArea>
 #include <QtWidgets/QToolBar>
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QApplication>
@@ -40,6 +41,16 @@ void WindowGrowth(const QWidget* window, qint64 dw, qint64 dh)
     if (!window || (dw <= 0 && dh <= 0)) return;
     const QSize now = WindowNow(*window);
     WindowGrowth(window, now.width(), now.height(), dw, dh);
+}
+
+const QWidget* GrownWindow(const QWidget& w)
+{
+    for (const QWidget* at = &w; !at->isWindow() && at->parentWidget(); at = at->parentWidget()) {
+        // A scroll area's widget is a child of its viewport.
+        const auto* area = qobject_cast<const QScrollArea*>(at->parentWidget()->parentWidget());
+        if (area && area->widget() == at) return nullptr;
+    }
+    return w.window();
 }
 
 bool SizedByHint(const QWidget& w)

@@ -19,6 +19,11 @@ void WindowGrowth(const QWidget* window, qint64 w, qint64 h, qint64 dw, qint64 d
 
 void WindowGrowth(const QWidget* window, qint64 dw, qint64 dh);
 
+// The window that grows with widget w: w's own, unless w lies inside a scroll
+// area's widget (a scroll area's least size does not follow its widget, and
+// its size hint grows at most to a few dozen lines): none (null).
+const QWidget* GrownWindow(const QWidget& w);
+
 // Whether widget w shows the texts of the actions it takes (a menu, a menu
 // bar, a tool bar, a tool button); any other widget only keeps them (for
 // their shortcuts, or a context menu made when it opens).
