@@ -320,7 +320,7 @@ def passed(com, qt, flags=None, own=None, factory_names=()):
     if enum and com == 'VT_DISPATCH':
         name = flags.names(enum)[0]
         return 'flags: exposer of "%s" over a 32-bit integer holding the bits' % name if name in factory_names \
-            else 'flags: a flags exposer over a 32-bit integer holding the bits'
+            else 'flags: an exposer of any flags type name (as "%s") over a 32-bit integer holding the bits' % flags_names.STAND_IN
     if enum and com in ('VT_I4', 'VT_INT'):
         return 'flags value: the bits'
     bt, kind, _ = member_bodies.base_type(qt) if qt else ('', '', False)
