@@ -628,7 +628,7 @@ TEST(GuardRules, LeastSizesKeepTheirWindowWithinTheBudget)
 // scrolled; its length is bounded by the work of laying it out at each paint.
 TEST(GuardRules, ComboItemsAndLabelTextsGrowOnlyWhatQtSizesAgain)
 {
-    const QString wide(3000, QLatin1Char('W'));
+    QString wide(3000, QLatin1Char('W'));
     QVariant none;
     auto combo = [](QWidget& window, QComboBox::SizeAdjustPolicy policy, bool shown) {
         auto* layout = new QVBoxLayout(&window);

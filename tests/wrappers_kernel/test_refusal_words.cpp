@@ -673,6 +673,8 @@ const Row kRows[] = {
      "the window's width grown"},
     {"ComboText", "QComboBox_addItem",
      [](Objects& o) {
+         // Shown, it measures its items again only when it adjusts to its contents.
+         Objects::OnGui([&] { o.combo->setSizeAdjustPolicy(QComboBox::AdjustToContents); });
          static QVariant none;
          return Call(W(u"QComboBox", o.combo), "QComboBox_addItem", {Obj(o.Text(o.wide)), Obj(W(u"QVariant", &none))});
      },
@@ -1705,7 +1707,10 @@ TEST(RefusalWords, ArgumentsSayWhatTheyAreAndWhatTheMemberTakes)
     QWidget window;
     QSize size(3, 4);
     QTableWidget table(2, 2);
-    QStandardItem parent;
+    QStandardItemModel model;
+    auto* top = new QStandardItem("top");
+    model.appendRow(top);
+    QStandardItem& parent = *top;
     auto* ownItem = new QTableWidgetItem("host's own");
     auto* ownStandard = new QStandardItem("host's own");
     QVector<QPoint> lines{{0, 0}, {5, 5}, {5, 0}, {0, 5}};

@@ -859,19 +859,29 @@ void ComboContents(const QComboBox& s, qint64 n)
     WidgetGrowth(s, ContentsWidth(s, n) - s.width(), 0);
 }
 
-void ComboText(const QComboBox& s, const QString& text)
+namespace {
+
+// Whether combo box s measures its items for a size hint again: a size hint
+// it has not made, or throws away (each item of AdjustToContents, the first
+// show of AdjustToContentsOnFirstShow); a least size hint it has not made,
+// which measures the items while no least contents are set. (Qt's private
+// class has no type information for the sanitizer's check.)
+__attribute__((no_sanitize("vptr"))) bool MeasuresItems(const QComboBox& s)
 {
     const QComboBox::SizeAdjustPolicy policy = s.sizeAdjustPolicy();
     // The other policies size the combo box by its least contents alone.
-    if (policy != QComboBox::AdjustToContents && policy != QComboBox::AdjustToContentsOnFirstShow) return;
+    if (policy != QComboBox::AdjustToContents && policy != QComboBox::AdjustToContentsOnFirstShow) return false;
     const auto* d = static_cast<const QComboBoxPrivate*>(QWidgetPrivate::get(&s));
-    // The hints Qt makes again with the new item: a size hint it has not
-    // made, or throws away (each item of AdjustToContents, the first show);
-    // a least size hint it has not made, which measures the items while no
-    // least contents are set.
     const bool hint = policy == QComboBox::AdjustToContents || !d->sizeHint.isValid() || !d->shownOnce;
     const bool least = !d->minimumSizeHint.isValid() && s.minimumContentsLength() == 0;
-    if (hint || least) TextGrowth(s, text);
+    return hint || least;
+}
+
+}  // namespace
+
+void ComboText(const QComboBox& s, const QString& text)
+{
+    if (MeasuresItems(s)) TextGrowth(s, text);
 }
 
 void SheetGrowth(const QWidget& s, const QString& sheet)
