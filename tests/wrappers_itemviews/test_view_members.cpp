@@ -512,7 +512,12 @@ TEST(HeaderMembers, MovedSectionsKeepVisualAndLogicalApart)
     QPoint at(x, 0);
     EXPECT_EQ(Num(HostCall(header, "QHeaderView_logicalIndexAt_3", {Obj(Make(u"QPoint", &at))})), 2);
 
-    // Sections outside the header are refused and change nothing.
+    // Questions of a section outside the header are Qt's to answer (0 or -1).
+    EXPECT_EQ(Num(HostCall(header, "QHeaderView_sectionSize", {Int(4)})), q->sectionSize(4));
+    EXPECT_EQ(Num(HostCall(header, "QHeaderView_sectionPosition", {Int(-1)})), -1);
+    EXPECT_EQ(Num(HostCall(header, "QHeaderView_visualIndex", {Int(INT_MAX)})), -1);
+    EXPECT_EQ(Num(HostCall(header, "QHeaderView_logicalIndex", {Int(4)})), -1);
+    // Sections outside the header are refused where they would change it, and change nothing.
     std::vector<int> before;
     for (int i = 0; i < 4; ++i) before.push_back(q->logicalIndex(i));
     struct Bad {
@@ -521,9 +526,7 @@ TEST(HeaderMembers, MovedSectionsKeepVisualAndLogicalApart)
     };
     const std::vector<Bad> bad = {
         {"QHeaderView_moveSection", {0, 4}},     {"QHeaderView_moveSection", {-1, 0}},
-        {"QHeaderView_swapSections", {4, 0}},    {"QHeaderView_sectionSize", {4}},
-        {"QHeaderView_sectionPosition", {-1}},   {"QHeaderView_visualIndex", {INT_MAX}},
-        {"QHeaderView_logicalIndex", {4}},       {"QHeaderView_hideSection", {7}},
+        {"QHeaderView_swapSections", {4, 0}},    {"QHeaderView_hideSection", {7}},
         {"QHeaderView_setSortIndicator", {-2, 0}}, {"QHeaderView_setSortIndicator", {4, 0}},
         {"QHeaderView_resizeSection", {INT_MIN, 10}}, {"QHeaderView_headerDataChanged", {Qt::Horizontal, 0, 4}},
         {"QHeaderView_setOffsetToSectionPosition", {4}},

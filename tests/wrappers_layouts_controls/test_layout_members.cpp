@@ -455,6 +455,11 @@ TEST(LayoutMembers, BadIndexesAndArgumentsRefused)
     }
     Boxes s;
     EXPECT_EQ(Call(s.b, "QLayout_setEnabled", {I4(-1)}).hr, S_OK);
+    // One the application turned off stays off, the script's call changes nothing.
+    s.box->setEnabled(false);
+    EXPECT_EQ(Call(s.b, "QLayout_setEnabled", {I4(0)}).hr, S_OK);
+    EXPECT_FALSE(s.box->isEnabled());
+    s.box->setEnabled(true);
     // Within the budget the tall grid grows as Qt grows it.
     EXPECT_EQ(Call(t, "QGridLayout_setColumnStretch", {Int(255), Int(5)}).hr, S_OK);
     EXPECT_EQ(tall.columnCount(), 256);

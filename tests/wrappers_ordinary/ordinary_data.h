@@ -41,6 +41,37 @@ inline QString Prose(int n)
     return s;
 }
 
+// A licence page of n characters: lines of about 70, paragraphs between.
+inline QString Licence(int n)
+{
+    static const char* const words[] = {"the", "software", "is", "provided", "as", "is", "without", "warranty",
+                                        "of", "any", "kind,", "express", "or", "implied,", "including", "but",
+                                        "not", "limited", "to", "merchantability."};
+    QString s;
+    for (int i = 0, column = 0; s.size() < n; ++i) {
+        const QString word = words[i % 20];
+        s += word;
+        column += word.size() + 1;
+        if (column < 70) {
+            s += ' ';
+            continue;
+        }
+        s += i % 7 == 0 ? "\n\n" : "\n";
+        column = 0;
+    }
+    s.truncate(n);
+    return s;
+}
+
+// A path of n characters, folders of a dozen each.
+inline QString Path(int n)
+{
+    QString s = "/home/user";
+    for (int i = 0; s.size() < n; ++i) s += QString("/folder-%1").arg(i, 4, 10, QChar('0'));
+    s.truncate(n);
+    return s;
+}
+
 // n lines of a status text.
 inline QString Lines(int n)
 {

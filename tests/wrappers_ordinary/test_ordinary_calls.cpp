@@ -7,13 +7,17 @@
 #include <QtCore/QSortFilterProxyModel>
 #include <QtGui/QStandardItemModel>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QHeaderView>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListView>
 #include <QtWidgets/QMainWindow>
 #include <QtWidgets/QMenuBar>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollArea>
 #include <QtWidgets/QStatusBar>
+#include <QtWidgets/QTableWidget>
 #include <QtWidgets/QTabWidget>
 #include <QtWidgets/QTextEdit>
 #include <QtWidgets/QTreeView>
@@ -281,6 +285,108 @@ void LabelWithoutHistory()
     EXPECT_EQ(used.label->text(), lines);
 }
 
+// A recent file's path added to a shown combo box: with Qt's default policy
+// (AdjustToContentsOnFirstShow) it keeps the size it took when first shown.
+void PathInAShownComboBox()
+{
+    Held h;
+    auto make = [](QWidget& window) {
+        auto* layout = new QVBoxLayout(&window);
+        auto* combo = new QComboBox;
+        combo->addItems({"/home/user/report.txt", "/home/user/notes.txt"});
+        layout->addWidget(combo);
+        layout->addWidget(new QTextEdit);
+        window.resize(640, 480);
+        window.show();
+        QCoreApplication::processEvents();
+        return combo;
+    };
+    QWidget window, ownWindow;
+    QComboBox *combo = make(window), *own = make(ownWindow);
+    const QString path = ordinary::Path(1200);
+    QVariant none;
+    own->addItem(path, none);
+    Result r = HostCall(members_test::Make(u"QComboBox", combo), "QComboBox_addItem",
+                        {Obj(h.Text(path)), Obj(h.Make(u"QVariant", none))});
+    ASSERT_EQ(r.hr, S_OK);
+    EXPECT_EQ(combo->itemText(2), own->itemText(2));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window.size(), ownWindow.size());
+}
+
+// A licence page in a word-wrapped label inside a scroll area: the label grows
+// and is scrolled, the window keeps its size.
+void LicenceInAScrollArea()
+{
+    Held h;
+    auto make = [](QWidget& window) {
+        auto* layout = new QVBoxLayout(&window);
+        auto* area = new QScrollArea;
+        area->setWidgetResizable(true);
+        auto* label = new QLabel("loading");
+        label->setWordWrap(true);
+        area->setWidget(label);
+        layout->addWidget(area);
+        window.resize(640, 480);
+        window.show();
+        QCoreApplication::processEvents();
+        return label;
+    };
+    QWidget window, ownWindow;
+    QLabel *label = make(window), *own = make(ownWindow);
+    const QString licence = ordinary::Licence(36600);
+    own->setText(licence);
+    Result r = HostCall(members_test::Make(u"QLabel", label), "QLabel_setText", {Obj(h.Text(licence))});
+    ASSERT_EQ(r.hr, S_OK) << QString::fromUtf16(r.description.data(), int(r.description.size())).toStdString();
+    EXPECT_EQ(label->text(), own->text());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window.size(), ownWindow.size());
+    EXPECT_EQ(label->height(), own->height());
+}
+
+// A header's questions of a section past its last: Qt answers them itself.
+void SectionPastTheHeader()
+{
+    QTableWidget table(5, 10);
+    table.show();
+    QHeaderView* header = table.horizontalHeader();
+    CComPtr<IDispatch> h = members_test::Make(u"QHeaderView", header);
+    struct Question {
+        const char* member;
+        int (QHeaderView::*qt)(int) const;
+    };
+    const Question questions[] = {
+        {"QHeaderView_sectionSize", &QHeaderView::sectionSize},
+        {"QHeaderView_sectionSizeHint", &QHeaderView::sectionSizeHint},
+        {"QHeaderView_sectionPosition", &QHeaderView::sectionPosition},
+        {"QHeaderView_sectionViewportPosition", &QHeaderView::sectionViewportPosition},
+        {"QHeaderView_visualIndex", &QHeaderView::visualIndex},
+        {"QHeaderView_logicalIndex", &QHeaderView::logicalIndex},
+    };
+    for (const Question& q : questions)
+        for (const int section : {10, 11, -1, INT_MAX, INT_MIN}) {
+            SCOPED_TRACE(std::string(q.member) + " " + std::to_string(section));
+            Result r = HostCall(h, q.member, {Int(section)});
+            ASSERT_EQ(r.hr, S_OK);
+            EXPECT_EQ(Num(r), (header->*q.qt)(section));
+        }
+    Result hidden = HostCall(h, "QHeaderView_isSectionHidden", {Int(10)});
+    ASSERT_EQ(hidden.hr, S_OK);
+    EXPECT_EQ(Num(hidden) != 0, header->isSectionHidden(10));
+    EXPECT_EQ(Num(HostCall(h, "QHeaderView_sectionSize", {Int(10)})), 0);
+}
+
+// A layout turned off while the script moves its widgets by hand.
+void LayoutTurnedOff()
+{
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    layout->addWidget(new QPushButton("one"));
+    window.show();
+    ASSERT_EQ(HostCall(members_test::Make(u"QVBoxLayout", layout), "QLayout_setEnabled", {I4(0)}).hr, S_OK);
+    EXPECT_FALSE(layout->isEnabled());
+}
+
 // A log given to an edit on a tab never shown.
 void LogOnAnUnshownTab()
 {
@@ -512,6 +618,13 @@ const Row kRows[] = {
     {"ChildPastTheRows", nullptr, ChildPastTheRows},
     {"WrappedLabel", nullptr, WrappedLabel},
     {"LabelWithoutHistory", nullptr, LabelWithoutHistory},
+    {"PathInAShownComboBox", nullptr, PathInAShownComboBox},
+    {"LicenceInAScrollArea", nullptr, LicenceInAScrollArea},
+    {"SectionPastTheHeader", nullptr, SectionPastTheHeader},
+    // A layout turned off keeps the items of widgets deleted while it is off,
+    // and its next size reads them through a null pointer (a plain Qt
+    // program crashes so): refused unless it is off already.
+    {"LayoutTurnedOff", "Require (a layout turned off keeps the items of widgets deleted meanwhile)", LayoutTurnedOff},
     {"LogOnAnUnshownTab", nullptr, LogOnAnUnshownTab},
     {"RunWithoutABreak", nullptr, RunWithoutABreak},
     {"Font72OnAMainWindow", nullptr, [] { LargeFont(1600, 1000, 72); }},

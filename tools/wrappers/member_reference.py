@@ -320,7 +320,7 @@ def passed(com, qt, flags=None, own=None, factory_names=()):
     if enum and com == 'VT_DISPATCH':
         name = flags.names(enum)[0]
         return 'flags: exposer of "%s" over a 32-bit integer holding the bits' % name if name in factory_names \
-            else 'flags: a flags exposer over a 32-bit integer holding the bits'
+            else 'flags: an exposer of any flags type name (as "%s") over a 32-bit integer holding the bits' % flags_names.STAND_IN
     if enum and com in ('VT_I4', 'VT_INT'):
         return 'flags value: the bits'
     bt, kind, _ = member_bodies.base_type(qt) if qt else ('', '', False)
@@ -342,6 +342,10 @@ def passed(com, qt, flags=None, own=None, factory_names=()):
     return ''
 
 
+class Unrecorded(Exception):
+    """A fact of a method that the data does not record."""
+
+
 def result_text(m, factory_names):
     """The result VARIANT a host gets, and whether it is a copy (None, 'copy' or 'pointer') with its type."""
     ret = [p for p in m['params'] if 'retval' in p['flags']]
@@ -358,7 +362,7 @@ def result_text(m, factory_names):
                 bt, k, _ = member_bodies.base_type(dm.group(1).strip())
                 kind, name = ('pointer' if k == '*' else 'copy'), bt
         if kind is None:
-            return 'VT_DISPATCH (result form not recorded)', None, None
+            raise Unrecorded('its result form (the data\'s "result": copy "<type>", pointer "<type>" or declared <type>)')
         known = '' if name in factory_names else (
             '; the type-name factory has no exposer for "%s": without a notificator that makes one '
             '(kvQtHostObjects.h: HostFactory::SetResultHook) the call fails with E_NOINTERFACE' % name)
@@ -514,6 +518,10 @@ def main():
 
     copies, pointers = {}, {}
     counts = {'made': 0, 'hand': 0, 'unmade': 0, 'unreached': 0}
+    # Every entry states its Qt member and its result's form: a method whose
+    # data lacks one is an error of the data (ZiZazovuVaru.jsonl), not a gap
+    # the reference may show.
+    unrecorded = []
     entries = []
     for itf in lib.interfaces:
         if not itf['method_list']:
@@ -533,7 +541,9 @@ def main():
             static = bool(sig and sig[0])
             entries.append('')
             entries.append('%s   DISPID %s, %s method %d' % (m['name'], m['dispid'], itf['name'], m['k']))
-            entries.append('    Qt       %s' % (m['qt_member'] or '(not recorded)'))
+            if not m['qt_member']:
+                unrecorded.append('%s: its Qt member (the data\'s "qt_member")' % m['name'])
+            entries.append('    Qt       %s' % m['qt_member'])
             body = bodies.get(m['name']) if itf['implemented'] else None
             text, status = None, None
             exc = exceptions.get(m['name'])
@@ -559,7 +569,11 @@ def main():
             for i, (p, q) in enumerate(zip(args, qt_params)):
                 how = passed(p['type'], q or forms.get(i), flags, itf['type_name'], factory_names)
                 entries.append('    %-8s %s%s%s' % (p['name'], p['type'], '  ' + q if q else '', '  (%s)' % how if how else ''))
-            rtext, kind, tname = result_text(m, factory_names)
+            try:
+                rtext, kind, tname = result_text(m, factory_names)
+            except Unrecorded as e:
+                unrecorded.append('%s: %s' % (m['name'], e))
+                rtext, kind, tname = '', None, None
             entries.append('    result   %s' % rtext)
 
             if kind and body is not None:
@@ -576,6 +590,8 @@ def main():
                 entries.append('    thread   %s' % facts.thread(cls, form))
             entries.append('    body     %s' % status)
 
+    if unrecorded:
+        raise SystemExit('the data records no\n  ' + '\n  '.join(unrecorded))
     passing = '\n'.join('  %s\n%s' % (types, textwrap.fill(text, 78, initial_indent='      ',
                                                               subsequent_indent='      ', break_long_words=False))
                         for types, text in PASSING)

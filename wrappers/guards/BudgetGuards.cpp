@@ -7,6 +7,7 @@
 #include "RichTextGuards.h"
 #include "TextGuards.h"
 
+#include <QtWidgets/private/qcombobox_p.h>
 #include <QtWidgets/private/qlayoutengine_p.h>
 
 #include <QtWidgets/QSplitter>
@@ -451,6 +452,7 @@ qint64 WidestLine(const QFontMetrics& fm, const QString& text, qint64 room)
 void TextGrowth(const QWidget& s, const QString& text)
 {
     if (text.isEmpty()) return;
+    const QWidget* window = GrownWindow(s);
     // A label's least size with the text against its least with the text it
     // has: the window's least grows by the difference.
     if (const auto* label = qobject_cast<const QLabel*>(&s)) {
@@ -461,11 +463,11 @@ void TextGrowth(const QWidget& s, const QString& text)
         // A bound first (laying nothing out): the exact sizes only past it.
         if (const std::optional<QSize> bound = LabelBound(*label, text)) {
             const QSize from = label->isWindow() ? QSize(0, 0) : LeastSize(*label);
-            if (LeastGrowthPasses(s.window(), qint64(bound->width()) - from.width(), qint64(bound->height()) - from.height()))
+            if (LeastGrowthPasses(window, qint64(bound->width()) - from.width(), qint64(bound->height()) - from.height()))
                 return;
         }
         const QSize from = LabelLeast(*label, label->text()), to = LabelLeast(*label, text);
-        LeastGrowth(s.window(), qint64(to.width()) - from.width(), qint64(to.height()) - from.height());
+        LeastGrowth(window, qint64(to.width()) - from.width(), qint64(to.height()) - from.height());
         return;
     }
     const QFontMetrics metrics(s.font());
@@ -474,15 +476,15 @@ void TextGrowth(const QWidget& s, const QString& text)
     // A bound first (every character as wide as the widest): measured only past it.
     const qint64 glyph = qMax(1, metrics.maxWidth());
     const qint64 longest = GlyphsOf(text).longestLine;
-    if (LeastGrowthPasses(s.window(), longest * glyph, high)) return;
+    if (LeastGrowthPasses(window, longest * glyph, high)) return;
     // Its lines' height refuses it without a measure.
-    LeastGrowth(s.window(), 0, high);
-    const qint64 room = kWindowSide - LeastSize(*s.window()).width();
+    LeastGrowth(window, 0, high);
+    const qint64 room = kWindowSide - LeastSize(*window).width();
     const qint64 widest = WidestLine(metrics, text, room);
     if (widest < 0)
-        RefuseFigure(double(LeastSize(*s.window()).width()) + double(longest) * glyph, kWindowSide,
+        RefuseFigure(double(LeastSize(*window).width()) + double(longest) * glyph, kWindowSide,
                      "the window's width grown by a text too long to measure, at its font's widest advance", "pixels");
-    LeastGrowth(s.window(), widest, high);
+    LeastGrowth(window, widest, high);
 }
 
 void WidgetGrowth(const QWidget& s, qint64 dw, qint64 dh)
@@ -902,6 +904,31 @@ void Zoomed(const QWidget& s, qint64 range)
 void ComboContents(const QComboBox& s, qint64 n)
 {
     WidgetGrowth(s, ContentsWidth(s, n) - s.width(), 0);
+}
+
+namespace {
+
+// Whether combo box s measures its items for a size hint again: a size hint
+// it has not made, or throws away (each item of AdjustToContents, the first
+// show of AdjustToContentsOnFirstShow); a least size hint it has not made,
+// which measures the items while no least contents are set. (Qt's private
+// class has no type information for the sanitizer's check.)
+__attribute__((no_sanitize("vptr"))) bool MeasuresItems(const QComboBox& s)
+{
+    const QComboBox::SizeAdjustPolicy policy = s.sizeAdjustPolicy();
+    // The other policies size the combo box by its least contents alone.
+    if (policy != QComboBox::AdjustToContents && policy != QComboBox::AdjustToContentsOnFirstShow) return false;
+    const auto* d = static_cast<const QComboBoxPrivate*>(QWidgetPrivate::get(&s));
+    const bool hint = policy == QComboBox::AdjustToContents || !d->sizeHint.isValid() || !d->shownOnce;
+    const bool least = !d->minimumSizeHint.isValid() && s.minimumContentsLength() == 0;
+    return hint || least;
+}
+
+}  // namespace
+
+void ComboText(const QComboBox& s, const QString& text)
+{
+    if (MeasuresItems(s)) TextGrowth(s, text);
 }
 
 void SheetGrowth(const QWidget& s, const QString& sheet)

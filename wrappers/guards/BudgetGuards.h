@@ -125,10 +125,11 @@ inline constexpr qint64 kWidgetText = 32767;
 // long to measure is judged by that bound.
 inline constexpr qint64 kMeasuredText = qint64(1) << 15;
 //:   TextGrowth(s, t)           a text widget s (or each widget showing action s) sizes itself to: its window
-//:                              grown by the text's extent within kWindowSide
+//:                              grown by the text's extent within kWindowSide (none inside a scroll area's widget)
 // A text that widget s sizes itself to (a label's, a button's, a spin box's
 // prefix): its window grown by the text's extent in s's font, within
-// kWindowSide each way. A bound from its characters first; only past it is
+// kWindowSide each way; inside a scroll area's widget no window grows, the
+// widget is scrolled (GrownWindow). A bound from its characters first; only past it is
 // the text laid out (a label's) or measured (another widget's: the lines
 // past the bound, within kMeasuredText characters).
 void TextGrowth(const QWidget& s, const QString& text);
@@ -179,6 +180,16 @@ void Zoomed(const QWidget& s, qint64 range);
 // beside its icon, which Qt multiplies in int and takes at its next size
 // hint): its window grown to them within kWindowSide.
 void ComboContents(const QComboBox& s, qint64 n);
+//:   ComboText(s, t)            a text combo box s shows as an item: TextGrowth where Qt measures its items
+//:                              again for a size hint (one it has not made yet, its first show's, each
+//:                              one of AdjustToContents)
+// A text combo box s shows as an item (added, inserted or set): Qt measures
+// its items only when it makes a size hint, and keeps the hints it made
+// until the combo box's font or style changes; only AdjustToContents makes
+// them anew for each item, and AdjustToContentsOnFirstShow once more at the
+// first show. Where Qt measures the text, TextGrowth; elsewhere the combo
+// box and its window keep their sizes.
+void ComboText(const QComboBox& s, const QString& text);
 //:   SheetGrowth(s, sheet)      a style sheet set on widget s: its window grown by the sheet's lengths around
 //:                              each box inside s, by its font sizes and by its images, within kWindowSide; each
 //:                              image it names within kMemoryBudget; each text edit's document in s at its

@@ -9,6 +9,7 @@
 #include <QtGui/QTextDocument>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMenuBar>
+#include <QtWidgets/QScrollArea>
 #include <QtWidgets/QToolBar>
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QApplication>
@@ -26,6 +27,16 @@ namespace parts {
 QSize WindowNow(const QWidget& window)
 {
     return window.size().expandedTo(window.minimumSizeHint());
+}
+
+const QWidget* GrownWindow(const QWidget& w)
+{
+    for (const QWidget* at = &w; !at->isWindow() && at->parentWidget(); at = at->parentWidget()) {
+        // A scroll area's widget is a child of its viewport.
+        const auto* area = qobject_cast<const QScrollArea*>(at->parentWidget()->parentWidget());
+        if (area && area->widget() == at) return nullptr;
+    }
+    return w.window();
 }
 
 bool SizedByHint(const QWidget& w)

@@ -14,6 +14,11 @@ namespace kvqt::members::parts {
 // The window as its layouts will make it, earlier calls' growth included.
 QSize WindowNow(const QWidget& window);
 
+// The window that grows with widget w: w's own, unless w lies inside a scroll
+// area's widget (a scroll area's least size does not follow its widget, and
+// its size hint grows at most to a few dozen lines): none (null).
+const QWidget* GrownWindow(const QWidget& w);
+
 // Whether widget w shows the texts of the actions it takes (a menu, a menu
 // bar, a tool bar, a tool button); any other widget only keeps them (for
 // their shortcuts, or a context menu made when it opens).

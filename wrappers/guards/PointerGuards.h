@@ -24,12 +24,23 @@ T* Span(T* p, qint64 count)
     return p;
 }
 //:   Within(p, n)               a count of elements Qt reads from p: no more than lie there
+// An exposer's pointer reaches its one value, or the rest of a QVector copy
+// this plug-in made (a copy's data()): the host's own array is passed as such a
+// copy, or to the member's overload that takes a vector.
 template <class T>
 int Within(const T* p, qint64 count)
 {
     Require(count >= 0, "the count is negative");
-    Require(Readable(p, count), "the count passes the elements known to lie behind the pointer");
-    return int(count);
+    if (Readable(p, count)) return int(count);
+    if constexpr (std::is_class_v<T>)
+        Refuse(E_INVALIDARG, QStringLiteral("the count %1 passes the %2 known to lie behind the pointer: an exposer's "
+                                            "pointer reaches its one value, or the rest of a QVector a member handed "
+                                            "out (its data()); pass the host's own array as such a vector's data(), or "
+                                            "to the member's overload that takes a vector")
+                                 .arg(count)
+                                 .arg(ElementsFrom(p) == 1 ? QStringLiteral("1 element") : QStringLiteral("%1 elements").arg(ElementsFrom(p))));
+    Require(false, "the count passes the elements known to lie behind the pointer (the call's own arguments, or memory the probes show readable)");
+    return 0;
 }
 //:   Chars(p[, n])              a narrow text (or n bytes) as Qt takes it, read as Span
 // A narrow-text argument as Qt takes it: Qt reads up to its zero byte,

@@ -6,6 +6,8 @@
 
 #include <windows.h>
 
+#include <QtCore/QString>
+
 #include <type_traits>
 #include <typeinfo>
 #include <utility>
@@ -42,6 +44,26 @@ private:
     IkvInstanceProxy* m_held[kMax];
     unsigned m_count = 0;
 };
+
+// What an object parameter takes, for the words of a refusal of its argument.
+struct Wanted {
+    const std::type_info& type;  // the parameter's class
+    ItemKind item;               // an item: only one the plug-in knows alive
+    unsigned cls;                // its wrapper class (~0u: none, or a flags type)
+    bool flags;                  // any flags exposer
+    bool ownCopy;                // only a copy this plug-in handed out
+};
+template <class T>
+Wanted WantedOf(bool ownCopy = false) noexcept
+{
+    unsigned cls = ~0u;
+    if constexpr (kItemKind<T> != ItemKind::None && kItemKind<T> != ItemKind::LayoutItem) cls = WrapperClass<T>::kIndex;
+    return Wanted{typeid(T), kItemKind<T>, cls, IsFlags<T>::value, ownCopy};
+}
+// Why object argument d, parameter `at` (Par<at>), was refused with
+// E_INVALIDARG: what it is, and what the member takes (and, for an item, how
+// a host makes one). Empty where no words can be made.
+QString RefusedArgument(IDispatch* d, unsigned at, const Wanted& wanted) noexcept;
 
 // A member whose Qt body never uses its argument (qt_check_for_QOBJECT_macro
 // is a compile-time check): the argument, any exposer of this plug-in, is
@@ -184,6 +206,29 @@ decltype(auto) GetOne(S& s) noexcept
         return s.Get();
     else
         return (s);
+}
+
+// The words of a refused argument, parameter `at` (none for a scalar, or
+// for a failure other than E_INVALIDARG).
+template <class S>
+QString RefusalWords(S&, unsigned, HRESULT) noexcept
+{
+    return QString();
+}
+template <class T>
+QString RefusalWords(Ref<T>& s, unsigned at, HRESULT hr) noexcept
+{
+    return hr == E_INVALIDARG ? RefusedArgument(s.d, at, WantedOf<T>()) : QString();
+}
+template <class T>
+QString RefusalWords(Ptr<T>& s, unsigned at, HRESULT hr) noexcept
+{
+    return hr == E_INVALIDARG ? RefusedArgument(s.d, at, WantedOf<T>()) : QString();
+}
+template <class T>
+QString RefusalWords(OwnCopy<T>& s, unsigned at, HRESULT hr) noexcept
+{
+    return hr == E_INVALIDARG ? RefusedArgument(s.d, at, WantedOf<T>(true)) : QString();
 }
 
 template <class S>

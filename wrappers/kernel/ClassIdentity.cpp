@@ -114,6 +114,17 @@ bool IsFlagsClass(unsigned cls) noexcept
 
 bool IsQObjectClass(unsigned cls) noexcept { return cls < kvqt::wrappers::kWrapperClassCount && kQObject.v[cls]; }
 
+const char* WrapperClassName(unsigned cls) noexcept
+{
+    static constexpr const char* kNames[] = {
+#define KV_LEVEL(index, cls) #cls,
+#include "wrapper_levels.inc"
+#undef KV_LEVEL
+    };
+    static_assert(std::size(kNames) == kvqt::wrappers::kWrapperClassCount);
+    return cls < std::size(kNames) ? kNames[cls] : "";
+}
+
 void* AsPaintDevice(void* instance, unsigned cls) noexcept { return UpcastOf(kPaintDevice, instance, cls); }
 
 void* AsLayoutItem(void* instance, unsigned cls) noexcept { return UpcastOf(kLayoutItem, instance, cls); }

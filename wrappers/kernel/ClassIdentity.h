@@ -34,6 +34,8 @@ struct IsFlags<QFlags<E>> : std::true_type {};
 bool ClassAccepts(unsigned cls, unsigned base) noexcept;
 // Whether wrapper class cls wraps a QObject-derived class.
 bool IsQObjectClass(unsigned cls) noexcept;
+// The name of wrapper class cls (the Qt class it wraps), "" for none.
+const char* WrapperClassName(unsigned cls) noexcept;
 // Whether wrapper class cls holds one flags integer (32 bits): a QFlags
 // instance, or QFlag, which the names of the other flags types make.
 bool IsFlagsClass(unsigned cls) noexcept;

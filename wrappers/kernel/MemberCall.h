@@ -70,8 +70,13 @@ HRESULT Run(const winplat_InvokeFrame* frame, void* instance, bool isStatic, CSt
         if (Res::kWraps && !manager) return E_UNEXPECTED;
         Args args;
         HRESULT hr = S_OK;
-        ((SUCCEEDED(hr) ? (hr = detail::UnwrapOne(args, specs), 0) : 0), ...);
-        if (FAILED(hr)) return hr;
+        QString refused;
+        unsigned at = 0;
+        ((SUCCEEDED(hr) && FAILED(hr = detail::UnwrapOne(args, specs)) ? (refused = detail::RefusalWords(specs, at, hr), 0) : 0,
+          ++at),
+         ...);
+        (void)at;
+        if (FAILED(hr)) return refused.isEmpty() ? hr : Refused(Refusal{hr, refused, QString()});
         hr = res.Deliver(manager, [&]() -> decltype(auto) { return body(detail::GetOne(specs)...); });
         (detail::FinishOne(specs), ...);
         return hr;

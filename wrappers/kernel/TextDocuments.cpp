@@ -53,13 +53,21 @@ void NoteDocument(const QTextDocument* doc) noexcept
 void LiveDocument(const QTextDocumentPrivate* p)
 {
     QTextDocument* doc = nullptr;
+    bool met = false;
     {
         Documents& d = TheDocuments();
         std::lock_guard<std::mutex> hold(d.lock);
         auto it = d.known.find(p);
-        if (it != d.known.end()) doc = it->second.data();
+        met = it != d.known.end();
+        if (met) doc = it->second.data();
     }
-    Require(doc && ObjectLivesHere(doc) && doc->docHandle() == p, "the text handle's document is dead or elsewhere");
+    // A handle the host made itself (an exposer over a block of its own) names a document no member handed out.
+    Require(met, "the text handle's document is none whose blocks, fragments or cursors a member handed out (or it "
+                 "was deleted since): take the handle from a member (QTextDocument_begin, QTextDocument_findBlock, "
+                 "QTextEdit_textCursor, ...)");
+    Require(doc, "the text handle's document is deleted");
+    Require(ObjectLivesHere(doc), "the text handle's document is being deleted, or lives on another thread than the call's object");
+    Require(doc->docHandle() == p, "the text handle's document is deleted");
 }
 
 // Whether node n is in the tree of map: a node deleted since (in the free

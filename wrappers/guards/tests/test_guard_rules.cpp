@@ -621,6 +621,77 @@ TEST(GuardRules, LeastSizesKeepTheirWindowWithinTheBudget)
     EXPECT_EQ(open->text(), shortText);
 }
 
+// A combo box grows by an item only where Qt measures its items again: one
+// shown with Qt's default policy keeps the size it took, one that adjusts to
+// its contents (or is shown for the first time later) grows its window, past
+// the budget refused. A label's text grows its window unless the label is
+// scrolled; its length is bounded by the work of laying it out at each paint.
+TEST(GuardRules, ComboItemsAndLabelTextsGrowOnlyWhatQtSizesAgain)
+{
+    QString wide(3000, QLatin1Char('W'));
+    QVariant none;
+    auto combo = [](QWidget& window, QComboBox::SizeAdjustPolicy policy, bool shown) {
+        auto* layout = new QVBoxLayout(&window);
+        auto* c = new QComboBox;
+        c->setSizeAdjustPolicy(policy);
+        c->addItem(QStringLiteral("one"));
+        layout->addWidget(c);
+        window.resize(400, 300);
+        if (shown) {
+            window.show();
+            QCoreApplication::processEvents();
+        }
+        return c;
+    };
+    QWidget shownDefault, shownAdjusting, neverShown;
+    QComboBox* kept = combo(shownDefault, QComboBox::AdjustToContentsOnFirstShow, true);
+    QComboBox* adjusting = combo(shownAdjusting, QComboBox::AdjustToContents, true);
+    QComboBox* later = combo(neverShown, QComboBox::AdjustToContentsOnFirstShow, false);
+    for (QComboBox* c : {kept, adjusting, later}) {
+        const HRESULT want = c == kept ? S_OK : E_INVALIDARG;
+        SCOPED_TRACE(c == kept ? "shown, default policy" : c == adjusting ? "adjusting to its contents" : "not shown yet");
+        EXPECT_EQ(Call(Make(u"QComboBox", c), "QComboBox_addItem", {Obj(Make(u"QString", &wide)), Obj(Make(u"QVariant", &none))}).hr, want);
+        EXPECT_EQ(Call(Make(u"QComboBox", c), "QComboBox_setItemText", {Int(0), Obj(Make(u"QString", &wide))}).hr, want);
+        EXPECT_EQ(c->count(), c == kept ? 2 : 1);
+    }
+    QCoreApplication::processEvents();
+    EXPECT_LE(shownDefault.width(), 400);
+
+    // A licence page: scrolled it passes, laid out in the window itself it
+    // would make the window taller than the budget.
+    QString licence;
+    for (int line = 0; licence.size() < 36600; ++line) licence += QStringLiteral("line %1 of the licence\n").arg(line);
+    QString endless(300000, QLatin1Char('x'));
+    for (int i = 8; i < endless.size(); i += 9) endless[i] = QLatin1Char(' ');
+    QWidget plain, scrolled;
+    auto* plainLabel = new QLabel(QStringLiteral("short"));
+    plainLabel->setWordWrap(true);
+    (new QVBoxLayout(&plain))->addWidget(plainLabel);
+    auto* area = new QScrollArea;
+    area->setWidgetResizable(true);
+    auto* page = new QWidget;
+    auto* scrolledLabel = new QLabel(QStringLiteral("short"));
+    scrolledLabel->setWordWrap(true);
+    (new QVBoxLayout(page))->addWidget(scrolledLabel);
+    area->setWidget(page);
+    (new QVBoxLayout(&scrolled))->addWidget(area);
+    for (QWidget* w : {&plain, &scrolled}) {
+        w->resize(640, 480);
+        w->show();
+    }
+    QCoreApplication::processEvents();
+    ExpectAll({
+        {Make(u"QLabel", plainLabel), "QLabel_setText", {Obj(Make(u"QString", &licence))}, E_INVALIDARG},
+        {Make(u"QLabel", scrolledLabel), "QLabel_setText", {Obj(Make(u"QString", &licence))}, S_OK},
+        // Past the elements a paint lays out at once, scrolled or not.
+        {Make(u"QLabel", scrolledLabel), "QLabel_setText", {Obj(Make(u"QString", &endless))}, E_INVALIDARG},
+    });
+    EXPECT_EQ(plainLabel->text(), QStringLiteral("short"));
+    EXPECT_EQ(scrolledLabel->text(), licence);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(scrolled.size(), QSize(640, 480));
+}
+
 // A font, a style sheet, a tab's or item's text and an icon grow the widgets
 // showing them, and their window with them, as a least size does; a tool tip
 // shows in a window of its own sized by its text. Past the budget they are

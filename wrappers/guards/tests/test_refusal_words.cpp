@@ -671,6 +671,14 @@ const Row kRows[] = {
     {"TextGrowth", "QLabel_setText",
      [](Objects& o) { return Call(Make(u"QLabel", o.label), "QLabel_setText", {Obj(o.Text(o.wide))}); }, E_INVALIDARG,
      "the window's width grown"},
+    {"ComboText", "QComboBox_addItem",
+     [](Objects& o) {
+         // Shown, it measures its items again only when it adjusts to its contents.
+         Objects::OnGui([&] { o.combo->setSizeAdjustPolicy(QComboBox::AdjustToContents); });
+         static QVariant none;
+         return Call(W(u"QComboBox", o.combo), "QComboBox_addItem", {Obj(o.Text(o.wide)), Obj(W(u"QVariant", &none))});
+     },
+     E_INVALIDARG, "the window's width grown"},
     {"TextGrowth (unmeasured)", "QAction_setText",
      [](Objects& o) { return Call(Make(u"QAction", o.held), "QAction_setText", {Obj(o.Text(o.unseen))}); }, E_INVALIDARG,
      "a text too long to measure"},
@@ -1295,7 +1303,7 @@ const Row kRows[] = {
     Untripped("MainWindowState", "refuses through Unstranded only (the tool bars and dock widgets a state takes)"),
     {"Within", "QPainter_drawPoints_4",
      [](Objects& o) { return Call(W(u"QPainter", &o.painter), "QPainter_drawPoints_4", {Obj(W(u"QPointF", &o.at)), Int(2)}); },
-     E_INVALIDARG, "the count passes the elements known to lie behind the pointer"},
+     E_INVALIDARG, "the count 2 passes the 1 element known to lie behind the pointer"},
     {"Untangled", "QWidget_setParent",
      [](Objects& o) {
          Objects::OnGui([&] {
@@ -1689,6 +1697,72 @@ INSTANTIATE_TEST_SUITE_P(Words, RefusalWords, testing::ValuesIn(Tripped()), [](c
         if (isalnum(static_cast<unsigned char>(*c))) name += *c;
     return name;
 });
+
+// An argument refused before Qt runs says which it is, what it is and what
+// the member takes: an exposer of another class, an item the host made itself
+// (with the way to make one), a pointer into the host's own array (with the
+// way to pass one), a text handle of a document no member handed out.
+TEST(RefusalWords, ArgumentsSayWhatTheyAreAndWhatTheMemberTakes)
+{
+    QWidget window;
+    QSize size(3, 4);
+    QTableWidget table(2, 2);
+    QStandardItemModel model;
+    auto* top = new QStandardItem("top");
+    model.appendRow(top);
+    QStandardItem& parent = *top;
+    auto* ownItem = new QTableWidgetItem("host's own");
+    auto* ownStandard = new QStandardItem("host's own");
+    QVector<QPoint> lines{{0, 0}, {5, 5}, {5, 0}, {0, 5}};
+    QImage image(8, 8, QImage::Format_ARGB32);
+    QPainter painter(&image);
+    QTextDocument document("a line");
+    QTextBlock block = document.begin();
+    struct Case {
+        const char* member;
+        std::function<Result()> call;
+        std::vector<const char*> words;
+    };
+    const Case cases[] = {
+        {"QWidget_setWindowTitle", [&] { return Call(Make(u"QWidget", &window), "QWidget_setWindowTitle", {Obj(Make(u"QSize", &size))}); },
+         {"argument Par0 is an exposer of QSize, which is no QString: it takes an exposer of QString"}},
+        {"QTableWidget_setItem",
+         [&] { return Call(Make(u"QTableWidget", &table), "QTableWidget_setItem", {Int(0), Int(0), Obj(Make(u"QTableWidgetItem", ownItem))}); },
+         {"argument Par2 is an exposer of QTableWidgetItem over a QTableWidgetItem the plug-in does not know alive here",
+          "one the host made itself", "QTableWidgetItem_clone, set it, then place it", "New items for item widgets and models"}},
+        {"QStandardItem_appendRow_2",
+         [&] { return Call(Make(u"QStandardItem", &parent), "QStandardItem_appendRow_2", {Obj(Make(u"QStandardItem", ownStandard))}); },
+         {"argument Par0 is an exposer of QStandardItem", "QStandardItem_clone, set it, then place it"}},
+        {"QPainter_drawLines_4",
+         [&] { return Call(Make(u"QPainter", &painter), "QPainter_drawLines_4", {Obj(Make(u"QPoint", lines.data())), Int(2)}); },
+         {"the count 4 passes the 1 element known to lie behind the pointer",
+          "pass the host's own array as such a vector's data(), or to the member's overload that takes a vector"}},
+        {"QTextBlock_text", [&] { return Call(Make(u"QTextBlock", &block), "QTextBlock_text"); },
+         {"the text handle's document is none whose blocks, fragments or cursors a member handed out", "QTextDocument_begin"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.member);
+        const Result r = c.call();
+        ASSERT_EQ(r.hr, E_INVALIDARG);
+        const QString description = Q(r.description);
+        EXPECT_TRUE(description.startsWith(QString::fromLatin1(c.member) + ": ")) << description.toStdString();
+        for (const char* w : c.words) EXPECT_TRUE(description.contains(QString::fromLatin1(w))) << description.toStdString();
+    }
+    EXPECT_EQ(table.item(0, 0), nullptr);
+    EXPECT_EQ(parent.rowCount(), 0);
+    delete ownItem;
+    delete ownStandard;
+
+    // Handed out by a member, the block is the document's; deleted with it, it says so.
+    auto* gone = new QTextDocument("another line");
+    const Result begun = Call(Make(u"QTextDocument", gone), "QTextDocument_begin");
+    ASSERT_EQ(begun.hr, S_OK);
+    EXPECT_EQ(Call(begun.Dispatch(), "QTextBlock_text").hr, S_OK);
+    delete gone;
+    const Result dead = Call(begun.Dispatch(), "QTextBlock_text");
+    EXPECT_EQ(dead.hr, E_INVALIDARG);
+    EXPECT_TRUE(Q(dead.description).contains("the text handle's document is deleted")) << Q(dead.description).toStdString();
+}
 
 // Words a failure brings back stay with the call they belong to: a refusal
 // on the GUI thread leaves that thread's own error information as it was,
