@@ -9,7 +9,7 @@ import os
 import sys
 import unittest
 
-ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..')
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', '..')
 sys.path.insert(0, os.path.join(ROOT, 'tools', 'wrappers'))
 import check_sibling_bounds as check  # noqa: E402
 from check_sibling_bounds import Guard, Param  # noqa: E402

@@ -20,7 +20,7 @@
 
 #include "gui_test_support.h"
 #include "member_fixture.h"
-#include "../wrappers_ordinary/ordinary_data.h"
+#include "ordinary_data.h"
 
 using namespace members_test;
 
