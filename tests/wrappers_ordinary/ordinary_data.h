@@ -8,10 +8,13 @@
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QTableWidget>
 
+#include <cstring>
+
 namespace ordinary {
 
 // A log of exactly n characters: timestamped lines of the kinds a service
-// writes, some loading items, some reporting a connection reset.
+// writes, some loading items, some reporting a connection reset (a kind
+// without a number is taken as it is: arg would warn of one missing).
 inline QString Log(int n)
 {
     static const char* const kinds[] = {
@@ -26,7 +29,7 @@ inline QString Log(int n)
                    .arg(1 + line % 28, 2, 10, QChar('0'))
                    .arg(line / 60 % 60, 2, 10, QChar('0'))
                    .arg(line % 60, 2, 10, QChar('0')) +
-               QString(kinds[line % 6]).arg(line) + '\n';
+               (std::strstr(kinds[line % 6], "%1") ? QString(kinds[line % 6]).arg(line) : QString(kinds[line % 6])) + '\n';
     log.truncate(n);
     return log;
 }

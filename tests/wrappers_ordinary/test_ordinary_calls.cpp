@@ -154,6 +154,37 @@ void BytesReplacedByAText()
     EXPECT_EQ(mine, QByteArray(bytes).replace('\n', QString("\r\n")));
 }
 
+// A 9.5 MB log's line ends made CR LF, as a byte array and as a text: the
+// occurrences Qt really replaces (10.1 MB), not the longest result any
+// text of its size could make.
+void LogLineEndsMadeCrLf()
+{
+    Held h;
+    const QByteArray bytes = ordinary::Log(9500000).toUtf8();
+    QByteArray mine = bytes, lf("\n"), crlf("\r\n");
+    CComPtr<IDispatch> b = members_test::Make(u"QByteArray", &mine);
+    CComPtr<IDispatch> before = members_test::Make(u"QByteArray", &lf), after = members_test::Make(u"QByteArray", &crlf);
+    gui_test::OnHostThread([&] {
+        const Result r = Call(b, "QByteArray_replace_10", {Obj(before), Obj(after)});
+        ASSERT_EQ(r.hr, S_OK) << QString::fromUtf16(r.description.data(), int(r.description.size())).toStdString();
+    });
+    EXPECT_EQ(mine, QByteArray(bytes).replace("\n", "\r\n"));
+    EXPECT_GT(mine.size(), 1 << 23);
+}
+
+void LogTextLineEndsMadeCrLf()
+{
+    Held h;
+    const QString log = ordinary::Log(9500000);
+    QString mine = log;
+    CComPtr<IDispatch> s = members_test::Make(u"QString", &mine), lf = h.Text("\n"), crlf = h.Text("\r\n");
+    gui_test::OnHostThread([&] {
+        const Result r = Call(s, "QString_replace_6", {Obj(lf), Obj(crlf), I4(Qt::CaseSensitive)});
+        ASSERT_EQ(r.hr, S_OK) << QString::fromUtf16(r.description.data(), int(r.description.size())).toStdString();
+    });
+    EXPECT_EQ(mine, QString(log).replace("\n", "\r\n"));
+}
+
 void SplitAtNewlines()
 {
     Held h;
@@ -612,6 +643,8 @@ const Row kRows[] = {
     {"LineOfALog", nullptr, LineOfALog},
     {"LinesJoined", nullptr, LinesJoined},
     {"BytesReplacedByAText", nullptr, BytesReplacedByAText},
+    {"LogLineEndsMadeCrLf", nullptr, LogLineEndsMadeCrLf},
+    {"LogTextLineEndsMadeCrLf", nullptr, LogTextLineEndsMadeCrLf},
     {"TableFindItems", nullptr, TableFindItems},
     {"ListFindItems", nullptr, ListFindItems},
     {"IndexAfterManyOthers", nullptr, IndexAfterManyOthers},

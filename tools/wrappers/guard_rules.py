@@ -17,7 +17,8 @@ matches, before the Qt call (member_bodies.make_body). A row:
              (`row:int`); `self` is the instance. Types: `:object` (a pointer
              to a class), `:index` (a model index), `:int` (an integer), or a
              class name (a pointer or reference to that class)
-  guard      a C++ statement on the argument `@` (and the instance `s`), run
+  guard      a C++ statement on the argument `@` (and the instance `s`, another
+             argument `{name}`, every argument in order `{*}`), run
              before Qt: a word of wrappers/guards/Guards.h; `-` for none (the
              parameter is left as it is, rows below do not apply); a leading
              `+` applies it also where the member's exception line checks the
@@ -309,7 +310,7 @@ def argument_text(guard, p, params):
         if m.group(1) not in named:
             raise KeyError(m.group(1))
         return named[m.group(1)]
-    text = re.sub(r'\{(\w+)\}', other, guard)
+    text = re.sub(r'\{(\w+)\}', other, every_argument(guard, ['a%d' % q.index for q in params]))
     text = text.replace('@', 'a%d' % p.index) if p.index >= 0 else text
     return figures(text, {'a%d' % q.index: q.name or 'p%d' % q.index for q in params})
 
@@ -449,6 +450,11 @@ def _top_level(inner):
     return places
 
 
+def every_argument(guard, names):
+    """guard with `{*}` made the arguments' names in order, comma-separated."""
+    return guard.replace('{*}', ', '.join(names))
+
+
 def member_bodies_name(raw):
     p = raw.split('=')[0].strip()
     m = re.match(r'^(.*?[\s&*>])([A-Za-z_]\w*)$', p)
@@ -466,7 +472,8 @@ def describe(p, params=()):
     if not p.guard:
         return '%s: %s' % (name, '-' if p.kind else 'unchecked')
     names = {'a%d' % q.index: q.name or 'p%d' % q.index for q in params}
-    text = re.sub(r'\{(\w+)\}', r'\1', p.guard).replace('@', name)
+    text = re.sub(r'\{(\w+)\}', r'\1', every_argument(p.guard, [q.name or 'p%d' % q.index for q in params]))
+    text = text.replace('@', name)
     if p.kind == 'own':
         text = re.sub(r'\ba\d+\b', lambda m: names.get(m.group(0), m.group(0)), text) + ' (its line)'
         if p.also:
@@ -500,7 +507,8 @@ def write_table(classes, guards, rules):
                 continue
             parts = []
             if selfguard:
-                parts.append('instance: %s' % re.sub(r'\{(\w+)\}', r'\1', selfguard.guard).replace('@', 's'))
+                every = every_argument(selfguard.guard, [q.name or 'p%d' % q.index for q in params])
+                parts.append('instance: %s' % re.sub(r'\{(\w+)\}', r'\1', every).replace('@', 's'))
             parts += [describe(p, params) for p in params]
             srcs = sorted({p.source for p in ([selfguard] if selfguard else []) + params + [q.also for q in params]
                            if p and p.source and p.source not in ('hand', 'exception line')})

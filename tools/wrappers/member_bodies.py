@@ -92,8 +92,22 @@ def param_type(p):
 SIG = re.compile(r'^(?:(?:destructor|the inline) )?(static )?(~?[A-Za-z_][\w:]*|operator\s*(?:\(\)|\[\]|[^\s(\w]+|[\w:<>,* ]+?))\s*\(')
 
 
+# A signature of several arguments of one type recorded short: "arg(const
+# QString &, ...) const with nine strings".
+COUNT_WORDS = {'two': 2, 'three': 3, 'four': 4, 'five': 5, 'six': 6, 'seven': 7, 'eight': 8, 'nine': 9}
+
+
+def spelled_out(text):
+    """A short-recorded signature with each of its arguments written out; any other as it is."""
+    m = re.match(r'^([^()]*\()([^(),]+), \.\.\.\)(.*?) with (\w+) strings$', text or '')
+    if not m or m.group(4) not in COUNT_WORDS:
+        return text
+    return '%s%s)%s' % (m.group(1), ', '.join([m.group(2)] * COUNT_WORDS[m.group(4)]), m.group(3))
+
+
 def signature_parts(text):
     """qt_member -> (SIG match, text between its outer parentheses, text after them) or None."""
+    text = spelled_out(text)
     m = SIG.match(text or '')
     if not m:
         return None

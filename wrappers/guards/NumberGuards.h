@@ -62,6 +62,8 @@ inline int Insertion(qint64 pos, qint64 n) { AtMost(pos + (n > 0 ? n : 0), INT_M
 // A number of digits for Qt's floating-point formatting: Qt asserts or
 // allocates without bound far beyond what a double has (-1: shortest form).
 inline int Precision(qint64 p) { Between(p, -1, 1000, "the precision's digits"); return int(p); }
+//:   ValidPrecision(p)          the digits Precision takes (a test)
+inline bool ValidPrecision(qint64 p) noexcept { return p >= -1 && p <= 1000; }
 // A number of rows or columns of `across` cells each that Qt allocates at
 // once (one vector entry of up to 16 bytes per cell; a vector holds less
 // than 2^31 bytes). Negative counts pass: Qt ignores them.

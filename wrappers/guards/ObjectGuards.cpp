@@ -183,11 +183,11 @@ const QWidget& Modal(const QWidget& w)
     return w;
 }
 
-Qt::WindowModality ModalKept(const QWidget& w, Qt::WindowModality m)
+Qt::WindowModality ModalKept(const QWidget& w, qint64 m)
 {
     const QWindow* h = w.windowHandle();
     Require(m != Qt::NonModal || !h || !h->isVisible() || !h->isModal(), "the window is shown modal: it stays modal until hidden");
-    return m;
+    return Qt::WindowModality(m);
 }
 
 namespace {

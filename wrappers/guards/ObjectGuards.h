@@ -364,7 +364,8 @@ QWidget* Lasting(QWidget* w);
 // a modal one: made non-modal first, it stays listed hidden (blocking every
 // other window), and shown modal again it is listed twice, once more than its
 // deletion takes out (the list then names a deleted window).
-Qt::WindowModality ModalKept(const QWidget& w, Qt::WindowModality m);
+// The modality is reckoned as the integer the script gave (Qt takes any).
+Qt::WindowModality ModalKept(const QWidget& w, qint64 m);
 //:   RequireMethodWithoutArguments(meta, call, id) MetaCall's check of the method it invokes
 // qt_metacall of Q's own: Qt hands the argument array to the method it runs,
 // and a script's array is nothing Qt may read or write. Only the invocation of

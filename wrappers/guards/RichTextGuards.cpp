@@ -178,10 +178,12 @@ namespace {
 // How a document's lines are laid out: its page width (below 0: none), the
 // characters a line holds at most (a text edit's fixed columns; 0: any) and
 // its wrap mode.
+// The word wrap mode as given (a script's may be none of Qt's): an integer,
+// compared with Qt's modes, never held as one.
 struct Wrapping {
     double page;
     qint64 columns;
-    QTextOption::WrapMode mode;
+    qint64 mode;
 };
 
 // Qt lays out nothing of a document whose page is null: a text edit's until
@@ -510,7 +512,7 @@ void DocumentLinesAt(const QTextDocument& doc, const QFont& font, const Wrapping
 std::optional<Wrapping> EditWrapping(const QTextEdit& edit, qint64 lineWrap, qint64 width, qint64 wordWrap)
 {
     if (lineWrap == QTextEdit::NoWrap || wordWrap == QTextOption::NoWrap) return std::nullopt;
-    Wrapping w{double(edit.viewport()->width()), 0, QTextOption::WrapMode(wordWrap)};
+    Wrapping w{double(edit.viewport()->width()), 0, wordWrap};
     if (lineWrap == QTextEdit::FixedPixelWidth) w.page = double(width);
     else if (lineWrap == QTextEdit::FixedColumnWidth) w.columns = qMax<qint64>(1, width);
     return w;

@@ -6,14 +6,17 @@
 #include "SearchAnswers.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QByteArrayMatcher>
 #include <QtCore/QRegExp>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
+#include <QtCore/QStringMatcher>
 #include <QtCore/QThread>
 #include <QtCore/QVarLengthArray>
 #include <QtCore/private/qunicodetables_p.h>
 
 #include <cctype>
+#include <climits>
 #include <cstring>
 #include <type_traits>
 #include <typeinfo>
@@ -594,7 +597,10 @@ struct Search {
     Reading pattern;
     Qt::CaseSensitivity cs;
 
-    explicit Search(const QRegExp& rx) : pattern(ShapeOf(rx.pattern(), rx.patternSyntax())), cs(rx.caseSensitivity())
+    // A case sensitivity Qt does not know (a script's) is read as Qt reads it: sensitive.
+    explicit Search(const QRegExp& rx)
+        : pattern(ShapeOf(rx.pattern(), rx.patternSyntax())),
+          cs(rx.caseSensitivity() == Qt::CaseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive)
     {
         StatesWithin(pattern);
     }
@@ -937,6 +943,192 @@ void SoughtLast(const QByteArray& text, const QByteArray& sought, qint64 from)
     if (TimeHoldsApplication()) Occurrence(text, sought, from, true, Qt::CaseSensitive);
 }
 
+namespace {
+
+// Qt's moves of a text of n elements as it puts `after` elements in place of
+// each occurrence of `before` (next(from): the next one Qt finds at or after
+// from, -1: none), `batch` at a time: growing, the rest after each batch's
+// first occurrence; shrinking (shrinkMoves), after its last. Where the
+// longest result and the most moves stay within their bounds nothing is
+// counted. The result within kTextElements; the moves within kTextMoves
+// where the work holds the application.
+template <class Next>
+void Replaced(qint64 n, qint64 before, qint64 after, qint64 batch, bool shrinkMoves, Next next)
+{
+    if (after == before || (after < before && !shrinkMoves)) return;
+    const bool timed = TimeHoldsApplication();
+    const qint64 most = before > 0 ? n / before : n + 1;
+    if (n + Product(most, qMax<qint64>(after - before, 0)) <= kTextElements &&
+        (!timed || Product((most + batch - 1) / batch, n) <= kTextMoves))
+        return;
+    qint64 places = 0, moves = 0, last = -1;
+    for (qint64 at = next(0); at >= 0; at = next(before > 0 ? at + before : at + 1)) {
+        if (after > before ? places % batch == 0 : places % batch == batch - 1) moves = Sum(moves, n - at - before);
+        ++places;
+        last = at;
+    }
+    if (after < before && places % batch != 0) moves = Sum(moves, n - last - before);
+    GrownText(n, n + places * (after - before));
+    if (timed) AtMost(moves, kTextMoves, "the replacement's moves of the text", "characters");
+}
+
+}  // namespace
+
+void Replacement(const QString& text, const QString& before, const QString& after, int cs)
+{
+    if ((text.isEmpty() && !before.isEmpty()) || (before.isEmpty() && after.isEmpty())) return;
+    Sought(text, before);
+    const QStringMatcher matcher(before, cs == Qt::CaseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive);
+    Replaced(text.size(), before.size(), after.size(), 1024, true,
+             [&](qint64 from) { return from > text.size() ? -1 : qint64(matcher.indexIn(text, int(from))); });
+}
+
+void Replacement(const QString& text, const QChar& before, const QString& after, int cs)
+{
+    // Qt removes the character (or puts one in its place) without moving the rest each time.
+    if (after.size() <= 1) return;
+    const Qt::CaseSensitivity sensitivity = cs == Qt::CaseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    Replaced(text.size(), 1, after.size(), 1024, false,
+             [&](qint64 from) { return from >= text.size() ? -1 : qint64(text.indexOf(before, int(from), sensitivity)); });
+}
+
+void Replacement(const QByteArray& text, const QByteArray& before, const QByteArray& after)
+{
+    if (text.isNull()) return;
+    Sought(text, before);
+    const QByteArrayMatcher matcher(before);
+    Replaced(text.size(), before.size(), after.size(), 4095, false,
+             [&](qint64 from) { return from > text.size() ? -1 : qint64(matcher.indexIn(text, int(from))); });
+}
+
+QByteArray AsBytes(const QString& t)
+{
+    return t.toUtf8();
+}
+
+QByteArray AsBytes(const unsigned char* t)
+{
+    const char* chars = Chars(t);
+    return chars ? QByteArray(chars) : QByteArray();
+}
+
+QByteArray AsBytes(unsigned char c)
+{
+    return QByteArray(1, char(c));
+}
+
+namespace {
+
+// The length of Qt's result of t.arg with one argument: at each place of
+// the lowest number (%N or %NN, N any digit; %L: the locale's form) the
+// argument's text (plain or localized elements), padded to the field width.
+// None: Qt gives t back.
+qint64 OneArgResult(const QString& t, qint64 plain, qint64 localized, qint64 fieldWidth)
+{
+    const QChar* c = t.constData();
+    const QChar* const end = c + t.size();
+    int lowest = INT_MAX;
+    qint64 places = 0, local = 0, escapes = 0;
+    while (c != end) {
+        while (c != end && c->unicode() != '%') ++c;
+        if (c == end) break;
+        const QChar* const start = c;
+        if (++c == end) break;
+        const bool isLocal = c->unicode() == 'L';
+        if (isLocal && ++c == end) break;
+        int number = c->digitValue();
+        if (number == -1) continue;
+        if (++c != end && c->digitValue() != -1) number = 10 * number + (c++)->digitValue();
+        if (number > lowest) continue;
+        if (number < lowest) lowest = number, places = local = escapes = 0;
+        ++places;
+        local += isLocal;
+        escapes += c - start;
+    }
+    if (places == 0) return t.size();
+    const qint64 width = qAbs(fieldWidth);
+    return t.size() - escapes + (places - local) * qMax(width, plain) + local * qMax(width, localized);
+}
+
+// The places of one number in Qt's parts of a pattern for several arguments.
+struct ArgPlaces {
+    qint64 count = 0;
+    qint64 elements = 0;  // of the place markers themselves
+};
+
+void ArgWithin(qint64 length)
+{
+    AtMost(length, kTextElements, "the text arg makes", "characters");
+}
+
+// A number's plain and localized texts as Qt makes them, unpadded.
+template <class... A>
+void NumberArg(const QString& t, int fieldWidth, const A&... a)
+{
+    ArgWithin(OneArgResult(t, QStringLiteral("%1").arg(a...).size(), QStringLiteral("%L1").arg(a...).size(), fieldWidth));
+}
+
+}  // namespace
+
+void ArgResult(const QString& t, const QString& a, int fieldWidth, const QChar&)
+{
+    ArgWithin(OneArgResult(t, a.size(), a.size(), fieldWidth));
+}
+
+void ArgResult(const QString& t, const QChar&, int fieldWidth, const QChar&)
+{
+    ArgWithin(OneArgResult(t, 1, 1, fieldWidth));
+}
+
+void ArgResult(const QString& t, qlonglong a, int fieldWidth, int base, const QChar&)
+{
+    if (ValidFormatBase(base)) NumberArg(t, fieldWidth, a, 0, base);
+}
+
+void ArgResult(const QString& t, qulonglong a, int fieldWidth, int base, const QChar&)
+{
+    if (ValidFormatBase(base)) NumberArg(t, fieldWidth, a, 0, base);
+}
+
+void ArgResult(const QString& t, double a, int fieldWidth, unsigned char format, int precision, const QChar&)
+{
+    if (ValidPrecision(precision)) NumberArg(t, fieldWidth, a, 0, char(format), precision);
+}
+
+void ArgResult(const QString& t, const QString* const* texts, int count)
+{
+    // Qt's place markers: %N or %LN, N one or more ASCII digits (summed in an
+    // int, as Qt sums them) up to 999, never at the last character. The
+    // arguments go in order to the lowest numbers there are.
+    ArgPlaces numbers[1000];
+    const QChar* uc = t.constData();
+    const qint64 n = t.size();
+    for (qint64 i = 0; i < n - 1;) {
+        qint64 j = i + 1;
+        if (uc[i].unicode() != '%') {
+            ++i;
+            continue;
+        }
+        if (j < n && uc[j].unicode() == 'L') ++j;
+        if (j < n && uint(uc[j].unicode() - '0') < 10) {
+            uint number = uc[j++].unicode() - '0';
+            while (j < n && uint(uc[j].unicode() - '0') < 10) number = number * 10 + (uc[j++].unicode() - '0');
+            if (int(number) <= 999) {
+                if (int(number) >= 0) ++numbers[number].count, numbers[number].elements += j - i;
+                i = j;
+                continue;
+            }
+        }
+        ++i;
+    }
+    qint64 length = n;
+    for (int number = 0, k = 0; number < 1000 && k < count; ++number) {
+        if (!numbers[number].count) continue;
+        length += numbers[number].count * texts[k++]->size() - numbers[number].elements;
+    }
+    ArgWithin(length);
+}
+
 bool TimeHoldsApplication() noexcept
 {
     // A thread Qt did not start (one it adopted when it first met it) is a
@@ -968,22 +1160,6 @@ void Joined(const QStringList& list, qint64 sep)
     qint64 n = list.isEmpty() ? 0 : Product(sep, list.size() - 1);
     for (const QString& t : list) n = Sum(n, t.size());
     GrownText(0, n);
-}
-
-qint64 Bytes(const QString& t)
-{
-    // A pair of surrogates takes 4 bytes; a lone one Qt's replacement, 3.
-    qint64 n = 0;
-    for (int i = 0; i < t.size(); ++i) {
-        const ushort u = t.at(i).unicode();
-        if (QChar::isHighSurrogate(u) && i + 1 < t.size() && t.at(i + 1).isLowSurrogate()) {
-            n += 4;
-            ++i;
-        } else {
-            n += u < 0x80 ? 1 : u < 0x800 ? 2 : 3;
-        }
-    }
-    return n;
 }
 
 void SplitParts(const QString& text, const QString& sep)

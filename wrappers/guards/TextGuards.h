@@ -60,15 +60,58 @@ inline void Spliced(qint64 n, qint64 pos, qint64 len, qint64 k)
     const qint64 removed = pos < 0 || pos >= n || len <= 0 ? 0 : (len < n - pos ? len : n - pos);
     GrownText(n, (pos > n ? pos : n) - removed + k);
 }
-//:   Replacement(n, b, a)       replacing each text of b elements by a in n: the result within kTextElements
-// Replacing every occurrence of a text of `before` elements (an empty one:
-// every place between two) by one of `after` in n elements: the longest
-// result within kTextElements.
-inline void Replacement(qint64 n, qint64 before, qint64 after)
+// Qt replaces every occurrence of a text (or a character) it finds from the
+// end of the last one (an empty text: at every place), a batch at a time: a
+// QString's 1024 occurrences, a QByteArray's 4095 where the text grows. At
+// each batch it moves the rest of the text after the batch's first
+// occurrence where the text grows (a QString shrinking: after its last): a
+// 10 MB log's line ends made CR LF moved 2.4e8 bytes (a tenth of a second),
+// 2^23 characters each made two 3.4e10 (16 seconds). The occurrences Qt
+// really replaces, counted where the longest result or the most moves could
+// pass their bound: the result within kTextElements, and the moves within
+// kTextMoves where the work holds the application, after Qt's search for
+// them (Sought).
+inline constexpr qint64 kTextMoves = qint64(1) << 31;
+//:   Replacement(t, before, after[, cs]) every occurrence of before in text t replaced by after (case sensitivity
+//:                              cs): Sought, the result within kTextElements, Qt's moves of the text within kTextMoves
+void Replacement(const QString& text, const QString& before, const QString& after, int cs);
+void Replacement(const QString& text, const QChar& before, const QString& after, int cs);
+void Replacement(const QByteArray& text, const QByteArray& before, const QByteArray& after);
+//:   AsBytes(t)                 a text argument as a byte array takes it (a QString's UTF-8, a narrow text up to its
+//:                              zero byte, read as Chars; a character), for Replacement
+QByteArray AsBytes(const QString& t);
+QByteArray AsBytes(const unsigned char* t);
+QByteArray AsBytes(unsigned char c);
+inline const QByteArray& AsBytes(const QByteArray& t) { return t; }
+// Qt's arg puts its argument at each place of the text's lowest number (%1
+// to %99; %L1: a number in the locale's form), or each of two to nine texts
+// at the places of one of the text's lowest numbers (%1 to %999), each
+// padded to the field width, and sums the result's length in an int: past
+// 2^31 it wraps, and Qt writes past what it allocated (131,072 places of a
+// 32,769-character argument) or asks for all memory (65,536 places). The
+// result as Qt reckons it within kTextElements. A number's text is Qt's own
+// for it; a base or a precision Qt does not take is FormatBase's or
+// Precision's to refuse.
+//:   ArgResult(t, a...)         t.arg(a...): the text Qt makes, each argument at its places padded to the field width:
+//:                              within kTextElements
+void ArgResult(const QString& t, const QString& a, int fieldWidth, const QChar& fill);
+void ArgResult(const QString& t, const QChar& a, int fieldWidth, const QChar& fill);
+void ArgResult(const QString& t, qlonglong a, int fieldWidth, int base, const QChar& fill);
+void ArgResult(const QString& t, qulonglong a, int fieldWidth, int base, const QChar& fill);
+void ArgResult(const QString& t, double a, int fieldWidth, unsigned char format, int precision, const QChar& fill);
+void ArgResult(const QString& t, const QString* const* texts, int count);
+// Qt formats every integer as a qlonglong or a qulonglong.
+template <class N, class = std::enable_if_t<std::is_integral_v<N>>>
+void ArgResult(const QString& t, N a, int fieldWidth, int base, const QChar& fill)
 {
-    const qint64 places = n / (before > 0 ? before : 1) + 1;
-    if (!(after <= before || after <= kTextElements / places - n / places))
-        RefuseFigure(double(places) * after + n, kTextElements, "the replaced text's longest length", "characters");
+    if constexpr (std::is_signed_v<N>) ArgResult(t, qlonglong(a), fieldWidth, base, fill);
+    else ArgResult(t, qulonglong(a), fieldWidth, base, fill);
+}
+template <class... S, class = std::enable_if_t<(std::is_same_v<S, QString> && ...)>>
+void ArgResult(const QString& t, const QString& a1, const QString& a2, const S&... more)
+{
+    const QString* texts[] = {&a1, &a2, &more...};
+    ArgResult(t, texts, int(sizeof...(S)) + 2);
 }
 // Qt parses, decodes and encodes a URL in time and memory that grow with its
 // length: a URL's texts within this (browsers take a few MB at most).
@@ -222,12 +265,6 @@ void SectionParts(const QString& text, const QRegExp& rx);
 // joined text within kTextElements (a 2^24-character separator between a
 // hundred texts would take 3 GB).
 void Joined(const QStringList& list, qint64 sep);
-//:   Bytes(t)                   the bytes of a text put into a byte array (a QString's in UTF-8), for Replacement
-// A QString Qt puts into a byte array takes its UTF-8 bytes, up to three for
-// one UTF-16 element.
-qint64 Bytes(const QString& t);
-template <class T>
-qint64 Bytes(const T& t) { return TextSize(t); }
 //:   Normalized(t, mode)        text t normalized in form mode: one of Qt's four; its moves within kTextCopies,
 //:                              its swaps within kMatchWork
 // Qt normalizes a text in place: each character it decomposes or composes

@@ -1853,10 +1853,13 @@ TEST(GuardRules, LongTextsWithinTheirBudgets)
     CComPtr<IDispatch> dy = Make(u"QDate", &day), dt = Make(u"QDateTime", &when), ed = Make(u"QDateTimeEdit", &edit);
     // A section lists a reference to every part first: at each place of 2^24
     // characters past kMemoryBudget. Three texts joined by 2^23 characters,
-    // and 3 million CJK characters in UTF-8 put at the places of a byte
-    // array (fewer than 2^24 elements, 9 MB each), pass kTextElements.
+    // and 3 million CJK characters in UTF-8 put at the two places of a byte
+    // array where it has an a (fewer than 2^24 elements, 9 MB each), pass
+    // kTextElements; put at its one a, they do not.
     QString everyPlace(1 << 24, QChar('p')), cjk(3 << 20, QChar(0x4E00));
     QStringList three{"a", "b", "c"};
+    QByteArray twoAs("abca");
+    CComPtr<IDispatch> ta = Make(u"QByteArray", &twoAs);
     QString::SectionFlags noFlags;
     QChar p('p');
     CComPtr<IDispatch> ep = Make(u"QString", &everyPlace), cj = Make(u"QString", &cjk), th = Make(u"QStringList", &three);
@@ -1865,7 +1868,7 @@ TEST(GuardRules, LongTextsWithinTheirBudgets)
         {ep, "QString_section", {Obj(pc), Int(1), Int(1), Obj(sf)}, E_INVALIDARG},
         {ep, "QString_section_2", {Obj(no), Int(1), Int(1), Obj(sf)}, E_INVALIDARG},
         {th, "QStringList_join", {Obj(ha)}, E_INVALIDARG},
-        {b, "QByteArray_replace_6", {UI1('a'), Obj(cj)}, E_INVALIDARG},
+        {ta, "QByteArray_replace_6", {UI1('a'), Obj(cj)}, E_INVALIDARG},
         {tm, "QTime_toString_2", {Obj(hs)}, E_INVALIDARG},
         {dy, "QDate_toString_2", {Obj(hs)}, E_INVALIDARG},
         {dt, "QDateTime_toString", {Obj(hs)}, E_INVALIDARG},
@@ -1972,6 +1975,10 @@ TEST(GuardRules, LongTextsWithinTheirBudgets)
     EXPECT_EQ(fixed.patternSyntax(), QRegExp::FixedString);
     EXPECT_EQ(xs16.size(), 16384);
     EXPECT_EQ(shortText.size(), 1024);
+    EXPECT_EQ(twoAs, "abca");
+    QByteArray oneA("xay");
+    EXPECT_EQ(Call(Make(u"QByteArray", &oneA), "QByteArray_replace_6", {UI1('a'), Obj(cj)}).hr, S_OK);
+    EXPECT_EQ(oneA, QByteArray("x") + cjk.toUtf8() + "y");
     EXPECT_EQ(bytes, "abc");
     EXPECT_EQ(full.size(), 1 << 24);
     EXPECT_EQ(half.size(), (1 << 23) + 1);

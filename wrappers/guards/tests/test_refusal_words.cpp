@@ -197,6 +197,9 @@ struct Objects {
     QSizeF widePage{1e7, 100};
     QString after = QString(100, QLatin1Char('b'));
     QString one{"a"};
+    // 131,072 places for an argument of 32,769 characters.
+    QString places = QStringLiteral("%1").repeated(131072);
+    QString wideArg = QString(32769, QLatin1Char('a'));
     QRegExp letter{"a"};
     QPainterPath line;
     QTextDocument plain;
@@ -878,6 +881,11 @@ const Row kRows[] = {
          return Call(o.Text(o.run), "QString_replace_6", {Obj(o.Text(o.one)), Obj(o.Text(o.after)), I4(Qt::CaseSensitive)});
      },
      E_INVALIDARG, "passes the 2^24 limit"},
+    {"ArgResult", "QString_arg_18",
+     [](Objects& o) {
+         return Call(o.Text(o.places), "QString_arg_18", {Obj(o.Text(o.wideArg)), Int(0), Obj(Make(u"QChar", &o.x))});
+     },
+     E_INVALIDARG, "the text arg makes 4.3e9 characters passes the 2^24 limit"},
     {"PatternReplacement", "QString_replace_10",
      [](Objects& o) {
          return Call(o.Text(o.run), "QString_replace_10", {Obj(W(u"QRegExp", &o.letter)), Obj(o.Text(o.after))});
@@ -1195,7 +1203,8 @@ const Row kRows[] = {
                      {Obj(o.Text(o.commaText)), Int(0), Int(0), Obj(W(u"QFlags<enum QString::SectionFlag>", &o.sectionDefault))});
      },
      E_INVALIDARG, nullptr},
-    Untripped("Bytes", "a figure the bounds around it use: a text's UTF-8 bytes"),
+    Untripped("AsBytes", "the bytes a byte array takes a text argument as, which Replacement bounds: refusing nothing itself"),
+    Untripped("ValidPrecision", "a test for ArgResult, refusing nothing itself (Precision's row refuses)"),
     Untripped("PaintedWindow", "a window painted on the screen holding a widget is made here only by calls the members refuse: tripped in WidgetMembers.ADesktopScreensWindowShowsNoWidgets"),
     Untripped("TimeHoldsApplication", "a test the time bounds read: whether the calling thread is the application's"),
     Untripped("ReleaseDevice", "refuses nothing: releases the documents laid out on a widget Qt deletes"),
