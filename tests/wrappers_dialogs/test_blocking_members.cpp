@@ -287,6 +287,57 @@ TEST(BlockingMembers, LoopsNothingCouldEndAreRefused)
     EXPECT_EQ(Num(*r), 3);
 }
 
+// A member runs its own class's implementation: hidden by a "QWidget"
+// exposer's setVisible, a dialog would skip its own, which ends its modal
+// loop, and exec would never return. Refused while the loop runs, saying
+// which members hide it as its class does; those end the loop. Outside a
+// loop, and shown, the base member answers as ever.
+TEST(BlockingMembers, ABaseLevelHideOfADialogInItsLoopIsRefused)
+{
+    QDialog dialog;
+    QFileDialog files;
+    files.setOption(QFileDialog::DontUseNativeDialog);
+    const struct {
+        QDialog* dialog;
+        const char16_t* type;  // the dialog's own level
+        const char* member;    // what ends the loop
+        std::vector<VARIANT> args;
+    } ends[] = {
+        {&dialog, u"QDialog", "QDialog_setVisible", {I4(0)}},
+        {&dialog, u"QWidget", "QWidget_hide", {}},
+        {&files, u"QDialog", "QDialog_setVisible", {I4(0)}},
+        {&files, u"QWidget", "QWidget_close_2", {}},
+    };
+    for (const auto& end : ends) {
+        SCOPED_TRACE(end.member);
+        CComPtr<IDispatch> own = Make(u"QDialog", end.dialog), base = Make(u"QWidget", end.dialog);
+        CComPtr<IDispatch> ender = Make(end.type, end.dialog);
+        auto r = Blocking(own, "QDialog_exec", {}, [&](QWidget* modal) {
+            EXPECT_EQ(modal, end.dialog);
+            const Result hidden = Call(base, "QWidget_setVisible", {I4(0)});
+            EXPECT_EQ(hidden.hr, E_INVALIDARG);
+            const QString why = QString::fromStdU16String(hidden.description);
+            EXPECT_TRUE(why.startsWith("QWidget_setVisible: the dialog's modal loop runs")) << why.toStdString();
+            EXPECT_TRUE(why.contains("QDialog_setVisible") && why.contains("QWidget_hide")) << why.toStdString();
+            EXPECT_TRUE(modal->isVisible());
+            // Shown again at the base level: nothing to end, nothing refused.
+            EXPECT_EQ(Call(base, "QWidget_setVisible", {I4(1)}).hr, S_OK);
+            EXPECT_EQ(Call(ender, end.member, end.args).hr, S_OK);
+        });
+        EXPECT_EQ(r->hr, S_OK);
+        EXPECT_EQ(Num(*r), 0);
+        EXPECT_FALSE(end.dialog->isVisible());
+    }
+    // No loop: hidden and shown through the base member.
+    CComPtr<IDispatch> base = Make(u"QWidget", &dialog);
+    dialog.show();
+    EXPECT_EQ(Call(base, "QWidget_setVisible", {I4(0)}).hr, S_OK);
+    EXPECT_FALSE(dialog.isVisible());
+    dialog.open();
+    EXPECT_EQ(Call(base, "QWidget_setVisible", {I4(0)}).hr, S_OK);
+    EXPECT_FALSE(dialog.isVisible());
+}
+
 // An input dialog made with the flags of a window's kind (none: Qt's dialog)
 // is the modal window, under any parent.
 TEST(BlockingMembers, InputDialogsOfEveryWindowKindRunUntilClosed)

@@ -58,6 +58,7 @@
 #include <QtCore/private/qcoreapplication_p.h>
 #include <QtCore/private/qobject_p.h>
 #include <QtWidgets/private/qabstractbutton_p.h>
+#include <QtWidgets/private/qdialog_p.h>
 #include <QtWidgets/private/qwidgetaction_p.h>
 #include <QtWidgets/private/qwidget_p.h>
 
@@ -179,6 +180,17 @@ Qt::WindowModality ModalKept(const QWidget& w, Qt::WindowModality m)
     const QWindow* h = w.windowHandle();
     Require(m != Qt::NonModal || !h || !h->isVisible() || !h->isModal(), "the window is shown modal: it stays modal until hidden");
     return m;
+}
+
+void LoopEnding(const QWidget& w, bool visible)
+{
+    if (visible) return;
+    const auto* dialog = qobject_cast<const QDialog*>(&w);
+    if (!dialog) return;
+    // Qt's exec keeps the loop it runs in the dialog's private part while it runs.
+    const auto* d = static_cast<const QDialogPrivate*>(QWidgetPrivate::get(dialog));
+    Require(!d->eventLoop, "the dialog's modal loop runs, and only the dialog's own setVisible ends it: hide it "
+                           "through QDialog_setVisible (an exposer of the dialog's class) or QWidget_hide");
 }
 
 namespace {

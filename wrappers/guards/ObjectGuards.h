@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <QtCore/QObject>
+#include <QtWidgets/QDialog>
 
 #include "Refusal.h"
 
@@ -365,6 +366,16 @@ QWidget* Lasting(QWidget* w);
 // other window), and shown modal again it is listed twice, once more than its
 // deletion takes out (the list then names a deleted window).
 Qt::WindowModality ModalKept(const QWidget& w, Qt::WindowModality m);
+//:   LoopEnding(w, visible)     a widget hidden by its member's class's setVisible: below QDialog's, no dialog whose
+//:                              modal loop runs
+// A widget shown or hidden by the setVisible of its member's class (w's
+// static type): below QDialog's, a dialog's modal loop (exec) is not ended,
+// as QDialog's own setVisible ends it; the loop runs on with nothing shown,
+// and Qt's done then returns early from the hidden dialog. Refused while
+// that loop runs, naming the members that hide it as its class does
+// (QDialog_setVisible, QWidget_hide). At a dialog's level it passes.
+void LoopEnding(const QWidget& w, bool visible);
+inline void LoopEnding(const QDialog&, bool) {}
 //:   RequireMethodWithoutArguments(meta, call, id) MetaCall's check of the method it invokes
 // qt_metacall of Q's own: Qt hands the argument array to the method it runs,
 // and a script's array is nothing Qt may read or write. Only the invocation of
