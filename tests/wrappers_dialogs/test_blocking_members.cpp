@@ -12,11 +12,13 @@
 #include <QtWidgets/QFileDialog>
 #include <QtWidgets/QFontDialog>
 #include <QtWidgets/QInputDialog>
+#include <QtWidgets/QMainWindow>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QSlider>
+#include <QtWidgets/QToolBar>
 #include <QtWidgets/QToolButton>
 
 #include <functional>
@@ -336,6 +338,60 @@ TEST(BlockingMembers, ABaseLevelHideOfADialogInItsLoopIsRefused)
     dialog.open();
     EXPECT_EQ(Call(base, "QWidget_setVisible", {I4(0)}).hr, S_OK);
     EXPECT_FALSE(dialog.isVisible());
+}
+
+// A hidden file dialog under a parent is made on screen as the parent of a
+// font dialog. A tool bar's widget action takes a widget from its parent
+// first: Qt then no longer counts that window as made, and puts the dialog
+// into the bar keeping its platform window, hung under the bar's window's.
+// Deleted with that window (the application deletes the main window the bar
+// has left), it was read again as the bar gave the dialog back (clear): a
+// crash in plain Qt too. Refused; the same dialog made on screen anew as a
+// window of no parent is taken in and given back as Qt does.
+TEST(BlockingMembers, AWindowTakenFromItsParentKeepsNoPlatformWindowIntoABar)
+{
+    QWidget holder;
+    QPointer<QFileDialog> files = new QFileDialog(&holder);
+    files->setOption(QFileDialog::DontUseNativeDialog);
+    auto* first = new QMainWindow;
+    QMainWindow second;
+    first->show();
+    second.show();
+    auto* bar = new QToolBar;
+    CComPtr<IDispatch> filesX = Make(u"QWidget", files.data()), barX = Make(u"QToolBar", bar);
+    CComPtr<IDispatch> firstX = Make(u"QMainWindow", first), secondX = Make(u"QMainWindow", &second);
+    LONG ok = 1;
+    auto font = Blocking(Make(u"QFontDialog", nullptr), "QFontDialog_getFont_3", {RefI4(&ok), Obj(filesX)},
+                         [](QWidget* m) { m->close(); });
+    EXPECT_EQ(font->hr, S_OK);
+    ASSERT_NE(files->windowHandle(), nullptr);
+    gui_test::OnHostThread([&] {
+        EXPECT_EQ(Call(firstX, "QMainWindow_addToolBar", {Obj(barX)}).hr, S_OK);
+        const Result added = Call(barX, "QToolBar_addWidget", {Obj(filesX)});
+        EXPECT_EQ(added.hr, E_INVALIDARG);
+        const QString why = QString::fromStdU16String(added.description);
+        EXPECT_TRUE(why.startsWith("QToolBar_addWidget: the widget's platform window")) << why.toStdString();
+        // The same by hand: taken from its parent it stays a window, then made a child.
+        EXPECT_EQ(Call(filesX, "QWidget_setParent", {Obj(nullptr)}).hr, S_OK);
+        EXPECT_EQ(Call(filesX, "QWidget_setParent", {Obj(barX)}).hr, E_INVALIDARG);
+        EXPECT_EQ(Call(secondX, "QMainWindow_addToolBar", {Obj(barX)}).hr, S_OK);
+    });
+    delete first;
+    gui_test::OnHostThread([&] { EXPECT_EQ(Call(barX, "QToolBar_clear").hr, S_OK); });
+    ASSERT_TRUE(files);
+    EXPECT_TRUE(files->isWindow());
+    // Shown, the window is made on screen anew: the bar takes it, Qt deleting
+    // that platform window, and gives it back as a window.
+    files->show();
+    files->hide();
+    gui_test::OnHostThread([&] {
+        EXPECT_EQ(Call(barX, "QToolBar_addWidget", {Obj(filesX)}).hr, S_OK);
+        EXPECT_EQ(Call(barX, "QToolBar_clear").hr, S_OK);
+    });
+    ASSERT_TRUE(files);
+    EXPECT_TRUE(files->isWindow());
+    delete files.data();
+    delete bar;
 }
 
 // An input dialog made with the flags of a window's kind (none: Qt's dialog)

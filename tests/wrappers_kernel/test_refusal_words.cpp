@@ -46,6 +46,7 @@
 #include <QtWidgets/QStatusBar>
 #include <QtWidgets/QTabBar>
 #include <QtWidgets/QTextEdit>
+#include <QtWidgets/QToolBar>
 #include <QtWidgets/QTreeWidgetItem>
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QTreeWidget>
@@ -150,6 +151,8 @@ struct Objects {
     // and taken in again before it was shown anew: the dialog's platform
     // window stays inside the window's.
     QWidget* strandingTop = nullptr;
+    QWidget* keptBar = nullptr;    // a tool bar, and a dialog made on screen under a parent
+    QDialog* keptDialog = nullptr;
     // A dialog never sized whose child was moved a million pixels in.
     QDialog* farChild = nullptr;
     // A grid holding a menu bar with a corner widget; one holding a bar right to left.
@@ -1612,6 +1615,18 @@ const Row kRows[] = {
          return Call(W(u"QMenuBar", o.rightToLeftBar), "QMenuBar_setCornerWidget", {Obj(W(u"QLabel", corner)), Int(Qt::TopRightCorner)});
      },
      E_INVALIDARG, "a menu bar with a corner widget that a layout holds grows its window at every layout, right to left"},
+    {"UnkeptWindow", "QToolBar_addWidget",
+     [](Objects& o) {
+         Objects::OnGui([&] {
+             if (o.keptBar) return;
+             o.keptBar = new QToolBar(&o.window);
+             o.keptDialog = new QDialog(&o.window);
+             o.keptDialog->winId();
+         });
+         // The bar's widget action takes the dialog from its parent first, keeping its platform window.
+         return Call(W(u"QToolBar", o.keptBar), "QToolBar_addWidget", {Obj(W(u"QWidget", o.keptDialog))});
+     },
+     E_INVALIDARG, "would stay under the new parent's and be deleted with that one"},
     {"Unstranded", "QWidget_setWindowFlags",
      [](Objects& o) {
          Objects::OnGui([&] {

@@ -491,8 +491,20 @@ void Untangled(const QObject& parent, const QObject* w)
     for (const QWidget* inside : widget->findChildren<QWidget*>()) Require(!reached(inside), "a window inside the widget is one the new parent's windows stand on");
 }
 
+QWidget* UnkeptWindow(QWidget* w, bool unparented)
+{
+    if (!w || !w->isWindow() || !w->windowHandle() || w->testAttribute(Qt::WA_NativeWindow)) return w;
+    // Taken from its parent a window stays one, no longer counted as made on
+    // screen; a window of no parent stays as it is.
+    const bool made = w->testAttribute(Qt::WA_WState_Created) && !(unparented && w->parentWidget());
+    Require(made, "the widget's platform window, made when it was a window, would stay under the new parent's and be "
+                  "deleted with that one while the widget reads it");
+    return w;
+}
+
 QWidget* Unstranded(QWidget* w)
 {
+    UnkeptWindow(w, false);
     const QWindow* handle = w ? w->windowHandle() : nullptr;
     if (!handle || !w->isWindow() || !w->testAttribute(Qt::WA_WState_Created) ||
         w->testAttribute(Qt::WA_NativeWindow))

@@ -126,14 +126,25 @@ const QWidget& PaintedWindow(const QWidget& w);
 // parent leaves it a window).
 QWidget* Unheld(QWidget* w, bool child = true);
 //:   Unstranded(w)              a window made a child: no platform window inside its own that another widget keeps
-//:                              (Qt deletes them with it)
+//:                              (Qt deletes them with it); UnkeptWindow
 // A window made a child: Qt deletes the platform window it made for it on
 // screen, with every platform window inside that one, forgetting only its own
 // and its native children's. A widget made a window, taken in again before it
 // was shown anew, keeps its old one there (under its native parent's) and
 // reads it later (a dialog placed over it): none such inside. Null, a window
-// never made on screen, a native one or a child pass.
+// never made on screen, a native one or a child pass. And UnkeptWindow.
 QWidget* Unstranded(QWidget* w);
+//:   UnkeptWindow(w, unparented) a window made a child (unparented: through a window of no parent first, as a
+//:                              widget action takes its widget): no platform window Qt no longer counts as made
+// A window made a child: Qt deletes the platform window it made for it, but
+// keeps one it no longer counts as made on screen (the window was taken from
+// its parent since it was made, which a widget action does first to the
+// widget it is given, or made on screen under a parent) and hangs it under
+// the new parent's platform window. That one deletes it with itself (a main
+// window made a central widget deletes its own), and the widget reads it
+// after (taken out of a tool bar again, moved, resized). Null, a child, a
+// native window and one without a platform window pass. Gives w back.
+QWidget* UnkeptWindow(QWidget* w, bool unparented);
 //:   TabOrder(first, second)    second set after first in their window's tab chain: neither, nor its focus proxy,
 //:                              is the other's, the other or inside it
 // Qt moves second's part of the tab chain (it and the focus children after
