@@ -390,8 +390,8 @@ TEST(BlockingMembers, AWindowTakenFromItsParentKeepsNoPlatformWindowIntoABar)
     });
     ASSERT_TRUE(files);
     EXPECT_TRUE(files->isWindow());
-    delete files.data();
-    delete bar;
+    delete bar;  // with its action, which deletes the dialog it keeps
+    EXPECT_FALSE(files);
 }
 
 // An input dialog made with the flags of a window's kind (none: Qt's dialog)

@@ -1621,7 +1621,8 @@ const Row kRows[] = {
              if (o.keptBar) return;
              o.keptBar = new QToolBar(&o.window);
              o.keptDialog = new QDialog(&o.window);
-             o.keptDialog->winId();
+             o.keptDialog->show();
+             o.keptDialog->hide();
          });
          // The bar's widget action takes the dialog from its parent first, keeping its platform window.
          return Call(W(u"QToolBar", o.keptBar), "QToolBar_addWidget", {Obj(W(u"QWidget", o.keptDialog))});
