@@ -12,11 +12,13 @@
 #include <QtWidgets/QFileDialog>
 #include <QtWidgets/QFontDialog>
 #include <QtWidgets/QInputDialog>
+#include <QtWidgets/QMainWindow>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QSlider>
+#include <QtWidgets/QToolBar>
 #include <QtWidgets/QToolButton>
 
 #include <functional>
@@ -285,6 +287,111 @@ TEST(BlockingMembers, LoopsNothingCouldEndAreRefused)
     });
     EXPECT_EQ(r->hr, S_OK);
     EXPECT_EQ(Num(*r), 3);
+}
+
+// A member runs its own class's implementation: hidden by a "QWidget"
+// exposer's setVisible, a dialog would skip its own, which ends its modal
+// loop, and exec would never return. Refused while the loop runs, saying
+// which members hide it as its class does; those end the loop. Outside a
+// loop, and shown, the base member answers as ever.
+TEST(BlockingMembers, ABaseLevelHideOfADialogInItsLoopIsRefused)
+{
+    QDialog dialog;
+    QFileDialog files;
+    files.setOption(QFileDialog::DontUseNativeDialog);
+    const struct {
+        QDialog* dialog;
+        const char16_t* type;  // the dialog's own level
+        const char* member;    // what ends the loop
+        std::vector<VARIANT> args;
+    } ends[] = {
+        {&dialog, u"QDialog", "QDialog_setVisible", {I4(0)}},
+        {&dialog, u"QWidget", "QWidget_hide", {}},
+        {&files, u"QDialog", "QDialog_setVisible", {I4(0)}},
+        {&files, u"QWidget", "QWidget_close_2", {}},
+    };
+    for (const auto& end : ends) {
+        SCOPED_TRACE(end.member);
+        CComPtr<IDispatch> own = Make(u"QDialog", end.dialog), base = Make(u"QWidget", end.dialog);
+        CComPtr<IDispatch> ender = Make(end.type, end.dialog);
+        auto r = Blocking(own, "QDialog_exec", {}, [&](QWidget* modal) {
+            EXPECT_EQ(modal, end.dialog);
+            const Result hidden = Call(base, "QWidget_setVisible", {I4(0)});
+            EXPECT_EQ(hidden.hr, E_INVALIDARG);
+            const QString why = QString::fromStdU16String(hidden.description);
+            EXPECT_TRUE(why.startsWith("QWidget_setVisible: the dialog's modal loop runs")) << why.toStdString();
+            EXPECT_TRUE(why.contains("QDialog_setVisible") && why.contains("QWidget_hide")) << why.toStdString();
+            EXPECT_TRUE(modal->isVisible());
+            // Shown again at the base level: nothing to end, nothing refused.
+            EXPECT_EQ(Call(base, "QWidget_setVisible", {I4(1)}).hr, S_OK);
+            EXPECT_EQ(Call(ender, end.member, end.args).hr, S_OK);
+        });
+        EXPECT_EQ(r->hr, S_OK);
+        EXPECT_EQ(Num(*r), 0);
+        EXPECT_FALSE(end.dialog->isVisible());
+    }
+    // No loop: hidden and shown through the base member.
+    CComPtr<IDispatch> base = Make(u"QWidget", &dialog);
+    dialog.show();
+    EXPECT_EQ(Call(base, "QWidget_setVisible", {I4(0)}).hr, S_OK);
+    EXPECT_FALSE(dialog.isVisible());
+    dialog.open();
+    EXPECT_EQ(Call(base, "QWidget_setVisible", {I4(0)}).hr, S_OK);
+    EXPECT_FALSE(dialog.isVisible());
+}
+
+// A hidden file dialog under a parent is made on screen as the parent of a
+// font dialog. A tool bar's widget action takes a widget from its parent
+// first: Qt then no longer counts that window as made, and puts the dialog
+// into the bar keeping its platform window, hung under the bar's window's.
+// Deleted with that window (the application deletes the main window the bar
+// has left), it was read again as the bar gave the dialog back (clear): a
+// crash in plain Qt too. Refused; the same dialog made on screen anew as a
+// window of no parent is taken in and given back as Qt does.
+TEST(BlockingMembers, AWindowTakenFromItsParentKeepsNoPlatformWindowIntoABar)
+{
+    QWidget holder;
+    QPointer<QFileDialog> files = new QFileDialog(&holder);
+    files->setOption(QFileDialog::DontUseNativeDialog);
+    auto* first = new QMainWindow;
+    QMainWindow second;
+    first->show();
+    second.show();
+    auto* bar = new QToolBar;
+    CComPtr<IDispatch> filesX = Make(u"QWidget", files.data()), barX = Make(u"QToolBar", bar);
+    CComPtr<IDispatch> firstX = Make(u"QMainWindow", first), secondX = Make(u"QMainWindow", &second);
+    LONG ok = 1;
+    auto font = Blocking(Make(u"QFontDialog", nullptr), "QFontDialog_getFont_3", {RefI4(&ok), Obj(filesX)},
+                         [](QWidget* m) { m->close(); });
+    EXPECT_EQ(font->hr, S_OK);
+    ASSERT_NE(files->windowHandle(), nullptr);
+    gui_test::OnHostThread([&] {
+        EXPECT_EQ(Call(firstX, "QMainWindow_addToolBar", {Obj(barX)}).hr, S_OK);
+        const Result added = Call(barX, "QToolBar_addWidget", {Obj(filesX)});
+        EXPECT_EQ(added.hr, E_INVALIDARG);
+        const QString why = QString::fromStdU16String(added.description);
+        EXPECT_TRUE(why.startsWith("QToolBar_addWidget: the widget's platform window")) << why.toStdString();
+        // The same by hand: taken from its parent it stays a window, then made a child.
+        EXPECT_EQ(Call(filesX, "QWidget_setParent", {Obj(nullptr)}).hr, S_OK);
+        EXPECT_EQ(Call(filesX, "QWidget_setParent", {Obj(barX)}).hr, E_INVALIDARG);
+        EXPECT_EQ(Call(secondX, "QMainWindow_addToolBar", {Obj(barX)}).hr, S_OK);
+    });
+    delete first;
+    gui_test::OnHostThread([&] { EXPECT_EQ(Call(barX, "QToolBar_clear").hr, S_OK); });
+    ASSERT_TRUE(files);
+    EXPECT_TRUE(files->isWindow());
+    // Shown, the window is made on screen anew: the bar takes it, Qt deleting
+    // that platform window, and gives it back as a window.
+    files->show();
+    files->hide();
+    gui_test::OnHostThread([&] {
+        EXPECT_EQ(Call(barX, "QToolBar_addWidget", {Obj(filesX)}).hr, S_OK);
+        EXPECT_EQ(Call(barX, "QToolBar_clear").hr, S_OK);
+    });
+    ASSERT_TRUE(files);
+    EXPECT_TRUE(files->isWindow());
+    delete bar;  // with its action, which deletes the dialog it keeps
+    EXPECT_FALSE(files);
 }
 
 // An input dialog made with the flags of a window's kind (none: Qt's dialog)

@@ -8,6 +8,7 @@
 #include <QtGui/QStandardItemModel>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QDialog>
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
@@ -20,6 +21,7 @@
 #include <QtWidgets/QTableWidget>
 #include <QtWidgets/QTabWidget>
 #include <QtWidgets/QTextEdit>
+#include <QtWidgets/QToolBar>
 #include <QtWidgets/QTreeView>
 #include <QtWidgets/QUndoStack>
 #include <QtWidgets/QVBoxLayout>
@@ -627,6 +629,40 @@ void TabOrderAfterANewViewport()
     delete late;
 }
 
+// A dialog shown without a loop of its own (show, open), hidden through a
+// "QWidget" exposer as through Qt's own setVisible.
+void DialogHiddenThroughItsBase()
+{
+    QDialog shown, opened;
+    shown.show();
+    opened.open();
+    for (QDialog* d : {&shown, &opened}) {
+        EXPECT_EQ(HostCall(members_test::Make(u"QWidget", d), "QWidget_setVisible", {I4(0)}).hr, S_OK);
+        EXPECT_FALSE(d->isVisible());
+    }
+}
+
+// A tool bar takes a line edit, and a window of no parent once shown, and
+// gives them back as Qt does.
+void ToolBarTakesWidgets()
+{
+    QMainWindow main;
+    auto* bar = main.addToolBar("Tools");
+    main.show();
+    auto* edit = new QLineEdit("search");
+    auto* window = new QLabel("window");
+    window->show();
+    window->hide();
+    CComPtr<IDispatch> barX = members_test::Make(u"QToolBar", bar);
+    for (QWidget* w : {static_cast<QWidget*>(edit), static_cast<QWidget*>(window)})
+        EXPECT_EQ(HostCall(barX, "QToolBar_addWidget", {Obj(members_test::Make(u"QWidget", w))}).hr, S_OK);
+    EXPECT_EQ(edit->parentWidget(), bar);
+    EXPECT_EQ(window->parentWidget(), bar);
+    EXPECT_EQ(HostCall(barX, "QToolBar_clear").hr, S_OK);
+    // Given back as windows, still their actions' (deleted with the bar's).
+    EXPECT_TRUE(edit->isWindow() && window->isWindow());
+}
+
 struct Row {
     const char* name;
     const char* refusedToday;  // the guard word that refuses it now; null: answered
@@ -671,6 +707,8 @@ const Row kRows[] = {
     {"IndexPastInvalidate", nullptr, IndexPastInvalidate},
     {"TabOrderAfterANewViewport", nullptr,
      TabOrderAfterANewViewport},
+    {"DialogHiddenThroughItsBase", nullptr, DialogHiddenThroughItsBase},
+    {"ToolBarTakesWidgets", nullptr, ToolBarTakesWidgets},
 };
 
 class OrdinaryCalls : public testing::TestWithParam<Row>

@@ -16,6 +16,7 @@
 #include <QtWidgets/QMenu>
 #include <QtCore/QTimer>
 #include <QtWidgets/QDesktopWidget>
+#include <QtWidgets/QDateEdit>
 #include <QtWidgets/QDialog>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
@@ -682,6 +683,31 @@ TEST(DesktopMembers, ScreensAndTheirGeometry)
         EXPECT_EQ(Call(d, "QDesktopWidget_availableGeometry_3", {Int(-7)}).hr, S_OK);
         EXPECT_EQ(Call(d, "QDesktopWidget_DTOR_QDesktopWidget").hr, E_ACCESSDENIED);
     });
+}
+
+// A member runs the class its name gives, not an override of the object's
+// own class: through a base class's exposer the object answers as that base
+// would; the exposer of the object's own class gives its own answer.
+TEST(WidgetMembers, AMemberRunsTheClassItsNameGives)
+{
+    QPushButton button("Push");
+    QDateEdit date(QDate(2020, 5, 17));
+    date.setCurrentSection(QDateTimeEdit::DaySection);
+    CComPtr<IDispatch> asWidget = Make(u"QWidget", &button), asButton = Make(u"QPushButton", &button);
+    CComPtr<IDispatch> asSpinBox = Make(u"QAbstractSpinBox", &date), asDateEdit = Make(u"QDateTimeEdit", &date);
+    QSize base, own;
+    FromHost([&] {
+        if (QSize* s = Out<QSize>(Call(asWidget, "QWidget_sizeHint"))) base = *s;
+        if (QSize* s = Out<QSize>(Call(asButton, "QPushButton_sizeHint"))) own = *s;
+        // QAbstractSpinBox's stepBy does nothing on a date edit (Qt warns of different types).
+        EXPECT_EQ(Call(asSpinBox, "QAbstractSpinBox_stepBy", {Int(1)}).hr, S_OK);
+    });
+    EXPECT_EQ(base, QSize(-1, -1));
+    EXPECT_EQ(own, button.sizeHint());
+    EXPECT_TRUE(own.isValid());
+    EXPECT_EQ(date.date(), QDate(2020, 5, 17));
+    FromHost([&] { EXPECT_EQ(Call(asDateEdit, "QDateTimeEdit_stepBy", {Int(1)}).hr, S_OK); });
+    EXPECT_EQ(date.date(), QDate(2020, 5, 18));
 }
 
 }  // namespace

@@ -161,6 +161,9 @@ HRESULT WrapperInvoke(CComPtr<ITypeInfo>& cache, REFIID iid, IDispatch* instance
 {
     ITypeInfo* info = BorrowedTypeInfo(cache, iid);
     if (!info) return E_FAIL;
+    // The EXCEPINFO tells of this call alone: nothing an earlier one left on
+    // the thread (a failure whose caller passed none) is taken for its words.
+    SetErrorInfo(0, nullptr);
     const HRESULT hr = info->Invoke(instance, dispIdMember, wFlags, pDispParams, pVarResult, pExcepInfo, puArgErr);
     if (hr == DISP_E_EXCEPTION && pExcepInfo) {
         try {

@@ -69,6 +69,7 @@
 #include <QtCore/private/qcoreapplication_p.h>
 #include <QtCore/private/qobject_p.h>
 #include <QtWidgets/private/qabstractbutton_p.h>
+#include <QtWidgets/private/qdialog_p.h>
 #include <QtWidgets/private/qwidgetaction_p.h>
 #include <QtWidgets/private/qwidget_p.h>
 
@@ -188,6 +189,17 @@ Qt::WindowModality ModalKept(const QWidget& w, qint64 m)
     const QWindow* h = w.windowHandle();
     Require(m != Qt::NonModal || !h || !h->isVisible() || !h->isModal(), "the window is shown modal: it stays modal until hidden");
     return Qt::WindowModality(m);
+}
+
+void LoopEnding(const QWidget& w, bool visible)
+{
+    if (visible) return;
+    const auto* dialog = qobject_cast<const QDialog*>(&w);
+    if (!dialog) return;
+    // Qt's exec keeps the loop it runs in the dialog's private part while it runs.
+    const auto* d = static_cast<const QDialogPrivate*>(QWidgetPrivate::get(dialog));
+    Require(!d->eventLoop, "the dialog's modal loop runs, and only the dialog's own setVisible ends it: hide it "
+                           "through QDialog_setVisible (an exposer of the dialog's class) or QWidget_hide");
 }
 
 namespace {
@@ -488,8 +500,20 @@ void Untangled(const QObject& parent, const QObject* w)
     for (const QWidget* inside : widget->findChildren<QWidget*>()) Require(!reached(inside), "a window inside the widget is one the new parent's windows stand on");
 }
 
+QWidget* UnkeptWindow(QWidget* w, bool unparented)
+{
+    if (!w || !w->isWindow() || !w->windowHandle() || w->testAttribute(Qt::WA_NativeWindow)) return w;
+    // Taken from its parent a window stays one, no longer counted as made on
+    // screen; a window of no parent stays as it is.
+    const bool made = w->testAttribute(Qt::WA_WState_Created) && !(unparented && w->parentWidget());
+    Require(made, "the widget's platform window, made when it was a window, would stay under the new parent's and be "
+                  "deleted with that one while the widget reads it");
+    return w;
+}
+
 QWidget* Unstranded(QWidget* w)
 {
+    UnkeptWindow(w, false);
     const QWindow* handle = w ? w->windowHandle() : nullptr;
     if (!handle || !w->isWindow() || !w->testAttribute(Qt::WA_WState_Created) ||
         w->testAttribute(Qt::WA_NativeWindow))

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <QtCore/QObject>
+#include <QtWidgets/QDialog>
 
 #include "Refusal.h"
 
@@ -125,14 +126,25 @@ const QWidget& PaintedWindow(const QWidget& w);
 // parent leaves it a window).
 QWidget* Unheld(QWidget* w, bool child = true);
 //:   Unstranded(w)              a window made a child: no platform window inside its own that another widget keeps
-//:                              (Qt deletes them with it)
+//:                              (Qt deletes them with it); UnkeptWindow
 // A window made a child: Qt deletes the platform window it made for it on
 // screen, with every platform window inside that one, forgetting only its own
 // and its native children's. A widget made a window, taken in again before it
 // was shown anew, keeps its old one there (under its native parent's) and
 // reads it later (a dialog placed over it): none such inside. Null, a window
-// never made on screen, a native one or a child pass.
+// never made on screen, a native one or a child pass. And UnkeptWindow.
 QWidget* Unstranded(QWidget* w);
+//:   UnkeptWindow(w, unparented) a window made a child (unparented: through a window of no parent first, as a
+//:                              widget action takes its widget): no platform window Qt no longer counts as made
+// A window made a child: Qt deletes the platform window it made for it, but
+// keeps one it no longer counts as made on screen (the window was taken from
+// its parent since it was made, which a widget action does first to the
+// widget it is given, or made on screen under a parent) and hangs it under
+// the new parent's platform window. That one deletes it with itself (a main
+// window made a central widget deletes its own), and the widget reads it
+// after (taken out of a tool bar again, moved, resized). Null, a child, a
+// native window and one without a platform window pass. Gives w back.
+QWidget* UnkeptWindow(QWidget* w, bool unparented);
 //:   TabOrder(first, second)    second set after first in their window's tab chain: neither, nor its focus proxy,
 //:                              is the other's, the other or inside it
 // Qt moves second's part of the tab chain (it and the focus children after
@@ -366,6 +378,16 @@ QWidget* Lasting(QWidget* w);
 // deletion takes out (the list then names a deleted window).
 // The modality is reckoned as the integer the script gave (Qt takes any).
 Qt::WindowModality ModalKept(const QWidget& w, qint64 m);
+//:   LoopEnding(w, visible)     a widget hidden by its member's class's setVisible: below QDialog's, no dialog whose
+//:                              modal loop runs
+// A widget shown or hidden by the setVisible of its member's class (w's
+// static type): below QDialog's, a dialog's modal loop (exec) is not ended,
+// as QDialog's own setVisible ends it; the loop runs on with nothing shown,
+// and Qt's done then returns early from the hidden dialog. Refused while
+// that loop runs, naming the members that hide it as its class does
+// (QDialog_setVisible, QWidget_hide). At a dialog's level it passes.
+void LoopEnding(const QWidget& w, bool visible);
+inline void LoopEnding(const QDialog&, bool) {}
 //:   RequireMethodWithoutArguments(meta, call, id) MetaCall's check of the method it invokes
 // qt_metacall of Q's own: Qt hands the argument array to the method it runs,
 // and a script's array is nothing Qt may read or write. Only the invocation of

@@ -92,6 +92,7 @@ HRESULT Run(const winplat_InvokeFrame* frame, void* instance, bool isStatic, CSt
 template <class Q, class W, class Res, class F, class... S>
 HRESULT Call(W* wrapper, Res res, F body, S... specs) noexcept
 {
+    BeginCall();
     Q* self = static_cast<Q*>(wrapper->m_pInstance);
     // An object handed out of a string's or vector's own block is one of its elements.
     if constexpr (std::is_same_v<Res, ObjectResult> && !std::is_void_v<ArrayElement<Q>>)
@@ -140,6 +141,7 @@ HRESULT Call(W* wrapper, Res res, F body, S... specs) noexcept
 template <class W, class Res, class F, class... S>
 HRESULT Static(W* wrapper, Res res, F body, S... specs) noexcept
 {
+    BeginCall();
     const winplat_InvokeFrame* frame = sizeof...(S) > 0 ? detail::CallerFrame(wrapper) : nullptr;
     return Run(frame, nullptr, true, wrapper->m_pManager, res, body, specs...);
 }
@@ -150,6 +152,7 @@ HRESULT Static(W* wrapper, Res res, F body, S... specs) noexcept
 template <class W, class Res, class F, class... S>
 HRESULT GuiStatic(W* wrapper, Res res, F body, S... specs) noexcept
 {
+    BeginCall();
     auto run = [&]() noexcept { return Static(wrapper, res, body, specs...); };
     return OnGuiThread([](void* ctx) noexcept { return (*static_cast<decltype(run)*>(ctx))(); }, &run);
 }
@@ -160,6 +163,7 @@ HRESULT GuiStatic(W* wrapper, Res res, F body, S... specs) noexcept
 template <class Q, class W, class Res, class F, class... S>
 HRESULT GuiCall(W* wrapper, Res res, F body, S... specs) noexcept
 {
+    BeginCall();
     auto run = [&]() noexcept { return Call<Q>(wrapper, res, std::move(body), std::move(specs)...); };
     return OnGuiThread([](void* ctx) noexcept { return (*static_cast<decltype(run)*>(ctx))(); }, &run);
 }
@@ -211,6 +215,7 @@ HRESULT DestroyCopy(Q* self) noexcept
 template <class Q, class W>
 HRESULT Destroy(W* wrapper) noexcept
 {
+    BeginCall();
     Q* self = static_cast<Q*>(wrapper->m_pInstance);
     if (!self) return E_POINTER;
     if constexpr (kOnApplicationThread<Q>) {

@@ -85,6 +85,11 @@ void RefuseIndex(qint64 i, qint64 size)
     Refuse(E_INVALIDARG, QStringLiteral("index %1 is outside the %2 there are").arg(i).arg(size));
 }
 
+void BeginCall() noexcept
+{
+    SetErrorInfo(0, nullptr);
+}
+
 HRESULT Refused(const Refusal& refusal) noexcept
 {
     ICreateErrorInfo* made = nullptr;

@@ -105,4 +105,10 @@ QString Figure(double v);
 // as this thread's error information for the caller.
 HRESULT Refused(const Refusal& refusal) noexcept;
 
+// A member's call begins: the calling thread's error information is cleared,
+// so that what an earlier call left (a refusal nobody took, a caller passing
+// no EXCEPINFO) is never read as this call's. Each door of MemberCall.h opens
+// with it; only this call's failure sets it again.
+void BeginCall() noexcept;
+
 }  // namespace kvqt::members

@@ -73,6 +73,7 @@ __attribute__((no_sanitize("address", "vptr"))) QObject* OwnerOf(void* p) noexce
 template <class P, class W, class Res, class F, class... S>
 HRESULT OnOwner(W* wrapper, bool app, Res res, F body, S... specs) noexcept
 {
+    kvqt::members::BeginCall();
     P* self = static_cast<P*>(wrapper->m_pInstance);
     if (!self) return E_POINTER;
     QObject* owner = OwnerOf(self);

@@ -35,6 +35,7 @@ namespace {
 template <class Q, class W, class Res, class F, class... S>
 HRESULT OnGui(W* wrapper, Res res, F body, S... specs) noexcept
 {
+    kvqt::members::BeginCall();
     QCoreApplication* app = QCoreApplication::instance();
     if (!app) return E_UNEXPECTED;
     auto run = [&]() noexcept -> HRESULT {

@@ -10,6 +10,7 @@
 #include <QtCore/QByteArray>
 #include <QtCore/QMimeData>
 #include <QtCore/QThread>
+#include <QtCore/QTimer>
 #include <QtGui/QClipboard>
 #include <QtGui/QFontMetrics>
 #include <QtGui/QGuiApplication>
@@ -45,6 +46,7 @@
 #include <QtWidgets/QStatusBar>
 #include <QtWidgets/QTabBar>
 #include <QtWidgets/QTextEdit>
+#include <QtWidgets/QToolBar>
 #include <QtWidgets/QTreeWidgetItem>
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QTreeWidget>
@@ -85,7 +87,9 @@
 
 #include <atlbase.h>
 
+#include <algorithm>
 #include <climits>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <set>
@@ -147,6 +151,8 @@ struct Objects {
     // and taken in again before it was shown anew: the dialog's platform
     // window stays inside the window's.
     QWidget* strandingTop = nullptr;
+    QWidget* keptBar = nullptr;    // a tool bar, and a dialog made on screen under a parent
+    QDialog* keptDialog = nullptr;
     // A dialog never sized whose child was moved a million pixels in.
     QDialog* farChild = nullptr;
     // A grid holding a menu bar with a corner widget; one holding a bar right to left.
@@ -303,6 +309,7 @@ struct Objects {
     QLabel* fixedLabel = new QLabel("placed by a fixing layout");
     QSize tiny{1, 1};
     QDialog emptyDialog;
+    QDialog loopDialog;  // its exec runs inside the LoopEnding row
     QTableWidget sortedTable{3, 1};
     QTextDocument bigLetters{"x"};
     QRectF everywhere;
@@ -1331,6 +1338,20 @@ const Row kRows[] = {
     {"ButtonMenu", "QAbstractButton_click",
      [](Objects& o) { return Call(W(u"QPushButton", &o.repeating), "QAbstractButton_click"); }, E_INVALIDARG,
      "the button repeats and has a menu"},
+    {"LoopEnding", "QWidget_setVisible",
+     [](Objects& o) {
+         // Hidden at QWidget's level inside the dialog's own loop, which then ends as Qt ends it.
+         std::unique_ptr<Result> r;
+         Objects::OnGui([&] {
+             QTimer::singleShot(0, &o.loopDialog, [&] {
+                 r = std::make_unique<Result>(Call(W(u"QWidget", &o.loopDialog), "QWidget_setVisible", {I4(0)}));
+                 o.loopDialog.done(0);
+             });
+             o.loopDialog.exec();
+         });
+         return std::move(*r);
+     },
+     E_INVALIDARG, "the dialog's modal loop runs"},
     {"ModalKept", "QWidget_setWindowModality",
      [](Objects& o) {
          Objects::OnGui([&] {
@@ -1611,6 +1632,19 @@ const Row kRows[] = {
          return Call(W(u"QMenuBar", o.rightToLeftBar), "QMenuBar_setCornerWidget", {Obj(W(u"QLabel", corner)), Int(Qt::TopRightCorner)});
      },
      E_INVALIDARG, "a menu bar with a corner widget that a layout holds grows its window at every layout, right to left"},
+    {"UnkeptWindow", "QToolBar_addWidget",
+     [](Objects& o) {
+         Objects::OnGui([&] {
+             if (o.keptBar) return;
+             o.keptBar = new QToolBar(&o.window);
+             o.keptDialog = new QDialog(&o.window);
+             o.keptDialog->show();
+             o.keptDialog->hide();
+         });
+         // The bar's widget action takes the dialog from its parent first, keeping its platform window.
+         return Call(W(u"QToolBar", o.keptBar), "QToolBar_addWidget", {Obj(W(u"QWidget", o.keptDialog))});
+     },
+     E_INVALIDARG, "would stay under the new parent's and be deleted with that one"},
     {"Unstranded", "QWidget_setWindowFlags",
      [](Objects& o) {
          Objects::OnGui([&] {
@@ -1818,6 +1852,134 @@ TEST(RefusalWords, KernelFailuresAreNamedAndNothingStaysBehind)
     ASSERT_EQ(GetErrorInfo(0, &left), S_OK);
     EXPECT_EQ(left, own.p);
     if (left) left->Release();
+}
+
+// What one call leaves: its HRESULT, what its caller's EXCEPINFO says (with
+// one), and the thread's error information after it (taken, so empty after).
+struct Said {
+    HRESULT hr = S_OK;
+    std::u16string source, description;
+    bool excepinfo = false;
+};
+
+// The call alone; e: the caller's EXCEPINFO (null: none).
+HRESULT InvokeOnce(IDispatch* d, const char* name, std::vector<VARIANT> args, EXCEPINFO* e)
+{
+    std::u16string wide(name, name + strlen(name));
+    LPOLESTR names[] = {const_cast<LPOLESTR>(wide.c_str())};
+    DISPID id = 0;
+    EXPECT_EQ(d->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id), S_OK) << name;
+    std::reverse(args.begin(), args.end());
+    DISPPARAMS params = {args.data(), nullptr, UINT(args.size()), 0};
+    UINT argErr = 0;
+    VARIANT result;
+    VariantInit(&result);
+    const HRESULT hr = d->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params, &result, e, &argErr);
+    VariantClear(&result);
+    return hr;
+}
+
+// A call without EXCEPINFO whose words, if any, stay on the thread.
+HRESULT InvokedLeaving(IDispatch* d, const char* name, std::vector<VARIANT> args)
+{
+    return InvokeOnce(d, name, std::move(args), nullptr);
+}
+
+Said Invoked(IDispatch* d, const char* name, std::vector<VARIANT> args, bool excepinfo)
+{
+    Said out;
+    out.excepinfo = excepinfo;
+    EXCEPINFO e = {};
+    out.hr = InvokeOnce(d, name, std::move(args), excepinfo ? &e : nullptr);
+    if (excepinfo) {
+        if (out.hr == DISP_E_EXCEPTION) out.hr = e.scode;
+        if (e.bstrSource) out.source = e.bstrSource;
+        if (e.bstrDescription) out.description = e.bstrDescription;
+        SysFreeString(e.bstrSource);
+        SysFreeString(e.bstrDescription);
+        SysFreeString(e.bstrHelpFile);
+    } else {
+        // Without an EXCEPINFO the words stay the thread's, for the caller to take.
+        IErrorInfo* info = nullptr;
+        if (GetErrorInfo(0, &info) == S_OK && info) {
+            BSTR text = nullptr;
+            if (SUCCEEDED(info->GetSource(&text)) && text) out.source = text;
+            SysFreeString(text);
+            text = nullptr;
+            if (SUCCEEDED(info->GetDescription(&text)) && text) out.description = text;
+            SysFreeString(text);
+            info->Release();
+        }
+    }
+    return out;
+}
+
+// A failure's words tell of that call alone: a refusal whose caller passed no
+// EXCEPINFO (its words left on the thread, untaken), then successful calls,
+// then a failure of another kind: that failure's EXCEPINFO, or what the thread
+// holds after it, names the member called, never the one refused before.
+TEST(RefusalWords, EachFailureTellsOfItsOwnCall)
+{
+    QWidget widget;
+    QSize size(10, 10);
+    QString text("abc");
+    CComPtr<IDispatch> w = Make(u"QWidget", &widget), sizeX = Make(u"QSize", &size), s = Make(u"QString", &text);
+    struct Kind {
+        const char* name;
+        IDispatch* target;
+        const char* member;
+        std::function<std::vector<VARIANT>()> args;
+        HRESULT hr;        // the call's HRESULT (DISP_E_EXCEPTION's scode)
+        bool saysWhy;      // a refusal's words are always there
+    };
+    const Kind kinds[] = {
+        {"refusal", s, "QString_at", [] { return std::vector<VARIANT>{Int(7)}; }, E_INVALIDARG, true},
+        {"wrong class", w, "QWidget_setWindowTitle", [&] { return std::vector<VARIANT>{Obj(sizeX)}; }, E_INVALIDARG, false},
+        {"null object", w, "QWidget_setWindowTitle", [] { return std::vector<VARIANT>{Obj(nullptr)}; }, E_POINTER, false},
+        {"type mismatch", w, "QWidget_setWindowTitle", [] { return std::vector<VARIANT>{R8(1.5)}; }, DISP_E_TYPEMISMATCH,
+         false},
+    };
+    auto run = [&](const char* from) {
+        SCOPED_TRACE(from);
+        for (const Kind& kind : kinds)
+            for (bool excepinfo : {true, false})
+                for (int successes : {0, 3}) {
+                    SCOPED_TRACE(std::string(kind.name) + (excepinfo ? ", with EXCEPINFO" : ", without") + ", " +
+                                 std::to_string(successes) + " successes between");
+                    // The refusal before, its words left untaken.
+                    const Said before = Invoked(w, "QWidget_setAttribute", {I4(-1), I4(1)}, false);
+                    ASSERT_EQ(before.hr, DISP_E_EXCEPTION);
+                    EXPECT_EQ(Q(before.source), "QWidget_setAttribute");
+                    // Again, its words now left on the thread untaken.
+                    ASSERT_EQ(InvokedLeaving(w, "QWidget_setAttribute", {I4(-1), I4(1)}), DISP_E_EXCEPTION);
+                    for (int i = 0; i < successes; ++i)
+                        EXPECT_EQ(Invoked(s, "QString_at", {Int(0)}, i % 2 == 0).hr, S_OK);
+                    const Said r = Invoked(kind.target, kind.member, kind.args(), excepinfo);
+                    EXPECT_EQ(r.hr, excepinfo || kind.hr == DISP_E_TYPEMISMATCH ? kind.hr : DISP_E_EXCEPTION);
+                    const QString member = QString::fromLatin1(kind.member);
+                    if (kind.hr == DISP_E_TYPEMISMATCH) {
+                        // Qt never ran: no words at all.
+                        EXPECT_TRUE(r.source.empty() && r.description.empty()) << Q(r.description).toStdString();
+                        continue;
+                    }
+                    if (excepinfo || kind.saysWhy || !r.source.empty()) {
+                        EXPECT_EQ(Q(r.source), member);
+                        EXPECT_TRUE(Q(r.description).startsWith(member + ": ")) << Q(r.description).toStdString();
+                    }
+                    EXPECT_FALSE(Q(r.description).contains("QWidget_setAttribute")) << Q(r.description).toStdString();
+                    if (kind.saysWhy) {
+                        EXPECT_TRUE(Q(r.description).contains("(rule ")) << Q(r.description).toStdString();
+                    }
+                    // Nothing stays behind a call whose EXCEPINFO took the words.
+                    if (excepinfo) {
+                        IErrorInfo* left = nullptr;
+                        EXPECT_EQ(GetErrorInfo(0, &left), S_FALSE);
+                        if (left) left->Release();
+                    }
+                }
+    };
+    gui_test::OnHostThread([&] { run("from a host thread"); });
+    run("from the GUI thread");
 }
 
 }  // namespace
