@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMainWindow>
@@ -29,6 +30,7 @@
 #include <vector>
 
 #include "kvQtControlHelpers.h"
+#include "kvQtEvents.h"
 #include "kvQtHostObjects.h"
 #include "kvQtProxyInterfaces.h"
 #include "kvQtWrappersInterfaces.h"
@@ -222,10 +224,38 @@ HRESULT Property(ITypeInfo* typeInfo, QObject* object, const char16_t* name, VAR
 struct Scene {
     QMainWindow* window;
     QLineEdit* edit;
+    QCheckBox* check;
     QListWidget* list;
     QTreeView* view;  // over a sorting proxy of a standard item model, row 1 current
     DWORD guiThread;
 };
+
+// An event the sink keeps (with a copy of its value) for a host thread.
+void Events(IWrappersManager* manager, IkvQtObjectsManager* objects, const Scene& scene)
+{
+    IkvQtEventsNotifier* events = nullptr;
+    auto* sink = new HostEventSink;
+    HRESULT hr = Query(objects, &events);
+    if (SUCCEEDED(hr)) hr = events->SetSink(sink);
+    if (SUCCEEDED(hr)) hr = events->Subscribe(static_cast<QObject*>(scene.check), &CheckBoxKind);
+    IDispatch* button = nullptr;
+    if (SUCCEEDED(hr)) hr = manager->CreateWrapperByTypeName(u"QAbstractButton", scene.check, &button);
+    VARIANT none;
+    VariantInit(&none);
+    if (SUCCEEDED(hr)) hr = CallWith(button, u"QAbstractButton_click", {}, &none);
+    if (button) button->Release();
+    const bool told = SUCCEEDED(hr) && sink->WaitFor(1, std::chrono::seconds(10));
+    const std::vector<HostEvent> seen = sink->Take();
+    CComVariant state;
+    const bool checked = !seen.empty() && seen[0].eventId == CheckStateChangedEvent &&
+                         SUCCEEDED(VariantChangeType(&state, &seen[0].value, 0, VT_I4)) && state.lVal != 0;
+    if (events) {
+        events->UnsubscribeAll();
+        events->Release();
+    }
+    sink->Release();
+    Check("an event", told && checked, std::to_string(seen.size()) + " event(s), the first a check state change");
+}
 
 // A view's model: the view's selection model (a wrapper member's result)
 // gives it through the proxy's type information as "QObject*", which the
@@ -410,6 +440,7 @@ void Run(const std::string& dir, const Scene& scene)
           destroyed.empty() ? "a string copy stays usable, a font copy is refused; each freed once"
                             : "unexpected answers from:" + destroyed);
 
+    Events(manager, objects, scene);
     ListResults(manager, factory, scene);
     ViewsModel(manager, objects, factory, scene);
 
@@ -488,6 +519,8 @@ int main(int argc, char** argv)
     auto* layout = new QVBoxLayout(central);
     auto* edit = new QLineEdit(QStringLiteral("typed"));
     layout->addWidget(edit);
+    auto* check = new QCheckBox(QStringLiteral("Remember"));
+    layout->addWidget(check);
     auto* list = new QListWidget;
     list->addItems({QStringLiteral("alpha"), QStringLiteral("beta"), QStringLiteral("alpha two")});
     layout->addWidget(list);
@@ -499,7 +532,7 @@ int main(int argc, char** argv)
     window.addAction(new QAction(QStringLiteral("Open"), &window));
     window.addAction(new QAction(QStringLiteral("Save"), &window));
     window.show();
-    const Scene scene{&window, edit, list, view, GetCurrentThreadId()};
+    const Scene scene{&window, edit, check, list, view, GetCurrentThreadId()};
     std::thread host([&] {
         Run(dir, scene);
         // By name: a functor's slot object would be freed here after the GUI
