@@ -20,9 +20,10 @@ install(DIRECTORY ${PROJECT_SOURCE_DIR}/platform/include/ DESTINATION ${KVQT_INS
 install(EXPORT kvQtTargets NAMESPACE kvQt:: DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/kvQt)
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/kvQtConfig.cmake DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/kvQt)
 
-# The host author's documents: this guide (README.md), the member reference
-# and the value type names (made by tools/CMakeLists.txt), and the sample
-# host's source, which builds on its own against the kit.
+# The host author's documents: the README with the pages it links (docs/, and
+# the wrappers' lists, installed where the links find them), the member
+# reference and the value type names (made by tools/CMakeLists.txt), and the
+# sample host's source, which builds on its own against the kit.
 set(KVQT_INSTALL_DOCDIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/kvQt)
 set(KVQT_MEMBER_REFERENCE ${CMAKE_BINARY_DIR}/doc/member_reference.txt)
 set(KVQT_VALUE_TYPE_NAMES ${CMAKE_BINARY_DIR}/doc/value_type_names.txt)
@@ -30,8 +31,13 @@ set(KVQT_VALUE_TYPE_NAMES ${CMAKE_BINARY_DIR}/doc/value_type_names.txt)
 # (kvQtHostObjects.h includes it).
 set(KVQT_VALUE_COPIES_HEADER ${CMAKE_BINARY_DIR}/include/kvQtValueCopies.h)
 install(FILES ${KVQT_VALUE_COPIES_HEADER} DESTINATION ${KVQT_INSTALL_INCLUDEDIR})
-install(FILES ${PROJECT_SOURCE_DIR}/README.md ${KVQT_MEMBER_REFERENCE} ${KVQT_VALUE_TYPE_NAMES}
+install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/QT_PRIVATE_LAYOUTS.md
+              ${KVQT_MEMBER_REFERENCE} ${KVQT_VALUE_TYPE_NAMES}
         DESTINATION ${KVQT_INSTALL_DOCDIR})
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/ DESTINATION ${KVQT_INSTALL_DOCDIR}/docs FILES_MATCHING PATTERN "*.md")
+install(FILES ${PROJECT_SOURCE_DIR}/wrappers/UNMADE_MEMBERS.md ${PROJECT_SOURCE_DIR}/wrappers/QT5_DIFFERENCES_AND_GUARDS.md
+        DESTINATION ${KVQT_INSTALL_DOCDIR}/wrappers)
+install(FILES ${PROJECT_SOURCE_DIR}/wrappers/guards/GUARD_LIMITS.md DESTINATION ${KVQT_INSTALL_DOCDIR}/wrappers/guards)
 install(FILES ${PROJECT_SOURCE_DIR}/tools/sample_host/main.cpp
               ${PROJECT_SOURCE_DIR}/tools/sample_host/CMakeLists.txt
         DESTINATION ${KVQT_INSTALL_DOCDIR}/sample_host)

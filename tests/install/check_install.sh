@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # check_install.sh <build tree> [sanitizers]
 # Installs the tree into a prefix inside it, checks the kit (plug-ins, headers,
-# the guide, the member reference, the value type names, the sample host's
-# source), builds the installed sample host on its own against the prefix
+# the README and the pages it links, the member reference, the value type
+# names, the sample host's source), builds the installed sample host on its own against the prefix
 # (find_package(kvQt)) and checks its trace, its arguments and the RUNPATHs;
 # then builds kit_host against the prefix and runs its checks.
 set -euo pipefail
@@ -25,11 +25,15 @@ for h in kvQtModule.h kvQtHostInterfaces.h kvQtHostObjects.h kvQtHostThreads.h k
   [ -f "$work/prefix/include/kvqt/$h" ] || fail "include/kvqt/$h is not installed"
 done
 
-# The documents: the guide, a reference entry for every method, the copies' names.
-for d in README.md member_reference.txt value_type_names.txt sample_host/main.cpp sample_host/CMakeLists.txt; do
+# The documents: the README and the pages it links, the guide, a reference
+# entry for every method, the copies' names.
+for d in README.md docs/host-guide.md docs/limits.md wrappers/guards/GUARD_LIMITS.md member_reference.txt \
+         value_type_names.txt sample_host/main.cpp sample_host/CMakeLists.txt; do
   [ -s "$docs/$d" ] || fail "share/doc/kvQt/$d is not installed"
 done
-grep -q '^## Writing a host' "$docs/README.md" || fail "the installed guide has no section 'Writing a host'"
+grep -q '^# Writing a host' "$docs/docs/host-guide.md" || fail "the installed guide has no section 'Writing a host'"
+python3 "$(dirname "$0")/../../tools/docs/check_links.py" --md-only $(find "$docs" -name '*.md') >/dev/null ||
+  fail "the installed documents link to pages the kit does not hold"
 entries=$(grep -c '^[A-Za-z_0-9]*   DISPID 0x0D00' "$docs/member_reference.txt")
 [ "$entries" = 8032 ] || fail "the member reference has $entries method entries, expected 8032"
 grep -A7 '^QString_toUpper   DISPID' "$docs/member_reference.txt" | grep -q 'heap copy, type name "QString"' ||

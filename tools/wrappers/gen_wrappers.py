@@ -290,7 +290,7 @@ The test unmade_members_doc fails while it is not current. -->
 These %d members cannot do on this build what their method of the type
 library says, and answer `E_NOTIMPL`; each stands once, under its reason.
 Every other member is built: what differs from Qt 4.7 is in
-[QT5_DIFFERENCES.md](QT5_DIFFERENCES.md). Built members refuse only the
+[QT5_DIFFERENCES_AND_GUARDS.md](QT5_DIFFERENCES_AND_GUARDS.md). Built members refuse only the
 arguments and instances they cannot vouch for (`E_INVALIDARG`, `E_POINTER`);
 a destructor member destroys only a copy the plug-in made, so on a class it
 never copies (`QObject` classes, abstract classes) it refuses every instance
@@ -375,7 +375,7 @@ def main():
     ap.add_argument('--print', dest='show', metavar='NAME')
     ap.add_argument('--unmade-doc', metavar='PATH')
     ap.add_argument('--check', action='store_true')
-    ap.add_argument('--rules', help='the guard rules (wrappers/classes/guards.rules)')
+    ap.add_argument('--rules', help='the guard rules (wrappers/guards/guards.rules)')
     ap.add_argument('--qt-include', help="Qt's header folder, for the parameters' names (default: found)")
     a = ap.parse_args()
 

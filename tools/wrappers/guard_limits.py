@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
-"""Writes wrappers/GUARD_LIMITS.md: the limits the guards refuse calls past.
+"""Writes wrappers/guards/GUARD_LIMITS.md: the limits the guards refuse calls past.
 
-Usage: guard_limits.py [--guards wrappers/guards] [--rules wrappers/classes/guards.rules]
-                       --out wrappers/GUARD_LIMITS.md [--check]
+Usage: guard_limits.py [--guards wrappers/guards] [--rules wrappers/guards/guards.rules]
+                       --out wrappers/guards/GUARD_LIMITS.md [--check]
 
 Made from the guards' own constants (each `inline constexpr ... kName = ...;`
 of the section headers Guards.h includes, with the comment above it) and the
@@ -96,7 +96,7 @@ def document(guards, rules):
            '`tools/wrappers/guard_limits.py` from the constants of the guards (`%s/`) and' % rel(guards),
            'the sections of the rules (`%s`); the test `guard_limits_doc` fails while' % rel(rules),
            'this file is not current:', '',
-           '    python3 tools/wrappers/guard_limits.py --out wrappers/GUARD_LIMITS.md', '',
+           '    python3 tools/wrappers/guard_limits.py --out wrappers/guards/GUARD_LIMITS.md', '',
            '## Limits, by section of the guards', '']
     known = {}
     for title, path in sections(guards):
@@ -118,7 +118,7 @@ def document(guards, rules):
 def main():
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     ap.add_argument('--guards', default=os.path.join(ROOT, 'wrappers', 'guards'))
-    ap.add_argument('--rules', default=os.path.join(ROOT, 'wrappers', 'classes', 'guards.rules'))
+    ap.add_argument('--rules', default=os.path.join(ROOT, 'wrappers', 'guards', 'guards.rules'))
     ap.add_argument('--out', required=True)
     ap.add_argument('--check', action='store_true', help='compare with --out instead of writing it')
     a = ap.parse_args()

@@ -6,7 +6,7 @@ import os
 import sys
 import unittest
 
-ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..')
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', '..')
 sys.path.insert(0, os.path.join(ROOT, 'tools', 'wrappers'))
 import guard_rules  # noqa: E402
 from gen_wrappers import read_table  # noqa: E402
@@ -46,7 +46,7 @@ class UnsaidChecks(unittest.TestCase):
                 self.assertEqual(guard_rules.unsaid(text), [])
 
     def test_the_committed_rules_and_tables_say_why(self):
-        rules = guard_rules.load_rules(os.path.join(CLASSES, 'guards.rules'))
+        rules = guard_rules.load_rules(os.path.join(ROOT, 'wrappers', 'guards', 'guards.rules'))
         self.assertTrue(rules)
         lines = read_table(sorted(glob.glob(os.path.join(CLASSES, '*', '*.exceptions'))),
                            ['call', 'hand', 'skip', 'gui'])

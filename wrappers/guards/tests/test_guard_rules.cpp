@@ -79,7 +79,7 @@
 #include <vector>
 
 #include "member_fixture.h"
-#include "../wrappers_widgets/widget_test_support.h"
+#include "widget_test_support.h"
 
 using namespace members_test;
 
