@@ -811,8 +811,8 @@ TEST(ContainerMembers, BadIndexesAndWidgetsRefused)
              return ShownWindowReparented(s, true, Qt::Tool | Qt::FramelessWindowHint); }, S_OK},
         {"shown window holding another widget's platform window given no parent with a plain widget's flags", [](Scene& s) {
              return ShownWindowReparented(s, false, Qt::Widget); }, S_OK},
-        // A button box and a tool bar make the widget a window of no parent
-        // first: taken in then, it keeps its platform window.
+        // A button box makes the widget a window of no parent first: taken in
+        // then, it keeps its platform window.
         {"shown window holding another widget's platform window added to a button box", [](Scene& s) {
              QWidget* button = ShownWindowWithDialog(s, true, [](QWidget& window) -> QWidget* {
                  auto* b = new QPushButton("window", &window);
@@ -822,8 +822,12 @@ TEST(ContainerMembers, BadIndexesAndWidgetsRefused)
              QDialogButtonBox* box = nullptr;
              gui_test::OnThreadOf(&s.window, [&] { box = new QDialogButtonBox(&s.window); });
              return Call(Make(u"QDialogButtonBox", box), "QDialogButtonBox_addButton", {Obj(Make(u"QPushButton", button)), I4(QDialogButtonBox::ActionRole)}); }, S_OK},
+        // A tool bar's widget action takes a window made on screen under a
+        // parent from it first: Qt no longer counts its platform window as
+        // made and hangs it under the bar's window, which deletes it with
+        // itself while the widget still reads it (UnkeptWindow).
         {"shown window holding another widget's platform window added to a tool bar", [](Scene& s) {
-             return Call(Make(u"QToolBar", s.tools), "QToolBar_addWidget", {Obj(Make(u"QWidget", ShownWindowWithDialog(s, true)))}); }, S_OK},
+             return Call(Make(u"QToolBar", s.tools), "QToolBar_addWidget", {Obj(Make(u"QWidget", ShownWindowWithDialog(s, true)))}); }},
         // A window moved under a main window its platform window is still the
         // transient parent of would be its own ancestor: Qt's check of what a
         // modal window blocks walks round for ever. Another window is taken.
