@@ -5,8 +5,13 @@
 // (QAbstractItemView_currentIndex, QTableView_indexAt, QModelIndex_sibling,
 // QModelIndex_data, QTableView_visualRect, QAbstractItemView_selectionModel,
 // QTreeView_isExpanded, ...) and, for the model, the proxy's type
-// information (rowCount, data, headerData are invokable). A row or column the
-// application hides gives 0 x 0 rectangles (its header section E_FAIL).
+// information: the selection model's "model" property (and a proxy model's
+// "sourceModel") gives it as a "QObject*" result, which the host factory's
+// result hook makes an object the host calls (kvQtHostObjects.h:
+// ExposeObject), and the model's rowCount, columnCount, headerData and data
+// are invokable there (headerData and data answer with a "QVariant" result).
+// A row or column the application hides gives 0 x 0 rectangles (its header
+// section E_FAIL).
 #pragma once
 
 #include "kvQtControlHelpers.h"

@@ -470,9 +470,11 @@ public:
 
     CComVariant(const VARIANT& varSrc) : CComVariant() { InternalCopy(&varSrc); }
     CComVariant(const CComVariant& varSrc) : CComVariant() { InternalCopy(&varSrc); }
-    CComVariant(CComVariant&& varSrc) noexcept : CComVariant()
+    // The source's VARIANT taken whole, as its own trivial copy: a byte copy
+    // over the fields a delegated constructor had just written is what the
+    // optimizer took for an overflow of the first of them.
+    CComVariant(CComVariant&& varSrc) noexcept : tagVARIANT(static_cast<const VARIANT&>(varSrc))
     {
-        std::memcpy(static_cast<VARIANT*>(this), static_cast<VARIANT*>(&varSrc), sizeof(VARIANT));
         varSrc.vt = VT_EMPTY;
     }
     CComVariant(LPCOLESTR lpszSrc) : CComVariant() { *this = lpszSrc; }
@@ -538,7 +540,7 @@ public:
     {
         if (this != &varSrc) {
             Clear();
-            std::memcpy(static_cast<VARIANT*>(this), static_cast<VARIANT*>(&varSrc), sizeof(VARIANT));
+            static_cast<VARIANT&>(*this) = static_cast<const VARIANT&>(varSrc);
             varSrc.vt = VT_EMPTY;
         }
         return *this;
@@ -644,7 +646,7 @@ public:
         if (pSrc == this) return S_OK;
         const HRESULT hr = Clear();
         if (FAILED(hr)) return hr;
-        std::memcpy(static_cast<VARIANT*>(this), pSrc, sizeof(VARIANT));
+        static_cast<VARIANT&>(*this) = *pSrc;
         pSrc->vt = VT_EMPTY;
         return S_OK;
     }
@@ -655,7 +657,7 @@ public:
         if (pDest == this) return S_OK;
         const HRESULT hr = ::VariantClear(pDest);
         if (FAILED(hr)) return hr;
-        std::memcpy(pDest, static_cast<VARIANT*>(this), sizeof(VARIANT));
+        *pDest = static_cast<const VARIANT&>(*this);
         vt = VT_EMPTY;
         return S_OK;
     }

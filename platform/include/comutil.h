@@ -370,9 +370,8 @@ public:
         _com_raise_if_failed(::VariantCopy(this, pSrc));
     }
     _variant_t(const _variant_t& varSrc) : _variant_t() { _com_raise_if_failed(::VariantCopy(this, &varSrc)); }
-    _variant_t(_variant_t&& varSrc) noexcept : _variant_t()
+    _variant_t(_variant_t&& varSrc) noexcept : tagVARIANT(static_cast<const VARIANT&>(varSrc))
     {
-        std::memcpy(static_cast<VARIANT*>(this), static_cast<VARIANT*>(&varSrc), sizeof(VARIANT));
         varSrc.vt = VT_EMPTY;
     }
     // fCopy false takes over the source's value and leaves it VT_EMPTY.
@@ -381,7 +380,7 @@ public:
         if (fCopy) {
             _com_raise_if_failed(::VariantCopy(this, &varSrc));
         } else {
-            std::memcpy(static_cast<VARIANT*>(this), &varSrc, sizeof(VARIANT));
+            static_cast<VARIANT&>(*this) = varSrc;
             varSrc.vt = VT_EMPTY;
         }
     }
@@ -468,7 +467,7 @@ public:
     {
         if (this != &varSrc) {
             Clear();
-            std::memcpy(static_cast<VARIANT*>(this), static_cast<VARIANT*>(&varSrc), sizeof(VARIANT));
+            static_cast<VARIANT&>(*this) = static_cast<const VARIANT&>(varSrc);
             varSrc.vt = VT_EMPTY;
         }
         return *this;
@@ -520,13 +519,12 @@ public:
     void Attach(VARIANT& varSrc)
     {
         Clear();
-        std::memcpy(static_cast<VARIANT*>(this), &varSrc, sizeof(VARIANT));
+        static_cast<VARIANT&>(*this) = varSrc;
         varSrc.vt = VT_EMPTY;
     }
     VARIANT Detach() noexcept
     {
-        VARIANT v;
-        std::memcpy(&v, static_cast<VARIANT*>(this), sizeof(VARIANT));
+        const VARIANT v = *this;
         vt = VT_EMPTY;
         return v;
     }

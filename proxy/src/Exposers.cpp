@@ -6,6 +6,7 @@
 #include <QAbstractItemView>
 #include <QMetaEnum>
 #include <QVariant>
+#include <QWidget>
 
 #include <algorithm>
 #include <cstring>
@@ -42,8 +43,36 @@ const char* PropertyTypeName(const QMetaProperty& property)
     if (!property.isEnumType()) {
         const int type = int(property.type());
         if (type > QMetaType::UnknownType && type < QMetaType::User) return QMetaType::typeName(type);
+        // Qt 5 registers a pointer to each QObject subclass as a type of its
+        // own ("QAbstractItemModel*"): described as Qt's QWidget or QObject pointer.
+        const int user = property.userType();
+        if (QMetaType::typeFlags(user) & QMetaType::PointerToQObject) {
+            const QMetaObject* pointee = QMetaType::metaObjectForType(user);
+            return pointee && pointee->inherits(&QWidget::staticMetaObject) ? "QWidget*" : "QObject*";
+        }
     }
     return property.typeName();
+}
+
+// The enumeration or flags a parameter's type names, where the Qt namespace
+// or a class of the owner's chain declares it ("Qt::Orientation",
+// "QAbstractItemView::ScrollHint", "ScrollHint"); false for any other name.
+bool FindEnumeration(const QMetaObject* owner, const QByteArray& typeName, QMetaEnum* found)
+{
+    const int colon = typeName.lastIndexOf("::");
+    const QByteArray scope = colon < 0 ? QByteArray() : typeName.left(colon);
+    const QByteArray name = colon < 0 ? typeName : typeName.mid(colon + 2);
+    const QMetaObject* in = nullptr;
+    if (scope == "Qt") {
+        in = qt_getQtMetaObject();
+    } else {
+        for (const QMetaObject* mo = owner; mo && !in; mo = mo->superClass())
+            if (scope.isEmpty() || scope == mo->className()) in = mo;
+    }
+    const int at = in ? in->indexOfEnumerator(name.constData()) : -1;
+    if (at < 0) return false;
+    *found = in->enumerator(at);
+    return true;
 }
 
 void InitFuncDesc(FUNCDESC* d, INVOKEKIND invkind, VARTYPE resultVt)
@@ -300,8 +329,20 @@ void CkvQtMethodExposer::Init(CkvQtBaseObjectExposer* owner)
     m_handlers.push_back(GetTypeHandler(m_method.typeName()));
     if (m_method.parameterCount() > 0)
         for (const QByteArray& type : m_method.parameterTypes())
-            m_handlers.push_back(m_handlers.Full() ? nullptr : GetTypeHandler(type.constData()));
+            m_handlers.push_back(m_handlers.Full() ? nullptr : EnumerationOr(GetTypeHandler(type.constData()), type));
     PrepareHostName();
+}
+
+const QtTypeHandler* CkvQtMethodExposer::EnumerationOr(const QtTypeHandler* handler, const QByteArray& type)
+{
+    // Qt 5's meta-objects name an enumeration or flags parameter by its own
+    // type: taken as a 32-bit integer, a value of that enumeration only.
+    QMetaEnum enumeration;
+    if (handler->IsSupported() || handler->pointerCount || !FindEnumeration(m_ownerMeta, type, &enumeration))
+        return handler;
+    if (!m_enumerations) m_enumerations = std::make_unique<QMetaEnum[]>(size_t(kMaxParams));
+    m_enumerations[m_handlers.size() - 1] = enumeration;
+    return GetQtTypeTable().SharedTypeHandler(type.constData(), kMethodTables | kAsEnumeration);
 }
 
 bool CkvQtMethodExposer::IsExcluded()
@@ -373,6 +414,12 @@ HRESULT CkvQtMethodExposer::Invoke(IUnknown* instance, DISPPARAMS* params, VARIA
         if (!storage && resultHandler.vt != VT_VOID) {
             hr = DISP_E_BADVARTYPE;
             return;
+        }
+        for (UINT i = 0; m_enumerations && i < params->cArgs; ++i) {
+            if (m_enumerations[i].isValid() && !IsEnumeratorValue(m_enumerations[i], params->rgvarg[i].lVal)) {
+                hr = E_INVALIDARG;
+                return;
+            }
         }
         Scratch scratch[kMaxParams];
         QGenericArgument args[kMaxParams];

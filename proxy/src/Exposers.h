@@ -133,8 +133,13 @@ public:
     const char* Latin1Name() const override { return m_methodLatin1.constData(); }
 
 private:
+    // handler, or the description of an enumeration or flags parameter named type.
+    const QtTypeHandler* EnumerationOr(const QtTypeHandler* handler, const QByteArray& type);
+
     QMetaMethod m_method;
     QByteArray m_methodLatin1;
+    // By parameter, the enumeration of one taken as an integer; none without such parameters.
+    std::unique_ptr<QMetaEnum[]> m_enumerations;
 };
 
 class CkvQtPropertyExposer final : public CkvQtBaseMemberExposer

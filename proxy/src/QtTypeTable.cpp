@@ -46,7 +46,8 @@ constexpr const char* kValueClassesRows[] = {
     "QSizePolicy", "QPixmap",   "QLocale",    "QBitmap",     "QMatrix",
 };
 
-const char* const kExtraValueClassesRows[] = {"QPicture", "QModelIndex", "QItemSelection"};
+// QVariant, a Qt 5 addition: models answer data and headerData with one.
+const char* const kExtraValueClassesRows[] = {"QPicture", "QModelIndex", "QItemSelection", "QVariant"};
 
 // ---------------------------------------------------------------- value rows
 // Storage kinds of CreateValue and ValueFromVariant.
@@ -92,6 +93,7 @@ constexpr ValueRow kValueRows[] = {
     {"QObject", Storage::kNewObject, QMetaType::UnknownType},
     {"QWidget", Storage::kNewWidget, QMetaType::UnknownType},
     {"QPicture", Storage::kNewPicture, QMetaType::UnknownType},
+    {"QVariant", Storage::kValueClass, QMetaType::QVariant},  // a method's result only
 };
 
 // Plain storage is zeroed and wider than any plain value, so a result that Qt
@@ -565,6 +567,10 @@ void QtTypeTable::Describe(const char* raw, size_t length, QtTypeHandler* handle
     }
     handler->pointerCount = CountOf(raw, '*');
     if (handler->pointerCount >= 2) return;
+    if (tableMask & kAsEnumeration) {
+        if (handler->pointerCount == 0) handler->vt = VT_I4;
+        return;
+    }
 
     // The name is Latin-1 and the tables ASCII: no Latin-1 letter beyond
     // ASCII folds to an ASCII one, so ASCII case folding of the bytes answers
@@ -754,6 +760,14 @@ void* QtTypeTable::ValueOfRow(const QVariant& v, const QtValueRow* found, QVaria
     if (!ResolveRow(found, &row)) return nullptr;
     if (row.storage != Storage::kPlain && row.storage != Storage::kPointer && row.storage != Storage::kValueClass)
         return nullptr;
+    // Qt 5 registers a pointer to an object of each QObject subclass as a
+    // type of its own: the pointer itself goes in the slot of Qt's QObject
+    // (or QWidget) pointer.
+    if (row.storage == Storage::kPointer && (QMetaType::typeFlags(v.userType()) & QMetaType::PointerToQObject)) {
+        void* slot = NewPlainStorage();
+        if (slot) std::memcpy(slot, v.constData(), sizeof(void*));
+        return slot;
+    }
     // The value as it came when it already has the type (no copy of the variant).
     QVariant converted;
     const void* data = v.constData();

@@ -45,6 +45,9 @@ enum TypeTableMask : int {
     kExtraValueClasses = 8,
     kMethodTables = 15,
     kPropertyTables = 5,
+    // With the method tables: the name is an enumeration or flags (as the
+    // caller found it), passed as a 32-bit integer under its own name.
+    kAsEnumeration = 16,
 };
 
 class QtTypeTable

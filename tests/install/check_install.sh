@@ -4,7 +4,8 @@
 # the README and the pages it links, the member reference, the value type
 # names, the sample host's source), builds the installed sample host on its own against the prefix
 # (find_package(kvQt)) and checks its trace, its arguments and the RUNPATHs;
-# then builds kit_host against the prefix and runs its checks.
+# then builds kit_host against the prefix and runs its checks, and builds it
+# again at -O3 -Wall -Werror.
 set -euo pipefail
 build=$(cd "$1" && pwd) sanitize=${2:-}
 work=$build/install_test
@@ -86,4 +87,8 @@ cmake -S "$(dirname "$0")/kit_host" -B "$work/kit" -G Ninja -DCMAKE_PREFIX_PATH=
       -DCMAKE_CXX_FLAGS="$flags" "${launcher[@]}" >/dev/null
 cmake --build "$work/kit" >/dev/null
 "$work/kit/kit_host" --plugin-dir "$plugins" 2>"$work/kit.err" || { cat "$work/kit.err" >&2; fail "kit_host failed"; }
+# A host's optimised build of the kit's headers is quiet: no warning at -O3 -Wall.
+cmake -S "$(dirname "$0")/kit_host" -B "$work/kit-O3" -G Ninja -DCMAKE_PREFIX_PATH="$work/prefix" \
+      -DCMAKE_CXX_FLAGS="-O3 -Wall -Werror" "${launcher[@]}" >/dev/null
+cmake --build "$work/kit-O3" >"$work/kit-O3.log" 2>&1 || { cat "$work/kit-O3.log" >&2; fail "kit_host does not build quietly at -O3 -Wall -Werror"; }
 rm -rf "$work"

@@ -66,9 +66,14 @@ const HandlerCase kHandlerCases[] = {
     {"QModelIndex", 15, VT_DISPATCH, "QModelIndex", true, 0, false},
     {"QModelIndex", 5, kNone, "QModelIndex", false, 0, false},
     {"uchar", 15, kNone, "uchar", false, 0, false},
-    {"QVariant", 15, kNone, "QVariant", false, 0, false},
+    // A Qt 5 model's data and headerData answer with a QVariant: a method's result or argument only.
+    {"QVariant", 15, VT_DISPATCH, "QVariant", true, 0, false},
+    {"QVariant", 5, kNone, "QVariant", false, 0, false},
     {"QList<int>", 15, kNone, "QList<int>", false, 0, false},
     {"Qt::Alignment", 15, kNone, "Qt::Alignment", false, 0, false},
+    // An enumeration or flags parameter, as the method exposer found it: an integer under its own name.
+    {"Qt::Alignment", 15 | kAsEnumeration, VT_I4, "Qt::Alignment", false, 0, false},
+    {"Qt::Orientation*", 15 | kAsEnumeration, kNone, "Qt::Orientation*", false, 1, false},
     {"char**", 15, kNone, "char**", false, 2, false},
 };
 

@@ -365,7 +365,7 @@ def result_text(m, factory_names):
             raise Unrecorded('its result form (the data\'s "result": copy "<type>", pointer "<type>" or declared <type>)')
         known = '' if name in factory_names else (
             '; the type-name factory has no exposer for "%s": without a notificator that makes one '
-            'the call fails with E_NOINTERFACE' % name)
+            '(kvQtHostObjects.h: HostFactory::SetResultHook) the call fails with E_NOINTERFACE' % name)
         if kind == 'copy':
             return ('VT_DISPATCH: an exposer of a heap copy, type name "%s" (a value the host may free)%s'
                     % (name, known)), 'copy', name

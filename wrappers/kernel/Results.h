@@ -58,6 +58,11 @@ void NoteHandle(const QTreeWidgetItemIterator& copy) noexcept;
 template <class T>
 inline void NoteHandle(const T&) noexcept {}
 
+// The manager's CreateWrapper of a result. Where no exposer is made for its
+// type (E_NOINTERFACE: a name the type-name factory lacks, and no notificator
+// that made one) and nothing said why, the words name the type and the way.
+HRESULT Wrap(CStaticWrappersManager* manager, const WCHAR* type, void* instance, IDispatch** out) noexcept;
+
 namespace detail {
 
 // Frees raw storage unless the object was built in it.
@@ -146,7 +151,7 @@ struct ObjectResult {
         using T = std::remove_cv_t<std::remove_pointer_t<decltype(q)>>;
         if constexpr (kItemKind<T> != ItemKind::None) MeetResult(kItemKind<T>, q);
         void* p = const_cast<void*>(static_cast<const void*>(q));
-        return manager->CreateWrapper(type, p, out);
+        return Wrap(manager, type, p, out);
     }
 };
 
@@ -193,7 +198,7 @@ struct CopyResult {
         detail::Storage storage{::operator new(sizeof(T))};
         T* copy = new (storage.mem) T(call());
         storage.mem = nullptr;
-        const HRESULT hr = manager->CreateWrapper(type, copy, out);
+        const HRESULT hr = Wrap(manager, type, copy, out);
         if (FAILED(hr)) {
             copy->~T();
             ::operator delete(copy);

@@ -1,12 +1,20 @@
 // kit_host --plugin-dir DIR: one line per check ("<check>  ok|FAILED  <what>"),
 // exit status 1 when one failed. The GUI thread runs the application; the
-// checks run on a host thread, as a host's do.
+// checks run on a host thread, as a host's do. Built a second time at -O3
+// with -Wall -Werror, the kit's headers not taken as system headers: a host's
+// build is quiet.
 #include <windows.h>
 #include <oleauto.h>
 
+#include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMainWindow>
+#include <QSortFilterProxyModel>
+#include <QStandardItemModel>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 #include <dlfcn.h>
@@ -19,8 +27,10 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "kvQtControlHelpers.h"
+#include "kvQtEvents.h"
 #include "kvQtHostObjects.h"
 #include "kvQtProxyInterfaces.h"
 #include "kvQtWrappersInterfaces.h"
@@ -102,6 +112,101 @@ HRESULT Call(IDispatch* object, const char16_t* name, VARIANT* result)
     return hr;
 }
 
+// IDispatch::Invoke of a member by name, args in the member's order (given
+// last first); the failure's code, and its description in words.
+HRESULT CallWith(IDispatch* object, const char16_t* name, std::vector<VARIANT> args, VARIANT* result,
+                 std::u16string* words = nullptr, WORD flags = DISPATCH_METHOD)
+{
+    LPOLESTR names[] = {const_cast<LPOLESTR>(name)};
+    DISPID id = DISPID_UNKNOWN;
+    HRESULT hr = object->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id);
+    if (FAILED(hr)) return hr;
+    std::vector<VARIANT> reversed(args.rbegin(), args.rend());
+    DISPPARAMS params{reversed.data(), nullptr, UINT(reversed.size()), 0};
+    EXCEPINFO failure{};
+    hr = object->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, flags, &params, result, &failure, nullptr);
+    if (hr == DISP_E_EXCEPTION) {
+        hr = failure.scode;
+        if (words && failure.bstrDescription) *words = failure.bstrDescription;
+    }
+    SysFreeString(failure.bstrSource);
+    SysFreeString(failure.bstrDescription);
+    SysFreeString(failure.bstrHelpFile);
+    return hr;
+}
+
+VARIANT Object(IDispatch* d)
+{
+    VARIANT v;
+    VariantInit(&v);
+    v.vt = VT_DISPATCH;
+    v.pdispVal = d;  // borrowed for the call
+    return v;
+}
+
+VARIANT Int(int n)
+{
+    VARIANT v;
+    VariantInit(&v);
+    v.vt = VT_I4;
+    v.lVal = n;
+    return v;
+}
+
+// The Qt instance of an exposer.
+void* InstanceOf(const VARIANT& v)
+{
+    IkvInstanceProxy* proxy = nullptr;
+    void* instance = nullptr;
+    if (v.vt == VT_DISPATCH && v.pdispVal && SUCCEEDED(Query(v.pdispVal, &proxy))) {
+        proxy->GetInstance(&instance);
+        proxy->Release();
+    }
+    return instance;
+}
+
+// The text of a QString exposer (a copy the host may read where it is).
+std::string TextOf(const VARIANT& v)
+{
+    const void* instance = InstanceOf(v);
+    return instance ? static_cast<const QString*>(instance)->toStdString() : std::string("(none)");
+}
+
+// The text of a QVariant exposer, through QVariant_toString.
+std::string VariantText(const VARIANT& v)
+{
+    VARIANT text;
+    VariantInit(&text);
+    const std::string out = v.vt == VT_DISPATCH && SUCCEEDED(CallWith(v.pdispVal, u"QVariant_toString", {}, &text))
+                                ? TextOf(text)
+                                : std::string("(none)");
+    VariantClear(&text);
+    return out;
+}
+
+// The texts of an ExposerList's items, read through textMember; "" when it is none.
+std::string Texts(const VARIANT& list, const char16_t* textMember)
+{
+    if (list.vt != VT_DISPATCH || !list.pdispVal) return "";
+    VARIANT count;
+    VariantInit(&count);
+    if (FAILED(CallWith(list.pdispVal, u"Count", {}, &count)) || count.vt != VT_I4) return "";
+    std::string out;
+    for (LONG i = 0; i < count.lVal; ++i) {
+        VARIANT item, text;
+        VariantInit(&item);
+        VariantInit(&text);
+        if (SUCCEEDED(CallWith(list.pdispVal, u"Item", {Int(int(i))}, &item)) && item.vt == VT_DISPATCH &&
+            SUCCEEDED(CallWith(item.pdispVal, textMember, {}, &text)))
+            out += (i ? "|" : "") + TextOf(text);
+        else
+            out += (i ? "|" : "") + std::string("?");
+        VariantClear(&text);
+        VariantClear(&item);
+    }
+    return out;
+}
+
 HRESULT Property(ITypeInfo* typeInfo, QObject* object, const char16_t* name, VARIANT* value)
 {
     LPOLESTR names[] = {const_cast<LPOLESTR>(name)};
@@ -119,8 +224,130 @@ HRESULT Property(ITypeInfo* typeInfo, QObject* object, const char16_t* name, VAR
 struct Scene {
     QMainWindow* window;
     QLineEdit* edit;
+    QCheckBox* check;
+    QListWidget* list;
+    QTreeView* view;  // over a sorting proxy of a standard item model, row 1 current
     DWORD guiThread;
 };
+
+// An event the sink keeps (with a copy of its value) for a host thread.
+void Events(IWrappersManager* manager, IkvQtObjectsManager* objects, const Scene& scene)
+{
+    IkvQtEventsNotifier* events = nullptr;
+    auto* sink = new HostEventSink;
+    HRESULT hr = Query(objects, &events);
+    if (SUCCEEDED(hr)) hr = events->SetSink(sink);
+    if (SUCCEEDED(hr)) hr = events->Subscribe(static_cast<QObject*>(scene.check), &CheckBoxKind);
+    IDispatch* button = nullptr;
+    if (SUCCEEDED(hr)) hr = manager->CreateWrapperByTypeName(u"QAbstractButton", scene.check, &button);
+    VARIANT none;
+    VariantInit(&none);
+    if (SUCCEEDED(hr)) hr = CallWith(button, u"QAbstractButton_click", {}, &none);
+    if (button) button->Release();
+    const bool told = SUCCEEDED(hr) && sink->WaitFor(1, std::chrono::seconds(10));
+    const std::vector<HostEvent> seen = sink->Take();
+    CComVariant state;
+    const bool checked = !seen.empty() && seen[0].eventId == CheckStateChangedEvent &&
+                         SUCCEEDED(VariantChangeType(&state, &seen[0].value, 0, VT_I4)) && state.lVal != 0;
+    if (events) {
+        events->UnsubscribeAll();
+        events->Release();
+    }
+    sink->Release();
+    Check("an event", told && checked, std::to_string(seen.size()) + " event(s), the first a check state change");
+}
+
+// A view's model: the view's selection model (a wrapper member's result)
+// gives it through the proxy's type information as "QObject*", which the
+// hook makes an ObjectDispatch, as the proxy model's source model; the
+// models answer column titles and rows through headerData and data.
+void ViewsModel(IWrappersManager* manager, IkvQtObjectsManager* objects, HostFactory* factory, const Scene& scene)
+{
+    factory->SetResultHook([objects](const std::u16string& name, void* object, IDispatch** out) {
+        return name == u"QObject*" ? ExposeObject(objects, static_cast<QObject*>(object), out) : E_NOINTERFACE;
+    });
+    IDispatch* view = nullptr;
+    manager->CreateWrapperByTypeName(u"QTreeView", scene.view, &view);
+    VARIANT selection, current, model, source, title, row;
+    for (VARIANT* v : {&selection, &current, &model, &source, &title, &row}) VariantInit(v);
+    HRESULT hr = view ? CallWith(view, u"QAbstractItemView_selectionModel", {}, &selection) : E_FAIL;
+    if (SUCCEEDED(hr)) hr = CallWith(selection.pdispVal, u"QItemSelectionModel_currentIndex", {}, &current);
+    auto* selectionModel = static_cast<QObject*>(InstanceOf(selection));
+    ITypeInfo* typeInfo = nullptr;
+    if (SUCCEEDED(hr)) hr = objects->GetTypeInfo(selectionModel, &typeInfo);
+    if (SUCCEEDED(hr)) hr = Property(typeInfo, selectionModel, u"model", &model);
+    if (typeInfo) typeInfo->Release();
+    if (SUCCEEDED(hr) && model.vt != VT_DISPATCH) hr = E_UNEXPECTED;
+    if (SUCCEEDED(hr)) hr = CallWith(model.pdispVal, u"sourceModel", {}, &source, nullptr, DISPATCH_PROPERTYGET);
+    if (SUCCEEDED(hr) && source.vt != VT_DISPATCH) hr = E_UNEXPECTED;
+    if (SUCCEEDED(hr))
+        hr = CallWith(source.pdispVal, u"headerData", {Int(1), Int(Qt::Horizontal), Int(Qt::DisplayRole)}, &title);
+    if (SUCCEEDED(hr)) hr = CallWith(model.pdispVal, u"data", {current, Int(Qt::DisplayRole)}, &row);
+    const std::string titleText = VariantText(title), rowText = VariantText(row);
+    for (VARIANT* v : {&selection, &current, &model, &source, &title, &row}) VariantClear(v);
+    if (view) view->Release();
+    factory->SetResultHook(nullptr);
+    Check("a view's model", hr == S_OK && titleText == "Size" && rowText == "notes.txt",
+          "column 1 \"" + titleText + "\", current row \"" + rowText + "\"");
+}
+
+// Results whose type names the type-name factory lacks: without a hook the
+// member fails, its words naming the type and the way; with the ready hook a
+// list of item or object pointers comes as an ExposerList of the factory's
+// exposers, and the copy is freed (the sanitizers' leak check).
+void ListResults(IWrappersManager* manager, HostFactory* factory, const Scene& scene)
+{
+    IDispatch* window = nullptr;
+    IDispatch* list = nullptr;
+    manager->CreateWrapperByTypeName(u"QWidget", scene.window, &window);
+    manager->CreateWrapperByTypeName(u"QListWidget", scene.list, &list);
+    if (!window || !list) {
+        Check("results without a name", false, "no exposers of the window and the list");
+        if (window) window->Release();
+        if (list) list->Release();
+        return;
+    }
+    VARIANT actions;
+    VariantInit(&actions);
+    std::u16string words;
+    const HRESULT refused = CallWith(window, u"QWidget_actions", {}, &actions, &words);
+    const bool named = words.find(u"\"QList<QAction *>\"") != std::u16string::npos &&
+                       words.find(u"SetResultHook") != std::u16string::npos;
+    Check("results without a name", refused == E_NOINTERFACE && named,
+          "without a hook: " + QString::fromStdU16String(words).toStdString());
+
+    factory->SetResultHook([factory](const std::u16string& name, void* copy, IDispatch** out) {
+        return factory->ExposePointerList(name, copy, out);
+    });
+    const HRESULT listed = CallWith(window, u"QWidget_actions", {}, &actions);
+    const std::string actionTexts = Texts(actions, u"QAction_text");
+    VARIANT beyond;
+    VariantInit(&beyond);
+    const HRESULT past = actions.vt == VT_DISPATCH ? CallWith(actions.pdispVal, u"Item", {Int(2)}, &beyond) : E_FAIL;
+    VariantClear(&actions);
+
+    QString wanted = QStringLiteral("alpha");
+    int startsWith = int(Qt::MatchStartsWith);
+    IDispatch* text = nullptr;
+    IDispatch* flags = nullptr;
+    manager->CreateWrapperByTypeName(u"QString", &wanted, &text);
+    manager->CreateWrapperByTypeName(u"QFlags<enum Qt::MatchFlag>", &startsWith, &flags);
+    VARIANT found;
+    VariantInit(&found);
+    const HRESULT searched =
+        text && flags ? CallWith(list, u"QListWidget_findItems", {Object(text), Object(flags)}, &found) : E_FAIL;
+    const std::string foundTexts = Texts(found, u"QListWidgetItem_text");
+    VariantClear(&found);
+    if (text) text->Release();
+    if (flags) flags->Release();
+    factory->SetResultHook(nullptr);
+
+    Check("results as lists", listed == S_OK && actionTexts == "Open|Save" && past == DISP_E_BADINDEX &&
+                                  searched == S_OK && foundTexts == "alpha|alpha two",
+          "actions " + actionTexts + ", found " + foundTexts);
+    window->Release();
+    list->Release();
+}
 
 void Run(const std::string& dir, const Scene& scene)
 {
@@ -213,6 +440,10 @@ void Run(const std::string& dir, const Scene& scene)
           destroyed.empty() ? "a string copy stays usable, a font copy is refused; each freed once"
                             : "unexpected answers from:" + destroyed);
 
+    Events(manager, objects, scene);
+    ListResults(manager, factory, scene);
+    ViewsModel(manager, objects, factory, scene);
+
     // The hold-back event: a call waits while it exists, however long, and
     // runs as soon as it is gone.
     IkvQtLineEditHelper* lineEdit = nullptr;
@@ -276,11 +507,32 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     int qtArgc = 1;
     QApplication app(qtArgc, argv);
+    // The models outlive the view that shows them.
+    QStandardItemModel files(0, 2);
+    files.setHorizontalHeaderLabels({QStringLiteral("Name"), QStringLiteral("Size")});
+    files.appendRow({new QStandardItem(QStringLiteral("report.pdf")), new QStandardItem(QStringLiteral("120 KB"))});
+    files.appendRow({new QStandardItem(QStringLiteral("notes.txt")), new QStandardItem(QStringLiteral("2 KB"))});
+    QSortFilterProxyModel sorted;
+    sorted.setSourceModel(&files);
     QMainWindow window;
+    auto* central = new QWidget;
+    auto* layout = new QVBoxLayout(central);
     auto* edit = new QLineEdit(QStringLiteral("typed"));
-    window.setCentralWidget(edit);
+    layout->addWidget(edit);
+    auto* check = new QCheckBox(QStringLiteral("Remember"));
+    layout->addWidget(check);
+    auto* list = new QListWidget;
+    list->addItems({QStringLiteral("alpha"), QStringLiteral("beta"), QStringLiteral("alpha two")});
+    layout->addWidget(list);
+    auto* view = new QTreeView;
+    view->setModel(&sorted);
+    view->setCurrentIndex(sorted.index(1, 0));
+    layout->addWidget(view);
+    window.setCentralWidget(central);
+    window.addAction(new QAction(QStringLiteral("Open"), &window));
+    window.addAction(new QAction(QStringLiteral("Save"), &window));
     window.show();
-    const Scene scene{&window, edit, GetCurrentThreadId()};
+    const Scene scene{&window, edit, check, list, view, GetCurrentThreadId()};
     std::thread host([&] {
         Run(dir, scene);
         // By name: a functor's slot object would be freed here after the GUI
