@@ -33,8 +33,9 @@ bool FoundAt(int* at)
     // Run again from the place found, the pattern matches there at once and
     // records that match; anything else and the body's own call answers.
     // The caret mode as the script gave it, handed to Qt as it is (Qt reads any value).
-    const int found = a.kind == SearchAnswer::FirstMatch ? a.rx->indexIn(*a.text, a.at, QRegExp::CaretMode(a.caret))
-                                                         : a.rx->lastIndexIn(*a.text, a.at, QRegExp::CaretMode(a.caret));
+    const int found = a.kind == SearchAnswer::FirstMatch
+                          ? a.rx->indexIn(*a.text, a.at, QRegExp::CaretMode(a.caret))
+                          : a.rx->lastIndexIn(*a.text, a.at, QRegExp::CaretMode(a.caret));
     *at = found;
     return found == a.at;
 }
