@@ -29,7 +29,8 @@ inline QString Log(int n)
                    .arg(1 + line % 28, 2, 10, QChar('0'))
                    .arg(line / 60 % 60, 2, 10, QChar('0'))
                    .arg(line % 60, 2, 10, QChar('0')) +
-               (std::strstr(kinds[line % 6], "%1") ? QString(kinds[line % 6]).arg(line) : QString(kinds[line % 6])) + '\n';
+               (std::strstr(kinds[line % 6], "%1") ? QString(kinds[line % 6]).arg(line) : QString(kinds[line % 6])) +
+               '\n';
     log.truncate(n);
     return log;
 }

@@ -165,7 +165,8 @@ void LogLineEndsMadeCrLf()
     const QByteArray bytes = ordinary::Log(9500000).toUtf8();
     QByteArray mine = bytes, lf("\n"), crlf("\r\n");
     CComPtr<IDispatch> b = members_test::Make(u"QByteArray", &mine);
-    CComPtr<IDispatch> before = members_test::Make(u"QByteArray", &lf), after = members_test::Make(u"QByteArray", &crlf);
+    CComPtr<IDispatch> before = members_test::Make(u"QByteArray", &lf),
+                       after = members_test::Make(u"QByteArray", &crlf);
     gui_test::OnHostThread([&] {
         const Result r = Call(b, "QByteArray_replace_10", {Obj(before), Obj(after)});
         ASSERT_EQ(r.hr, S_OK) << QString::fromUtf16(r.description.data(), int(r.description.size())).toStdString();

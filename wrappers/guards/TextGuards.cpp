@@ -18,6 +18,7 @@
 #include <cctype>
 #include <climits>
 #include <cstring>
+#include <optional>
 #include <type_traits>
 #include <typeinfo>
 #include <vector>
@@ -978,9 +979,12 @@ void Replacement(const QString& text, const QString& before, const QString& afte
 {
     if ((text.isEmpty() && !before.isEmpty()) || (before.isEmpty() && after.isEmpty())) return;
     Sought(text, before);
-    const QStringMatcher matcher(before, cs == Qt::CaseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive);
-    Replaced(text.size(), before.size(), after.size(), 1024, true,
-             [&](qint64 from) { return from > text.size() ? -1 : qint64(matcher.indexIn(text, int(from))); });
+    // Qt's own matcher, made only where the occurrences are counted.
+    std::optional<QStringMatcher> matcher;
+    Replaced(text.size(), before.size(), after.size(), 1024, true, [&](qint64 from) {
+        if (!matcher) matcher.emplace(before, cs == Qt::CaseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive);
+        return from > text.size() ? -1 : qint64(matcher->indexIn(text, int(from)));
+    });
 }
 
 void Replacement(const QString& text, const QChar& before, const QString& after, int cs)
@@ -988,23 +992,23 @@ void Replacement(const QString& text, const QChar& before, const QString& after,
     // Qt removes the character (or puts one in its place) without moving the rest each time.
     if (after.size() <= 1) return;
     const Qt::CaseSensitivity sensitivity = cs == Qt::CaseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
-    Replaced(text.size(), 1, after.size(), 1024, false,
-             [&](qint64 from) { return from >= text.size() ? -1 : qint64(text.indexOf(before, int(from), sensitivity)); });
+    Replaced(text.size(), 1, after.size(), 1024, false, [&](qint64 from) {
+        return from >= text.size() ? -1 : qint64(text.indexOf(before, int(from), sensitivity));
+    });
 }
 
 void Replacement(const QByteArray& text, const QByteArray& before, const QByteArray& after)
 {
     if (text.isNull()) return;
     Sought(text, before);
-    const QByteArrayMatcher matcher(before);
-    Replaced(text.size(), before.size(), after.size(), 4095, false,
-             [&](qint64 from) { return from > text.size() ? -1 : qint64(matcher.indexIn(text, int(from))); });
+    std::optional<QByteArrayMatcher> matcher;
+    Replaced(text.size(), before.size(), after.size(), 4095, false, [&](qint64 from) {
+        if (!matcher) matcher.emplace(before);
+        return from > text.size() ? -1 : qint64(matcher->indexIn(text, int(from)));
+    });
 }
 
-QByteArray AsBytes(const QString& t)
-{
-    return t.toUtf8();
-}
+QByteArray AsBytes(const QString& t) { return t.toUtf8(); }
 
 QByteArray AsBytes(const unsigned char* t)
 {
@@ -1012,10 +1016,7 @@ QByteArray AsBytes(const unsigned char* t)
     return chars ? QByteArray(chars) : QByteArray();
 }
 
-QByteArray AsBytes(unsigned char c)
-{
-    return QByteArray(1, char(c));
-}
+QByteArray AsBytes(unsigned char c) { return QByteArray(1, char(c)); }
 
 namespace {
 
@@ -1056,16 +1057,14 @@ struct ArgPlaces {
     qint64 elements = 0;  // of the place markers themselves
 };
 
-void ArgWithin(qint64 length)
-{
-    AtMost(length, kTextElements, "the text arg makes", "characters");
-}
+void ArgWithin(qint64 length) { AtMost(length, kTextElements, "the text arg makes", "characters"); }
 
 // A number's plain and localized texts as Qt makes them, unpadded.
 template <class... A>
 void NumberArg(const QString& t, int fieldWidth, const A&... a)
 {
-    ArgWithin(OneArgResult(t, QStringLiteral("%1").arg(a...).size(), QStringLiteral("%L1").arg(a...).size(), fieldWidth));
+    ArgWithin(
+        OneArgResult(t, QStringLiteral("%1").arg(a...).size(), QStringLiteral("%L1").arg(a...).size(), fieldWidth));
 }
 
 }  // namespace

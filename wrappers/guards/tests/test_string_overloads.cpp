@@ -40,9 +40,15 @@ VARIANT UI8(unsigned long long v)
 template <class T>
 const char16_t* TypeName();
 template <>
-const char16_t* TypeName<QString>() { return u"QString"; }
+const char16_t* TypeName<QString>()
+{
+    return u"QString";
+}
 template <>
-const char16_t* TypeName<QByteArray>() { return u"QByteArray"; }
+const char16_t* TypeName<QByteArray>()
+{
+    return u"QByteArray";
+}
 
 // What a row's arguments point at, kept where it is for the test.
 struct Values {
@@ -125,12 +131,14 @@ TEST(StringOverloads, ArgBoundsItsResultInEveryOverload)
             Refused(places, "QString_arg_18", one, "4.3e9 characters");
             Refused(places, "QString_arg_20", number, "4.3e9 characters");
         };
-        if (host) gui_test::OnHostThread(run);
-        else run();
+        if (host)
+            gui_test::OnHostThread(run);
+        else
+            run();
     }
     // Every overload of two to nine texts, the first at each place.
     const std::vector<std::pair<const char*, int>> several = {
-        {"QString_arg_3", 2}, {"QString_arg", 3},   {"QString_arg_12", 4}, {"QString_arg_11", 5},
+        {"QString_arg_3", 2},  {"QString_arg", 3},   {"QString_arg_12", 4}, {"QString_arg_11", 5},
         {"QString_arg_10", 6}, {"QString_arg_9", 7}, {"QString_arg_2", 8},  {"QString_arg_8", 9}};
     for (const auto& [member, count] : several) {
         std::vector<VARIANT> big{v.S(a)}, ordinary{v.S("one")};
@@ -162,10 +170,14 @@ TEST(StringOverloads, ArgBoundsItsResultInEveryOverload)
     Refused(places, "QString_arg_16", {UI1('x'), Int(32769), v.C(space)}, "4.3e9 characters");
     Refused(places, "QString_arg_17", {v.C(QChar('x')), Int(32769), v.C(space)}, "4.3e9 characters");
     // Ordinary widths at the same places: Qt's answer.
-    Answered(places, "QString_arg_20", {Int(-7), Int(4), Int(10), v.C(zero)}, [](QString& s) { return s.arg(-7, 4, 10, QChar('0')); });
-    Answered(places, "QString_arg_14", {I8(255), Int(-6), Int(16), v.C(space)}, [](QString& s) { return s.arg(255LL, -6, 16); });
-    Answered(places, "QString_arg_15", {R8(3.25), Int(7), UI1('e'), Int(2), v.C(space)}, [](QString& s) { return s.arg(3.25, 7, 'e', 2); });
-    Answered(places, "QString_arg_17", {v.C(QChar('x')), Int(3), v.C(space)}, [](QString& s) { return s.arg(QChar('x'), 3); });
+    Answered(places, "QString_arg_20", {Int(-7), Int(4), Int(10), v.C(zero)},
+             [](QString& s) { return s.arg(-7, 4, 10, QChar('0')); });
+    Answered(places, "QString_arg_14", {I8(255), Int(-6), Int(16), v.C(space)},
+             [](QString& s) { return s.arg(255LL, -6, 16); });
+    Answered(places, "QString_arg_15", {R8(3.25), Int(7), UI1('e'), Int(2), v.C(space)},
+             [](QString& s) { return s.arg(3.25, 7, 'e', 2); });
+    Answered(places, "QString_arg_17", {v.C(QChar('x')), Int(3), v.C(space)},
+             [](QString& s) { return s.arg(QChar('x'), 3); });
     Answered(places, "QString_arg_18", {v.S("ab"), Int(0), v.C(space)}, [](QString& s) { return s.arg("ab"); });
     // Reckoned as Qt reckons: 1,024 places of 2^14 characters make 2^24 exactly;
     // one more character each passes. %L places, the lowest number and the field
@@ -201,7 +213,8 @@ TEST(StringOverloads, SearchesOfEveryNeedleKindAreBounded)
     Refused(xText, "QString_indexOf_2", {v.S(absentText), Int(0), I4(Qt::CaseSensitive)}, comparisons);
     Refused(xText, "QString_contains_3", {v.S(absentText), I4(Qt::CaseInsensitive)}, comparisons);
     Answered(xs, "QByteArray_indexOf", {v.S(needleText), Int(5)}, [&](QByteArray& s) { return s.indexOf(needle, 5); });
-    Answered(xs, "QByteArray_indexOf_2", {v.N(needle), Int(0)}, [&](QByteArray& s) { return s.indexOf(needle.constData()); });
+    Answered(xs, "QByteArray_indexOf_2", {v.N(needle), Int(0)},
+             [&](QByteArray& s) { return s.indexOf(needle.constData()); });
     Answered(xs, "QByteArray_indexOf_3", {v.B(needle), Int(0)}, [&](QByteArray& s) { return s.indexOf(needle); });
     Answered(xs, "QByteArray_contains_2", {v.N(needle)}, [&](QByteArray& s) { return s.contains(needle.constData()); });
     Answered(xText, "QString_indexOf_2", {v.S(needleText), Int(0), I4(Qt::CaseSensitive)},
@@ -215,10 +228,13 @@ TEST(StringOverloads, SearchesOfEveryNeedleKindAreBounded)
     Answered(log, "QByteArray_count_3", {UI1('\n')}, [](QByteArray& s) { return s.count('\n'); });
     Answered(logText, "QString_count_4", {v.S("reset by peer"), I4(Qt::CaseInsensitive)},
              [](QString& s) { return s.count("reset by peer", Qt::CaseInsensitive); });
-    Answered(log, "QByteArray_indexOf", {v.S(QString::fromUtf8(line)), Int(0)}, [&](QByteArray& s) { return s.indexOf(line); });
-    Answered(log, "QByteArray_indexOf_2", {v.N(line), Int(-5000)}, [&](QByteArray& s) { return s.indexOf(line.constData(), -5000); });
+    Answered(log, "QByteArray_indexOf", {v.S(QString::fromUtf8(line)), Int(0)},
+             [&](QByteArray& s) { return s.indexOf(line); });
+    Answered(log, "QByteArray_indexOf_2", {v.N(line), Int(-5000)},
+             [&](QByteArray& s) { return s.indexOf(line.constData(), -5000); });
     Answered(log, "QByteArray_indexOf_4", {UI1('\n'), Int(10)}, [](QByteArray& s) { return s.indexOf('\n', 10); });
-    Answered(log, "QByteArray_contains_2", {v.N("polling the queue")}, [](QByteArray& s) { return s.contains("polling the queue"); });
+    Answered(log, "QByteArray_contains_2", {v.N("polling the queue")},
+             [](QByteArray& s) { return s.contains("polling the queue"); });
 }
 
 TEST(StringOverloads, ReplacementsCountWhatQtReplaces)
@@ -228,7 +244,8 @@ TEST(StringOverloads, ReplacementsCountWhatQtReplaces)
     // as Qt answers on the GUI thread too, in both classes.
     const QByteArray log = ordinary::Log(9500000).toUtf8();
     const QString logText = QString::fromUtf8(log);
-    Answered(log, "QByteArray_replace_10", {v.B("\n"), v.B("\r\n")}, [](QByteArray& s) { return s.replace("\n", "\r\n"); });
+    Answered(log, "QByteArray_replace_10", {v.B("\n"), v.B("\r\n")},
+             [](QByteArray& s) { return s.replace("\n", "\r\n"); });
     Answered(logText, "QString_replace_6", {v.S("\n"), v.S("\r\n"), I4(Qt::CaseSensitive)},
              [](QString& s) { return s.replace("\n", "\r\n"); });
     // Every other overload on a smaller log, each needle and replacement kind.
@@ -273,11 +290,13 @@ TEST(StringOverloads, ReplacementsCountWhatQtReplaces)
     const char* const moves = "the replacement's moves of the text";
     Refused(asText.left(1 << 22), "QString_replace_6", {v.S("a"), v.S("bb"), I4(Qt::CaseSensitive)}, moves);
     Refused(asText.left(1 << 22), "QString_replace_8", {v.C('a'), v.S("bb"), I4(Qt::CaseSensitive)}, moves);
-    Refused(QStringLiteral("ab").repeated(1 << 22), "QString_replace_6", {v.S("ab"), v.S("a"), I4(Qt::CaseSensitive)}, moves);
+    Refused(QStringLiteral("ab").repeated(1 << 22), "QString_replace_6", {v.S("ab"), v.S("a"), I4(Qt::CaseSensitive)},
+            moves);
     Refused(as.left(1 << 23), "QByteArray_replace_10", {v.B("a"), v.B("bb")}, moves);
     // A byte array shrinks without moving its rest each time, and a text
     // of equal length is replaced in place: Qt's answer.
-    Answered(as.left(1 << 23), "QByteArray_replace_10", {v.B("aa"), v.B("b")}, [](QByteArray& s) { return s.replace("aa", "b"); });
+    Answered(as.left(1 << 23), "QByteArray_replace_10", {v.B("aa"), v.B("b")},
+             [](QByteArray& s) { return s.replace("aa", "b"); });
     Answered(asText.left(1 << 22), "QString_replace_6", {v.S("a"), v.S("b"), I4(Qt::CaseSensitive)},
              [](QString& s) { return s.replace("a", "b"); });
 }
