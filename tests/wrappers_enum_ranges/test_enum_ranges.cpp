@@ -204,6 +204,16 @@ TEST(EnumRanges, MessageBoxDefaultButtonIsOneButton)
         SCOPED_TRACE(v);
         m.ExpectButtons("QMessageBox_warning_4", {0, v});
     }
+    // The buttons of these statics are flags as in Qt 5 (any bits pass; Qt
+    // adds an OK button to a box left without one), never an enumeration
+    // value out of its range.
+    for (const char* member : {"QMessageBox_critical_4", "QMessageBox_information_4", "QMessageBox_question_4",
+                               "QMessageBox_warning_4"}) {
+        for (int v : {INT_MAX, INT_MIN, -1}) {
+            SCOPED_TRACE(std::string(member) + " buttons " + std::to_string(v));
+            m.ExpectButtons(member, {v, 0});
+        }
+    }
 }
 
 // The statics numbering their three buttons: the same holds for each.
