@@ -931,6 +931,12 @@ void ComboText(const QComboBox& s, const QString& text)
     if (MeasuresItems(s)) TextGrowth(s, text);
 }
 
+void ComboTexts(const QComboBox& s, const QStringList& texts)
+{
+    if (!MeasuresItems(s)) return;
+    for (const QString& text : texts) TextGrowth(s, text);
+}
+
 void SheetGrowth(const QWidget& s, const QString& sheet)
 {
     const SheetLengths lengths = Lengths(s, sheet);

@@ -23,6 +23,7 @@ class QSize;
 class QTransform;
 class QMatrix;
 class QString;
+class QStringList;
 class QByteArray;
 class QBitArray;
 class QChar;
@@ -190,6 +191,10 @@ void ComboContents(const QComboBox& s, qint64 n);
 // first show. Where Qt measures the text, TextGrowth; elsewhere the combo
 // box and its window keep their sizes.
 void ComboText(const QComboBox& s, const QString& text);
+//:   ComboTexts(s, list)        texts a combo box s shows as items: ComboText of each
+// Texts added or inserted at once: the combo box grows by the widest, as
+// one of them added alone would make it.
+void ComboTexts(const QComboBox& s, const QStringList& texts);
 //:   SheetGrowth(s, sheet)      a style sheet set on widget s: its window grown by the sheet's lengths around
 //:                              each box inside s, by its font sizes and by its images, within kWindowSide; each
 //:                              image it names within kMemoryBudget; each text edit's document in s at its

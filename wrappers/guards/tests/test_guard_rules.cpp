@@ -652,7 +652,11 @@ TEST(GuardRules, ComboItemsAndLabelTextsGrowOnlyWhatQtSizesAgain)
         SCOPED_TRACE(c == kept ? "shown, default policy" : c == adjusting ? "adjusting to its contents" : "not shown yet");
         EXPECT_EQ(Call(Make(u"QComboBox", c), "QComboBox_addItem", {Obj(Make(u"QString", &wide)), Obj(Make(u"QVariant", &none))}).hr, want);
         EXPECT_EQ(Call(Make(u"QComboBox", c), "QComboBox_setItemText", {Int(0), Obj(Make(u"QString", &wide))}).hr, want);
-        EXPECT_EQ(c->count(), c == kept ? 2 : 1);
+        // Taken at once, the widest of the texts counts as if added alone.
+        QStringList texts{QStringLiteral("two"), wide};
+        EXPECT_EQ(Call(Make(u"QComboBox", c), "QComboBox_addItems", {Obj(Make(u"QStringList", &texts))}).hr, want);
+        EXPECT_EQ(Call(Make(u"QComboBox", c), "QComboBox_insertItems", {Int(0), Obj(Make(u"QStringList", &texts))}).hr, want);
+        EXPECT_EQ(c->count(), c == kept ? 6 : 1);
     }
     QCoreApplication::processEvents();
     EXPECT_LE(shownDefault.width(), 400);

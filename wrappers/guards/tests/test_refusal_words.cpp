@@ -689,6 +689,14 @@ const Row kRows[] = {
          return Call(W(u"QComboBox", o.combo), "QComboBox_addItem", {Obj(o.Text(o.wide)), Obj(W(u"QVariant", &none))});
      },
      E_INVALIDARG, "the window's width grown"},
+    {"ComboTexts", "QComboBox_addItems",
+     [](Objects& o) {
+         Objects::OnGui([&] { o.combo->setSizeAdjustPolicy(QComboBox::AdjustToContents); });
+         static QStringList texts;
+         texts = QStringList{QStringLiteral("short"), o.wide};
+         return Call(W(u"QComboBox", o.combo), "QComboBox_addItems", {Obj(W(u"QStringList", &texts))});
+     },
+     E_INVALIDARG, "the window's width grown"},
     {"TextGrowth (unmeasured)", "QAction_setText",
      [](Objects& o) { return Call(Make(u"QAction", o.held), "QAction_setText", {Obj(o.Text(o.unseen))}); }, E_INVALIDARG,
      "a text too long to measure"},
