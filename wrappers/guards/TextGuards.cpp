@@ -3,6 +3,8 @@
 #include "TextGuards.h"
 
 #include "BudgetGuards.h"
+#include "NumberGuards.h"
+#include "PointerGuards.h"
 #include "SearchAnswers.h"
 
 #include <QtCore/QCoreApplication>
