@@ -186,6 +186,18 @@ Judgement JudgeReport(const std::string& err, bool hang, int status)
     return j;
 }
 
+bool RuntimesOwnMapping(const std::string& err)
+{
+    static const char kMarker[] = "ERROR: ThreadSanitizer failed to allocate 0x";
+    const size_t at = err.find(kMarker);
+    if (at == std::string::npos) return false;
+    // Any report of the program's own is judged as such.
+    for (const char* m : {"WARNING: ThreadSanitizer", "runtime error:", "@@ qfatal", "@@ hang", "@@ invariant"})
+        if (err.find(m) != std::string::npos) return false;
+    const unsigned long long size = std::strtoull(err.c_str() + at + sizeof kMarker - 1, nullptr, 16);
+    return size > (1ull << 47);
+}
+
 long JudgedCall(const std::string& err)
 {
     for (const char* marker : {"@@ hang ", "@@ long host call "}) {

@@ -30,6 +30,12 @@ std::vector<std::string> Frames(const std::string& err, size_t from, size_t coun
 // between, or the memory was a copy the fuzzer freed itself.
 bool FuzzersOwn(const std::string& err, size_t at);
 
+// Whether a worker's report is ThreadSanitizer's runtime failing to map its
+// own shadow for a size no address space holds (past 2^47 bytes, or
+// negative): the runtime's arithmetic, met at times on a host-thread call
+// at load, with no stack and no access of the program's. No finding.
+bool RuntimesOwnMapping(const std::string& err);
+
 // The call the hang judge named ("@@ hang <call> ..." or "@@ long host call
 // <call> ..."): the one running when the verdict's clock started; -1 if none.
 long JudgedCall(const std::string& err);

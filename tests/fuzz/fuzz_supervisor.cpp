@@ -400,7 +400,7 @@ int RunCampaign(const CampaignOptions& o)
     std::vector<Fault> faults;
     std::set<std::string> signatures;
     Coverage coverage;
-    long jobsRun = 0, callsLogged = 0, longCalls = 0;
+    long jobsRun = 0, callsLogged = 0, longCalls = 0, runtimeFailures = 0;
     // A folder used before holds only this campaign's records.
     std::ofstream faultLog(out + "/faults.txt");
     int serial = 0;
@@ -459,6 +459,17 @@ int RunCampaign(const CampaignOptions& o)
             ++longCalls;
             std::printf("long host call seed %llu call %ld: %s\n", (unsigned long long)r.job.seed, last.index,
                         last.action.c_str());
+            std::fflush(stdout);
+            if (last.index + 1 < r.job.from + r.job.calls)
+                jobs.push_front({r.job.seed, last.index + 1, r.job.from + r.job.calls - last.index - 1});
+            return;
+        }
+        if (e.end == End::Crash && !logged.empty() && RuntimesOwnMapping(err)) {
+            // The sanitizer's runtime, not the call: noted, and the seed goes on after it.
+            const LogLine last = ParseLogLine(logged.back());
+            ++runtimeFailures;
+            std::printf("sanitizer runtime's own mapping failed, seed %llu call %ld (no fault): %s\n",
+                        (unsigned long long)r.job.seed, last.index, err.substr(0, err.find('\n')).c_str());
             std::fflush(stdout);
             if (last.index + 1 < r.job.from + r.job.calls)
                 jobs.push_front({r.job.seed, last.index + 1, r.job.from + r.job.calls - last.index - 1});
@@ -545,7 +556,7 @@ int RunCampaign(const CampaignOptions& o)
          << coverage.Members(coverage.liveBy) << "; calls reaching a member: " << coverage.reached << ", on a live instance: "
          << coverage.live << ", S_OK: " << coverage.ok << "\n";
     text << "faults: " << faults.size() << " distinct; host-thread calls past the ceiling, holding nothing (no fault): "
-         << longCalls << "\n";
+         << longCalls << "; the sanitizer runtime's own mapping failures (no fault): " << runtimeFailures << "\n";
     for (const Fault& f : faults)
         text << "  " << f.outcome << "\t" << f.member << "\tseed " << f.seed << " call " << f.index << "\t" << f.action
              << "\t" << f.what << "\n";

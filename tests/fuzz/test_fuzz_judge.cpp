@@ -241,6 +241,38 @@ TEST(FuzzFindings, AReportIsTheFuzzersOnlyWhereItsOwnCodeFaults)
     EXPECT_NE(notify.what.find("heap-use-after-free"), std::string::npos);
 }
 
+// ThreadSanitizer's runtime failing its own shadow mapping for a size no
+// address space holds is its own; an allocation the program asked for, or a
+// report of the program's, is not.
+TEST(FuzzFindings, TheSanitizerRuntimesOwnMappingIsNoFinding)
+{
+    const struct {
+        const char* err;
+        bool own;
+    } rows[] = {
+        {"==2144==ERROR: ThreadSanitizer failed to allocate 0xfffffffbfffff000 (-17179873280) bytes at address "
+         "104400001000 (errno: 12)\n",
+         true},
+        {"==2691==ERROR: ThreadSanitizer failed to allocate 0x1ec2000409000 (541097164050432) bytes at address "
+         "100400001000 (errno: 12)\n",
+         true},
+        {"@@ wrong-source 12 QWidget_show\n==9==ERROR: ThreadSanitizer failed to allocate 0xfffffffbfffff000 "
+         "(-17179873280) bytes at address 104400001000 (errno: 12)\n",
+         true},
+        {"==7==ERROR: ThreadSanitizer failed to allocate 0x2801000 (41947136) bytes at address 21fffd0e38000 "
+         "(errno: 12)\n",
+         false},
+        {"==7==ERROR: AddressSanitizer failed to allocate 0xfffffffbfffff000 (-17179873280) bytes\n", false},
+        {"WARNING: ThreadSanitizer: data race (pid=5)\n==5==ERROR: ThreadSanitizer failed to allocate "
+         "0xfffffffbfffff000 (-17179873280) bytes at address 104400001000 (errno: 12)\n",
+         false},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.err);
+        EXPECT_EQ(RuntimesOwnMapping(r.err), r.own);
+    }
+}
+
 TEST(FuzzFindings, AHangIsOnTheCallTheJudgeNames)
 {
     const std::string err = "fuzz: a warning\n@@ hang 41 the GUI thread served no event\n@@ stack of the GUI thread:\n"
