@@ -28,6 +28,7 @@
 #include <QtGui/QPicture>
 #include <QtGui/QPolygon>
 #include <QtGui/QRegion>
+#include <QtGui/QScreen>
 #include <QtGui/QTransform>
 #include <QtWidgets/QAction>
 #include <QtWidgets/QApplication>
@@ -38,6 +39,7 @@
 #include <QtWidgets/QGridLayout>
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QMessageBox>
 #include <QtGui/QMovie>
 #include <QtWidgets/QLayout>
 #include <QtWidgets/QTextEdit>
@@ -931,10 +933,33 @@ void ComboText(const QComboBox& s, const QString& text)
     if (MeasuresItems(s)) TextGrowth(s, text);
 }
 
-void ComboTexts(const QComboBox& s, const QStringList& texts)
+const QString& BoxText(const QMessageBox& s, const QString& text)
 {
-    if (!MeasuresItems(s)) return;
-    for (const QString& text : texts) TextGrowth(s, text);
+    AtMost(TextSize(text), kWidgetText, "the text's length");
+    Breakable(LaidOutText(text));
+    // Qt's widest box: its screen's width less 480, at most 1,000 pixels.
+    const QScreen* screen = s.screen();
+    const int widest = qMax(1, qMin((screen ? screen->availableGeometry().width() : 1000) - 480, 1000));
+    const QFontMetrics metrics(s.font());
+    // A bound first (every character as wide as the widest, each line's last
+    // one wrapped short): measured only past it.
+    const qint64 lines = qint64(text.count(QLatin1Char('\n'))) + 1;
+    const qint64 spacing = qMax(1, metrics.lineSpacing());
+    const qint64 bound = (lines + TextSize(text) * qMax(1, metrics.maxWidth()) / widest + 1) * spacing;
+    // Its least size is no guide: Qt wraps the labels only as it shows the box.
+    const QWidget* window = s.window();
+    if (WindowNow(*window).height() + bound <= kWindowSide) return text;
+    const QRect wrapped = metrics.boundingRect(QRect(0, 0, widest, INT_MAX / 2),
+                                               Qt::TextWordWrap | Qt::TextWrapAnywhere, text);
+    WindowGrowth(window, 0, wrapped.height());
+    return text;
+}
+
+const QStringList& ComboTexts(const QComboBox& s, const QStringList& texts)
+{
+    if (MeasuresItems(s))
+        for (const QString& text : texts) TextGrowth(s, text);
+    return texts;
 }
 
 void SheetGrowth(const QWidget& s, const QString& sheet)

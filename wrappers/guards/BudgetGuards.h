@@ -36,6 +36,7 @@ class QRectF;
 class QFrame;
 class QMovie;
 class QLabel;
+class QMessageBox;
 
 class QSplitter;
 namespace kvqt::members {
@@ -181,6 +182,14 @@ void Zoomed(const QWidget& s, qint64 range);
 // beside its icon, which Qt multiplies in int and takes at its next size
 // hint): its window grown to them within kWindowSide.
 void ComboContents(const QComboBox& s, qint64 n);
+//:   BoxText(s, t)              a text message box s shows in a label of its own: LaidOutText, Breakable, its
+//:                              window grown by the text wrapped at the box's widest within kWindowSide
+// A text (or informative text) message box s shows in a word-wrapped label of
+// its own: laid out whole at each size the box asks (LaidOutText), word-wrapped
+// (Breakable), within kWidgetText. Qt makes the box no wider than its screen
+// less 480 pixels (1,000 at most) and as tall as the text wrapped at that
+// width: its window grown by that height, within kWindowSide.
+const QString& BoxText(const QMessageBox& s, const QString& text);
 //:   ComboText(s, t)            a text combo box s shows as an item: TextGrowth where Qt measures its items
 //:                              again for a size hint (one it has not made yet, its first show's, each
 //:                              one of AdjustToContents)
@@ -194,7 +203,7 @@ void ComboText(const QComboBox& s, const QString& text);
 //:   ComboTexts(s, list)        texts a combo box s shows as items: ComboText of each
 // Texts added or inserted at once: the combo box grows by the widest, as
 // one of them added alone would make it.
-void ComboTexts(const QComboBox& s, const QStringList& texts);
+const QStringList& ComboTexts(const QComboBox& s, const QStringList& texts);
 //:   SheetGrowth(s, sheet)      a style sheet set on widget s: its window grown by the sheet's lengths around
 //:                              each box inside s, by its font sizes and by its images, within kWindowSide; each
 //:                              image it names within kMemoryBudget; each text edit's document in s at its

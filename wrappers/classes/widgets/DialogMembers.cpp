@@ -66,13 +66,13 @@ KV_MEMBER(wrp_QMessageBox, QMessageBox_removeButton, IDispatch* p0)
 KV_MEMBER(wrp_QMessageBox, QMessageBox_setButtonText, int p0, IDispatch* p1)
 {
     return Call<QMessageBox>(
-        this, None(), [](QMessageBox& s, int a0, QString& a1) { s.QMessageBox::setButtonText(a0, a1); }, p0,
+        this, None(), [](QMessageBox& s, int a0, QString& a1) { AtMost(TextSize(a1), kWidgetText, "the text's length"); TextGrowth(s, a1); s.QMessageBox::setButtonText(a0, a1); }, p0,
         Ref<QString>(p1));
 }
 KV_MEMBER(wrp_QMessageBox, QMessageBox_setDetailedText, IDispatch* p0)
 {
     return Call<QMessageBox>(
-        this, None(), [](QMessageBox& s, QString& a0) { s.QMessageBox::setDetailedText(a0); }, Ref<QString>(p0));
+        this, None(), [](QMessageBox& s, QString& a0) { AtMost(TextSize(a0), kDocumentText, "the text's length"); s.QMessageBox::setDetailedText(Breakable(a0)); }, Ref<QString>(p0));
 }
 KV_MEMBER(wrp_QMessageBox, QMessageBox_setIcon, LONG p0) { return Call<QMessageBox>(this, None(), [](QMessageBox& s, LONG a0) { s.QMessageBox::setIcon(QMessageBox::Icon(a0)); }, p0); }
 KV_MEMBER(wrp_QMessageBox, QMessageBox_setIconPixmap, IDispatch* p0)
@@ -83,9 +83,9 @@ KV_MEMBER(wrp_QMessageBox, QMessageBox_setIconPixmap, IDispatch* p0)
 KV_MEMBER(wrp_QMessageBox, QMessageBox_setInformativeText, IDispatch* p0)
 {
     return Call<QMessageBox>(
-        this, None(), [](QMessageBox& s, QString& a0) { s.QMessageBox::setInformativeText(a0); }, Ref<QString>(p0));
+        this, None(), [](QMessageBox& s, QString& a0) { s.QMessageBox::setInformativeText(BoxText(s, a0)); }, Ref<QString>(p0));
 }
-KV_MEMBER(wrp_QMessageBox, QMessageBox_setText, IDispatch* p0) { return Call<QMessageBox>(this, None(), [](QMessageBox& s, QString& a0) { s.QMessageBox::setText(a0); }, Ref<QString>(p0)); }
+KV_MEMBER(wrp_QMessageBox, QMessageBox_setText, IDispatch* p0) { return Call<QMessageBox>(this, None(), [](QMessageBox& s, QString& a0) { s.QMessageBox::setText(BoxText(s, a0)); }, Ref<QString>(p0)); }
 KV_MEMBER(wrp_QMessageBox, QMessageBox_setTextFormat, LONG p0) { return Call<QMessageBox>(this, None(), [](QMessageBox& s, LONG a0) { s.QMessageBox::setTextFormat(Qt::TextFormat(a0)); }, p0); }
 KV_MEMBER(wrp_QMessageBox, QMessageBox_setWindowModality, LONG p0)
 {
@@ -95,7 +95,7 @@ KV_MEMBER(wrp_QMessageBox, QMessageBox_setWindowModality, LONG p0)
 KV_MEMBER(wrp_QMessageBox, QMessageBox_setWindowTitle, IDispatch* p0)
 {
     return Call<QMessageBox>(
-        this, None(), [](QMessageBox& s, QString& a0) { s.QMessageBox::setWindowTitle(a0); }, Ref<QString>(p0));
+        this, None(), [](QMessageBox& s, QString& a0) { AtMost(TextSize(a0), kWidgetText, "the title's length"); s.QMessageBox::setWindowTitle(a0); }, Ref<QString>(p0));
 }
 KV_MEMBER(wrp_QMessageBox, QMessageBox_sizeHint, IDispatch** r) { return Call<QMessageBox>(this, Copy(r, u"QSize"), [](QMessageBox& s) { return s.QMessageBox::sizeHint(); }); }
 KV_MEMBER(wrp_QMessageBox, QMessageBox_standardButton, IDispatch* p0, LONG* r)

@@ -54,7 +54,7 @@ KV_MEMBER(wrp_QComboBox, QComboBox_findText, IDispatch* p0, IDispatch* p1, int* 
 KV_MEMBER(wrp_QComboBox, QComboBox_insertItems, int p0, IDispatch* p1)
 {
     return Call<QComboBox>(
-        this, None(), [](QComboBox& s, int a0, QStringList& a1) { s.QComboBox::insertItems(a0, a1); }, p0,
+        this, None(), [](QComboBox& s, int a0, QStringList& a1) { s.QComboBox::insertItems(a0, ComboTexts(s, ItemTexts(a1))); }, p0,
         Ref<QStringList>(p1));
 }
 KV_MEMBER(wrp_QComboBox, QComboBox_itemData, int p0, int p1, IDispatch** r)

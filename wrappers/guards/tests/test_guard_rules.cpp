@@ -96,7 +96,8 @@ void ExpectAll(const std::vector<Row>& rows)
 {
     for (const Row& r : rows) {
         SCOPED_TRACE(r.method);
-        EXPECT_EQ(Call(r.d, r.method, r.args).hr, r.hr);
+        const Result got = Call(r.d, r.method, r.args);
+        EXPECT_EQ(got.hr, r.hr) << QString::fromStdU16String(got.description).toStdString();
     }
 }
 
@@ -626,6 +627,42 @@ TEST(GuardRules, LeastSizesKeepTheirWindowWithinTheBudget)
 // its contents (or is shown for the first time later) grows its window, past
 // the budget refused. A label's text grows its window unless the label is
 // scrolled; its length is bounded by the work of laying it out at each paint.
+// A message box lays its texts out in word-wrapped labels of its own, at each
+// size it asks for, and grows as tall as they wrap at its widest: an ordinary
+// message of thousands of characters is Qt's; a megabyte (which held the GUI
+// thread past ten seconds as the box showed), a run no line can break, or
+// thousands of lines are refused, and the box keeps its text.
+TEST(GuardRules, MessageBoxTextsAreLaidOutAsLabelsAre)
+{
+    QMessageBox box;
+    box.setText(QStringLiteral("before"));
+    QString paragraph;
+    while (paragraph.size() < 3000) paragraph += QStringLiteral("a sentence of an ordinary long message. ");
+    const QString megabyte = QString(1000000, QLatin1Char(' ')) + QStringLiteral("text");
+    const QString run(30000, QLatin1Char('x')), lines = QString(5000, QLatin1Char('\n'));
+    const QString title(40000, QLatin1Char('t'));
+    QString threeMegabytes = megabyte + megabyte + megabyte;
+    CComPtr<IDispatch> b = Make(u"QMessageBox", &box), pa = Make(u"QString", &paragraph);
+    CComPtr<IDispatch> mb = Make(u"QString", const_cast<QString*>(&megabyte)), ru = Make(u"QString", const_cast<QString*>(&run));
+    CComPtr<IDispatch> li = Make(u"QString", const_cast<QString*>(&lines)), ti = Make(u"QString", const_cast<QString*>(&title));
+    CComPtr<IDispatch> tm = Make(u"QString", &threeMegabytes);
+    ExpectAll({
+        {b, "QMessageBox_setText", {Obj(pa)}, S_OK},
+        {b, "QMessageBox_setInformativeText", {Obj(pa)}, S_OK},
+        {b, "QMessageBox_setDetailedText", {Obj(pa)}, S_OK},
+        {b, "QMessageBox_setText", {Obj(mb)}, E_INVALIDARG},
+        {b, "QMessageBox_setText", {Obj(ru)}, E_INVALIDARG},
+        {b, "QMessageBox_setInformativeText", {Obj(li)}, E_INVALIDARG},
+        {b, "QMessageBox_setDetailedText", {Obj(tm)}, E_INVALIDARG},
+        {b, "QMessageBox_setWindowTitle", {Obj(ti)}, E_INVALIDARG},
+    });
+    EXPECT_EQ(box.text(), paragraph);
+    EXPECT_EQ(box.informativeText(), paragraph);
+    box.show();
+    QCoreApplication::processEvents();
+    EXPECT_LE(box.height(), 8192);
+}
+
 TEST(GuardRules, ComboItemsAndLabelTextsGrowOnlyWhatQtSizesAgain)
 {
     QString wide(3000, QLatin1Char('W'));
@@ -1297,7 +1334,9 @@ TEST(GuardRules, WorkWithinItsBudget)
     QStandardItemModel& standard = k.standard;
     QStandardItem* standardItem = k.standardItem;
     QSortFilterProxyModel& standardProxy = k.proxy;
+    // Sized by its least contents, it measures no item: the rows test the items' own length.
     QComboBox itemCombo;
+    itemCombo.setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     QString longestItem(32767, QChar('y'));
     QStringList longLabels{"one", longText}, fineLabels{"one", longestItem};
     QVariant longData(longText), longBytes(QByteArray(40000, 'b')), longList(QStringList{longText}), fineData(longestItem);

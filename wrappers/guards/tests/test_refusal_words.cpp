@@ -689,6 +689,13 @@ const Row kRows[] = {
          return Call(W(u"QComboBox", o.combo), "QComboBox_addItem", {Obj(o.Text(o.wide)), Obj(W(u"QVariant", &none))});
      },
      E_INVALIDARG, "the window's width grown"},
+    {"BoxText", "QMessageBox_setText",
+     [](Objects& o) {
+         static QString lines;
+         lines = QString(5000, QLatin1Char('\n'));
+         return Call(W(u"QMessageBox", &o.box_), "QMessageBox_setText", {Obj(W(u"QString", &lines))});
+     },
+     E_INVALIDARG, "the window's height grown", true},
     {"ComboTexts", "QComboBox_addItems",
      [](Objects& o) {
          Objects::OnGui([&] { o.combo->setSizeAdjustPolicy(QComboBox::AdjustToContents); });
