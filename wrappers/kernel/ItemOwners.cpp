@@ -43,9 +43,6 @@
 // before any call met it (the application deletes layouts, and their items,
 // whenever it pleases). A widget item that belongs to nobody is served only
 // while its widget lives (no layout removes it when the widget goes).
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <QtCore/QAbstractItemModel>
 #include <QtCore/QCoreApplication>
 #include <QtCore/QPointer>
@@ -85,6 +82,7 @@
 #include <winplat/qobject_adds.h>
 #include <winplat/qobjects.h>
 
+#include "ItemPlaces.h"
 #include "LastingTables.h"
 #include "Quellmar/HeapObjectProbe.h"
 #include "Quellmar/ReadableCopy.h"
@@ -92,6 +90,9 @@
 #include "PrivateMembers.h"
 
 namespace kvqt::members {
+
+// The place table (ItemPlaces.h).
+using namespace owners;
 
 namespace {
 
@@ -210,27 +211,6 @@ bool Here(QObject* o) noexcept
            ObjectAliveHere(o);
 }
 
-// Where an item sits in its holder. Cells are places under a parent item
-// (null: the holder's top level); the other slots are the holder's own items,
-// and the holder's own record (Object, see HolderKey).
-enum class Slot : unsigned char { Cell, HorizontalHeader, VerticalHeader, Header, Root, Prototype, Object };
-
-// Where an item was found: 24 bytes, so that an index entry is half a cache
-// line. The holder is named by its number in its kind's index.
-struct Place {
-    const void* parent;
-    uint32_t holder : 28;
-    uint32_t slot : 4;
-    int32_t row;
-    int32_t column;
-    // The parent's row when the parent is a top-level item of the holder in
-    // column 0: the parent is then checked from the holder without a second
-    // look-up. -1 otherwise.
-    int32_t upRow;
-    Slot Where() const noexcept { return Slot(slot); }
-};
-constexpr uint32_t kMaxHolders = 1u << 28;
-
 // A widget or model whose items are in the index. Lives on the
 // application's thread, as its holder does.
 struct Holder {
@@ -280,205 +260,6 @@ struct Watches {
     }
 };
 Watches g_watches;
-
-// Zeroed room for n records, on pages of its own (so that no record
-// straddles two cache lines), every page mapped when the room is made: a
-// page first touched by a look-up would cost that call a page fault, and one
-// system call maps them all for far less than a fault each. A room of a
-// quarter of a huge page or more takes whole huge pages where the system
-// allows: a look-up at a random place of it then finds its translation.
-template <class Record>
-class Room
-{
-public:
-    Room() = default;
-    explicit Room(size_t n) : m_size(n), m_shift(64 - unsigned(__builtin_ctzll(n)))
-    {
-        static_assert(64 % sizeof(Record) == 0 || sizeof(Record) % 64 == 0, "records on cache lines");
-        const size_t need = n * sizeof(Record);
-        const bool huge = need >= kHugePage / 4;
-        const size_t unit = huge ? kHugePage : size_t(sysconf(_SC_PAGESIZE));
-        m_bytes = (need + unit - 1) / unit * unit;
-        // A huge room is cut out of a mapping a huge page larger, at a huge page's start.
-        const size_t mapped = huge ? m_bytes + kHugePage : m_bytes;
-        char* at = static_cast<char*>(mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
-        if (at == MAP_FAILED) throw std::bad_alloc();
-        if (huge) {
-            char* start = reinterpret_cast<char*>((uintptr_t(at) + kHugePage - 1) & ~uintptr_t(kHugePage - 1));
-            if (start > at) munmap(at, size_t(start - at));
-            if (start + m_bytes < at + mapped) munmap(start + m_bytes, size_t(at + mapped - (start + m_bytes)));
-            at = start;
-            madvise(at, m_bytes, MADV_HUGEPAGE);
-        }
-        if (madvise(at, m_bytes, MADV_POPULATE_WRITE) != 0)
-            for (size_t i = 0; i < m_bytes; i += 4096) static_cast<volatile char*>(at)[i] = 0;
-        m_at = reinterpret_cast<Record*>(at);
-    }
-    Room(Room&& other) noexcept { *this = std::move(other); }
-    Room& operator=(Room&& other) noexcept
-    {
-        std::swap(m_at, other.m_at);
-        std::swap(m_bytes, other.m_bytes);
-        std::swap(m_size, other.m_size);
-        std::swap(m_shift, other.m_shift);
-        return *this;
-    }
-    ~Room()
-    {
-        if (m_at) munmap(m_at, m_bytes);
-    }
-    size_t Size() const noexcept { return m_size; }
-    Record& operator[](size_t i) const noexcept { return m_at[i]; }
-    // Where a key hashes to.
-    size_t Home(uintptr_t key) const noexcept { return size_t((uint64_t(key) * 0x9E3779B97F4A7C15ull) >> m_shift); }
-
-private:
-    static constexpr size_t kHugePage = size_t(2) << 20;
-    Record* m_at = nullptr;
-    size_t m_bytes = 0;
-    size_t m_size = 0;  // a power of two, or none
-    unsigned m_shift = 64;
-};
-
-// Records moved out of the room a table has outgrown at each record put: the
-// old room is empty long before the new one is full, and no call pays for
-// moving the whole table (a first call after the application made many items
-// would).
-constexpr size_t kMovedPerPut = 8;
-
-// Item pointer to place: open addressing with linear probing, a null key
-// a free entry. An application may have a hundred thousand items: one entry
-// each, without an allocation per item. While it grows, a key is in the new
-// room or the old one, never in both.
-class PlaceTable
-{
-public:
-    const Place* Find(const void* key) const noexcept
-    {
-        if (const Entry* e = m_now.Find(key)) return &e->place;
-        if (const Entry* e = m_old.Find(key)) return &e->place;
-        return nullptr;
-    }
-    // Starts fetching where key's entry would be, for a Find to come.
-    void Prefetch(const void* key) const noexcept
-    {
-        if (m_now.entries.Size()) __builtin_prefetch(&m_now.entries[m_now.entries.Home(uintptr_t(key))]);
-    }
-    void Put(const void* key, const Place& place)
-    {
-        if (m_old.entries.Size()) {
-            if (Entry* e = m_old.Find(key)) m_old.Remove(*e);
-            Move(kMovedPerPut);
-        }
-        if (m_now.Full()) Grow();
-        m_now.Put(key, place);
-    }
-    size_t Live() const noexcept { return m_now.live + m_old.live; }
-    // Removes key when its place is in holder number h.
-    void Erase(const void* key, uint32_t h) noexcept
-    {
-        for (Open* open : {&m_now, &m_old}) {
-            Entry* e = open->Find(key);
-            if (!e) continue;
-            if (e->place.holder == h) open->Remove(*e);
-            return;
-        }
-    }
-
-private:
-    struct Entry {
-        const void* key;
-        Place place;
-    };
-    static_assert(sizeof(Entry) == 32, "two entries a cache line");
-    // A removed entry: probes go on past it.
-    static const void* Gone() noexcept { return reinterpret_cast<const void*>(uintptr_t(1)); }
-
-    struct Open {
-        Room<Entry> entries;
-        size_t used = 0;  // entries live or removed
-        size_t live = 0;
-
-        size_t Mask() const noexcept { return entries.Size() - 1; }
-        Entry* Find(const void* key) const noexcept
-        {
-            if (!live) return nullptr;
-            for (size_t at = entries.Home(uintptr_t(key));; at = (at + 1) & Mask()) {
-                Entry& e = entries[at];
-                if (e.key == key) return &e;
-                if (!e.key) return nullptr;
-            }
-        }
-        // At most two thirds used: a probe past removed entries stays short.
-        bool Full() const noexcept { return (used + 1) * 3 > entries.Size() * 2; }
-        void Put(const void* key, const Place& place) noexcept
-        {
-            Entry* gone = nullptr;
-            for (size_t at = entries.Home(uintptr_t(key));; at = (at + 1) & Mask()) {
-                Entry& e = entries[at];
-                if (e.key == key) {
-                    e.place = place;
-                    return;
-                }
-                if (e.key == Gone()) {
-                    if (!gone) gone = &e;
-                } else if (!e.key) {
-                    if (!gone) ++used;
-                    *(gone ? gone : &e) = Entry{key, place};
-                    ++live;
-                    return;
-                }
-            }
-        }
-        void Remove(Entry& e) noexcept
-        {
-            e.key = Gone();
-            --live;
-        }
-    };
-
-    // Moves up to n entries of the old room into the new one; frees the old
-    // room once it is empty.
-    void Move(size_t n) noexcept
-    {
-        const size_t size = m_old.entries.Size();
-        for (; n > 0 && m_moved < size; --n, ++m_moved) {
-            Entry& e = m_old.entries[m_moved];
-            if (!e.key || e.key == Gone()) continue;
-            m_now.Put(e.key, e.place);
-            m_old.Remove(e);
-        }
-        if (m_moved == size || !m_old.live) m_old = Open{};
-    }
-    // A room four times as large when more than half is live, else one as
-    // large without the removed entries; filled from the present one as
-    // entries are put.
-    void Grow()
-    {
-        size_t size = m_now.entries.Size() ? m_now.entries.Size() : 1024;
-        while (Live() * 2 >= size) size *= 4;
-        Open next;
-        next.entries = Room<Entry>(size);
-        if (m_old.entries.Size()) {
-            // Still moving from the room before (not expected): all at once.
-            for (Open* open : {&m_old, &m_now})
-                for (size_t i = 0; i < open->entries.Size(); ++i) {
-                    const Entry& e = open->entries[i];
-                    if (e.key && e.key != Gone()) next.Put(e.key, e.place);
-                }
-            m_old = Open{};
-            m_now = std::move(next);
-            return;
-        }
-        m_old = std::move(m_now);
-        m_now = std::move(next);
-        m_moved = 0;
-    }
-
-    Open m_now;
-    Open m_old;
-    size_t m_moved = 0;  // entries of the old room looked at
-};
 
 // A holder's record in its kind's place table, beside its items: keyed by its
 // object's address with a bit no item's address has (items are aligned
