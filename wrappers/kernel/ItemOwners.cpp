@@ -82,6 +82,8 @@
 #include <winplat/qobject_adds.h>
 #include <winplat/qobjects.h>
 
+#include "ItemHints.h"
+#include "ItemOrphans.h"
 #include "ItemPlaces.h"
 #include "LastingTables.h"
 #include "Quellmar/HeapObjectProbe.h"
@@ -91,7 +93,8 @@
 
 namespace kvqt::members {
 
-// The place table (ItemPlaces.h).
+// The pieces private to the item owners (ItemKinds.h, ItemPlaces.h,
+// ItemHints.h, ItemOrphans.h).
 using namespace owners;
 
 namespace {
@@ -104,103 +107,12 @@ KV_PRIVATE_MEMBER(IteratorModel, QTreeWidgetItemIteratorPrivate::m_model);
 KV_PRIVATE_MEMBER(IteratorOwner, QTreeWidgetItemIteratorPrivate::q_ptr);
 KV_PRIVATE_MEMBER(IteratorParents, QTreeWidgetItemIteratorPrivate::m_parentIndex);
 KV_PRIVATE_MEMBER(ModelIterators, QTreeModel::iterators);
-KV_PRIVATE_MEMBER(ListItemView, QListWidgetItem::view);
-KV_PRIVATE_MEMBER(TableItemView, QTableWidgetItem::view);
-KV_PRIVATE_MEMBER(TreeItemView, QTreeWidgetItem::view);
-KV_PRIVATE_MEMBER(TreeItemParent, QTreeWidgetItem::par);
 KV_PRIVATE_MEMBER(TreeItemChildren, QTreeWidgetItem::children);
-KV_PRIVATE_MEMBER(StandardItemData, QStandardItem::d_ptr);
 
 QObject* ModelOf(const QTreeWidgetItemIterator* it) noexcept
 {
     const QTreeWidgetItemIteratorPrivate* d = (it->*Get(IteratorData{})).data();
     return d ? static_cast<QObject*>(d->*Get(IteratorModel{})) : nullptr;
-}
-
-// The kinds indexed here; text layouts and lines, after them, are found in
-// their documents (TextLayoutOwners.cpp).
-constexpr int kKinds = int(ItemKind::LayoutItem) + 1;
-
-// Kinds whose holders tell of no item they gain (no model signals it):
-// searched anew at each miss. The others are found where their items say.
-constexpr bool Unsignalled(ItemKind kind) noexcept
-{
-    return kind == ItemKind::UndoCommand || kind == ItemKind::LayoutItem;
-}
-
-// Kinds whose items the application makes before a holder holds them: one no
-// holder holds is served until it was met in one.
-constexpr bool MetOnce(ItemKind kind) noexcept { return kind == ItemKind::UndoCommand; }
-
-// ---- items that belong to nobody ----------------------------------------------
-
-struct OrphanTable {
-    std::mutex lock;
-    std::unordered_set<const void*> items[kKinds];
-    std::atomic<size_t> count{0};  // in every set: while none, no look-up takes the lock
-    // Undo commands met in a stack, layout items met in a layout: one no
-    // holder holds any more was deleted.
-    std::unordered_set<const void*> met[kKinds];
-};
-
-// Lasting: items outlive the plug-in's statics.
-OrphanTable& TheOrphans() { return LastingTable<OrphanTable>(); }
-
-bool InTree(const QTreeWidgetItem* root, const void* item)
-{
-    if (!root) return false;
-    if (root == item) return true;
-    for (int i = 0, n = root->childCount(); i < n; ++i)
-        if (InTree(root->child(i), item)) return true;
-    return false;
-}
-
-bool InStandard(const QStandardItem* root, const void* item)
-{
-    if (!root) return false;
-    if (root == item) return true;
-    for (int r = 0, rows = root->rowCount(), columns = root->columnCount(); r < rows; ++r)
-        for (int c = 0; c < columns; ++c)
-            if (InStandard(root->child(r, c), item)) return true;
-    return false;
-}
-
-void MeetItem(ItemKind kind, const void* item)
-{
-    OrphanTable& o = TheOrphans();
-    std::lock_guard<std::mutex> hold(o.lock);
-    o.met[int(kind)].insert(item);
-}
-
-bool WasMet(ItemKind kind, const void* item)
-{
-    OrphanTable& o = TheOrphans();
-    std::lock_guard<std::mutex> hold(o.lock);
-    return o.met[int(kind)].count(item) != 0;
-}
-
-bool InOrphan(ItemKind kind, const void* root, const void* item)
-{
-    if (root == item) return true;
-    if (kind == ItemKind::Tree) return InTree(static_cast<const QTreeWidgetItem*>(root), item);
-    if (kind == ItemKind::Standard) return InStandard(static_cast<const QStandardItem*>(root), item);
-    return false;
-}
-
-bool AmongOrphans(ItemKind kind, const void* item)
-{
-    OrphanTable& o = TheOrphans();
-    std::vector<const void*> roots;
-    {
-        std::lock_guard<std::mutex> hold(o.lock);
-        const auto& set = o.items[int(kind)];
-        if (set.count(item)) return true;
-        if (kind != ItemKind::Tree && kind != ItemKind::Standard) return false;
-        roots.assign(set.begin(), set.end());
-    }
-    for (const void* root : roots)
-        if (InOrphan(kind, root, item)) return true;
-    return false;
 }
 
 // ---- holders and their index ---------------------------------------------------
@@ -992,106 +904,6 @@ bool AmongOwnItems(KindIndex& index, const void* item)
     return false;
 }
 
-// ---- where an item says it sits -------------------------------------------------
-
-// The holder an item names and its parent item (none for a list's or a
-// table's, or a tree's top-level item), as its memory holds them now.
-struct Hint {
-    QObject* holder = nullptr;
-    const void* parent = nullptr;
-};
-
-template <class Object, class Field>
-ptrdiff_t OffsetIn(const Object& object, const Field& field) noexcept
-{
-    return reinterpret_cast<const char*>(&field) - reinterpret_cast<const char*>(&object);
-}
-
-// Where the fields lie in an item (and in a standard item's private data),
-// measured once on items of our own.
-struct HintFields {
-    ptrdiff_t listView, tableView, treeView, treeParent, standardData;
-    ptrdiff_t standardModel, standardParent, standardSelf;
-};
-
-const HintFields& Fields()
-{
-    static const HintFields fields = [] {
-        const QListWidgetItem list;
-        const QTableWidgetItem table;
-        const QTreeWidgetItem tree;
-        const QStandardItem standard;
-        const QStandardItemPrivate& d = *(standard.*Get(StandardItemData{}));
-        return HintFields{OffsetIn(list, list.*Get(ListItemView{})),    OffsetIn(table, table.*Get(TableItemView{})),
-                          OffsetIn(tree, tree.*Get(TreeItemView{})),    OffsetIn(tree, tree.*Get(TreeItemParent{})),
-                          OffsetIn(standard, standard.*Get(StandardItemData{})), OffsetIn(d, d.model),
-                          OffsetIn(d, d.parent),                        OffsetIn(d, d.q_ptr)};
-    }();
-    return fields;
-}
-
-// The words at these offsets from at, copied where the memory probe finds
-// them readable.
-bool ReadWords(const void* at, std::initializer_list<ptrdiff_t> offsets, void** out)
-{
-    const auto [low, high] = std::minmax(offsets);
-    unsigned char bytes[128];
-    const size_t span = size_t(high - low) + sizeof(void*);
-    const char* from = static_cast<const char*>(at) + low;
-    if (span > sizeof bytes || !Quellmar::CopyReadable(from, bytes, span)) return false;
-    for (ptrdiff_t offset : offsets) std::memcpy(out++, bytes + (offset - low), sizeof(void*));
-    return true;
-}
-
-// A holder's address as a QObject, the first base of each holder class: not
-// converted as a pointer to its class, which would read its type there.
-QObject* Unread(void* holder) noexcept { return reinterpret_cast<QObject*>(holder); }
-
-// What item says of where it sits, read without touching it as an item: a
-// deleted item's memory holds anything by now, so a hint is only a place to
-// look, and nothing is read through it before it is found there.
-bool ReadHint(ItemKind kind, const void* item, Hint& hint)
-{
-    const HintFields& f = Fields();
-    void* words[3] = {};
-    switch (kind) {
-    case ItemKind::List:
-        if (!ReadWords(item, {f.listView}, words)) return false;
-        hint.holder = Unread(words[0]);
-        return true;
-    case ItemKind::Table:
-        if (!ReadWords(item, {f.tableView}, words)) return false;
-        hint.holder = Unread(words[0]);
-        return true;
-    case ItemKind::Tree:
-        if (!ReadWords(item, {f.treeView, f.treeParent}, words)) return false;
-        hint.holder = Unread(words[0]);
-        hint.parent = words[1];
-        return true;
-    case ItemKind::Standard:
-        // Its private data, which names the item back.
-        if (!ReadWords(item, {f.standardData}, words) || !words[0]) return false;
-        if (!ReadWords(words[0], {f.standardModel, f.standardParent, f.standardSelf}, words) || words[2] != item)
-            return false;
-        hint.holder = Unread(words[0]);
-        hint.parent = words[1];
-        return true;
-    default:
-        return false;
-    }
-}
-
-// The holder a hint names, when it is a live holder of that kind here.
-QObject* HolderHere(ItemKind kind, QObject* o)
-{
-    if (!o || !ObjectLivesHere(o)) return nullptr;
-    const QMetaObject& type = kind == ItemKind::List    ? QListWidget::staticMetaObject
-                              : kind == ItemKind::Table ? QTableWidget::staticMetaObject
-                              : kind == ItemKind::Tree  ? QTreeWidget::staticMetaObject
-                                                        : QStandardItemModel::staticMetaObject;
-    return o->metaObject()->inherits(&type) ? o : nullptr;
-}
-
 // Calls fn(child, row, column) for each child of up (checked: the root or an
 // item found in h) until it returns true; whether one did. Compared by
 // address only, never read.
@@ -1397,31 +1209,6 @@ void MeetResult(ItemKind kind, const void* item) noexcept
 {
     // The search meets it where a holder holds it.
     if (item && MetOnce(kind)) ItemAliveHere(kind, item);
-}
-
-void NoteOrphan(ItemKind kind, const void* item) noexcept
-{
-    OrphanTable& o = TheOrphans();
-    // A layout taken out of its layout is no orphan: nothing would tell when
-    // it is deleted (its QLayout exposer serves it while it lives).
-    if (kind == ItemKind::LayoutItem && item && const_cast<QLayoutItem*>(static_cast<const QLayoutItem*>(item))->layout())
-        return;
-    try {
-        std::lock_guard<std::mutex> hold(o.lock);
-        if (o.items[int(kind)].insert(item).second) ++o.count;
-    } catch (...) {
-        // Unknown, the item is refused later: safe.
-    }
-}
-
-bool TakeOrphan(ItemKind kind, const void* item) noexcept
-{
-    OrphanTable& o = TheOrphans();
-    if (o.count.load(std::memory_order_acquire) == 0) return false;
-    std::lock_guard<std::mutex> hold(o.lock);
-    if (o.items[int(kind)].erase(item) == 0) return false;
-    --o.count;
-    return true;
 }
 
 }  // namespace kvqt::members
