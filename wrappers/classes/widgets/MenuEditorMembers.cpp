@@ -34,6 +34,17 @@
 
 using namespace kvqt::members;
 
+namespace {
+
+// A combo box searches its model from its first item in its column, for one hit (Matched).
+void ComboSearch(const QComboBox& s, const QVariant& value, int role, Qt::MatchFlags flags)
+{
+    const QAbstractItemModel* model = s.model();
+    if (model) Matched(model, model->index(0, s.modelColumn(), s.rootModelIndex()), role, value, 1, flags);
+}
+
+}  // namespace
+
 // Member bodies from here to the end: one line each, wrapped only past 200 columns.
 // clang-format off
 // findData(const QVariant&, int, Qt::MatchFlags), findText(const QString&, Qt::MatchFlags)
@@ -41,13 +52,13 @@ KV_MEMBER(wrp_QComboBox, QComboBox_findData, IDispatch* p0, int p1, IDispatch* p
 {
     return Call<QComboBox>(
         this, Value(r),
-        [](QComboBox& s, QVariant& a0, int a1, Qt::MatchFlags& a2) { return s.QComboBox::findData(a0, a1, a2); },
+        [](QComboBox& s, QVariant& a0, int a1, Qt::MatchFlags& a2) { ComboSearch(s, a0, a1, a2); return s.QComboBox::findData(a0, a1, a2); },
         Ref<QVariant>(p0), p1, Ref<Qt::MatchFlags>(p2));
 }
 KV_MEMBER(wrp_QComboBox, QComboBox_findText, IDispatch* p0, IDispatch* p1, int* r)
 {
     return Call<QComboBox>(
-        this, Value(r), [](QComboBox& s, QString& a0, Qt::MatchFlags& a1) { return s.QComboBox::findText(a0, a1); },
+        this, Value(r), [](QComboBox& s, QString& a0, Qt::MatchFlags& a1) { ComboSearch(s, a0, Qt::DisplayRole, a1); return s.QComboBox::findText(a0, a1); },
         Ref<QString>(p0), Ref<Qt::MatchFlags>(p1));
 }
 // insertItems(int, const QStringList&), itemData(int, int), setItemData(int, const QVariant&, int)

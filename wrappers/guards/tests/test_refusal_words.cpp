@@ -384,6 +384,7 @@ struct Objects {
     QVariant needleValue{needle};
     Qt::MatchFlags contains = Qt::MatchContains;
     QListWidget foundList;
+    QComboBox foundCombo;  // over the long list's model
     // A table in an edit block, the cell merged away holding a frame.
     QTextDocument mergeDoc;
     QTextTable* mergeTable = nullptr;
@@ -535,6 +536,7 @@ struct Objects {
         longProxy.setSourceModel(&longList);
         longStart = longProxy.index(0, 0);
         new QListWidgetItem(longText, &foundList);
+        foundCombo.setModel(&longList);
         cut.setPosition(1);
         cut.setPosition(3, QTextCursor::KeepAnchor);
         {
@@ -1509,6 +1511,12 @@ const Row kRows[] = {
                      {Obj(o.Text(o.needle)), Obj(W(u"QFlags<enum Qt::MatchFlag>", &o.contains))});
      },
      E_INVALIDARG, "the search's steps over the cells 3.4e7 passes the 2^25 limit"},
+    {"Matched (a combo box's search)", "QComboBox_findText",
+     [](Objects& o) {
+         return Call(W(u"QComboBox", &o.foundCombo), "QComboBox_findText",
+                     {Obj(o.Text(o.needle)), Obj(W(u"QFlags<enum Qt::MatchFlag>", &o.contains))});
+     },
+     E_INVALIDARG, "the search's steps over the cells 3.4e7 passes the 2^25 limit", true},
     {"MergedCells", "QTextTable_mergeCells",
      [](Objects& o) {
          Objects::OnGui([&] {
