@@ -795,6 +795,15 @@ const QList<QAction*>& Unlooped(const QWidget& w, const QList<QAction*>& actions
     return actions;
 }
 
+QWidget* UnloopedWidget(const QWidgetAction& a, QWidget* w)
+{
+    if (!w) return w;
+    for (const QWidget* shown : a.associatedWidgets())
+        for (const QWidget* p = shown; p; p = p->parentWidget())
+            Require(p != w, "the widget is, or holds, a widget that shows the action");
+    return w;
+}
+
 QAction* ShownAction(const QWidget& w, QAction* a)
 {
     if (!a || !ShowsActions(w)) return a;

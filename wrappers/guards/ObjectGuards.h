@@ -205,6 +205,13 @@ int ReleasedPage(QToolBox& box, int index);
 // matching shortcuts: round a loop it never ends); null passes.
 QAction* Unlooped(const QWidget& w, QAction* a);
 const QList<QAction*>& Unlooped(const QWidget& w, const QList<QAction*>& actions);
+//:   UnloopedWidget(a, w)       widget w given to widget action a as its own: no widget showing a is w or lies in w
+// The same walk from the other side: a widget given to a widget action that
+// a menu, menu bar or tool bar shows already goes into that widget (or into
+// the menu a menu bar shows its overflow in), as its child: w itself, or a
+// widget holding the one that shows the action, would become its own
+// ancestor. Gives w back.
+QWidget* UnloopedWidget(const QWidgetAction& a, QWidget* w);
 //:   ShownAction(w, a)          an action (or list) a widget that shows actions takes: its texts' growth (TextGrowth)
 // An action taken by widget w: where w shows its actions (a tool button, tool
 // bar, menu or menu bar) it sizes itself to the action's text and icon text

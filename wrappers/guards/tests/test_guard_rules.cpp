@@ -632,6 +632,37 @@ TEST(GuardRules, LeastSizesKeepTheirWindowWithinTheBudget)
 // message of thousands of characters is Qt's; a megabyte (which held the GUI
 // thread past ten seconds as the box showed), a run no line can break, or
 // thousands of lines are refused, and the box keeps its text.
+// A widget action's own widget goes into each menu that shows the action (a
+// menu bar's into the menu of its overflow): given a widget that holds one of
+// them, Qt would make that widget its own ancestor, and every walk up the
+// parents (the next show's) never ends. A widget elsewhere is Qt's.
+TEST(GuardRules, AWidgetActionsWidgetHoldsNoWidgetShowingIt)
+{
+    QMainWindow window;
+    QMenu* menu = window.menuBar()->addMenu(QStringLiteral("menu"));
+    auto* inMenu = new QWidgetAction(&window);
+    auto* inBar = new QWidgetAction(&window);
+    menu->addAction(inMenu);
+    window.menuBar()->addAction(inBar);
+    auto* elsewhere = new QLabel(QStringLiteral("elsewhere"));
+    CComPtr<IDispatch> am = Make(u"QWidgetAction", inMenu), ab = Make(u"QWidgetAction", inBar);
+    CComPtr<IDispatch> win = Make(u"QWidget", &window), mn = Make(u"QWidget", menu), bar = Make(u"QWidget", window.menuBar());
+    CComPtr<IDispatch> el = Make(u"QWidget", elsewhere);
+    ExpectAll({
+        {am, "QWidgetAction_setDefaultWidget", {Obj(win)}, E_INVALIDARG},
+        {am, "QWidgetAction_setDefaultWidget", {Obj(mn)}, E_INVALIDARG},
+        {ab, "QWidgetAction_setDefaultWidget", {Obj(win)}, E_INVALIDARG},
+        {ab, "QWidgetAction_setDefaultWidget", {Obj(bar)}, E_INVALIDARG},
+        {am, "QWidgetAction_setDefaultWidget", {Obj(el)}, S_OK},
+    });
+    EXPECT_EQ(inMenu->defaultWidget(), elsewhere);
+    EXPECT_EQ(inBar->defaultWidget(), nullptr);
+    window.showMaximized();
+    menu->popup(QPoint(0, 0));
+    QCoreApplication::processEvents();
+    menu->hide();
+}
+
 TEST(GuardRules, MessageBoxTextsAreLaidOutAsLabelsAre)
 {
     QMessageBox box;

@@ -938,6 +938,12 @@ const Row kRows[] = {
     {"Unlooped", "QMenu_addMenu",
      [](Objects& o) { return Call(W(u"QMenu", &o.menu), "QMenu_addMenu", {Obj(W(u"QMenu", &o.menu))}); }, E_INVALIDARG,
      nullptr},
+    {"UnloopedWidget", "QWidgetAction_setDefaultWidget",
+     [](Objects& o) {
+         Objects::OnGui([&] { o.menu.addAction(&o.widgetAction); });
+         return Call(W(u"QWidgetAction", &o.widgetAction), "QWidgetAction_setDefaultWidget", {Obj(W(u"QWidget", &o.menu))});
+     },
+     E_INVALIDARG, "a widget that shows the action"},
     {"MenuFor", "QAction_setMenu",
      [](Objects& o) { return Call(W(u"QAction", o.held), "QAction_setMenu", {Obj(W(u"QMenu", &o.holder))}); },
      E_INVALIDARG, nullptr},
