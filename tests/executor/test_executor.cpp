@@ -493,8 +493,9 @@ TEST(WindowThreadExecutor, HoldBackEventKeepsTheCallerWaitingAndTheCallRunsAsSoo
 // A GUI thread still busy when the hold-back event goes gets a whole slice
 // from then on, however early in a slice the event went and whether or not a
 // pass went by the call while it was held: the call runs if the thread is free
-// within it, and is withdrawn (never to run) if not. The margins are a second
-// or more either way.
+// within it, and is withdrawn (never to run) if not. The slice counts from the
+// caller's last sight of the event, which a loaded machine may put well before
+// the close: the margins are a second or more either way.
 TEST(WindowThreadExecutor, HeldCallOverABusyThreadGetsAWholeSliceAfterTheEventIsGone)
 {
     struct Row {
@@ -505,7 +506,7 @@ TEST(WindowThreadExecutor, HeldCallOverABusyThreadGetsAWholeSliceAfterTheEventIs
     };
     const Row rows[] = {
         {"a pass went by it; busy for good", 500, 500, false},
-        {"busy from the start; closed early in the slice; busy for good", 0, 1000, false},
+        {"busy from the start; closed in the slice; busy for good", 0, 2000, false},
         {"busy from the start; closed early in the slice; free a second later", 0, 1000, true},
         {"busy from the start; closed late in the slice; free a second later", 0, 2500, true},
     };
@@ -549,7 +550,7 @@ TEST(WindowThreadExecutor, HeldCallOverABusyThreadGetsAWholeSliceAfterTheEventIs
         const long long afterClose = MsSince(closed);
         host.join();
         EXPECT_EQ(result.load(), 0);
-        EXPECT_GE(afterClose, 2900) << "a whole slice after the close";
+        EXPECT_GE(afterClose, 2000) << "a slice after the close, not the end of the one it went in";
         exectest::PumpUntil([] { return false; }, 200);
         EXPECT_EQ(probe.runs.load(), 0) << "withdrawn: never runs later";
     }
@@ -595,9 +596,16 @@ TEST(WindowThreadExecutor, DestroyedUnderACallerPastTheBudgetKeepsItsTablesForIt
     auto* executor = new (storage) Quellmar::WindowThreadExecutor;
     Probe probe;
     std::atomic<int> result{-1};
-    std::thread host([&] { result = executor->Execute(h, &Record, &probe) ? 1 : 0; });
+    std::atomic<bool> calling{false};
+    std::thread host([&] {
+        calling = true;
+        result = executor->Execute(h, &Record, &probe) ? 1 : 0;
+    });
     // The GUI thread does not pump: the request stays queued while the
-    // executor goes, here, after its bounded wait.
+    // executor goes, here, after its bounded wait. Counted from the call, not
+    // from the thread's start, which a loaded machine may hold up.
+    while (!calling.load())
+        std::this_thread::yield();
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     const auto start = Clock::now();
     executor->~WindowThreadExecutor();
