@@ -5,6 +5,7 @@
 
 #include <QtCore/QtMath>
 #include <QtGui/QImage>
+#include <QtGui/QMatrix>
 #include <QtCore/QRectF>
 #include <QtGui/QPaintEngine>
 #include <QtGui/QPainter>
@@ -193,6 +194,19 @@ const QPainterPath& Bounded(const QPainterPath& p)
     }
     return p;
 }
+
+const QPainterPath& Flattened(const QPainterPath& p, const QTransform& t)
+{
+    Bounded(p);
+    for (int i = 0, n = p.elementCount(); i < n; ++i) {
+        const QPainterPath::Element e = p.elementAt(i);
+        const QPointF at = t.map(QPointF(e.x, e.y));
+        Near(at.x(), at.y(), "a point's coordinate under the transform (either sign)");
+    }
+    return p;
+}
+
+const QPainterPath& Flattened(const QPainterPath& p, const QMatrix& m) { return Flattened(p, QTransform(m)); }
 
 namespace {
 

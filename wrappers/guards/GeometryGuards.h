@@ -12,6 +12,8 @@ class QPen;
 class QPolygon;
 class QPolygonF;
 class QPainterPath;
+class QMatrix;
+class QTransform;
 class QPaintEngine;
 class QRect;
 
@@ -74,6 +76,14 @@ void Clipped(const QPainterPath& a, const QPainterPath& b);
 // within +-kCoordinateMax.
 const QRect& Bounded(const QRect& r);
 const QPainterPath& Bounded(const QPainterPath& p);
+//:   Flattened(p, t)            a path Qt cuts into polygons under transform t: Bounded, and so where t puts it
+// A path Qt cuts into polygons under a transform (toFillPolygon,
+// toFillPolygons, toSubpathPolygons), each curve halved until flat in the
+// transform's coordinates: its points, and their places under the
+// transform, finite and within +-kCoordinateMax. A path of a text's curves
+// with points far out held the GUI thread past ten seconds there.
+const QPainterPath& Flattened(const QPainterPath& p, const QTransform& t);
+const QPainterPath& Flattened(const QPainterPath& p, const QMatrix& m);
 // A shape a painter draws (its outline, or its points in the painter's
 // coordinates, given with their count): every point finite and within
 // +-kCoordinateMax, as given and as the painter's transform maps it. A dashed

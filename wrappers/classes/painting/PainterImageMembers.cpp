@@ -159,15 +159,15 @@ KV_MEMBER(wrp_QPainter, QPainter_drawRects, IDispatch* p0)
 }
 KV_MEMBER(wrp_QPainterPath, QPainterPath_toFillPolygon, IDispatch* p0, IDispatch** r)
 {
-    return Call<kvT_QPainterPath>(this, Copy(r, u"QPolygonF"), [](kvT_QPainterPath& s, QTransform& t) { return s.toFillPolygon(t); }, OwnCopy<QTransform>(p0));
+    return Call<kvT_QPainterPath>(this, Copy(r, u"QPolygonF"), [](kvT_QPainterPath& s, QTransform& t) { Flattened(s, t); return s.toFillPolygon(t); }, OwnCopy<QTransform>(p0));
 }
 KV_MEMBER(wrp_QPainterPath, QPainterPath_toFillPolygons, IDispatch* p0, IDispatch** r)
 {
-    return Call<kvT_QPainterPath>(this, Copy(r, u"QList<QPolygonF>"), [](kvT_QPainterPath& s, QTransform& t) { return s.toFillPolygons(t); }, OwnCopy<QTransform>(p0));
+    return Call<kvT_QPainterPath>(this, Copy(r, u"QList<QPolygonF>"), [](kvT_QPainterPath& s, QTransform& t) { Flattened(s, t); return s.toFillPolygons(t); }, OwnCopy<QTransform>(p0));
 }
 KV_MEMBER(wrp_QPainterPath, QPainterPath_toSubpathPolygons_2, IDispatch* p0, IDispatch** r)
 {
-    return Call<kvT_QPainterPath>(this, Copy(r, u"QList<QPolygonF>"), [](kvT_QPainterPath& s, QTransform& t) { return s.toSubpathPolygons(t); }, OwnCopy<QTransform>(p0));
+    return Call<kvT_QPainterPath>(this, Copy(r, u"QList<QPolygonF>"), [](kvT_QPainterPath& s, QTransform& t) { Flattened(s, t); return s.toSubpathPolygons(t); }, OwnCopy<QTransform>(p0));
 }
 KV_MEMBER(wrp_QImage, QImage_transformed_2, IDispatch* p0, LONG p1, IDispatch** r)
 {

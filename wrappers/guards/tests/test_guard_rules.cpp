@@ -45,6 +45,8 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListWidget>
+#include <QtGui/QMatrix>
+#include <QtGui/QPainterPath>
 #include <QtWidgets/QMainWindow>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMenuBar>
@@ -661,6 +663,30 @@ TEST(GuardRules, AWidgetActionsWidgetHoldsNoWidgetShowingIt)
     menu->popup(QPoint(0, 0));
     QCoreApplication::processEvents();
     menu->hide();
+}
+
+// A path is cut into polygons in the transform's coordinates: a text's
+// outline answers as given and scaled; a point far out, as given or where the
+// transform puts it, is refused.
+TEST(GuardRules, PathsCutIntoPolygonsStayNear)
+{
+    QPainterPath text, far;
+    text.addText(QPointF(0, 20), QFont(), QStringLiteral("an ordinary line of text"));
+    far.moveTo(0, 0);
+    far.lineTo(1e40, 0);
+    far.lineTo(0, 5);
+    QMatrix identity, doubled(2, 0, 0, 2, 0, 0), huge(1e7, 0, 0, 1e7, 0, 0);
+    CComPtr<IDispatch> tp = Make(u"QPainterPath", &text), fp = Make(u"QPainterPath", &far);
+    CComPtr<IDispatch> id = Make(u"QMatrix", &identity), db = Make(u"QMatrix", &doubled), hg = Make(u"QMatrix", &huge);
+    // A list of polygons Qt made: the test's factory has no exposer for it (E_NOINTERFACE after Qt's answer).
+    ExpectAll({
+        {tp, "QPainterPath_toFillPolygons_2", {Obj(id)}, E_NOINTERFACE},
+        {tp, "QPainterPath_toFillPolygons_2", {Obj(db)}, E_NOINTERFACE},
+        {tp, "QPainterPath_toSubpathPolygons", {Obj(db)}, E_NOINTERFACE},
+        {tp, "QPainterPath_toFillPolygon_2", {Obj(db)}, S_OK},
+        {fp, "QPainterPath_toFillPolygons_2", {Obj(id)}, E_INVALIDARG},
+        {tp, "QPainterPath_toFillPolygons_2", {Obj(hg)}, E_INVALIDARG},
+    });
 }
 
 TEST(GuardRules, MessageBoxTextsAreLaidOutAsLabelsAre)

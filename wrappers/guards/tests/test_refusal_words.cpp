@@ -776,6 +776,12 @@ const Row kRows[] = {
     {"Bounded", "QImage_copy_4",
      [](Objects& o) { return Call(Make(u"QImage", &o.image), "QImage_copy_4", {Obj(Make(u"QRect", &o.far))}); },
      E_INVALIDARG, "the rectangle's end 2^25-1 is outside -(2^24-1) to 2^24-1"},
+    {"Flattened", "QPainterPath_toFillPolygons_2",
+     [](Objects& o) {
+         static QMatrix far(1e7, 0, 0, 1e7, 0, 0);
+         return Call(Make(u"QPainterPath", &o.square), "QPainterPath_toFillPolygons_2", {Obj(Make(u"QMatrix", &far))});
+     },
+     E_INVALIDARG, "under the transform"},
     {"Length", "QBoxLayout_addSpacing",
      [](Objects& o) { return Call(Make(u"QVBoxLayout", o.column), "QBoxLayout_addSpacing", {Int(1 << 25)}); },
      E_INVALIDARG, "the length in pixels 2^25 is outside -(2^24-1) to 2^24-1"},
