@@ -689,6 +689,30 @@ TEST(GuardRules, PathsCutIntoPolygonsStayNear)
     });
 }
 
+// A status tip shows in the window's status bar as a message does (an action's
+// when a menu makes it active), laid out whole at each paint: within the
+// message's bound, as showMessage.
+TEST(GuardRules, StatusTipsWithinAMessagesBound)
+{
+    QMainWindow window;
+    QAction action(QStringLiteral("action"), &window);
+    QListWidget list;
+    auto* item = new QListWidgetItem(QStringLiteral("item"), &list);
+    QString longest(32767, QLatin1Char('s')), longer(40000, QLatin1Char('s'));
+    CComPtr<IDispatch> w = Make(u"QWidget", &window), a = Make(u"QAction", &action), i = Make(u"QListWidgetItem", item);
+    CComPtr<IDispatch> lo = Make(u"QString", &longest), lr = Make(u"QString", &longer);
+    ExpectAll({
+        {w, "QWidget_setStatusTip", {Obj(lo)}, S_OK},
+        {a, "QAction_setStatusTip", {Obj(lo)}, S_OK},
+        {i, "QListWidgetItem_setStatusTip", {Obj(lo)}, S_OK},
+        {w, "QWidget_setStatusTip", {Obj(lr)}, E_INVALIDARG},
+        {a, "QAction_setStatusTip", {Obj(lr)}, E_INVALIDARG},
+        {i, "QListWidgetItem_setStatusTip", {Obj(lr)}, E_INVALIDARG},
+    });
+    EXPECT_EQ(action.statusTip(), longest);
+    EXPECT_EQ(item->statusTip(), longest);
+}
+
 TEST(GuardRules, MessageBoxTextsAreLaidOutAsLabelsAre)
 {
     QMessageBox box;
