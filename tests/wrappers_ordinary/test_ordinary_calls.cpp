@@ -13,10 +13,15 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListView>
+#include <QtGui/QMatrix>
+#include <QtGui/QPainterPath>
 #include <QtWidgets/QMainWindow>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QMessageBox>
 #include <QtWidgets/QMenuBar>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QScrollArea>
+#include <QtWidgets/QSpinBox>
 #include <QtWidgets/QStatusBar>
 #include <QtWidgets/QTableWidget>
 #include <QtWidgets/QTabWidget>
@@ -25,6 +30,7 @@
 #include <QtWidgets/QTreeView>
 #include <QtWidgets/QUndoStack>
 #include <QtWidgets/QVBoxLayout>
+#include <QtWidgets/QWidgetAction>
 
 #include <algorithm>
 #include <chrono>
@@ -664,6 +670,89 @@ void ToolBarTakesWidgets()
     EXPECT_TRUE(edit->isWindow() && window->isWindow());
 }
 
+// A message of a few paragraphs in a message box, shown: the box Qt sizes.
+void MessageInABox()
+{
+    Held h;
+    QMessageBox box, own;
+    const QString text = ordinary::Prose(3000), detail = ordinary::Lines(200);
+    own.setText(text);
+    own.setInformativeText(text);
+    own.setDetailedText(detail);
+    CComPtr<IDispatch> b = members_test::Make(u"QMessageBox", &box);
+    EXPECT_EQ(HostCall(b, "QMessageBox_setText", {Obj(h.Text(text))}).hr, S_OK);
+    EXPECT_EQ(HostCall(b, "QMessageBox_setInformativeText", {Obj(h.Text(text))}).hr, S_OK);
+    EXPECT_EQ(HostCall(b, "QMessageBox_setDetailedText", {Obj(h.Text(detail))}).hr, S_OK);
+    EXPECT_EQ(box.text(), own.text());
+    EXPECT_EQ(box.detailedText(), own.detailedText());
+    box.show();
+    own.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(box.size(), own.size());
+}
+
+// Recent files put into a shown combo box at once, then one looked up.
+void RecentFilesInAComboBox()
+{
+    Held h;
+    auto make = [](QWidget& window) {
+        auto* combo = new QComboBox;
+        (new QVBoxLayout(&window))->addWidget(combo);
+        window.resize(640, 480);
+        window.show();
+        QCoreApplication::processEvents();
+        return combo;
+    };
+    QWidget window, ownWindow;
+    QComboBox *combo = make(window), *own = make(ownWindow);
+    QStringList paths;
+    for (int i = 0; i < 1000; ++i) paths << ordinary::Path(40 + i % 200) + QString::number(i);
+    own->addItems(paths);
+    CComPtr<IDispatch> c = members_test::Make(u"QComboBox", combo);
+    ASSERT_EQ(HostCall(c, "QComboBox_addItems", {Obj(h.Make(u"QStringList", paths))}).hr, S_OK);
+    Result found = HostCall(c, "QComboBox_findText", {Obj(h.Text(paths[700])), Obj(h.Flags(int(Qt::MatchExactly)))});
+    ASSERT_EQ(found.hr, S_OK);
+    EXPECT_EQ(Num(found), own->findText(paths[700]));
+    EXPECT_EQ(combo->count(), own->count());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window.size(), ownWindow.size());
+}
+
+// An action's status tip, and a spin box as a menu action's own widget.
+void ActionTipAndWidget()
+{
+    Held h;
+    QMainWindow window;
+    QMenu* menu = window.menuBar()->addMenu(QStringLiteral("Edit"));
+    QAction action(QStringLiteral("Copy"), &window);
+    auto* widgetAction = new QWidgetAction(&window);
+    menu->addAction(widgetAction);
+    auto* spin = new QSpinBox;
+    const QString tip = ordinary::Prose(200);
+    EXPECT_EQ(HostCall(members_test::Make(u"QAction", &action), "QAction_setStatusTip", {Obj(h.Text(tip))}).hr, S_OK);
+    EXPECT_EQ(HostCall(members_test::Make(u"QWidgetAction", widgetAction), "QWidgetAction_setDefaultWidget",
+                       {Obj(members_test::Make(u"QWidget", spin))})
+                  .hr,
+              S_OK);
+    EXPECT_EQ(action.statusTip(), tip);
+    EXPECT_EQ(widgetAction->defaultWidget(), spin);
+}
+
+// A line of text's outline as one polygon, as Qt makes it.
+void TextOutlineAsAPolygon()
+{
+    Held h;
+    QPainterPath path;
+    path.addText(QPointF(0, 20), QFont(), ordinary::Prose(60));
+    QMatrix identity;
+    Result r = HostCall(members_test::Make(u"QPainterPath", &path), "QPainterPath_toFillPolygon_2",
+                        {Obj(members_test::Make(u"QMatrix", &identity))});
+    ASSERT_EQ(r.hr, S_OK);
+    const QPolygonF* polygon = Out<QPolygonF>(r);
+    ASSERT_TRUE(polygon);
+    EXPECT_EQ(*polygon, path.toFillPolygon(identity));
+}
+
 struct Row {
     const char* name;
     const char* refusedToday;  // the guard word that refuses it now; null: answered
@@ -710,6 +799,10 @@ const Row kRows[] = {
      TabOrderAfterANewViewport},
     {"DialogHiddenThroughItsBase", nullptr, DialogHiddenThroughItsBase},
     {"ToolBarTakesWidgets", nullptr, ToolBarTakesWidgets},
+    {"MessageInABox", nullptr, MessageInABox},
+    {"RecentFilesInAComboBox", nullptr, RecentFilesInAComboBox},
+    {"ActionTipAndWidget", nullptr, ActionTipAndWidget},
+    {"TextOutlineAsAPolygon", nullptr, TextOutlineAsAPolygon},
 };
 
 class OrdinaryCalls : public testing::TestWithParam<Row>
