@@ -1048,7 +1048,14 @@ qint64 OneArgResult(const QString& t, qint64 plain, qint64 localized, qint64 fie
         local += isLocal;
         escapes += c - start;
     }
-    if (places == 0) return t.size();
+    // No place: Qt gives t back and warns, quoting t whole (0.85 s for 2^24
+    // characters) where the work holds the application.
+    if (places == 0) {
+        if (TimeHoldsApplication())
+            AtMost(t.size(), kWidgetText, "the text with no place for the argument, which Qt's warning quotes whole",
+                   "characters");
+        return t.size();
+    }
     const qint64 width = qAbs(fieldWidth);
     return t.size() - escapes + (places - local) * qMax(width, plain) + local * qMax(width, localized);
 }

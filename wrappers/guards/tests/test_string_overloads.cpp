@@ -191,6 +191,18 @@ TEST(StringOverloads, ArgBoundsItsResultInEveryOverload)
     Refused(mixed, "QString_arg_20", {Int(12345), Int((1 << 14) + 1), Int(10), v.C(zero)}, "passes the 2^24 limit");
     Answered(exact + "%2", "QString_arg_3", {v.S(wide), v.S(none)}, [&](QString& s) { return s.arg(wide, QString()); });
     Refused(exact + "%2", "QString_arg_3", {v.S(wider), v.S(none)}, "1.7e7 characters passes the 2^24 limit");
+    // No place for the argument: Qt gives the text back and warns, quoting it
+    // whole (seconds for 2^24 characters). A message's length is Qt's; past it,
+    // refused where the application waits, Qt's on a host's thread.
+    const QString message(32767, QLatin1Char('m')), log((1 << 24) - 1, QLatin1Char('l'));
+    Answered(message, "QString_arg_19", {UI8(4), Int(2), Int(7), v.C(space)},
+             [](QString& s) { return s.arg(4ULL, 2, 7); });
+    Refused(log, "QString_arg_19", {UI8(4), Int(2), Int(7), v.C(space)}, "which Qt's warning quotes whole");
+    Refused(log, "QString_arg_18", {v.S("ab"), Int(0), v.C(space)}, "which Qt's warning quotes whole");
+    gui_test::OnHostThread([&] {
+        Answered(log, "QString_arg_19", {UI8(4), Int(2), Int(7), v.C(space)},
+                 [](QString& s) { return s.arg(4ULL, 2, 7); });
+    });
 }
 
 TEST(StringOverloads, SearchesOfEveryNeedleKindAreBounded)
